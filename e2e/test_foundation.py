@@ -1,0 +1,105 @@
+"""The window, the asset service and the IPC channel of the real program."""
+import subprocess
+
+from conftest import BINARY, wait_until
+
+
+def test_welcome_screen_shows(app):
+    assert app.wait_for("return document.querySelector('[data-testid=welcome-screen]') !== null")
+    assert app.execute("return document.title") == "Vellumo - PDF Editor"
+    assert app.execute("return document.documentElement.dataset.theme") in ("light", "dark")
+    assert app.execute("return window.isSecureContext") is True
+
+
+def test_command_answers_and_error_texts(app):
+    assert app.invoke("get_app_version") == {"ok": "2.5.0"}
+    assert app.invoke("get_app_versio") == {"error": "Command get_app_versio not found"}
+    assert app.invoke("get_scanner_options", {"device": 5}) == {
+        "error": "invalid args `device` for command `get_scanner_options`: "
+                 "invalid type: integer `5`, expected a string"}
+    assert app.invoke("get_scanner_options") == {
+        "error": "invalid args `device` for command `get_scanner_options`: "
+                 "command get_scanner_options missing required key device"}
+    assert app.invoke("plugin:process|exit") == {
+        "error": "process.exit not allowed by the window's capability"}
+
+
+def test_binary_reply_of_64_mib_arrives_whole(app):
+    size = 64 * 1024 * 1024
+    result = app.execute_async(
+        "const [size, done] = arguments;"
+        "window.__vellumo.invoke('automation_binary_reply', {size}).then(buf => {"
+        "  const u = new Uint8Array(buf); let bad = 0;"
+        "  for (let i = 0; i < u.length; i += 4093) if (u[i] !== i % 251) bad++;"
+        "  done({kind: buf instanceof ArrayBuffer, length: u.length, bad, last: u[u.length - 1]});"
+        "}, e => done({error: String(e)}));", size)
+    assert result == {"kind": True, "length": size, "bad": 0, "last": (size - 1) % 251}
+
+
+def test_byte_array_result_reaches_the_page_as_bytes(app):
+    result = app.execute_async(
+        "const done = arguments[0];"
+        "window.__vellumo.invoke('automation_byte_array', {size: 1000}).then(r => {"
+        "  const copy = new Uint8Array(r);"
+        "  done({u8: r instanceof Uint8Array, length: copy.length, b: [copy[0], copy[251], copy[999]]});"
+        "}, e => done({error: String(e)}));")
+    assert result == {"u8": True, "length": 1000, "b": [0, 0, 999 % 251]}
+
+
+def test_request_bodies_of_100_mb(app):
+    result = app.execute_async(
+        "const done = arguments[0];"
+        "const data = new Uint8Array(100 * 1024 * 1024); data.fill(3);"
+        "window.__vellumo.invoke('automation_request_size', {data}).then(done, e => done({error: String(e)}));")
+    assert result == {"size": 100 * 1024 * 1024, "sum": (3 * 100 * 1024 * 1024) % 2**32}
+
+
+def test_ipc_needs_the_bridge_token(app):
+    result = app.execute_async(
+        "const done = arguments[0];"
+        "fetch('/__ipc/get_app_version', {method: 'POST', body: '{}'})"
+        ".then(r => r.text().then(t => done('answered: ' + t)), e => done('refused'));")
+    assert result == "refused"
+
+
+def test_navigation_away_is_refused(app):
+    app.execute("location.href = 'http://127.0.0.1:9/elsewhere'")
+    app.execute("window.open('https://127.0.0.1:9/popup')")
+    assert app.execute("return location.href") == "vellumo://localhost/index.html"
+
+
+def test_styles_inserted_at_run_time_apply(app):
+    # Office document previews and page pictures insert style elements as they run.
+    color = app.execute(
+        "const s = document.createElement('style'); s.textContent = '#probe { color: rgb(1, 2, 3); }';"
+        "document.head.appendChild(s);"
+        "const p = document.createElement('div'); p.id = 'probe'; document.body.appendChild(p);"
+        "return getComputedStyle(p).color;")
+    assert color == "rgb(1, 2, 3)"
+
+
+def test_local_storage_survives_a_restart(app_env):
+    from conftest import start
+    first = start(app_env)
+    first.execute("localStorage.setItem('Vellumo_locale', 'de')")
+    first.close()
+    second = start(app_env)
+    try:
+        assert second.execute("return localStorage.getItem('Vellumo_locale')") == "de"
+    finally:
+        second.close()
+
+
+def test_second_launch_hands_over_and_exits(app, app_env, tmp_path):
+    pdf = tmp_path / "handed.pdf"
+    pdf.write_bytes(b"%PDF-1.4\n%%EOF\n")
+    app.execute("window.__events = []; window.__vellumo.listen('open-pending-files', p => window.__events.push(p));")
+    later = subprocess.run([str(BINARY), "handed.pdf", "notes.txt"], env=app_env, cwd=tmp_path,
+                           capture_output=True, timeout=30)
+    assert later.returncode == 0
+    assert wait_until(lambda: app.execute("return window.__events.length")) == 1
+    got = app.invoke("get_pending_file_data")["ok"]
+    assert got["path"] == str(pdf)
+    assert got["name"] == "handed.pdf"
+    assert got["data"] == {"uint8Array": len(pdf.read_bytes())}
+    assert app.invoke("get_pending_file_data") == {"ok": None}

@@ -1,0 +1,89 @@
+"""A small W3C WebDriver client over the standard library, for WebKitWebDriver."""
+import json
+import os
+import socket
+import subprocess
+import time
+import urllib.error
+import urllib.request
+
+
+class WebDriverError(Exception):
+    pass
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Session:
+    def __init__(self, binary, args, env, timeout=30):
+        self.port = free_port()
+        self.base = f"http://127.0.0.1:{self.port}"
+        self.driver = subprocess.Popen(
+            ["WebKitWebDriver", f"--port={self.port}", "--host=127.0.0.1"],
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.time() + 10
+        while True:
+            try:
+                self._call("GET", "/status")
+                break
+            except Exception:
+                if time.time() > deadline:
+                    self.driver.kill()
+                    raise
+                time.sleep(0.1)
+        caps = {"capabilities": {"alwaysMatch": {
+            "webkitgtk:browserOptions": {"binary": binary, "args": args}}}}
+        value = self._call("POST", "/session", caps, timeout=timeout)
+        self.id = value["sessionId"]
+        self._call("POST", f"/session/{self.id}/timeouts", {"script": 600000})
+
+    def _call(self, method, path, body=None, timeout=620):
+        data = json.dumps(body).encode() if body is not None else None
+        req = urllib.request.Request(self.base + path, data=data, method=method,
+                                     headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(req, timeout=timeout) as r:
+                return json.loads(r.read() or b"null").get("value")
+        except urllib.error.HTTPError as e:
+            raise WebDriverError(e.read().decode(errors="replace")) from None
+
+    def execute(self, script, *args):
+        return self._call("POST", f"/session/{self.id}/execute/sync", {"script": script, "args": list(args)})
+
+    def execute_async(self, script, *args):
+        return self._call("POST", f"/session/{self.id}/execute/async", {"script": script, "args": list(args)})
+
+    def wait_for(self, script, timeout=20, *args):
+        deadline = time.time() + timeout
+        while True:
+            value = self.execute(script, *args)
+            if value:
+                return value
+            if time.time() > deadline:
+                raise TimeoutError(f"condition not met: {script}")
+            time.sleep(0.1)
+
+    def invoke(self, name, args=None):
+        """Calls a command through the page's IPC module; answers {"ok": value} or {"error": value}."""
+        return self.execute_async(
+            "const [name, args, done] = arguments;"
+            "const plain = v => JSON.parse(JSON.stringify({v}, (k, x) =>"
+            "  x instanceof ArrayBuffer ? {arrayBuffer: x.byteLength} :"
+            "  x instanceof Uint8Array ? {uint8Array: x.length} : x)).v;"
+            "window.__vellumo.invoke(name, args === null ? undefined : args)"
+            ".then(v => done({ok: plain(v)}), e => done({error: e}));", name, args)
+
+    def close(self):
+        try:
+            self._call("DELETE", f"/session/{self.id}", timeout=10)
+        except Exception:
+            pass
+        self.driver.terminate()
+        try:
+            self.driver.wait(5)
+        except subprocess.TimeoutExpired:
+            self.driver.kill()

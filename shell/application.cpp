@@ -1,0 +1,617 @@
+// The GTK window, the WebKitGTK view, the asset scheme, the IPC endpoint, window
+// events, drag and drop, and the single-instance listener.
+//
+// Main thread, but for Shell::emit and the reply sinks, which may be called from
+// any thread and hand their work to the main loop.
+#include "shell/shell.hpp"
+
+#include "platform/paths.hpp"
+#include "platform/single_instance.hpp"
+#include "shell/bridge_script.hpp"
+#include "shell/services.hpp"
+
+#include <gio/gio.h>
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <sys/random.h>
+
+#include <cstring>
+#include <iostream>
+#include <atomic>
+#include <memory>
+
+namespace vellumo::shell {
+
+namespace {
+
+constexpr const char* kIpcPrefix = "/__ipc/";
+
+std::string random_token() {
+    unsigned char raw[32];
+    std::size_t got = 0;
+    while (got < sizeof raw) {
+        const ssize_t n = getrandom(raw + got, sizeof raw - got, 0);
+        if (n <= 0) throw BuildError("the system's random source failed");
+        got += static_cast<std::size_t>(n);
+    }
+    static const char* hex = "0123456789abcdef";
+    std::string t;
+    for (unsigned char c : raw) {
+        t += hex[c >> 4];
+        t += hex[c & 15];
+    }
+    return t;
+}
+
+std::string origin() { return std::string(kScheme) + "://" + kHost; }
+
+template <typename Buffer>
+void finish_with(WebKitURISchemeRequest* request, Buffer data, const char* content_type, const char* csp) {
+    auto* heap = new Buffer(std::move(data));
+    GBytes* bytes = g_bytes_new_with_free_func(heap->data(), heap->size(),
+                                               [](gpointer p) { delete static_cast<Buffer*>(p); }, heap);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+    webkit_uri_scheme_response_set_content_type(response, content_type);
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Cache-Control", "no-store");
+    soup_message_headers_append(headers, "Content-Type", content_type);
+    if (csp) soup_message_headers_append(headers, "Content-Security-Policy", csp);
+    webkit_uri_scheme_response_set_http_headers(response, headers);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+}
+
+void finish_refused(WebKitURISchemeRequest* request, const char* why) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, why);
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+}
+
+std::string dump(const app::Json& v) { return v.dump(-1, ' ', false, app::Json::error_handler_t::replace); }
+
+void send_reply(WebKitURISchemeRequest* request, app::Reply reply) {
+    using Kind = app::Reply::Kind;
+    switch (reply.kind) {
+    case Kind::Json:
+        if (reply.bytes.empty()) return finish_with(request, dump(reply.value), "application/json", nullptr);
+        {
+            std::string text = dump(reply.value);
+            std::string frame;
+            frame.reserve(4 + text.size() + reply.bytes.size());
+            const auto n = static_cast<std::uint32_t>(text.size());
+            frame += static_cast<char>(n >> 24);
+            frame += static_cast<char>(n >> 16);
+            frame += static_cast<char>(n >> 8);
+            frame += static_cast<char>(n);
+            frame += text;
+            frame.append(reinterpret_cast<const char*>(reply.bytes.data()), reply.bytes.size());
+            app::Bytes().swap(reply.bytes);
+            return finish_with(request, std::move(frame), "application/x-vellumo-json-bytes", nullptr);
+        }
+    case Kind::Binary: return finish_with(request, std::move(reply.bytes), "application/octet-stream", nullptr);
+    case Kind::ByteArray: return finish_with(request, std::move(reply.bytes), "application/x-vellumo-bytes", nullptr);
+    case Kind::Error: return finish_with(request, dump(reply.value), "application/x-vellumo-error+json", nullptr);
+    }
+}
+
+// Runs fn on the main thread: at once when called there, else from the main loop.
+void run_on_main(std::function<void()> fn) {
+    auto* f = new std::function<void()>(std::move(fn));
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        [](gpointer d) -> gboolean {
+            (*static_cast<std::function<void()>*>(d))();
+            return G_SOURCE_REMOVE;
+        },
+        f, [](gpointer d) { delete static_cast<std::function<void()>*>(d); });
+}
+
+// One request's way back. Whoever holds the last reference without having
+// replied (a body that vanished) answers with an error, so the page's promise
+// never hangs; the request object is released on the main thread.
+class PendingReply {
+public:
+    explicit PendingReply(WebKitURISchemeRequest* r) : request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(r))) {}
+    ~PendingReply() {
+        WebKitURISchemeRequest* r = request_;
+        const bool replied = replied_;
+        run_on_main([r, replied] {
+            if (!replied) send_reply(r, app::Reply::error("Task failed: the command ended without a reply"));
+            g_object_unref(r);
+        });
+    }
+    void reply(app::Reply reply) {
+        if (replied_.exchange(true)) return;
+        WebKitURISchemeRequest* r = request_;
+        auto shared = std::make_shared<app::Reply>(std::move(reply));
+        run_on_main([r, shared] { send_reply(r, std::move(*shared)); });
+    }
+
+private:
+    WebKitURISchemeRequest* request_;
+    std::atomic<bool> replied_{false};
+};
+
+app::ReplySink make_sink(WebKitURISchemeRequest* request) {
+    auto pending = std::make_shared<PendingReply>(request);
+    return [pending](app::Reply r) { pending->reply(std::move(r)); };
+}
+
+std::vector<std::string> uri_list_paths(GtkSelectionData* data) {
+    std::vector<std::string> paths;
+    gchar** uris = gtk_selection_data_get_uris(data);
+    if (!uris) return paths;
+    for (gchar** u = uris; *u; ++u) {
+        if (gchar* p = g_filename_from_uri(*u, nullptr, nullptr)) {
+            gchar* utf8 = g_filename_display_name(p);
+            paths.emplace_back(utf8);
+            g_free(utf8);
+            g_free(p);
+        }
+    }
+    g_strfreev(uris);
+    return paths;
+}
+
+bool is_dark_theme_name(const gchar* name) {
+    if (!name) return false;
+    gchar* lower = g_ascii_strdown(name, -1);
+    const bool dark = std::strstr(lower, "dark") != nullptr;
+    g_free(lower);
+    return dark;
+}
+
+class Shell final : public app::Host, public ServiceHost {
+public:
+    Shell(const AppConfig& config, const Options& options, const Callbacks& callbacks)
+        : config_(config), options_(options), callbacks_(callbacks), token_(random_token()),
+          csp_(config.content_security_policy) {}
+
+    ~Shell() override {
+        if (listener_source_) g_source_remove(listener_source_);
+    }
+
+    void build();
+    void listen_for_later_launches(platform::SingleInstance& instance);
+
+    // Host
+    void emit(std::string_view event, const app::Json& payload) override {
+        std::string script = "window.__VELLUMO_IPC__ && window.__VELLUMO_IPC__.emit(" + dump(app::Json(event)) +
+                             ", " + dump(payload) + ");";
+        run_on_main([this, script = std::move(script)] {
+            if (view_) webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+        });
+    }
+    void present_main_window() override {
+        if (!window_) return;
+        gtk_window_deiconify(GTK_WINDOW(window_));
+        gtk_widget_show(window_);
+        gtk_window_present(GTK_WINDOW(window_));
+    }
+
+    // ServiceHost
+    GtkWindow* window() override { return window_ ? GTK_WINDOW(window_) : nullptr; }
+    void set_close_handler(bool enabled) override { close_handler_ = enabled; }
+    void destroy_window() override {
+        closing_approved_ = true;
+        if (window_) gtk_widget_destroy(window_);
+    }
+    std::string window_theme() override {
+        GtkSettings* s = gtk_settings_get_default();
+        gboolean prefer_dark = FALSE;
+        gchar* name = nullptr;
+        g_object_get(s, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &name, nullptr);
+        const bool dark = prefer_dark || is_dark_theme_name(name);
+        g_free(name);
+        return dark ? "dark" : "light";
+    }
+    void set_window_theme(std::optional<std::string> theme) override {
+        GtkSettings* s = gtk_settings_get_default();
+        if (!original_prefer_dark_) {
+            gboolean v = FALSE;
+            g_object_get(s, "gtk-application-prefer-dark-theme", &v, nullptr);
+            original_prefer_dark_ = v;
+        }
+        const gboolean dark = theme ? (*theme == "dark") : *original_prefer_dark_;
+        g_object_set(s, "gtk-application-prefer-dark-theme", dark, nullptr);
+    }
+    void emit_event(std::string_view event, const app::Json& payload) override { emit(event, payload); }
+
+private:
+    static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
+        static_cast<Shell*>(self)->handle_scheme_request(request);
+    }
+    void handle_scheme_request(WebKitURISchemeRequest* request);
+    void handle_ipc(WebKitURISchemeRequest* request, std::string name);
+    bool request_is_ours(WebKitURISchemeRequest* request, bool ipc);
+
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer);
+    static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer self);
+    static void on_destroy(GtkWidget*, gpointer self);
+    static gboolean on_focus(GtkWidget*, GdkEventFocus* e, gpointer self);
+    static void on_theme_notify(GObject*, GParamSpec*, gpointer self);
+    static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer);
+    static gboolean on_later_launch(gint fd, GIOCondition, gpointer self);
+    static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
+    static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
+
+    // Files dragged from outside reach the page as shell drag-and-drop events
+    // with their paths instead of as the page's own drop events.
+    static gboolean on_drag_motion(GtkWidget*, GdkDragContext*, gint x, gint y, guint time, gpointer self);
+    static void on_drag_leave(GtkWidget*, GdkDragContext*, guint time, gpointer self);
+    static gboolean on_drag_drop(GtkWidget*, GdkDragContext*, gint x, gint y, guint time, gpointer self);
+    static void on_drag_data_received(GtkWidget*, GdkDragContext*, gint x, gint y, GtkSelectionData*, guint info,
+                                      guint time, gpointer self);
+    void emit_drag(const char* type, const std::vector<std::string>& paths, int x, int y);
+
+    const AppConfig& config_;
+    Options options_;
+    const Callbacks& callbacks_;
+    std::string token_;
+    std::string csp_;
+    GtkWidget* window_ = nullptr;
+    WebKitWebView* view_ = nullptr;
+    WebKitWebContext* context_ = nullptr;
+    bool close_handler_ = false;
+    bool closing_approved_ = false;
+    std::optional<bool> original_prefer_dark_;
+    platform::SingleInstance* instance_ = nullptr;
+    guint listener_source_ = 0;
+
+    // Drag state: the paths of the drag over the view, once known.
+    GdkDragContext* drag_ = nullptr;
+    bool drag_is_files_ = false;
+    bool drag_entered_ = false;
+    bool drop_pending_ = false;
+    guint leave_source_ = 0;
+    int drag_x_ = 0, drag_y_ = 0;
+};
+
+bool Shell::request_is_ours(WebKitURISchemeRequest* request, bool ipc) {
+    if (webkit_uri_scheme_request_get_web_view(request) != view_) return false;
+    GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr);
+    if (!uri) return false;
+    const bool ours = g_strcmp0(g_uri_get_host(uri), kHost) == 0;
+    g_uri_unref(uri);
+    if (!ours || !ipc) return ours;
+    if (g_strcmp0(webkit_uri_scheme_request_get_http_method(request), "POST") != 0) return false;
+    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+    if (!headers) return false;
+    const char* token = soup_message_headers_get_one(headers, "X-Vellumo-Ipc");
+    if (!token || token_ != token) return false;
+    const char* from = soup_message_headers_get_one(headers, "Origin");
+    return !from || origin() == from;
+}
+
+void Shell::handle_scheme_request(WebKitURISchemeRequest* request) {
+    const std::string path = webkit_uri_scheme_request_get_path(request);
+    if (path.rfind(kIpcPrefix, 0) == 0) {
+        if (!request_is_ours(request, true)) return finish_refused(request, "IPC refused");
+        return handle_ipc(request, percent_decode(path.substr(std::strlen(kIpcPrefix))));
+    }
+    if (!request_is_ours(request, false)) return finish_refused(request, "not served");
+    const AssetEntry* entry = config_.assets.resolve(path);
+    if (!entry) {
+        std::cerr << "vellumo: asset not found: " << path << std::endl;
+        GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "asset not found: %s", path.c_str());
+        webkit_uri_scheme_request_finish_error(request, error);
+        return g_error_free(error);
+    }
+    const bool html = std::strcmp(entry->content_type, "text/html") == 0;
+    finish_with(request, config_.assets.contents(*entry), entry->content_type, html ? csp_.c_str() : nullptr);
+}
+
+void Shell::handle_ipc(WebKitURISchemeRequest* request, std::string name) {
+    std::string body;
+    if (GInputStream* in = webkit_uri_scheme_request_get_http_body(request)) {
+        std::vector<char> buf(1 << 20);
+        for (;;) {
+            const gssize n = g_input_stream_read(in, buf.data(), buf.size(), nullptr, nullptr);
+            if (n <= 0) break;
+            body.append(buf.data(), static_cast<std::size_t>(n));
+        }
+        g_object_unref(in);
+    }
+    app::Payload payload = app::Payload::json(std::move(body));
+    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+    const char* type = headers ? soup_message_headers_get_one(headers, "Content-Type") : nullptr;
+    if (type && g_str_has_prefix(type, "application/octet-stream"))
+        payload.kind = app::Payload::Kind::Raw;
+    else if (type && g_str_has_prefix(type, "application/x-vellumo-args"))
+        payload.kind = app::Payload::Kind::JsonWithBinary;
+
+    app::ReplySink sink = make_sink(request);
+    if (name.rfind("plugin:", 0) == 0) return handle_service(*this, name, std::move(payload), std::move(sink));
+    app::Request req{name, std::move(payload)};
+    if (!callbacks_.invoke(std::move(req), sink)) sink(app::Reply::error(app::command_not_found(name)));
+}
+
+gboolean Shell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const std::string ours = origin() + "/";
+    if (uri && (g_str_has_prefix(uri, ours.c_str()) || g_strcmp0(uri, "about:blank") == 0 ||
+                g_strcmp0(uri, "about:srcdoc") == 0))
+        return FALSE;
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+gboolean Shell::on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {
+    auto* s = static_cast<Shell*>(self);
+    if (s->closing_approved_ || !s->close_handler_) return FALSE;
+    s->emit("shell://close-requested", nullptr);
+    return TRUE;
+}
+
+void Shell::on_destroy(GtkWidget*, gpointer self) {
+    auto* s = static_cast<Shell*>(self);
+    s->window_ = nullptr;
+    s->view_ = nullptr;
+    gtk_main_quit();
+}
+
+gboolean Shell::on_focus(GtkWidget*, GdkEventFocus* e, gpointer self) {
+    static_cast<Shell*>(self)->emit("shell://focus-changed", {{"focused", e->in != 0}});
+    return FALSE;
+}
+
+void Shell::on_theme_notify(GObject*, GParamSpec*, gpointer self) {
+    auto* s = static_cast<Shell*>(self);
+    s->emit("shell://theme-changed", {{"theme", s->window_theme()}});
+}
+
+gboolean Shell::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {
+    // Keep editing items; drop what would navigate the one page away or open windows.
+    static const WebKitContextMenuAction dropped[] = {
+        WEBKIT_CONTEXT_MENU_ACTION_GO_BACK,
+        WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD,
+        WEBKIT_CONTEXT_MENU_ACTION_STOP,
+        WEBKIT_CONTEXT_MENU_ACTION_RELOAD,
+        WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK,
+        WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW,
+        WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK,
+        WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW,
+        WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_IMAGE_TO_DISK,
+        WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW,
+        WEBKIT_CONTEXT_MENU_ACTION_OPEN_VIDEO_IN_NEW_WINDOW,
+        WEBKIT_CONTEXT_MENU_ACTION_OPEN_AUDIO_IN_NEW_WINDOW,
+        WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_VIDEO_TO_DISK,
+        WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_AUDIO_TO_DISK,
+    };
+    GList* items = g_list_copy(webkit_context_menu_get_items(menu));
+    for (GList* i = items; i; i = i->next) {
+        auto* item = WEBKIT_CONTEXT_MENU_ITEM(i->data);
+        const auto action = webkit_context_menu_item_get_stock_action(item);
+        for (auto d : dropped)
+            if (action == d) webkit_context_menu_remove(menu, item);
+    }
+    g_list_free(items);
+    return webkit_context_menu_get_n_items(menu) == 0;
+}
+
+gboolean Shell::on_later_launch(gint, GIOCondition, gpointer self) {
+    auto* s = static_cast<Shell*>(self);
+    if (auto handover = s->instance_->accept_one()) {
+        if (s->callbacks_.on_second_instance) s->callbacks_.on_second_instance(*s, *handover);
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+void Shell::listen_for_later_launches(platform::SingleInstance& instance) {
+    if (instance.outcome() != platform::SingleInstance::Outcome::Primary) return;
+    instance_ = &instance;
+    listener_source_ = g_unix_fd_add(instance.listen_fd(), G_IO_IN, on_later_launch, this);
+}
+
+gboolean Shell::on_drag_motion(GtkWidget* widget, GdkDragContext* ctx, gint x, gint y, guint time, gpointer self) {
+    auto* s = static_cast<Shell*>(self);
+    GdkAtom uri_list = gdk_atom_intern_static_string("text/uri-list");
+    if (ctx != s->drag_) {
+        s->drag_ = ctx;
+        s->drag_entered_ = false;
+        s->drag_is_files_ = g_list_find(gdk_drag_context_list_targets(ctx), GDK_ATOM_TO_POINTER(uri_list)) != nullptr;
+        if (s->drag_is_files_) gtk_drag_get_data(widget, ctx, uri_list, time);
+    }
+    if (!s->drag_is_files_) return FALSE;  // text dragged inside the page: WebKit's own
+    if (s->leave_source_) {
+        g_source_remove(s->leave_source_);
+        s->leave_source_ = 0;
+    }
+    s->drag_x_ = x;
+    s->drag_y_ = y;
+    gdk_drag_status(ctx, GDK_ACTION_COPY, time);
+    if (s->drag_entered_) s->emit_drag("over", {}, x, y);
+    return TRUE;
+}
+
+void Shell::on_drag_leave(GtkWidget* widget, GdkDragContext*, guint, gpointer self) {
+    auto* s = static_cast<Shell*>(self);
+    if (!s->drag_is_files_) return;
+    g_signal_stop_emission_by_name(widget, "drag-leave");
+    // GTK sends "leave" just before "drop" too: report it only when no drop follows.
+    if (!s->leave_source_)
+        s->leave_source_ = g_idle_add(
+            [](gpointer p) -> gboolean {
+                auto* sh = static_cast<Shell*>(p);
+                sh->leave_source_ = 0;
+                if (!sh->drop_pending_) {
+                    if (sh->drag_entered_) sh->emit_drag("leave", {}, 0, 0);
+                    sh->drag_ = nullptr;
+                    sh->drag_entered_ = false;
+                }
+                return G_SOURCE_REMOVE;
+            },
+            s);
+}
+
+gboolean Shell::on_drag_drop(GtkWidget* widget, GdkDragContext* ctx, gint x, gint y, guint time, gpointer self) {
+    auto* s = static_cast<Shell*>(self);
+    if (!s->drag_is_files_) return FALSE;
+    s->drop_pending_ = true;
+    s->drag_x_ = x;
+    s->drag_y_ = y;
+    gtk_drag_get_data(widget, ctx, gdk_atom_intern_static_string("text/uri-list"), time);
+    return TRUE;
+}
+
+void Shell::on_drag_data_received(GtkWidget* widget, GdkDragContext* ctx, gint, gint, GtkSelectionData* data, guint,
+                                  guint time, gpointer self) {
+    auto* s = static_cast<Shell*>(self);
+    if (!s->drag_is_files_) return;
+    g_signal_stop_emission_by_name(widget, "drag-data-received");
+    const auto paths = uri_list_paths(data);
+    if (s->drop_pending_) {
+        s->drop_pending_ = false;
+        s->emit_drag("drop", paths, s->drag_x_, s->drag_y_);
+        gtk_drag_finish(ctx, TRUE, FALSE, time);
+        s->drag_ = nullptr;
+        s->drag_entered_ = false;
+    } else if (!s->drag_entered_) {
+        s->drag_entered_ = true;
+        s->emit_drag("enter", paths, s->drag_x_, s->drag_y_);
+    }
+}
+
+void Shell::emit_drag(const char* type, const std::vector<std::string>& paths, int x, int y) {
+    emit("shell://drag-drop", {{"type", type}, {"paths", paths}, {"position", {{"x", x}, {"y", y}}}});
+}
+
+void Shell::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+    auto* s = static_cast<Shell*>(self);
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, s->config_.identity.product_name.c_str());
+    webkit_application_info_set_version(info, 2, 5, 0);
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view",
+                     G_CALLBACK(+[](WebKitAutomationSession*, gpointer p) -> WebKitWebView* {
+                         return static_cast<Shell*>(p)->view_;
+                     }),
+                     s);
+}
+
+void Shell::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+    auto* s = static_cast<Shell*>(self);
+    std::cerr << "vellumo: the web process ended (" << static_cast<int>(reason) << ")" << std::endl;
+    // No page is left to answer a close request: let the window close.
+    s->close_handler_ = false;
+}
+
+void Shell::build() {
+    const auto data_dir = platform::app_data_dir();
+    WebKitWebsiteDataManager* manager = nullptr;
+    if (data_dir) {
+        const std::string base = (*data_dir / "webview").string();
+        const std::string cache = (*data_dir / "webview-cache").string();
+        manager = webkit_website_data_manager_new("base-data-directory", base.c_str(), "base-cache-directory",
+                                                  cache.c_str(), nullptr);
+    } else {
+        manager = webkit_website_data_manager_new_ephemeral();
+    }
+    context_ = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+    webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
+    webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+    webkit_web_context_register_uri_scheme(context_, kScheme, on_scheme_request, this, nullptr);
+    if (options_.automation) {
+        webkit_web_context_set_automation_allowed(context_, TRUE);
+        g_signal_connect(context_, "automation-started", G_CALLBACK(on_automation_started), this);
+    }
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    const std::string script = bridge_script(token_);
+    WebKitUserScript* user_script =
+        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, user_script);
+    webkit_user_script_unref(user_script);
+
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content,
+                                         "is-controlled-by-automation", options_.automation ? TRUE : FALSE, nullptr));
+    g_object_unref(content);
+    WebKitSettings* settings = webkit_web_view_get_settings(view_);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+    webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+    const char* devtools = g_getenv("VELLUMO_DEVTOOLS");
+    webkit_settings_set_enable_developer_extras(settings, devtools && g_strcmp0(devtools, "1") == 0);
+    if (options_.automation) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+
+    g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+    g_signal_connect(view_, "context-menu", G_CALLBACK(on_context_menu), this);
+    g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+    g_signal_connect(view_, "drag-motion", G_CALLBACK(on_drag_motion), this);
+    g_signal_connect(view_, "drag-leave", G_CALLBACK(on_drag_leave), this);
+    g_signal_connect(view_, "drag-drop", G_CALLBACK(on_drag_drop), this);
+    g_signal_connect(view_, "drag-data-received", G_CALLBACK(on_drag_data_received), this);
+
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window_), config_.window.title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(window_), config_.window.width, config_.window.height);
+    GdkGeometry hints{};
+    hints.min_width = config_.window.min_width;
+    hints.min_height = config_.window.min_height;
+    gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints, GDK_HINT_MIN_SIZE);
+    gtk_window_set_role(GTK_WINDOW(window_), config_.window.label.c_str());
+    g_set_prgname(config_.identity.identifier.c_str());
+    g_set_application_name(config_.identity.product_name.c_str());
+    if (const AssetEntry* icon = config_.assets.find("/app-icon.png")) {
+        const std::string png = config_.assets.contents(*icon);
+        GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+        if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(), nullptr) &&
+            gdk_pixbuf_loader_close(loader, nullptr))
+            gtk_window_set_icon(GTK_WINDOW(window_), gdk_pixbuf_loader_get_pixbuf(loader));
+        g_object_unref(loader);
+    }
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete_event), this);
+    g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+    g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus), this);
+    g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus), this);
+    GtkSettings* gtk_settings = gtk_settings_get_default();
+    g_signal_connect(gtk_settings, "notify::gtk-application-prefer-dark-theme", G_CALLBACK(on_theme_notify), this);
+    g_signal_connect(gtk_settings, "notify::gtk-theme-name", G_CALLBACK(on_theme_notify), this);
+
+    const std::string url = origin() + "/" + config_.window.page;
+    webkit_web_view_load_uri(view_, url.c_str());
+    gtk_widget_show_all(window_);
+    gtk_window_present(GTK_WINDOW(window_));
+}
+
+}  // namespace
+
+int run_application(int& argc, char**& argv, const AppConfig& config, const Options& options,
+                    const Callbacks& callbacks, const platform::Handover& launch) {
+    // The single-instance check comes first, so a later launch ends before any window exists.
+    std::optional<platform::SingleInstance> instance;
+    if (auto dir = platform::instance_dir()) {
+        instance = platform::SingleInstance::acquire(*dir, launch);
+        if (instance->outcome() == platform::SingleInstance::Outcome::HandedOver) return 0;
+    }
+    if (!gtk_init_check(&argc, &argv)) throw BuildError("cannot open the display");
+
+    auto shell = std::make_unique<Shell>(config, options, callbacks);
+    shell->build();
+    if (instance) shell->listen_for_later_launches(*instance);
+    if (callbacks.setup) callbacks.setup(*shell);
+    gtk_main();
+    if (callbacks.on_exit) callbacks.on_exit();
+    return 0;
+}
+
+}  // namespace vellumo::shell

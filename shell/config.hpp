@@ -1,0 +1,51 @@
+// The application's fixed configuration: identity, the one window, the content
+// security policy and the embedded web interface. Built once at start-up from
+// data compiled into the program.
+#pragma once
+
+#include "shell/asset_table.hpp"
+
+#include <string>
+#include <vector>
+
+namespace vellumo::shell {
+
+struct Identity {
+    std::string product_name = "Vellumo";
+    std::string version = "2.5.0";
+    std::string identifier = "vellumo";
+    std::string description = "A powerful PDF editor";
+};
+
+struct WindowConfig {
+    std::string label = "main";
+    std::string title = "Vellumo";
+    std::string page = "index.html";
+    int width = 1400;
+    int height = 900;
+    int min_width = 800;
+    int min_height = 600;
+};
+
+// The origin the page is served from. Registered as a secure, CORS-enabled
+// scheme so that the page is a secure context.
+inline constexpr const char* kScheme = "vellumo";
+inline constexpr const char* kHost = "localhost";
+
+struct AppConfig {
+    Identity identity;
+    WindowConfig window;
+    AssetTable assets;
+    // The policy sent with every HTML asset, with the script hashes appended to script-src.
+    std::string content_security_policy;
+};
+
+// The policy as served: the configured directives, script-src followed by the
+// hashes of the script assets. Styles keep 'unsafe-inline' and get no nonce: a
+// nonce would switch 'unsafe-inline' off, and the libraries that render Office
+// documents and pictures of the page insert style elements at run time.
+// connect-src is 'self': the page talks to nothing but its own origin, where the
+// IPC endpoint lives.
+std::string content_security_policy(const std::vector<std::string>& script_hashes);
+
+}  // namespace vellumo::shell

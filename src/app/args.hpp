@@ -1,0 +1,111 @@
+// Reading a command's arguments from an IPC request.
+//
+// A request's arguments are one JSON object with camelCase keys. The reader reads
+// them one key at a time, in the order the command lists them; the first key that
+// is missing or of the wrong type throws ArgError, whose text is the reply:
+//
+//   "invalid args `{key}` for command `{command}`: {description}"
+//
+// where the description is
+//   - "command {command} missing required key {key}" for a missing required key;
+//   - "invalid type: {found}, expected {expected}" for a value of the wrong type,
+//     found being e.g. `string "abc"`, `integer \`5\``, `boolean \`true\``, `null`,
+//     `sequence` or `map`;
+//   - "command {command} expected a value for key {key} but the IPC call used a
+//     bytes payload" when the request carried raw bytes instead of an object.
+//
+// An optional argument whose key is missing or null is absent. Keys that the
+// command does not read are ignored.
+//
+// Byte arrays may arrive as a JSON array of numbers 0..255 or as a reference
+// {"$bytes":[offset,length]} into the binary parts that travel beside the JSON
+// (the page's IPC client sends Uint8Array values that way).
+//
+// Parsing is lazy: nothing is parsed until the first key is read, so a command run
+// as a task parses its (possibly large) arguments on the task's thread.
+#pragma once
+
+#include "app/reply.hpp"
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vellumo::app {
+
+class CallContext;
+
+class ArgError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The body of an IPC request as the transport received it.
+struct Payload {
+    enum class Kind {
+        Json,        // body: the JSON text of the argument object
+        JsonWithBinary,  // body: u32 big-endian length N, N bytes of JSON, then the binary parts
+        Raw,         // body: raw bytes ("bytes payload")
+    };
+    Kind kind = Kind::Json;
+    std::string body;
+
+    static Payload json(std::string text) { return Payload{Kind::Json, std::move(text)}; }
+    static Payload raw(std::string bytes) { return Payload{Kind::Raw, std::move(bytes)}; }
+};
+
+class Args {
+public:
+    Args(std::string command, Payload payload, CallContext* context = nullptr);
+
+    const std::string& command() const { return command_; }
+    // What the shell supplies: the application, its managed states, the calling window.
+    CallContext& context() const;
+
+    std::string text(std::string_view key);
+    std::optional<std::string> optional_text(std::string_view key);
+    std::uint64_t whole(std::string_view key);
+    std::optional<std::uint64_t> optional_whole(std::string_view key);
+    std::int64_t signed_whole(std::string_view key);
+    bool boolean(std::string_view key);
+    std::vector<std::string> text_list(std::string_view key);
+    std::vector<std::uint64_t> whole_list(std::string_view key);
+    Bytes byte_array(std::string_view key);
+    std::vector<Bytes> byte_array_list(std::string_view key);
+    // A record or any other JSON value: converted with nlohmann's from_json for T.
+    // A conversion failure is reported as a type mismatch of the key.
+    Json value(std::string_view key);
+    std::optional<Json> optional_value(std::string_view key);
+    template <typename T>
+    T record(std::string_view key) {
+        Json v = value(key);
+        try {
+            return v.get<T>();
+        } catch (const std::exception& e) {
+            fail(key, e.what());
+        }
+    }
+
+    // Helpers shared with readers of nested records.
+    [[noreturn]] void fail(std::string_view key, std::string_view description) const;
+    static std::string describe_found(const Json& v);
+
+private:
+    const Json* lookup(std::string_view key, bool required);
+    void parse();
+    [[noreturn]] void mismatch(std::string_view key, const Json& found, std::string_view expected) const;
+    Bytes bytes_of(std::string_view key, const Json& v);
+
+    std::string command_;
+    Payload payload_;
+    CallContext* context_;
+    bool parsed_ = false;
+    Json object_;
+    std::span<const std::uint8_t> binary_;
+};
+
+}  // namespace vellumo::app

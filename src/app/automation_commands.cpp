@@ -1,0 +1,42 @@
+#include "app/automation_commands.hpp"
+
+namespace vellumo::app {
+
+namespace {
+
+Bytes pattern(std::uint64_t size) {
+    if (size > (std::uint64_t{1} << 31)) throw CommandError("size too large");
+    Bytes b(size);
+    for (std::uint64_t i = 0; i < size; ++i) b[i] = static_cast<std::uint8_t>(i % 251);
+    return b;
+}
+
+}  // namespace
+
+void register_automation_commands(CommandTable& table) {
+    table.add("automation_binary_reply", RunMode::Pool,
+              [](Args& a) { return [size = a.whole("size")] { return Reply::binary(pattern(size)); }; });
+    table.add("automation_byte_array", RunMode::Pool,
+              [](Args& a) { return [size = a.whole("size")] { return Reply::byte_array(pattern(size)); }; });
+    table.add("automation_request_size", RunMode::Pool, [](Args& a) {
+        Json v = a.optional_value("data").value_or(nullptr);
+        Bytes data = v.is_string() ? Bytes(v.get_ref<const std::string&>().begin(), v.get_ref<const std::string&>().end())
+                                   : a.byte_array("data");
+        return [data = std::move(data)] {
+            std::uint32_t sum = 0;
+            for (auto b : data) sum += b;
+            return Reply::json({{"size", data.size()}, {"sum", sum}});
+        };
+    });
+}
+
+const CommandTable& automation_command_table() {
+    static const CommandTable table = [] {
+        CommandTable t = command_table();
+        register_automation_commands(t);
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace vellumo::app

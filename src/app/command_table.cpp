@@ -1,0 +1,18 @@
+// The program's command table: every module adds its rows here.
+#include "app/core_commands.hpp"
+#include "app/dispatcher.hpp"
+#include "app/pending_files.hpp"
+
+namespace vellumo::app {
+
+const CommandTable& command_table() {
+    static const CommandTable table = [] {
+        CommandTable t;
+        register_core_commands(t);
+        register_pending_file_commands(t);
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace vellumo::app

@@ -1,0 +1,13 @@
+// UTF-8 checks for text that crosses the IPC channel.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vellumo::platform {
+
+bool is_valid_utf8(std::string_view s);
+// The text with every invalid UTF-8 sequence replaced by U+FFFD.
+std::string lossy_utf8(std::string_view s);
+
+}  // namespace vellumo::platform

@@ -1,0 +1,107 @@
+#include "app/args.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace vellumo::app;
+
+namespace {
+
+std::string error_of(const std::function<void(Args&)>& read, const std::string& json) {
+    Args a("cmd", Payload::json(json));
+    try {
+        read(a);
+    } catch (const ArgError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+Payload with_binary(const std::string& json, const std::string& parts) {
+    std::string body;
+    const auto n = static_cast<std::uint32_t>(json.size());
+    body += static_cast<char>(n >> 24);
+    body += static_cast<char>(n >> 16);
+    body += static_cast<char>(n >> 8);
+    body += static_cast<char>(n);
+    return Payload{Payload::Kind::JsonWithBinary, body + json + parts};
+}
+
+}  // namespace
+
+TEST(Args, ErrorTexts) {
+    struct Case {
+        const char* json;
+        std::function<void(Args&)> read;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"{}", [](Args& a) { a.text("path"); },
+         "invalid args `path` for command `cmd`: command cmd missing required key path"},
+        {R"({"path":5})", [](Args& a) { a.text("path"); },
+         "invalid args `path` for command `cmd`: invalid type: integer `5`, expected a string"},
+        {R"({"n":"3"})", [](Args& a) { a.whole("n"); },
+         "invalid args `n` for command `cmd`: invalid type: string \"3\", expected a whole number"},
+        {R"({"n":-3})", [](Args& a) { a.whole("n"); },
+         "invalid args `n` for command `cmd`: invalid value: integer `-3`, expected a whole number"},
+        {R"({"n":1.5})", [](Args& a) { a.whole("n"); },
+         "invalid args `n` for command `cmd`: invalid type: floating point `1.5`, expected a whole number"},
+        {R"({"b":null})", [](Args& a) { a.boolean("b"); },
+         "invalid args `b` for command `cmd`: invalid type: null, expected a boolean"},
+        {R"({"d":[1,256]})", [](Args& a) { a.byte_array("d"); },
+         "invalid args `d` for command `cmd`: invalid value: integer `256`, expected u8"},
+        {R"({"d":{"x":1}})", [](Args& a) { a.byte_array("d"); },
+         "invalid args `d` for command `cmd`: invalid type: map, expected a sequence"},
+        {R"({"l":["a",1]})", [](Args& a) { a.text_list("l"); },
+         "invalid args `l` for command `cmd`: invalid type: integer `1`, expected a string"},
+        // The first failing key wins, in reading order.
+        {R"({"b":"x"})", [](Args& a) { a.text("a"); a.text("b"); },
+         "invalid args `a` for command `cmd`: command cmd missing required key a"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(error_of(c.read, c.json), c.expected) << c.json;
+}
+
+TEST(Args, OptionalKeysMissingOrNullAreAbsent) {
+    Args a("cmd", Payload::json(R"({"printer":null,"other":1})"));
+    EXPECT_FALSE(a.optional_text("printer"));
+    EXPECT_FALSE(a.optional_whole("copies"));
+    EXPECT_FALSE(a.optional_value("nothing"));
+}
+
+TEST(Args, ReadsValues) {
+    Args a("cmd", Payload::json(R"({"t":"x","w":7,"s":-2,"b":true,"d":[0,255],"l":["p","q"]})"));
+    EXPECT_EQ(a.text("t"), "x");
+    EXPECT_EQ(a.whole("w"), 7u);
+    EXPECT_EQ(a.signed_whole("s"), -2);
+    EXPECT_TRUE(a.boolean("b"));
+    EXPECT_EQ(a.byte_array("d"), (Bytes{0, 255}));
+    EXPECT_EQ(a.text_list("l"), (std::vector<std::string>{"p", "q"}));
+}
+
+TEST(Args, ByteArraysTravelAsBinaryParts) {
+    Args a("cmd", with_binary(R"({"a":{"$bytes":[0,3]},"list":[{"$bytes":[3,2]},[9]]})", "abcde"));
+    EXPECT_EQ(a.byte_array("a"), (Bytes{'a', 'b', 'c'}));
+    const auto list = a.byte_array_list("list");
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0], (Bytes{'d', 'e'}));
+    EXPECT_EQ(list[1], (Bytes{9}));
+
+    Args out_of_range("cmd", with_binary(R"({"a":{"$bytes":[4,3]}})", "abcde"));
+    EXPECT_THROW(out_of_range.byte_array("a"), ArgError);
+}
+
+TEST(Args, BytesPayloadFailsEveryKey) {
+    Args a("read_pdf_file", Payload::raw("%PDF"));
+    try {
+        a.text("path");
+        FAIL();
+    } catch (const ArgError& e) {
+        EXPECT_STREQ(e.what(),
+                     "invalid args `path` for command `read_pdf_file`: command read_pdf_file expected a value for key "
+                     "path but the IPC call used a bytes payload");
+    }
+}
+
+TEST(Args, ControlCharactersInFoundTextStayQuoted) {
+    EXPECT_EQ(error_of([](Args& a) { a.boolean("b"); }, R"({"b":"a\nb\"c"})"),
+              "invalid args `b` for command `cmd`: invalid type: string \"a\\nb\\\"c\", expected a boolean");
+}

@@ -1,0 +1,30 @@
+#include "shell/services.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace vellumo::shell;
+
+TEST(Services, CapabilityGrantsOnlyTheListedCommands) {
+    for (const char* granted : {"plugin:window|set_title", "plugin:window|theme", "plugin:window|set_theme",
+                                "plugin:window|close", "plugin:window|destroy", "plugin:dialog|message",
+                                "plugin:dialog|ask", "plugin:dialog|confirm", "plugin:opener|open_url"})
+        EXPECT_TRUE(capability_allows(granted)) << granted;
+    for (const char* refused : {"plugin:process|exit", "plugin:shell|execute", "plugin:window|set_title ",
+                                "plugin:Window|set_title", "plugin:fs|read_file"})
+        EXPECT_FALSE(capability_allows(refused)) << refused;
+    EXPECT_EQ(capability_refusal("plugin:shell|execute"), "shell.execute not allowed by the window's capability");
+}
+
+TEST(Services, OpenerOpensOnlyWebMailAndTelephoneAddresses) {
+    struct Case {
+        const char* url;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"https://example.org/x", true}, {"http://example.org", true}, {"HTTPS://EXAMPLE.ORG", true},
+        {"mailto:a@b.c", true},          {"tel:+3212345", true},      {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},  {"vellumo://localhost/", false}, {"https://", false},
+        {"ftp://x", false},              {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(opener_allows(c.url), c.allowed) << c.url;
+}

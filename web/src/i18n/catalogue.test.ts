@@ -1,0 +1,65 @@
+import { describe, expect, it } from 'vitest'
+import { messages, interfaceLanguages, createInterfaceI18n } from './index'
+
+type Tree = { [key: string]: string | Tree }
+
+function flatten(tree: Tree, prefix = ''): Map<string, string> {
+  const out = new Map<string, string>()
+  for (const [key, value] of Object.entries(tree)) {
+    const path = prefix ? `${prefix}.${key}` : key
+    if (typeof value === 'string') out.set(path, value)
+    else for (const [k, v] of flatten(value, path)) out.set(k, v)
+  }
+  return out
+}
+
+const placeholders = (text: string) => [...new Set(text.match(/\{\w+\}/g) ?? [])].sort()
+const forms = (text: string) => text.split(' | ').length
+
+const english = flatten(messages.en as unknown as Tree)
+const others = interfaceLanguages.map((l) => l.code).filter((c) => c !== 'en')
+
+describe('message catalogue', () => {
+  it('has a catalogue for every interface language and no other', () => {
+    expect(Object.keys(messages).sort()).toEqual(interfaceLanguages.map((l) => l.code).sort())
+  })
+
+  it('keeps sections in the same order in every language', () => {
+    for (const code of others)
+      expect(Object.keys(messages[code]), code).toEqual(Object.keys(messages.en))
+  })
+
+  it.each(others)('%s has exactly the English keys, placeholders and plural forms', (code) => {
+    const texts = flatten(messages[code] as unknown as Tree)
+    expect([...texts.keys()]).toEqual([...english.keys()])
+    for (const [key, en] of english) {
+      const text = texts.get(key)!
+      expect(text.trim(), `${code} ${key} is empty`).not.toBe('')
+      expect(placeholders(text), `${code} ${key}`).toEqual(placeholders(en))
+      if (!(code === 'ja' && forms(text) === 1))
+        expect(forms(text), `${code} ${key} plural forms`).toBe(forms(en))
+    }
+  })
+
+  it.each(interfaceLanguages.map((l) => l.code))(
+    '%s: every text compiles and fills its placeholders',
+    (code) => {
+      const { t } = createInterfaceI18n(code).global
+      for (const [key, text] of flatten(messages[code] as unknown as Tree)) {
+        const params = Object.fromEntries(placeholders(text).map((p) => [p.slice(1, -1), '§']))
+        const shown = t(key, params)
+        expect(shown, `${code} ${key}`).not.toBe(key)
+        expect(shown, `${code} ${key}`).not.toMatch(/[{}]/)
+        if (forms(text) === 1)
+          expect(shown.split('§').length - 1, `${code} ${key}`).toBe(
+            (text.match(/\{\w+\}/g) ?? []).length,
+          )
+      }
+    },
+  )
+
+  it('keeps keys to two or three dotted parts', () => {
+    for (const key of english.keys()) expect(key.split('.').length).toBeGreaterThanOrEqual(2)
+    for (const key of english.keys()) expect(key.split('.').length).toBeLessThanOrEqual(3)
+  })
+})

@@ -1,0 +1,83 @@
+/**
+ * Replies of the IPC channel, chosen by the reply's Content-Type:
+ *
+ * | Content-Type                       | result                                  |
+ * | application/json                   | the parsed value (null allowed)         |
+ * | application/octet-stream           | an ArrayBuffer (a binary reply)         |
+ * | application/x-vellumo-bytes        | a Uint8Array over the bytes             |
+ * | application/x-vellumo-json-bytes   | the value, byte arrays as Uint8Arrays   |
+ * | application/x-vellumo-error+json   | rejected with the parsed value          |
+ * | anything else                      | rejected with a descriptive text        |
+ *
+ * The error value is an English text, or a record {key, message, params}
+ * for the sharing commands.
+ */
+
+export const REPLY_JSON = 'application/json'
+export const REPLY_BINARY = 'application/octet-stream'
+export const REPLY_BYTE_ARRAY = 'application/x-vellumo-bytes'
+export const REPLY_ERROR = 'application/x-vellumo-error+json'
+export const REPLY_JSON_WITH_BYTES = 'application/x-vellumo-json-bytes'
+
+/**
+ * A JSON value with byte arrays beside it: a 4-byte big-endian length N, N bytes
+ * of UTF-8 JSON, then the binary parts. Every {"$bytes": [offset, length]} in
+ * the JSON becomes a Uint8Array view of its part (no copy).
+ */
+export function decodeJsonWithBytes(buffer: ArrayBuffer, command: string): unknown {
+  if (buffer.byteLength < 4) throw `Invalid reply to ${command}: truncated`
+  const n = new DataView(buffer).getUint32(0, false)
+  if (n > buffer.byteLength - 4) throw `Invalid reply to ${command}: truncated`
+  const text = new TextDecoder().decode(new Uint8Array(buffer, 4, n))
+  const partsStart = 4 + n
+  const partsLength = buffer.byteLength - partsStart
+  return JSON.parse(text, (_key, value: unknown) => {
+    if (value && typeof value === 'object' && !Array.isArray(value)) {
+      const ref = (value as Record<string, unknown>).$bytes
+      if (Object.keys(value).length === 1 && Array.isArray(ref) && ref.length === 2) {
+        const [offset, length] = ref as number[]
+        if (offset + length > partsLength) throw `Invalid reply to ${command}: part out of range`
+        return new Uint8Array(buffer, partsStart + offset, length)
+      }
+    }
+    return value
+  })
+}
+
+export function mediaType(header: string | null): string {
+  return (header ?? '').split(';')[0].trim().toLowerCase()
+}
+
+function parseJson(text: string, command: string): unknown {
+  try {
+    return JSON.parse(text)
+  } catch {
+    throw `Invalid JSON in the reply to ${command}`
+  }
+}
+
+export async function decodeReply(command: string, response: Response): Promise<unknown> {
+  const type = mediaType(response.headers.get('Content-Type'))
+  switch (type) {
+    case REPLY_JSON:
+      return parseJson(await response.text(), command)
+    case REPLY_BINARY:
+      return response.arrayBuffer()
+    case REPLY_BYTE_ARRAY:
+      return new Uint8Array(await response.arrayBuffer())
+    case REPLY_JSON_WITH_BYTES:
+      return decodeJsonWithBytes(await response.arrayBuffer(), command)
+    case REPLY_ERROR: {
+      const text = await response.text()
+      let value: unknown
+      try {
+        value = JSON.parse(text)
+      } catch {
+        value = text
+      }
+      throw value
+    }
+    default:
+      throw `Unexpected reply to ${command}: HTTP ${response.status}, content type "${type || 'none'}"`
+  }
+}

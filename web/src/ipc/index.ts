@@ -1,0 +1,43 @@
+/**
+ * The only module that talks to the back end.
+ *
+ * A command is a POST of its arguments to "/__ipc/<name>" carrying the
+ * window's token; see encode.ts for the bodies and decode.ts for the replies.
+ * Window events arrive through the bridge object the shell injects
+ * (bridge.ts) and are delivered by `listen`.
+ */
+import { getBridge, IPC_UNAVAILABLE } from './bridge'
+import { decodeReply } from './decode'
+import { encodeArgs, type IpcArgs } from './encode'
+
+export type { IpcArgs } from './encode'
+export { listen } from './events'
+export { IPC_UNAVAILABLE } from './bridge'
+
+/** True inside the program's window, false in a plain browser or a test. */
+export function isIpcAvailable(): boolean {
+  return getBridge() !== undefined
+}
+
+/**
+ * Runs the back-end command `name`. Resolves with its result; rejects with
+ * the command's error value (an English text or a sharing error record), or
+ * with a descriptive text when the request itself fails.
+ */
+export async function invoke<T = unknown>(name: string, args?: IpcArgs): Promise<T> {
+  const bridge = getBridge()
+  if (!bridge) throw IPC_UNAVAILABLE
+
+  const { contentType, body } = encodeArgs(args)
+  let response: Response
+  try {
+    response = await fetch('/__ipc/' + encodeURIComponent(name), {
+      method: 'POST',
+      headers: { 'X-Vellumo-Ipc': bridge.token, 'Content-Type': contentType },
+      body,
+    })
+  } catch (err) {
+    throw `IPC request ${name} failed: ${err instanceof Error ? err.message : String(err)}`
+  }
+  return (await decodeReply(name, response)) as T
+}

@@ -1,0 +1,19 @@
+import { createApp } from 'vue'
+import { createPinia } from 'pinia'
+import App from './App.vue'
+import { i18n } from './i18n'
+import { invoke, listen } from './ipc'
+import { applyStoredUiScale } from './appearance/uiScale'
+import './styles/index.css'
+
+// Before anything is drawn, so the chrome never appears at the wrong size.
+applyStoredUiScale()
+
+const app = createApp(App)
+app.use(createPinia())
+app.use(i18n)
+
+// The end-to-end tests drive the real program through this handle.
+window.__vellumo = { invoke, listen }
+
+app.mount('#root')

@@ -1,0 +1,33 @@
+/** The shell's native message and question boxes. */
+import { invoke } from '../ipc'
+
+export type DialogKind = 'info' | 'warning' | 'error'
+
+export interface MessageOptions {
+  title?: string
+  kind?: DialogKind
+}
+
+export interface AskOptions extends MessageOptions {
+  yesLabel?: string
+  noLabel?: string
+}
+
+export interface ConfirmOptions extends MessageOptions {
+  okLabel?: string
+  cancelLabel?: string
+}
+
+export function message(text: string, options: MessageOptions = {}): Promise<void> {
+  return invoke('plugin:dialog|message', { message: text, ...options })
+}
+
+/** Answers true for yes. */
+export function ask(text: string, options: AskOptions = {}): Promise<boolean> {
+  return invoke<boolean>('plugin:dialog|ask', { message: text, ...options })
+}
+
+/** Answers true for OK. */
+export function confirm(text: string, options: ConfirmOptions = {}): Promise<boolean> {
+  return invoke<boolean>('plugin:dialog|confirm', { message: text, ...options })
+}

@@ -1,0 +1,3 @@
+export * from './window'
+export * from './dialog'
+export * from './opener'
