@@ -11,6 +11,8 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <optional>
@@ -121,12 +123,21 @@ int run_with(int argc, char** argv, const std::function<shell::AppConfig()>& gen
     };
     callbacks.on_exit = [] {};
 
+    int code;
     try {
-        return shell::run_application(argc, argv, config, options, callbacks, launch);
+        code = shell::run_application(argc, argv, config, options, callbacks, launch);
     } catch (const std::exception& e) {
         std::cerr << "vellumo: failed to build the application: " << e.what() << std::endl;
         return kStartupFailure;
     }
+    // The window is gone and this run's files are cleaned up. Commands still
+    // running hold references to the window and the managed states: end the
+    // process without waiting for them (every file they write is replaced
+    // atomically, so an interrupted write leaves the old file).
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(code);
 }
 
 int run(int argc, char** argv) { return run_with(argc, argv, generate_app_context); }
