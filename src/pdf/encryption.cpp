@@ -21,8 +21,12 @@ app::Json to_json(const EncryptionStatus& s) {
 }
 
 bool opens_with_empty_password(const Bytes& document) {
+    return opens_with_empty_password(document, tools::find_tool_program(tools::kQpdf));
+}
+
+bool opens_with_empty_password(const Bytes& document, const std::string& qpdf) {
     try {
-        tools::qpdf_decrypt(tools::find_tool_program(tools::kQpdf), document, "");
+        tools::qpdf_decrypt(qpdf, document, "");
         return true;
     } catch (const CommandError& e) {
         if (std::string_view(e.what()) == "Incorrect password") return false;
@@ -34,6 +38,10 @@ bool opens_with_empty_password(const Bytes& document) {
     } catch (const std::exception&) {
         return false;
     }
+}
+
+EncryptionStatus probe_encryption(const Bytes& document) {
+    return probe_encryption(document, [](const Bytes& d) { return opens_with_empty_password(d); });
 }
 
 EncryptionStatus probe_encryption(const Bytes& document, const std::function<bool(const Bytes&)>& opens_without_password) {
@@ -72,9 +80,13 @@ Bytes decrypt_with_password(const Bytes& document, const std::string& password) 
 }
 
 Bytes decrypt_document(const Bytes& document, const std::string& password) {
+    return decrypt_document(document, password, tools::find_tool_program(tools::kQpdf));
+}
+
+Bytes decrypt_document(const Bytes& document, const std::string& password, const std::string& qpdf) {
     if (password.find_first_of("\r\n") == std::string::npos) {
         try {
-            return tools::qpdf_decrypt(tools::find_tool_program(tools::kQpdf), document, password);
+            return tools::qpdf_decrypt(qpdf, document, password);
         } catch (const CommandError& e) {
             if (std::string_view(e.what()) == "Incorrect password") throw;
             std::cerr << "qpdf could not decrypt this document (" << e.what()

@@ -25,12 +25,14 @@ app::Json to_json(const EncryptionStatus& s);
 // empty password (true when it decrypts, false on "Incorrect password"); any
 // other qpdf failure falls back on decrypt_with_password(bytes, ""). Never fails.
 bool opens_with_empty_password(const Bytes& document);
+// The same with the qpdf program given.
+bool opens_with_empty_password(const Bytes& document, const std::string& qpdf);
 
 // The body of is_pdf_encrypted. Bytes that do not load count as not encrypted;
 // a plain document costs one load and starts no program; an encrypted one asks
 // opens_with_empty_password. Never fails.
-EncryptionStatus probe_encryption(const Bytes& document,
-                                  const std::function<bool(const Bytes&)>& opens_without_password = opens_with_empty_password);
+EncryptionStatus probe_encryption(const Bytes& document);
+EncryptionStatus probe_encryption(const Bytes& document, const std::function<bool(const Bytes&)>& opens_without_password);
 
 // Decrypts with the library: a document that opens with the empty user password
 // comes back plain whatever password is given; otherwise the password is tried
@@ -48,6 +50,8 @@ Bytes decrypt_with_password(const Bytes& document, const std::string& password);
 // "Incorrect password" from qpdf is final. A password holding a line break goes
 // straight to the library (qpdf reads one line).
 Bytes decrypt_document(const Bytes& document, const std::string& password);
+// The same with the qpdf program given.
+Bytes decrypt_document(const Bytes& document, const std::string& password, const std::string& qpdf);
 
 // The body of encrypt_pdf: AES-256 (revision 6) with the user password and
 // these permissions. When the owner password is empty it is the user password,
