@@ -64,7 +64,7 @@ inline Bytes make_pdf(const std::vector<std::string>& objects, const std::string
             " >>\n%%EOF\n";
     Scratch s;
     s.write("in.pdf", as_bytes(text));
-    const auto r = run("qpdf", {(s.dir / "in.pdf").string(), (s.dir / "out.pdf").string()});
+    const auto r = run("qpdf", {"--preserve-unreferenced", (s.dir / "in.pdf").string(), (s.dir / "out.pdf").string()});
     EXPECT_TRUE(r.exit_status == 0 || r.exit_status == 3) << r.err;
     return s.read("out.pdf");
 }
