@@ -289,6 +289,12 @@ std::string Object::describe() const {
     return s;
 }
 
+std::string Object::unparse() const {
+    QPDFObjectHandle h = Access::get(*this);
+    if (!h.isInitialized()) return "null";
+    return h.unparse();
+}
+
 // ---- Document ----
 
 struct Document::Impl {
@@ -402,6 +408,95 @@ Bytes Document::save_encrypted(const Encryption& e) const {
     if (e.user_password.find('\0') != std::string::npos || e.owner_password.find('\0') != std::string::npos)
         throw SaveError("a password cannot hold a NUL character");
     return write(*impl_->qpdf, &e);
+}
+
+// ---- Content streams ----
+
+namespace {
+
+class OperationCollector : public QPDFObjectHandle::ParserCallbacks {
+public:
+    std::vector<Operation> ops;
+
+    void handleObject(QPDFObjectHandle o, size_t, size_t) override {
+        if (o.isOperator()) {
+            const std::string op = o.getOperatorValue();
+            if (op == "BI") {
+                in_image_ = true;
+                pending_.clear();
+            } else if (op == "ID" && in_image_) {
+                // The data follows as an inline-image object.
+            } else if (op == "EI" && in_image_) {
+                in_image_ = false;
+                ops.push_back({"BI", std::move(pending_)});
+                pending_.clear();
+            } else {
+                ops.push_back({op, std::move(pending_)});
+                pending_.clear();
+            }
+        } else if (o.isInlineImage()) {
+            pending_.push_back(Object::string(o.getInlineImageValue()));
+        } else {
+            pending_.push_back(Access::make(o));
+        }
+    }
+    void handleEOF() override {}
+
+private:
+    bool in_image_ = false;
+    std::vector<Object> pending_;
+};
+
+}  // namespace
+
+std::vector<Operation> parse_content(std::string_view bytes) {
+    try {
+        QPDF scratch;
+        scratch.setSuppressWarnings(true);
+        scratch.emptyPDF();
+        OperationCollector collector;
+        QPDFObjectHandle::parseContentStream(scratch.newStream(std::string(bytes)), &collector);
+        return std::move(collector.ops);
+    } catch (...) {
+        rethrow_as_error();
+    }
+}
+
+std::string encode_content(const std::vector<Operation>& operations) {
+    std::string out;
+    for (const auto& op : operations) {
+        if (op.op == "BI") {
+            out += "BI ";
+            const std::size_t n = op.operands.empty() ? 0 : op.operands.size() - 1;
+            for (std::size_t i = 0; i < n; ++i) out += op.operands[i].unparse() + " ";
+            out += "ID ";
+            if (!op.operands.empty()) out += op.operands.back().string_bytes();
+            out += "EI\n";
+            continue;
+        }
+        for (const auto& operand : op.operands) out += operand.unparse() + " ";
+        out += op.op + "\n";
+    }
+    return out;
+}
+
+std::string page_content(const Object& page) {
+    std::vector<Object> streams;
+    const Object contents = page.get("Contents");
+    if (contents.is_array())
+        streams = contents.items();
+    else
+        streams.push_back(contents);
+    std::string out;
+    bool first = true;
+    for (const auto& s : streams) {
+        const auto data = s.decoded_data();
+        if (!data) continue;
+        if (!first) out += '\n';
+        first = false;
+        out.append(data->begin(), data->end());
+    }
+    return out;
 }
 
 // ---- Walks ----

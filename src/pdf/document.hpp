@@ -159,6 +159,8 @@ public:
 
     // A short description for messages: "dictionary 12 0 R" and the like.
     std::string describe() const;
+    // The object in PDF syntax; a reference as "12 0 R".
+    std::string unparse() const;
 
 private:
     friend struct Access;
@@ -216,6 +218,26 @@ private:
     explicit Document(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
+
+// One operation of a content stream: its operator and its operands in order.
+// An inline image is one operation "BI" whose operands are the entries of its
+// dictionary (key name, value, ...) followed by one string: the image data as
+// it stands between "ID " and "EI" (with the white space before "EI").
+struct Operation {
+    std::string op;
+    std::vector<Object> operands;
+};
+
+// The operations of content bytes. Throws Error on a syntax error libqpdf
+// cannot pass over.
+std::vector<Operation> parse_content(std::string_view bytes);
+// Content bytes for the operations: one operation a line, each operand
+// followed by one space.
+std::string encode_content(const std::vector<Operation>& operations);
+// A page's content: its content stream, or the streams of its Contents array
+// joined by a line feed, each with its filters applied (a stream that cannot
+// be decoded is passed over).
+std::string page_content(const Object& page);
 
 // The entries of a name tree (Names arrays of the node and its Kids) as (key
 // text bytes, value) pairs, in tree order. Nodes reached through references

@@ -82,3 +82,36 @@ TEST(Document, NameTreeWalksAreBounded) {
     // Below the depth cap nothing is read.
     EXPECT_TRUE(name_tree_entries(d.catalog().get("Names").get("JavaScript"), 32).empty());
 }
+
+TEST(ContentStreams, AnInlineImageIsOneOperation) {
+    const std::string content =
+        "q 1 0 0 1 0 0 cm\nBI /W 2 /H 1 /CS /G /BPC 8 ID \x01\x02\nEI Q 0.5 g (a\\)b) Tj [1 (x)] TJ /Tag <</A 1>> BDC EMC";
+    const auto ops = parse_content(content);
+    std::vector<std::string> names;
+    for (const auto& op : ops) names.push_back(op.op);
+    EXPECT_EQ(names, (std::vector<std::string>{"q", "cm", "BI", "Q", "g", "Tj", "TJ", "BDC", "EMC"}));
+    const Operation& image = ops[2];
+    ASSERT_EQ(image.operands.size(), 9u);
+    EXPECT_TRUE(image.operands[0].is_name("W"));
+    EXPECT_EQ(image.operands[8].string_bytes(), "\x01\x02\n");
+    EXPECT_EQ(ops[5].operands[0].string_bytes(), "a)b");
+    // Encoding and parsing again gives the same operations.
+    const std::string encoded = encode_content(ops);
+    const auto again = parse_content(encoded);
+    ASSERT_EQ(again.size(), ops.size());
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        EXPECT_EQ(again[i].op, ops[i].op);
+        ASSERT_EQ(again[i].operands.size(), ops[i].operands.size()) << ops[i].op;
+        for (std::size_t k = 0; k < ops[i].operands.size(); ++k)
+            EXPECT_EQ(again[i].operands[k].unparse(), ops[i].operands[k].unparse());
+    }
+}
+
+TEST(ContentStreams, PageContentJoinsItsStreams) {
+    const Bytes doc = fixtures::make_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Contents [4 0 R 5 0 R] >>",
+                                          fixtures::stream("", "q 1 g"), fixtures::stream("", "Q")});
+    const Document d = Document::load(doc);
+    EXPECT_EQ(page_content(d.pages().at(0)), "q 1 g\nQ");
+    EXPECT_EQ(parse_content(page_content(d.pages().at(0))).size(), 3u);
+}
