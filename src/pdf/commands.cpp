@@ -42,7 +42,9 @@ void register_pdf_commands(app::CommandTable& table) {
     });
     table.add("delete_pdf_page", RunMode::AtOnce, [](Args& a) {
         auto data = a.byte_array("data");
-        return [data = std::move(data), page = a.whole("pageNumber")] { return Reply::byte_array(delete_page(data, page)); };
+        return [data = std::move(data), page = a.whole("pageNumber")] {
+            return Reply::byte_array(delete_page(data, page));
+        };
     });
     table.add("rotate_pdf_page", RunMode::AtOnce, [](Args& a) {
         auto data = a.byte_array("data");

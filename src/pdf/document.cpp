@@ -107,16 +107,23 @@ std::string utf16be_to_utf8(std::string_view b) {
 }  // namespace
 
 std::string script_text_of(std::string_view bytes) {
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE && static_cast<unsigned char>(bytes[1]) == 0xFF)
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE &&
+        static_cast<unsigned char>(bytes[1]) == 0xFF)
         return utf16be_to_utf8(bytes.substr(2));
     return platform::lossy_utf8(bytes);
 }
 
 // ---- Object ----
 
-Object::Object() { new (storage_) QPDFObjectHandle(); }
-Object::Object(const Object& o) { new (storage_) QPDFObjectHandle(Access::h(o)); }
-Object::Object(Object&& o) noexcept { new (storage_) QPDFObjectHandle(std::move(Access::h(o))); }
+Object::Object() {
+    new (storage_) QPDFObjectHandle();
+}
+Object::Object(const Object& o) {
+    new (storage_) QPDFObjectHandle(Access::h(o));
+}
+Object::Object(Object&& o) noexcept {
+    new (storage_) QPDFObjectHandle(std::move(Access::h(o)));
+}
 Object& Object::operator=(const Object& o) {
     Access::h(*this) = Access::h(o);
     return *this;
@@ -125,38 +132,65 @@ Object& Object::operator=(Object&& o) noexcept {
     Access::h(*this) = std::move(Access::h(o));
     return *this;
 }
-Object::~Object() { Access::h(*this).~QPDFObjectHandle(); }
+Object::~Object() {
+    Access::h(*this).~QPDFObjectHandle();
+}
 
-Object Object::null() { return Access::make(QPDFObjectHandle::newNull()); }
-Object Object::boolean(bool v) { return Access::make(QPDFObjectHandle::newBool(v)); }
-Object Object::integer(long long v) { return Access::make(QPDFObjectHandle::newInteger(v)); }
-Object Object::real(double v) { return Access::make(QPDFObjectHandle::newReal(v, 6, true)); }
-Object Object::name(std::string_view n) { return Access::make(QPDFObjectHandle::newName(slash(n))); }
-Object Object::string(std::string_view bytes) { return Access::make(QPDFObjectHandle::newString(std::string(bytes))); }
+Object Object::null() {
+    return Access::make(QPDFObjectHandle::newNull());
+}
+Object Object::boolean(bool v) {
+    return Access::make(QPDFObjectHandle::newBool(v));
+}
+Object Object::integer(long long v) {
+    return Access::make(QPDFObjectHandle::newInteger(v));
+}
+Object Object::real(double v) {
+    return Access::make(QPDFObjectHandle::newReal(v, 6, true));
+}
+Object Object::name(std::string_view n) {
+    return Access::make(QPDFObjectHandle::newName(slash(n)));
+}
+Object Object::string(std::string_view bytes) {
+    return Access::make(QPDFObjectHandle::newString(std::string(bytes)));
+}
 Object Object::array(const std::vector<Object>& items) {
     std::vector<QPDFObjectHandle> v;
     v.reserve(items.size());
     for (const auto& i : items) v.push_back(Access::get(i));
     return Access::make(QPDFObjectHandle::newArray(v));
 }
-Object Object::dictionary() { return Access::make(QPDFObjectHandle::newDictionary()); }
+Object Object::dictionary() {
+    return Access::make(QPDFObjectHandle::newDictionary());
+}
 
 Object::Kind Object::kind() const {
     QPDFObjectHandle h = Access::get(*this);
     if (!h.isInitialized()) return Kind::Null;
     switch (h.getTypeCode()) {
-    case ::ot_null: return Kind::Null;
-    case ::ot_boolean: return Kind::Boolean;
-    case ::ot_integer: return Kind::Integer;
-    case ::ot_real: return Kind::Real;
-    case ::ot_string: return Kind::String;
-    case ::ot_name: return Kind::Name;
-    case ::ot_array: return Kind::Array;
-    case ::ot_dictionary: return Kind::Dictionary;
-    case ::ot_stream: return Kind::Stream;
-    case ::ot_uninitialized:
-    case ::ot_reserved: return Kind::Null;
-    default: return Kind::Other;
+        case ::ot_null:
+            return Kind::Null;
+        case ::ot_boolean:
+            return Kind::Boolean;
+        case ::ot_integer:
+            return Kind::Integer;
+        case ::ot_real:
+            return Kind::Real;
+        case ::ot_string:
+            return Kind::String;
+        case ::ot_name:
+            return Kind::Name;
+        case ::ot_array:
+            return Kind::Array;
+        case ::ot_dictionary:
+            return Kind::Dictionary;
+        case ::ot_stream:
+            return Kind::Stream;
+        case ::ot_uninitialized:
+        case ::ot_reserved:
+            return Kind::Null;
+        default:
+            return Kind::Other;
     }
 }
 
@@ -282,8 +316,8 @@ Bytes Object::raw_data() const {
 }
 
 std::string Object::describe() const {
-    static const char* const names[] = {"null",  "boolean", "integer",    "real",   "string",
-                                        "name",  "array",   "dictionary", "stream", "object"};
+    static const char* const names[] = {"null", "boolean", "integer",    "real",   "string",
+                                        "name", "array",   "dictionary", "stream", "object"};
     std::string s = names[static_cast<int>(kind())];
     if (is_reference()) s += " " + std::to_string(id().number) + " " + std::to_string(id().generation) + " R";
     return s;
@@ -313,8 +347,8 @@ Document Document::load(const Bytes& bytes, const std::string& password) {
     try {
         impl->qpdf->setSuppressWarnings(true);
         impl->qpdf->setAttemptRecovery(true);
-        impl->qpdf->processMemoryFile("document", reinterpret_cast<const char*>(impl->bytes.data()),
-                                      impl->bytes.size(), password.c_str());
+        impl->qpdf->processMemoryFile("document", reinterpret_cast<const char*>(impl->bytes.data()), impl->bytes.size(),
+                                      password.c_str());
         // A damaged page tree or a missing catalog only shows when it is read;
         // the trailer must at least be there.
         impl->qpdf->getTrailer();
@@ -328,9 +362,13 @@ Document Document::load(const Bytes& bytes, const std::string& password) {
     return Document(std::move(impl));
 }
 
-bool Document::was_encrypted() const { return impl_->qpdf->isEncrypted(); }
+bool Document::was_encrypted() const {
+    return impl_->qpdf->isEncrypted();
+}
 
-Object Document::trailer() const { return Access::make(impl_->qpdf->getTrailer()); }
+Object Document::trailer() const {
+    return Access::make(impl_->qpdf->getTrailer());
+}
 
 Object Document::catalog() const {
     Object root = trailer().get("Root");
@@ -402,7 +440,9 @@ Bytes write(QPDF& qpdf, const Encryption* encryption) {
 
 }  // namespace
 
-Bytes Document::save() const { return write(*impl_->qpdf, nullptr); }
+Bytes Document::save() const {
+    return write(*impl_->qpdf, nullptr);
+}
 
 Bytes Document::save_encrypted(const Encryption& e) const {
     if (e.user_password.find('\0') != std::string::npos || e.owner_password.find('\0') != std::string::npos)
@@ -511,7 +551,8 @@ std::vector<std::pair<std::string, Object>> name_tree_entries(const Object& root
         if (depth > max_depth || !node.is_dictionary()) continue;
         if (node.is_reference() && !visited.insert(node.id()).second) continue;
         const Object names = node.get("Names");
-        for (std::size_t i = 0; i + 1 < names.size(); i += 2) out.emplace_back(names.at(i).string_bytes(), names.at(i + 1));
+        for (std::size_t i = 0; i + 1 < names.size(); i += 2)
+            out.emplace_back(names.at(i).string_bytes(), names.at(i + 1));
         const auto kids = node.get("Kids").items();
         for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.emplace_back(*it, depth + 1);
     }

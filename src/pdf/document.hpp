@@ -137,7 +137,7 @@ public:
     std::string text() const;
 
     // Arrays.
-    std::size_t size() const;  // 0 when not an array
+    std::size_t size() const;        // 0 when not an array
     Object at(std::size_t i) const;  // null out of range
     std::vector<Object> items() const;
     void set_items(const std::vector<Object>& items);

@@ -44,7 +44,8 @@ EncryptionStatus probe_encryption(const Bytes& document) {
     return probe_encryption(document, [](const Bytes& d) { return opens_with_empty_password(d); });
 }
 
-EncryptionStatus probe_encryption(const Bytes& document, const std::function<bool(const Bytes&)>& opens_without_password) {
+EncryptionStatus probe_encryption(const Bytes& document,
+                                  const std::function<bool(const Bytes&)>& opens_without_password) {
     bool encrypted = false;
     try {
         encrypted = Document::load(document).was_encrypted();

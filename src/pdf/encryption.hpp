@@ -32,7 +32,8 @@ bool opens_with_empty_password(const Bytes& document, const std::string& qpdf);
 // a plain document costs one load and starts no program; an encrypted one asks
 // opens_with_empty_password. Never fails.
 EncryptionStatus probe_encryption(const Bytes& document);
-EncryptionStatus probe_encryption(const Bytes& document, const std::function<bool(const Bytes&)>& opens_without_password);
+EncryptionStatus probe_encryption(const Bytes& document,
+                                  const std::function<bool(const Bytes&)>& opens_without_password);
 
 // Decrypts with the library: a document that opens with the empty user password
 // comes back plain whatever password is given; otherwise the password is tried

@@ -68,7 +68,8 @@ bool has_calculation_script(std::string_view content) {
         if (open == std::string_view::npos) return false;
         const auto from = open + 10;
         const auto close = content.find("</calculate>", from);
-        const auto region = content.substr(from, close == std::string_view::npos ? std::string_view::npos : close - from);
+        const auto region =
+            content.substr(from, close == std::string_view::npos ? std::string_view::npos : close - from);
         if (region.find("<script") != std::string_view::npos) return true;
         if (close == std::string_view::npos) return false;
         pos = close + 12;

@@ -16,10 +16,10 @@ class Document;
 class Object;
 
 struct FormsInfo {
-    bool has_xfa = false;         // the AcroForm has an XFA entry (a null value counts as absent)
-    bool is_dynamic = false;      // the catalog's NeedsRendering is true and has_xfa
+    bool has_xfa = false;                    // the AcroForm has an XFA entry (a null value counts as absent)
+    bool is_dynamic = false;                 // the catalog's NeedsRendering is true and has_xfa
     std::uint64_t acroform_field_count = 0;  // entries of the AcroForm's Fields array
-    bool computes_values = false;  // the XFA template holds a calculation with a script
+    bool computes_values = false;            // the XFA template holds a calculation with a script
 };
 app::Json to_json(const FormsInfo& f);
 

@@ -86,10 +86,12 @@ Bytes delete_page(const Bytes& document, std::uint64_t page_number) {
 }
 
 Bytes rotate_page(const Bytes& document, std::uint64_t page_number, std::int64_t degrees) {
-    if (degrees % 90 != 0) throw CommandError(vellumo::format("Rotation must be a multiple of 90 degrees, not {}", degrees));
+    if (degrees % 90 != 0)
+        throw CommandError(vellumo::format("Rotation must be a multiple of 90 degrees, not {}", degrees));
     Document doc = load_or_fail(document);
     const auto pages = pages_or_fail(doc);
-    if (page_number < 1 || page_number > pages.size()) throw CommandError(vellumo::format("Page {} not found", page_number));
+    if (page_number < 1 || page_number > pages.size())
+        throw CommandError(vellumo::format("Page {} not found", page_number));
     Object page = pages[page_number - 1];
     if (page.is_dictionary()) {
         // |current| <= 1e9 and degrees is a 32-bit value: the sum cannot overflow.

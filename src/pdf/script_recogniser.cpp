@@ -12,10 +12,10 @@ namespace {
 constexpr int kMaxNesting = 64;
 
 constexpr std::array<std::u32string_view, 17> kFunctions = {
-    U"AFNumber_Format",   U"AFNumber_Keystroke",   U"AFPercent_Format",     U"AFPercent_Keystroke",
-    U"AFDate_Format",     U"AFDate_FormatEx",      U"AFDate_Keystroke",     U"AFDate_KeystrokeEx",
-    U"AFTime_Format",     U"AFTime_FormatEx",      U"AFTime_Keystroke",     U"AFTime_KeystrokeEx",
-    U"AFSpecial_Format",  U"AFSpecial_Keystroke",  U"AFSpecial_KeystrokeEx", U"AFSimple_Calculate",
+    U"AFNumber_Format",  U"AFNumber_Keystroke",  U"AFPercent_Format",      U"AFPercent_Keystroke",
+    U"AFDate_Format",    U"AFDate_FormatEx",     U"AFDate_Keystroke",      U"AFDate_KeystrokeEx",
+    U"AFTime_Format",    U"AFTime_FormatEx",     U"AFTime_Keystroke",      U"AFTime_KeystrokeEx",
+    U"AFSpecial_Format", U"AFSpecial_Keystroke", U"AFSpecial_KeystrokeEx", U"AFSimple_Calculate",
     U"AFRange_Validate"};
 
 // UTF-8 to code points; invalid sequences become U+FFFD.
@@ -33,8 +33,8 @@ std::u32string decode(std::string_view s) {
             if ((cc >> 6) != 2) ok = false;
             cp = (cp << 6) | (cc & 0x3F);
         }
-        if (ok && ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-                   (cp >= 0xD800 && cp <= 0xDFFF)))
+        if (ok && ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) ||
+                   (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF)))
             ok = false;
         if (!ok) {
             out += U'\uFFFD';
@@ -169,8 +169,8 @@ private:
 }  // namespace
 
 bool is_unicode_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-           c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 bool is_blank(std::string_view text) {
@@ -178,6 +178,8 @@ bool is_blank(std::string_view text) {
     return std::all_of(cps.begin(), cps.end(), is_unicode_space);
 }
 
-bool scan_javascript_tokens(std::string_view script) { return Scanner(decode(script)).scan(); }
+bool scan_javascript_tokens(std::string_view script) {
+    return Scanner(decode(script)).scan();
+}
 
 }  // namespace vellumo::pdf

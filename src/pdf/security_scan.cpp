@@ -77,12 +77,18 @@ std::string script_text(const Object& js) {
 void count_script(ScanContext& ctx, const std::string& script, Origin origin) {
     if (is_blank(script)) return;
     switch (origin) {
-    case Origin::Document: ctx.count(ThreatKind::DocumentScript); break;
-    case Origin::FieldValue:
-        ctx.count(scan_javascript_tokens(script) ? ThreatKind::FormFormatting : ThreatKind::FieldScript);
-        break;
-    case Origin::FieldEvent: ctx.count(ThreatKind::FieldScript); break;
-    case Origin::Unattached: ctx.count(ThreatKind::OtherScript); break;
+        case Origin::Document:
+            ctx.count(ThreatKind::DocumentScript);
+            break;
+        case Origin::FieldValue:
+            ctx.count(scan_javascript_tokens(script) ? ThreatKind::FormFormatting : ThreatKind::FieldScript);
+            break;
+        case Origin::FieldEvent:
+            ctx.count(ThreatKind::FieldScript);
+            break;
+        case Origin::Unattached:
+            ctx.count(ThreatKind::OtherScript);
+            break;
     }
 }
 
@@ -173,8 +179,9 @@ SecurityReport report_from_counts(const std::map<ThreatKind, std::uint32_t>& cou
         r.threats.push_back({t.code, t.threat_type, t.severity, t.description, n});
     }
     auto rank = [](const std::string& s) { return s == "high" ? 0 : s == "medium" ? 1 : 2; };
-    std::stable_sort(r.threats.begin(), r.threats.end(),
-                     [&](const SecurityThreat& a, const SecurityThreat& b) { return rank(a.severity) < rank(b.severity); });
+    std::stable_sort(r.threats.begin(), r.threats.end(), [&](const SecurityThreat& a, const SecurityThreat& b) {
+        return rank(a.severity) < rank(b.severity);
+    });
     for (const auto& t : r.threats) (t.severity == "high" ? high : t.severity == "medium" ? medium : low)++;
     r.risk_level = high ? "high" : medium ? "medium" : low ? "low" : "none";
     r.is_safe = high == 0 && medium == 0;

@@ -21,18 +21,19 @@ std::string read_conformance(Args& a) {
     if (!v.is_object()) a.fail("options", "invalid type: " + Args::describe_found(v) + ", expected struct PdfaOptions");
     auto it = v.find("conformance");
     if (it == v.end()) a.fail("options", "missing field `conformance`");
-    if (!it->is_string())
-        a.fail("options", "invalid type: " + Args::describe_found(*it) + ", expected a string");
+    if (!it->is_string()) a.fail("options", "invalid type: " + Args::describe_found(*it) + ", expected a string");
     return it->get<std::string>();
 }
 
 }  // namespace
 
 void register_tools_commands(app::CommandTable& table) {
-    table.add("is_qpdf_available", RunMode::Pool, [](Args&) { return [] { return Reply::json(probe_qpdf()); }; },
-              app::answer_on_failure(false));
-    table.add("is_ghostscript_available", RunMode::Pool,
-              [](Args&) { return [] { return Reply::json(probe_ghostscript()); }; }, app::answer_on_failure(false));
+    table.add(
+        "is_qpdf_available", RunMode::Pool, [](Args&) { return [] { return Reply::json(probe_qpdf()); }; },
+        app::answer_on_failure(false));
+    table.add(
+        "is_ghostscript_available", RunMode::Pool,
+        [](Args&) { return [] { return Reply::json(probe_ghostscript()); }; }, app::answer_on_failure(false));
     table.add(
         "repair_pdf", RunMode::Pool,
         [](Args& a) {

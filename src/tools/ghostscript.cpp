@@ -7,8 +7,8 @@
 #include "tools/temp_files.hpp"
 #include "tools/tool_programs.hpp"
 
-#include <algorithm>
 #include <sys/stat.h>
+#include <algorithm>
 
 namespace vellumo::tools {
 
@@ -54,7 +54,9 @@ std::string pdfa_definition(const std::string& icc_profile) {
            "% PDF/A definition for Ghostscript\n"
            "[ /Title (PDF/A Document)\n"
            "  /DOCINFO pdfmark\n"
-           "/ICCProfile (" + ps_string(icc_profile) + ") def\n"
+           "/ICCProfile (" +
+           ps_string(icc_profile) +
+           ") def\n"
            "[/_objdef {icc_PDFA} /type /stream /OBJ pdfmark\n"
            "[{icc_PDFA} << /N 3 >> /PUT pdfmark\n"
            "[{icc_PDFA} ICCProfile (r) file /PUT pdfmark\n"
@@ -99,14 +101,16 @@ PdfaResult ghostscript_to_pdfa(const std::string& gs, const std::string& level, 
                                std::uint64_t original_size, std::chrono::milliseconds timeout) {
     static const char* const levels[] = {"1b", "2b", "3b", "1a", "2a", "3a"};
     if (std::find(std::begin(levels), std::end(levels), level) == std::end(levels))
-        throw CommandError(vellumo::format("Invalid PDF/A conformance level: {}. Use: 1b, 2b, 3b, 1a, 2a, or 3a", level));
+        throw CommandError(
+            vellumo::format("Invalid PDF/A conformance level: {}. Use: 1b, 2b, 3b, 1a, 2a, or 3a", level));
     if (level[1] == 'a')
         throw CommandError(vellumo::format(
             "PDF/A level {} needs a tagged, accessible document, which Ghostscript cannot make. Use: 1b, 2b, or 3b",
             level));
     const int part = level[0] - '0';
     const std::string profile = srgb_profile();
-    if (profile.empty()) throw CommandError("PDF/A conversion failed: the sRGB colour profile of Ghostscript is missing");
+    if (profile.empty())
+        throw CommandError("PDF/A conversion failed: the sRGB colour profile of Ghostscript is missing");
 
     std::optional<TempFolder> folder;
     std::filesystem::path in, out, def;
@@ -150,6 +154,8 @@ PdfaResult ghostscript_to_pdfa(const std::string& gs, const std::string& level, 
     return r;
 }
 
-bool probe_ghostscript() { return probe_program(find_tool_program(kGhostscript)); }
+bool probe_ghostscript() {
+    return probe_program(find_tool_program(kGhostscript));
+}
 
 }  // namespace vellumo::tools

@@ -58,8 +58,7 @@ std::vector<std::string> pdfa_arguments(int part, const std::string& icc_profile
 //   "PDF/A conversion failed: Ghostscript did not finish within {n} seconds"
 //   "Failed to read converted file: {system text}"
 PdfaResult ghostscript_to_pdfa(const std::string& gs, const std::string& level, const Bytes& document,
-                               std::uint64_t original_size,
-                               std::chrono::milliseconds timeout = kGhostscriptTimeout);
+                               std::uint64_t original_size, std::chrono::milliseconds timeout = kGhostscriptTimeout);
 
 bool probe_ghostscript();
 

@@ -3,17 +3,17 @@
 #include "platform/files.hpp"
 #include "platform/text.hpp"
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <system_error>
 #include <thread>
-#include <unistd.h>
 
 extern char** environ;
 
@@ -24,7 +24,9 @@ namespace {
 using platform::Fd;
 using Clock = std::chrono::steady_clock;
 
-[[noreturn]] void throw_errno(int e) { throw std::system_error(e, std::generic_category()); }
+[[noreturn]] void throw_errno(int e) {
+    throw std::system_error(e, std::generic_category());
+}
 
 struct SpawnSetup {
     posix_spawn_file_actions_t actions;
@@ -39,7 +41,9 @@ struct SpawnSetup {
     }
 };
 
-void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+void set_nonblocking(int fd) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
 
 // Reads what is available; false at end of file.
 bool drain(int fd, std::string& into) {
@@ -187,11 +191,15 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     return run;
 }
 
-std::string output_text(const std::string& bytes) { return platform::lossy_utf8(bytes); }
+std::string output_text(const std::string& bytes) {
+    return platform::lossy_utf8(bytes);
+}
 
 std::string trimmed_output(const std::string& bytes) {
     std::string s = output_text(bytes);
-    const auto is_space = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    const auto is_space = [](unsigned char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    };
     std::size_t b = 0, e = s.size();
     while (b < e && is_space(static_cast<unsigned char>(s[b]))) ++b;
     while (e > b && is_space(static_cast<unsigned char>(s[e - 1]))) --e;

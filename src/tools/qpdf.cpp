@@ -26,7 +26,9 @@ Bytes read_output(const std::filesystem::path& p) {
     }
 }
 
-bool finished(const ProgramRun& run) { return run.exit_status == 0 || run.exit_status == 3; }
+bool finished(const ProgramRun& run) {
+    return run.exit_status == 0 || run.exit_status == 3;
+}
 
 }  // namespace
 
@@ -99,6 +101,8 @@ bool probe_program(const std::string& program, std::chrono::milliseconds timeout
     }
 }
 
-bool probe_qpdf() { return probe_program(find_tool_program(kQpdf)); }
+bool probe_qpdf() {
+    return probe_program(find_tool_program(kQpdf));
+}
 
 }  // namespace vellumo::tools

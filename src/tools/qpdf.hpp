@@ -28,8 +28,7 @@ inline constexpr std::chrono::seconds kProbeTimeout{30};
 //   "The document could not be repaired: {qpdf's trimmed standard error}"
 //   "The document is too damaged to repair"        (no output, nothing on standard error)
 //   "The document could not be repaired: qpdf did not finish within {n} seconds"
-Bytes qpdf_repair(const std::string& qpdf, const Bytes& document,
-                  std::chrono::milliseconds timeout = kQpdfTimeout);
+Bytes qpdf_repair(const std::string& qpdf, const Bytes& document, std::chrono::milliseconds timeout = kQpdfTimeout);
 
 // Runs `qpdf --password-file=- --decrypt IN OUT` with the password on qpdf's
 // standard input (never on its command line). Exit status 0 or 3 with a

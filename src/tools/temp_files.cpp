@@ -3,12 +3,12 @@
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 
-#include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/random.h>
-#include <system_error>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
 
 namespace vellumo::tools {
 

@@ -32,6 +32,8 @@ std::string first_existing(const std::vector<std::filesystem::path>& candidates,
     return name;
 }
 
-std::string find_tool_program(const std::string& name) { return first_existing(resource_dirs(name), name); }
+std::string find_tool_program(const std::string& name) {
+    return first_existing(resource_dirs(name), name);
+}
 
 }  // namespace vellumo::tools

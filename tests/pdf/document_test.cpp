@@ -54,10 +54,16 @@ TEST(Document, TextStrings) {
     EXPECT_EQ(Object::string(std::string("\xFE\xFF\x00H\x00i", 6)).text(), "Hi");
     EXPECT_EQ(Object::string(std::string("\xFE\xFF\xD8\x3D\xDE\x00", 6)).text(), "\xF0\x9F\x98\x80");
     EXPECT_EQ(Object::string("\xFE\xFF\xD8\x3D").text(), "\xEF\xBF\xBD");  // unpaired surrogate
-    EXPECT_EQ(Object::string("caf\xE9").text(), "caf\xC3\xA9");             // PDFDocEncoding
-    EXPECT_EQ(script_text_of(std::string("\xFE\xFF\x00" "a", 4)), "a");
+    EXPECT_EQ(Object::string("caf\xE9").text(), "caf\xC3\xA9");            // PDFDocEncoding
+    EXPECT_EQ(script_text_of(std::string("\xFE\xFF\x00"
+                                         "a",
+                                         4)),
+              "a");
     // An odd last byte is the high byte of a last unit.
-    EXPECT_EQ(script_text_of(std::string("\xFE\xFF\x00" "a\x41", 5)), "a\xE4\x84\x80");
+    EXPECT_EQ(script_text_of(std::string("\xFE\xFF\x00"
+                                         "a\x41",
+                                         5)),
+              "a\xE4\x84\x80");
     EXPECT_EQ(script_text_of("ok\xFF"), "ok\xEF\xBF\xBD");
 }
 
@@ -85,7 +91,8 @@ TEST(Document, NameTreeWalksAreBounded) {
 
 TEST(ContentStreams, AnInlineImageIsOneOperation) {
     const std::string content =
-        "q 1 0 0 1 0 0 cm\nBI /W 2 /H 1 /CS /G /BPC 8 ID \x01\x02\nEI Q 0.5 g (a\\)b) Tj [1 (x)] TJ /Tag <</A 1>> BDC EMC";
+        "q 1 0 0 1 0 0 cm\nBI /W 2 /H 1 /CS /G /BPC 8 ID \x01\x02\nEI Q 0.5 g (a\\)b) Tj [1 (x)] TJ /Tag <</A 1>> BDC "
+        "EMC";
     const auto ops = parse_content(content);
     std::vector<std::string> names;
     for (const auto& op : ops) names.push_back(op.op);
@@ -108,9 +115,10 @@ TEST(ContentStreams, AnInlineImageIsOneOperation) {
 }
 
 TEST(ContentStreams, PageContentJoinsItsStreams) {
-    const Bytes doc = fixtures::make_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                                          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Contents [4 0 R 5 0 R] >>",
-                                          fixtures::stream("", "q 1 g"), fixtures::stream("", "Q")});
+    const Bytes doc =
+        fixtures::make_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Contents [4 0 R 5 0 R] >>",
+                            fixtures::stream("", "q 1 g"), fixtures::stream("", "Q")});
     const Document d = Document::load(doc);
     EXPECT_EQ(page_content(d.pages().at(0)), "q 1 g\nQ");
     EXPECT_EQ(parse_content(page_content(d.pages().at(0))).size(), 3u);

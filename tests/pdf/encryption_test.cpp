@@ -117,7 +117,8 @@ TEST(Encrypt, Aes256WithThePermissionsAsked) {
         EXPECT_NE(shown.find(c.print_line), std::string::npos) << shown;
         EXPECT_NE(shown.find(c.extract_line), std::string::npos) << shown;
         EXPECT_NE(shown.find(c.modify_line), std::string::npos) << shown;
-        EXPECT_NE(fixtures::show_encryption(doc, "owner").find("Supplied password is owner password"), std::string::npos);
+        EXPECT_NE(fixtures::show_encryption(doc, "owner").find("Supplied password is owner password"),
+                  std::string::npos);
         EXPECT_EQ(fixtures::page_widths(decrypt_document(doc, "user")), (std::vector<int>{101, 102}));
     }
 }
@@ -139,12 +140,14 @@ TEST(Encrypt, OwnerPasswordWhenNoneIsGiven) {
     EXPECT_FALSE(probe_encryption(open).needs_password);
     // Passwords that would be options on a command line are just passwords.
     const Bytes dashed = encrypt_document(plain, "--decrypt", "@file", true, true, true);
-    EXPECT_NE(fixtures::show_encryption(dashed, "--decrypt").find("Supplied password is user password"), std::string::npos);
+    EXPECT_NE(fixtures::show_encryption(dashed, "--decrypt").find("Supplied password is user password"),
+              std::string::npos);
 }
 
 TEST(Encrypt, FailureTexts) {
     EXPECT_TRUE(fixtures::starts_with(
-        error_of([] { encrypt_document(fixtures::as_bytes("junk"), "u", "o", true, true, true); }), "Encryption failed: "));
+        error_of([] { encrypt_document(fixtures::as_bytes("junk"), "u", "o", true, true, true); }),
+        "Encryption failed: "));
     const Bytes locked = fixtures::qpdf_encrypt(fixtures::pages_pdf(1), "u", "o", {"256"});
     EXPECT_TRUE(fixtures::starts_with(error_of([&] { encrypt_document(locked, "u", "o", true, true, true); }),
                                       "Encryption failed: "));

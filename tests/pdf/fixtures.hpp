@@ -20,8 +20,12 @@ namespace fixtures {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline std::string as_text(const Bytes& b) { return std::string(b.begin(), b.end()); }
-inline Bytes as_bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+inline std::string as_text(const Bytes& b) {
+    return std::string(b.begin(), b.end());
+}
+inline Bytes as_bytes(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
 
 // A folder of the test's own, removed at the end.
 struct Scratch {
@@ -35,7 +39,8 @@ struct Scratch {
         std::filesystem::remove_all(dir, ec);
     }
     std::filesystem::path write(const std::string& name, const Bytes& b) const {
-        std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+        std::ofstream(dir / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
         return dir / name;
     }
     Bytes read(const std::string& name) const {
@@ -60,8 +65,8 @@ inline Bytes make_pdf(const std::vector<std::string>& objects, const std::string
     std::string text = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
     for (std::size_t i = 0; i < objects.size(); ++i)
         text += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    text += "trailer\n<< /Root 1 0 R /Size " + std::to_string(objects.size() + 1) + " " + trailer_extra +
-            " >>\n%%EOF\n";
+    text +=
+        "trailer\n<< /Root 1 0 R /Size " + std::to_string(objects.size() + 1) + " " + trailer_extra + " >>\n%%EOF\n";
     Scratch s;
     s.write("in.pdf", as_bytes(text));
     const auto r = run("qpdf", {"--preserve-unreferenced", (s.dir / "in.pdf").string(), (s.dir / "out.pdf").string()});
@@ -98,7 +103,8 @@ inline nlohmann::json qpdf_json(const Bytes& doc, const std::vector<std::string>
 }
 
 // The value of every object as qpdf --json writes it: "obj:N G R" → value.
-inline std::map<std::string, nlohmann::json> json_objects(const Bytes& doc, const std::vector<std::string>& extra = {}) {
+inline std::map<std::string, nlohmann::json> json_objects(const Bytes& doc,
+                                                          const std::vector<std::string>& extra = {}) {
     const auto j = qpdf_json(doc, extra);
     std::map<std::string, nlohmann::json> out;
     for (const auto& [k, v] : j["qpdf"][1].items()) out[k] = v;
@@ -160,7 +166,8 @@ inline Bytes qpdf_encrypt(const Bytes& doc, const std::string& user, const std::
 inline Bytes render(const Bytes& doc) {
     Scratch s;
     s.write("d.pdf", doc);
-    const auto r = run("pdftoppm", {"-r", "36", "-f", "1", "-l", "1", (s.dir / "d.pdf").string(), (s.dir / "p").string()});
+    const auto r =
+        run("pdftoppm", {"-r", "36", "-f", "1", "-l", "1", (s.dir / "d.pdf").string(), (s.dir / "p").string()});
     EXPECT_EQ(r.exit_status, 0) << r.err;
     for (const auto& e : std::filesystem::directory_iterator(s.dir))
         if (e.path().extension() == ".ppm") return s.read(e.path().filename().string());

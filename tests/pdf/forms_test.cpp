@@ -15,7 +15,8 @@ namespace {
 std::string deflate(const std::string& s) {
     uLongf n = compressBound(static_cast<uLong>(s.size()));
     std::string out(n, '\0');
-    compress(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(s.data()), static_cast<uLong>(s.size()));
+    compress(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(s.data()),
+             static_cast<uLong>(s.size()));
     out.resize(n);
     return out;
 }
@@ -53,22 +54,23 @@ TEST(FormsInfo, Table) {
     EXPECT_EQ(forms({"<< /Type /Catalog /Pages 2 0 R /NeedsRendering true /AcroForm << /Fields [] >> >>", kPages}),
               none);
     // Fields behind a reference; kids are not counted.
-    EXPECT_EQ(forms({"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields 3 0 R >> >>", kPages,
-                     "[4 0 R 5 0 R 6 0 R]", "<< /T (a) /Kids [7 0 R 8 0 R] >>", "<< /T (b) >>", "<< /T (c) >>",
-                     "<< /T (a1) /Parent 4 0 R >>", "<< /T (a2) /Parent 4 0 R >>"}),
+    EXPECT_EQ(forms({"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields 3 0 R >> >>", kPages, "[4 0 R 5 0 R 6 0 R]",
+                     "<< /T (a) /Kids [7 0 R 8 0 R] >>", "<< /T (b) >>", "<< /T (c) >>", "<< /T (a1) /Parent 4 0 R >>",
+                     "<< /T (a2) /Parent 4 0 R >>"}),
               R"({"has_xfa":false,"is_dynamic":false,"acroform_field_count":3,"computes_values":false})");
     // A null XFA is no XFA (a null value is an absent key).
     EXPECT_EQ(forms({"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [] /XFA null >> >>", kPages}), none);
     // Packets: a preamble and a compressed template that computes.
     const std::string packets_objs[] = {stream("", "<xdp:xdp>"), stream("/Filter /FlateDecode", deflate(kCalc))};
-    EXPECT_EQ(forms({"<< /Type /Catalog /Pages 2 0 R /NeedsRendering true /AcroForm << /Fields [] /XFA [(preamble) 3 0 R "
-                     "(template) 4 0 R] >> >>",
-                     kPages, packets_objs[0], packets_objs[1]}),
-              R"({"has_xfa":true,"is_dynamic":true,"acroform_field_count":0,"computes_values":true})");
+    EXPECT_EQ(
+        forms({"<< /Type /Catalog /Pages 2 0 R /NeedsRendering true /AcroForm << /Fields [] /XFA [(preamble) 3 0 R "
+               "(template) 4 0 R] >> >>",
+               kPages, packets_objs[0], packets_objs[1]}),
+        R"({"has_xfa":true,"is_dynamic":true,"acroform_field_count":0,"computes_values":true})");
     // The packet name as a PDF name, or "template" at an odd position: nothing computes.
-    EXPECT_EQ(forms({"<< /Type /Catalog /Pages 2 0 R /AcroForm << /XFA [/template 3 0 R] >> >>", kPages,
-                     stream("", kCalc)}),
-              R"({"has_xfa":true,"is_dynamic":false,"acroform_field_count":0,"computes_values":false})");
+    EXPECT_EQ(
+        forms({"<< /Type /Catalog /Pages 2 0 R /AcroForm << /XFA [/template 3 0 R] >> >>", kPages, stream("", kCalc)}),
+        R"({"has_xfa":true,"is_dynamic":false,"acroform_field_count":0,"computes_values":false})");
     EXPECT_EQ(forms({"<< /Type /Catalog /Pages 2 0 R /AcroForm << /XFA [3 0 R (template) 3 0 R] >> >>", kPages,
                      stream("", kCalc)}),
               R"({"has_xfa":true,"is_dynamic":false,"acroform_field_count":0,"computes_values":false})");

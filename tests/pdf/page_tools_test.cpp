@@ -20,12 +20,11 @@ long long rotate_of(const Bytes& doc, std::size_t page) {
 }  // namespace
 
 TEST(PdfInfo, CountsPagesAndReadsNoInformation) {
-    const Bytes doc = fixtures::make_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
-                                          "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
-                                          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>",
-                                          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>",
-                                          "<< /Title (A title) /Author (Someone) >>"},
-                                         "/Info 5 0 R");
+    const Bytes doc = fixtures::make_pdf(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>", "<< /Title (A title) /Author (Someone) >>"},
+        "/Info 5 0 R");
     EXPECT_EQ(to_json(get_pdf_info(doc)).dump(), R"({"page_count":2,"title":null,"author":null})");
     EXPECT_TRUE(starts_with(error_of([] { get_pdf_info(fixtures::as_bytes("no pdf")); }), "Failed to load PDF: "));
 }
@@ -47,20 +46,18 @@ TEST(RotatePage, AddsToTheRotationAViewerSees) {
         std::int64_t degrees;
         long long expected;
     } cases[] = {
-        {"/Rotate 270", "", 180, 90},
-        {"", "", -90, -90},
-        {"", "", 720, 0},
-        {"", "/Rotate 90", 90, 180},   // inherited from the page tree
+        {"/Rotate 270", "", 180, 90},        {"", "", -90, -90}, {"", "", 720, 0},
+        {"", "/Rotate 90", 90, 180},          // inherited from the page tree
         {"/Rotate 0", "/Rotate 90", 90, 90},  // the page's own value wins
-        {"/Rotate 90.0", "", 90, 180},  // a whole-number real is that number
-        {"/Rotate 45", "", 90, 90},     // no multiple of 90: viewers read 0
+        {"/Rotate 90.0", "", 90, 180},        // a whole-number real is that number
+        {"/Rotate 45", "", 90, 90},           // no multiple of 90: viewers read 0
         {"/Rotate /Ninety", "", 90, 90},
     };
     for (const auto& c : cases) {
-        const Bytes doc = fixtures::make_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
-                                              std::string("<< /Type /Pages /Kids [3 0 R] /Count 1 ") + c.parent_extra + " >>",
-                                              std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] ") +
-                                                  c.page_extra + " >>"});
+        const Bytes doc = fixtures::make_pdf(
+            {"<< /Type /Catalog /Pages 2 0 R >>",
+             std::string("<< /Type /Pages /Kids [3 0 R] /Count 1 ") + c.parent_extra + " >>",
+             std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] ") + c.page_extra + " >>"});
         const Bytes out = rotate_page(doc, 1, c.degrees);
         EXPECT_EQ(rotate_of(out, 1), c.expected) << c.page_extra << " " << c.parent_extra << " " << c.degrees;
         EXPECT_TRUE(fixtures::qpdf_checks(out));
@@ -81,11 +78,13 @@ TEST(ExtractPages, KeepsTheListedPagesInDocumentOrder) {
     const Bytes out = extract_pages(five, {3, 1, 3, 9});
     EXPECT_TRUE(fixtures::qpdf_checks(out));
     EXPECT_EQ(fixtures::page_widths(out), (std::vector<int>{101, 103}));
-    for (const auto& none : {std::vector<std::uint64_t>{}, std::vector<std::uint64_t>{9}, std::vector<std::uint64_t>{0}})
+    for (const auto& none :
+         {std::vector<std::uint64_t>{}, std::vector<std::uint64_t>{9}, std::vector<std::uint64_t>{0}})
         EXPECT_EQ(error_of([&] { extract_pages(five, none); }), "The document would have no pages left");
 }
 
 TEST(MergePdfs, AlwaysRefuses) {
     EXPECT_EQ(error_of([] { merge_pdfs({}); }), "PDF merging is handled on the frontend using pdf-lib");
-    EXPECT_EQ(error_of([] { merge_pdfs({fixtures::pages_pdf(1)}); }), "PDF merging is handled on the frontend using pdf-lib");
+    EXPECT_EQ(error_of([] { merge_pdfs({fixtures::pages_pdf(1)}); }),
+              "PDF merging is handled on the frontend using pdf-lib");
 }

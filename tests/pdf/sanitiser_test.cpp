@@ -22,15 +22,18 @@ Bytes active_document() {
                     "/EmbeddedFiles << /Names [(evil.exe) 9 0 R (vellumo_img_a1) 10 0 R] >> >> "
                     "/Outlines 12 0 R >>",
             /* 2 */ "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-            /* 3 */ "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
-                    "/AA << /O << /S /Launch /F (calc.exe) >> >> /Annots [5 0 R 6 0 R 14 0 R] >>",
+            /* 3 */
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
+            "/AA << /O << /S /Launch /F (calc.exe) >> >> /Annots [5 0 R 6 0 R 14 0 R] >>",
             /* 4 */ stream("/AA << /O 8 0 R >>", "1 0 0 rg 20 20 100 100 re f"),
-            /* 5 */ "<< /Type /Annot /Subtype /Link /Rect [0 0 50 50] /A << /S /URI /URI (https://example.invalid/) "
-                    "/Next [<< /S /JavaScript /JS (x()) >> << /S /GoTo /D [3 0 R /Fit] >>] >> "
-                    "/AA << /E << /S /JavaScript /JS (y()) >> >> >>",
-            /* 6 */ "<< /Type /Annot /Subtype /Widget /FT /Tx /T (f) /Rect [60 60 90 90] /P 3 0 R "
-                    "/A << /S /SubmitForm /F (https://example.invalid/) >> "
-                    "/AA << /K << /S /JavaScript /JS (AFNumber_Keystroke(2)) >> >> >>",
+            /* 5 */
+            "<< /Type /Annot /Subtype /Link /Rect [0 0 50 50] /A << /S /URI /URI (https://example.invalid/) "
+            "/Next [<< /S /JavaScript /JS (x()) >> << /S /GoTo /D [3 0 R /Fit] >>] >> "
+            "/AA << /E << /S /JavaScript /JS (y()) >> >> >>",
+            /* 6 */
+            "<< /Type /Annot /Subtype /Widget /FT /Tx /T (f) /Rect [60 60 90 90] /P 3 0 R "
+            "/A << /S /SubmitForm /F (https://example.invalid/) >> "
+            "/AA << /K << /S /JavaScript /JS (AFNumber_Keystroke(2)) >> >> >>",
             /* 7 */ stream("", "<template><script>x</script></template>"),
             /* 8 */ "<< /S /JavaScript /JS (named()) >>",
             /* 9 */ "<< /Type /Filespec /F (evil.exe) /EF << /F 11 0 R >> >>",

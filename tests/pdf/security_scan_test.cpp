@@ -30,7 +30,9 @@ Bytes doc(const std::string& catalog_extra, const std::string& page_extra = "", 
     return fixtures::make_pdf(objs, trailer_extra);
 }
 
-std::string scan(const Bytes& d) { return findings(scan_document_security(d)); }
+std::string scan(const Bytes& d) {
+    return findings(scan_document_security(d));
+}
 
 std::string utf16(const std::string& ascii) {
     std::string hex = "<FEFF";
@@ -46,7 +48,8 @@ std::string utf16(const std::string& ascii) {
 std::string deflate(const std::string& s) {
     uLongf n = compressBound(static_cast<uLong>(s.size()));
     std::string out(n, '\0');
-    compress(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(s.data()), static_cast<uLong>(s.size()));
+    compress(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(s.data()),
+             static_cast<uLong>(s.size()));
     out.resize(n);
     return out;
 }
@@ -55,7 +58,8 @@ std::string deflate(const std::string& s) {
 
 TEST(SecurityScan, NothingFound) {
     const SecurityReport r = scan_document_security(doc(""));
-    EXPECT_EQ(to_json(r).dump(), R"({"is_safe":true,"risk_level":"none","threats":[],"summary":"No active content found"})");
+    EXPECT_EQ(to_json(r).dump(),
+              R"({"is_safe":true,"risk_level":"none","threats":[],"summary":"No active content found"})");
 }
 
 TEST(SecurityScan, OpeningActions) {
@@ -95,7 +99,8 @@ TEST(SecurityScan, ActionsAreCountedOnceAndNextChainsEnd) {
               "launch:1 submit_form:1 import_data:1");
     // A very long chain of distinct actions does not exhaust the stack.
     std::vector<std::string> chain;
-    for (int i = 0; i < 20000; ++i) chain.push_back("<< /S /GoTo /D [3 0 R /Fit] /Next " + std::to_string(5 + i) + " 0 R >>");
+    for (int i = 0; i < 20000; ++i)
+        chain.push_back("<< /S /GoTo /D [3 0 R /Fit] /Next " + std::to_string(5 + i) + " 0 R >>");
     chain.push_back("<< /S /JavaScript /JS (end()) >>");
     EXPECT_EQ(scan(doc("/OpenAction 4 0 R", "", chain)), "document_script:1");
 }
@@ -116,14 +121,15 @@ TEST(SecurityScan, FieldScriptsByTrigger) {
         {"/AA << /C << /S /JavaScript /JS <FEFF0020000A> >> >>", ""},
     };
     for (const auto& c : cases) {
-        const Bytes d = doc("/AcroForm << /Fields [4 0 R] >>", "/Annots [4 0 R]",
-                            {"<< /FT /Tx /T (f) /Type /Annot /Subtype /Widget /Rect [0 0 1 1] /P 3 0 R " +
-                                 c.field_extra + " >>",
-                             stream("/Filter /FlateDecode", deflate("AFSimple_Calculate(\"SUM\", new Array('a'))"))});
+        const Bytes d =
+            doc("/AcroForm << /Fields [4 0 R] >>", "/Annots [4 0 R]",
+                {"<< /FT /Tx /T (f) /Type /Annot /Subtype /Widget /Rect [0 0 1 1] /P 3 0 R " + c.field_extra + " >>",
+                 stream("/Filter /FlateDecode", deflate("AFSimple_Calculate(\"SUM\", new Array('a'))"))});
         EXPECT_EQ(scan(d), c.expected) << c.field_extra;
     }
-    const SecurityReport only_formatting = scan_document_security(doc(
-        "/AcroForm << /Fields [4 0 R] >>", "", {"<< /FT /Tx /T (f) /AA << /K << /S /JavaScript /JS " + fmt + " >> >> >>"}));
+    const SecurityReport only_formatting =
+        scan_document_security(doc("/AcroForm << /Fields [4 0 R] >>", "",
+                                   {"<< /FT /Tx /T (f) /AA << /K << /S /JavaScript /JS " + fmt + " >> >> >>"}));
     EXPECT_TRUE(only_formatting.is_safe);
     EXPECT_EQ(only_formatting.risk_level, "low");
 }
@@ -131,7 +137,8 @@ TEST(SecurityScan, FieldScriptsByTrigger) {
 TEST(SecurityScan, FieldTreeDepthIsCapped) {
     // Fields nested 40 deep, the script at the bottom.
     std::vector<std::string> more;
-    for (int i = 0; i < 40; ++i) more.push_back("<< /T (f" + std::to_string(i) + ") /Kids [" + std::to_string(5 + i) + " 0 R] >>");
+    for (int i = 0; i < 40; ++i)
+        more.push_back("<< /T (f" + std::to_string(i) + ") /Kids [" + std::to_string(5 + i) + " 0 R] >>");
     more.push_back("<< /T (leaf) /A << /S /JavaScript /JS (x()) >> >>");
     EXPECT_EQ(scan(doc("/AcroForm << /Fields [4 0 R] >>", "", more)), "");
 }
@@ -141,15 +148,19 @@ TEST(SecurityScan, UnattachedScriptsAndScriptsOnAnyAction) {
     // Reachable only through an unattached action's Next: counted once.
     EXPECT_EQ(scan(doc("", "", {"<< /S /JavaScript /JS (a()) /Next 5 0 R >>", "<< /S /JavaScript /JS (b()) >>"})),
               "other_script:2");
-    EXPECT_EQ(scan(doc("", "", {"<< /S /JavaScript /JS 5 0 R >>", "<< /S /JavaScript /JS (b()) >>", })),
+    EXPECT_EQ(scan(doc("", "",
+                       {
+                           "<< /S /JavaScript /JS 5 0 R >>",
+                           "<< /S /JavaScript /JS (b()) >>",
+                       })),
               "other_script:1");
     // A JS entry counts whatever the action's type.
     EXPECT_EQ(scan(doc("/OpenAction << /S /Launch /F (x) /JS (evil()) >>")), "document_script:1 launch:1");
     EXPECT_EQ(scan(doc("/OpenAction << /S /URI /URI (x) /JS (evil()) >>")), "document_script:1");
     // Three launch actions are one finding with count 3.
-    const SecurityReport three = scan_document_security(
-        doc("/OpenAction 4 0 R", "/AA << /O 5 0 R /C 6 0 R >>",
-            {"<< /S /Launch /F (a) >>", "<< /S /Launch /F (b) >>", "<< /S /Launch /F (c) >>"}));
+    const SecurityReport three =
+        scan_document_security(doc("/OpenAction 4 0 R", "/AA << /O 5 0 R /C 6 0 R >>",
+                                   {"<< /S /Launch /F (a) >>", "<< /S /Launch /F (b) >>", "<< /S /Launch /F (c) >>"}));
     EXPECT_EQ(findings(three), "launch:3");
     EXPECT_EQ(three.summary, "Found 1 high-risk");
     EXPECT_FALSE(three.is_safe);
@@ -164,8 +175,7 @@ TEST(SecurityScan, DocumentScriptsInTheNameTree) {
 }
 
 TEST(SecurityScan, EmbeddedFilesAndTheProgramsOwnPictures) {
-    const std::string files =
-        "/Names << /EmbeddedFiles << /Names [(vellumo_img_a1) 4 0 R] >> >>";
+    const std::string files = "/Names << /EmbeddedFiles << /Names [(vellumo_img_a1) 4 0 R] >> >>";
     const std::vector<std::string> spec{"<< /Type /Filespec /F (vellumo_img_a1) /EF << /F 5 0 R >> >>",
                                         stream("/Type /EmbeddedFile", "PNG")};
     const std::string marker_a1 = "(Vellumo_Annotations:{\"1\":[{\"id\":\"a1\",\"type\":\"image\"}]})";
@@ -194,9 +204,9 @@ TEST(SecurityScan, XfaForms) {
     EXPECT_EQ(scan(doc("/AcroForm << /Fields [] /XFA [(template) 4 0 R] >>", "", {stream("", with_script)})),
               "xfa_scripts:1");
     EXPECT_EQ(scan(doc("/AcroForm << /Fields [] /XFA [(template) 4 0 R] >>", "", {stream("", "<SCRIPT>")})), "xfa:1");
-    EXPECT_EQ(scan(doc("/AcroForm << /Fields [] /XFA 4 0 R >>", "",
-                       {stream("/Filter /FlateDecode", deflate(with_script))})),
-              "xfa_scripts:1");
+    EXPECT_EQ(
+        scan(doc("/AcroForm << /Fields [] /XFA 4 0 R >>", "", {stream("/Filter /FlateDecode", deflate(with_script))})),
+        "xfa_scripts:1");
     // An array of packets behind a reference is followed.
     EXPECT_EQ(scan(doc("/AcroForm << /Fields [] /XFA 4 0 R >>", "",
                        {"[(preamble) 5 0 R (template) 6 0 R]", stream("", "<xdp>"), stream("", with_script)})),
@@ -217,8 +227,8 @@ TEST(SecurityScan, CatalogueTexts) {
             "/Names << /EmbeddedFiles << /Names [(f) 7 0 R] >> >>",
             "",
             {"<< /T (a) /AA << /K << /S /JavaScript /JS (AFNumber_Format(1)) >> >> >>",
-             "<< /T (b) /A << /S /JavaScript /JS (x = 1) >> >>", stream("", "<xdp/>"),
-             "<< /Type /Filespec /F (f) >>", "<< /S /JavaScript /JS (orphan()) >>"}));
+             "<< /T (b) /A << /S /JavaScript /JS (x = 1) >> >>", stream("", "<xdp/>"), "<< /Type /Filespec /F (f) >>",
+             "<< /S /JavaScript /JS (orphan()) >>"}));
     const nlohmann::ordered_json expected = nlohmann::ordered_json::parse(R"([
  {"code":"document_script","threat_type":"Automatic Script","severity":"high","description":"Runs by itself when the document or a page opens, closes, saves or prints","location":null,"count":1},
  {"code":"launch","threat_type":"Launch Action","severity":"high","description":"Can start other programs on the computer","location":null,"count":1},

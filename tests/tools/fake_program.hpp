@@ -2,10 +2,10 @@
 // chosen exit status, output file and messages, and record how they were run.
 #pragma once
 
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/stat.h>
 
 namespace fixtures {
 

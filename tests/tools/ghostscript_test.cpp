@@ -37,7 +37,8 @@ PdfaFacts facts_of(const Bytes& doc) {
     f.version = j["qpdf"][0]["pdfversion"];
     auto value = [&](const nlohmann::json& ref) -> nlohmann::json { return objs["obj:" + ref.get<std::string>()]; };
     for (const auto& [key, obj] : objs.items()) {
-        if (!obj.contains("value") || !obj["value"].is_object() || obj["value"].value("/Type", "") != "/Catalog") continue;
+        if (!obj.contains("value") || !obj["value"].is_object() || obj["value"].value("/Type", "") != "/Catalog")
+            continue;
         const auto& cat = obj["value"];
         const auto meta = value(cat["/Metadata"]);
         const auto bytes = platform::base64_decode(meta["stream"]["data"].get<std::string>());
@@ -65,10 +66,8 @@ TEST(Pdfa, LevelsThatAreRefusedBeforeGhostscriptRuns) {
         {"4b", "Invalid PDF/A conformance level: 4b. Use: 1b, 2b, 3b, 1a, 2a, or 3a"},
         {"2bb", "Invalid PDF/A conformance level: 2bb. Use: 1b, 2b, 3b, 1a, 2a, or 3a"},
         {"", "Invalid PDF/A conformance level: . Use: 1b, 2b, 3b, 1a, 2a, or 3a"},
-        {"2a",
-         "PDF/A level 2a needs a tagged, accessible document, which Ghostscript cannot make. Use: 1b, 2b, or 3b"},
-        {"3a",
-         "PDF/A level 3a needs a tagged, accessible document, which Ghostscript cannot make. Use: 1b, 2b, or 3b"},
+        {"2a", "PDF/A level 2a needs a tagged, accessible document, which Ghostscript cannot make. Use: 1b, 2b, or 3b"},
+        {"3a", "PDF/A level 3a needs a tagged, accessible document, which Ghostscript cannot make. Use: 1b, 2b, or 3b"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(error_of([&] { ghostscript_to_pdfa("/nonexistent/gs", c.level, {1, 2, 3}, 3); }), c.text) << c.level;
@@ -77,7 +76,9 @@ TEST(Pdfa, LevelsThatAreRefusedBeforeGhostscriptRuns) {
 
 TEST(Pdfa, MissingGhostscript) {
     fixtures::PrivateTmp tmp;
-    EXPECT_EQ(error_of([&] { ghostscript_to_pdfa("/nonexistent/gs", "2b", {1, 2, 3}, 3); }),
+    EXPECT_EQ(error_of([&] {
+                  ghostscript_to_pdfa("/nonexistent/gs", "2b", {1, 2, 3}, 3);
+              }),
               "Failed to run Ghostscript: No such file or directory");
     EXPECT_EQ(tmp.leftovers(), 0u);
 }

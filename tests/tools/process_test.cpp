@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <regex>
 #include <set>
-#include <sys/stat.h>
 
 using namespace vellumo::tools;
 using namespace std::chrono_literals;
@@ -51,7 +51,8 @@ TEST(RunProgram, TimeOutKillsTheProgramAndItsChildren) {
     const auto marker = (s.dir / "survivor").string();
     const auto start = std::chrono::steady_clock::now();
     // The grandchild holds the output pipe open and would write the marker later.
-    const auto r = run_program("sh", {"-c", "(sleep 3; touch " + marker + ") & sleep 30"}, RunOptions{.timeout = 300ms});
+    const auto r =
+        run_program("sh", {"-c", "(sleep 3; touch " + marker + ") & sleep 30"}, RunOptions{.timeout = 300ms});
     EXPECT_TRUE(r.timed_out);
     EXPECT_EQ(r.exit_status, -1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);

@@ -72,8 +72,8 @@ TEST(QpdfRepair, TemporaryNamesAreDistinctAndPrivate) {
     fixtures::Scratch bin;
     const auto log = (bin.dir / "args").string();
     const auto recorder = fixtures::fake_program(
-        bin.dir, "qpdf-rec", "echo \"$1 $2 $(stat -c %a \"$(dirname \"$1\")\") $(stat -c %a \"$1\")\" >> " + log +
-                                 "; cp \"$1\" \"$2\"");
+        bin.dir, "qpdf-rec",
+        "echo \"$1 $2 $(stat -c %a \"$(dirname \"$1\")\") $(stat -c %a \"$1\")\" >> " + log + "; cp \"$1\" \"$2\"");
     qpdf_repair(recorder, as_bytes("%PDF-1.4 x"));
     qpdf_repair(recorder, as_bytes("%PDF-1.4 y"));
     std::ifstream f(log);
@@ -121,8 +121,10 @@ TEST(QpdfDecrypt, RealQpdfAnswers) {
 
 TEST(QpdfDecrypt, FailureTexts) {
     fixtures::Scratch bin;
-    const auto shouting = fixtures::fake_program(bin.dir, "q1", "cp \"$3\" \"$4\"; echo 'ERROR: INVALID PASSWORD' >&2; exit 2");
-    const auto status2 = fixtures::fake_program(bin.dir, "q2", "cp \"$3\" \"$4\"; echo 'damaged beyond use' >&2; exit 2");
+    const auto shouting =
+        fixtures::fake_program(bin.dir, "q1", "cp \"$3\" \"$4\"; echo 'ERROR: INVALID PASSWORD' >&2; exit 2");
+    const auto status2 =
+        fixtures::fake_program(bin.dir, "q2", "cp \"$3\" \"$4\"; echo 'damaged beyond use' >&2; exit 2");
     const auto warns = fixtures::fake_program(bin.dir, "q3", "cp \"$3\" \"$4\"; echo 'warning' >&2; exit 3");
     const auto silent = fixtures::fake_program(bin.dir, "q4", "exit 2");
     EXPECT_EQ(error_of([&] { qpdf_decrypt(shouting, as_bytes("%PDF"), "x"); }), "Incorrect password");
