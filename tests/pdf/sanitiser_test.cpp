@@ -119,3 +119,31 @@ TEST(Sanitiser, Failures) {
     EXPECT_TRUE(fixtures::starts_with(fixtures::error_of([] { strip_active_content(fixtures::as_bytes("%PDF-junk")); }),
                                       "Failed to load PDF: "));
 }
+
+TEST(Sanitiser, GhostscriptMadeDocument) {
+    // Ghostscript writes the annotations of pdfmarks: a launch link and a web link.
+    fixtures::Scratch s;
+    std::ofstream(s.dir / "in.ps") << "[ /Rect [10 10 100 100] /Action << /S /Launch /F (calc.exe) >> /Subtype /Link "
+                                      "/ANN pdfmark\n"
+                                      "[ /Rect [10 110 100 200] /Action << /Subtype /URI /URI (https://example.invalid/) "
+                                      ">> /Subtype /Link /ANN pdfmark\n"
+                                      "/Helvetica findfont 20 scalefont setfont 20 300 moveto (One) show showpage\n"
+                                      "20 300 moveto (Two) show showpage\n";
+    const auto r = fixtures::run("gs", {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
+                                        "-sOutputFile=" + (s.dir / "out.pdf").string(), (s.dir / "in.ps").string()});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    const Bytes made = s.read("out.pdf");
+    const SecurityReport found = scan_document_security(made);
+    ASSERT_EQ(found.threats.size(), 1u);
+    EXPECT_EQ(found.threats[0].code, "launch");
+
+    const Sanitised clean = strip_active_content(made);
+    EXPECT_TRUE(fixtures::qpdf_checks(clean.data));
+    EXPECT_EQ(clean.remaining.risk_level, "none");
+    EXPECT_EQ(fixtures::render(clean.data), fixtures::render(made));
+    const Document d = Document::load(clean.data);
+    std::size_t uri_links = 0;
+    for (const auto& annot : d.pages().at(0).get("Annots").items())
+        if (annot.get("A").get("S").is_name("URI")) ++uri_links;
+    EXPECT_EQ(uri_links, 1u);
+}
