@@ -176,16 +176,16 @@ TEST(SecurityScan, DocumentScriptsInTheNameTree) {
 
 TEST(SecurityScan, EmbeddedFilesAndTheProgramsOwnPictures) {
     const std::string files = "/Names << /EmbeddedFiles << /Names [(vellumo_img_a1) 4 0 R] >> >>";
-    const std::vector<std::string> spec{"<< /Type /Filespec /F (vellumo_img_a1) /EF << /F 5 0 R >> >>",
+    const std::vector<std::string> attachment{"<< /Type /Filespec /F (vellumo_img_a1) /EF << /F 5 0 R >> >>",
                                         stream("/Type /EmbeddedFile", "PNG")};
     const std::string marker_a1 = "(Vellumo_Annotations:{\"1\":[{\"id\":\"a1\",\"type\":\"image\"}]})";
     const std::string marker_b2 = "(Vellumo_Annotations:{\"1\":[{\"id\":\"b2\",\"type\":\"image\"}]})";
     auto with_info = [&](const std::string& keywords) {
-        auto more = spec;
+        auto more = attachment;
         more.push_back("<< /Keywords " + keywords + " >>");
         return doc(files, "", more, "/Info 6 0 R");
     };
-    EXPECT_EQ(scan(doc(files, "", spec)), "embedded_files:1");
+    EXPECT_EQ(scan(doc(files, "", attachment)), "embedded_files:1");
     EXPECT_EQ(scan(with_info(marker_a1)), "");
     EXPECT_EQ(scan(with_info(utf16("Vellumo_Annotations:{\"1\":[{\"id\":\"a1\"}]}"))), "");
     // The marker names another record: the file is not the program's.
