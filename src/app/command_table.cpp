@@ -2,6 +2,8 @@
 #include "app/core_commands.hpp"
 #include "app/dispatcher.hpp"
 #include "app/pending_files.hpp"
+#include "pdf/commands.hpp"
+#include "tools/commands.hpp"
 
 namespace vellumo::app {
 
@@ -10,6 +12,8 @@ const CommandTable& command_table() {
         CommandTable t;
         register_core_commands(t);
         register_pending_file_commands(t);
+        pdf::register_pdf_commands(t);
+        tools::register_tools_commands(t);
         return t;
     }();
     return table;
