@@ -57,7 +57,27 @@ def app_env(display, tmp_path):
     return env
 
 
+def wait_for_no_instance(env, timeout=15):
+    """Waits until no instance of the program runs in this environment: a closed
+    session's process may still be ending, and a new start would hand over to it."""
+    import fcntl
+    lock = Path(env["XDG_RUNTIME_DIR"]) / "vellumo" / "instance.lock"
+    deadline = time.time() + timeout
+    while lock.exists():
+        with open(lock, "a") as f:
+            try:
+                fcntl.flock(f, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                fcntl.flock(f, fcntl.LOCK_UN)
+                return
+            except BlockingIOError:
+                pass
+        if time.time() > deadline:
+            raise TimeoutError("an earlier instance is still running")
+        time.sleep(0.1)
+
+
 def start(env, *args):
+    wait_for_no_instance(env)
     session = Session(str(BINARY), ["--automation", *args], env)
     session.wait_for("return !!(window.__vellumo && document.querySelector('#root').children.length)")
     return session
