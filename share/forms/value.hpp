@@ -1,0 +1,51 @@
+// Value trees of the sharing forms.
+//
+// Buffered: a JSON value that a reader has read whole and reads again later (the
+// content of a tagged choice that came before its tag, an internally tagged choice,
+// an IPC argument). It keeps an object's members in the order they came, duplicates
+// included, so that reading it later gives the same refusals as reading the text.
+//
+// FreeValue: a free JSON value of a record ("value", "items", "markup", a Said's
+// parameters). Objects hold their keys in ascending byte order, a key given twice
+// keeps its last value, and numbers keep their kind: non-negative integer (u64),
+// negative integer (i64) or else a 64-bit float. It is nlohmann::json; nothing else
+// of the sharing library exposes nlohmann's types.
+//
+// Any thread; values are plain data.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vellumo::share {
+
+using FreeValue = nlohmann::json;
+
+// The deepest nesting of arrays and objects that any reader accepts.
+inline constexpr std::size_t kMaxDepth = 127;
+
+struct Buffered {
+    enum class Kind : std::uint8_t { Null, Bool, Unsigned, Signed, Float, String, Array, Object };
+    Kind kind = Kind::Null;
+    bool boolean = false;
+    std::uint64_t u = 0;
+    std::int64_t i = 0;
+    double f = 0;
+    std::string text;
+    std::vector<Buffered> items;
+    std::vector<std::pair<std::string, Buffered>> members;
+};
+
+// A buffered value as a free value (objects sorted, the last of a duplicate kept).
+FreeValue to_free(const Buffered& value);
+
+// An IPC argument as the argument path sees it: each object's keys in ascending byte
+// order, each once (the argument holds each key once already; the last one counts).
+// Nesting deeper than kMaxDepth is refused with "recursion limit exceeded".
+Buffered from_argument(const nlohmann::ordered_json& value);
+
+}  // namespace vellumo::share
