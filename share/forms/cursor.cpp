@@ -562,7 +562,7 @@ Buffered TextCursor::capture() {
         std::string_view key;
         while (next_key(key)) {
             std::string k(key);
-            out.members.emplace_back(std::move(k), capture());
+            out.members.push_back({std::move(k), capture()});
         }
         leave_object();
         return out;

@@ -388,7 +388,7 @@ T read_internal(Cursor& c, std::string_view name, std::string_view tag_key, std:
                 tag = read_tag_name(c, tags, accept_index);
             } else {
                 std::string k(key);
-                rest.members.emplace_back(std::move(k), c.capture());
+                rest.members.push_back({std::move(k), c.capture()});
             }
         }
         if (!tag) throw FormError::missing_field(tag_key);

@@ -61,7 +61,7 @@ Buffered convert(const nlohmann::ordered_json& v, std::size_t depth) {
     case T::object:
         if (depth >= kMaxDepth) throw FormError("recursion limit exceeded");
         out.kind = Buffered::Kind::Object;
-        for (auto it = v.begin(); it != v.end(); ++it) out.members.emplace_back(it.key(), convert(it.value(), depth + 1));
+        for (auto it = v.begin(); it != v.end(); ++it) out.members.push_back({it.key(), convert(it.value(), depth + 1)});
         // Byte order; a key given twice keeps its last value.
         std::stable_sort(out.members.begin(), out.members.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -28,6 +28,8 @@ using FreeValue = nlohmann::json;
 // The deepest nesting of arrays and objects that any reader accepts.
 inline constexpr std::size_t kMaxDepth = 127;
 
+struct BufferedMember;
+
 struct Buffered {
     enum class Kind : std::uint8_t { Null, Bool, Unsigned, Signed, Float, String, Array, Object };
     Kind kind = Kind::Null;
@@ -37,7 +39,12 @@ struct Buffered {
     double f = 0;
     std::string text;
     std::vector<Buffered> items;
-    std::vector<std::pair<std::string, Buffered>> members;
+    std::vector<BufferedMember> members;  // in the order met, duplicates kept
+};
+
+struct BufferedMember {
+    std::string first;  // the key
+    Buffered second;    // its value
 };
 
 // A buffered value as a free value (objects sorted, the last of a duplicate kept).

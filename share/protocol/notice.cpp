@@ -49,7 +49,7 @@ Notice Codec<Notice>::read(Cursor& c) {
             n.seq = read_u64(c);
         } else {
             std::string k(key);
-            rest.members.emplace_back(std::move(k), c.capture());
+            rest.members.push_back({std::move(k), c.capture()});
         }
     }
     if (!have_seq) throw FormError::missing_field("seq");

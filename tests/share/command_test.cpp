@@ -82,7 +82,9 @@ TEST(ShareCommand, EnvelopeTable) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(text_refusal_bare<Command>(c.json), c.text) << c.json;
-        if (c.argument) EXPECT_EQ(argument_refusal<Command>(c.json), c.argument) << c.json;
+        if (c.argument) {
+            EXPECT_EQ(argument_refusal<Command>(c.json), c.argument) << c.json;
+        }
     }
 }
 
@@ -159,7 +161,9 @@ TEST(ShareCommand, ArgumentRecordTable) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(text_refusal_bare<Command>(c.json), c.text) << c.json;
-        if (c.argument) EXPECT_EQ(argument_refusal<Command>(c.json), c.argument) << c.json;
+        if (c.argument) {
+            EXPECT_EQ(argument_refusal<Command>(c.json), c.argument) << c.json;
+        }
     }
 }
 
