@@ -548,7 +548,15 @@ Buffered TextCursor::capture() {
     }
     case Token::String:
         out.kind = Buffered::Kind::String;
-        out.text = read_string();
+        {
+            const std::string_view s = read_string();
+            if (s.data() >= in_.data() && s.data() + s.size() <= in_.data() + in_.size()) {
+                out.borrowed = s;
+                out.is_borrowed = true;
+            } else {
+                out.text = s;
+            }
+        }
         return out;
     case Token::Array:
         out.kind = Buffered::Kind::Array;
@@ -625,7 +633,7 @@ Found TreeCursor::found(const Buffered& v) {
     case Buffered::Kind::Unsigned: return Found::unsigned_integer(v.u);
     case Buffered::Kind::Signed: return Found::signed_integer(v.i);
     case Buffered::Kind::Float: return Found::floating(v.f);
-    case Buffered::Kind::String: return Found::string(v.text);
+    case Buffered::Kind::String: return Found::string(v.str());
     case Buffered::Kind::Array: return Found::plain("sequence");
     case Buffered::Kind::Object: return Found::plain("map");
     }
@@ -670,7 +678,7 @@ Number TreeCursor::read_number() {
     return n;
 }
 
-std::string_view TreeCursor::read_string() { return take().text; }
+std::string_view TreeCursor::read_string() { return take().str(); }
 
 void TreeCursor::enter_object() { stack_.push_back({&take(), 0}); }
 

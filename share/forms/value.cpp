@@ -13,7 +13,7 @@ FreeValue to_free(const Buffered& v) {
     case Buffered::Kind::Unsigned: return v.u;
     case Buffered::Kind::Signed: return v.i;
     case Buffered::Kind::Float: return v.f;
-    case Buffered::Kind::String: return v.text;
+    case Buffered::Kind::String: return std::string(v.str());
     case Buffered::Kind::Array: {
         FreeValue out = FreeValue::array();
         for (const auto& item : v.items) out.push_back(to_free(item));

@@ -11,6 +11,10 @@
 // negative integer (i64) or else a 64-bit float. It is nlohmann::json; nothing else
 // of the sharing library exposes nlohmann's types.
 //
+// A Buffered value captured from JSON text may refer to that text: a string without
+// escapes is held as a view into it (a held Base64 document is not copied). Such a
+// value must not outlive the text; the readers keep it only while they read.
+//
 // Any thread; values are plain data.
 #pragma once
 
@@ -37,9 +41,13 @@ struct Buffered {
     std::uint64_t u = 0;
     std::int64_t i = 0;
     double f = 0;
-    std::string text;
+    std::string text;             // the string, unless borrowed
+    std::string_view borrowed;    // the string, when held as a view into the text read
+    bool is_borrowed = false;
     std::vector<Buffered> items;
     std::vector<BufferedMember> members;  // in the order met, duplicates kept
+
+    std::string_view str() const { return is_borrowed ? borrowed : std::string_view(text); }
 };
 
 struct BufferedMember {

@@ -172,6 +172,7 @@ TEST(ShareCommand, ReadsTheSameOnEveryPath) {
         R"({"command":"save_document","args":{"bytes":"QUJD","id":"d","base_version":7,"session":"x"}})",
         R"({"args":{"id":"d","base_version":7,"bytes":"QUJD"},"command":"save_document"})",
         R"(["save_document",{"id":"d","base_version":7,"bytes":"QUJD"}])",
+        R"({"args":{"id":"\u0064","base_version":7,"bytes":"\u0051UJD"},"command":"save_document"})",
     };
     const Command expected = cmd::SaveDocument{"d", 7, Bytes{'A', 'B', 'C'}};
     for (const char* t : texts) {
