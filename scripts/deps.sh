@@ -11,6 +11,8 @@ DEBIAN_PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev nlohmann-json3-dev libasio-dev
   libgtest-dev libgmock-dev libqpdf-dev libssl-dev libcurl4-openssl-dev libargon2-dev
   libavahi-client-dev libcups2-dev libicu-dev clang
+  # the fuzzer runtime (libFuzzer and the sanitizers), only recommended by clang
+  libclang-rt-14-dev
   # running the window headless and driving it
   xvfb xauth dbus dbus-x11 webkit2gtk-driver xdotool at-spi2-core
   # external programs the program drives, and the tools tests compare against
