@@ -128,6 +128,16 @@ describe('invoke: request', () => {
     expect(unframe(sent[0].bytes)).toEqual({ json: expectedJson, tail: expectedTail })
   })
 
+  it('sends a long text beside the JSON as UTF-8', async () => {
+    const long = 'é'.repeat(70 * 1024)
+    await invoke('write_pdf_file', { path: 'a.pdf', data: long })
+    expect(sent[0].headers['Content-Type']).toBe('application/x-vellumo-args')
+    const { json, tail } = unframe(sent[0].bytes)
+    const size = new TextEncoder().encode(long).length
+    expect(json).toEqual({ path: 'a.pdf', data: { $text: [0, size] } })
+    expect(new TextDecoder().decode(new Uint8Array(tail))).toBe(long)
+  })
+
   it('sends a 100 MB framed body without touching it byte by byte', async () => {
     const big = new Uint8Array(100 * 1024 * 1024)
     big[big.length - 1] = 42
