@@ -2,6 +2,7 @@
 #include "app/core_commands.hpp"
 #include "app/dispatcher.hpp"
 #include "app/pending_files.hpp"
+#include "files/files.hpp"
 
 namespace vellumo::app {
 
@@ -10,6 +11,7 @@ const CommandTable& command_table() {
         CommandTable t;
         register_core_commands(t);
         register_pending_file_commands(t);
+        files::register_files_commands(t);
         return t;
     }();
     return table;
