@@ -3,6 +3,7 @@
 #include "app/dispatcher.hpp"
 #include "app/pending_files.hpp"
 #include "files/files.hpp"
+#include "recovery/recovery_store.hpp"
 
 namespace vellumo::app {
 
@@ -12,6 +13,7 @@ const CommandTable& command_table() {
         register_core_commands(t);
         register_pending_file_commands(t);
         files::register_files_commands(t);
+        recovery::register_recovery_commands(t);
         return t;
     }();
     return table;
