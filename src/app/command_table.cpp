@@ -2,6 +2,7 @@
 #include "app/core_commands.hpp"
 #include "app/dispatcher.hpp"
 #include "app/pending_files.hpp"
+#include "diagnostics/diagnostics.hpp"
 #include "files/files.hpp"
 #include "recovery/recovery_store.hpp"
 
@@ -14,6 +15,7 @@ const CommandTable& command_table() {
         register_pending_file_commands(t);
         files::register_files_commands(t);
         recovery::register_recovery_commands(t);
+        diagnostics::register_diagnostics_commands(t);
         return t;
     }();
     return table;
