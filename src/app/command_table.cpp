@@ -2,6 +2,7 @@
 #include "app/core_commands.hpp"
 #include "app/dispatcher.hpp"
 #include "app/pending_files.hpp"
+#include "desktop/desktop.hpp"
 #include "diagnostics/diagnostics.hpp"
 #include "files/files.hpp"
 #include "recovery/recovery_store.hpp"
@@ -16,6 +17,7 @@ const CommandTable& command_table() {
         files::register_files_commands(t);
         recovery::register_recovery_commands(t);
         diagnostics::register_diagnostics_commands(t);
+        desktop::register_desktop_commands(t);
         return t;
     }();
     return table;
