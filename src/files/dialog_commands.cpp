@@ -168,6 +168,16 @@ std::vector<unsigned> pages_of_ranges(const std::vector<std::pair<unsigned, unsi
     return {pages.begin(), pages.end()};
 }
 
+std::string cups_page_ranges(const std::vector<std::pair<unsigned, unsigned>>& ranges) {
+    std::string out;
+    for (auto [first, last] : ranges) {
+        if (!out.empty()) out += ",";
+        out += std::to_string(first == 0 ? 1 : first);
+        if (last != first) out += "-" + std::to_string(last == 0 ? 2147483647u : last);
+    }
+    return out;
+}
+
 std::string merge_file_type(const std::string& path) {
     std::string ext(file_extension(last_component(path)));
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -244,8 +254,11 @@ void register_dialog_commands(app::CommandTable& table) {
         if (!host.has_native_dialogs()) return [] { return Reply::error(kPrintPortalUsePrintPdf); };
         return [&host, data = std::move(data)] {
             const app::Bytes pdf = decode(data);
-            const app::PrintChoice choice = ask_printer(host, {"Print", false});
-            if (!choice.cancelled) send_to_printer(choice, pdf);
+            app::PrintChoice choice = ask_printer(host, {"Print", false});
+            if (choice.cancelled) return Reply::null();
+            // The whole document goes to the printer: the pages chosen are the printer's to pick.
+            if (!choice.page_ranges.empty()) choice.options.emplace_back("page-ranges", cups_page_ranges(choice.page_ranges));
+            send_to_printer(choice, pdf);
             return Reply::null();
         };
     });

@@ -52,6 +52,9 @@ inline constexpr const char* kNothingPrepared = "Nothing is prepared for printin
 // to page 9,999 (the web interface drops numbers that name no page).
 std::vector<unsigned> pages_of_ranges(const std::vector<std::pair<unsigned, unsigned>>& ranges, unsigned page_count);
 
+// The ranges as CUPS's "page-ranges" option text ("1-3,5,8-2147483647").
+std::string cups_page_ranges(const std::vector<std::pair<unsigned, unsigned>>& ranges);
+
 // The kind of a file for the merge picker: "pdf", "image" or "document", by its
 // extension in any letter case.
 std::string merge_file_type(const std::string& path);

@@ -221,6 +221,10 @@ TEST(PagesOfRanges, ExpandSortAndJoin) {
     EXPECT_EQ(files::pages_of_ranges(R{{9998, 0}}, 0), (std::vector<unsigned>{9998, 9999}));
 }
 
+TEST(PagesOfRanges, AsCupsOption) {
+    EXPECT_EQ(files::cups_page_ranges({{1, 3}, {5, 5}, {8, 0}}), "1-3,5,8-2147483647");
+}
+
 TEST(MergeFileType, ByExtension) {
     EXPECT_EQ(files::merge_file_type("/x/a.PDF"), "pdf");
     EXPECT_EQ(files::merge_file_type("/x/a.jpeg"), "image");
