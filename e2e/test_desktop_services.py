@@ -142,6 +142,8 @@ def test_a_lock_held_from_outside_keeps_a_stale_session_alive(app_env):
             {"error": "This recovery copy belongs to a window that is still open"}
         os.killpg(holder.pid, signal.SIGKILL)
         holder.wait()
+        # flock's child (sleep) holds the lock as well and ends a moment later.
+        wait_until(lambda: subprocess.run(["flock", "-n", str(folder / "lock"), "true"]).returncode == 0, 10)
         assert [e["name"] for e in app.invoke("recovery_list")["ok"]] == ["Held.pdf"]
     finally:
         if holder.poll() is None:

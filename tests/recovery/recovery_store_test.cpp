@@ -28,7 +28,7 @@ mode_t mode_of(const fs::path& p) {
 // util-linux flock holding a file's lock from another process.
 class OutsideLock {
 public:
-    explicit OutsideLock(const fs::path& file) {
+    explicit OutsideLock(const fs::path& file) : file_(file) {
         pid_ = ::fork();
         if (pid_ == 0) {
             ::setpgid(0, 0);  // flock's own child (sleep) inherits the lock: end both together
@@ -41,9 +41,13 @@ public:
     ~OutsideLock() {
         ::kill(-pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
+        // flock's child holds the lock too and ends a moment later.
+        for (int i = 0; i < 300 && recovery::session_is_alive(file_.parent_path(), 0); ++i)
+            std::this_thread::sleep_for(10ms);
     }
 
 private:
+    fs::path file_;
     pid_t pid_;
 };
 
