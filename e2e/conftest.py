@@ -53,6 +53,8 @@ def app_env(display, tmp_path):
         GDK_BACKEND="x11",
         NO_AT_BRIDGE="1",
         LANG="C.UTF-8",
+        # An update check must never leave the machine: a loopback port nobody serves.
+        VELLUMO_UPDATE_URL="https://127.0.0.1:9",
     )
     return env
 

@@ -65,6 +65,15 @@ void replace_file_atomically(const std::filesystem::path& given, std::span<const
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     const std::filesystem::path temp = folder / ("." + path.filename().string() + "." + random_hex(8) + ".tmp");
     Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd && (errno == EACCES || errno == EPERM) && exists) {
+        // The folder takes no new files but the file itself may be writable: the
+        // only way left is to rewrite it in place.
+        Fd in_place(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+        if (!in_place) fail(errno);
+        write_all(in_place.get(), bytes);
+        if (::fsync(in_place.get()) != 0) fail(errno);
+        return;
+    }
     if (!fd) fail(errno);
     TempFile guard(temp);
     write_all(fd.get(), bytes);

@@ -14,7 +14,9 @@ namespace vellumo::platform {
 // gives it the mode of the file it replaces (a new file gets 0666 less the
 // umask), renames it over `path` and flushes the folder. When `path` is a
 // symbolic link, the file it points to is replaced and the link stays. The
-// parent folder is not created.
+// parent folder is not created. When the folder refuses new files but the file
+// itself is writable, the file is rewritten in place (not atomically): the only
+// way left to save it.
 //
 // Throws std::system_error whose what() is the system's description ("No space
 // left on device"); the temporary file is then removed and `path` is untouched.

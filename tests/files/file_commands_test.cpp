@@ -8,6 +8,7 @@
 
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -121,6 +122,37 @@ TEST_F(Files, WritePdfFileOnAFullDiskKeepsTheOriginal) {
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& x : std::filesystem::directory_iterator(mnt)) ++entries;
     EXPECT_EQ(entries, 1u) << "the temporary file is removed";
+}
+
+// A file the user may write in a folder where the user may not create files is
+// still saved, in place.
+TEST_F(Files, WritePdfFileInAFolderThatTakesNoNewFiles) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    const auto folder = dir / "shared";
+    std::filesystem::create_directory(folder);
+    ::chmod(dir.path().c_str(), 0755);
+    ::chmod(folder.c_str(), 0755);
+    const auto target = folder / "doc.pdf";
+    write_file(target, "old");
+    const uid_t nobody = 65534;
+    ASSERT_EQ(::chown(target.c_str(), nobody, nobody), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(3);
+        if (::access(target.c_str(), W_OK) != 0) ::_exit(4);  // the temporary folder is closed to others
+        try {
+            files::write_base64_file(target.string(), "bmV3IGNvbnRlbnQ=");
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 4) GTEST_SKIP() << "another user cannot reach the temporary folder";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_file(target), "new content");
 }
 
 TEST_F(Files, ListsPdfFilesSortedByLowerCaseNameLikeFind) {
