@@ -35,9 +35,13 @@ std::string any_case_pattern(const std::string& extension) {
     return p;
 }
 
-bool is_folder(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_IS_DIR); }
+bool is_folder(const std::string& path) {
+    return g_file_test(path.c_str(), G_FILE_TEST_IS_DIR);
+}
 
-std::string text_of(const char* filename) { return platform::lossy_utf8(filename ? filename : ""); }
+std::string text_of(const char* filename) {
+    return platform::lossy_utf8(filename ? filename : "");
+}
 
 // The CUPS options for what the user set in the dialog.
 std::vector<std::pair<std::string, std::string>> cups_options(GtkPrintSettings* s) {
@@ -49,9 +53,15 @@ std::vector<std::pair<std::string, std::string>> cups_options(GtkPrintSettings* 
         o.emplace_back("number-up", std::to_string(gtk_print_settings_get_number_up(s)));
     if (gtk_print_settings_has_key(s, GTK_PRINT_SETTINGS_DUPLEX)) {
         switch (gtk_print_settings_get_duplex(s)) {
-        case GTK_PRINT_DUPLEX_SIMPLEX: o.emplace_back("sides", "one-sided"); break;
-        case GTK_PRINT_DUPLEX_HORIZONTAL: o.emplace_back("sides", "two-sided-short-edge"); break;
-        case GTK_PRINT_DUPLEX_VERTICAL: o.emplace_back("sides", "two-sided-long-edge"); break;
+            case GTK_PRINT_DUPLEX_SIMPLEX:
+                o.emplace_back("sides", "one-sided");
+                break;
+            case GTK_PRINT_DUPLEX_HORIZONTAL:
+                o.emplace_back("sides", "two-sided-short-edge");
+                break;
+            case GTK_PRINT_DUPLEX_VERTICAL:
+                o.emplace_back("sides", "two-sided-long-edge");
+                break;
         }
     }
     if (GtkPaperSize* paper = gtk_print_settings_get_paper_size(s)) {
@@ -144,8 +154,7 @@ void Dialogs::choose_files(GtkWindow* parent, const app::FileChooserRequest& req
         std::shared_ptr<std::function<void(app::ChosenPaths)>> answer;
     };
     g_signal_connect_data(
-        native, "response",
-        G_CALLBACK(+[](GtkNativeDialog* d, gint response, gpointer p) {
+        native, "response", G_CALLBACK(+[](GtkNativeDialog* d, gint response, gpointer p) {
             auto* link = static_cast<Link*>(p);
             if (link->open->answered) return;
             link->open->answered = true;
@@ -173,9 +182,9 @@ void Dialogs::choose_printer(GtkWindow* parent, const app::PrintRequest& request
     gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
     // The document is a finished PDF: the dialog offers what CUPS can do with one.
     gtk_print_unix_dialog_set_manual_capabilities(
-        print, GtkPrintCapabilities(GTK_PRINT_CAPABILITY_COPIES | GTK_PRINT_CAPABILITY_COLLATE |
-                                    GTK_PRINT_CAPABILITY_REVERSE | GTK_PRINT_CAPABILITY_NUMBER_UP |
-                                    GTK_PRINT_CAPABILITY_GENERATE_PDF));
+        print,
+        GtkPrintCapabilities(GTK_PRINT_CAPABILITY_COPIES | GTK_PRINT_CAPABILITY_COLLATE | GTK_PRINT_CAPABILITY_REVERSE |
+                             GTK_PRINT_CAPABILITY_NUMBER_UP | GTK_PRINT_CAPABILITY_GENERATE_PDF));
     gtk_print_unix_dialog_set_has_selection(print, FALSE);
     gtk_print_unix_dialog_set_support_selection(print, FALSE);
 
@@ -191,8 +200,7 @@ void Dialogs::choose_printer(GtkWindow* parent, const app::PrintRequest& request
         std::shared_ptr<std::function<void(app::PrintChoice)>> answer;
     };
     g_signal_connect_data(
-        dialog, "response",
-        G_CALLBACK(+[](GtkDialog* d, gint response, gpointer p) {
+        dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer p) {
             auto* link = static_cast<Link*>(p);
             if (link->open->answered) return;
             link->open->answered = true;

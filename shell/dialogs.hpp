@@ -25,7 +25,8 @@ public:
 
     void choose_files(GtkWindow* parent, const app::FileChooserRequest& request,
                       std::function<void(app::ChosenPaths)> done);
-    void choose_printer(GtkWindow* parent, const app::PrintRequest& request, std::function<void(app::PrintChoice)> done);
+    void choose_printer(GtkWindow* parent, const app::PrintRequest& request,
+                        std::function<void(app::PrintChoice)> done);
 
     // Closes every open dialog, answering each as cancelled.
     void cancel_all();

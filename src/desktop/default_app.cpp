@@ -13,7 +13,9 @@ namespace {
 
 constexpr std::chrono::seconds kXdgMimeLimit{10};
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
@@ -24,7 +26,8 @@ std::string_view trim(std::string_view s) {
 std::string ascii_lower(std::string_view s) {
     std::string out(s);
     // "vellumo" is ASCII, and no other letter lower-cases into one of its letters.
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return out;
 }
 
@@ -36,7 +39,9 @@ app::Json status_json(const DefaultAppStatus& s) {
             {"canSet", s.can_set}};
 }
 
-DefaultAppStatus unknown_status() { return {"other", std::nullopt, false}; }
+DefaultAppStatus unknown_status() {
+    return {"other", std::nullopt, false};
+}
 
 DefaultAppStatus status_from_reg_query(const platform::ProgramResult& reg) {
     DefaultAppStatus s{"windows", std::nullopt, false};
@@ -76,7 +81,8 @@ DefaultAppStatus status_from_xdg_mime(const platform::ProgramResult& query) {
 
 DefaultAppStatus query_default_pdf_app() {
     if (running_in_flatpak()) return {"flatpak", std::nullopt, false};
-    return status_from_xdg_mime(platform::run_program({"xdg-mime", "query", "default", "application/pdf"}, kXdgMimeLimit));
+    return status_from_xdg_mime(
+        platform::run_program({"xdg-mime", "query", "default", "application/pdf"}, kXdgMimeLimit));
 }
 
 std::string make_default_pdf_app() {
@@ -87,8 +93,9 @@ std::string make_default_pdf_app() {
     if (r.timed_out) throw app::CommandError("Could not set the default PDF app: xdg-mime did not finish");
     if (r.exit_code != 0) {
         const std::string why(trim(platform::lossy_utf8(r.err)));
-        throw app::CommandError(vellumo::format("Could not set the default PDF app: {}",
-                                                why.empty() ? vellumo::format("xdg-mime ended with {}", r.exit_code) : why));
+        throw app::CommandError(
+            vellumo::format("Could not set the default PDF app: {}",
+                            why.empty() ? vellumo::format("xdg-mime ended with {}", r.exit_code) : why));
     }
     return "done";
 }

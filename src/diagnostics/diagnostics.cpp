@@ -26,9 +26,9 @@ std::optional<std::string> utf8_env(const char* name) {
 }
 
 std::uint64_t wall_ms() {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::system_clock::now().time_since_epoch())
-                        .count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     return ms < 0 ? 0 : static_cast<std::uint64_t>(ms);
 }
 
@@ -65,11 +65,20 @@ std::string escape_note(std::string_view raw) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         switch (c) {
-        case '\n': out += "\\n"; continue;
-        case '\r': out += "\\r"; continue;
-        case '\t': out += "\\t"; continue;
-        case '\\': out += "\\\\"; continue;
-        default: break;
+            case '\n':
+                out += "\\n";
+                continue;
+            case '\r':
+                out += "\\r";
+                continue;
+            case '\t':
+                out += "\\t";
+                continue;
+            case '\\':
+                out += "\\\\";
+                continue;
+            default:
+                break;
         }
         if (c < 0x20 || c == 0x7F) {
             static const char* hex = "0123456789abcdef";
@@ -80,7 +89,8 @@ std::string escape_note(std::string_view raw) {
             out += "\\u{85}";  // next line
             ++i;
         } else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-                   (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
+                   (static_cast<unsigned char>(text[i + 2]) == 0xA8 ||
+                    static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
             out += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u{2028}" : "\\u{2029}";
             i += 2;
         } else {
@@ -104,8 +114,8 @@ std::vector<std::pair<std::string, std::string>> environment_summary(std::string
         {"platform", "linux"},
         {"flatpak", ::access("/.flatpak-info", F_OK) == 0 ? "yes" : "no"},
     };
-    for (const char* name : {"XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP", "WEBKIT_DISABLE_COMPOSITING_MODE", "GDK_BACKEND",
-                             "LIBGL_ALWAYS_SOFTWARE", "WAYLAND_DISPLAY"})
+    for (const char* name : {"XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP", "WEBKIT_DISABLE_COMPOSITING_MODE",
+                             "GDK_BACKEND", "LIBGL_ALWAYS_SOFTWARE", "WAYLAND_DISPLAY"})
         if (auto v = utf8_env(name)) out.emplace_back(name, *v);
     return out;
 }
@@ -128,7 +138,8 @@ void Trail::append(std::string_view stage, std::string_view detail) {
     const std::string with_end = line + "\n";
     std::lock_guard lock(log_mutex_);
     try {
-        platform::write_all(log_fd_, std::span(reinterpret_cast<const std::uint8_t*>(with_end.data()), with_end.size()));
+        platform::write_all(log_fd_,
+                            std::span(reinterpret_cast<const std::uint8_t*>(with_end.data()), with_end.size()));
     } catch (const std::exception&) {
         // A line missing from the log is not worth failing the caller for.
     }
@@ -153,14 +164,18 @@ Trail& trail() {
     return *t;
 }
 
-void append_diagnostic(std::string_view stage, std::string_view detail) { trail().append(stage, detail); }
+void append_diagnostic(std::string_view stage, std::string_view detail) {
+    trail().append(stage, detail);
+}
 
 void note_startup_diagnostics(std::string_view version) {
     if (!diagnostics_enabled()) return;
     for (const auto& [key, value] : environment_summary(version)) append_diagnostic(key, value);
 }
 
-std::string build_problem_report(std::string_view version) { return trail().problem_report(version); }
+std::string build_problem_report(std::string_view version) {
+    return trail().problem_report(version);
+}
 
 void register_diagnostics_commands(app::CommandTable& table) {
     using app::Args;
@@ -174,7 +189,8 @@ void register_diagnostics_commands(app::CommandTable& table) {
     });
     table.add("diagnostics_path", RunMode::AtOnce, [](Args&) {
         return [] {
-            return Reply::json(app::Json::array({platform::lossy_utf8(diagnostics_log_path().string()), diagnostics_enabled()}));
+            return Reply::json(
+                app::Json::array({platform::lossy_utf8(diagnostics_log_path().string()), diagnostics_enabled()}));
         };
     });
     table.add("problem_report", RunMode::AtOnce,

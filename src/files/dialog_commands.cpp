@@ -49,21 +49,31 @@ struct OpenDialog {
 
 const std::vector<OpenDialog>& open_dialogs() {
     static const std::vector<OpenDialog> list = {
-        {"open_pdf_dialog", Kind::OpenFile, "Open",
+        {"open_pdf_dialog",
+         Kind::OpenFile,
+         "Open",
          {{"PDF and pictures", {"pdf", "png", "jpg", "jpeg", "gif", "bmp", "webp", "tif", "tiff", "heic"}}, kPdf},
-         "document.pdf", false},
+         "document.pdf",
+         false},
         {"open_pdfs_dialog", Kind::OpenFiles, "Open", {kPdf}, "document.pdf", false},
-        {"open_files_dialog", Kind::OpenFiles, "Open",
+        {"open_files_dialog",
+         Kind::OpenFiles,
+         "Open",
          {{"All supported",
            {"pdf", "png", "jpg", "jpeg", "gif", "tiff", "bmp", "webp", "docx", "doc", "odt", "rtf", "xlsx", "pptx"}},
           kPdf,
           kImages,
           {"Documents", {"docx", "doc", "odt", "rtf", "xlsx", "pptx"}}},
-         "file", true},
+         "file",
+         true},
         {"open_image_dialog", Kind::OpenFile, "Open Image", {kImages}, "image", false},
         {"open_images_dialog", Kind::OpenFiles, "Open Images", {kImages}, "image", false},
-        {"open_certificate_dialog", Kind::OpenFile, "Open Certificate", {{"Certificates", {"p12", "pfx"}}},
-         "certificate.p12", false},
+        {"open_certificate_dialog",
+         Kind::OpenFile,
+         "Open Certificate",
+         {{"Certificates", {"p12", "pfx"}}},
+         "certificate.p12",
+         false},
     };
     return list;
 }
@@ -257,7 +267,8 @@ void register_dialog_commands(app::CommandTable& table) {
             app::PrintChoice choice = ask_printer(host, {"Print", false});
             if (choice.cancelled) return Reply::null();
             // The whole document goes to the printer: the pages chosen are the printer's to pick.
-            if (!choice.page_ranges.empty()) choice.options.emplace_back("page-ranges", cups_page_ranges(choice.page_ranges));
+            if (!choice.page_ranges.empty())
+                choice.options.emplace_back("page-ranges", cups_page_ranges(choice.page_ranges));
             send_to_printer(choice, pdf);
             return Reply::null();
         };
@@ -267,7 +278,8 @@ void register_dialog_commands(app::CommandTable& table) {
         if (!host.has_native_dialogs()) return [] { return Reply::error(kPrintPortalUnavailable); };
         unsigned page_count = 0;
         try {
-            if (auto n = a.optional_whole("pageCount")) page_count = static_cast<unsigned>(std::min<std::uint64_t>(*n, 1u << 20));
+            if (auto n = a.optional_whole("pageCount"))
+                page_count = static_cast<unsigned>(std::min<std::uint64_t>(*n, 1u << 20));
         } catch (const app::ArgError&) {
         }
         return [&host, page_count] {

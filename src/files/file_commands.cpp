@@ -6,18 +6,18 @@
 #include "platform/format.hpp"
 #include "platform/text.hpp"
 
-#include <unicode/ustring.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
+#include <unicode/ustring.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vellumo::files {
 
@@ -26,7 +26,9 @@ namespace {
 using app::CommandError;
 namespace fs = std::filesystem;
 
-std::string system_text(int err) { return std::generic_category().message(err); }
+std::string system_text(int err) {
+    return std::generic_category().message(err);
+}
 
 bool is_folder(const std::string& path) {
     struct stat st {};
@@ -148,22 +150,21 @@ void register_file_commands(app::CommandTable& table) {
     using app::Args;
     using app::Reply;
     using app::RunMode;
-    table.add("read_pdf_file", RunMode::AtOnce, [](Args& a) {
-        return [path = a.text("path")] { return Reply::byte_array(load_file_bytes(path)); };
-    });
+    table.add("read_pdf_file", RunMode::AtOnce,
+              [](Args& a) { return [path = a.text("path")] { return Reply::byte_array(load_file_bytes(path)); }; });
     table.add("write_pdf_file", RunMode::AtOnce, [](Args& a) {
         return [path = a.text("path"), data = a.text("data")] {
             write_base64_file(path, data);
             return Reply::null();
         };
     });
-    table.add("read_file_bytes", RunMode::Pool, [](Args& a) {
-        return [path = a.text("path")] { return Reply::byte_array(read_input_file(path)); };
-    });
+    table.add("read_file_bytes", RunMode::Pool,
+              [](Args& a) { return [path = a.text("path")] { return Reply::byte_array(read_input_file(path)); }; });
     table.add("list_pdfs_in_folder", RunMode::Pool, [](Args& a) {
         return [path = a.text("path")] {
             app::Json list = app::Json::array();
-            for (const auto& e : list_folder_pdfs(path)) list.push_back({{"path", e.path}, {"name", e.name}, {"size", e.size}});
+            for (const auto& e : list_folder_pdfs(path))
+                list.push_back({{"path", e.path}, {"name", e.name}, {"size", e.size}});
             return Reply::json(std::move(list));
         };
     });

@@ -3,17 +3,19 @@
 #include "platform/files.hpp"
 #include "platform/random.hpp"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
+#include <cerrno>
+#include <system_error>
 
 namespace vellumo::platform {
 
 namespace {
 
-[[noreturn]] void fail(int err) { throw std::system_error(err, std::generic_category()); }
+[[noreturn]] void fail(int err) {
+    throw std::system_error(err, std::generic_category());
+}
 
 mode_t default_file_mode() {
     const mode_t mask = ::umask(0);

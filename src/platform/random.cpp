@@ -37,7 +37,9 @@ std::string hex(const std::vector<std::uint8_t>& b) {
 
 }  // namespace
 
-std::string random_hex(std::size_t n) { return hex(random_bytes(n)); }
+std::string random_hex(std::size_t n) {
+    return hex(random_bytes(n));
+}
 
 std::string random_uuid_v4() {
     auto b = random_bytes(16);

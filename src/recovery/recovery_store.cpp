@@ -24,7 +24,9 @@ using app::CommandError;
 
 namespace {
 
-std::string system_text(int err) { return std::generic_category().message(err); }
+std::string system_text(int err) {
+    return std::generic_category().message(err);
+}
 
 bool is_real_dir(const fs::path& p) {
     struct stat st {};
@@ -221,7 +223,8 @@ void Session::beat() const {
     try {
         make_private_folder(folder(), root_);
         const std::string text = std::to_string(now_seconds());
-        write_atomic(folder() / "heartbeat", std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        write_atomic(folder() / "heartbeat",
+                     std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     } catch (const std::exception&) {
         // A missed beat is not an error: the lock still marks the session alive.
     }
@@ -312,7 +315,8 @@ std::string Session::read_state(const std::string& session, const std::string& d
         throw CommandError(vellumo::format("Could not read recovery copy: {}", system_text(ENOENT)));
     const auto bytes = read_copy(root_ / session / (doc + ".json"));
     std::string text(bytes.begin(), bytes.end());
-    if (!platform::is_valid_utf8(text)) throw CommandError("Could not read recovery copy: the state is not valid UTF-8");
+    if (!platform::is_valid_utf8(text))
+        throw CommandError("Could not read recovery copy: the state is not valid UTF-8");
     return text;
 }
 
@@ -321,7 +325,8 @@ void Session::write_state(const std::string& doc, std::string_view state) {
     if (closed_) throw CommandError(kNotAvailable);
     ensure_folder();
     check_id(doc);
-    write_atomic(folder() / (doc + ".json"), std::span(reinterpret_cast<const std::uint8_t*>(state.data()), state.size()));
+    write_atomic(folder() / (doc + ".json"),
+                 std::span(reinterpret_cast<const std::uint8_t*>(state.data()), state.size()));
 }
 
 void Session::write_data(const std::string& doc, const app::Bytes& bytes) {
@@ -340,7 +345,9 @@ void Session::remove_files(const std::string& session, const std::string& doc) c
     ::unlink((root_ / session / (doc + ".json")).c_str());
 }
 
-void Session::remove(const std::string& doc) const { remove_files(id_, doc); }
+void Session::remove(const std::string& doc) const {
+    remove_files(id_, doc);
+}
 
 void Session::discard(const std::string& session, const std::string& doc) const {
     check_id(session);

@@ -30,9 +30,12 @@ std::string answer(const desktop::DefaultAppStatus& s) {
 class ThrowAwayHome {
 public:
     ThrowAwayHome() {
-        for (const char* v : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CURRENT_DESKTOP", "XDG_DATA_DIRS", "PATH"})
-            if (const char* old = std::getenv(v)) saved_.emplace_back(v, old);
-            else saved_.emplace_back(v, std::nullopt);
+        for (const char* v :
+             {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CURRENT_DESKTOP", "XDG_DATA_DIRS", "PATH"})
+            if (const char* old = std::getenv(v))
+                saved_.emplace_back(v, old);
+            else
+                saved_.emplace_back(v, std::nullopt);
         ::setenv("HOME", dir_.path().c_str(), 1);
         ::setenv("XDG_DATA_HOME", (dir_ / "share").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
@@ -122,7 +125,9 @@ TEST(DefaultApp, XdgMimeBeforeAndAfterMakingItTheDefault) {
     EXPECT_EQ(xdg_mime_default(), "vellumo.desktop");
     EXPECT_EQ(h.call("default_pdf_app_status").value.dump(), R"({"kind":"linux","isDefault":true,"canSet":true})");
     EXPECT_TRUE(std::filesystem::exists(home.path() / "share/icons/hicolor/256x256/apps/vellumo.png"));
-    EXPECT_EQ(shell_output("desktop-file-validate " + vellumo::testing::quoted(VELLUMO_DESKTOP_FILE) + " && echo valid"), "valid\n");
+    EXPECT_EQ(
+        shell_output("desktop-file-validate " + vellumo::testing::quoted(VELLUMO_DESKTOP_FILE) + " && echo valid"),
+        "valid\n");
 }
 
 TEST(DefaultApp, WithoutXdgMime) {

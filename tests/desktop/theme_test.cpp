@@ -46,8 +46,11 @@ public:
         std::string script = "#!/bin/sh\ncase \"$*\" in\n";
         for (const auto& [a, x] : acts_[program]) {
             script += "  '" + a + "')";
-            if (x.hang) script += " exec /bin/sleep 30;;\n";
-            else script += " /usr/bin/printf '%s\\n' " + vellumo::testing::quoted(x.out) + "; exit " + std::to_string(x.exit) + ";;\n";
+            if (x.hang)
+                script += " exec /bin/sleep 30;;\n";
+            else
+                script += " /usr/bin/printf '%s\\n' " + vellumo::testing::quoted(x.out) + "; exit " +
+                          std::to_string(x.exit) + ";;\n";
         }
         script += "esac\nexit 1\n";
         const auto path = dir_ / "bin" / program;
@@ -90,7 +93,10 @@ TEST(Theme, EachSourceInItsOrder) {
         {"GTK_THEME light", [](Desktop&) { ::setenv("GTK_THEME", "Adwaita", 1); }, "light"},
         {"prefer-dark", [](Desktop& d) { d.program("gsettings", kColorScheme, {"'prefer-dark'"}); }, "dark"},
         {"prefer-dark with a failing exit is not trusted",
-         [](Desktop& d) { d.program("gsettings", kColorScheme, {"'prefer-dark'", 1}); }, "light"},
+         [](Desktop& d) {
+             d.program("gsettings", kColorScheme, {"'prefer-dark'", 1});
+         },
+         "light"},
         {"color-scheme is case-sensitive", [](Desktop& d) { d.program("gsettings", kColorScheme, {"'PREFER-DARK'"}); },
          "light"},
         {"gtk-theme", [](Desktop& d) { d.program("gsettings", kGtkTheme, {"'Adwaita-Dark'"}); }, "dark"},
@@ -99,8 +105,8 @@ TEST(Theme, EachSourceInItsOrder) {
         {"portal says light", [](Desktop& d) { d.program("dbus-send", kPortal, {"   variant   uint32 2"}); }, "light"},
         {"settings.ini prefer-dark",
          [](Desktop& d) { d.settings_ini("[Settings]\nGTK-Application-Prefer-Dark-Theme=true\n"); }, "dark"},
-        {"settings.ini prefer-dark=10 counts", [](Desktop& d) { d.settings_ini("gtk-application-prefer-dark-theme=10"); },
-         "dark"},
+        {"settings.ini prefer-dark=10 counts",
+         [](Desktop& d) { d.settings_ini("gtk-application-prefer-dark-theme=10"); }, "dark"},
         {"settings.ini blanks around = do not count",
          [](Desktop& d) { d.settings_ini("gtk-application-prefer-dark-theme = 1\n"); }, "light"},
         {"settings.ini theme name", [](Desktop& d) { d.settings_ini("[Settings]\r\nGTK-THEME-NAME=Arc-Dark\r\n"); },

@@ -24,7 +24,8 @@ public:
     ManifestServer() {
         const std::string d = quoted(dir_.path());
         const std::string script =
-            "cd " + d + " && printf 'subjectAltName=IP:127.0.0.1\\nbasicConstraints=CA:FALSE\\n' > ext.cnf && "
+            "cd " + d +
+            " && printf 'subjectAltName=IP:127.0.0.1\\nbasicConstraints=CA:FALSE\\n' > ext.cnf && "
             "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout ca.key -out ca.pem "
             "-days 2 -subj '/CN=Vellumo Test CA' 2>/dev/null && "
             "openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout server.key -out server.csr "
@@ -39,7 +40,8 @@ public:
             ::dup2(out[1], 1);
             ::close(out[0]);
             const std::string cert = (dir_ / "server.pem").string(), key = (dir_ / "server.key").string();
-            ::execlp("python3", "python3", VELLUMO_MANIFEST_SERVER, cert.c_str(), key.c_str(), static_cast<char*>(nullptr));
+            ::execlp("python3", "python3", VELLUMO_MANIFEST_SERVER, cert.c_str(), key.c_str(),
+                     static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(out[1]);
@@ -85,11 +87,24 @@ TEST(CompareVersions, NumbersNotText) {
         const char* latest;
         bool newer;
     } cases[] = {
-        {"2.5.0", false},        {"2.5.1", true},          {"2.10.0", true},       {"2.4.99", false},
-        {"2.5.0.0", true},       {"2.5.0.1", true},        {"2.5", false},         {"2.5.0-beta.2", true},
-        {"2.5.0-rc1", false},    {" V2.5.1 ", true},       {"vV2.6", true},        {"\u00a0\u20032.6\u3000", true},
-        {"99999999999999999999.0", false}, {"3", true},   {"", false},            {"2..5", false},
-        {"2.5.", false},         {"x.y.z", false},
+        {"2.5.0", false},
+        {"2.5.1", true},
+        {"2.10.0", true},
+        {"2.4.99", false},
+        {"2.5.0.0", true},
+        {"2.5.0.1", true},
+        {"2.5", false},
+        {"2.5.0-beta.2", true},
+        {"2.5.0-rc1", false},
+        {" V2.5.1 ", true},
+        {"vV2.6", true},
+        {"\u00a0\u20032.6\u3000", true},
+        {"99999999999999999999.0", false},
+        {"3", true},
+        {"", false},
+        {"2..5", false},
+        {"2.5.", false},
+        {"x.y.z", false},
     };
     for (const auto& c : cases) EXPECT_EQ(desktop::compare_versions("2.5.0", c.latest), c.newer) << c.latest;
     EXPECT_FALSE(desktop::compare_versions("2.10.0", "2.9.9"));
@@ -141,18 +156,24 @@ TEST(UpdateCheck, AnswersFromTheLocalServer) {
     for (const auto& c : cases)
         EXPECT_EQ(failure_of([&] { desktop::fetch_update_manifest("2.5.0", server.settings(c.which)); }), c.error)
             << c.which;
-    EXPECT_EQ(failure_of([&] { desktop::fetch_update_manifest("2.5.0", server.settings("garbage")); })
-                  .rfind("Unexpected update response: ", 0),
+    EXPECT_EQ(failure_of([&] {
+                  desktop::fetch_update_manifest("2.5.0", server.settings("garbage"));
+              }).rfind("Unexpected update response: ", 0),
               0u);
 
     // Without the test authority the server is a stranger.
     auto untrusted = server.settings("same");
     untrusted.extra_ca_file.reset();
-    EXPECT_EQ(failure_of([&] { desktop::fetch_update_manifest("2.5.0", untrusted); }).rfind("Failed to check for updates: ", 0), 0u);
+    EXPECT_EQ(failure_of([&] {
+                  desktop::fetch_update_manifest("2.5.0", untrusted);
+              }).rfind("Failed to check for updates: ", 0),
+              0u);
     // Plain HTTP is never spoken.
     auto plain = server.settings("same");
     plain.server = "http://127.0.0.1:9/x";
-    EXPECT_EQ(failure_of([&] { desktop::fetch_update_manifest("2.5.0", plain); }).rfind("Failed to check for updates: ", 0), 0u);
+    EXPECT_EQ(
+        failure_of([&] { desktop::fetch_update_manifest("2.5.0", plain); }).rfind("Failed to check for updates: ", 0),
+        0u);
 }
 
 TEST(UpdateCheck, AServerThatNeverAnswersFailsAfterTenSeconds) {
@@ -182,10 +203,14 @@ TEST(UpdateCheck, TheCommandReadsItsSettings) {
     // Inside the sandbox no request is made.
     ::setenv("FLATPAK_ID", "", 1);
     ::setenv("VELLUMO_UPDATE_URL", "https://127.0.0.1:9", 1);
-    EXPECT_EQ(h.call("check_for_updates").value.dump(),
-              Json({{"current_version", "2.5.0"}, {"latest_version", "2.5.0"}, {"update_available", false},
-                    {"download_url", ""}, {"notes", nullptr}, {"managed_externally", true}, {"is_linux", true},
-                    {"via_repo", false}})
-                  .dump());
+    EXPECT_EQ(h.call("check_for_updates").value.dump(), Json({{"current_version", "2.5.0"},
+                                                              {"latest_version", "2.5.0"},
+                                                              {"update_available", false},
+                                                              {"download_url", ""},
+                                                              {"notes", nullptr},
+                                                              {"managed_externally", true},
+                                                              {"is_linux", true},
+                                                              {"via_repo", false}})
+                                                            .dump());
     ::unsetenv("FLATPAK_ID");
 }

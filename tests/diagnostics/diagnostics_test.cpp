@@ -50,7 +50,11 @@ TEST(Diagnostics, StepLines) {
         {123456789, "compress", "done", "123456789ms  compress: done"},
         {12, "open", "a.pdf\n       0ms  forged: line", "      12ms  open: a.pdf\\n       0ms  forged: line"},
         {1, "st\rage\t", "c:\\x \x1b[31m\x7f", "       1ms  st\\rage\\t: c:\\\\x \\x1b[31m\\x7f"},
-        {1, "s", "a\xE2\x80\xA8" "b\xC2\x85" "c\xff", "       1ms  s: a\\u{2028}b\\u{85}c\xEF\xBF\xBD"},
+        {1, "s",
+         "a\xE2\x80\xA8"
+         "b\xC2\x85"
+         "c\xff",
+         "       1ms  s: a\\u{2028}b\\u{85}c\xEF\xBF\xBD"},
     };
     for (const auto& c : cases) EXPECT_EQ(diagnostics::format_step(c.ms, c.stage, c.detail), c.line) << c.line;
 }
@@ -59,8 +63,8 @@ TEST(Diagnostics, TheSwitchTakesExactlyOneOfThreeWords) {
     struct Case {
         const char* value;
         bool on;
-    } cases[] = {{"1", true},     {"yes", true},  {"true", true}, {"TRUE", false}, {"Yes", false},
-                 {" 1", false},   {"on", false},  {"", false},    {nullptr, false}, {"\xff", false}};
+    } cases[] = {{"1", true},   {"yes", true}, {"true", true}, {"TRUE", false},  {"Yes", false},
+                 {" 1", false}, {"on", false}, {"", false},    {nullptr, false}, {"\xff", false}};
     for (const auto& c : cases) {
         Env e("VELLUMO_DIAGNOSTICS", c.value);
         EXPECT_EQ(diagnostics::diagnostics_enabled(), c.on) << (c.value ? c.value : "(unset)");
@@ -114,7 +118,7 @@ TEST(Diagnostics, TheSummaryNamesLinuxAndTheDesktopVariables) {
         d("WAYLAND_DISPLAY", "\xff"), e("WEBKIT_DISABLE_COMPOSITING_MODE", nullptr), f("LIBGL_ALWAYS_SOFTWARE", "1");
     const auto s = diagnostics::environment_summary("2.5.0");
     const std::vector<std::pair<std::string, std::string>> want = {
-        {"Vellumo", "2.5.0"}, {"platform", "linux"}, {"flatpak", fs::exists("/.flatpak-info") ? "yes" : "no"},
+        {"Vellumo", "2.5.0"},        {"platform", "linux"},  {"flatpak", fs::exists("/.flatpak-info") ? "yes" : "no"},
         {"XDG_SESSION_TYPE", "x11"}, {"GDK_BACKEND", "x11"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}};
     EXPECT_EQ(s, want);
 }
@@ -162,8 +166,9 @@ TEST(Diagnostics, Commands) {
     EXPECT_EQ(h.call("diagnostics_path").value,
               (app::Json::array({(dir / "vellumo" / "diagnostics.log").string(), false})));
     EXPECT_EQ(h.call("note_diagnostic", {{"stage", "viewer"}, {"detail", "page 3"}}).value, nullptr);
-    EXPECT_EQ(h.call("note_diagnostic", {{"stage", "viewer"}}).value,
-              "invalid args `detail` for command `note_diagnostic`: command note_diagnostic missing required key detail");
+    EXPECT_EQ(
+        h.call("note_diagnostic", {{"stage", "viewer"}}).value,
+        "invalid args `detail` for command `note_diagnostic`: command note_diagnostic missing required key detail");
     const std::string report = h.call("problem_report").value;
     EXPECT_NE(report.find("ms  viewer: page 3\n"), std::string::npos) << report;
     EXPECT_NE(report.find("== The last 1 steps =="), std::string::npos) << report;

@@ -14,7 +14,9 @@ using app::Reply;
 
 namespace {
 
-std::string text_of(const Reply& r) { return r.value.is_string() ? r.value.get<std::string>() : r.value.dump(); }
+std::string text_of(const Reply& r) {
+    return r.value.is_string() ? r.value.get<std::string>() : r.value.dump();
+}
 
 // Where the dialogs are not live, each command reads its arguments and answers
 // a fixed value.
@@ -196,7 +198,8 @@ TEST_F(LiveDialogs, PrintingGoesFromPreparationToTheChosenPrinter) {
     EXPECT_EQ(h.call("finish_print_portal", {{"data", ""}}).value, "Nothing is prepared for printing");
 
     host.next_print.cancelled = true;
-    EXPECT_EQ(h.call("prepare_print_portal").value, (Json{{"cancelled", true}, {"fallback", false}, {"pages", Json::array()}}));
+    EXPECT_EQ(h.call("prepare_print_portal").value,
+              (Json{{"cancelled", true}, {"fallback", false}, {"pages", Json::array()}}));
 
     std::filesystem::remove(out);
     host.next_print.cancelled = false;

@@ -38,7 +38,9 @@ struct Files : ::testing::Test {
     }
 };
 
-std::string bytes_text(const app::Bytes& b) { return std::string(b.begin(), b.end()); }
+std::string bytes_text(const app::Bytes& b) {
+    return std::string(b.begin(), b.end());
+}
 
 }  // namespace
 
@@ -51,7 +53,8 @@ TEST_F(Files, ReadPdfFileAnswersAnyFileAndNamesTheFailure) {
               "Failed to read file: No such file or directory");
     EXPECT_EQ(error_of(h.call("read_file_bytes", {{"path", (dir / "gone.pdf").string()}})),
               "Could not read " + (dir / "gone.pdf").string() + ": No such file or directory");
-    EXPECT_EQ(bytes_text(h.call("read_file_bytes", {{"path", (dir / "notes.txt").string()}}).bytes), "not a PDF at all");
+    EXPECT_EQ(bytes_text(h.call("read_file_bytes", {{"path", (dir / "notes.txt").string()}}).bytes),
+              "not a PDF at all");
 }
 
 TEST_F(Files, WritePdfFileWritesExactlyTheBytesThatCoreutilsEncoded) {
@@ -94,7 +97,8 @@ TEST_F(Files, WritePdfFileReplacesReadOnlyFilesKeepsModesLinksAndHardLinks) {
     EXPECT_EQ(read_file(dir / "hard.pdf"), "version 1") << "a hard link keeps the old content";
 
     // Writing through a link replaces the file it names, and the link stays a link.
-    EXPECT_EQ(h.call("write_pdf_file", {{"path", (dir / "link.pdf").string()}, {"data", "dmVyc2lvbiAz"}}).value, nullptr);
+    EXPECT_EQ(h.call("write_pdf_file", {{"path", (dir / "link.pdf").string()}, {"data", "dmVyc2lvbiAz"}}).value,
+              nullptr);
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.pdf"));
     EXPECT_EQ(read_file(target), "version 3");
 
@@ -182,7 +186,8 @@ TEST_F(Files, ListsPdfFilesSortedByLowerCaseNameLikeFind) {
     // The same files as find, which follows links (-L), keeps regular files and
     // matches the extension without regard to case.
     std::set<std::string> found;
-    std::string out = shell_output("find -L " + quoted(dir.path()) + " -maxdepth 1 -type f -iname '*.pdf' -printf '%f\\n'");
+    std::string out =
+        shell_output("find -L " + quoted(dir.path()) + " -maxdepth 1 -type f -iname '*.pdf' -printf '%f\\n'");
     for (std::size_t at = 0, nl; (nl = out.find('\n', at)) != std::string::npos; at = nl + 1)
         if (out.substr(at, nl - at) != ".pdf") found.insert(out.substr(at, nl - at));
     EXPECT_EQ(found, std::set<std::string>(names.begin(), names.end()));
@@ -198,14 +203,11 @@ TEST(CompareNamesLowercase, UsesTheFullLowerCaseMappingAndBytes) {
         const char* b;
         int sign;
     } cases[] = {
-        {"a.pdf", "B.pdf", -1},
-        {"ab c.pdf", "ab.pdf", -1},   // " " sorts before "."
-        {"Straße.pdf", "STRASSE.pdf", 1},  // ß stays ß (0xC3) and sorts after s
-        {"éa.pdf", "eb.pdf", 1},      // é is 0xC3 0xA9 in UTF-8, after every ASCII letter
-        {"İx.pdf", "iy.pdf", 1},      // İ lower-cases fully to i and a combining dot (0xCC 0x87)
-        {"ΣΑ.pdf", "σα.pdf", 0},
-        {"abc", "abcd", -1},
-        {"ABC", "abc", 0},
+        {"a.pdf", "B.pdf", -1},           {"ab c.pdf", "ab.pdf", -1},  // " " sorts before "."
+        {"Straße.pdf", "STRASSE.pdf", 1},                              // ß stays ß (0xC3) and sorts after s
+        {"éa.pdf", "eb.pdf", 1},  // é is 0xC3 0xA9 in UTF-8, after every ASCII letter
+        {"İx.pdf", "iy.pdf", 1},  // İ lower-cases fully to i and a combining dot (0xCC 0x87)
+        {"ΣΑ.pdf", "σα.pdf", 0},          {"abc", "abcd", -1},        {"ABC", "abc", 0},
     };
     for (const auto& c : cases) {
         const int r = files::compare_names_lowercase(c.a, c.b);
@@ -250,7 +252,8 @@ TEST_F(Files, BatchOutputTakesTheNextFreeName) {
 
 TEST_F(Files, BatchOutputNeverReplacesALinkOrAFullRowOfNames) {
     std::filesystem::create_symlink(dir / "elsewhere.pdf", dir / "out.pdf");
-    const auto r = h.call("write_batch_output", {{"folder", dir.path().string()}, {"filename", "out.pdf"}, {"data", {1}}});
+    const auto r =
+        h.call("write_batch_output", {{"folder", dir.path().string()}, {"filename", "out.pdf"}, {"data", {1}}});
     EXPECT_EQ(r.value, (dir / "out (2).pdf").string());
     EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere.pdf")) << "a dangling link is not written through";
 

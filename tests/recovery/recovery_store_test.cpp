@@ -36,7 +36,8 @@ public:
             ::_exit(127);
         }
         // Wait until the lock is taken.
-        for (int i = 0; i < 200 && !recovery::session_is_alive(file.parent_path(), 0); ++i) std::this_thread::sleep_for(10ms);
+        for (int i = 0; i < 200 && !recovery::session_is_alive(file.parent_path(), 0); ++i)
+            std::this_thread::sleep_for(10ms);
     }
     ~OutsideLock() {
         ::kill(-pid_, SIGKILL);
@@ -70,8 +71,9 @@ struct Store : ::testing::Test {
 TEST(RecoveryIds, FollowTheIdRule) {
     EXPECT_TRUE(recovery::valid_recovery_id(std::string(64, 'a')));
     EXPECT_TRUE(recovery::valid_recovery_id("Doc-1-ABC-9"));
-    for (const std::string& bad : {std::string(65, 'a'), std::string(), std::string("a.b"), std::string("a/b"),
-                                  std::string("a\\b"), std::string("a_b"), std::string("caf\xC3\xA9"), std::string("..")})
+    for (const std::string& bad :
+         {std::string(65, 'a'), std::string(), std::string("a.b"), std::string("a/b"), std::string("a\\b"),
+          std::string("a_b"), std::string("caf\xC3\xA9"), std::string("..")})
         EXPECT_FALSE(recovery::valid_recovery_id(bad)) << bad;
 }
 
@@ -79,9 +81,15 @@ TEST(RecoveryHeartbeat, ReadsDigitsWithSpaceAndAPlus) {
     struct Case {
         const char* text;
         std::optional<std::uint64_t> value;
-    } cases[] = {{"1700000000", 1700000000}, {"  42\n", 42}, {"+7", 7}, {"-7", std::nullopt},
-                 {"", std::nullopt},          {"+", std::nullopt}, {"12a3", std::nullopt},
-                 {"18446744073709551615", UINT64_MAX}, {"18446744073709551616", std::nullopt}};
+    } cases[] = {{"1700000000", 1700000000},
+                 {"  42\n", 42},
+                 {"+7", 7},
+                 {"-7", std::nullopt},
+                 {"", std::nullopt},
+                 {"+", std::nullopt},
+                 {"12a3", std::nullopt},
+                 {"18446744073709551615", UINT64_MAX},
+                 {"18446744073709551616", std::nullopt}};
     for (const auto& c : cases) EXPECT_EQ(recovery::parse_heartbeat(c.text), c.value) << c.text;
 }
 
@@ -103,8 +111,8 @@ TEST_F(Store, WithoutALockTheHeartbeatDecides) {
     struct Case {
         const char* beat;
         bool alive;
-    } cases[] = {{"999911", true}, {"999910", false}, {" 999990\r\n", true}, {"1000500", true},
-                 {"-999990", false}, {"", false},     {"99999x", false}};
+    } cases[] = {{"999911", true},   {"999910", false}, {" 999990\r\n", true}, {"1000500", true},
+                 {"-999990", false}, {"", false},       {"99999x", false}};
     for (const auto& c : cases) {
         write_file(folder / "heartbeat", c.beat);
         EXPECT_EQ(recovery::session_is_alive(folder, now), c.alive) << c.beat;
