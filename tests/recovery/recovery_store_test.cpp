@@ -153,6 +153,24 @@ TEST_F(Store, ASessionIsPrivateLockedAndBeating) {
     EXPECT_FALSE(fs::exists(s.folder()));
 }
 
+// The bytes and the state of one document are written through temporary files
+// of their own, so writing both at once never puts one into the other's file.
+TEST_F(Store, BytesAndStateOfOneDocumentWrittenAtOnceStayApart) {
+    recovery::Session s(root());
+    const app::Bytes pdf(200000, '%');
+    const std::string state = R"({"name":"a.pdf","savedAt":1})";
+    std::thread bytes([&] {
+        for (int i = 0; i < 40; ++i) s.write_data("doc", pdf);
+    });
+    std::thread text([&] {
+        for (int i = 0; i < 40; ++i) s.write_state("doc", state);
+    });
+    bytes.join();
+    text.join();
+    EXPECT_EQ(read_file(s.folder() / "doc.pdf"), std::string(pdf.begin(), pdf.end()));
+    EXPECT_EQ(read_file(s.folder() / "doc.json"), state);
+}
+
 TEST_F(Store, AnEndedRunsCopiesAreListedNewestFirst) {
     std::string first_id;
     {
