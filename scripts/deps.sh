@@ -18,6 +18,9 @@ DEBIAN_PACKAGES=(
   # external programs the program drives, and the tools tests compare against
   qpdf ghostscript poppler-utils icc-profiles-free
   util-linux coreutils curl python3-pytest
+  # desktop services and their tests: printing to a virtual CUPS printer, the
+  # default application, the icon scaled at build time, the update check's test CA
+  cups-daemon cups-client printer-driver-cups-pdf xdg-utils desktop-file-utils imagemagick openssl
 )
 
 missing=()

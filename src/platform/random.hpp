@@ -1,0 +1,17 @@
+// Random names from the system's random source.
+//
+// Any thread.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace vellumo::platform {
+
+// A random version-4 UUID in hyphenated lower-case form (36 characters).
+std::string random_uuid_v4();
+
+// 2 * n random lower-case hexadecimal digits.
+std::string random_hex(std::size_t n);
+
+}  // namespace vellumo::platform
