@@ -1,5 +1,7 @@
 #include "forms/cursor.hpp"
 
+#include "platform/text.hpp"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -38,24 +40,6 @@ std::size_t utf8_sequence(const unsigned char* p, std::size_t avail) {
         return 4;
     }
     return 0;
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 Found found_number(const Number& n) {
@@ -336,10 +320,10 @@ void TextCursor::escape(std::string& out) {
         ++pos_;
         const unsigned n2 = hex4();
         if (n2 < 0xDC00 || n2 > 0xDFFF) error("lone leading surrogate in hex escape");
-        append_utf8(out, (((n1 - 0xD800) << 10) | (n2 - 0xDC00)) + 0x10000);
+        platform::append_utf8(out, (((n1 - 0xD800) << 10) | (n2 - 0xDC00)) + 0x10000);
         return;
     }
-    append_utf8(out, n1);
+    platform::append_utf8(out, n1);
 }
 
 std::string_view TextCursor::string_body(std::string& scratch) {

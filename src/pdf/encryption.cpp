@@ -2,6 +2,7 @@
 
 #include "pdf/document.hpp"
 #include "platform/base64.hpp"
+#include "platform/random.hpp"
 #include "platform/format.hpp"
 #include "tools/qpdf.hpp"
 #include "tools/temp_files.hpp"
@@ -104,7 +105,7 @@ Bytes encrypt_document(const Bytes& document, const std::string& user_password, 
     e.owner_password = owner_password;
     if (e.owner_password.empty()) {
         const bool restricted = !allow_printing || !allow_copying || !allow_modification;
-        e.owner_password = restricted ? platform::base64_encode(tools::random_bytes(24)) : user_password;
+        e.owner_password = restricted ? platform::base64_encode(platform::random_bytes(24)) : user_password;
     }
     e.allow_printing = allow_printing;
     e.allow_copying = allow_copying;

@@ -9,8 +9,6 @@
 
 namespace vellumo::platform {
 
-namespace {
-
 std::vector<std::uint8_t> random_bytes(std::size_t n) {
     std::vector<std::uint8_t> out(n);
     std::size_t got = 0;
@@ -24,6 +22,8 @@ std::vector<std::uint8_t> random_bytes(std::size_t n) {
     }
     return out;
 }
+
+namespace {
 
 std::string hex(const std::vector<std::uint8_t>& b) {
     static const char* digits = "0123456789abcdef";

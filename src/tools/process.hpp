@@ -1,53 +1,15 @@
-// Running an external program: no shell, the arguments passed as they are, the
-// output captured, a time-out past which the program (and its process group) is
-// killed.
-//
-// Any thread; nothing is shared between runs.
+// The external-program layer runs programs through the platform's runner.
 #pragma once
 
-#include <chrono>
-#include <stdexcept>
-#include <string>
-#include <vector>
+#include "platform/process.hpp"
 
 namespace vellumo::tools {
 
-// The program could not be started (not found, not executable). what() is the
-// system's text, e.g. "No such file or directory".
-class StartError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-struct RunOptions {
-    // Written to the program's standard input, which is then closed. When
-    // `feed_input` is false the program reads end of file at once (/dev/null).
-    bool feed_input = false;
-    std::string input;
-    // The program is killed (SIGKILL to its process group) once this has passed.
-    std::chrono::milliseconds timeout{std::chrono::minutes(10)};
-};
-
-struct ProgramRun {
-    // The exit status when the program exited; -1 when it was ended by a signal
-    // (also when it was killed for its time-out).
-    int exit_status = -1;
-    bool timed_out = false;
-    std::string out;  // standard output, as bytes
-    std::string err;  // standard error, as bytes
-};
-
-// Starts `program` with `args` (a bare name is looked up on PATH, a name with a
-// "/" is used as it is), waits for it and collects its output. The program runs
-// in a process group of its own with default signal handling.
-// Throws StartError when it cannot be started, std::system_error when waiting or
-// collecting fails.
-ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
-                       const RunOptions& options = {});
-
-// Captured output as text: invalid UTF-8 replaced by U+FFFD.
-std::string output_text(const std::string& bytes);
-// The same, with white space removed at both ends.
-std::string trimmed_output(const std::string& bytes);
+using platform::output_text;
+using platform::ProgramRun;
+using platform::run_program;
+using platform::RunOptions;
+using platform::StartError;
+using platform::trimmed_output;
 
 }  // namespace vellumo::tools

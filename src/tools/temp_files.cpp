@@ -2,6 +2,7 @@
 
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
+#include "platform/random.hpp"
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -12,34 +13,6 @@
 
 namespace vellumo::tools {
 
-std::vector<std::uint8_t> random_bytes(std::size_t n) {
-    std::vector<std::uint8_t> out(n);
-    std::size_t got = 0;
-    while (got < n) {
-        const ssize_t r = ::getrandom(out.data() + got, n - got, 0);
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            throw std::system_error(errno, std::generic_category());
-        }
-        got += static_cast<std::size_t>(r);
-    }
-    return out;
-}
-
-std::string random_uuid() {
-    auto b = random_bytes(16);
-    b[6] = static_cast<std::uint8_t>((b[6] & 0x0f) | 0x40);
-    b[8] = static_cast<std::uint8_t>((b[8] & 0x3f) | 0x80);
-    static const char* hex = "0123456789abcdef";
-    std::string s;
-    s.reserve(36);
-    for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) s += '-';
-        s += hex[b[i] >> 4];
-        s += hex[b[i] & 15];
-    }
-    return s;
-}
 
 TempFolder TempFolder::create() {
     const std::filesystem::path base = std::filesystem::absolute(platform::temp_dir());
@@ -55,7 +28,7 @@ TempFolder::~TempFolder() {
 }
 
 std::filesystem::path TempFolder::name(std::string_view prefix, std::string_view extension) const {
-    return path_ / (std::string(prefix) + random_uuid() + std::string(extension));
+    return path_ / (std::string(prefix) + platform::random_uuid_v4() + std::string(extension));
 }
 
 void write_new_file(const std::filesystem::path& path, std::string_view bytes) {

@@ -19,13 +19,6 @@
 
 namespace vellumo::tools {
 
-// A random version-4 UUID in its hyphenated lower-case form (36 characters),
-// from the system's random source.
-std::string random_uuid();
-
-// `n` bytes from the system's random source. Throws std::system_error.
-std::vector<std::uint8_t> random_bytes(std::size_t n);
-
 class TempFolder {
 public:
     // Makes "vellumo_XXXXXX" in the system temporary folder. Throws

@@ -1,3 +1,4 @@
+#include "platform/random.hpp"
 #include "tools/process.hpp"
 #include "tools/temp_files.hpp"
 
@@ -64,7 +65,7 @@ TEST(TempFiles, UuidsAreVersion4AndFresh) {
     const std::regex form("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
     std::set<std::string> seen;
     for (int i = 0; i < 200; ++i) {
-        const auto u = random_uuid();
+        const auto u = vellumo::platform::random_uuid_v4();
         EXPECT_TRUE(std::regex_match(u, form)) << u;
         seen.insert(u);
     }
