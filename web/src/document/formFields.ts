@@ -140,11 +140,41 @@ export interface FieldParent {
   terminal: string
 }
 
+function detach(doc: PDFDocument, ref: PDFRef, depth = 0): void {
+  const dict = doc.context.lookup(ref)
+  const up = dict instanceof PDFDict ? dict.get(PDFName.of('Parent')) : undefined
+  const upDict = up instanceof PDFRef ? doc.context.lookup(up) : undefined
+  if (up instanceof PDFRef && upDict instanceof PDFDict) {
+    const kids = upDict.lookup(PDFName.of('Kids'))
+    if (kids instanceof PDFArray) {
+      removeRef(kids, ref)
+      // A parent left without kids leaves the form too (it stays an object,
+      // so that a field taken over can hang under it again).
+      if (kids.size() === 0 && depth < 64) detach(doc, up, depth + 1)
+    }
+  } else removeRef(fieldsArray(doc.getForm()), ref)
+}
+
+/** Hangs a detached parent back into the form, with the parents above it. */
+function attach(doc: PDFDocument, ref: PDFRef, depth = 0): void {
+  const dict = doc.context.lookup(ref)
+  if (!(dict instanceof PDFDict) || depth > 64) return
+  const up = dict.get(PDFName.of('Parent'))
+  const upDict = up instanceof PDFRef ? doc.context.lookup(up) : undefined
+  if (up instanceof PDFRef && upDict instanceof PDFDict) {
+    const kids = kidsOf(upDict)
+    if (!kids.asArray().includes(ref)) kids.push(ref)
+    attach(doc, up, depth + 1)
+  } else {
+    const fields = fieldsArray(doc.getForm())
+    if (!fields.asArray().includes(ref)) fields.push(ref)
+  }
+}
+
 /**
- * Removes the named fields with their widgets (from every page's /Annots).
- * Parents left without kids stay for now (`pruneEmptyParents` takes them out
- * later). Answers the removed count and, by name, the parent of each removed
- * field that had one.
+ * Removes the named fields with their widgets (from every page's /Annots) and
+ * the parents they leave empty. Answers the removed count and, by name, the
+ * parent of each removed field that had one.
  */
 export function removeFields(
   doc: PDFDocument,
@@ -155,12 +185,12 @@ export function removeFields(
   for (const field of form.getFields()) byName.set(field.getName(), field)
   const parents = new Map<string, FieldParent>()
   const pages = doc.getPages()
+  const context = doc.context
   let removed = 0
   for (const name of names) {
     const field = byName.get(name)
     if (!field) continue
     byName.delete(name)
-    const context = doc.context
     const widgetRefs = new Set<PDFRef>([field.ref])
     for (const widget of field.acroField.getWidgets()) {
       const ref = context.getObjectRef(widget.dict)
@@ -173,8 +203,6 @@ export function removeFields(
     const parentRef = field.acroField.dict.get(PDFName.of('Parent'))
     const parentDict = parentRef instanceof PDFRef ? context.lookup(parentRef) : undefined
     if (parentRef instanceof PDFRef && parentDict instanceof PDFDict) {
-      const kids = parentDict.lookup(PDFName.of('Kids'))
-      if (kids instanceof PDFArray) removeRef(kids, field.ref)
       const dot = name.lastIndexOf('.')
       parents.set(name, {
         ref: parentRef,
@@ -182,36 +210,12 @@ export function removeFields(
         path: dot > 0 ? name.slice(0, dot) : '',
         terminal: dot > 0 ? name.slice(dot + 1) : name,
       })
-    } else removeRef(fieldsArray(form), field.ref)
+    }
+    detach(doc, field.ref)
     for (const ref of widgetRefs) context.delete(ref)
     removed++
   }
   return { removed, parents }
-}
-
-/** Takes parents that were left without kids out of the form, upward. */
-export function pruneEmptyParents(doc: PDFDocument, parents: Iterable<FieldParent>): void {
-  const form = doc.getForm()
-  const context = doc.context
-  for (const start of parents) {
-    let ref: PDFRef | undefined = start.ref
-    for (let depth = 0; ref && depth < 64; depth++) {
-      const dict: unknown = context.lookup(ref)
-      if (!(dict instanceof PDFDict)) break
-      const kids = dict.lookup(PDFName.of('Kids'))
-      if (kids instanceof PDFArray && kids.size() > 0) break
-      const up: unknown = dict.get(PDFName.of('Parent'))
-      const upDict = up instanceof PDFRef ? context.lookup(up) : undefined
-      if (up instanceof PDFRef && upDict instanceof PDFDict) {
-        const upKids = upDict.lookup(PDFName.of('Kids'))
-        if (upKids instanceof PDFArray) removeRef(upKids, ref)
-        ref = up
-      } else {
-        removeRef(fieldsArray(form), ref)
-        ref = undefined
-      }
-    }
-  }
 }
 
 /** Every fully qualified field name of the form. */
@@ -254,12 +258,16 @@ function placementFor(
   }
 }
 
-function settle(form: PDFForm, field: PDFField, placement: Placement, taken: Set<string>): void {
+/** Moves a field created under a free top-level name to its place under a parent. */
+function settle(doc: PDFDocument, ref: PDFRef, placement: Placement, taken: Set<string>): void {
   if (!placement.parent || placement.terminal === undefined) return
-  removeRef(fieldsArray(form), field.ref)
-  kidsOf(placement.parent.dict).push(field.ref)
-  field.acroField.dict.set(PDFName.of('Parent'), placement.parent.ref)
-  field.acroField.dict.set(PDFName.of('T'), textString(placement.terminal))
+  const dict = doc.context.lookup(ref)
+  if (!(dict instanceof PDFDict)) return
+  removeRef(fieldsArray(doc.getForm()), ref)
+  attach(doc, placement.parent.ref)
+  kidsOf(placement.parent.dict).push(ref)
+  dict.set(PDFName.of('Parent'), placement.parent.ref)
+  dict.set(PDFName.of('T'), textString(placement.terminal))
   taken.delete(placement.createAs)
 }
 
@@ -340,7 +348,7 @@ export function createFormFields(
         if (!group) {
           const placement = placementFor(record, key, taken, parents)
           group = form.createRadioGroup(placement.createAs)
-          settle(form, group, placement, taken)
+          settle(doc, group.ref, placement, taken)
           setFlags(group, record)
           groups.set(key, group)
         }
@@ -356,20 +364,12 @@ export function createFormFields(
       }
       const placement = placementFor(record, record.fieldName ?? '', taken, parents)
       if (type === 'signature') {
-        const ref = addSignatureField(doc, page, placement.createAs, record)
-        if (placement.parent && placement.terminal !== undefined) {
-          const dict = doc.context.lookup(ref) as PDFDict
-          removeRef(fieldsArray(form), ref)
-          kidsOf(placement.parent.dict).push(ref)
-          dict.set(PDFName.of('Parent'), placement.parent.ref)
-          dict.set(PDFName.of('T'), textString(placement.terminal))
-          taken.delete(placement.createAs)
-        }
+        settle(doc, addSignatureField(doc, page, placement.createAs, record), placement, taken)
         continue
       }
       if (type === 'checkbox') {
         const box = form.createCheckBox(placement.createAs)
-        settle(form, box, placement, taken)
+        settle(doc, box.ref, placement, taken)
         setFlags(box, record)
         box.addToPage(page, appearance)
         if (record.fieldChecked) box.check()
@@ -377,7 +377,7 @@ export function createFormFields(
       }
       if (type === 'dropdown') {
         const dropdown = form.createDropdown(placement.createAs)
-        settle(form, dropdown, placement, taken)
+        settle(doc, dropdown.ref, placement, taken)
         setFlags(dropdown, record)
         const options = (record.fieldOptions ?? []).filter((o) => o.trim() !== '')
         dropdown.setOptions(options)
@@ -391,7 +391,7 @@ export function createFormFields(
         continue
       }
       const text = form.createTextField(placement.createAs)
-      settle(form, text, placement, taken)
+      settle(doc, text.ref, placement, taken)
       text.acroField.setDefaultAppearance(
         `/Helv ${record.fontSize > 0 ? record.fontSize : 0} Tf 0 g`,
       )

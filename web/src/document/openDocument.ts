@@ -9,8 +9,8 @@ import { closePdfJs, openPdfJs, withPdfJs, type PdfJsDocument } from './pdfjs'
 import type { AnnotationRecord, DocumentRecord, OutlineItem, PageRecord } from './records'
 import {
   ANNOTATIONS_MARKER,
-  PICTURE_FILE_PREFIX,
   parseStoredAnnotations,
+  picturesOf,
   restorePictures,
 } from './storedAnnotations'
 
@@ -86,22 +86,6 @@ export async function readOutline(doc: PdfJsDocument): Promise<OutlineItem[]> {
   return read(outline)
 }
 
-async function readPictures(doc: PdfJsDocument): Promise<Map<string, Uint8Array>> {
-  const pictures = new Map<string, Uint8Array>()
-  try {
-    const attachments = await doc.getAttachments()
-    if (attachments)
-      for (const [name, attachment] of attachments) {
-        if (!name.startsWith(PICTURE_FILE_PREFIX)) continue
-        const content = attachment.content ?? (await doc.getAttachmentContent(name))
-        if (content && content.length > 0) pictures.set(name, content)
-      }
-  } catch (err) {
-    console.warn('Could not read embedded attachments:', err)
-  }
-  return pictures
-}
-
 async function readKeywords(doc: PdfJsDocument): Promise<string | undefined> {
   const { info } = (await doc.getMetadata()) as { info?: Record<string, unknown> }
   const keywords = info?.Keywords
@@ -125,7 +109,7 @@ export async function loadPDFDocument(
 
     let stored = new Map<number, AnnotationRecord[]>()
     try {
-      const pictures = await timedDiagnosticStep('open/attachments', () => readPictures(doc))
+      const pictures = await timedDiagnosticStep('open/attachments', () => picturesOf(doc))
       const keywords = await timedDiagnosticStep('open/metadata', () => readKeywords(doc))
       const prefix = `${ANNOTATIONS_MARKER}:`
       if (keywords?.startsWith(prefix))

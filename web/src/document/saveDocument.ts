@@ -18,7 +18,6 @@ import {
 } from 'pdf-lib'
 import {
   createFormFields,
-  pruneEmptyParents,
   removeFields,
   writeFormFieldValues,
   type DesignedField,
@@ -294,7 +293,6 @@ export async function savePDF(
       const { removed, parents } = removeFields(doc, removeNames)
       if (removed) dropDanglingAnnotations(doc)
       createFormFields(doc, written, positions, designed, parents)
-      pruneEmptyParents(doc, parents.values())
     } catch (err) {
       console.warn('Could not create form fields:', err)
     }

@@ -318,29 +318,38 @@ export function serializeStoredAnnotations(pages: AnnotationPages): string {
   return `{${parts.join(',')}}`
 }
 
-/**
- * The program's embedded picture files of a document, by name. Never fails:
- * a listing failure is logged and gives what was read so far.
- */
-export async function readPictureAttachments(bytes: Uint8Array): Promise<Map<string, Uint8Array>> {
+/** The program's picture files among a pdf.js document's attachments, by name. */
+export async function picturesOf(doc: PdfJsDocument): Promise<Map<string, Uint8Array>> {
   const pictures = new Map<string, Uint8Array>()
-  let doc: PdfJsDocument | undefined
   try {
-    doc = await openPdfJs(bytes)
     const attachments = await doc.getAttachments()
-    if (attachments) {
+    if (attachments)
       for (const [name, attachment] of attachments) {
         if (!name.startsWith(PICTURE_FILE_PREFIX)) continue
         const content = attachment.content ?? (await doc.getAttachmentContent(name))
         if (content && content.length > 0) pictures.set(name, content)
       }
-    }
   } catch (err) {
     console.warn('Could not read embedded attachments:', err)
+  }
+  return pictures
+}
+
+/**
+ * The program's embedded picture files of a document, by name. Never fails:
+ * a listing failure is logged and gives what was read so far.
+ */
+export async function readPictureAttachments(bytes: Uint8Array): Promise<Map<string, Uint8Array>> {
+  let doc: PdfJsDocument | undefined
+  try {
+    doc = await openPdfJs(bytes)
+    return await picturesOf(doc)
+  } catch (err) {
+    console.warn('Could not read embedded attachments:', err)
+    return new Map()
   } finally {
     await closePdfJs(doc)
   }
-  return pictures
 }
 
 /** Gives each record its picture back from the listed files and drops `imageAttachment`. */

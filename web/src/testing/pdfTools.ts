@@ -86,14 +86,31 @@ export interface QpdfJson {
   >
 }
 
-/** The value of one object of qpdf's JSON ("12 0 R" or "obj:12 0 R"). */
-export function qpdfObject(json: QpdfJson, ref: string): Record<string, unknown> {
+/** The value of one object of qpdf's JSON ("12 0 R" or "obj:12 0 R"); a direct value as it is. */
+export function qpdfObject(json: QpdfJson, ref: unknown): Record<string, unknown> {
+  if (typeof ref !== 'string') return ref as Record<string, unknown>
   const key = ref.startsWith('obj:') ? ref : `obj:${ref}`
   for (const part of json.qpdf) {
     const entry = (part as Record<string, { value?: unknown; stream?: { dict: unknown } }>)[key]
     if (entry) return (entry.value ?? entry.stream?.dict) as Record<string, unknown>
   }
   throw new Error(`No object ${ref}`)
+}
+
+/** The field dictionary of a field by its full name (the widget's parent when the widget is apart). */
+export function qpdfField(
+  json: QpdfJson,
+  fullName: string,
+): Record<string, unknown> & { $ref: string } {
+  const entry = json.acroform.fields.find((f) => f.fullname === fullName)
+  if (!entry) throw new Error(`No field ${fullName}`)
+  let ref = entry.object as string
+  let dict = qpdfObject(json, ref)
+  if (!('/T' in dict) && typeof dict['/Parent'] === 'string') {
+    ref = dict['/Parent'] as string
+    dict = qpdfObject(json, ref)
+  }
+  return { ...dict, $ref: ref }
 }
 
 /** qpdf --check; throws with its report unless the file is clean (qpdf exits 2 on errors, 3 on warnings). */
@@ -137,11 +154,12 @@ function readPgm(bytes: Buffer): Raster {
   return { width, height, pixels: new Uint8Array(bytes.subarray(pos, pos + width * height)) }
 }
 
-/** Page `page` (1-based) by poppler's pdftoppm at `dpi`, in grey. */
+/** Page `page` (1-based) by poppler's pdftoppm at `dpi`, in grey, its visible (crop) box. */
 export function pdftoppm(bytes: Uint8Array, page = 1, dpi = 72): Raster {
   return withFile(bytes, (path, dir) => {
     run('pdftoppm', [
       '-gray',
+      '-cropbox',
       '-r',
       String(dpi),
       '-f',
@@ -352,6 +370,15 @@ export function qpdfUpdate(
     writeFileSync(join(dir, 'patch.json'), JSON.stringify(update))
     const out = join(dir, 'out.pdf')
     run('qpdf', [path, out, `--update-from-json=${join(dir, 'patch.json')}`])
+    return new Uint8Array(readFileSync(out))
+  })
+}
+
+/** The file after `qpdf --rotate=<spec>` (e.g. "+90:1"). */
+export function qpdfRotate(bytes: Uint8Array, spec: string): Uint8Array {
+  return withFile(bytes, (path, dir) => {
+    const out = join(dir, 'rotated.pdf')
+    run('qpdf', [path, out, `--rotate=${spec}`])
     return new Uint8Array(readFileSync(out))
   })
 }
