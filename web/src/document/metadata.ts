@@ -17,32 +17,11 @@ import { PDFDict, PDFHexString, PDFName, type PDFDocument } from 'pdf-lib'
 import { loadPdfDocument } from './pdfLoader'
 import { decodeText } from './pdfValues'
 import { ANNOTATIONS_MARKER } from './storedAnnotations'
+import { EMPTY_METADATA, type DocumentMetadata } from './properties'
+
+export { EMPTY_METADATA, formatMetadataDate, type DocumentMetadata } from './properties'
 
 export const USER_KEYWORDS_KEY = 'VellumoKeywords'
-
-export interface DocumentMetadata {
-  title: string
-  author: string
-  subject: string
-  creator: string
-  producer: string
-  /** ISO 8601 in UTC with milliseconds, or empty. */
-  creationDate: string
-  modificationDate: string
-  /** The user's own keywords (never the stored annotations). */
-  keywords: string
-}
-
-export const EMPTY_METADATA: Readonly<DocumentMetadata> = Object.freeze({
-  title: '',
-  author: '',
-  subject: '',
-  creator: '',
-  producer: '',
-  creationDate: '',
-  modificationDate: '',
-  keywords: '',
-})
 
 /** The Info dictionary of a document, made when it has none. */
 export function infoDictOf(doc: PDFDocument): PDFDict {
@@ -64,12 +43,13 @@ function infoText(info: PDFDict, key: string): string | undefined {
 
 /**
  * A PDF date ("D:YYYYMMDDHHmmSSOHH'mm'", every part after the year optional,
- * the "D:" too) as a time, or nothing when it is not a valid date.
+ * the "D:" too, and "Z00'00'" as some writers put it) as a time, or nothing
+ * when it is not a valid date.
  */
 export function parsePdfDate(text: string | undefined): Date | undefined {
   if (!text) return undefined
   const m =
-    /^(?:D:)?(\d{4})(\d{2})?(\d{2})?(\d{2})?(\d{2})?(\d{2})?(?:(Z)|([+-])(\d{2})'?(\d{2})?'?)?\s*$/.exec(
+    /^(?:D:)?(\d{4})(\d{2})?(\d{2})?(\d{2})?(\d{2})?(\d{2})?(?:(Z)(?:00'?(?:00'?)?)?|([+-])(\d{2})'?(\d{2})?'?)?\s*$/.exec(
       text.trim(),
     )
   if (!m) return undefined
@@ -176,16 +156,4 @@ export async function updatePDFMetadata(
     writeKeywords(info, metadata.keywords ?? '', storedAnnotationsText(info))
   doc.setModificationDate(now)
   return doc.save()
-}
-
-/** A stored date in the locale's date and time form, or nothing when there is none. */
-export function formatMetadataDate(iso: string, locale?: string): string | undefined {
-  if (!iso) return undefined
-  const date = new Date(iso)
-  if (Number.isNaN(date.getTime())) return undefined
-  try {
-    return date.toLocaleString(locale)
-  } catch {
-    return date.toLocaleString()
-  }
 }

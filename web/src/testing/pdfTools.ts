@@ -382,3 +382,26 @@ export function qpdfRotate(bytes: Uint8Array, spec: string): Uint8Array {
     return new Uint8Array(readFileSync(out))
   })
 }
+
+/** The pages of a file in a new one made by qpdf (no Info dictionary, no catalog entries). */
+export function qpdfEmpty(bytes: Uint8Array): Uint8Array {
+  return withFile(bytes, (path, dir) => {
+    const out = join(dir, 'pages.pdf')
+    run('qpdf', ['--empty', '--pages', path, '--', out])
+    return new Uint8Array(readFileSync(out))
+  })
+}
+
+/** The decoded data of a stream object ("12 0 R") as text, by qpdf. */
+export function qpdfStreamText(bytes: Uint8Array, ref: string): string {
+  return withFile(bytes, (path) =>
+    run('qpdf', [`--show-object=${ref.split(' ')[0]}`, '--filtered-stream-data', path]),
+  )
+}
+
+/** The text poppler's pdftotext extracts from page `page` (1-based). */
+export function pdftotext(bytes: Uint8Array, page = 1): string {
+  return withFile(bytes, (path) =>
+    run('pdftotext', ['-enc', 'UTF-8', '-f', String(page), '-l', String(page), path, '-']),
+  )
+}
