@@ -43,7 +43,7 @@ def test_document_core_reads_and_writes_in_the_window(app, tmp_path):
                                base64.b64encode(gif.read_bytes()).decode())
     assert "error" not in result, result["error"] if "error" in result else ""
     assert result["pages"] == 2
-    assert result["records"] == [["greek", ""], ["gif", "data:image/gif"]]
+    assert result["records"] == [["greek", ""], ["gif", "data:image/gif;"]]
 
     saved = tmp_path / "out.pdf"
     saved.write_bytes(base64.b64decode(result["pdf"]))

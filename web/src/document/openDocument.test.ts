@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { afterAll, afterEach, describe, expect, it, vi } from 'vitest'
-import { loadPDFDocument, renderPageToCanvas, savePDF } from './index'
+import { loadPDFDocument, renderPageToCanvas, savePDF, setDiagnosticsSink } from './index'
 import { annotation } from '../testing/records'
 import {
   darkShare,
@@ -111,7 +111,29 @@ describe('opening a document', () => {
   })
 
   it('fails for bytes that are not a PDF', async () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {})
     await expect(loadPDFDocument(new TextEncoder().encode('hello'), 'x.pdf')).rejects.toThrow()
+  })
+
+  it('notes the steps of opening for the diagnostics record', async () => {
+    const notes: string[] = []
+    setDiagnosticsSink((stage, detail) => notes.push(`${stage}: ${detail.replace(/\d+ms/, 'Nms')}`))
+    try {
+      const bytes = pagesPdf(3)
+      await loadPDFDocument(bytes, 'three.pdf')
+      expect(notes).toEqual([
+        `open: three.pdf, ${bytes.length} bytes`,
+        'open/parse: started',
+        'open/parse: finished in Nms',
+        'open/pages: 3',
+        'open/attachments: started',
+        'open/attachments: finished in Nms',
+        'open/metadata: started',
+        'open/metadata: finished in Nms',
+      ])
+    } finally {
+      setDiagnosticsSink(null)
+    }
   })
 
   it('renders a page upright as stored when asked for rotation 0', async () => {

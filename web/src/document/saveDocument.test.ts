@@ -16,6 +16,7 @@ import {
   qpdfJson,
   qpdfObject,
   qpdfText,
+  qpdfUpdate,
   removeTempFolders,
   type Raster,
 } from '../testing/pdfTools'
@@ -245,6 +246,23 @@ describe('saving every record type', () => {
   })
 })
 
+describe('annotations of other programs', () => {
+  it("stay before the program's own, which are written once however often the file is saved", async () => {
+    const source = pagesPdf(
+      1,
+      [612, 792],
+      '[ /Subtype /Text /Rect [300 300 324 324] /Contents (Theirs) /ANN pdfmark\n',
+    )
+    let doc = await openWith(source, [annotation('rectangle', { id: 'mine' })])
+    for (let i = 0; i < 3; i++) doc = await loadPDFDocument(await save(doc), `round-${i}.pdf`)
+    const annots = pageAnnotations(qpdfJson(await save(doc)), 0)
+    expect(annots.map((a) => qpdfText(a['/NM']) ?? qpdfText(a['/Contents']))).toEqual([
+      'Theirs',
+      'vellumo-mine',
+    ])
+  })
+})
+
 describe('rebuilding the page list', () => {
   it('writes a moved, duplicated and rotated page list in order and keeps the document information', async () => {
     const source = pagesPdf(
@@ -287,6 +305,28 @@ describe('rebuilding the page list', () => {
       [0, []],
       [0, []],
     ])
+  })
+
+  it('rebuilds a document whose creation date does not read, keeping the other entries', async () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
+    const source = qpdfUpdate(
+      pagesPdf(2, [612, 792], '[ /Title (Kept) /DOCINFO pdfmark\n'),
+      (json) => {
+        const trailer = (json.qpdf[1] as Record<string, { value: Record<string, string> }>).trailer
+          .value
+        return {
+          [`obj:${trailer['/Info']}`]: {
+            value: { ...infoOf(json), '/CreationDate': 'u:not a date' },
+          },
+        }
+      },
+    )
+    const doc = await loadPDFDocument(source, 'bad-date.pdf')
+    doc.pages.reverse().forEach((p, i) => (p.pageNumber = i + 1))
+    const info = infoOf(qpdfJson(await save(doc)))
+    expect(qpdfText(info['/Title'])).toBe('Kept')
+    expect(qpdfText(info['/CreationDate'])).toMatch(/^D:\d{14}/)
+    warn.mockRestore()
   })
 
   it('fails with a clear error when a page record names a page the bytes lack', async () => {

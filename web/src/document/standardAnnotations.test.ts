@@ -1,5 +1,5 @@
 // @vitest-environment node
-import { afterAll, describe, expect, it } from 'vitest'
+import { afterAll, describe, expect, it, vi } from 'vitest'
 import { loadPDFDocument, savePDF } from './index'
 import type { AnnotationRecord } from './records'
 import { annotation } from '../testing/records'
@@ -133,6 +133,20 @@ describe('standard annotations', () => {
     expect(qpdfText(annots[0]['/Contents'])).toBe(text)
     expect(qpdfText(annots[1]['/Contents'])).toBe(text)
     expect(pdftotext(bytes)).toContain(text)
+  })
+})
+
+describe('text no bundled font holds', () => {
+  it('is drawn as a visible replacement mark, said on the console, and kept whole in the records', async () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
+    const { bytes, annots } = await written([
+      annotation('text', { width: 300, content: 'ok ภาษา' }),
+    ])
+    expect(warn).toHaveBeenCalledWith(expect.stringContaining('no embedded font can draw'), 'ภาษ')
+    expect(pdftotext(bytes)).toContain('ok \ufffd\ufffd\ufffd\ufffd')
+    expect(qpdfText(annots[0]['/Contents'])).toBe('ok ภาษา')
+    expect((await loadPDFDocument(bytes, 'x.pdf')).pages[0].annotations[0].content).toBe('ok ภาษา')
+    warn.mockRestore()
   })
 })
 
