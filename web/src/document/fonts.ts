@@ -241,14 +241,19 @@ async function unicodeFontsFor(doc: PDFDocument, texts: readonly string[]): Prom
       return false
     })
     if (needsFallback) {
-      const fallbackHas = await coverageOf(FALLBACK_FONT_FILE)
-      const fallback = await doc.embedFont(await loadFontFile(FALLBACK_FONT_FILE), {
-        subset: true,
-        customName: subsetName('DroidSansFallback'),
-      })
-      if (!fonts.fallback) {
-        fonts.fallback = fallback
-        fonts.fallbackHas = fallbackHas
+      try {
+        const fallbackHas = await coverageOf(FALLBACK_FONT_FILE)
+        const fallback = await doc.embedFont(await loadFontFile(FALLBACK_FONT_FILE), {
+          subset: true,
+          customName: subsetName('DroidSansFallback'),
+        })
+        if (!fonts.fallback) {
+          fonts.fallback = fallback
+          fonts.fallbackHas = fallbackHas
+        }
+      } catch (err) {
+        // Without it those characters show as U+FFFD; the rest is drawn.
+        console.warn('Could not load the fallback font:', err)
       }
     }
   }

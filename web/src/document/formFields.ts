@@ -465,11 +465,7 @@ function textValueOf(field: PDFField): string {
   return ''
 }
 
-function writeOneValue(
-  form: PDFForm,
-  fields: ReadonlyMap<string, PDFField>,
-  record: FormFieldRecord,
-): void {
+function writeOneValue(fields: ReadonlyMap<string, PDFField>, record: FormFieldRecord): void {
   const field = fields.get(record.name)
   switch (record.type) {
     case 'text':
@@ -515,8 +511,6 @@ function writeOneValue(
       if (!(selected.length === 1 && selected[0] === choice)) field.select(choice)
       return
     }
-    default:
-      void form
   }
 }
 
@@ -558,9 +552,11 @@ export async function writeFormFieldValues(
   pages: readonly PageRecord[],
 ): Promise<void> {
   try {
+    const records = pages.flatMap((p) => p.formFields ?? [])
+    // A document without a form gets none unless there are values to write.
+    if (!doc.catalog.has(PDFName.of('AcroForm')) && records.length === 0) return
     const form = doc.getForm()
     form.deleteXFA()
-    const records = pages.flatMap((p) => p.formFields ?? [])
     if (form.getFields().length === 0 && records.length > 0)
       registerCopiedFormFields(doc, doc.getPages())
     const all = form.getFields()
@@ -569,7 +565,7 @@ export async function writeFormFieldValues(
     for (const field of all) byName.set(field.getName(), field)
     for (const record of records)
       try {
-        writeOneValue(form, byName, record)
+        writeOneValue(byName, record)
       } catch (err) {
         console.warn(`Could not set form field "${record.name}":`, err)
       }

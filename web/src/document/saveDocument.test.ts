@@ -150,11 +150,19 @@ describe('saving every record type', () => {
   let saved: Uint8Array
   let reopened: DocumentRecord
 
+  let untouched: boolean
+
   beforeAll(async () => {
     records = everyType()
     const doc = await openWith(pagesPdf(1), records)
+    const before = structuredClone({ data: doc.data, pages: doc.pages })
     saved = await save(doc)
+    untouched = JSON.stringify(before) === JSON.stringify({ data: doc.data, pages: doc.pages })
     reopened = await loadPDFDocument(saved, 'saved.pdf')
+  })
+
+  it('changes neither the bytes nor the records it was given', () => {
+    expect(untouched).toBe(true)
   })
 
   it('reads back the same records, pictures included, and qpdf finds the file clean', () => {
