@@ -17,6 +17,12 @@ DEBIAN_PACKAGES=(
   xvfb xauth dbus dbus-x11 webkit2gtk-driver xdotool at-spi2-core
   # external programs the program drives, and the tools tests compare against
   qpdf ghostscript poppler-utils icc-profiles-free
+  mupdf-tools pdftk-java libimage-exiftool-perl
+  # the fonts the web build embeds for text outside the standard fonts:
+  # DejaVu Sans, and Droid Sans Fallback for Chinese, Japanese and Korean
+  fonts-dejavu-core fonts-droid-fallback
+  # pictures in other formats for the tests
+  imagemagick
   util-linux coreutils curl python3-pytest
   # desktop services and their tests: printing to a virtual CUPS printer, the
   # default application, the icon scaled at build time, the update check's test CA

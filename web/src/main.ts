@@ -13,7 +13,8 @@ const app = createApp(App)
 app.use(createPinia())
 app.use(i18n)
 
-// The end-to-end tests drive the real program through this handle.
-window.__vellumo = { invoke, listen }
+// The end-to-end tests drive the real program through this handle; the
+// document core is loaded on first use.
+window.__vellumo = { invoke, listen, documentCore: () => import('./document') }
 
 app.mount('#root')

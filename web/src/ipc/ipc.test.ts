@@ -153,13 +153,20 @@ describe('invoke: request', () => {
 
 describe('invoke: JSON reply with byte arrays', () => {
   it('turns every byte reference into a view of its part', async () => {
-    const text = new TextEncoder().encode('{"path":"/a.pdf","data":{"$bytes":[2,3]},"n":[{"$bytes":[0,2]}]}')
+    const text = new TextEncoder().encode(
+      '{"path":"/a.pdf","data":{"$bytes":[2,3]},"n":[{"$bytes":[0,2]}]}',
+    )
     const framed = new Uint8Array(4 + text.length + 5)
     new DataView(framed.buffer).setUint32(0, text.length)
     framed.set(text, 4)
     framed.set([9, 8, 7, 6, 5], 4 + text.length)
-    reply = () => new Response(framed, { headers: { 'Content-Type': 'application/x-vellumo-json-bytes' } })
-    const got = (await invoke('get_pending_file_data')) as { path: string; data: Uint8Array; n: Uint8Array[] }
+    reply = () =>
+      new Response(framed, { headers: { 'Content-Type': 'application/x-vellumo-json-bytes' } })
+    const got = (await invoke('get_pending_file_data')) as {
+      path: string
+      data: Uint8Array
+      n: Uint8Array[]
+    }
     expect(got.path).toBe('/a.pdf')
     expect(got.data).toBeInstanceOf(Uint8Array)
     expect(Array.from(got.data)).toEqual([7, 6, 5])
@@ -171,7 +178,8 @@ describe('invoke: JSON reply with byte arrays', () => {
     const framed = new Uint8Array(4 + text.length + 2)
     new DataView(framed.buffer).setUint32(0, text.length)
     framed.set(text, 4)
-    reply = () => new Response(framed, { headers: { 'Content-Type': 'application/x-vellumo-json-bytes' } })
+    reply = () =>
+      new Response(framed, { headers: { 'Content-Type': 'application/x-vellumo-json-bytes' } })
     await expect(invoke('x')).rejects.toMatch(/out of range/)
   })
 })

@@ -122,6 +122,24 @@ const de: MessageSchema = {
     },
     toOpenFile: 'zum Öffnen einer Datei',
   },
+  metadata: {
+    title: 'Dokument-Metadaten',
+    headerDescription: 'Dokumenteigenschaften und Metadaten bearbeiten.',
+    titleLabel: 'Titel',
+    titlePlaceholder: 'Titel des Dokuments',
+    author: 'Autor',
+    authorPlaceholder: 'Name des Autors',
+    subject: 'Thema',
+    subjectPlaceholder: 'Thema des Dokuments',
+    keywords: 'Stichwörter',
+    keywordsPlaceholder: 'Stichwörter, durch Kommas getrennt',
+    creatorApplication: 'Erstellt mit',
+    creatorPlaceholder: 'Anwendung, mit der das Dokument erstellt wurde',
+    producerLabel: 'PDF-Erzeuger:',
+    createdLabel: 'Erstellt:',
+    modifiedLabel: 'Geändert:',
+    unknown: 'Unbekannt',
+  },
 }
 
 export default de

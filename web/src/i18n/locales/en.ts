@@ -116,6 +116,24 @@ const en = {
     },
     toOpenFile: 'to open a file',
   },
+  metadata: {
+    title: 'Document Metadata',
+    headerDescription: 'Edit document properties and metadata.',
+    titleLabel: 'Title',
+    titlePlaceholder: 'Document title',
+    author: 'Author',
+    authorPlaceholder: 'Author name',
+    subject: 'Subject',
+    subjectPlaceholder: 'Document subject',
+    keywords: 'Keywords',
+    keywordsPlaceholder: 'Keywords, separated by commas',
+    creatorApplication: 'Creator Application',
+    creatorPlaceholder: 'Application used to create the document',
+    producerLabel: 'Producer:',
+    createdLabel: 'Created:',
+    modifiedLabel: 'Modified:',
+    unknown: 'Unknown',
+  },
 }
 
 /** The shape every language's catalogue must have: the English one's. */

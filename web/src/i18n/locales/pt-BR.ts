@@ -119,6 +119,24 @@ const ptBR: MessageSchema = {
     },
     toOpenFile: 'para abrir um arquivo',
   },
+  metadata: {
+    title: 'Metadados do documento',
+    headerDescription: 'Edite as propriedades e os metadados do documento.',
+    titleLabel: 'Título',
+    titlePlaceholder: 'Título do documento',
+    author: 'Autor',
+    authorPlaceholder: 'Nome do autor',
+    subject: 'Assunto',
+    subjectPlaceholder: 'Assunto do documento',
+    keywords: 'Palavras-chave',
+    keywordsPlaceholder: 'Palavras-chave, separadas por vírgulas',
+    creatorApplication: 'Aplicativo de criação',
+    creatorPlaceholder: 'Aplicativo usado para criar o documento',
+    producerLabel: 'Produtor:',
+    createdLabel: 'Criado:',
+    modifiedLabel: 'Modificado:',
+    unknown: 'Desconhecido',
+  },
 }
 
 export default ptBR

@@ -1,0 +1,104 @@
+/**
+ * The document core: PDF bytes in, records out (`loadPDFDocument`), and records
+ * back into PDF bytes (`savePDF`). Plain TypeScript without Vue, running in the
+ * page and in Node alike; every feature that reads or writes a document goes
+ * through these two doors.
+ */
+export * from './records'
+export { pageViewBox, recordBoxToPdf, recordPointToPdf, pdfRectToRecordBox } from './geometry'
+export type { ViewBox } from './geometry'
+export {
+  loadPDFDocument,
+  openWithXfaIfPossible,
+  hasXfaLayout,
+  readOutline,
+  renderPageToCanvas,
+} from './openDocument'
+export { savePDF, writeOutline, copyDocumentInfo } from './saveDocument'
+export { loadPdfDocument, dropSupersededObjects } from './pdfLoader'
+export type { LoadPdfOptions } from './pdfLoader'
+export { sharedPdfWorker, openPdfJs, closePdfJs, withPdfJs } from './pdfjs'
+export type { PdfJsDocument } from './pdfjs'
+export {
+  ANNOTATIONS_MARKER,
+  PICTURE_FILE_PREFIX,
+  STORED_LIMITS,
+  serializeStoredAnnotations,
+  parseStoredAnnotations,
+  validateStoredAnnotation,
+  checkMeasure,
+  reviveAnnotation,
+  readPictureAttachments,
+  restorePictures,
+} from './storedAnnotations'
+export type { AnnotationPages } from './storedAnnotations'
+export {
+  extractPDFMetadata,
+  updatePDFMetadata,
+  formatMetadataDate,
+  parsePdfDate,
+  USER_KEYWORDS_KEY,
+  EMPTY_METADATA,
+} from './metadata'
+export type { DocumentMetadata } from './metadata'
+export {
+  UNICODE_FONT_FILE,
+  FALLBACK_FONT_FILE,
+  setFontFileLoader,
+  isEightBitText,
+  normaliseDrawnText,
+  undrawableCharacters,
+  loadUnicodeFont,
+  embedFieldFont,
+  embedFontsForRuns,
+  textSegments,
+  textWidth,
+} from './fonts'
+export type { FontResolver, FontFile, FontFileLoader, TextItem } from './fonts'
+export {
+  resolveFontFace,
+  genericFamilyOf,
+  fontStyleKey,
+  standardFontTable,
+  fontFamilyTable,
+  DEFAULT_FONT_FACE,
+} from './fontFaces'
+export type { FontChoice, FontFace, GenericFamily, StyleKey } from './fontFaces'
+export {
+  textRunsOf,
+  uniformRun,
+  textRunsOfAnnotations,
+  wrapWords,
+  measureTextFit,
+  layoutRuns,
+  lineBaselines,
+  underlineStrokes,
+} from './textLayout'
+export type { TextRun, PlacedRun, LaidOutLine, TextFit } from './textLayout'
+export * from './measure'
+export {
+  writeStandardAnnotations,
+  removeOwnStandardAnnotations,
+  underlineMetrics,
+  strikeOffset,
+  safeLinkUrl,
+} from './standardAnnotations'
+export {
+  createFormFields,
+  addSignatureField,
+  uniqueFieldName,
+  orderByTabIndex,
+  registerCopiedFormFields,
+  writeFormFieldValues,
+  fieldFormatScripts,
+} from './formFields'
+export * from './formValues'
+export {
+  sniffPictureType,
+  parseDataUrl,
+  pictureForPdf,
+  normalisePictureDataUrl,
+  setPictureConverter,
+} from './pictures'
+export type { PictureConverter } from './pictures'
+export { noteDiagnostic, timedDiagnosticStep, setDiagnosticsSink } from './diagnostics'
