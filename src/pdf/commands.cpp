@@ -1,5 +1,6 @@
 #include "pdf/commands.hpp"
 
+#include "diagnostics/diagnostics.hpp"
 #include "pdf/encryption.hpp"
 #include "pdf/forms.hpp"
 #include "pdf/page_tools.hpp"
@@ -87,7 +88,11 @@ void register_pdf_commands(app::CommandTable& table) {
         return [data = decode_data(a.text("data"))] { return Reply::json(to_json(inspect_forms(data))); };
     });
     table.add("scan_pdf_security", RunMode::Pool, [](Args& a) {
-        return [data = decode_data(a.text("data"))] { return Reply::json(to_json(scan_document_security(data))); };
+        return [data = decode_data(a.text("data"))] {
+            const SecurityReport report = scan_document_security(data);
+            diagnostics::append_diagnostic("security scan", report.risk_level + ": " + report.summary);
+            return Reply::json(to_json(report));
+        };
     });
     table.add("sanitize_pdf", RunMode::Pool, [](Args& a) {
         return [data = a.byte_array("data")] { return Reply::byte_array(strip_active_content(data).data); };

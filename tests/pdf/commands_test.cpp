@@ -1,5 +1,6 @@
 // The document-tool and external-program commands through the dispatcher:
 // argument reading, Base64 decoding, run modes and worker-failure answers.
+#include "diagnostics/diagnostics.hpp"
 #include "pdf/commands.hpp"
 #include "app/dispatcher.hpp"
 #include "app/host.hpp"
@@ -132,6 +133,10 @@ TEST(PdfCommands, Answers) {
     EXPECT_EQ(h.call("is_pdf_encrypted", {{"data", platform::base64_encode("no pdf")}}).value.dump(),
               R"({"encrypted":false,"needs_password":false})");
     EXPECT_EQ(h.call("scan_pdf_security", {{"data", b64}}).value["risk_level"], "none");
+    // Every finished scan leaves its step in the diagnostics trail.
+    const auto steps = diagnostics::trail().steps();
+    ASSERT_FALSE(steps.empty());
+    EXPECT_NE(steps.back().find("security scan: none: No active content found"), std::string::npos) << steps.back();
     EXPECT_EQ(h.call("inspect_pdf_forms", {{"data", b64}}).value["acroform_field_count"], 0);
     EXPECT_EQ(h.call("is_qpdf_available", {{"unexpected", 1}}).value, true);
     EXPECT_EQ(h.call("is_ghostscript_available", Json::object()).value, true);
