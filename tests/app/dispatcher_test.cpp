@@ -1,6 +1,7 @@
 #include "app/dispatcher.hpp"
 
 #include "app/core_commands.hpp"
+#include "command_harness.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,21 +15,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Harness {
-    NoWindowHost host;
-    Runtime runtime{2, 4};
-    CallContext context{host, runtime};
-    CommandTable table;
-
-    // Dispatches and waits for the reply; none when the name is unknown.
-    std::optional<Reply> call(const std::string& name, const std::string& json = "{}") {
-        auto promise = std::make_shared<std::promise<Reply>>();
-        auto future = promise->get_future();
-        if (!dispatch_command(table, Request{name, Payload::json(json)}, context,
-                              [promise](Reply r) { promise->set_value(std::move(r)); }))
-            return std::nullopt;
-        return future.get();
-    }
+struct Harness : vellumo::testing::CommandHarness {
+    std::optional<Reply> call(const std::string& name, const std::string& json = "{}") { return try_call(name, json); }
 };
 
 }  // namespace

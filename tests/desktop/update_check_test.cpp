@@ -1,7 +1,7 @@
 #include "desktop/update_check.hpp"
 
 #include "desktop/desktop.hpp"
-#include "files/command_harness.hpp"
+#include "command_harness.hpp"
 
 #include <gtest/gtest.h>
 

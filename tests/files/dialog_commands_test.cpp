@@ -1,6 +1,6 @@
 #include "files/dialog_commands.hpp"
 
-#include "files/command_harness.hpp"
+#include "command_harness.hpp"
 #include "platform/base64.hpp"
 
 #include <gtest/gtest.h>

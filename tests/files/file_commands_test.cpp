@@ -1,6 +1,6 @@
 #include "files/file_commands.hpp"
 
-#include "files/command_harness.hpp"
+#include "command_harness.hpp"
 
 #include "platform/base64.hpp"
 

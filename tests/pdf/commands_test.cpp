@@ -1,9 +1,9 @@
 // The document-tool and external-program commands through the dispatcher:
 // argument reading, Base64 decoding, run modes and worker-failure answers.
-#include "diagnostics/diagnostics.hpp"
 #include "pdf/commands.hpp"
-#include "app/dispatcher.hpp"
-#include "app/host.hpp"
+
+#include "command_harness.hpp"
+#include "diagnostics/diagnostics.hpp"
 #include "pdf/errors.hpp"
 #include "pdf/fixtures.hpp"
 #include "platform/base64.hpp"
@@ -18,21 +18,10 @@ using namespace vellumo::app;
 
 namespace {
 
-struct Harness {
-    NoWindowHost host;
-    Runtime runtime{2, 4};
-    CallContext context{host, runtime};
-    CommandTable table;
+struct Harness : vellumo::testing::CommandHarness {
     Harness() {
         pdf::register_pdf_commands(table);
         tools::register_tools_commands(table);
-    }
-    Reply call(const std::string& name, const Json& args) {
-        auto promise = std::make_shared<std::promise<Reply>>();
-        auto future = promise->get_future();
-        EXPECT_TRUE(dispatch_command(table, Request{name, Payload::json(args.dump())}, context,
-                                     [promise](Reply r) { promise->set_value(std::move(r)); }));
-        return future.get();
     }
 };
 

@@ -1,6 +1,6 @@
 #include "recovery/recovery_store.hpp"
 
-#include "files/command_harness.hpp"
+#include "command_harness.hpp"
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,9 @@
 namespace vellumo::testing {
 
 struct CommandHarness {
+    CommandHarness() : host(no_window) {}
     explicit CommandHarness(app::Host& h) : host(h) {}
+    app::NoWindowHost no_window;
     app::Host& host;
     app::Runtime runtime{2, 4};
     app::CallContext context{host, runtime};
@@ -29,11 +31,17 @@ struct CommandHarness {
         return call_raw(name, args.dump());
     }
     app::Reply call_raw(const std::string& name, const std::string& json) {
+        auto reply = try_call(name, json);
+        if (!reply) throw std::logic_error("no such command: " + name);
+        return std::move(*reply);
+    }
+    // None when the name is not a command of the table.
+    std::optional<app::Reply> try_call(const std::string& name, const std::string& json = "{}") {
         auto promise = std::make_shared<std::promise<app::Reply>>();
         auto future = promise->get_future();
         if (!app::dispatch_command(table, app::Request{name, app::Payload::json(json)}, context,
                                    [promise](app::Reply r) { promise->set_value(std::move(r)); }))
-            throw std::logic_error("no such command: " + name);
+            return std::nullopt;
         return future.get();
     }
 };
