@@ -3,6 +3,7 @@ import { createPinia } from 'pinia'
 import App from './App.vue'
 import { i18n } from './i18n'
 import { invoke, listen } from './ipc'
+import { sharedPdfWorker, sharedWorkerReady } from './pdfjs'
 import { applyStoredUiScale } from './appearance/uiScale'
 import './styles/index.css'
 
@@ -14,6 +15,14 @@ app.use(createPinia())
 app.use(i18n)
 
 // The end-to-end tests drive the real program through this handle.
-window.__vellumo = { invoke, listen }
+window.__vellumo = {
+  invoke,
+  listen,
+  /** Whether pdf.js parses in a worker of its own (not on the page's thread). */
+  pdfWorker: async () => {
+    await sharedWorkerReady()
+    return { worker: typeof Worker !== 'undefined' && sharedPdfWorker()?.port instanceof Worker }
+  },
+}
 
 app.mount('#root')
