@@ -12,7 +12,7 @@ export const JPEG_QUALITY = 0.92
 export interface PictureCanvas {
   width: number
   height: number
-  getContext(kind: '2d'): unknown
+  getContext(kind: '2d', options?: { willReadFrequently?: boolean }): unknown
   toDataURL(type: string, quality?: number): string
 }
 
@@ -51,7 +51,9 @@ export async function renderPagePicture(
     size.scale === 1 ? full : page.getViewport({ scale: zoom * size.scale, rotation })
   const canvas = createCanvas(size.width, size.height)
   try {
-    const ctx = canvas.getContext('2d') as CanvasRenderingContext2D
+    // A canvas kept in main memory: its pixels are read back once, to encode
+    // them, and a GPU canvas would have to be copied back for that.
+    const ctx = canvas.getContext('2d', { willReadFrequently: true }) as CanvasRenderingContext2D
     ctx.fillStyle = '#ffffff'
     ctx.fillRect(0, 0, size.width, size.height)
     await page.render({
