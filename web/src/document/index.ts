@@ -28,21 +28,21 @@ export async function loadPDFDocument(
 ): Promise<DocumentRecord> {
   const pdf = await openPdfjsDocument(bytes)
   try {
-    const pages: PageRecord[] = []
-    for (let n = 1; n <= pdf.numPages; n++) {
-      const page = await pdf.getPage(n)
-      const viewport = page.getViewport({ scale: 1 })
-      pages.push({
-        pageNumber: n,
-        originalPageIndex: n - 1,
-        width: viewport.width,
-        height: viewport.height,
-        rotation: page.rotate,
-        annotations: [],
-        formFields: [],
-      })
-      page.cleanup()
-    }
+    const pages: PageRecord[] = await Promise.all(
+      Array.from({ length: pdf.numPages }, async (_, i) => {
+        const page = await pdf.getPage(i + 1)
+        const viewport = page.getViewport({ scale: 1 })
+        return {
+          pageNumber: i + 1,
+          originalPageIndex: i,
+          width: viewport.width,
+          height: viewport.height,
+          rotation: page.rotate,
+          annotations: [],
+          formFields: [],
+        }
+      }),
+    )
     return {
       id: crypto.randomUUID(),
       name,
