@@ -98,8 +98,7 @@ def test_second_launch_hands_over_and_exits(app, app_env, tmp_path):
                            capture_output=True, timeout=30)
     assert later.returncode == 0
     assert wait_until(lambda: app.execute("return window.__events.length")) == 1
-    got = app.invoke("get_pending_file_data")["ok"]
-    assert got["path"] == str(pdf)
-    assert got["name"] == "handed.pdf"
-    assert got["data"] == {"uint8Array": len(pdf.read_bytes())}
+    # The window fetches what was handed over at once (opening it is the main
+    # road's test): the queue is empty, and notes.txt was never queued.
+    assert wait_until(lambda: app.invoke("get_pending_file") == {"ok": None})
     assert app.invoke("get_pending_file_data") == {"ok": None}
