@@ -109,6 +109,12 @@ def pdftoppm_gray(path, page, dpi, tmp_path):
 def test_pdf_worker_runs_in_its_own_worker(app):
     assert app.execute_async("window.__vellumo.pdfWorker().then(arguments[0], e => arguments[0]({error: String(e)}))") \
         == {"worker": True}
+    # The data files pdf.js fetches as it needs them are the program's own assets.
+    assert app.execute_async(
+        "const done = arguments[0]; Promise.all(['/pdfjs/standard_fonts/FoxitSans.pfb',"
+        " '/pdfjs/cmaps/Adobe-Japan1-UCS2.bcmap', '/pdfjs/wasm/openjpeg.wasm']"
+        ".map(u => fetch(u).then(r => r.ok && r.arrayBuffer()).then(b => b && b.byteLength > 0))).then(done)") \
+        == [True, True, True]
 
 
 def test_command_line_pdf_renders_like_pdftoppm(app_env, tmp_path):

@@ -16,12 +16,15 @@ function pdfjsData(): Plugin {
     apply: 'build',
     generateBundle() {
       for (const folder of ['cmaps', 'standard_fonts', 'wasm', 'iccs'])
-        for (const file of readdirSync(join(pdfjsRoot, folder)))
+        for (const file of readdirSync(join(pdfjsRoot, folder))) {
+          // The document-script engine: the program never runs a document's scripts.
+          if (file.startsWith('quickjs')) continue
           this.emitFile({
             type: 'asset',
             fileName: `pdfjs/${folder}/${file}`,
             source: readFileSync(join(pdfjsRoot, folder, file)),
           })
+        }
     },
   }
 }
