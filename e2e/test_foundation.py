@@ -102,3 +102,24 @@ def test_second_launch_hands_over_and_exits(app, app_env, tmp_path):
     # road's test): the queue is empty, and notes.txt was never queued.
     assert wait_until(lambda: app.invoke("get_pending_file") == {"ok": None})
     assert app.invoke("get_pending_file_data") == {"ok": None}
+
+
+def test_close_request_waits_for_the_page(app):
+    app.execute("window.__closes = 0; window.__vellumo.listen('shell://close-requested', () => window.__closes++);")
+    assert app.invoke("plugin:window|set_close_handler", {"enabled": True}) == {"ok": None}
+    assert app.invoke("plugin:window|close") == {"ok": None}
+    assert wait_until(lambda: app.execute("return window.__closes")) == 1
+    # The page has not agreed: the window is still there and answers.
+    assert app.invoke("get_app_version") == {"ok": "2.5.0"}
+
+
+def test_window_title_and_theme(app):
+    # The page sets its own title once while it starts: set ours until it stays.
+    title = "• report.pdf — Vellumo"
+    assert wait_until(lambda: app.invoke("plugin:window|set_title", {"title": title}) == {"ok": None}
+                      and app.invoke("plugin:window|title") == {"ok": title}, timeout=10)
+    app.execute("window.__themes = []; window.__vellumo.listen('shell://theme-changed', p => window.__themes.push(p.theme));")
+    assert app.invoke("plugin:window|set_theme", {"theme": "dark"}) == {"ok": None}
+    assert app.invoke("plugin:window|theme") == {"ok": "dark"}
+    assert wait_until(lambda: app.execute("return window.__themes.includes('dark')"))
+    assert app.invoke("plugin:window|set_theme", {"theme": "blue"})["error"].startswith("invalid args `theme`")

@@ -11,11 +11,22 @@ DEBIAN_PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev nlohmann-json3-dev libasio-dev
   libgtest-dev libgmock-dev libqpdf-dev libssl-dev libcurl4-openssl-dev libargon2-dev
   libavahi-client-dev libcups2-dev libicu-dev clang
+  # the fuzzer runtime (libFuzzer and the sanitizers), only recommended by clang
+  libclang-rt-14-dev
   # running the window headless and driving it
   xvfb xauth dbus dbus-x11 webkit2gtk-driver xdotool at-spi2-core
   # external programs the program drives, and the tools tests compare against
   qpdf ghostscript poppler-utils icc-profiles-free
+  mupdf-tools pdftk-java libimage-exiftool-perl
+  # the fonts the web build embeds for text outside the standard fonts:
+  # DejaVu Sans, and Droid Sans Fallback for Chinese, Japanese and Korean
+  fonts-dejavu-core fonts-droid-fallback
+  # pictures in other formats for the tests
+  imagemagick
   util-linux coreutils curl python3-pytest
+  # desktop services and their tests: printing to a virtual CUPS printer, the
+  # default application, the icon scaled at build time, the update check's test CA
+  cups-daemon cups-client printer-driver-cups-pdf xdg-utils desktop-file-utils imagemagick openssl
 )
 
 missing=()

@@ -14,6 +14,34 @@ status=0
 echo "== C++ tests"
 (cd "$build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600) || status=1
 
+echo "== fuzzing"
+# The readers of outside input under libFuzzer with AddressSanitizer and
+# UndefinedBehaviorSanitizer, built with clang apart from the program's build, each
+# for a bounded time (all three at once); a crash fails the run.
+fuzz_build="${build}-fuzz"
+if cmake -S "$here/fuzz" -B "$fuzz_build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
+   cmake --build "$fuzz_build" --parallel "$(nproc)" >/dev/null; then
+  pids=()
+  for target in text buffered argument; do
+    corpus="$fuzz_build/corpus-$target"
+    rm -rf "$corpus" && mkdir -p "$corpus" && cp "$here"/fuzz/seeds/* "$corpus"/
+    "$fuzz_build/fuzz_share_$target" -max_total_time=45 -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+      -artifact_prefix="$fuzz_build/crash-$target-" "$corpus" >"$fuzz_build/$target.log" 2>&1 &
+    pids+=($!)
+  done
+  i=0
+  for target in text buffered argument; do
+    if wait "${pids[$i]}"; then
+      echo "fuzz_share_$target: no crash ($(grep -o 'Done [0-9]* runs' "$fuzz_build/$target.log" | tail -1))"
+    else
+      echo "fuzz_share_$target: FAILED"; tail -40 "$fuzz_build/$target.log"; status=1
+    fi
+    i=$((i + 1))
+  done
+else
+  echo "fuzz: build failed"; status=1
+fi
+
 echo "== web tests"
 report="$(mktemp)"
 (cd "$here/web" && npx vitest run --reporter=default --reporter=json --outputFile.json="$report") || status=1

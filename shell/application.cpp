@@ -8,6 +8,7 @@
 #include "platform/paths.hpp"
 #include "platform/single_instance.hpp"
 #include "shell/bridge_script.hpp"
+#include "shell/dialogs.hpp"
 #include "shell/services.hpp"
 
 #include <gio/gio.h>
@@ -193,6 +194,17 @@ public:
         gtk_widget_show(window_);
         gtk_window_present(GTK_WINDOW(window_));
     }
+    bool has_native_dialogs() const override { return true; }
+    void choose_files(app::FileChooserRequest request, std::function<void(app::ChosenPaths)> done) override {
+        run_on_main([this, request = std::move(request), done = std::move(done)]() mutable {
+            dialogs_.choose_files(window(), request, std::move(done));
+        });
+    }
+    void choose_printer(app::PrintRequest request, std::function<void(app::PrintChoice)> done) override {
+        run_on_main([this, request = std::move(request), done = std::move(done)]() mutable {
+            dialogs_.choose_printer(window(), request, std::move(done));
+        });
+    }
 
     // ServiceHost
     GtkWindow* window() override { return window_ ? GTK_WINDOW(window_) : nullptr; }
@@ -262,6 +274,8 @@ private:
     std::optional<bool> original_prefer_dark_;
     platform::SingleInstance* instance_ = nullptr;
     guint listener_source_ = 0;
+    // The file choosers and print dialogs on screen; answered as cancelled when the window goes.
+    Dialogs dialogs_;
 
     // Drag state: the paths of the drag over the view, once known.
     GdkDragContext* drag_ = nullptr;
@@ -357,6 +371,7 @@ gboolean Shell::on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {
 
 void Shell::on_destroy(GtkWidget*, gpointer self) {
     auto* s = static_cast<Shell*>(self);
+    s->dialogs_.cancel_all();
     s->window_ = nullptr;
     s->view_ = nullptr;
     gtk_main_quit();
@@ -555,6 +570,11 @@ void Shell::build() {
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "context-menu", G_CALLBACK(on_context_menu), this);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+    // The view asks to be closed (the automation session ends, say): close the window with it.
+    g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) {
+                         static_cast<Shell*>(self)->destroy_window();
+                     }),
+                     this);
     g_signal_connect(view_, "drag-motion", G_CALLBACK(on_drag_motion), this);
     g_signal_connect(view_, "drag-leave", G_CALLBACK(on_drag_leave), this);
     g_signal_connect(view_, "drag-drop", G_CALLBACK(on_drag_drop), this);

@@ -2,6 +2,7 @@ import { readdirSync, readFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { defineConfig, type Plugin } from 'vitest/config'
 import vue from '@vitejs/plugin-vue'
+import { fontAssetsPlugin } from './fontAssets.ts'
 
 const pdfjsRoot = join(import.meta.dirname, 'node_modules', 'pdfjs-dist')
 
@@ -34,7 +35,7 @@ function pdfjsData(): Plugin {
 // preload polyfill, which Vite would inline into index.html, stays off.
 export default defineConfig({
   base: '/',
-  plugins: [vue(), pdfjsData()],
+  plugins: [vue(), pdfjsData(), fontAssetsPlugin()],
   define: {
     __VUE_I18N_FULL_INSTALL__: true,
     __VUE_I18N_LEGACY_API__: false,
@@ -57,5 +58,6 @@ export default defineConfig({
     // Node lacks what pdf.js's browser build expects; its legacy build runs there.
     alias: [{ find: /^pdfjs-dist$/, replacement: 'pdfjs-dist/legacy/build/pdf.mjs' }],
     testTimeout: 30000,
+    setupFiles: ['src/testing/setup.ts'],
   },
 })

@@ -91,8 +91,22 @@ const Json* Args::lookup(std::string_view key, bool required) {
     return &*it;
 }
 
+std::optional<std::string> Args::text_of(std::string_view key, const Json& v) {
+    if (!v.is_object() || v.size() != 1) return std::nullopt;
+    auto ref = v.find("$text");
+    if (ref == v.end() || !ref->is_array() || ref->size() != 2 || !(*ref)[0].is_number_unsigned() ||
+        !(*ref)[1].is_number_unsigned())
+        return std::nullopt;
+    const auto off = (*ref)[0].get<std::uint64_t>();
+    const auto len = (*ref)[1].get<std::uint64_t>();
+    if (off > binary_.size() || len > binary_.size() - off)
+        fail(key, "invalid value: a text part outside the request, expected a string");
+    return std::string(reinterpret_cast<const char*>(binary_.data()) + off, len);
+}
+
 std::string Args::text(std::string_view key) {
     const Json& v = *lookup(key, true);
+    if (auto t = text_of(key, v)) return std::move(*t);
     if (!v.is_string()) mismatch(key, v, "a string");
     return v.get<std::string>();
 }
@@ -100,6 +114,7 @@ std::string Args::text(std::string_view key) {
 std::optional<std::string> Args::optional_text(std::string_view key) {
     const Json* v = lookup(key, false);
     if (!v) return std::nullopt;
+    if (auto t = text_of(key, *v)) return t;
     if (!v->is_string()) mismatch(key, *v, "a string");
     return v->get<std::string>();
 }
@@ -197,11 +212,16 @@ std::vector<Bytes> Args::byte_array_list(std::string_view key) {
     return out;
 }
 
-Json Args::value(std::string_view key) { return *lookup(key, true); }
+Json Args::value(std::string_view key) {
+    const Json& v = *lookup(key, true);
+    if (auto t = text_of(key, v)) return Json(std::move(*t));
+    return v;
+}
 
 std::optional<Json> Args::optional_value(std::string_view key) {
     const Json* v = lookup(key, false);
     if (!v) return std::nullopt;
+    if (auto t = text_of(key, *v)) return Json(std::move(*t));
     return *v;
 }
 

@@ -19,7 +19,9 @@
 //
 // Byte arrays may arrive as a JSON array of numbers 0..255 or as a reference
 // {"$bytes":[offset,length]} into the binary parts that travel beside the JSON
-// (the page's IPC client sends Uint8Array values that way).
+// (the page's IPC client sends Uint8Array values that way). Long texts (a
+// document as Base64) may likewise arrive as {"$text":[offset,length]}, their
+// UTF-8 bytes in the binary parts, so they are not scanned as JSON.
 //
 // Parsing is lazy: nothing is parsed until the first key is read, so a command run
 // as a task parses its (possibly large) arguments on the task's thread.
@@ -99,6 +101,8 @@ private:
     void parse();
     [[noreturn]] void mismatch(std::string_view key, const Json& found, std::string_view expected) const;
     Bytes bytes_of(std::string_view key, const Json& v);
+    // The text a {"$text":[offset,length]} reference stands for; none for any other value.
+    std::optional<std::string> text_of(std::string_view key, const Json& v);
 
     std::string command_;
     Payload payload_;

@@ -2,6 +2,12 @@
 #include "app/core_commands.hpp"
 #include "app/dispatcher.hpp"
 #include "app/pending_files.hpp"
+#include "desktop/desktop.hpp"
+#include "diagnostics/diagnostics.hpp"
+#include "files/files.hpp"
+#include "recovery/recovery_store.hpp"
+#include "pdf/commands.hpp"
+#include "tools/commands.hpp"
 
 namespace vellumo::app {
 
@@ -10,6 +16,12 @@ const CommandTable& command_table() {
         CommandTable t;
         register_core_commands(t);
         register_pending_file_commands(t);
+        files::register_files_commands(t);
+        recovery::register_recovery_commands(t);
+        diagnostics::register_diagnostics_commands(t);
+        desktop::register_desktop_commands(t);
+        pdf::register_pdf_commands(t);
+        tools::register_tools_commands(t);
         return t;
     }();
     return table;

@@ -85,11 +85,11 @@ bool dispatch_command(const CommandTable& table, Request request, CallContext& c
         });
         break;
     case RunMode::Pool:
-        context.runtime().spawn([command, args, reply = std::move(reply), &context]() mutable {
+        context.runtime().spawn([command, args, reply = std::move(reply), runtime = &context.runtime()]() mutable {
             Reply error;
             Body body = read_args(*command, *args, error);
             if (!body) return reply(std::move(error));
-            context.runtime().spawn_blocking([command, body = std::move(body), reply = std::move(reply)] {
+            runtime->spawn_blocking([command, body = std::move(body), reply = std::move(reply)] {
                 reply(run_body(body, command->on_failure));
             });
         });

@@ -5,12 +5,18 @@
 #include "app/dispatcher.hpp"
 #include "app/pending_files.hpp"
 #include "app/runtime.hpp"
+#include "app/version.hpp"
+#include "diagnostics/diagnostics.hpp"
+#include "platform/paths.hpp"
 #include "platform/text.hpp"
+#include "recovery/recovery_store.hpp"
 #include "shell/shell.hpp"
 
 #include <pthread.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <optional>
@@ -38,8 +44,13 @@ std::string working_folder() {
     return platform::is_valid_utf8(buf) ? buf : std::string();
 }
 
-// What setup does with the command line: queue the PDF files it names.
+// Once the window exists: note the start, open this run's recovery session and
+// queue the PDF files of the command line. The office sharing state joins here
+// once it exists, between recovery and the pending files.
 void setup_app(Host&, const std::vector<std::string>& args, const std::string& cwd) {
+    diagnostics::note_startup_diagnostics(kVersion);
+    diagnostics::append_diagnostic("startup", "window about to be created");
+    if (auto data = platform::app_data_dir()) recovery::start_recovery_session(*data / "recovery");
     push_pending_files(collect_pending_pdf_args(args, cwd));
 }
 
@@ -119,14 +130,24 @@ int run_with(int argc, char** argv, const std::function<shell::AppConfig()>& gen
     callbacks.on_second_instance = [](Host& host, const platform::Handover& later) {
         on_second_instance(host, later.args, later.cwd);
     };
-    callbacks.on_exit = [] {};
+    // The heartbeat thread stops before this run's recovery folder is removed.
+    callbacks.on_exit = [] { recovery::end_recovery_session(); };
 
+    int code;
     try {
-        return shell::run_application(argc, argv, config, options, callbacks, launch);
+        code = shell::run_application(argc, argv, config, options, callbacks, launch);
     } catch (const std::exception& e) {
         std::cerr << "vellumo: failed to build the application: " << e.what() << std::endl;
         return kStartupFailure;
     }
+    // The window is gone and this run's files are cleaned up. Commands still
+    // running hold references to the window and the managed states: end the
+    // process without waiting for them (every file they write is replaced
+    // atomically, so an interrupted write leaves the old file).
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(code);
 }
 
 int run(int argc, char** argv) { return run_with(argc, argv, generate_app_context); }

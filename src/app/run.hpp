@@ -6,9 +6,12 @@
 //   and ends the process with exit code 101.
 //
 //   setup_app: runs on the main thread once the window exists and before the
-//   first IPC request is served; it queues the PDF files of the command line.
+//   first IPC request is served: it notes the start in the diagnostics, opens
+//   this run's crash-recovery session and queues the PDF files of the command
+//   line.
 //
-//   on_run_event: the loop has ended; clean up this run's state.
+//   on_exit: the loop has ended; the recovery heartbeat stops and this run's
+//   recovery folder is removed.
 #pragma once
 
 #include "shell/config.hpp"

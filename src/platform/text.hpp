@@ -1,6 +1,7 @@
 // UTF-8 checks for text that crosses the IPC channel.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -9,5 +10,7 @@ namespace vellumo::platform {
 bool is_valid_utf8(std::string_view s);
 // The text with every invalid UTF-8 sequence replaced by U+FFFD.
 std::string lossy_utf8(std::string_view s);
+// Appends the code point (at most U+10FFFF) in UTF-8.
+void append_utf8(std::string& out, std::uint32_t cp);
 
 }  // namespace vellumo::platform

@@ -89,6 +89,16 @@ TEST(Args, ByteArraysTravelAsBinaryParts) {
     EXPECT_THROW(out_of_range.byte_array("a"), ArgError);
 }
 
+TEST(Args, LongTextsTravelAsBinaryParts) {
+    Args a("cmd", with_binary(R"({"data":{"$text":[1,4]},"name":"n","opt":{"$text":[0,1]}})", "QUJD\xc3\xa9"));
+    EXPECT_EQ(a.text("data"), "UJD\xc3");
+    EXPECT_EQ(a.text("name"), "n");
+    EXPECT_EQ(a.optional_text("opt"), "Q");
+    EXPECT_EQ(a.value("data"), Json("UJD\xc3"));
+    Args out_of_range("cmd", with_binary(R"({"data":{"$text":[2,9]}})", "abc"));
+    EXPECT_THROW(out_of_range.text("data"), ArgError);
+}
+
 TEST(Args, BytesPayloadFailsEveryKey) {
     Args a("read_pdf_file", Payload::raw("%PDF"));
     try {

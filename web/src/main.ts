@@ -14,7 +14,8 @@ const app = createApp(App)
 app.use(createPinia())
 app.use(i18n)
 
-// The end-to-end tests drive the real program through this handle.
+// The end-to-end tests drive the real program through this handle; the
+// document core is loaded on first use.
 window.__vellumo = {
   invoke,
   listen,
@@ -23,6 +24,7 @@ window.__vellumo = {
     await sharedWorkerReady()
     return { worker: typeof Worker !== 'undefined' && sharedPdfWorker()?.port instanceof Worker }
   },
+  documentCore: () => import('./document'),
 }
 
 app.mount('#root')

@@ -17,6 +17,7 @@ declare global {
       invoke: typeof import('./index').invoke
       listen: typeof import('./index').listen
       pdfWorker?: () => Promise<{ worker: boolean }>
+      documentCore?: () => Promise<typeof import('../document')>
     }
   }
 }

@@ -10,6 +10,10 @@
  *   in order. In the JSON each binary value is replaced by
  *   {"$bytes": [offset, length]}, the offset counted from the first binary part.
  *
+ * A top-level text longer than LONG_TEXT (a document as Base64) travels the same
+ * way, as {"$text": [offset, length]} over its UTF-8 bytes, so the back end does
+ * not scan it as JSON.
+ *
  * A framed body is assembled into one Uint8Array with TypedArray.set (a native
  * copy, no per-byte script work). The web view drops Blob request bodies on the
  * application's own scheme, so bodies are always array buffers or text.
@@ -20,6 +24,8 @@ export type IpcArgs = Record<string, unknown> | Uint8Array | ArrayBuffer
 export const CONTENT_JSON = 'application/json'
 export const CONTENT_BYTES = 'application/octet-stream'
 export const CONTENT_FRAMED_ARGS = 'application/x-vellumo-args'
+
+export const LONG_TEXT = 64 * 1024
 
 export interface EncodedBody {
   contentType: string
@@ -49,9 +55,18 @@ export function encodeArgs(args?: IpcArgs): EncodedBody {
     return ref
   }
 
+  const textPlaceholder = (text: string) => {
+    const bytes = new TextEncoder().encode(text)
+    const ref = { $text: [offset, bytes.byteLength] }
+    parts.push(bytes)
+    offset += bytes.byteLength
+    return ref
+  }
+
   const shallow: Record<string, unknown> = {}
   for (const [key, value] of Object.entries(args)) {
     if (isBinary(value)) shallow[key] = placeholder(value)
+    else if (typeof value === 'string' && value.length > LONG_TEXT) shallow[key] = textPlaceholder(value)
     else if (Array.isArray(value) && value.some(isBinary))
       shallow[key] = value.map((item) => (isBinary(item) ? placeholder(item) : item))
     else shallow[key] = value

@@ -128,6 +128,16 @@ describe('invoke: request', () => {
     expect(unframe(sent[0].bytes)).toEqual({ json: expectedJson, tail: expectedTail })
   })
 
+  it('sends a long text beside the JSON as UTF-8', async () => {
+    const long = 'é'.repeat(70 * 1024)
+    await invoke('write_pdf_file', { path: 'a.pdf', data: long })
+    expect(sent[0].headers['Content-Type']).toBe('application/x-vellumo-args')
+    const { json, tail } = unframe(sent[0].bytes)
+    const size = new TextEncoder().encode(long).length
+    expect(json).toEqual({ path: 'a.pdf', data: { $text: [0, size] } })
+    expect(new TextDecoder().decode(new Uint8Array(tail))).toBe(long)
+  })
+
   it('sends a 100 MB framed body without touching it byte by byte', async () => {
     const big = new Uint8Array(100 * 1024 * 1024)
     big[big.length - 1] = 42
@@ -143,13 +153,20 @@ describe('invoke: request', () => {
 
 describe('invoke: JSON reply with byte arrays', () => {
   it('turns every byte reference into a view of its part', async () => {
-    const text = new TextEncoder().encode('{"path":"/a.pdf","data":{"$bytes":[2,3]},"n":[{"$bytes":[0,2]}]}')
+    const text = new TextEncoder().encode(
+      '{"path":"/a.pdf","data":{"$bytes":[2,3]},"n":[{"$bytes":[0,2]}]}',
+    )
     const framed = new Uint8Array(4 + text.length + 5)
     new DataView(framed.buffer).setUint32(0, text.length)
     framed.set(text, 4)
     framed.set([9, 8, 7, 6, 5], 4 + text.length)
-    reply = () => new Response(framed, { headers: { 'Content-Type': 'application/x-vellumo-json-bytes' } })
-    const got = (await invoke('get_pending_file_data')) as { path: string; data: Uint8Array; n: Uint8Array[] }
+    reply = () =>
+      new Response(framed, { headers: { 'Content-Type': 'application/x-vellumo-json-bytes' } })
+    const got = (await invoke('get_pending_file_data')) as {
+      path: string
+      data: Uint8Array
+      n: Uint8Array[]
+    }
     expect(got.path).toBe('/a.pdf')
     expect(got.data).toBeInstanceOf(Uint8Array)
     expect(Array.from(got.data)).toEqual([7, 6, 5])
@@ -161,7 +178,8 @@ describe('invoke: JSON reply with byte arrays', () => {
     const framed = new Uint8Array(4 + text.length + 2)
     new DataView(framed.buffer).setUint32(0, text.length)
     framed.set(text, 4)
-    reply = () => new Response(framed, { headers: { 'Content-Type': 'application/x-vellumo-json-bytes' } })
+    reply = () =>
+      new Response(framed, { headers: { 'Content-Type': 'application/x-vellumo-json-bytes' } })
     await expect(invoke('x')).rejects.toMatch(/out of range/)
   })
 })

@@ -317,6 +317,24 @@ const de: MessageSchema = {
         'Ihre Markierungen sind bereits im Büro: Alle sehen sie, während Sie sie anbringen.',
     },
   },
+  metadata: {
+    title: 'Dokument-Metadaten',
+    headerDescription: 'Dokumenteigenschaften und Metadaten bearbeiten.',
+    titleLabel: 'Titel',
+    titlePlaceholder: 'Titel des Dokuments',
+    author: 'Autor',
+    authorPlaceholder: 'Name des Autors',
+    subject: 'Thema',
+    subjectPlaceholder: 'Thema des Dokuments',
+    keywords: 'Stichwörter',
+    keywordsPlaceholder: 'Stichwörter, durch Kommas getrennt',
+    creatorApplication: 'Erstellt mit',
+    creatorPlaceholder: 'Anwendung, mit der das Dokument erstellt wurde',
+    producerLabel: 'PDF-Erzeuger:',
+    createdLabel: 'Erstellt:',
+    modifiedLabel: 'Geändert:',
+    unknown: 'Unbekannt',
+  },
 }
 
 export default de

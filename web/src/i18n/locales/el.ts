@@ -315,6 +315,24 @@ const el: MessageSchema = {
       alreadyShared: 'Οι σημειώσεις σας είναι ήδη στο γραφείο: όλοι τις βλέπουν καθώς τις κάνετε.',
     },
   },
+  metadata: {
+    title: 'Μεταδεδομένα εγγράφου',
+    headerDescription: 'Επεξεργαστείτε τις ιδιότητες και τα μεταδεδομένα του εγγράφου.',
+    titleLabel: 'Τίτλος',
+    titlePlaceholder: 'Τίτλος εγγράφου',
+    author: 'Συντάκτης',
+    authorPlaceholder: 'Όνομα συντάκτη',
+    subject: 'Θέμα',
+    subjectPlaceholder: 'Θέμα εγγράφου',
+    keywords: 'Λέξεις-κλειδιά',
+    keywordsPlaceholder: 'Λέξεις-κλειδιά, χωρισμένες με κόμματα',
+    creatorApplication: 'Εφαρμογή δημιουργίας',
+    creatorPlaceholder: 'Εφαρμογή με την οποία δημιουργήθηκε το έγγραφο',
+    producerLabel: 'Παραγωγός:',
+    createdLabel: 'Δημιουργήθηκε:',
+    modifiedLabel: 'Τροποποιήθηκε:',
+    unknown: 'Άγνωστο',
+  },
 }
 
 export default el

@@ -308,6 +308,24 @@ const en = {
       alreadyShared: 'Your markup is already in the office: everyone sees it as you make it.',
     },
   },
+  metadata: {
+    title: 'Document Metadata',
+    headerDescription: 'Edit document properties and metadata.',
+    titleLabel: 'Title',
+    titlePlaceholder: 'Document title',
+    author: 'Author',
+    authorPlaceholder: 'Author name',
+    subject: 'Subject',
+    subjectPlaceholder: 'Document subject',
+    keywords: 'Keywords',
+    keywordsPlaceholder: 'Keywords, separated by commas',
+    creatorApplication: 'Creator Application',
+    creatorPlaceholder: 'Application used to create the document',
+    producerLabel: 'Producer:',
+    createdLabel: 'Created:',
+    modifiedLabel: 'Modified:',
+    unknown: 'Unknown',
+  },
 }
 
 /** The shape every language's catalogue must have: the English one's. */

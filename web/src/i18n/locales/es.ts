@@ -313,6 +313,24 @@ const es: MessageSchema = {
       alreadyShared: 'Sus marcas ya están en la oficina: todos las ven mientras las hace.',
     },
   },
+  metadata: {
+    title: 'Metadatos del documento',
+    headerDescription: 'Edite las propiedades y los metadatos del documento.',
+    titleLabel: 'Título',
+    titlePlaceholder: 'Título del documento',
+    author: 'Autor',
+    authorPlaceholder: 'Nombre del autor',
+    subject: 'Asunto',
+    subjectPlaceholder: 'Asunto del documento',
+    keywords: 'Palabras clave',
+    keywordsPlaceholder: 'Palabras clave, separadas por comas',
+    creatorApplication: 'Aplicación de creación',
+    creatorPlaceholder: 'Aplicación con la que se creó el documento',
+    producerLabel: 'Productor:',
+    createdLabel: 'Creado:',
+    modifiedLabel: 'Modificado:',
+    unknown: 'Desconocido',
+  },
 }
 
 export default es

@@ -317,6 +317,24 @@ const fr: MessageSchema = {
         'Vos annotations sont déjà au bureau : chacun les voit à mesure que vous les faites.',
     },
   },
+  metadata: {
+    title: 'Métadonnées du document',
+    headerDescription: 'Modifiez les propriétés et les métadonnées du document.',
+    titleLabel: 'Titre',
+    titlePlaceholder: 'Titre du document',
+    author: 'Auteur',
+    authorPlaceholder: 'Nom de l’auteur',
+    subject: 'Sujet',
+    subjectPlaceholder: 'Sujet du document',
+    keywords: 'Mots-clés',
+    keywordsPlaceholder: 'Mots-clés, séparés par des virgules',
+    creatorApplication: 'Application de création',
+    creatorPlaceholder: 'Application utilisée pour créer le document',
+    producerLabel: 'Producteur :',
+    createdLabel: 'Créé :',
+    modifiedLabel: 'Modifié :',
+    unknown: 'Inconnu',
+  },
 }
 
 export default fr

@@ -313,6 +313,24 @@ const it: MessageSchema = {
       alreadyShared: "Le tue annotazioni sono già nell'ufficio: tutti le vedono mentre le fai.",
     },
   },
+  metadata: {
+    title: 'Metadati del documento',
+    headerDescription: 'Modifica le proprietà e i metadati del documento.',
+    titleLabel: 'Titolo',
+    titlePlaceholder: 'Titolo del documento',
+    author: 'Autore',
+    authorPlaceholder: 'Nome dell’autore',
+    subject: 'Oggetto',
+    subjectPlaceholder: 'Oggetto del documento',
+    keywords: 'Parole chiave',
+    keywordsPlaceholder: 'Parole chiave, separate da virgole',
+    creatorApplication: 'Applicazione di origine',
+    creatorPlaceholder: 'Applicazione usata per creare il documento',
+    producerLabel: 'Produttore:',
+    createdLabel: 'Creato:',
+    modifiedLabel: 'Modificato:',
+    unknown: 'Sconosciuto',
+  },
 }
 
 export default it

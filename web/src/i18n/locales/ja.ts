@@ -311,6 +311,24 @@ const ja: MessageSchema = {
         'あなたのマークアップはすでにオフィスにあります。作成と同時に全員に表示されます。',
     },
   },
+  metadata: {
+    title: 'ドキュメントのメタデータ',
+    headerDescription: 'ドキュメントのプロパティとメタデータを編集します。',
+    titleLabel: 'タイトル',
+    titlePlaceholder: 'ドキュメントのタイトル',
+    author: '作成者',
+    authorPlaceholder: '作成者名',
+    subject: 'サブタイトル',
+    subjectPlaceholder: 'ドキュメントのサブタイトル',
+    keywords: 'キーワード',
+    keywordsPlaceholder: 'キーワード（カンマ区切り）',
+    creatorApplication: '作成アプリケーション',
+    creatorPlaceholder: 'ドキュメントの作成に使用したアプリケーション',
+    producerLabel: 'PDF 変換:',
+    createdLabel: '作成日:',
+    modifiedLabel: '更新日:',
+    unknown: '不明',
+  },
 }
 
 export default ja

@@ -313,6 +313,24 @@ const nl: MessageSchema = {
       alreadyShared: 'Uw markeringen staan al in het kantoor: iedereen ziet ze terwijl u ze maakt.',
     },
   },
+  metadata: {
+    title: 'Documentmetadata',
+    headerDescription: 'Bewerk de eigenschappen en metadata van het document.',
+    titleLabel: 'Titel',
+    titlePlaceholder: 'Titel van het document',
+    author: 'Auteur',
+    authorPlaceholder: 'Naam van de auteur',
+    subject: 'Onderwerp',
+    subjectPlaceholder: 'Onderwerp van het document',
+    keywords: 'Trefwoorden',
+    keywordsPlaceholder: 'Trefwoorden, gescheiden door komma’s',
+    creatorApplication: 'Gemaakt met',
+    creatorPlaceholder: 'Toepassing waarmee het document is gemaakt',
+    producerLabel: 'Producent:',
+    createdLabel: 'Gemaakt:',
+    modifiedLabel: 'Gewijzigd:',
+    unknown: 'Onbekend',
+  },
 }
 
 export default nl

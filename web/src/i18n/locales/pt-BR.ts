@@ -313,6 +313,24 @@ const ptBR: MessageSchema = {
       alreadyShared: 'Suas marcações já estão no escritório: todos as veem enquanto você as faz.',
     },
   },
+  metadata: {
+    title: 'Metadados do documento',
+    headerDescription: 'Edite as propriedades e os metadados do documento.',
+    titleLabel: 'Título',
+    titlePlaceholder: 'Título do documento',
+    author: 'Autor',
+    authorPlaceholder: 'Nome do autor',
+    subject: 'Assunto',
+    subjectPlaceholder: 'Assunto do documento',
+    keywords: 'Palavras-chave',
+    keywordsPlaceholder: 'Palavras-chave, separadas por vírgulas',
+    creatorApplication: 'Aplicativo de criação',
+    creatorPlaceholder: 'Aplicativo usado para criar o documento',
+    producerLabel: 'Produtor:',
+    createdLabel: 'Criado:',
+    modifiedLabel: 'Modificado:',
+    unknown: 'Desconhecido',
+  },
 }
 
 export default ptBR

@@ -1,0 +1,320 @@
+#include "files/dialog_commands.hpp"
+
+#include "files/file_commands.hpp"
+#include "platform/atomic_file.hpp"
+#include "platform/base64.hpp"
+#include "platform/files.hpp"
+#include "platform/format.hpp"
+#include "platform/paths.hpp"
+#include "platform/printing.hpp"
+#include "platform/random.hpp"
+#include "platform/text.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <future>
+#include <mutex>
+#include <set>
+
+namespace vellumo::files {
+
+namespace {
+
+using app::Args;
+using app::ChosenPaths;
+using app::CommandError;
+using app::FileChooserRequest;
+using app::FileFilter;
+using app::Host;
+using app::Json;
+using app::Reply;
+using app::RunMode;
+using Kind = FileChooserRequest::Kind;
+
+constexpr unsigned kOpenRangeLastPage = 9999;
+
+const FileFilter kPdf{"PDF", {"pdf"}};
+const FileFilter kImages{"Images", {"png", "jpg", "jpeg", "gif", "tiff", "bmp", "webp"}};
+
+struct OpenDialog {
+    const char* command;
+    Kind kind;
+    const char* title;
+    std::vector<FileFilter> filters;
+    const char* default_name;
+    bool with_type;
+};
+
+const std::vector<OpenDialog>& open_dialogs() {
+    static const std::vector<OpenDialog> list = {
+        {"open_pdf_dialog",
+         Kind::OpenFile,
+         "Open",
+         {{"PDF and pictures", {"pdf", "png", "jpg", "jpeg", "gif", "bmp", "webp", "tif", "tiff", "heic"}}, kPdf},
+         "document.pdf",
+         false},
+        {"open_pdfs_dialog", Kind::OpenFiles, "Open", {kPdf}, "document.pdf", false},
+        {"open_files_dialog",
+         Kind::OpenFiles,
+         "Open",
+         {{"All supported",
+           {"pdf", "png", "jpg", "jpeg", "gif", "tiff", "bmp", "webp", "docx", "doc", "odt", "rtf", "xlsx", "pptx"}},
+          kPdf,
+          kImages,
+          {"Documents", {"docx", "doc", "odt", "rtf", "xlsx", "pptx"}}},
+         "file",
+         true},
+        {"open_image_dialog", Kind::OpenFile, "Open Image", {kImages}, "image", false},
+        {"open_images_dialog", Kind::OpenFiles, "Open Images", {kImages}, "image", false},
+        {"open_certificate_dialog",
+         Kind::OpenFile,
+         "Open Certificate",
+         {{"Certificates", {"p12", "pfx"}}},
+         "certificate.p12",
+         false},
+    };
+    return list;
+}
+
+// Waits on this worker for the chooser, which runs on the main thread.
+ChosenPaths ask(Host& host, FileChooserRequest request) {
+    auto promise = std::make_shared<std::promise<ChosenPaths>>();
+    auto answer = promise->get_future();
+    host.choose_files(std::move(request), [promise](ChosenPaths paths) { promise->set_value(std::move(paths)); });
+    return answer.get();
+}
+
+app::PrintChoice ask_printer(Host& host, app::PrintRequest request) {
+    auto promise = std::make_shared<std::promise<app::PrintChoice>>();
+    auto answer = promise->get_future();
+    host.choose_printer(std::move(request),
+                        [promise](app::PrintChoice choice) { promise->set_value(std::move(choice)); });
+    return answer.get();
+}
+
+// A text argument the web interface sends but whose absence or type must not
+// fail the command (the folder a chooser starts in).
+std::optional<std::string> lenient_text(Args& a, std::string_view key) {
+    try {
+        auto v = a.optional_value(key);
+        if (v && v->is_string()) return v->get<std::string>();
+    } catch (const app::ArgError&) {
+    }
+    return std::nullopt;
+}
+
+std::string last_component(const std::string& path) {
+    const auto cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+Json picked_file(const std::string& path, const std::string& default_name, bool with_type, app::BinaryParts& parts) {
+    std::string name = last_component(path);
+    if (name.empty()) name = default_name;
+    Json file = {{"path", path}, {"name", name}, {"data", parts.add(read_input_file(path))}};
+    if (with_type) file["file_type"] = merge_file_type(path);
+    return file;
+}
+
+app::Bytes decode(std::string_view data) {
+    try {
+        return platform::base64_decode(data);
+    } catch (const platform::Base64Error& e) {
+        throw CommandError(vellumo::format("Failed to decode data: {}", e.what()));
+    }
+}
+
+Reply save_through_dialog(Host& host, FileChooserRequest request, const std::string& data) {
+    const app::Bytes bytes = decode(data);
+    const ChosenPaths chosen = ask(host, std::move(request));
+    if (chosen.empty()) return Reply::null();
+    try {
+        platform::replace_file_atomically(chosen.front(), bytes);
+    } catch (const std::system_error& e) {
+        throw CommandError(vellumo::format("Failed to write file: {}", e.code().message()));
+    }
+    return Reply::json(chosen.front());
+}
+
+// The one print job waiting between prepare_print_portal and finish_print_portal.
+std::mutex prepared_mutex;
+std::optional<app::PrintChoice> prepared;
+
+void send_to_printer(const app::PrintChoice& choice, const app::Bytes& pdf) {
+    try {
+        if (choice.output_file) {
+            platform::replace_file_atomically(*choice.output_file, pdf);
+            return;
+        }
+        // CUPS reads the file while the job is submitted; it is removed right after.
+        const auto path = platform::temp_dir() / ("vellumo_print_" + platform::random_uuid_v4() + ".pdf");
+        platform::Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (!fd) throw std::system_error(errno, std::generic_category());
+        struct Remove {
+            std::filesystem::path p;
+            ~Remove() { ::unlink(p.c_str()); }
+        } remove{path};
+        platform::write_all(fd.get(), pdf);
+        fd.reset();
+        platform::submit_print_job({choice.printer, path, "Vellumo", choice.options});
+    } catch (const std::system_error& e) {
+        throw CommandError(vellumo::format("The print job was refused: {}", e.code().message()));
+    } catch (const std::exception& e) {
+        throw CommandError(vellumo::format("The print job was refused: {}", e.what()));
+    }
+}
+
+}  // namespace
+
+std::vector<unsigned> pages_of_ranges(const std::vector<std::pair<unsigned, unsigned>>& ranges, unsigned page_count) {
+    std::set<unsigned> pages;
+    for (auto [first, last] : ranges) {
+        if (first == 0) first = 1;
+        if (last == 0) last = page_count ? page_count : std::max(first, kOpenRangeLastPage);
+        for (unsigned p = first; p <= last && p <= kOpenRangeLastPage * 10; ++p) pages.insert(p);
+    }
+    return {pages.begin(), pages.end()};
+}
+
+std::string cups_page_ranges(const std::vector<std::pair<unsigned, unsigned>>& ranges) {
+    std::string out;
+    for (auto [first, last] : ranges) {
+        if (!out.empty()) out += ",";
+        out += std::to_string(first == 0 ? 1 : first);
+        if (last != first) out += "-" + std::to_string(last == 0 ? 2147483647u : last);
+    }
+    return out;
+}
+
+std::string merge_file_type(const std::string& path) {
+    std::string ext(file_extension(last_component(path)));
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == "pdf") return "pdf";
+    for (const auto& e : kImages.extensions)
+        if (ext == e) return "image";
+    return "document";
+}
+
+void register_dialog_commands(app::CommandTable& table) {
+    for (const OpenDialog& d : open_dialogs()) {
+        table.add(d.command, RunMode::Task, [&d](Args& a) -> app::Body {
+            Host& host = a.context().host();
+            if (!host.has_native_dialogs()) return [] { return Reply::error(kFileDialogUnavailable); };
+            return [&d, &host, folder = lenient_text(a, "currentFolder")] {
+                FileChooserRequest request{d.kind, d.title, folder, {}, d.filters};
+                const ChosenPaths chosen = ask(host, std::move(request));
+                app::BinaryParts parts;
+                if (d.kind == Kind::OpenFile) {
+                    if (chosen.empty()) return Reply::null();
+                    Json file = picked_file(chosen.front(), d.default_name, d.with_type, parts);
+                    return Reply::json_with_bytes(std::move(file), parts.take());
+                }
+                Json list = Json::array();
+                for (const auto& path : chosen) list.push_back(picked_file(path, d.default_name, d.with_type, parts));
+                return Reply::json_with_bytes(std::move(list), parts.take());
+            };
+        });
+    }
+
+    table.add("save_pdf_dialog", RunMode::Task, [](Args& a) -> app::Body {
+        auto default_name = a.optional_text("defaultName");
+        auto data = a.text("data");
+        Host& host = a.context().host();
+        if (!host.has_native_dialogs()) return [] { return Reply::error(kSaveDialogUnavailable); };
+        std::string name = last_component(default_name.value_or(""));
+        if (name.empty()) name = "document.pdf";
+        FileChooserRequest request{Kind::SaveFile, "Save", lenient_text(a, "currentFolder"), name, {kPdf}};
+        return [&host, request = std::move(request), data = std::move(data)]() mutable {
+            return save_through_dialog(host, std::move(request), data);
+        };
+    });
+    table.add("save_file_dialog", RunMode::Task, [](Args& a) -> app::Body {
+        auto default_name = a.optional_text("defaultName");
+        auto filter_name = a.text("filterName");
+        auto extensions = a.text_list("extensions");
+        auto data = a.text("data");
+        Host& host = a.context().host();
+        if (!host.has_native_dialogs()) return [] { return Reply::error(kSaveDialogUnavailable); };
+        std::string name = last_component(default_name.value_or(""));
+        if (name.empty()) name = extensions.empty() ? "file" : "file." + extensions.front();
+        std::vector<FileFilter> filters;
+        if (!extensions.empty()) filters.push_back({filter_name, extensions});
+        FileChooserRequest request{Kind::SaveFile, "Save", lenient_text(a, "currentFolder"), name, filters};
+        return [&host, request = std::move(request), data = std::move(data)]() mutable {
+            return save_through_dialog(host, std::move(request), data);
+        };
+    });
+    table.add("choose_folder_dialog", RunMode::Task, [](Args& a) -> app::Body {
+        auto folder = a.optional_text("currentFolder");
+        auto title = a.optional_text("title");
+        Host& host = a.context().host();
+        if (!host.has_native_dialogs()) return [] { return Reply::null(); };
+        return [&host, folder, title] {
+            const ChosenPaths chosen =
+                ask(host, {Kind::ChooseFolder, title.value_or("Choose a Folder"), folder, {}, {}});
+            return chosen.empty() ? Reply::null() : Reply::json(chosen.front());
+        };
+    });
+
+    table.add("print_pdf_portal", RunMode::Task, [](Args& a) -> app::Body {
+        auto data = a.text("data");
+        Host& host = a.context().host();
+        if (!host.has_native_dialogs()) return [] { return Reply::error(kPrintPortalUsePrintPdf); };
+        return [&host, data = std::move(data)] {
+            const app::Bytes pdf = decode(data);
+            app::PrintChoice choice = ask_printer(host, {"Print", false});
+            if (choice.cancelled) return Reply::null();
+            // The whole document goes to the printer: the pages chosen are the printer's to pick.
+            if (!choice.page_ranges.empty())
+                choice.options.emplace_back("page-ranges", cups_page_ranges(choice.page_ranges));
+            send_to_printer(choice, pdf);
+            return Reply::null();
+        };
+    });
+    table.add("prepare_print_portal", RunMode::Task, [](Args& a) -> app::Body {
+        Host& host = a.context().host();
+        if (!host.has_native_dialogs()) return [] { return Reply::error(kPrintPortalUnavailable); };
+        unsigned page_count = 0;
+        try {
+            if (auto n = a.optional_whole("pageCount"))
+                page_count = static_cast<unsigned>(std::min<std::uint64_t>(*n, 1u << 20));
+        } catch (const app::ArgError&) {
+        }
+        return [&host, page_count] {
+            app::PrintChoice choice = ask_printer(host, {"Print", true});
+            Json answer = {{"cancelled", choice.cancelled}, {"fallback", false}, {"pages", Json::array()}};
+            if (!choice.cancelled) {
+                answer["pages"] = pages_of_ranges(choice.page_ranges, page_count);
+                std::lock_guard lock(prepared_mutex);
+                prepared = std::move(choice);
+            }
+            return Reply::json(std::move(answer));
+        };
+    });
+    table.add("finish_print_portal", RunMode::Task, [](Args& a) -> app::Body {
+        auto data = a.text("data");
+        if (!a.context().host().has_native_dialogs()) return [] { return Reply::error(kPrintPortalUnavailable); };
+        return [data = std::move(data)] {
+            const app::Bytes pdf = decode(data);
+            std::optional<app::PrintChoice> choice;
+            {
+                std::lock_guard lock(prepared_mutex);
+                choice.swap(prepared);
+            }
+            if (!choice) throw CommandError(kNothingPrepared);
+            send_to_printer(*choice, pdf);
+            return Reply::null();
+        };
+    });
+    table.add("cancel_print_portal", RunMode::Task, [](Args&) -> app::Body {
+        return [] {
+            std::lock_guard lock(prepared_mutex);
+            prepared.reset();
+            return Reply::null();
+        };
+    });
+}
+
+}  // namespace vellumo::files

@@ -1,0 +1,178 @@
+#include "files/file_commands.hpp"
+
+#include "platform/atomic_file.hpp"
+#include "platform/base64.hpp"
+#include "platform/files.hpp"
+#include "platform/format.hpp"
+#include "platform/text.hpp"
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+#include <unicode/ustring.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace vellumo::files {
+
+namespace {
+
+using app::CommandError;
+namespace fs = std::filesystem;
+
+std::string system_text(int err) {
+    return std::generic_category().message(err);
+}
+
+bool is_folder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string lower_utf8(std::string_view s) {
+    icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
+    u.toLower(icu::Locale::getRoot());
+    std::string out;
+    u.toUTF8String(out);
+    return out;
+}
+
+std::string join(const std::string& folder, const std::string& name) {
+    if (folder.empty() || folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
+}  // namespace
+
+app::Bytes load_file_bytes(const std::string& path) {
+    try {
+        return platform::read_whole_file(path);
+    } catch (const std::system_error& e) {
+        throw CommandError(vellumo::format("Failed to read file: {}", e.code().message()));
+    }
+}
+
+void write_base64_file(const std::string& path, std::string_view data) {
+    app::Bytes bytes;
+    try {
+        bytes = platform::base64_decode(data);
+    } catch (const platform::Base64Error& e) {
+        throw CommandError(vellumo::format("Failed to decode data: {}", e.what()));
+    }
+    try {
+        platform::replace_file_atomically(path, bytes);
+    } catch (const std::system_error& e) {
+        throw CommandError(vellumo::format("Failed to write file: {}", e.code().message()));
+    }
+}
+
+app::Bytes read_input_file(const std::string& path) {
+    try {
+        return platform::read_whole_file(path);
+    } catch (const std::system_error& e) {
+        throw CommandError(vellumo::format("Could not read {}: {}", path, e.code().message()));
+    }
+}
+
+std::string_view file_extension(std::string_view name) {
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return {};
+    return name.substr(dot + 1);
+}
+
+int compare_names_lowercase(std::string_view a, std::string_view b) {
+    const std::string la = lower_utf8(a), lb = lower_utf8(b);
+    const int c = std::memcmp(la.data(), lb.data(), std::min(la.size(), lb.size()));
+    if (c != 0) return c;
+    return la.size() < lb.size() ? -1 : la.size() > lb.size() ? 1 : 0;
+}
+
+std::vector<FolderEntry> list_folder_pdfs(const std::string& folder) {
+    if (!is_folder(folder)) throw CommandError(vellumo::format("Not a folder: {}", folder));
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) throw CommandError(vellumo::format("Could not read the folder: {}", system_text(errno)));
+    std::vector<FolderEntry> out;
+    while (dirent* e = ::readdir(dir)) {
+        const std::string raw = e->d_name;
+        if (raw == "." || raw == "..") continue;
+        const std::string_view ext = file_extension(raw);
+        if (ext.size() != 3 || (ext[0] | 0x20) != 'p' || (ext[1] | 0x20) != 'd' || (ext[2] | 0x20) != 'f') continue;
+        const std::string full = join(folder, raw);
+        struct stat st {};
+        // Follows links: a link to a file counts, with the size of that file.
+        if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        out.push_back({platform::lossy_utf8(full), platform::lossy_utf8(raw), static_cast<std::uint64_t>(st.st_size)});
+    }
+    ::closedir(dir);
+    std::stable_sort(out.begin(), out.end(), [](const FolderEntry& x, const FolderEntry& y) {
+        return compare_names_lowercase(x.name, y.name) < 0;
+    });
+    return out;
+}
+
+std::string write_unique_output(const std::string& folder, const std::string& filename, const app::Bytes& data) {
+    if (!is_folder(folder)) throw CommandError(vellumo::format("Not a folder: {}", folder));
+    const auto cut = filename.find_last_of("/\\");
+    const std::string name = cut == std::string::npos ? filename : filename.substr(cut + 1);
+    if (name.empty() || name == "." || name == "..")
+        throw CommandError(vellumo::format("Not a usable file name: {}", filename));
+    const std::string_view ext = file_extension(name);
+    const std::string stem = ext.empty() ? name : name.substr(0, name.size() - ext.size() - 1);
+    const std::string suffix = ext.empty() ? "" : "." + std::string(ext);
+
+    for (int n = 1; n < 1000; ++n) {
+        const std::string candidate = join(folder, n == 1 ? name : vellumo::format("{} ({}){}", stem, n, suffix));
+        // Exclusive creation: whatever exists at the name, even a dangling link, is never replaced.
+        platform::Fd fd(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (!fd) {
+            if (errno == EEXIST) continue;
+            throw CommandError(vellumo::format("Could not write {}: {}", candidate, system_text(errno)));
+        }
+        try {
+            platform::write_all(fd.get(), data);
+            if (::fsync(fd.get()) != 0) throw std::system_error(errno, std::generic_category());
+        } catch (const std::system_error& e) {
+            ::unlink(candidate.c_str());
+            throw CommandError(vellumo::format("Could not write {}: {}", candidate, e.code().message()));
+        }
+        return candidate;
+    }
+    throw CommandError(vellumo::format("Too many files already named like {}", name));
+}
+
+void register_file_commands(app::CommandTable& table) {
+    using app::Args;
+    using app::Reply;
+    using app::RunMode;
+    table.add("read_pdf_file", RunMode::AtOnce,
+              [](Args& a) { return [path = a.text("path")] { return Reply::byte_array(load_file_bytes(path)); }; });
+    table.add("write_pdf_file", RunMode::AtOnce, [](Args& a) {
+        return [path = a.text("path"), data = a.text("data")] {
+            write_base64_file(path, data);
+            return Reply::null();
+        };
+    });
+    table.add("read_file_bytes", RunMode::Pool,
+              [](Args& a) { return [path = a.text("path")] { return Reply::byte_array(read_input_file(path)); }; });
+    table.add("list_pdfs_in_folder", RunMode::Pool, [](Args& a) {
+        return [path = a.text("path")] {
+            app::Json list = app::Json::array();
+            for (const auto& e : list_folder_pdfs(path))
+                list.push_back({{"path", e.path}, {"name", e.name}, {"size", e.size}});
+            return Reply::json(std::move(list));
+        };
+    });
+    table.add("write_batch_output", RunMode::Pool, [](Args& a) {
+        return [folder = a.text("folder"), filename = a.text("filename"), data = a.byte_array("data")] {
+            return Reply::json(write_unique_output(folder, filename, data));
+        };
+    });
+}
+
+}  // namespace vellumo::files

@@ -1,0 +1,546 @@
+// libqpdf behind Document and Object. See document.hpp for the rules.
+#include "pdf/document.hpp"
+
+#include "platform/text.hpp"
+
+#include "platform/text.hpp"
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+#include <qpdf/QUtil.hh>
+
+#include <new>
+#include <unordered_set>
+
+namespace vellumo::pdf {
+
+static_assert(sizeof(QPDFObjectHandle) <= 16 && alignof(QPDFObjectHandle) <= 8,
+              "Object's storage must hold a QPDFObjectHandle");
+
+struct Access {
+    static QPDFObjectHandle& h(Object& o) { return *std::launder(reinterpret_cast<QPDFObjectHandle*>(o.storage_)); }
+    static const QPDFObjectHandle& h(const Object& o) {
+        return *std::launder(reinterpret_cast<const QPDFObjectHandle*>(o.storage_));
+    }
+    // libqpdf's accessors are not const; the handle is a shared pointer, so a
+    // copy reads the same object.
+    static QPDFObjectHandle get(const Object& o) { return h(o); }
+    static Object make(QPDFObjectHandle x) {
+        Object o;
+        h(o) = std::move(x);
+        return o;
+    }
+};
+
+namespace {
+
+std::string slash(std::string_view key) {
+    std::string k;
+    k.reserve(key.size() + 1);
+    k += '/';
+    k += key;
+    return k;
+}
+
+// The dictionary of a dictionary or of a stream; an uninitialised handle otherwise.
+QPDFObjectHandle dict_of(QPDFObjectHandle h) {
+    if (!h.isInitialized()) return {};
+    if (h.isDictionary()) return h;
+    if (h.isStream()) return h.getDict();
+    return {};
+}
+
+// Big-endian UTF-16 units (an odd last byte is the high byte of a last unit).
+std::string utf16be_to_utf8(std::string_view b) {
+    std::vector<std::uint16_t> units;
+    units.reserve(b.size() / 2 + 1);
+    for (std::size_t i = 0; i < b.size(); i += 2) {
+        const auto hi = static_cast<std::uint8_t>(b[i]);
+        const auto lo = i + 1 < b.size() ? static_cast<std::uint8_t>(b[i + 1]) : 0;
+        units.push_back(static_cast<std::uint16_t>((hi << 8) | lo));
+    }
+    std::string out;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const std::uint16_t u = units[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            platform::append_utf8(out, 0x10000 + ((u - 0xD800u) << 10) + (units[i + 1] - 0xDC00u));
+            ++i;
+        } else if (u >= 0xD800 && u <= 0xDFFF) {
+            platform::append_utf8(out, 0xFFFD);
+        } else {
+            platform::append_utf8(out, u);
+        }
+    }
+    return out;
+}
+
+[[noreturn]] void rethrow_as_error() {
+    try {
+        throw;
+    } catch (const Error&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw Error(e.what());
+    }
+}
+
+}  // namespace
+
+std::string script_text_of(std::string_view bytes) {
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE &&
+        static_cast<unsigned char>(bytes[1]) == 0xFF)
+        return utf16be_to_utf8(bytes.substr(2));
+    return platform::lossy_utf8(bytes);
+}
+
+// ---- Object ----
+
+Object::Object() {
+    new (storage_) QPDFObjectHandle();
+}
+Object::Object(const Object& o) {
+    new (storage_) QPDFObjectHandle(Access::h(o));
+}
+Object::Object(Object&& o) noexcept {
+    new (storage_) QPDFObjectHandle(std::move(Access::h(o)));
+}
+Object& Object::operator=(const Object& o) {
+    Access::h(*this) = Access::h(o);
+    return *this;
+}
+Object& Object::operator=(Object&& o) noexcept {
+    Access::h(*this) = std::move(Access::h(o));
+    return *this;
+}
+Object::~Object() {
+    Access::h(*this).~QPDFObjectHandle();
+}
+
+Object Object::null() {
+    return Access::make(QPDFObjectHandle::newNull());
+}
+Object Object::boolean(bool v) {
+    return Access::make(QPDFObjectHandle::newBool(v));
+}
+Object Object::integer(long long v) {
+    return Access::make(QPDFObjectHandle::newInteger(v));
+}
+Object Object::real(double v) {
+    return Access::make(QPDFObjectHandle::newReal(v, 6, true));
+}
+Object Object::name(std::string_view n) {
+    return Access::make(QPDFObjectHandle::newName(slash(n)));
+}
+Object Object::string(std::string_view bytes) {
+    return Access::make(QPDFObjectHandle::newString(std::string(bytes)));
+}
+Object Object::array(const std::vector<Object>& items) {
+    std::vector<QPDFObjectHandle> v;
+    v.reserve(items.size());
+    for (const auto& i : items) v.push_back(Access::get(i));
+    return Access::make(QPDFObjectHandle::newArray(v));
+}
+Object Object::dictionary() {
+    return Access::make(QPDFObjectHandle::newDictionary());
+}
+
+Object::Kind Object::kind() const {
+    QPDFObjectHandle h = Access::get(*this);
+    if (!h.isInitialized()) return Kind::Null;
+    switch (h.getTypeCode()) {
+        case ::ot_null:
+            return Kind::Null;
+        case ::ot_boolean:
+            return Kind::Boolean;
+        case ::ot_integer:
+            return Kind::Integer;
+        case ::ot_real:
+            return Kind::Real;
+        case ::ot_string:
+            return Kind::String;
+        case ::ot_name:
+            return Kind::Name;
+        case ::ot_array:
+            return Kind::Array;
+        case ::ot_dictionary:
+            return Kind::Dictionary;
+        case ::ot_stream:
+            return Kind::Stream;
+        case ::ot_uninitialized:
+        case ::ot_reserved:
+            return Kind::Null;
+        default:
+            return Kind::Other;
+    }
+}
+
+bool Object::is_name(std::string_view n) const {
+    if (!is_name()) return false;
+    const std::string v = Access::get(*this).getName();
+    return v.size() == n.size() + 1 && std::string_view(v).substr(1) == n;
+}
+
+bool Object::is_reference() const {
+    const auto& h = Access::h(*this);
+    return h.isInitialized() && h.isIndirect();
+}
+
+ObjectId Object::id() const {
+    if (!is_reference()) return {};
+    const QPDFObjGen og = Access::h(*this).getObjGen();
+    return ObjectId{static_cast<std::uint32_t>(og.getObj()), static_cast<std::uint16_t>(og.getGen())};
+}
+
+std::optional<bool> Object::boolean_value() const {
+    if (!is_boolean()) return std::nullopt;
+    return Access::get(*this).getBoolValue();
+}
+std::optional<long long> Object::integer_value() const {
+    if (!is_integer()) return std::nullopt;
+    return Access::get(*this).getIntValue();
+}
+std::optional<double> Object::number_value() const {
+    if (!is_number()) return std::nullopt;
+    return Access::get(*this).getNumericValue();
+}
+std::string Object::name_value() const {
+    if (!is_name()) return {};
+    return Access::get(*this).getName().substr(1);
+}
+std::string Object::string_bytes() const {
+    if (!is_string()) return {};
+    return Access::get(*this).getStringValue();
+}
+std::string Object::text() const {
+    if (!is_string()) return {};
+    const std::string b = string_bytes();
+    if (b.size() >= 2 && static_cast<unsigned char>(b[0]) == 0xFE && static_cast<unsigned char>(b[1]) == 0xFF)
+        return utf16be_to_utf8(std::string_view(b).substr(2));
+    if (b.size() >= 3 && b.compare(0, 3, "\xEF\xBB\xBF") == 0) return platform::lossy_utf8(b.substr(3));
+    return QUtil::pdf_doc_to_utf8(b);
+}
+
+std::size_t Object::size() const {
+    if (!is_array()) return 0;
+    return static_cast<std::size_t>(Access::get(*this).getArrayNItems());
+}
+Object Object::at(std::size_t i) const {
+    if (i >= size()) return Object();
+    return Access::make(Access::get(*this).getArrayItem(static_cast<int>(i)));
+}
+std::vector<Object> Object::items() const {
+    std::vector<Object> out;
+    if (!is_array()) return out;
+    for (auto& item : Access::get(*this).aitems()) out.push_back(Access::make(item));
+    return out;
+}
+void Object::set_items(const std::vector<Object>& items) {
+    std::vector<QPDFObjectHandle> v;
+    v.reserve(items.size());
+    for (const auto& i : items) v.push_back(Access::get(i));
+    if (is_array()) Access::h(*this).setArrayFromVector(v);
+}
+void Object::append(const Object& item) {
+    if (is_array()) Access::h(*this).appendItem(Access::get(item));
+}
+
+bool Object::has(std::string_view key) const {
+    QPDFObjectHandle d = dict_of(Access::get(*this));
+    return d.isInitialized() && d.hasKey(slash(key));
+}
+Object Object::get(std::string_view key) const {
+    QPDFObjectHandle d = dict_of(Access::get(*this));
+    const std::string k = slash(key);
+    if (!d.isInitialized() || !d.hasKey(k)) return Object();
+    return Access::make(d.getKey(k));
+}
+std::vector<std::string> Object::keys() const {
+    std::vector<std::string> out;
+    QPDFObjectHandle d = dict_of(Access::get(*this));
+    if (!d.isInitialized()) return out;
+    for (const auto& k : d.getKeys()) out.push_back(k.substr(1));
+    return out;
+}
+void Object::set(std::string_view key, const Object& value) {
+    QPDFObjectHandle d = dict_of(Access::get(*this));
+    if (d.isInitialized()) d.replaceKey(slash(key), Access::get(value));
+}
+void Object::remove(std::string_view key) {
+    QPDFObjectHandle d = dict_of(Access::get(*this));
+    if (d.isInitialized()) d.removeKey(slash(key));
+}
+
+bool Object::has_filter() const {
+    if (!is_stream()) return false;
+    return Access::get(*this).getDict().hasKey("/Filter");
+}
+std::optional<Bytes> Object::decoded_data() const {
+    if (!is_stream()) return std::nullopt;
+    try {
+        auto buf = Access::get(*this).getStreamData(qpdf_dl_specialized);
+        const auto* p = buf->getBuffer();
+        return Bytes(p, p + buf->getSize());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+Bytes Object::raw_data() const {
+    if (!is_stream()) return {};
+    try {
+        auto buf = Access::get(*this).getRawStreamData();
+        const auto* p = buf->getBuffer();
+        return Bytes(p, p + buf->getSize());
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+std::string Object::describe() const {
+    static const char* const names[] = {"null", "boolean", "integer",    "real",   "string",
+                                        "name", "array",   "dictionary", "stream", "object"};
+    std::string s = names[static_cast<int>(kind())];
+    if (is_reference()) s += " " + std::to_string(id().number) + " " + std::to_string(id().generation) + " R";
+    return s;
+}
+
+std::string Object::unparse() const {
+    QPDFObjectHandle h = Access::get(*this);
+    if (!h.isInitialized()) return "null";
+    return h.unparse();
+}
+
+// ---- Document ----
+
+struct Document::Impl {
+    Bytes bytes;  // libqpdf reads from this buffer for the document's whole life
+    std::unique_ptr<QPDF> qpdf = std::make_unique<QPDF>();
+};
+
+Document::Document(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Document::Document(Document&&) noexcept = default;
+Document& Document::operator=(Document&&) noexcept = default;
+Document::~Document() = default;
+
+Document Document::load(const Bytes& bytes, const std::string& password) {
+    auto impl = std::make_unique<Impl>();
+    impl->bytes = bytes;
+    try {
+        impl->qpdf->setSuppressWarnings(true);
+        impl->qpdf->setAttemptRecovery(true);
+        impl->qpdf->processMemoryFile("document", reinterpret_cast<const char*>(impl->bytes.data()), impl->bytes.size(),
+                                      password.c_str());
+        // A damaged page tree or a missing catalog only shows when it is read;
+        // the trailer must at least be there.
+        impl->qpdf->getTrailer();
+    } catch (const QPDFExc& e) {
+        if (e.getErrorCode() == qpdf_e_password) throw PasswordError(e.what());
+        if (e.getErrorCode() == qpdf_e_unsupported) throw UnsupportedError(e.what());
+        throw LoadError(e.what());
+    } catch (const std::exception& e) {
+        throw LoadError(e.what());
+    }
+    return Document(std::move(impl));
+}
+
+bool Document::was_encrypted() const {
+    return impl_->qpdf->isEncrypted();
+}
+
+Object Document::trailer() const {
+    return Access::make(impl_->qpdf->getTrailer());
+}
+
+Object Document::catalog() const {
+    Object root = trailer().get("Root");
+    return root.is_dictionary() ? root : Object();
+}
+
+std::vector<Object> Document::pages() const {
+    try {
+        std::vector<Object> out;
+        for (const auto& p : impl_->qpdf->getAllPages()) out.push_back(Access::make(p));
+        return out;
+    } catch (...) {
+        rethrow_as_error();
+    }
+}
+
+void Document::remove_pages(const std::vector<std::size_t>& numbers) {
+    try {
+        QPDFPageDocumentHelper helper(*impl_->qpdf);
+        const auto all = helper.getAllPages();
+        std::vector<QPDFPageObjectHelper> doomed;
+        std::unordered_set<std::size_t> seen;
+        for (std::size_t n : numbers)
+            if (n >= 1 && n <= all.size() && seen.insert(n).second) doomed.push_back(all[n - 1]);
+        for (auto& page : doomed) helper.removePage(page);
+    } catch (...) {
+        rethrow_as_error();
+    }
+}
+
+std::vector<Object> Document::objects() const {
+    std::vector<Object> out;
+    for (const auto& o : impl_->qpdf->getAllObjects()) out.push_back(Access::make(o));
+    return out;
+}
+
+Object Document::object(ObjectId id) const {
+    return Access::make(impl_->qpdf->getObject(static_cast<int>(id.number), id.generation));
+}
+
+void Document::remove_object(ObjectId id) {
+    impl_->qpdf->replaceObject(static_cast<int>(id.number), id.generation, QPDFObjectHandle::newNull());
+}
+
+namespace {
+
+Bytes write(QPDF& qpdf, const Encryption* encryption) {
+    try {
+        // The writer puts the right count in /Size, but writes the key only
+        // when the trailer has one; a trailer rebuilt from a damaged file may not.
+        qpdf.getTrailer().replaceKey("/Size", QPDFObjectHandle::newInteger(0));
+        QPDFWriter w(qpdf);
+        w.setOutputMemory();
+        w.setPreserveEncryption(false);
+        if (encryption) {
+            const bool m = encryption->allow_modification;
+            w.setR6EncryptionParameters(encryption->user_password.c_str(), encryption->owner_password.c_str(), true,
+                                        encryption->allow_copying, m, m, m, m,
+                                        encryption->allow_printing ? qpdf_r3p_full : qpdf_r3p_none, true);
+        }
+        w.write();
+        auto buf = w.getBufferSharedPointer();
+        const auto* p = buf->getBuffer();
+        return Bytes(p, p + buf->getSize());
+    } catch (const std::exception& e) {
+        throw SaveError(e.what());
+    }
+}
+
+}  // namespace
+
+Bytes Document::save() const {
+    return write(*impl_->qpdf, nullptr);
+}
+
+Bytes Document::save_encrypted(const Encryption& e) const {
+    if (e.user_password.find('\0') != std::string::npos || e.owner_password.find('\0') != std::string::npos)
+        throw SaveError("a password cannot hold a NUL character");
+    return write(*impl_->qpdf, &e);
+}
+
+// ---- Content streams ----
+
+namespace {
+
+class OperationCollector : public QPDFObjectHandle::ParserCallbacks {
+public:
+    std::vector<Operation> ops;
+
+    void handleObject(QPDFObjectHandle o, size_t, size_t) override {
+        if (o.isOperator()) {
+            const std::string op = o.getOperatorValue();
+            if (op == "BI") {
+                in_image_ = true;
+                pending_.clear();
+            } else if (op == "ID" && in_image_) {
+                // The data follows as an inline-image object.
+            } else if (op == "EI" && in_image_) {
+                in_image_ = false;
+                ops.push_back({"BI", std::move(pending_)});
+                pending_.clear();
+            } else {
+                ops.push_back({op, std::move(pending_)});
+                pending_.clear();
+            }
+        } else if (o.isInlineImage()) {
+            pending_.push_back(Object::string(o.getInlineImageValue()));
+        } else {
+            pending_.push_back(Access::make(o));
+        }
+    }
+    void handleEOF() override {}
+
+private:
+    bool in_image_ = false;
+    std::vector<Object> pending_;
+};
+
+}  // namespace
+
+std::vector<Operation> parse_content(std::string_view bytes) {
+    try {
+        QPDF scratch;
+        scratch.setSuppressWarnings(true);
+        scratch.emptyPDF();
+        OperationCollector collector;
+        QPDFObjectHandle::parseContentStream(scratch.newStream(std::string(bytes)), &collector);
+        return std::move(collector.ops);
+    } catch (...) {
+        rethrow_as_error();
+    }
+}
+
+std::string encode_content(const std::vector<Operation>& operations) {
+    std::string out;
+    for (const auto& op : operations) {
+        if (op.op == "BI") {
+            out += "BI ";
+            const std::size_t n = op.operands.empty() ? 0 : op.operands.size() - 1;
+            for (std::size_t i = 0; i < n; ++i) out += op.operands[i].unparse() + " ";
+            out += "ID ";
+            if (!op.operands.empty()) out += op.operands.back().string_bytes();
+            out += "EI\n";
+            continue;
+        }
+        for (const auto& operand : op.operands) out += operand.unparse() + " ";
+        out += op.op + "\n";
+    }
+    return out;
+}
+
+std::string page_content(const Object& page) {
+    std::vector<Object> streams;
+    const Object contents = page.get("Contents");
+    if (contents.is_array())
+        streams = contents.items();
+    else
+        streams.push_back(contents);
+    std::string out;
+    bool first = true;
+    for (const auto& s : streams) {
+        const auto data = s.decoded_data();
+        if (!data) continue;
+        if (!first) out += '\n';
+        first = false;
+        out.append(data->begin(), data->end());
+    }
+    return out;
+}
+
+// ---- Walks ----
+
+std::vector<std::pair<std::string, Object>> name_tree_entries(const Object& root, int max_depth) {
+    std::vector<std::pair<std::string, Object>> out;
+    std::unordered_set<ObjectId, ObjectIdHash> visited;
+    std::vector<std::pair<Object, int>> stack{{root, 0}};
+    while (!stack.empty()) {
+        auto [node, depth] = std::move(stack.back());
+        stack.pop_back();
+        if (depth > max_depth || !node.is_dictionary()) continue;
+        if (node.is_reference() && !visited.insert(node.id()).second) continue;
+        const Object names = node.get("Names");
+        for (std::size_t i = 0; i + 1 < names.size(); i += 2)
+            out.emplace_back(names.at(i).string_bytes(), names.at(i + 1));
+        const auto kids = node.get("Kids").items();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.emplace_back(*it, depth + 1);
+    }
+    return out;
+}
+
+}  // namespace vellumo::pdf

@@ -1,0 +1,252 @@
+// The adaptation layer over libqpdf: the only code in the program that includes
+// qpdf's headers. Everything else sees Document and Object.
+//
+// What it settles once for every caller:
+//  - Loading from memory. A document that opens with the empty user password
+//    is loaded deciphered and counts as not protected (was_encrypted() tells
+//    that it carried encryption). One that needs a password fails to load with
+//    PasswordError, recognised by libqpdf's password error code, never by the
+//    wording of its message. Every other failure is LoadError with libqpdf's
+//    text. Warnings of damaged files are recovered from silently.
+//  - Writing. save() writes the whole document without encryption;
+//    save_encrypted() is the one writer that encrypts.
+//  - Dictionaries. Keys are given without the leading "/" ("Root", "AA").
+//    libqpdf keeps a dictionary's keys sorted, so keys() and walks over a
+//    dictionary go in byte order, not in the order of the file. A key whose
+//    value is null counts as absent (the PDF rule): has() is false and get()
+//    answers null.
+//  - References. Type tests and reads follow references: get("Root") gives an
+//    object that is_dictionary() even though it is a reference, and
+//    is_reference()/id() tell how it was reached. A reference to an object that
+//    does not exist reads as null.
+//
+// Walks over the object graph (name trees, outlines, Next chains, form
+// XObjects, reachability) must keep a visited set and an iterative stack or a
+// depth cap; name_tree_entries() below is written that way.
+//
+// Threading: a Document and the Objects taken from it belong to one thread at
+// a time, and every Object must be dropped before its Document. Different
+// Documents are independent.
+#pragma once
+
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vellumo::pdf {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// An indirect object's number and generation.
+struct ObjectId {
+    std::uint32_t number = 0;
+    std::uint16_t generation = 0;
+    auto operator<=>(const ObjectId&) const = default;
+};
+struct ObjectIdHash {
+    std::size_t operator()(const ObjectId& id) const noexcept {
+        return std::hash<std::uint64_t>{}((std::uint64_t{id.number} << 16) | id.generation);
+    }
+};
+
+// A failure of the library; what() is libqpdf's own text.
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+// The bytes did not load as a PDF document.
+class LoadError : public Error {
+public:
+    using Error::Error;
+};
+// The document is encrypted and the password given (or the empty password)
+// opens it neither as its user nor as its owner.
+class PasswordError : public LoadError {
+public:
+    using LoadError::LoadError;
+};
+// The document uses a feature libqpdf cannot read (an unknown security
+// handler, say).
+class UnsupportedError : public LoadError {
+public:
+    using LoadError::LoadError;
+};
+// Writing the document failed.
+class SaveError : public Error {
+public:
+    using Error::Error;
+};
+
+class Object {
+public:
+    enum class Kind { Null, Boolean, Integer, Real, String, Name, Array, Dictionary, Stream, Other };
+
+    Object();  // null
+    Object(const Object&);
+    Object(Object&&) noexcept;
+    Object& operator=(const Object&);
+    Object& operator=(Object&&) noexcept;
+    ~Object();
+
+    static Object null();
+    static Object boolean(bool v);
+    static Object integer(long long v);
+    static Object real(double v);
+    static Object name(std::string_view n);  // without "/"
+    static Object string(std::string_view bytes);
+    static Object array(const std::vector<Object>& items = {});
+    static Object dictionary();
+
+    // The kind of the object, references followed.
+    Kind kind() const;
+    bool is_null() const { return kind() == Kind::Null; }
+    bool is_boolean() const { return kind() == Kind::Boolean; }
+    bool is_integer() const { return kind() == Kind::Integer; }
+    bool is_real() const { return kind() == Kind::Real; }
+    bool is_number() const { return is_integer() || is_real(); }
+    bool is_string() const { return kind() == Kind::String; }
+    bool is_name() const { return kind() == Kind::Name; }
+    bool is_name(std::string_view n) const;  // a name equal to n (without "/")
+    bool is_array() const { return kind() == Kind::Array; }
+    // A dictionary; not a stream (see is_dictionary_like).
+    bool is_dictionary() const { return kind() == Kind::Dictionary; }
+    bool is_stream() const { return kind() == Kind::Stream; }
+    // A dictionary or a stream (whose dictionary get/has/set work on).
+    bool is_dictionary_like() const { return is_dictionary() || is_stream(); }
+
+    // Whether this handle is a reference to an indirect object, and which.
+    bool is_reference() const;
+    ObjectId id() const;  // {0, 0} for a direct object
+
+    // Values; none when the object is of another kind.
+    std::optional<bool> boolean_value() const;
+    std::optional<long long> integer_value() const;
+    std::optional<double> number_value() const;  // an integer or a real
+    std::string name_value() const;              // without "/"; empty when not a name
+    std::string string_bytes() const;            // a string's bytes; empty when not a string
+    // A text string as UTF-8: UTF-16BE after FE FF, UTF-8 after EF BB BF, else
+    // PDFDocEncoding. Empty when not a string.
+    std::string text() const;
+
+    // Arrays.
+    std::size_t size() const;        // 0 when not an array
+    Object at(std::size_t i) const;  // null out of range
+    std::vector<Object> items() const;
+    void set_items(const std::vector<Object>& items);
+    void append(const Object& item);
+
+    // Dictionaries, and the dictionaries of streams.
+    bool has(std::string_view key) const;
+    Object get(std::string_view key) const;  // null when absent
+    std::vector<std::string> keys() const;   // in byte order, null values left out
+    void set(std::string_view key, const Object& value);
+    void remove(std::string_view key);
+
+    // Streams.
+    bool has_filter() const;
+    // The data with every filter applied; none when a filter cannot be applied.
+    std::optional<Bytes> decoded_data() const;
+    // The stored bytes.
+    Bytes raw_data() const;
+
+    // A short description for messages: "dictionary 12 0 R" and the like.
+    std::string describe() const;
+    // The object in PDF syntax; a reference as "12 0 R".
+    std::string unparse() const;
+
+private:
+    friend struct Access;
+    alignas(8) unsigned char storage_[16];
+};
+
+// The password and permissions of save_encrypted: AES-256 (revision 6).
+struct Encryption {
+    std::string user_password;
+    std::string owner_password;
+    bool allow_printing = true;
+    bool allow_copying = true;       // extraction of text and pictures
+    bool allow_modification = true;  // assembling, annotating, form filling, other changes
+};
+
+class Document {
+public:
+    // Loads the document from memory with `password` (tried as the user and
+    // as the owner password; "" is the empty user password).
+    // Throws PasswordError or LoadError.
+    static Document load(const Bytes& bytes, const std::string& password = "");
+
+    Document(Document&&) noexcept;
+    Document& operator=(Document&&) noexcept;
+    ~Document();
+
+    // The document carried encryption and was opened with the password given.
+    bool was_encrypted() const;
+
+    Object trailer() const;
+    // The trailer's Root, when it is a dictionary; null otherwise.
+    Object catalog() const;
+
+    // The page objects in page-tree order (page n is pages()[n-1]), each a
+    // reference. Throws Error when the page tree cannot be read.
+    std::vector<Object> pages() const;
+    // Removes the pages numbered (from 1) in `numbers` from the page tree;
+    // numbers that name no page are passed over. Throws Error.
+    void remove_pages(const std::vector<std::size_t>& numbers);
+
+    // Every indirect object of the document in ascending (number, generation)
+    // order, each as a reference.
+    std::vector<Object> objects() const;
+    Object object(ObjectId id) const;
+    // Removes the object: references to it read as null from now on.
+    void remove_object(ObjectId id);
+
+    // The whole document, written without encryption. Throws SaveError.
+    Bytes save() const;
+    // The whole document encrypted with AES-256. Throws SaveError.
+    Bytes save_encrypted(const Encryption& e) const;
+
+private:
+    struct Impl;
+    explicit Document(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+// One operation of a content stream: its operator and its operands in order.
+// An inline image is one operation "BI" whose operands are the entries of its
+// dictionary (key name, value, ...) followed by one string: the image data as
+// it stands between "ID " and "EI" (with the white space before "EI").
+struct Operation {
+    std::string op;
+    std::vector<Object> operands;
+};
+
+// The operations of content bytes. Throws Error on a syntax error libqpdf
+// cannot pass over.
+std::vector<Operation> parse_content(std::string_view bytes);
+// Content bytes for the operations: one operation a line, each operand
+// followed by one space.
+std::string encode_content(const std::vector<Operation>& operations);
+// A page's content: its content stream, or the streams of its Contents array
+// joined by a line feed, each with its filters applied (a stream that cannot
+// be decoded is passed over).
+std::string page_content(const Object& page);
+
+// The entries of a name tree (Names arrays of the node and its Kids) as (key
+// text bytes, value) pairs, in tree order. Nodes reached through references
+// are visited once; `max_depth` levels below the root are read (0 = only the
+// root). Malformed parts are passed over.
+std::vector<std::pair<std::string, Object>> name_tree_entries(const Object& root, int max_depth = 32);
+
+// UTF-16BE (after its FE FF mark) or UTF-8 bytes as UTF-8, invalid sequences
+// and unpaired surrogates replaced by U+FFFD.
+std::string script_text_of(std::string_view bytes);
+
+}  // namespace vellumo::pdf

@@ -1,0 +1,123 @@
+#include "pdf/encryption.hpp"
+
+#include "pdf/document.hpp"
+#include "platform/base64.hpp"
+#include "platform/random.hpp"
+#include "platform/format.hpp"
+#include "tools/qpdf.hpp"
+#include "tools/temp_files.hpp"
+#include "tools/tool_programs.hpp"
+
+#include <iostream>
+
+namespace vellumo::pdf {
+
+using app::CommandError;
+
+app::Json to_json(const EncryptionStatus& s) {
+    app::Json v;
+    v["encrypted"] = s.encrypted;
+    v["needs_password"] = s.needs_password;
+    return v;
+}
+
+bool opens_with_empty_password(const Bytes& document) {
+    return opens_with_empty_password(document, tools::find_tool_program(tools::kQpdf));
+}
+
+bool opens_with_empty_password(const Bytes& document, const std::string& qpdf) {
+    try {
+        tools::qpdf_decrypt(qpdf, document, "");
+        return true;
+    } catch (const CommandError& e) {
+        if (std::string_view(e.what()) == "Incorrect password") return false;
+    } catch (const std::exception&) {
+    }
+    try {
+        decrypt_with_password(document, "");
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+EncryptionStatus probe_encryption(const Bytes& document) {
+    return probe_encryption(document, [](const Bytes& d) { return opens_with_empty_password(d); });
+}
+
+EncryptionStatus probe_encryption(const Bytes& document,
+                                  const std::function<bool(const Bytes&)>& opens_without_password) {
+    bool encrypted = false;
+    try {
+        encrypted = Document::load(document).was_encrypted();
+    } catch (const PasswordError&) {
+        encrypted = true;
+    } catch (const std::exception&) {
+        return {};
+    }
+    if (!encrypted) return {};
+    return {true, !opens_without_password(document)};
+}
+
+Bytes decrypt_with_password(const Bytes& document, const std::string& password) {
+    auto load = [&](const std::string& pw) -> std::optional<Document> {
+        try {
+            return Document::load(document, pw);
+        } catch (const PasswordError&) {
+            return std::nullopt;
+        } catch (const UnsupportedError& e) {
+            throw CommandError(vellumo::format("This document uses an encryption this copy cannot read: {}", e.what()));
+        } catch (const Error& e) {
+            throw CommandError(vellumo::format("Failed to load PDF: {}", e.what()));
+        }
+    };
+    std::optional<Document> doc = load("");
+    if (!doc && !password.empty()) doc = load(password);
+    if (!doc) throw CommandError("Incorrect password");
+    try {
+        return doc->save();
+    } catch (const Error& e) {
+        throw CommandError(vellumo::format("Failed to save decrypted document: {}", e.what()));
+    }
+}
+
+Bytes decrypt_document(const Bytes& document, const std::string& password) {
+    return decrypt_document(document, password, tools::find_tool_program(tools::kQpdf));
+}
+
+Bytes decrypt_document(const Bytes& document, const std::string& password, const std::string& qpdf) {
+    if (password.find_first_of("\r\n") == std::string::npos) {
+        try {
+            return tools::qpdf_decrypt(qpdf, document, password);
+        } catch (const CommandError& e) {
+            if (std::string_view(e.what()) == "Incorrect password") throw;
+            std::cerr << "qpdf could not decrypt this document (" << e.what()
+                      << "); trying the built-in PDF library instead\n";
+        }
+    }
+    return decrypt_with_password(document, password);
+}
+
+Bytes encrypt_document(const Bytes& document, const std::string& user_password, const std::string& owner_password,
+                       bool allow_printing, bool allow_copying, bool allow_modification) {
+    Encryption e;
+    e.user_password = user_password;
+    e.owner_password = owner_password;
+    if (e.owner_password.empty()) {
+        const bool restricted = !allow_printing || !allow_copying || !allow_modification;
+        e.owner_password = restricted ? platform::base64_encode(platform::random_bytes(24)) : user_password;
+    }
+    e.allow_printing = allow_printing;
+    e.allow_copying = allow_copying;
+    e.allow_modification = allow_modification;
+    Bytes out;
+    try {
+        out = Document::load(document).save_encrypted(e);
+    } catch (const Error& x) {
+        throw CommandError(vellumo::format("Encryption failed: {}", x.what()));
+    }
+    if (out.empty()) throw CommandError("Encryption failed: the writer produced no output");
+    return out;
+}
+
+}  // namespace vellumo::pdf

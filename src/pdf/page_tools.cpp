@@ -1,0 +1,125 @@
+#include "pdf/page_tools.hpp"
+
+#include "pdf/document.hpp"
+#include "platform/format.hpp"
+
+#include <cmath>
+#include <unordered_set>
+
+namespace vellumo::pdf {
+
+using app::CommandError;
+
+namespace {
+
+Document load_or_fail(const Bytes& bytes) {
+    try {
+        return Document::load(bytes);
+    } catch (const Error& e) {
+        throw CommandError(vellumo::format("Failed to load PDF: {}", e.what()));
+    }
+}
+
+Bytes save_or_fail(const Document& doc) {
+    try {
+        return doc.save();
+    } catch (const Error& e) {
+        throw CommandError(vellumo::format("Failed to save PDF: {}", e.what()));
+    }
+}
+
+std::vector<Object> pages_or_fail(const Document& doc) {
+    try {
+        return doc.pages();
+    } catch (const Error& e) {
+        throw CommandError(vellumo::format("Failed to load PDF: {}", e.what()));
+    }
+}
+
+// The page's rotation as a viewer reads it: its own Rotate, else the nearest
+// ancestor's (the Parent chain, each node once, at most 64 levels).
+long long current_rotation(const Object& page) {
+    std::unordered_set<ObjectId, ObjectIdHash> seen;
+    Object node = page;
+    for (int depth = 0; depth < 64 && node.is_dictionary(); ++depth) {
+        if (node.is_reference() && !seen.insert(node.id()).second) break;
+        if (node.has("Rotate")) {
+            const auto v = node.get("Rotate").number_value();
+            if (!v || !std::isfinite(*v) || *v != std::floor(*v) || std::fabs(*v) > 1e9) return 0;
+            const auto r = static_cast<long long>(*v);
+            return r % 90 == 0 ? r : 0;
+        }
+        node = node.get("Parent");
+    }
+    return 0;
+}
+
+}  // namespace
+
+app::Json to_json(const PdfInfo& info) {
+    app::Json v;
+    v["page_count"] = info.page_count;
+    v["title"] = info.title ? app::Json(*info.title) : app::Json(nullptr);
+    v["author"] = info.author ? app::Json(*info.author) : app::Json(nullptr);
+    return v;
+}
+
+PdfInfo get_pdf_info(const Bytes& document) {
+    const Document doc = load_or_fail(document);
+    PdfInfo info;
+    info.page_count = pages_or_fail(doc).size();
+    return info;
+}
+
+Bytes delete_page(const Bytes& document, std::uint64_t page_number) {
+    Document doc = load_or_fail(document);
+    const std::size_t count = pages_or_fail(doc).size();
+    if (page_number >= 1 && page_number <= count) {
+        if (count == 1) throw CommandError("The document would have no pages left");
+        try {
+            doc.remove_pages({static_cast<std::size_t>(page_number)});
+        } catch (const Error& e) {
+            throw CommandError(vellumo::format("Failed to save PDF: {}", e.what()));
+        }
+    }
+    return save_or_fail(doc);
+}
+
+Bytes rotate_page(const Bytes& document, std::uint64_t page_number, std::int64_t degrees) {
+    if (degrees % 90 != 0)
+        throw CommandError(vellumo::format("Rotation must be a multiple of 90 degrees, not {}", degrees));
+    Document doc = load_or_fail(document);
+    const auto pages = pages_or_fail(doc);
+    if (page_number < 1 || page_number > pages.size())
+        throw CommandError(vellumo::format("Page {} not found", page_number));
+    Object page = pages[page_number - 1];
+    if (page.is_dictionary()) {
+        // |current| <= 1e9 and degrees is a 32-bit value: the sum cannot overflow.
+        const long long sum = current_rotation(page) + degrees;
+        page.set("Rotate", Object::integer(sum % 360));
+    }
+    return save_or_fail(doc);
+}
+
+Bytes extract_pages(const Bytes& document, const std::vector<std::uint64_t>& page_numbers) {
+    Document doc = load_or_fail(document);
+    const std::size_t count = pages_or_fail(doc).size();
+    const std::unordered_set<std::uint64_t> keep(page_numbers.begin(), page_numbers.end());
+    std::vector<std::size_t> remove;
+    for (std::size_t n = 1; n <= count; ++n)
+        if (!keep.count(n)) remove.push_back(n);
+    if (remove.size() == count) throw CommandError("The document would have no pages left");
+    try {
+        doc.remove_pages(remove);
+    } catch (const Error& e) {
+        throw CommandError(vellumo::format("Failed to save PDF: {}", e.what()));
+    }
+    return save_or_fail(doc);
+}
+
+void merge_pdfs(std::vector<Bytes> documents) {
+    documents.clear();
+    throw CommandError("PDF merging is handled on the frontend using pdf-lib");
+}
+
+}  // namespace vellumo::pdf

@@ -1,0 +1,55 @@
+// Document information and page operations on whole documents sent as bytes.
+// Pages are numbered from 1 in page-tree order.
+//
+// Failures are thrown as app::CommandError with these texts:
+//   "Failed to load PDF: {library text}"
+//   "Failed to save PDF: {library text}"
+//   "Page {n} not found"                                   (rotate_page)
+//   "Rotation must be a multiple of 90 degrees, not {n}"   (rotate_page)
+//   "The document would have no pages left"                (delete_page, extract_pages)
+//   "PDF merging is handled on the frontend using pdf-lib" (merge_pdfs, always)
+//
+// Any thread.
+#pragma once
+
+#include "app/reply.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vellumo::pdf {
+
+using app::Bytes;
+
+struct PdfInfo {
+    std::uint64_t page_count = 0;
+    std::optional<std::string> title;   // never read: always none
+    std::optional<std::string> author;  // never read: always none
+};
+app::Json to_json(const PdfInfo& info);
+
+PdfInfo get_pdf_info(const Bytes& document);
+
+// Removes page `page_number`. A number that names no page (0, above the page
+// count) is no error: the document comes back re-saved with all its pages.
+// Removing the only page is refused.
+Bytes delete_page(const Bytes& document, std::uint64_t page_number);
+
+// Adds `degrees` (clockwise, a multiple of 90) to the page's rotation. The
+// current rotation is the page's own Rotate or, without one, the one it
+// inherits from the page tree; a whole-number real counts as that number and a
+// value that is no multiple of 90 counts as 0, as viewers read it. The result,
+// (current + degrees) mod 360 with the sign of the sum, is written on the page.
+Bytes rotate_page(const Bytes& document, std::uint64_t page_number, std::int64_t degrees);
+
+// Keeps the pages whose numbers are listed, in document order; repeated numbers
+// and numbers that name no page have no effect. A result without pages is
+// refused.
+Bytes extract_pages(const Bytes& document, const std::vector<std::uint64_t>& page_numbers);
+
+// Always fails: merging is done by the web interface.
+[[noreturn]] void merge_pdfs(std::vector<Bytes> documents);
+
+}  // namespace vellumo::pdf

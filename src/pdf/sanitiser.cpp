@@ -1,0 +1,128 @@
+#include "pdf/sanitiser.hpp"
+
+#include "pdf/document.hpp"
+#include "platform/format.hpp"
+
+#include <algorithm>
+
+namespace vellumo::pdf {
+
+using app::CommandError;
+
+namespace {
+
+bool is_dangerous_action(const Object& action) {
+    if (!action.is_dictionary()) return false;
+    const Object s = action.get("S");
+    return s.is_name("Launch") || s.is_name("JavaScript") || s.is_name("SubmitForm") || s.is_name("ImportData");
+}
+
+// Keeps the named destinations and the program's own pictures; drops the rest
+// of the name dictionary (scripts, other embedded files, the other trees).
+void replace_names(Object& catalog, const Marker& marker) {
+    const Object names = catalog.get("Names");
+    catalog.remove("Names");
+    if (!names.is_dictionary()) return;
+    Object kept = Object::dictionary();
+    if (names.has("Dests")) kept.set("Dests", names.get("Dests"));
+    std::vector<std::pair<std::string, Object>> own;
+    if (names.has("EmbeddedFiles"))
+        for (auto& [key, value] : name_tree_entries(names.get("EmbeddedFiles")))
+            if (marker.own_files.count(Object::string(key).text())) own.emplace_back(key, value);
+    if (!own.empty()) {
+        std::sort(own.begin(), own.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        Object list = Object::array();
+        for (const auto& [key, value] : own) {
+            list.append(Object::string(key));
+            list.append(value);
+        }
+        Object tree = Object::dictionary();
+        tree.set("Names", list);
+        kept.set("EmbeddedFiles", tree);
+    }
+    if (!kept.keys().empty()) catalog.set("Names", kept);
+}
+
+// Cleans one dictionary (or stream dictionary) in place.
+void clean_dictionary(Object& dict) {
+    for (const char* key : {"JS", "JavaScript", "AA", "XFA"}) dict.remove(key);
+    if (is_dangerous_action(dict.get("A"))) dict.remove("A");
+    const Object next = dict.get("Next");
+    if (next.is_dictionary() && is_dangerous_action(next)) {
+        dict.remove("Next");
+    } else if (next.is_array()) {
+        std::vector<Object> safe;
+        for (const auto& item : next.items())
+            if (!is_dangerous_action(item)) safe.push_back(item);
+        if (safe.empty())
+            dict.remove("Next");
+        else if (safe.size() != next.size())
+            dict.set("Next", Object::array(safe));
+    }
+}
+
+// The object and every direct dictionary and array inside it, with an explicit
+// stack; references are not followed (every indirect object is visited from
+// the object table).
+void clean_tree(const Object& root) {
+    std::vector<Object> stack{root};
+    bool first = true;
+    while (!stack.empty()) {
+        Object node = std::move(stack.back());
+        stack.pop_back();
+        if (!first && node.is_reference()) continue;
+        first = false;
+        if (node.is_dictionary_like()) {
+            clean_dictionary(node);
+            for (const auto& key : node.keys()) {
+                Object value = node.get(key);
+                if (!value.is_reference() && (value.is_dictionary() || value.is_array())) stack.push_back(value);
+            }
+        } else if (node.is_array()) {
+            for (const auto& item : node.items())
+                if (!item.is_reference() && (item.is_dictionary() || item.is_array())) stack.push_back(item);
+        }
+    }
+}
+
+}  // namespace
+
+Sanitised strip_active_content(const Bytes& document) {
+    std::optional<Document> doc;
+    try {
+        doc.emplace(Document::load(document));
+    } catch (const Error& e) {
+        throw CommandError(vellumo::format("Failed to load PDF: {}", e.what()));
+    }
+    const Marker marker = read_marker(*doc);
+    Object catalog = doc->catalog();
+    if (catalog.is_dictionary()) {
+        catalog.remove("OpenAction");
+        replace_names(catalog, marker);
+    }
+    std::vector<ObjectId> doomed;
+    for (const auto& object : doc->objects()) {
+        if (object.is_dictionary() && object.get("Type").is_name("JavaScript")) doomed.push_back(object.id());
+        clean_tree(object);
+    }
+    // The trailer is a direct dictionary of its own.
+    Object trailer = doc->trailer();
+    clean_dictionary(trailer);
+    for (const auto& id : doomed) doc->remove_object(id);
+
+    Sanitised result;
+    try {
+        result.data = doc->save();
+    } catch (const Error& e) {
+        throw CommandError(vellumo::format("Failed to save sanitized PDF: {}", e.what()));
+    }
+    try {
+        const Document again = Document::load(result.data);
+        result.remaining = scan_active_content(again, read_marker(again));
+    } catch (const Error&) {
+        // What was just written loads; should it not, nothing is known to remain.
+    }
+    return result;
+}
+
+}  // namespace vellumo::pdf

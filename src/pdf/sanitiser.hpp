@@ -1,0 +1,36 @@
+// The sanitiser: a copy of the document without its active content.
+//
+// Removed:
+//  - the catalog's OpenAction (the catalog is the trailer's Root);
+//  - the catalog's name dictionary, except its named destinations (Dests) and
+//    the program's own annotation pictures ("vellumo_img_{id}" files that the
+//    editable-annotation marker names), which are kept in a new name
+//    dictionary;
+//  - the keys JS, JavaScript, AA and XFA, wherever a dictionary holds them:
+//    indirect or direct, inside arrays, in stream dictionaries, annotations;
+//  - A entries whose action is dangerous (Launch, JavaScript, SubmitForm,
+//    ImportData), and dangerous actions in an action's Next chain, each with
+//    the rest of its own chain;
+//  - objects whose Type is JavaScript (references to them read as null).
+// Links, page jumps and named actions stay. The result is scanned again and
+// what remains is reported.
+//
+// Any thread.
+#pragma once
+
+#include "app/reply.hpp"
+#include "pdf/security_scan.hpp"
+
+namespace vellumo::pdf {
+
+using app::Bytes;
+
+struct Sanitised {
+    Bytes data;
+    SecurityReport remaining;  // the security scan of `data`
+};
+
+// Failures: "Failed to load PDF: {library text}", "Failed to save sanitized PDF: {library text}".
+Sanitised strip_active_content(const Bytes& document);
+
+}  // namespace vellumo::pdf

@@ -1,0 +1,298 @@
+#include "pdf/security_scan.hpp"
+
+#include "pdf/document.hpp"
+#include "pdf/script_recogniser.hpp"
+#include "platform/format.hpp"
+#include "platform/text.hpp"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <unordered_set>
+
+namespace vellumo::pdf {
+
+using app::CommandError;
+
+namespace {
+
+constexpr int kMaxDepth = 32;
+
+struct KindText {
+    const char* code;
+    const char* threat_type;
+    const char* severity;
+    const char* description;
+};
+
+// In catalogue order, which is also the order of the report.
+constexpr std::array<KindText, 11> kCatalogue = {{
+    {"document_script", "Automatic Script", "high",
+     "Runs by itself when the document or a page opens, closes, saves or prints"},
+    {"launch", "Launch Action", "high", "Can start other programs on the computer"},
+    {"field_script", "Form Field Script", "medium",
+     "Runs when a field is filled in or something is clicked, and does more than standard formatting"},
+    {"submit_form", "Form Submission", "medium", "Can send what is typed into the form to a server"},
+    {"import_data", "Data Import", "medium", "Can load data into the form from elsewhere"},
+    {"embedded_files", "Embedded Files", "medium", "Carries other files inside it, which could include programs"},
+    {"xfa_scripts", "XFA Form", "medium", "An Adobe XFA form whose layout includes scripts"},
+    {"other_script", "Script", "medium", "A script not attached to anything Vellumo recognises"},
+    {"form_formatting", "Form Formatting", "low",
+     "Standard date, number and total formatting on form fields, using Acrobat's built-in functions only"},
+    {"xfa", "XFA Form", "low", "An Adobe XFA form, without scripts"},
+    {"auto_open", "Opening Action", "low",
+     "Does something other than run a script when opened, such as going to a page"},
+}};
+
+enum class Origin { Document, FieldValue, FieldEvent, Unattached };
+
+using IdSet = std::unordered_set<ObjectId, ObjectIdHash>;
+
+struct ScanContext {
+    const Document& doc;
+    const Marker& marker;
+    IdSet visited_actions;
+    IdSet visited_fields;
+    std::map<ThreatKind, std::uint32_t> counts;
+
+    void count(ThreatKind k) { ++counts[k]; }
+    std::uint32_t total() const {
+        std::uint32_t n = 0;
+        for (const auto& [k, c] : counts) n += c;
+        return n;
+    }
+};
+
+// A JS entry's text: a string's bytes, a stream's decoded data (its stored
+// bytes when it cannot be decoded), as UTF-16BE after FE FF, else UTF-8.
+std::string script_text(const Object& js) {
+    if (js.is_string()) return script_text_of(js.string_bytes());
+    if (js.is_stream()) {
+        Bytes data = js.decoded_data().value_or(js.raw_data());
+        return script_text_of(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    }
+    return {};
+}
+
+void count_script(ScanContext& ctx, const std::string& script, Origin origin) {
+    if (is_blank(script)) return;
+    switch (origin) {
+        case Origin::Document:
+            ctx.count(ThreatKind::DocumentScript);
+            break;
+        case Origin::FieldValue:
+            ctx.count(scan_javascript_tokens(script) ? ThreatKind::FormFormatting : ThreatKind::FieldScript);
+            break;
+        case Origin::FieldEvent:
+            ctx.count(ThreatKind::FieldScript);
+            break;
+        case Origin::Unattached:
+            ctx.count(ThreatKind::OtherScript);
+            break;
+    }
+}
+
+// One action and its Next chain, with an explicit stack.
+void walk_action(ScanContext& ctx, const Object& start, Origin origin) {
+    std::vector<Object> stack{start};
+    while (!stack.empty()) {
+        const Object action = std::move(stack.back());
+        stack.pop_back();
+        if (!action.is_dictionary()) continue;
+        if (action.is_reference() && !ctx.visited_actions.insert(action.id()).second) continue;
+        const Object s = action.get("S");
+        if (s.is_name("Launch")) ctx.count(ThreatKind::Launch);
+        if (s.is_name("SubmitForm")) ctx.count(ThreatKind::SubmitForm);
+        if (s.is_name("ImportData")) ctx.count(ThreatKind::ImportData);
+        // A script runs whatever the action's type says it is.
+        if (s.is_name("JavaScript") || action.has("JS")) count_script(ctx, script_text(action.get("JS")), origin);
+        const Object next = action.get("Next");
+        if (next.is_array()) {
+            const auto items = next.items();
+            for (auto it = items.rbegin(); it != items.rend(); ++it) stack.push_back(*it);
+        } else if (next.is_dictionary()) {
+            stack.push_back(next);
+        }
+    }
+}
+
+void walk_additional_actions(ScanContext& ctx, const Object& aa, Origin fixed) {
+    if (!aa.is_dictionary()) return;
+    for (const auto& key : aa.keys()) walk_action(ctx, aa.get(key), fixed);
+}
+
+Origin field_trigger_origin(const std::string& key) {
+    if (key == "C" || key == "F" || key == "K" || key == "V") return Origin::FieldValue;
+    if (key == "PC" || key == "PI" || key == "PO" || key == "PV") return Origin::Document;
+    return Origin::FieldEvent;
+}
+
+// A form field or an annotation, and its kids, to depth 32.
+void walk_field(ScanContext& ctx, const Object& start) {
+    std::vector<std::pair<Object, int>> stack{{start, 0}};
+    while (!stack.empty()) {
+        auto [field, depth] = std::move(stack.back());
+        stack.pop_back();
+        if (depth > kMaxDepth || !field.is_dictionary()) continue;
+        if (field.is_reference() && !ctx.visited_fields.insert(field.id()).second) continue;
+        walk_action(ctx, field.get("A"), Origin::FieldEvent);
+        const Object aa = field.get("AA");
+        if (aa.is_dictionary())
+            for (const auto& key : aa.keys()) walk_action(ctx, aa.get(key), field_trigger_origin(key));
+        if (field.get("Subtype").is_name("FileAttachment")) ctx.count(ThreatKind::EmbeddedFiles);
+        const auto kids = field.get("Kids").items();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.emplace_back(*it, depth + 1);
+    }
+}
+
+bool xfa_has_script(const Object& xfa) {
+    std::vector<Object> candidates;
+    if (xfa.is_array()) {
+        for (const auto& item : xfa.items())
+            if (item.is_stream()) candidates.push_back(item);
+    } else if (xfa.is_stream()) {
+        candidates.push_back(xfa);
+    }
+    for (const auto& stream : candidates) {
+        const Bytes data = stream.decoded_data().value_or(stream.raw_data());
+        const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+        if (text.find("<script") != std::string_view::npos) return true;
+    }
+    return false;
+}
+
+void count_embedded_files(ScanContext& ctx, const Object& names) {
+    if (!names.has("EmbeddedFiles")) return;
+    for (const auto& [key, value] : name_tree_entries(names.get("EmbeddedFiles"), kMaxDepth)) {
+        if (!ctx.marker.own_files.count(Object::string(key).text())) {
+            ctx.count(ThreatKind::EmbeddedFiles);
+            return;
+        }
+    }
+}
+
+SecurityReport report_from_counts(const std::map<ThreatKind, std::uint32_t>& counts) {
+    SecurityReport r;
+    int high = 0, medium = 0, low = 0;
+    for (const auto& [kind, n] : counts) {
+        const KindText& t = kCatalogue[static_cast<std::size_t>(kind)];
+        r.threats.push_back({t.code, t.threat_type, t.severity, t.description, n});
+    }
+    auto rank = [](const std::string& s) { return s == "high" ? 0 : s == "medium" ? 1 : 2; };
+    std::stable_sort(r.threats.begin(), r.threats.end(), [&](const SecurityThreat& a, const SecurityThreat& b) {
+        return rank(a.severity) < rank(b.severity);
+    });
+    for (const auto& t : r.threats) (t.severity == "high" ? high : t.severity == "medium" ? medium : low)++;
+    r.risk_level = high ? "high" : medium ? "medium" : low ? "low" : "none";
+    r.is_safe = high == 0 && medium == 0;
+    if (r.threats.empty()) {
+        r.summary = "No active content found";
+    } else {
+        std::vector<std::string> parts;
+        if (high) parts.push_back(vellumo::format("{} high-risk", high));
+        if (medium) parts.push_back(vellumo::format("{} medium-risk", medium));
+        if (low) parts.push_back(vellumo::format("{} low-risk", low));
+        std::string joined;
+        for (std::size_t i = 0; i < parts.size(); ++i) joined += (i ? ", " : "") + parts[i];
+        r.summary = "Found " + joined;
+    }
+    return r;
+}
+
+}  // namespace
+
+app::Json to_json(const SecurityReport& r) {
+    app::Json threats = app::Json::array();
+    for (const auto& t : r.threats) {
+        app::Json v;
+        v["code"] = t.code;
+        v["threat_type"] = t.threat_type;
+        v["severity"] = t.severity;
+        v["description"] = t.description;
+        v["location"] = nullptr;
+        v["count"] = t.count;
+        threats.push_back(std::move(v));
+    }
+    app::Json v;
+    v["is_safe"] = r.is_safe;
+    v["risk_level"] = r.risk_level;
+    v["threats"] = std::move(threats);
+    v["summary"] = r.summary;
+    return v;
+}
+
+Marker read_marker(const Document& doc) {
+    Marker m;
+    static constexpr std::string_view prefix = "Vellumo_Annotations:";
+    const std::string keywords = doc.trailer().get("Info").get("Keywords").text();
+    if (keywords.compare(0, prefix.size(), prefix) != 0) return m;
+    const app::Json records = app::Json::parse(keywords.substr(prefix.size()), nullptr, false);
+    if (!records.is_object()) return m;
+    for (const auto& [page, list] : records.items()) {
+        if (!list.is_array()) continue;
+        for (const auto& record : list) {
+            if (!record.is_object()) continue;
+            auto id = record.find("id");
+            if (id != record.end() && id->is_string() && !id->get_ref<const std::string&>().empty())
+                m.own_files.insert("vellumo_img_" + id->get<std::string>());
+        }
+    }
+    return m;
+}
+
+SecurityReport scan_document_security(const Bytes& document) {
+    std::optional<Document> doc;
+    try {
+        doc.emplace(Document::load(document));
+    } catch (const Error& e) {
+        throw CommandError(vellumo::format("Failed to load PDF: {}", e.what()));
+    }
+    return scan_active_content(*doc, read_marker(*doc));
+}
+
+SecurityReport scan_active_content(const Document& doc, const Marker& marker) {
+    ScanContext ctx{doc, marker, {}, {}, {}};
+    const Object catalog = doc.catalog();
+    if (catalog.is_dictionary()) {
+        const Object open = catalog.get("OpenAction");
+        if (open.is_dictionary()) {
+            const auto before = ctx.total();
+            walk_action(ctx, open, Origin::Document);
+            if (ctx.total() == before && !open.get("S").is_name("GoTo")) ctx.count(ThreatKind::AutoOpen);
+        }
+        walk_additional_actions(ctx, catalog.get("AA"), Origin::Document);
+        const Object names = catalog.get("Names");
+        if (names.is_dictionary()) {
+            if (names.has("JavaScript"))
+                for (const auto& [key, value] : name_tree_entries(names.get("JavaScript"), kMaxDepth))
+                    walk_action(ctx, value, Origin::Document);
+            count_embedded_files(ctx, names);
+        }
+        const Object acroform = catalog.get("AcroForm");
+        if (acroform.is_dictionary()) {
+            if (acroform.has("XFA"))
+                ctx.count(xfa_has_script(acroform.get("XFA")) ? ThreatKind::XfaScripts : ThreatKind::Xfa);
+            for (const auto& field : acroform.get("Fields").items()) walk_field(ctx, field);
+        }
+    }
+    std::vector<Object> pages;
+    try {
+        pages = doc.pages();
+    } catch (const Error&) {
+    }
+    for (const auto& page : pages) {
+        if (!page.is_dictionary()) continue;
+        walk_additional_actions(ctx, page.get("AA"), Origin::Document);
+        for (const auto& annot : page.get("Annots").items()) walk_field(ctx, annot);
+    }
+    for (const auto& object : doc.objects()) {
+        if (ctx.visited_actions.count(object.id()) || !object.is_dictionary()) continue;
+        const Object s = object.get("S");
+        if (object.has("JS") || s.is_name("Launch") || s.is_name("ImportData") || s.is_name("SubmitForm") ||
+            s.is_name("JavaScript"))
+            walk_action(ctx, object, Origin::Unattached);
+    }
+    return report_from_counts(ctx.counts);
+}
+
+}  // namespace vellumo::pdf

@@ -1,0 +1,69 @@
+// The security scan: finds active content (scripts, actions that start
+// programs or send or load form data, embedded files, XFA forms, opening
+// actions) and reports one finding per kind with the number of places found.
+// It only reads.
+//
+// Walks: every action and every field or annotation reached through a
+// reference is examined once (visited sets, which also end cycles); Next
+// chains are followed with an explicit stack; the JavaScript name tree, the
+// field tree and annotation kids are read to depth 32.
+//
+// Any thread.
+#pragma once
+
+#include "app/reply.hpp"
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vellumo::pdf {
+
+using app::Bytes;
+class Document;
+
+enum class ThreatKind {
+    DocumentScript,
+    Launch,
+    FieldScript,
+    SubmitForm,
+    ImportData,
+    EmbeddedFiles,
+    XfaScripts,
+    OtherScript,
+    FormFormatting,
+    Xfa,
+    AutoOpen,
+};
+
+struct SecurityThreat {
+    std::string code;
+    std::string threat_type;
+    std::string severity;
+    std::string description;
+    std::uint32_t count = 0;  // location is always null
+};
+
+struct SecurityReport {
+    bool is_safe = true;
+    std::string risk_level = "none";
+    std::vector<SecurityThreat> threats;
+    std::string summary = "No active content found";
+};
+app::Json to_json(const SecurityReport& r);
+
+// What the program's own editable-annotation marker (Info Keywords beginning
+// "Vellumo_Annotations:" and JSON records) allows: the embedded files named
+// "vellumo_img_{id}" for the ids of its records.
+struct Marker {
+    std::set<std::string> own_files;
+};
+Marker read_marker(const Document& doc);
+
+// The command's body. Failure: "Failed to load PDF: {library text}".
+SecurityReport scan_document_security(const Bytes& document);
+// The walk and the report; never fails.
+SecurityReport scan_active_content(const Document& doc, const Marker& marker);
+
+}  // namespace vellumo::pdf

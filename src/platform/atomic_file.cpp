@@ -1,0 +1,91 @@
+#include "platform/atomic_file.hpp"
+
+#include "platform/files.hpp"
+#include "platform/random.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <system_error>
+
+namespace vellumo::platform {
+
+namespace {
+
+[[noreturn]] void fail(int err) {
+    throw std::system_error(err, std::generic_category());
+}
+
+mode_t default_file_mode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// Removes the temporary file unless it has been renamed into place.
+class TempFile {
+public:
+    explicit TempFile(std::filesystem::path p) : path_(std::move(p)) {}
+    ~TempFile() {
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    void keep() { path_.clear(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace
+
+void write_all(int fd, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail(errno);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void replace_file_atomically(const std::filesystem::path& given, std::span<const std::uint8_t> bytes) {
+    std::filesystem::path path = given;
+    // Follow a link to the file it names, so the link keeps pointing at the new content.
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        std::error_code ec;
+        auto target = std::filesystem::canonical(path, ec);
+        if (!ec) path = target;
+    }
+    struct stat old {};
+    const bool exists = ::stat(path.c_str(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode)) fail(EISDIR);
+    const mode_t mode = exists ? (old.st_mode & 07777) : default_file_mode();
+
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    const std::filesystem::path temp = folder / ("." + path.filename().string() + "." + random_hex(8) + ".tmp");
+    Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd && (errno == EACCES || errno == EPERM) && exists) {
+        // The folder takes no new files but the file itself may be writable: the
+        // only way left is to rewrite it in place.
+        Fd in_place(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+        if (!in_place) fail(errno);
+        write_all(in_place.get(), bytes);
+        if (::fsync(in_place.get()) != 0) fail(errno);
+        return;
+    }
+    if (!fd) fail(errno);
+    TempFile guard(temp);
+    write_all(fd.get(), bytes);
+    if (::fsync(fd.get()) != 0) fail(errno);
+    if (::fchmod(fd.get(), mode) != 0) fail(errno);
+    if (::close(fd.release()) != 0) fail(errno);
+    if (::rename(temp.c_str(), path.c_str()) != 0) fail(errno);
+    guard.keep();
+    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir) ::fsync(dir.get());
+}
+
+}  // namespace vellumo::platform

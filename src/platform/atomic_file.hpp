@@ -1,0 +1,29 @@
+// Replacing a file's content so that a reader sees the old content or the new,
+// never a mixture, and a failure leaves the old file as it was.
+//
+// Any thread.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+namespace vellumo::platform {
+
+// Writes `bytes` to a new temporary file beside `path`, flushes it to the disk,
+// gives it the mode of the file it replaces (a new file gets 0666 less the
+// umask), renames it over `path` and flushes the folder. When `path` is a
+// symbolic link, the file it points to is replaced and the link stays. The
+// parent folder is not created. When the folder refuses new files but the file
+// itself is writable, the file is rewritten in place (not atomically): the only
+// way left to save it.
+//
+// Throws std::system_error whose what() is the system's description ("No space
+// left on device"); the temporary file is then removed and `path` is untouched.
+void replace_file_atomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+// Writes all of `bytes` to the descriptor, retrying short writes. Throws
+// std::system_error on failure.
+void write_all(int fd, std::span<const std::uint8_t> bytes);
+
+}  // namespace vellumo::platform

@@ -1,0 +1,55 @@
+#include "tools/commands.hpp"
+
+#include "tools/ghostscript.hpp"
+#include "tools/qpdf.hpp"
+#include "tools/tool_programs.hpp"
+
+namespace vellumo::tools {
+
+using app::Args;
+using app::Json;
+using app::Reply;
+using app::RunMode;
+
+namespace {
+
+// The `options` record of convert_to_pdfa: {"conformance": text}; a one-element
+// array holding the record is read as the record. Other members are ignored.
+std::string read_conformance(Args& a) {
+    Json v = a.value("options");
+    if (v.is_array() && v.size() == 1) v = v[0];
+    if (!v.is_object()) a.fail("options", "invalid type: " + Args::describe_found(v) + ", expected struct PdfaOptions");
+    auto it = v.find("conformance");
+    if (it == v.end()) a.fail("options", "missing field `conformance`");
+    if (!it->is_string()) a.fail("options", "invalid type: " + Args::describe_found(*it) + ", expected a string");
+    return it->get<std::string>();
+}
+
+}  // namespace
+
+void register_tools_commands(app::CommandTable& table) {
+    table.add(
+        "is_qpdf_available", RunMode::Pool, [](Args&) { return [] { return Reply::json(probe_qpdf()); }; },
+        app::answer_on_failure(false));
+    table.add(
+        "is_ghostscript_available", RunMode::Pool,
+        [](Args&) { return [] { return Reply::json(probe_ghostscript()); }; }, app::answer_on_failure(false));
+    table.add(
+        "repair_pdf", RunMode::Pool,
+        [](Args& a) {
+            return [data = a.byte_array("data")] {
+                return Reply::byte_array(qpdf_repair(find_tool_program(kQpdf), data));
+            };
+        },
+        [](const std::string& failure) { return Reply::error("Repair task failed: " + failure); });
+    table.add("convert_to_pdfa", RunMode::Pool, [](Args& a) {
+        auto data = a.byte_array("data");
+        auto level = read_conformance(a);
+        const std::uint64_t original_size = data.size();
+        return [data = std::move(data), level = std::move(level), original_size] {
+            return pdfa_reply(ghostscript_to_pdfa(find_tool_program(kGhostscript), level, data, original_size));
+        };
+    });
+}
+
+}  // namespace vellumo::tools

@@ -1,0 +1,108 @@
+#include "tools/qpdf.hpp"
+
+#include "platform/files.hpp"
+#include "platform/format.hpp"
+#include "tools/process.hpp"
+#include "tools/temp_files.hpp"
+#include "tools/tool_programs.hpp"
+
+#include <algorithm>
+
+namespace vellumo::tools {
+
+using app::CommandError;
+
+namespace {
+
+long long seconds_of(std::chrono::milliseconds t) {
+    return std::max<long long>(1, std::chrono::duration_cast<std::chrono::seconds>(t).count());
+}
+
+Bytes read_output(const std::filesystem::path& p) {
+    try {
+        return platform::read_whole_file(p);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+bool finished(const ProgramRun& run) {
+    return run.exit_status == 0 || run.exit_status == 3;
+}
+
+}  // namespace
+
+Bytes qpdf_repair(const std::string& qpdf, const Bytes& document, std::chrono::milliseconds timeout) {
+    std::optional<TempFolder> folder;
+    std::filesystem::path in, out;
+    try {
+        folder.emplace(TempFolder::create());
+        in = folder->name("vellumo_repair_in_", ".pdf");
+        out = folder->name("vellumo_repair_out_", ".pdf");
+        write_new_file(in, document);
+    } catch (const std::exception& e) {
+        throw CommandError("Failed to write temporary file: " + failure_text(e));
+    }
+    ProgramRun run;
+    try {
+        run = run_program(qpdf, {in.string(), out.string()}, RunOptions{.timeout = timeout});
+    } catch (const StartError& e) {
+        throw CommandError(vellumo::format("Could not run qpdf: {}", e.what()));
+    }
+    if (run.timed_out)
+        throw CommandError(vellumo::format("The document could not be repaired: qpdf did not finish within {} seconds",
+                                           seconds_of(timeout)));
+    Bytes result = read_output(out);
+    if (finished(run) && !result.empty()) return result;
+    const std::string err = trimmed_output(run.err);
+    if (err.empty()) throw CommandError("The document is too damaged to repair");
+    throw CommandError("The document could not be repaired: " + err);
+}
+
+Bytes qpdf_decrypt(const std::string& qpdf, const Bytes& document, const std::string& password,
+                   std::chrono::milliseconds timeout) {
+    std::optional<TempFolder> folder;
+    std::filesystem::path in, out;
+    try {
+        folder.emplace(TempFolder::create());
+        in = folder->name("vellumo_decrypt_in_", ".pdf");
+        out = folder->name("vellumo_decrypt_out_", ".pdf");
+        write_new_file(in, document);
+    } catch (const std::exception& e) {
+        throw CommandError("Failed to write temporary file: " + failure_text(e));
+    }
+    ProgramRun run;
+    try {
+        run = run_program(qpdf, {"--password-file=-", "--decrypt", in.string(), out.string()},
+                          RunOptions{.feed_input = true, .input = password, .timeout = timeout});
+    } catch (const StartError& e) {
+        throw CommandError(vellumo::format("Could not run qpdf: {}", e.what()));
+    }
+    if (run.timed_out)
+        throw CommandError(vellumo::format("The document could not be decrypted: qpdf did not finish within {} seconds",
+                                           seconds_of(timeout)));
+    std::string lower = output_text(run.err);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (lower.find("invalid password") != std::string::npos) throw CommandError("Incorrect password");
+    Bytes result = read_output(out);
+    if (finished(run) && !result.empty()) return result;
+    const std::string err = trimmed_output(run.err);
+    if (err.empty()) throw CommandError("The document could not be decrypted");
+    throw CommandError("The document could not be decrypted: " + err);
+}
+
+bool probe_program(const std::string& program, std::chrono::milliseconds timeout) {
+    try {
+        const ProgramRun run = run_program(program, {"--version"}, RunOptions{.timeout = timeout});
+        return !run.timed_out && run.exit_status == 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool probe_qpdf() {
+    return probe_program(find_tool_program(kQpdf));
+}
+
+}  // namespace vellumo::tools

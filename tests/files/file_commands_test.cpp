@@ -1,0 +1,281 @@
+#include "files/file_commands.hpp"
+
+#include "files/command_harness.hpp"
+
+#include "platform/base64.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+#include <thread>
+
+using namespace vellumo;
+using namespace vellumo::testing;
+using app::Json;
+
+namespace {
+
+struct Files : ::testing::Test {
+    app::NoWindowHost host;
+    CommandHarness h{host};
+    TempDir dir;
+    Files() { files::register_file_commands(h.table); }
+
+    std::string error_of(const app::Reply& r) {
+        EXPECT_TRUE(r.is_error());
+        return r.value.is_string() ? r.value.get<std::string>() : r.value.dump();
+    }
+    std::set<std::string> names_in_dir() {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.insert(e.path().filename());
+        return names;
+    }
+};
+
+std::string bytes_text(const app::Bytes& b) {
+    return std::string(b.begin(), b.end());
+}
+
+}  // namespace
+
+TEST_F(Files, ReadPdfFileAnswersAnyFileAndNamesTheFailure) {
+    write_file(dir / "notes.txt", "not a PDF at all");
+    const auto r = h.call("read_pdf_file", {{"path", (dir / "notes.txt").string()}});
+    ASSERT_EQ(r.kind, app::Reply::Kind::ByteArray);
+    EXPECT_EQ(bytes_text(r.bytes), "not a PDF at all");
+    EXPECT_EQ(error_of(h.call("read_pdf_file", {{"path", (dir / "gone.pdf").string()}})),
+              "Failed to read file: No such file or directory");
+    EXPECT_EQ(error_of(h.call("read_file_bytes", {{"path", (dir / "gone.pdf").string()}})),
+              "Could not read " + (dir / "gone.pdf").string() + ": No such file or directory");
+    EXPECT_EQ(bytes_text(h.call("read_file_bytes", {{"path", (dir / "notes.txt").string()}}).bytes),
+              "not a PDF at all");
+}
+
+TEST_F(Files, WritePdfFileWritesExactlyTheBytesThatCoreutilsEncoded) {
+    std::string raw;
+    for (int i = 0; i < 70000; ++i) raw += static_cast<char>((i * 7919) % 256);
+    write_file(dir / "raw.bin", raw);
+    std::string encoded = shell_output("base64 -w0 " + quoted(dir / "raw.bin"));
+    ASSERT_FALSE(encoded.empty());
+    const auto target = dir / "out.pdf";
+    EXPECT_EQ(h.call("write_pdf_file", {{"path", target.string()}, {"data", encoded}}).value, nullptr);
+    EXPECT_EQ(read_file(target), raw);
+
+    EXPECT_EQ(h.call("write_pdf_file", {{"path", target.string()}, {"data", ""}}).value, nullptr);
+    EXPECT_EQ(std::filesystem::file_size(target), 0u);
+    EXPECT_EQ(names_in_dir(), (std::set<std::string>{"out.pdf", "raw.bin"})) << "no temporary file is left";
+}
+
+TEST_F(Files, WritePdfFileRefusesBadBase64AndLeavesTheFileAlone) {
+    const auto target = dir / "keep.pdf";
+    write_file(target, "old content");
+    for (const char* bad : {"AQID BA==", "AQIDBA", "AQIDBA=", "AQIDBB==", "AQ*DBA=="}) {
+        const std::string e = error_of(h.call("write_pdf_file", {{"path", target.string()}, {"data", bad}}));
+        EXPECT_EQ(e.rfind("Failed to decode data: ", 0), 0u) << bad << ": " << e;
+        EXPECT_EQ(read_file(target), "old content") << bad;
+    }
+}
+
+TEST_F(Files, WritePdfFileReplacesReadOnlyFilesKeepsModesLinksAndHardLinks) {
+    const auto target = dir / "doc.pdf";
+    write_file(target, "version 1");
+    ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+    ASSERT_EQ(::link(target.c_str(), (dir / "hard.pdf").c_str()), 0);
+    std::filesystem::create_symlink(target, dir / "link.pdf");
+
+    EXPECT_EQ(h.call("write_pdf_file", {{"path", target.string()}, {"data", "dmVyc2lvbiAy"}}).value, nullptr);
+    EXPECT_EQ(read_file(target), "version 2");
+    struct stat st {};
+    ::stat(target.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0444u) << "the old file's mode is kept";
+    EXPECT_EQ(read_file(dir / "hard.pdf"), "version 1") << "a hard link keeps the old content";
+
+    // Writing through a link replaces the file it names, and the link stays a link.
+    EXPECT_EQ(h.call("write_pdf_file", {{"path", (dir / "link.pdf").string()}, {"data", "dmVyc2lvbiAz"}}).value,
+              nullptr);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.pdf"));
+    EXPECT_EQ(read_file(target), "version 3");
+
+    EXPECT_EQ(error_of(h.call("write_pdf_file", {{"path", (dir / "no" / "such.pdf").string()}, {"data", ""}})),
+              "Failed to write file: No such file or directory");
+}
+
+// A full disk in the middle of a write leaves the old document whole.
+TEST_F(Files, WritePdfFileOnAFullDiskKeepsTheOriginal) {
+    const auto mnt = dir / "small";
+    std::filesystem::create_directory(mnt);
+    if (::mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=256k") != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
+    struct Unmount {
+        std::filesystem::path p;
+        ~Unmount() { ::umount2(p.c_str(), MNT_DETACH); }
+    } unmount{mnt};
+    const auto target = mnt / "doc.pdf";
+    const std::string original(100 * 1024, 'o');
+    write_file(target, original);
+    const app::Bytes big(400 * 1024, 'n');
+    const std::string e =
+        error_of(h.call("write_pdf_file", {{"path", target.string()}, {"data", platform::base64_encode(big)}}));
+    EXPECT_EQ(e, "Failed to write file: No space left on device");
+    EXPECT_EQ(read_file(target), original);
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& x : std::filesystem::directory_iterator(mnt)) ++entries;
+    EXPECT_EQ(entries, 1u) << "the temporary file is removed";
+}
+
+// A file the user may write in a folder where the user may not create files is
+// still saved, in place.
+TEST_F(Files, WritePdfFileInAFolderThatTakesNoNewFiles) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    const auto folder = dir / "shared";
+    std::filesystem::create_directory(folder);
+    ::chmod(dir.path().c_str(), 0755);
+    ::chmod(folder.c_str(), 0755);
+    const auto target = folder / "doc.pdf";
+    write_file(target, "old");
+    const uid_t nobody = 65534;
+    ASSERT_EQ(::chown(target.c_str(), nobody, nobody), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(3);
+        if (::access(target.c_str(), W_OK) != 0) ::_exit(4);  // the temporary folder is closed to others
+        try {
+            files::write_base64_file(target.string(), "bmV3IGNvbnRlbnQ=");
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 4) GTEST_SKIP() << "another user cannot reach the temporary folder";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_file(target), "new content");
+}
+
+TEST_F(Files, ListsPdfFilesSortedByLowerCaseNameLikeFind) {
+    for (const char* n : {"b.pdf", "A.pdf", "a.PDF", "c.txt", ".pdf", "x.pdfx", "y.pd"}) write_file(dir / n, n);
+    std::filesystem::create_directory(dir / "d.pdf");
+    write_file(dir / "target.bin", std::string(4321, 't'));
+    std::filesystem::create_symlink(dir / "target.bin", dir / "linked.pdf");
+    std::filesystem::create_symlink(dir / "d.pdf", dir / "folder-link.pdf");
+    std::filesystem::create_symlink(dir / "missing", dir / "dangling.pdf");
+
+    const auto r = h.call("list_pdfs_in_folder", {{"path", dir.path().string()}});
+    ASSERT_FALSE(r.is_error()) << r.value;
+    std::vector<std::string> names;
+    for (const auto& e : r.value) {
+        names.push_back(e["name"]);
+        EXPECT_EQ(e["path"], (dir / e["name"].get<std::string>()).string());
+        EXPECT_EQ(e["size"], std::filesystem::file_size(dir / e["name"].get<std::string>())) << e;
+        EXPECT_EQ(e.begin().key(), "path");
+    }
+    // A.pdf and a.PDF are equal once lower-cased and keep the folder's order.
+    ASSERT_EQ(names.size(), 4u);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.begin() + 2), (std::set<std::string>{"A.pdf", "a.PDF"}));
+    EXPECT_EQ(names[2], "b.pdf");
+    EXPECT_EQ(names[3], "linked.pdf");
+    EXPECT_EQ(r.value[3]["size"], 4321) << "a link reports the size of the file it points to";
+
+    // The same files as find, which follows links (-L), keeps regular files and
+    // matches the extension without regard to case.
+    std::set<std::string> found;
+    std::string out =
+        shell_output("find -L " + quoted(dir.path()) + " -maxdepth 1 -type f -iname '*.pdf' -printf '%f\\n'");
+    for (std::size_t at = 0, nl; (nl = out.find('\n', at)) != std::string::npos; at = nl + 1)
+        if (out.substr(at, nl - at) != ".pdf") found.insert(out.substr(at, nl - at));
+    EXPECT_EQ(found, std::set<std::string>(names.begin(), names.end()));
+
+    EXPECT_EQ(error_of(h.call("list_pdfs_in_folder", {{"path", (dir / "b.pdf").string()}})),
+              "Not a folder: " + (dir / "b.pdf").string());
+    EXPECT_EQ(h.call("list_pdfs_in_folder", {{"path", (dir / "d.pdf").string()}}).value, Json::array());
+}
+
+TEST(CompareNamesLowercase, UsesTheFullLowerCaseMappingAndBytes) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int sign;
+    } cases[] = {
+        {"a.pdf", "B.pdf", -1},           {"ab c.pdf", "ab.pdf", -1},  // " " sorts before "."
+        {"Straße.pdf", "STRASSE.pdf", 1},                              // ß stays ß (0xC3) and sorts after s
+        {"éa.pdf", "eb.pdf", 1},  // é is 0xC3 0xA9 in UTF-8, after every ASCII letter
+        {"İx.pdf", "iy.pdf", 1},  // İ lower-cases fully to i and a combining dot (0xCC 0x87)
+        {"ΣΑ.pdf", "σα.pdf", 0},          {"abc", "abcd", -1},        {"ABC", "abc", 0},
+    };
+    for (const auto& c : cases) {
+        const int r = files::compare_names_lowercase(c.a, c.b);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;
+    }
+}
+
+TEST_F(Files, BatchOutputTakesTheNextFreeName) {
+    write_file(dir / "report.pdf", "1");
+    write_file(dir / "report (2).pdf", "2");
+    struct Case {
+        const char* filename;
+        const char* written;
+    } cases[] = {
+        {"report.pdf", "report (3).pdf"},
+        {"archive.tar.gz", "archive.tar.gz"},
+        {"archive.tar.gz", "archive.tar (2).gz"},
+        {".hidden", ".hidden"},
+        {".hidden", ".hidden (2)"},
+        {"notes", "notes"},
+        {"notes", "notes (2)"},
+        {"sub\\x.pdf", "x.pdf"},
+        {"other/dir/x.pdf", "x (2).pdf"},
+    };
+    for (const auto& c : cases) {
+        const auto r = h.call("write_batch_output",
+                              {{"folder", dir.path().string()}, {"filename", c.filename}, {"data", {104, 105}}});
+        ASSERT_FALSE(r.is_error()) << c.filename << ": " << r.value;
+        EXPECT_EQ(r.value, (dir / c.written).string()) << c.filename;
+        EXPECT_EQ(read_file(dir / c.written), "hi");
+    }
+    EXPECT_EQ(read_file(dir / "report.pdf"), "1");
+    for (const char* bad : {"", "..", ".", "sub/", "a\\.."}) {
+        EXPECT_EQ(error_of(h.call("write_batch_output",
+                                  {{"folder", dir.path().string()}, {"filename", bad}, {"data", Json::array()}})),
+                  std::string("Not a usable file name: ") + bad);
+    }
+    EXPECT_EQ(error_of(h.call("write_batch_output",
+                              {{"folder", (dir / "report.pdf").string()}, {"filename", "a.pdf"}, {"data", {1}}})),
+              "Not a folder: " + (dir / "report.pdf").string());
+}
+
+TEST_F(Files, BatchOutputNeverReplacesALinkOrAFullRowOfNames) {
+    std::filesystem::create_symlink(dir / "elsewhere.pdf", dir / "out.pdf");
+    const auto r =
+        h.call("write_batch_output", {{"folder", dir.path().string()}, {"filename", "out.pdf"}, {"data", {1}}});
+    EXPECT_EQ(r.value, (dir / "out (2).pdf").string());
+    EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere.pdf")) << "a dangling link is not written through";
+
+    const auto full = dir / "full";
+    std::filesystem::create_directory(full);
+    write_file(full / "r.pdf", "");
+    for (int n = 2; n <= 999; ++n) write_file(full / ("r (" + std::to_string(n) + ").pdf"), "");
+    EXPECT_EQ(error_of(h.call("write_batch_output", {{"folder", full.string()}, {"filename", "r.pdf"}, {"data", {1}}})),
+              "Too many files already named like r.pdf");
+    EXPECT_FALSE(std::filesystem::exists(full / "r (1000).pdf"));
+}
+
+TEST_F(Files, BatchOutputsOfOneNameWrittenAtOnceTakeDistinctNames) {
+    constexpr int kWriters = 12;
+    std::vector<std::thread> threads;
+    std::vector<std::string> written(kWriters);
+    for (int i = 0; i < kWriters; ++i)
+        threads.emplace_back([&, i] {
+            app::Bytes data(50000, static_cast<std::uint8_t>('a' + i));
+            written[i] = files::write_unique_output(dir.path().string(), "same.pdf", data);
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(std::set<std::string>(written.begin(), written.end()).size(), static_cast<std::size_t>(kWriters));
+    for (int i = 0; i < kWriters; ++i) EXPECT_EQ(read_file(written[i]), std::string(50000, static_cast<char>('a' + i)));
+}

@@ -1,0 +1,170 @@
+// The document-tool and external-program commands through the dispatcher:
+// argument reading, Base64 decoding, run modes and worker-failure answers.
+#include "diagnostics/diagnostics.hpp"
+#include "pdf/commands.hpp"
+#include "app/dispatcher.hpp"
+#include "app/host.hpp"
+#include "pdf/errors.hpp"
+#include "pdf/fixtures.hpp"
+#include "platform/base64.hpp"
+#include "tools/commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+using namespace vellumo;
+using namespace vellumo::app;
+
+namespace {
+
+struct Harness {
+    NoWindowHost host;
+    Runtime runtime{2, 4};
+    CallContext context{host, runtime};
+    CommandTable table;
+    Harness() {
+        pdf::register_pdf_commands(table);
+        tools::register_tools_commands(table);
+    }
+    Reply call(const std::string& name, const Json& args) {
+        auto promise = std::make_shared<std::promise<Reply>>();
+        auto future = promise->get_future();
+        EXPECT_TRUE(dispatch_command(table, Request{name, Payload::json(args.dump())}, context,
+                                     [promise](Reply r) { promise->set_value(std::move(r)); }));
+        return future.get();
+    }
+};
+
+Json byte_values(const fixtures::Bytes& b) {
+    return Json(b);
+}
+
+}  // namespace
+
+TEST(PdfCommands, RunModesOfTheTable) {
+    Harness h;
+    const std::map<std::string, RunMode> expected{
+        {"get_pdf_info", RunMode::AtOnce},    {"delete_pdf_page", RunMode::AtOnce},
+        {"rotate_pdf_page", RunMode::AtOnce}, {"extract_pdf_pages", RunMode::AtOnce},
+        {"merge_pdfs", RunMode::AtOnce},      {"is_pdf_encrypted", RunMode::Pool},
+        {"decrypt_pdf", RunMode::Pool},       {"inspect_pdf_forms", RunMode::Pool},
+        {"scan_pdf_security", RunMode::Pool}, {"sanitize_pdf", RunMode::Pool},
+        {"is_qpdf_available", RunMode::Pool}, {"repair_pdf", RunMode::Pool},
+        {"encrypt_pdf", RunMode::Pool},       {"is_ghostscript_available", RunMode::Pool},
+        {"convert_to_pdfa", RunMode::Pool},
+    };
+    EXPECT_EQ(h.table.size(), expected.size());
+    for (const auto& [name, mode] : expected) {
+        ASSERT_NE(h.table.find(name), nullptr) << name;
+        EXPECT_EQ(h.table.find(name)->mode, mode) << name;
+    }
+}
+
+TEST(PdfCommands, ArgumentAndDecodingErrors) {
+    Harness h;
+    const std::string b64 = platform::base64_encode(fixtures::as_text(fixtures::pages_pdf(1)));
+    const struct {
+        const char* name;
+        Json args;
+        const char* error;
+    } cases[] = {
+        {"repair_pdf", Json::object(),
+         "invalid args `data` for command `repair_pdf`: command repair_pdf missing required key data"},
+        {"encrypt_pdf",
+         {{"data", Json::array()}, {"userPassword", "u"}, {"ownerPassword", ""}, {"allowPrinting", nullptr}},
+         "invalid args `allowPrinting` for command `encrypt_pdf`: invalid type: null, expected a boolean"},
+        {"encrypt_pdf",
+         {{"data", Json::array()}, {"allowPrinting", 1}},
+         "invalid args `userPassword` for command `encrypt_pdf`: command encrypt_pdf missing required key "
+         "userPassword"},
+        {"convert_to_pdfa",
+         {{"data", "JVBERg=="}, {"options", {{"conformance", "2b"}}}},
+         "invalid args `data` for command `convert_to_pdfa`: invalid type: string \"JVBERg==\", expected a sequence"},
+        {"convert_to_pdfa",
+         {{"data", Json::array()}, {"options", Json::object()}},
+         "invalid args `options` for command `convert_to_pdfa`: missing field `conformance`"},
+        {"convert_to_pdfa",
+         {{"data", Json::array()}, {"options", {{"conformance", 2}}}},
+         "invalid args `options` for command `convert_to_pdfa`: invalid type: integer `2`, expected a string"},
+        {"scan_pdf_security",
+         {{"data", Json::array({1, 2})}},
+         "invalid args `data` for command `scan_pdf_security`: invalid type: sequence, expected a string"},
+        {"sanitize_pdf",
+         {{"data", Json::array({256})}},
+         "invalid args `data` for command `sanitize_pdf`: invalid value: integer `256`, expected u8"},
+        {"sanitize_pdf",
+         {{"data", Json::array({-1})}},
+         "invalid args `data` for command `sanitize_pdf`: invalid value: integer `-1`, expected u8"},
+        {"sanitize_pdf",
+         {{"data", Json::array({1.5})}},
+         "invalid args `data` for command `sanitize_pdf`: invalid type: floating point `1.5`, expected u8"},
+        {"is_pdf_encrypted", {{"data", b64 + "\n"}}, "Failed to decode data: Invalid symbol "},
+        {"inspect_pdf_forms", {{"data", "QQ"}}, "Failed to decode data: Invalid padding"},
+        {"delete_pdf_page",
+         {{"data", Json::array()}, {"pageNumber", "1"}},
+         "invalid args `pageNumber` for command `delete_pdf_page`: invalid type: string \"1\", expected a whole "
+         "number"},
+        {"rotate_pdf_page",
+         {{"data", Json::array()}, {"pageNumber", 1}, {"degrees", 4294967296LL}},
+         "invalid args `degrees` for command `rotate_pdf_page`: invalid value: integer `4294967296`, expected i32"},
+        {"merge_pdfs",
+         {{"pdfDataList", Json::array({Json::array({1})})}},
+         "PDF merging is handled on the frontend using pdf-lib"},
+        {"merge_pdfs", {{"pdfDataList", Json::array()}}, "PDF merging is handled on the frontend using pdf-lib"},
+    };
+    for (const auto& c : cases) {
+        const Reply r = h.call(c.name, c.args);
+        ASSERT_TRUE(r.is_error()) << c.name;
+        EXPECT_TRUE(fixtures::starts_with(r.value.get<std::string>(), c.error)) << c.name << ": " << r.value;
+    }
+    EXPECT_TRUE(fixtures::starts_with(h.call("sanitize_pdf", {{"data", Json::array()}}).value.get<std::string>(),
+                                      "Failed to load PDF: "));
+}
+
+TEST(PdfCommands, Answers) {
+    Harness h;
+    const auto doc = fixtures::pages_pdf(2);
+    const std::string b64 = platform::base64_encode(fixtures::as_text(doc));
+    EXPECT_EQ(h.call("get_pdf_info", {{"data", byte_values(doc)}}).value.dump(),
+              R"({"page_count":2,"title":null,"author":null})");
+    EXPECT_EQ(h.call("is_pdf_encrypted", {{"data", b64}}).value.dump(),
+              R"({"encrypted":false,"needs_password":false})");
+    EXPECT_EQ(h.call("is_pdf_encrypted", {{"data", platform::base64_encode("no pdf")}}).value.dump(),
+              R"({"encrypted":false,"needs_password":false})");
+    EXPECT_EQ(h.call("scan_pdf_security", {{"data", b64}}).value["risk_level"], "none");
+    // Every finished scan leaves its step in the diagnostics trail.
+    const auto steps = diagnostics::trail().steps();
+    ASSERT_FALSE(steps.empty());
+    EXPECT_NE(steps.back().find("security scan: none: No active content found"), std::string::npos) << steps.back();
+    EXPECT_EQ(h.call("inspect_pdf_forms", {{"data", b64}}).value["acroform_field_count"], 0);
+    EXPECT_EQ(h.call("is_qpdf_available", {{"unexpected", 1}}).value, true);
+    EXPECT_EQ(h.call("is_ghostscript_available", Json::object()).value, true);
+
+    const Reply sanitized = h.call("sanitize_pdf", {{"data", byte_values(doc)}});
+    ASSERT_EQ(sanitized.kind, Reply::Kind::ByteArray);
+    EXPECT_EQ(std::string(sanitized.bytes.begin(), sanitized.bytes.begin() + 4), "%PDF");
+
+    const Reply encrypted = h.call("encrypt_pdf", {{"data", byte_values(doc)},
+                                                   {"userPassword", "pw"},
+                                                   {"ownerPassword", ""},
+                                                   {"allowPrinting", true},
+                                                   {"allowCopying", false},
+                                                   {"allowModification", true}});
+    ASSERT_EQ(encrypted.kind, Reply::Kind::ByteArray);
+    EXPECT_EQ(h.call("decrypt_pdf", {{"data", byte_values(encrypted.bytes)}, {"password", "nope"}}).value,
+              "Incorrect password");
+    const Reply decrypted = h.call("decrypt_pdf", {{"data", byte_values(encrypted.bytes)}, {"password", "pw"}});
+    ASSERT_EQ(decrypted.kind, Reply::Kind::ByteArray);
+    EXPECT_EQ(fixtures::page_widths(decrypted.bytes), (std::vector<int>{101, 102}));
+
+    const Reply pdfa =
+        h.call("convert_to_pdfa", {{"data", byte_values(doc)}, {"options", Json::array({{{"conformance", "1b"}}})}});
+    ASSERT_FALSE(pdfa.is_error()) << pdfa.value;
+    EXPECT_EQ(pdfa.value["original_size"], doc.size());
+    EXPECT_EQ(pdfa.value["conformance"], "PDF/A-1B");
+    EXPECT_EQ(pdfa.value["converted_size"], pdfa.bytes.size());
+
+    const Reply repaired = h.call("repair_pdf", {{"data", byte_values(fixtures::as_bytes("not a pdf"))}});
+    EXPECT_TRUE(fixtures::starts_with(repaired.value.get<std::string>(), "The document could not be repaired: "));
+}

@@ -1,0 +1,90 @@
+#include "pdf/page_tools.hpp"
+
+#include "pdf/document.hpp"
+#include "pdf/errors.hpp"
+#include "pdf/fixtures.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace vellumo::pdf;
+using fixtures::error_of;
+using fixtures::starts_with;
+
+namespace {
+
+long long rotate_of(const Bytes& doc, std::size_t page) {
+    const auto d = Document::load(doc);
+    return d.pages().at(page - 1).get("Rotate").integer_value().value_or(-9999);
+}
+
+}  // namespace
+
+TEST(PdfInfo, CountsPagesAndReadsNoInformation) {
+    const Bytes doc = fixtures::make_pdf(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>", "<< /Title (A title) /Author (Someone) >>"},
+        "/Info 5 0 R");
+    EXPECT_EQ(to_json(get_pdf_info(doc)).dump(), R"({"page_count":2,"title":null,"author":null})");
+    EXPECT_TRUE(starts_with(error_of([] { get_pdf_info(fixtures::as_bytes("no pdf")); }), "Failed to load PDF: "));
+}
+
+TEST(DeletePage, RemovesOnePageOrNone) {
+    const Bytes five = fixtures::pages_pdf(5);
+    const Bytes out = delete_page(five, 2);
+    EXPECT_TRUE(fixtures::qpdf_checks(out));
+    EXPECT_EQ(fixtures::page_widths(out), (std::vector<int>{101, 103, 104, 105}));
+    for (std::uint64_t n : {0ull, 6ull, 1000000000000ull})
+        EXPECT_EQ(fixtures::page_widths(delete_page(five, n)), (std::vector<int>{101, 102, 103, 104, 105})) << n;
+    EXPECT_EQ(error_of([] { delete_page(fixtures::pages_pdf(1), 1); }), "The document would have no pages left");
+}
+
+TEST(RotatePage, AddsToTheRotationAViewerSees) {
+    const struct {
+        const char* page_extra;
+        const char* parent_extra;
+        std::int64_t degrees;
+        long long expected;
+    } cases[] = {
+        {"/Rotate 270", "", 180, 90},        {"", "", -90, -90}, {"", "", 720, 0},
+        {"", "/Rotate 90", 90, 180},          // inherited from the page tree
+        {"/Rotate 0", "/Rotate 90", 90, 90},  // the page's own value wins
+        {"/Rotate 90.0", "", 90, 180},        // a whole-number real is that number
+        {"/Rotate 45", "", 90, 90},           // no multiple of 90: viewers read 0
+        {"/Rotate /Ninety", "", 90, 90},
+    };
+    for (const auto& c : cases) {
+        const Bytes doc = fixtures::make_pdf(
+            {"<< /Type /Catalog /Pages 2 0 R >>",
+             std::string("<< /Type /Pages /Kids [3 0 R] /Count 1 ") + c.parent_extra + " >>",
+             std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] ") + c.page_extra + " >>"});
+        const Bytes out = rotate_page(doc, 1, c.degrees);
+        EXPECT_EQ(rotate_of(out, 1), c.expected) << c.page_extra << " " << c.parent_extra << " " << c.degrees;
+        EXPECT_TRUE(fixtures::qpdf_checks(out));
+    }
+}
+
+TEST(RotatePage, RefusesWhatIsNoPageOrNoQuarterTurn) {
+    const Bytes two = fixtures::pages_pdf(2);
+    EXPECT_EQ(error_of([&] { rotate_page(two, 0, 90); }), "Page 0 not found");
+    EXPECT_EQ(error_of([&] { rotate_page(two, 3, 90); }), "Page 3 not found");
+    EXPECT_EQ(error_of([&] { rotate_page(two, 1, 45); }), "Rotation must be a multiple of 90 degrees, not 45");
+    EXPECT_EQ(error_of([&] { rotate_page(two, 1, -100); }), "Rotation must be a multiple of 90 degrees, not -100");
+    EXPECT_EQ(rotate_of(rotate_page(two, 2, 90), 2), 90);
+}
+
+TEST(ExtractPages, KeepsTheListedPagesInDocumentOrder) {
+    const Bytes five = fixtures::pages_pdf(5);
+    const Bytes out = extract_pages(five, {3, 1, 3, 9});
+    EXPECT_TRUE(fixtures::qpdf_checks(out));
+    EXPECT_EQ(fixtures::page_widths(out), (std::vector<int>{101, 103}));
+    for (const auto& none :
+         {std::vector<std::uint64_t>{}, std::vector<std::uint64_t>{9}, std::vector<std::uint64_t>{0}})
+        EXPECT_EQ(error_of([&] { extract_pages(five, none); }), "The document would have no pages left");
+}
+
+TEST(MergePdfs, AlwaysRefuses) {
+    EXPECT_EQ(error_of([] { merge_pdfs({}); }), "PDF merging is handled on the frontend using pdf-lib");
+    EXPECT_EQ(error_of([] { merge_pdfs({fixtures::pages_pdf(1)}); }),
+              "PDF merging is handled on the frontend using pdf-lib");
+}

@@ -1,0 +1,149 @@
+#include "pdf/sanitiser.hpp"
+
+#include "pdf/document.hpp"
+#include "pdf/errors.hpp"
+#include "pdf/fixtures.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace vellumo::pdf;
+using fixtures::stream;
+
+namespace {
+
+// Every kind of active content the sanitiser removes, beside what it keeps.
+Bytes active_document() {
+    return fixtures::make_pdf(
+        {
+            /* 1 */ "<< /Type /Catalog /Pages 2 0 R /OpenAction << /S /JavaScript /JS (app.alert(1)) >> "
+                    "/AA << /WC << /S /JavaScript /JS (close()) >> >> "
+                    "/AcroForm << /Fields [6 0 R] /XFA [(template) 7 0 R] >> "
+                    "/Names << /JavaScript << /Names [(s) 8 0 R] >> /Dests << /Names [(chapter) [3 0 R /Fit]] >> "
+                    "/EmbeddedFiles << /Names [(evil.exe) 9 0 R (vellumo_img_a1) 10 0 R] >> >> "
+                    "/Outlines 12 0 R >>",
+            /* 2 */ "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            /* 3 */
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
+            "/AA << /O << /S /Launch /F (calc.exe) >> >> /Annots [5 0 R 6 0 R 14 0 R] >>",
+            /* 4 */ stream("/AA << /O 8 0 R >>", "1 0 0 rg 20 20 100 100 re f"),
+            /* 5 */
+            "<< /Type /Annot /Subtype /Link /Rect [0 0 50 50] /A << /S /URI /URI (https://example.invalid/) "
+            "/Next [<< /S /JavaScript /JS (x()) >> << /S /GoTo /D [3 0 R /Fit] >>] >> "
+            "/AA << /E << /S /JavaScript /JS (y()) >> >> >>",
+            /* 6 */
+            "<< /Type /Annot /Subtype /Widget /FT /Tx /T (f) /Rect [60 60 90 90] /P 3 0 R "
+            "/A << /S /SubmitForm /F (https://example.invalid/) >> "
+            "/AA << /K << /S /JavaScript /JS (AFNumber_Keystroke(2)) >> >> >>",
+            /* 7 */ stream("", "<template><script>x</script></template>"),
+            /* 8 */ "<< /S /JavaScript /JS (named()) >>",
+            /* 9 */ "<< /Type /Filespec /F (evil.exe) /EF << /F 11 0 R >> >>",
+            /* 10 */ "<< /Type /Filespec /F (vellumo_img_a1) /EF << /F 11 0 R >> >>",
+            /* 11 */ stream("/Type /EmbeddedFile", "bytes"),
+            /* 12 */ "<< /Type /Outlines /First 13 0 R /Last 13 0 R /Count 1 >>",
+            /* 13 */ "<< /Title (Run) /Parent 12 0 R /A << /S /Launch /F (cmd) >> >>",
+            /* 14 */ "<< /Type /Annot /Subtype /Link /Rect [100 100 150 150] /Dest (chapter) /A 16 0 R >>",
+            /* 15 */ "<< /Keywords (Vellumo_Annotations:{\"1\":[{\"id\":\"a1\",\"type\":\"image\"}]}) >>",
+            /* 16 */ "<< /S /ImportData /F (data.fdf) >>",
+            /* 17 */ "<< /Type /JavaScript /Whatever 1 >>",
+        },
+        "/Info 15 0 R");
+}
+
+}  // namespace
+
+TEST(Sanitiser, RemovesActiveContentAndKeepsTheRest) {
+    const Bytes before = active_document();
+    const SecurityReport found = scan_document_security(before);
+    EXPECT_FALSE(found.is_safe);
+
+    const Sanitised s = strip_active_content(before);
+    EXPECT_TRUE(fixtures::qpdf_checks(s.data));
+    EXPECT_EQ(to_json(s.remaining).dump(),
+              R"({"is_safe":true,"risk_level":"none","threats":[],"summary":"No active content found"})");
+    EXPECT_EQ(to_json(scan_document_security(s.data)), to_json(s.remaining));
+    EXPECT_EQ(fixtures::render(s.data), fixtures::render(before));
+
+    const Document d = Document::load(s.data);
+    const Object cat = d.catalog();
+    for (const char* gone : {"OpenAction", "AA"}) EXPECT_FALSE(cat.has(gone)) << gone;
+    EXPECT_FALSE(cat.get("AcroForm").has("XFA"));  // also when written inside the catalog
+    EXPECT_EQ(cat.get("AcroForm").get("Fields").size(), 1u);
+    // Named destinations and the program's own picture stay; scripts and other files go.
+    const Object names = cat.get("Names");
+    EXPECT_FALSE(names.has("JavaScript"));
+    EXPECT_EQ(name_tree_entries(names.get("Dests")).size(), 1u);
+    const auto files = name_tree_entries(names.get("EmbeddedFiles"));
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].first, "vellumo_img_a1");
+
+    const Object page = d.pages().at(0);
+    EXPECT_FALSE(page.has("AA"));
+    EXPECT_FALSE(page.get("Contents").has("AA"));  // a stream's dictionary
+    const auto annots = page.get("Annots").items();
+    ASSERT_EQ(annots.size(), 3u);
+    // The link keeps its web address and its page jump; the script in its chain goes.
+    const Object link = annots[0].get("A");
+    EXPECT_TRUE(link.get("S").is_name("URI"));
+    ASSERT_EQ(link.get("Next").size(), 1u);
+    EXPECT_TRUE(link.get("Next").at(0).get("S").is_name("GoTo"));
+    EXPECT_FALSE(annots[0].has("AA"));
+    EXPECT_FALSE(annots[1].has("A"));
+    EXPECT_FALSE(annots[1].has("AA"));
+    EXPECT_FALSE(annots[2].has("A"));
+    EXPECT_TRUE(annots[2].has("Dest"));
+    // The outline item stays without its action.
+    const Object item = cat.get("Outlines").get("First");
+    EXPECT_EQ(item.get("Title").text(), "Run");
+    EXPECT_FALSE(item.has("A"));
+}
+
+TEST(Sanitiser, ADocumentWithoutActiveContentKeepsItsPages) {
+    const Bytes plain = fixtures::pages_pdf(3);
+    const Sanitised s = strip_active_content(plain);
+    EXPECT_TRUE(fixtures::qpdf_checks(s.data));
+    EXPECT_EQ(fixtures::page_widths(s.data), (std::vector<int>{101, 102, 103}));
+    EXPECT_EQ(fixtures::render(s.data), fixtures::render(plain));
+    EXPECT_EQ(s.remaining.risk_level, "none");
+}
+
+TEST(Sanitiser, TheCatalogIsTheTrailersRoot) {
+    // A decoy dictionary typed Catalog comes first; the real one is the Root.
+    const Bytes d = fixtures::make_pdf({"<< /Type /Catalog /Pages 3 0 R /OpenAction << /S /Launch /F (x) >> >>",
+                                        "<< /Type /Catalog /Pages 3 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"});
+    const Sanitised s = strip_active_content(d);
+    EXPECT_FALSE(Document::load(s.data).catalog().has("OpenAction"));
+}
+
+TEST(Sanitiser, Failures) {
+    EXPECT_TRUE(fixtures::starts_with(fixtures::error_of([] { strip_active_content({}); }), "Failed to load PDF: "));
+    EXPECT_TRUE(fixtures::starts_with(fixtures::error_of([] { strip_active_content(fixtures::as_bytes("%PDF-junk")); }),
+                                      "Failed to load PDF: "));
+}
+
+TEST(Sanitiser, GhostscriptMadeDocument) {
+    // Ghostscript writes the annotations of pdfmarks: a launch link and a web link.
+    fixtures::Scratch s;
+    std::ofstream(s.dir / "in.ps") << "[ /Rect [10 10 100 100] /Action << /S /Launch /F (calc.exe) >> /Subtype /Link "
+                                      "/ANN pdfmark\n"
+                                      "[ /Rect [10 110 100 200] /Action << /Subtype /URI /URI (https://example.invalid/) "
+                                      ">> /Subtype /Link /ANN pdfmark\n"
+                                      "/Helvetica findfont 20 scalefont setfont 20 300 moveto (One) show showpage\n"
+                                      "20 300 moveto (Two) show showpage\n";
+    const auto r = fixtures::run("gs", {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
+                                        "-sOutputFile=" + (s.dir / "out.pdf").string(), (s.dir / "in.ps").string()});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    const Bytes made = s.read("out.pdf");
+    const SecurityReport found = scan_document_security(made);
+    ASSERT_EQ(found.threats.size(), 1u);
+    EXPECT_EQ(found.threats[0].code, "launch");
+
+    const Sanitised clean = strip_active_content(made);
+    EXPECT_TRUE(fixtures::qpdf_checks(clean.data));
+    EXPECT_EQ(clean.remaining.risk_level, "none");
+    EXPECT_EQ(fixtures::render(clean.data), fixtures::render(made));
+    const Document d = Document::load(clean.data);
+    std::size_t uri_links = 0;
+    for (const auto& annot : d.pages().at(0).get("Annots").items())
+        if (annot.get("A").get("S").is_name("URI")) ++uri_links;
+    EXPECT_EQ(uri_links, 1u);
+}

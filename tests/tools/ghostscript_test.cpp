@@ -1,0 +1,141 @@
+#include "tools/ghostscript.hpp"
+
+#include "app/reply.hpp"
+#include "pdf/fixtures.hpp"
+#include "platform/base64.hpp"
+#include "tools/temp_env.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace vellumo;
+using namespace vellumo::tools;
+
+namespace {
+
+template <typename F>
+std::string error_of(F&& f) {
+    try {
+        f();
+    } catch (const app::CommandError& e) {
+        return e.what();
+    }
+    return "<no error>";
+}
+
+// The catalog's output intent and the XMP packet of a converted document, read by qpdf.
+struct PdfaFacts {
+    std::string version;
+    std::string xmp;
+    bool intent_with_profile = false;
+    std::string subtype;
+};
+
+PdfaFacts facts_of(const Bytes& doc) {
+    const auto j = fixtures::qpdf_json(doc, {"--json-stream-data=inline", "--decode-level=generalized"});
+    const auto& objs = j["qpdf"][1];
+    PdfaFacts f;
+    f.version = j["qpdf"][0]["pdfversion"];
+    auto value = [&](const nlohmann::json& ref) -> nlohmann::json { return objs["obj:" + ref.get<std::string>()]; };
+    for (const auto& [key, obj] : objs.items()) {
+        if (!obj.contains("value") || !obj["value"].is_object() || obj["value"].value("/Type", "") != "/Catalog")
+            continue;
+        const auto& cat = obj["value"];
+        const auto meta = value(cat["/Metadata"]);
+        const auto bytes = platform::base64_decode(meta["stream"]["data"].get<std::string>());
+        f.xmp.assign(bytes.begin(), bytes.end());
+        const auto intent = value(cat["/OutputIntents"][0])["value"];
+        f.subtype = intent.value("/S", "");
+        const auto profile = value(intent["/DestOutputProfile"]);
+        f.intent_with_profile = profile.contains("stream") && profile["stream"]["dict"]["/N"] == 3 &&
+                                !profile["stream"]["data"].get<std::string>().empty();
+    }
+    return f;
+}
+
+}  // namespace
+
+TEST(Pdfa, LevelsThatAreRefusedBeforeGhostscriptRuns) {
+    fixtures::PrivateTmp tmp;
+    // A missing program would say "Failed to run Ghostscript": these never get that far.
+    const struct {
+        const char* level;
+        const char* text;
+    } cases[] = {
+        {"2B", "Invalid PDF/A conformance level: 2B. Use: 1b, 2b, 3b, 1a, 2a, or 3a"},
+        {"2u", "Invalid PDF/A conformance level: 2u. Use: 1b, 2b, 3b, 1a, 2a, or 3a"},
+        {"4b", "Invalid PDF/A conformance level: 4b. Use: 1b, 2b, 3b, 1a, 2a, or 3a"},
+        {"2bb", "Invalid PDF/A conformance level: 2bb. Use: 1b, 2b, 3b, 1a, 2a, or 3a"},
+        {"", "Invalid PDF/A conformance level: . Use: 1b, 2b, 3b, 1a, 2a, or 3a"},
+        {"2a", "PDF/A level 2a needs a tagged, accessible document, which Ghostscript cannot make. Use: 1b, 2b, or 3b"},
+        {"3a", "PDF/A level 3a needs a tagged, accessible document, which Ghostscript cannot make. Use: 1b, 2b, or 3b"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(error_of([&] { ghostscript_to_pdfa("/nonexistent/gs", c.level, {1, 2, 3}, 3); }), c.text) << c.level;
+    EXPECT_EQ(tmp.leftovers(), 0u);
+}
+
+TEST(Pdfa, MissingGhostscript) {
+    fixtures::PrivateTmp tmp;
+    EXPECT_EQ(error_of([&] {
+                  ghostscript_to_pdfa("/nonexistent/gs", "2b", {1, 2, 3}, 3);
+              }),
+              "Failed to run Ghostscript: No such file or directory");
+    EXPECT_EQ(tmp.leftovers(), 0u);
+}
+
+TEST(Pdfa, ArgumentsAreSafeAndFitThePart) {
+    const auto a1 = pdfa_arguments(1, "/icc/srgb.icc", "/tmp/100%/out.pdf", "/d.ps", "/in.pdf");
+    const std::vector<std::string> expected{"-dPDFA=1",
+                                            "-dBATCH",
+                                            "-dNOPAUSE",
+                                            "-dQUIET",
+                                            "-dNOOUTERSAVE",
+                                            "-dSAFER",
+                                            "--permit-file-read=/icc/srgb.icc",
+                                            "-sDEVICE=pdfwrite",
+                                            "-dPDFACompatibilityPolicy=1",
+                                            "-sColorConversionStrategy=RGB",
+                                            "-dCompatibilityLevel=1.4",
+                                            "-sOutputFile=/tmp/100%%/out.pdf",
+                                            "/d.ps",
+                                            "/in.pdf"};
+    EXPECT_EQ(a1, expected);
+    EXPECT_EQ(pdfa_arguments(3, "p", "o", "d", "i")[10], "-dCompatibilityLevel=1.7");
+    EXPECT_NE(pdfa_definition("/a(b)\\c.icc").find("/ICCProfile (/a\\(b\\)\\\\c.icc) def"), std::string::npos);
+    EXPECT_FALSE(srgb_profile().empty());
+}
+
+TEST(Pdfa, RealConversionsCarryTheirConformance) {
+    fixtures::PrivateTmp tmp;
+    const Bytes doc = fixtures::pages_pdf(2);
+    for (const auto& [level, part, label, version] :
+         {std::tuple{"1b", "1", "PDF/A-1B", "1.4"}, {"2b", "2", "PDF/A-2B", "1.7"}, {"3b", "3", "PDF/A-3B", "1.7"}}) {
+        const PdfaResult r = ghostscript_to_pdfa("gs", level, doc, 1000);
+        EXPECT_EQ(r.original_size, 1000u);
+        EXPECT_EQ(r.converted_size, r.data.size());
+        EXPECT_EQ(r.conformance, label);
+        EXPECT_TRUE(fixtures::qpdf_checks(r.data));
+        const PdfaFacts f = facts_of(r.data);
+        EXPECT_EQ(f.version, version) << level;
+        EXPECT_NE(f.xmp.find(std::string("pdfaid:part='") + part + "'"), std::string::npos) << f.xmp;
+        EXPECT_NE(f.xmp.find("pdfaid:conformance='B'"), std::string::npos) << f.xmp;
+        EXPECT_EQ(f.subtype, "/GTS_PDFA1");
+        EXPECT_TRUE(f.intent_with_profile) << level;
+        EXPECT_EQ(fixtures::page_widths(r.data), (std::vector<int>{101, 102}));
+    }
+    EXPECT_EQ(tmp.leftovers(), 0u);
+}
+
+TEST(Pdfa, GhostscriptRefusal) {
+    fixtures::PrivateTmp tmp;
+    const auto text = error_of([&] { ghostscript_to_pdfa("gs", "2b", fixtures::as_bytes("not a pdf at all"), 16); });
+    EXPECT_EQ(text.rfind("PDF/A conversion failed: ", 0), 0u) << text;
+    EXPECT_EQ(tmp.leftovers(), 0u);
+}
+
+TEST(Pdfa, ReplyRecord) {
+    const app::Reply r = pdfa_reply({{1, 2, 3}, 1000, 3, "PDF/A-2B"});
+    EXPECT_EQ(r.value.dump(),
+              R"({"data":{"$bytes":[0,3]},"original_size":1000,"converted_size":3,"conformance":"PDF/A-2B"})");
+    EXPECT_EQ(r.bytes, (Bytes{1, 2, 3}));
+}

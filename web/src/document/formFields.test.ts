@@ -1,0 +1,314 @@
+// @vitest-environment node
+import { afterAll, describe, expect, it } from 'vitest'
+import { loadPDFDocument, savePDF } from './index'
+import type { AnnotationRecord, DocumentRecord, FormFieldRecord } from './records'
+import { annotation } from '../testing/records'
+import {
+  catalogOf,
+  ghostscriptPdf,
+  pageAnnotations,
+  pdffonts,
+  pdftkFields,
+  qpdfCheck,
+  qpdfField,
+  qpdfJson,
+  qpdfObject,
+  qpdfText,
+  removeTempFolders,
+} from '../testing/pdfTools'
+
+afterAll(removeTempFolders)
+
+/**
+ * A form made by Ghostscript: a top-level text field Total, the text fields
+ * person.name and person.age under one parent, a dropdown Size, and (with
+ * `xfa`) an XFA form beside the ordinary one.
+ */
+function formPdf(xfa = false): Uint8Array {
+  const widget = (rect: string, rest: string) =>
+    `[ /Subtype /Widget /Rect [${rect}] /F 4 /DA (/Helv 10 Tf 0 g) ${rest} /ANN pdfmark\n`
+  return ghostscriptPdf(
+    '%!PS\n<< /PageSize [612 792] >> setpagedevice\n' +
+      '[ /_objdef {person} /type /dict /OBJ pdfmark\n' +
+      widget('72 700 272 720', '/FT /Tx /T (name) /V (Ann) /Parent {person} /_objdef {name}') +
+      widget('72 670 272 690', '/FT /Tx /T (age) /V (40) /Parent {person} /_objdef {age}') +
+      '[ {person} << /T (person) /Kids [{name} {age}] >> /PUT pdfmark\n' +
+      widget('72 640 272 660', '/FT /Tx /T (Total) /V (12) /_objdef {total}') +
+      widget(
+        '72 610 272 630',
+        '/FT /Ch /Ff 131072 /T (Size) /Opt [(S) (M) (L)] /V (S) /_objdef {size}',
+      ) +
+      '[ /_objdef {helv} /type /dict /OBJ pdfmark\n' +
+      '[ {helv} << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >> /PUT pdfmark\n' +
+      (xfa
+        ? '[ /_objdef {xfa} /type /stream /OBJ pdfmark\n[ {xfa} (<xdp:xdp xmlns:xdp="http://ns.adobe.com/xdp/"></xdp:xdp>) /PUT pdfmark\n'
+        : '') +
+      `[ {Catalog} << /AcroForm << /Fields [{person} {total} {size}] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv {helv} >> >> ${xfa ? '/XFA {xfa}' : ''} >> >> /PUT pdfmark\n` +
+      '/Helvetica findfont 12 scalefont setfont 72 740 moveto (Form) show showpage\n',
+  )
+}
+
+const field = (
+  fieldType: AnnotationRecord['fieldType'],
+  fields: Partial<AnnotationRecord>,
+): AnnotationRecord =>
+  annotation('formfield', {
+    id: `${fields.fieldName}-${Math.random()}`,
+    fieldType,
+    width: 100,
+    height: 20,
+    ...fields,
+  })
+
+async function saveWith(
+  bytes: Uint8Array,
+  records: AnnotationRecord[],
+  change: (doc: DocumentRecord) => void = () => {},
+): Promise<Uint8Array> {
+  const doc = await loadPDFDocument(bytes, 'form.pdf')
+  doc.pages[0].annotations = records
+  change(doc)
+  const saved = await savePDF(doc.data, doc.pages, new Map(records.length ? [[1, records]] : []))
+  qpdfCheck(saved)
+  return saved
+}
+
+const summary = (fields: Array<Record<string, string | string[]>>) =>
+  fields.map((f) => [f.FieldName, f.FieldType, f.FieldValue ?? null])
+
+describe('designed form fields', () => {
+  it('names fields uniquely and without dots or brackets, and creates no field of width 0', async () => {
+    const saved = await saveWith(formPdf(), [
+      field('text', { fieldName: 'Name', y: 100 }),
+      field('text', { fieldName: 'Name', y: 130, fieldValue: 'second' }),
+      field('text', { fieldName: 'a.b[1]', y: 160 }),
+      field('checkbox', { fieldName: 'Agree', y: 190, fieldChecked: true }),
+      field('dropdown', {
+        fieldName: 'Pick',
+        y: 220,
+        fieldOptions: ['One', '  ', 'Two'],
+        fieldValue: 'Two',
+      }),
+      field('signature', { fieldName: 'Sign here', y: 250, required: true }),
+      field('text', { fieldName: 'Zero', y: 280, width: 0 }),
+    ])
+    expect(summary(pdftkFields(saved))).toEqual([
+      ['person.name', 'Text', 'Ann'],
+      ['person.age', 'Text', '40'],
+      ['Total', 'Text', '12'],
+      ['Size', 'Choice', 'S'],
+      ['Name', 'Text', null],
+      ['Name_2', 'Text', 'second'],
+      ['a_b_1_', 'Text', null],
+      ['Agree', 'Button', 'Yes'],
+      ['Pick', 'Choice', 'Two'],
+      ['Sign here', 'Signature', null],
+    ])
+    const pick = pdftkFields(saved).find((f) => f.FieldName === 'Pick')!
+    expect(pick.FieldStateOption).toEqual(['One', 'Two'])
+  })
+
+  it('makes one radio group of the records with one name, naming empty choices by their position', async () => {
+    const saved = await saveWith(formPdf(), [
+      field('radio', { fieldName: 'Colour', exportValue: 'red', x: 72, y: 100 }),
+      field('radio', { fieldName: 'Colour', exportValue: '', x: 102, y: 100, fieldChecked: true }),
+      field('radio', { fieldName: 'Colour', exportValue: 'green', x: 132, y: 100 }),
+    ])
+    const colour = pdftkFields(saved).find((f) => f.FieldName === 'Colour')!
+    expect(colour.FieldType).toBe('Button')
+    expect(colour.FieldValue).toBe('choice_2')
+    expect(colour.FieldStateOption).toEqual(['red', 'choice_2', 'green', 'Off'])
+  })
+
+  it('creates the fields in tab order and writes the date and number scripts', async () => {
+    const saved = await saveWith(formPdf(), [
+      field('text', { fieldName: 'Last', y: 100 }),
+      field('text', { fieldName: 'When', y: 130, tabIndex: 2, fieldFormat: 'date' }),
+      field('text', {
+        fieldName: 'Sum',
+        y: 160,
+        tabIndex: 1,
+        fieldFormat: 'number',
+        maxLength: 8.9,
+        multiline: true,
+        fontSize: 18,
+      }),
+      field('text', { fieldName: 'Plain', y: 190, tabIndex: 3, fieldFormat: 'none' }),
+    ])
+    const json = qpdfJson(saved)
+    const names = json.acroform.fields
+      .map((f) => f.fullname)
+      .filter((n) => !String(n).includes('.') && !['Total', 'Size'].includes(String(n)))
+    expect(names).toEqual(['Sum', 'When', 'Plain', 'Last'])
+    const dictOf = (name: string) => qpdfField(json, name)
+    const scripts = (name: string) => {
+      const aa = dictOf(name)['/AA'] as Record<string, Record<string, unknown>> | undefined
+      return aa && [qpdfText(aa['/F']['/JS']), qpdfText(aa['/K']['/JS'])]
+    }
+    expect(scripts('When')).toEqual([
+      'AFDate_FormatEx("yyyy-mm-dd");',
+      'AFDate_KeystrokeEx("yyyy-mm-dd");',
+    ])
+    expect(scripts('Sum')).toEqual([
+      'AFNumber_Format(2, 0, 0, 0, "", true);',
+      'AFNumber_Keystroke(2, 0, 0, 0, "", true);',
+    ])
+    expect(scripts('Plain')).toBeUndefined()
+    expect(dictOf('Sum')['/MaxLen']).toBe(8)
+    expect(qpdfText(dictOf('Sum')['/DA'])).toContain('18 Tf')
+  })
+
+  it('replaces a field it took over under the same name', async () => {
+    const saved = await saveWith(formPdf(), [
+      field('checkbox', {
+        fieldName: 'Total',
+        originalFieldName: 'Total',
+        y: 100,
+        fieldChecked: true,
+      }),
+    ])
+    const totals = pdftkFields(saved).filter((f) => f.FieldName === 'Total')
+    expect(summary(totals)).toEqual([['Total', 'Button', 'Yes']])
+    // The old widget left the page; the new one took its place at the end.
+    const before = pageAnnotations(qpdfJson(formPdf()), 0).map((a) => a['/Rect'])
+    const after = pageAnnotations(qpdfJson(saved), 0).map((a) => a['/Rect'])
+    expect(after).toHaveLength(4)
+    expect(after.slice(0, 3)).toEqual([before[0], before[1], before[3]])
+  })
+
+  it('keeps the full dotted name and the parent of a hierarchical field it took over', async () => {
+    const source = formPdf()
+    const before = qpdfJson(source)
+    const parentOf = (json: typeof before, name: string) => qpdfField(json, name)['/Parent']
+    const saved = await saveWith(
+      source,
+      [
+        field('text', {
+          fieldName: 'person.name',
+          originalFieldName: 'person.name',
+          y: 100,
+          fieldValue: 'Bea',
+        }),
+      ],
+      (doc) => (doc.pages[0].designerFields = ['person.name']),
+    )
+    const after = qpdfJson(saved)
+    expect(summary(pdftkFields(saved)).filter(([n]) => String(n).startsWith('person'))).toEqual([
+      ['person.age', 'Text', '40'],
+      ['person.name', 'Text', 'Bea'],
+    ])
+    expect(parentOf(after, 'person.name')).toBe(parentOf(before, 'person.name'))
+    expect(parentOf(after, 'person.age')).toBe(parentOf(before, 'person.age'))
+  })
+
+  it('removes document fields the designer released and keeps no empty parent', async () => {
+    const saved = await saveWith(
+      formPdf(),
+      [],
+      (doc) => (doc.pages[0].designerFields = ['person.name', 'person.age', 'Size']),
+    )
+    expect(summary(pdftkFields(saved))).toEqual([['Total', 'Text', '12']])
+    const json = qpdfJson(saved)
+    const acroForm = qpdfObject(json, catalogOf(json)['/AcroForm'])
+    expect(acroForm['/Fields']).toEqual([qpdfField(json, 'Total').$ref])
+    expect(pageAnnotations(json, 0)).toHaveLength(1)
+  })
+
+  it('writes the same fields when the same document is saved twice', async () => {
+    const doc = await loadPDFDocument(formPdf(), 'f.pdf')
+    const records = [
+      field('text', { fieldName: 'Once', y: 100 }),
+      field('radio', { fieldName: 'R', y: 130 }),
+    ]
+    const first = await savePDF(doc.data, doc.pages, new Map([[1, records]]))
+    const second = await savePDF(doc.data, doc.pages, new Map([[1, records]]))
+    expect(summary(pdftkFields(second))).toEqual(summary(pdftkFields(first)))
+    expect(pdftkFields(second).filter((f) => f.FieldName === 'Once')).toHaveLength(1)
+  })
+})
+
+describe('values typed into the document fields', () => {
+  const fillable = (fields: Partial<FormFieldRecord>): FormFieldRecord => ({
+    id: String(fields.name),
+    type: 'text',
+    name: '',
+    pageNumber: 0,
+    x: 0,
+    y: 0,
+    width: 10,
+    height: 10,
+    value: '',
+    ...fields,
+  })
+
+  it('writes text and choices, and draws values outside the 8-bit set in DejaVu Sans', async () => {
+    const saved = await saveWith(formPdf(), [], (doc) => {
+      doc.pages[0].formFields = [
+        fillable({ name: 'Total', value: 'Καλημέρα' }),
+        fillable({ name: 'person.name', value: 'Zoë' }),
+        fillable({
+          name: 'Size',
+          type: 'dropdown',
+          value: 'l',
+          exportValues: ['s', 'm', 'l'],
+          options: ['S', 'M', 'L'],
+        }),
+      ]
+    })
+    expect(summary(pdftkFields(saved))).toEqual([
+      ['person.name', 'Text', 'Zoë'],
+      ['person.age', 'Text', '40'],
+      ['Total', 'Text', 'Καλημέρα'],
+      ['Size', 'Choice', 'L'],
+    ])
+    const fonts = pdffonts(saved)
+    expect(fonts.filter((f) => f.name.endsWith('+DejaVuSans'))).toHaveLength(1)
+    expect(fonts.find((f) => f.name.endsWith('+DejaVuSans'))).toMatchObject({
+      embedded: true,
+      subset: true,
+    })
+  })
+
+  it('writes Japanese values with the fallback font', async () => {
+    const saved = await saveWith(formPdf(), [], (doc) => {
+      doc.pages[0].formFields = [fillable({ name: 'Total', value: '東京' })]
+    })
+    expect(pdftkFields(saved).find((f) => f.FieldName === 'Total')!.FieldValue).toBe('東京')
+    expect(pdffonts(saved).some((f) => f.name.endsWith('+DroidSansFallback') && f.subset)).toBe(
+      true,
+    )
+  })
+
+  it('selects a radio choice by position when the on-value is a digit outside the options', async () => {
+    const made = await saveWith(formPdf(), [
+      field('radio', { fieldName: 'Answer', exportValue: 'Yes', y: 100 }),
+      field('radio', { fieldName: 'Answer', exportValue: 'No', x: 110, y: 100 }),
+    ])
+    const saved = await saveWith(made, [], (doc) => {
+      doc.pages[0].formFields = [
+        fillable({
+          name: 'Answer',
+          type: 'radio',
+          radioGroup: 'Answer',
+          exportValues: ['1'],
+          value: true,
+        }),
+      ]
+    })
+    expect(pdftkFields(saved).find((f) => f.FieldName === 'Answer')!.FieldValue).toBe('No')
+  })
+
+  it('writes a document with an XFA form and an ordinary form with the ordinary one only', async () => {
+    const source = formPdf(true)
+    const acroOf = (bytes: Uint8Array) => {
+      const json = qpdfJson(bytes)
+      return qpdfObject(json, catalogOf(json)['/AcroForm'])
+    }
+    expect(acroOf(source)['/XFA']).toBeDefined()
+    const saved = await saveWith(source, [], (doc) => {
+      doc.pages[0].formFields = [fillable({ name: 'Total', value: '13' })]
+    })
+    expect(acroOf(saved)['/XFA']).toBeUndefined()
+    expect(pdftkFields(saved).find((f) => f.FieldName === 'Total')!.FieldValue).toBe('13')
+  })
+})

@@ -1,0 +1,583 @@
+/**
+ * The form as the save writes it: designed fields (annotation records of type
+ * "formfield") become real fields, fields the designer took over are removed
+ * first, copied widgets are registered with the form, and the values typed
+ * into the document's own fields are written with fresh appearances.
+ *
+ * A field taken over from a hierarchical field ("person.name") is created
+ * again under the same parent with its full dotted name; other designed
+ * fields get flat names without dots or brackets.
+ */
+import {
+  PDFArray,
+  PDFBool,
+  PDFCheckBox,
+  PDFDict,
+  PDFDropdown,
+  PDFName,
+  PDFOptionList,
+  PDFRadioGroup,
+  PDFRef,
+  PDFTextField,
+  rgb,
+  type PDFDocument,
+  type PDFField,
+  type PDFFont,
+  type PDFForm,
+  type PDFPage,
+} from 'pdf-lib'
+import {
+  embedFieldFont,
+  isEightBitText,
+  normaliseDrawnText,
+  standardFont,
+  unicodeFieldFont,
+} from './fonts'
+import { pageViewBox, recordBoxToPdf } from './geometry'
+import { literalString, textString } from './pdfValues'
+import type { AnnotationRecord, FieldFormat, FormFieldRecord, PageRecord } from './records'
+
+export interface DesignedField {
+  pageNumber: number
+  record: AnnotationRecord
+}
+
+/** The format and keystroke scripts of a text field's format, or nothing. */
+export function fieldFormatScripts(
+  format: FieldFormat | undefined,
+): { format: string; keystroke: string } | undefined {
+  if (format === 'number')
+    return {
+      format: 'AFNumber_Format(2, 0, 0, 0, "", true);',
+      keystroke: 'AFNumber_Keystroke(2, 0, 0, 0, "", true);',
+    }
+  if (format === 'date')
+    return {
+      format: 'AFDate_FormatEx("yyyy-mm-dd");',
+      keystroke: 'AFDate_KeystrokeEx("yyyy-mm-dd");',
+    }
+  return undefined
+}
+
+/**
+ * A free field name: dots and brackets become "_" ("field" for no name), then
+ * "_2", "_3", … until it is not taken; the name is recorded as taken.
+ */
+export function uniqueFieldName(name: string, taken: Set<string>): string {
+  const base = (name || 'field').replace(/[.[\]]/g, '_')
+  let candidate = base
+  for (let n = 2; taken.has(candidate); n++) candidate = `${base}_${n}`
+  taken.add(candidate)
+  return candidate
+}
+
+/** Creation order: ascending tab index, records without one last, ties in their given order. */
+export function orderByTabIndex(fields: readonly DesignedField[]): DesignedField[] {
+  return fields
+    .map((field, i) => ({ field, i }))
+    .sort((a, b) => {
+      const ta = a.field.record.tabIndex ?? Infinity
+      const tb = b.field.record.tabIndex ?? Infinity
+      return ta === tb ? a.i - b.i : ta - tb
+    })
+    .map(({ field }) => field)
+}
+
+/** The PDF rectangle of a designed field's widget; check boxes and radio buttons are squares. */
+export function widgetRect(
+  record: AnnotationRecord,
+  page: PDFPage,
+): { x: number; y: number; width: number; height: number } {
+  let { y, width, height } = record
+  const square = record.fieldType === 'checkbox' || record.fieldType === 'radio'
+  if (square) {
+    const side = Math.min(width, height)
+    y += (height - side) / 2
+    width = height = side
+  }
+  const [llx, lly] = recordBoxToPdf(pageViewBox(page), record.x, y, width, height)
+  return { x: llx, y: lly, width, height }
+}
+
+const GREY = rgb(0.45, 0.45, 0.45)
+
+function fieldsArray(form: PDFForm): PDFArray {
+  const dict = form.acroForm.dict
+  let fields = dict.lookup(PDFName.of('Fields'))
+  if (!(fields instanceof PDFArray)) {
+    fields = dict.context.obj([])
+    dict.set(PDFName.of('Fields'), fields)
+  }
+  return fields as PDFArray
+}
+
+function kidsOf(dict: PDFDict): PDFArray {
+  let kids = dict.lookup(PDFName.of('Kids'))
+  if (!(kids instanceof PDFArray)) {
+    kids = dict.context.obj([])
+    dict.set(PDFName.of('Kids'), kids)
+  }
+  return kids as PDFArray
+}
+
+function removeRef(array: PDFArray, ref: PDFRef): boolean {
+  let removed = false
+  for (let i = array.size() - 1; i >= 0; i--)
+    if (array.get(i) === ref) {
+      array.remove(i)
+      removed = true
+    }
+  return removed
+}
+
+/** The parent a field of the document hung under, kept so a taken-over field returns there. */
+export interface FieldParent {
+  ref: PDFRef
+  dict: PDFDict
+  /** Full name of the parent ("person" for "person.name"). */
+  path: string
+  /** The removed field's own partial name. */
+  terminal: string
+}
+
+function detach(doc: PDFDocument, ref: PDFRef, depth = 0): void {
+  const dict = doc.context.lookup(ref)
+  const up = dict instanceof PDFDict ? dict.get(PDFName.of('Parent')) : undefined
+  const upDict = up instanceof PDFRef ? doc.context.lookup(up) : undefined
+  if (up instanceof PDFRef && upDict instanceof PDFDict) {
+    const kids = upDict.lookup(PDFName.of('Kids'))
+    if (kids instanceof PDFArray) {
+      removeRef(kids, ref)
+      // A parent left without kids leaves the form too (it stays an object,
+      // so that a field taken over can hang under it again).
+      if (kids.size() === 0 && depth < 64) detach(doc, up, depth + 1)
+    }
+  } else removeRef(fieldsArray(doc.getForm()), ref)
+}
+
+/** Hangs a detached parent back into the form, with the parents above it. */
+function attach(doc: PDFDocument, ref: PDFRef, depth = 0): void {
+  const dict = doc.context.lookup(ref)
+  if (!(dict instanceof PDFDict) || depth > 64) return
+  const up = dict.get(PDFName.of('Parent'))
+  const upDict = up instanceof PDFRef ? doc.context.lookup(up) : undefined
+  if (up instanceof PDFRef && upDict instanceof PDFDict) {
+    const kids = kidsOf(upDict)
+    if (!kids.asArray().includes(ref)) kids.push(ref)
+    attach(doc, up, depth + 1)
+  } else {
+    const fields = fieldsArray(doc.getForm())
+    if (!fields.asArray().includes(ref)) fields.push(ref)
+  }
+}
+
+/**
+ * Removes the named fields with their widgets (from every page's /Annots) and
+ * the parents they leave empty. Answers the removed count and, by name, the
+ * parent of each removed field that had one.
+ */
+export function removeFields(
+  doc: PDFDocument,
+  names: Iterable<string>,
+): { removed: number; parents: Map<string, FieldParent> } {
+  const form = doc.getForm()
+  const byName = new Map<string, PDFField>()
+  for (const field of form.getFields()) byName.set(field.getName(), field)
+  const parents = new Map<string, FieldParent>()
+  const pages = doc.getPages()
+  const context = doc.context
+  let removed = 0
+  for (const name of names) {
+    const field = byName.get(name)
+    if (!field) continue
+    byName.delete(name)
+    const widgetRefs = new Set<PDFRef>([field.ref])
+    for (const widget of field.acroField.getWidgets()) {
+      const ref = context.getObjectRef(widget.dict)
+      if (ref) widgetRefs.add(ref)
+    }
+    for (const page of pages) {
+      const annots = page.node.lookup(PDFName.of('Annots'))
+      if (annots instanceof PDFArray) for (const ref of widgetRefs) removeRef(annots, ref)
+    }
+    const parentRef = field.acroField.dict.get(PDFName.of('Parent'))
+    const parentDict = parentRef instanceof PDFRef ? context.lookup(parentRef) : undefined
+    if (parentRef instanceof PDFRef && parentDict instanceof PDFDict) {
+      const dot = name.lastIndexOf('.')
+      parents.set(name, {
+        ref: parentRef,
+        dict: parentDict,
+        path: dot > 0 ? name.slice(0, dot) : '',
+        terminal: dot > 0 ? name.slice(dot + 1) : name,
+      })
+    }
+    detach(doc, field.ref)
+    for (const ref of widgetRefs) context.delete(ref)
+    removed++
+  }
+  return { removed, parents }
+}
+
+/** Every fully qualified field name of the form. */
+function fieldNames(form: PDFForm): Set<string> {
+  return new Set(form.getFields().map((f) => f.getName()))
+}
+
+interface Placement {
+  /** The name the field is created under (a free top-level name). */
+  createAs: string
+  /** When set, the field moves under this parent with this partial name. */
+  parent?: FieldParent
+  terminal?: string
+}
+
+/**
+ * Where a designed field goes: back under the parent of the field it took
+ * over, with its full dotted name, or as a new top-level field.
+ */
+function placementFor(
+  record: AnnotationRecord,
+  key: string,
+  taken: Set<string>,
+  parents: ReadonlyMap<string, FieldParent>,
+): Placement {
+  const parent = record.originalFieldName ? parents.get(record.originalFieldName) : undefined
+  if (!parent || !parent.path) return { createAs: uniqueFieldName(key, taken) }
+  let terminal: string
+  if (!key || key === record.originalFieldName) terminal = parent.terminal
+  else if (key.startsWith(`${parent.path}.`))
+    terminal = key.slice(parent.path.length + 1).replace(/[.[\]]/g, '_')
+  else terminal = key.replace(/[.[\]]/g, '_')
+  let candidate = terminal
+  for (let n = 2; taken.has(`${parent.path}.${candidate}`); n++) candidate = `${terminal}_${n}`
+  taken.add(`${parent.path}.${candidate}`)
+  return {
+    createAs: uniqueFieldName(`vellumo_field_${candidate}`, taken),
+    parent,
+    terminal: candidate,
+  }
+}
+
+/** Moves a field created under a free top-level name to its place under a parent. */
+function settle(doc: PDFDocument, ref: PDFRef, placement: Placement, taken: Set<string>): void {
+  if (!placement.parent || placement.terminal === undefined) return
+  const dict = doc.context.lookup(ref)
+  if (!(dict instanceof PDFDict)) return
+  removeRef(fieldsArray(doc.getForm()), ref)
+  attach(doc, placement.parent.ref)
+  kidsOf(placement.parent.dict).push(ref)
+  dict.set(PDFName.of('Parent'), placement.parent.ref)
+  dict.set(PDFName.of('T'), textString(placement.terminal))
+  taken.delete(placement.createAs)
+}
+
+/** Writes one signature field: field and widget in one dictionary, no appearance. */
+export function addSignatureField(
+  doc: PDFDocument,
+  page: PDFPage,
+  name: string,
+  record: AnnotationRecord,
+): PDFRef {
+  const context = doc.context
+  const [llx, lly, urx, ury] = recordBoxToPdf(
+    pageViewBox(page),
+    record.x,
+    record.y,
+    record.width,
+    record.height,
+  )
+  const dict: Record<string, unknown> = {
+    Type: 'Annot',
+    Subtype: 'Widget',
+    FT: 'Sig',
+    T: literalString(name),
+    Rect: [llx, lly, urx, ury],
+    F: 4,
+    P: page.ref,
+    MK: { BC: [0.45, 0.45, 0.45] },
+  }
+  if (record.required) dict.Ff = 2
+  const ref = context.register(context.obj(dict as never))
+  let annots = page.node.lookup(PDFName.of('Annots'))
+  if (!(annots instanceof PDFArray)) {
+    annots = context.obj([])
+    page.node.set(PDFName.of('Annots'), annots)
+  }
+  ;(annots as PDFArray).push(ref)
+  fieldsArray(doc.getForm()).push(ref)
+  return ref
+}
+
+function setFlags(field: PDFField, record: AnnotationRecord): void {
+  if (record.required) field.enableRequired()
+  if (record.readOnly) field.enableReadOnly()
+}
+
+/**
+ * Creates the fields of the designed records on the written pages
+ * (`positions`: page number to index among `writtenPages`).
+ */
+export function createFormFields(
+  doc: PDFDocument,
+  writtenPages: readonly PDFPage[],
+  positions: ReadonlyMap<number, number>,
+  designed: readonly DesignedField[],
+  parents: ReadonlyMap<string, FieldParent> = new Map(),
+): void {
+  const form = doc.getForm()
+  const taken = fieldNames(form)
+  const helvetica = standardFont(doc, 'Helvetica')
+  const groups = new Map<string, PDFRadioGroup>()
+
+  for (const { pageNumber, record } of orderByTabIndex(designed)) {
+    const index = positions.get(pageNumber)
+    const page = index === undefined ? undefined : writtenPages[index]
+    if (!page || !(record.width > 0) || !(record.height > 0)) continue
+    const appearance = {
+      ...widgetRect(record, page),
+      borderColor: GREY,
+      borderWidth: 1,
+      backgroundColor: rgb(1, 1, 1),
+      font: helvetica,
+    }
+    try {
+      const type = record.fieldType ?? 'text'
+      if (type === 'radio') {
+        const key = record.fieldName || 'field'
+        let group = groups.get(key)
+        if (!group) {
+          const placement = placementFor(record, key, taken, parents)
+          group = form.createRadioGroup(placement.createAs)
+          settle(doc, group.ref, placement, taken)
+          setFlags(group, record)
+          groups.set(key, group)
+        }
+        const choice = record.exportValue?.trim() || `choice_${group.getOptions().length + 1}`
+        group.addOptionToPage(choice, page, appearance)
+        if (record.fieldChecked)
+          try {
+            group.select(choice)
+          } catch {
+            // A selection that does not take leaves the group as it is.
+          }
+        continue
+      }
+      const placement = placementFor(record, record.fieldName ?? '', taken, parents)
+      if (type === 'signature') {
+        settle(doc, addSignatureField(doc, page, placement.createAs, record), placement, taken)
+        continue
+      }
+      if (type === 'checkbox') {
+        const box = form.createCheckBox(placement.createAs)
+        settle(doc, box.ref, placement, taken)
+        setFlags(box, record)
+        box.addToPage(page, appearance)
+        if (record.fieldChecked) box.check()
+        continue
+      }
+      if (type === 'dropdown') {
+        const dropdown = form.createDropdown(placement.createAs)
+        settle(doc, dropdown.ref, placement, taken)
+        setFlags(dropdown, record)
+        const options = (record.fieldOptions ?? []).filter((o) => o.trim() !== '')
+        dropdown.setOptions(options)
+        dropdown.addToPage(page, appearance)
+        if (record.fieldValue && options.includes(record.fieldValue))
+          try {
+            dropdown.select(record.fieldValue)
+          } catch {
+            // Left unselected.
+          }
+        continue
+      }
+      const text = form.createTextField(placement.createAs)
+      settle(doc, text.ref, placement, taken)
+      text.acroField.setDefaultAppearance(
+        `/Helv ${record.fontSize > 0 ? record.fontSize : 0} Tf 0 g`,
+      )
+      if (record.multiline) text.enableMultiline()
+      setFlags(text, record)
+      if (record.maxLength && record.maxLength > 0) text.setMaxLength(Math.floor(record.maxLength))
+      const scripts = fieldFormatScripts(record.fieldFormat)
+      if (scripts)
+        text.acroField.dict.set(
+          PDFName.of('AA'),
+          doc.context.obj({
+            F: { S: 'JavaScript', JS: literalString(scripts.format) },
+            K: { S: 'JavaScript', JS: literalString(scripts.keystroke) },
+          }),
+        )
+      text.addToPage(page, appearance)
+      if (record.fieldValue)
+        try {
+          text.setText(record.fieldValue)
+        } catch {
+          // A value longer than the field allows is not set.
+        }
+    } catch (err) {
+      console.warn(`Could not create form field "${record.fieldName ?? ''}":`, err)
+    }
+  }
+}
+
+/** Makes the fields of copied widget annotations part of the document's form. */
+export function registerCopiedFormFields(doc: PDFDocument, pages: readonly PDFPage[]): void {
+  try {
+    const context = doc.context
+    const fields = fieldsArray(doc.getForm())
+    const listed = new Set<PDFRef>()
+    for (let i = 0; i < fields.size(); i++) {
+      const ref = fields.get(i)
+      if (ref instanceof PDFRef) listed.add(ref)
+    }
+    for (const page of pages) {
+      const annots = page.node.lookup(PDFName.of('Annots'))
+      if (!(annots instanceof PDFArray)) continue
+      for (let i = 0; i < annots.size(); i++) {
+        const ref = annots.get(i)
+        const dict = annots.lookup(i)
+        if (!(ref instanceof PDFRef) || !(dict instanceof PDFDict)) continue
+        if (dict.lookup(PDFName.of('Subtype')) !== PDFName.of('Widget')) continue
+        let top = ref
+        let node: PDFDict = dict
+        for (let depth = 0; depth < 64; depth++) {
+          const parent = node.get(PDFName.of('Parent'))
+          const parentDict = parent instanceof PDFRef ? context.lookup(parent) : undefined
+          if (!(parent instanceof PDFRef) || !(parentDict instanceof PDFDict)) break
+          top = parent
+          node = parentDict
+        }
+        if (!listed.has(top)) {
+          fields.push(top)
+          listed.add(top)
+        }
+      }
+    }
+  } catch (err) {
+    console.warn('Could not register copied form fields:', err)
+  }
+}
+
+function textValueOf(field: PDFField): string {
+  if (field instanceof PDFTextField) return field.getText() ?? ''
+  if (field instanceof PDFDropdown || field instanceof PDFOptionList)
+    return field.getSelected().join('\n')
+  return ''
+}
+
+function writeOneValue(fields: ReadonlyMap<string, PDFField>, record: FormFieldRecord): void {
+  const field = fields.get(record.name)
+  switch (record.type) {
+    case 'text':
+    case 'multiline': {
+      if (typeof record.value !== 'string') return
+      if (!(field instanceof PDFTextField)) throw new Error('No such text field')
+      if (record.value !== (field.getText() ?? '')) field.setText(record.value)
+      return
+    }
+    case 'checkbox': {
+      if (!(field instanceof PDFCheckBox)) throw new Error('No such check box')
+      if (record.value === true) field.check()
+      else field.uncheck()
+      return
+    }
+    case 'radio': {
+      if (record.value !== true || !record.radioGroup) return
+      const exportValue = record.exportValues?.[0] ?? ''
+      const group = fields.get(record.radioGroup)
+      if (!(group instanceof PDFRadioGroup) || exportValue === '') return
+      const options = group.getOptions()
+      const choice = options.includes(exportValue)
+        ? exportValue
+        : /^\d+$/.test(exportValue)
+          ? options[Number(exportValue)]
+          : undefined
+      if (choice === undefined) {
+        console.warn(
+          `Radio export value "${exportValue}" not in group "${record.radioGroup}" options [${options.join(', ')}]`,
+        )
+        return
+      }
+      if (group.getSelected() !== choice) group.select(choice)
+      return
+    }
+    case 'dropdown': {
+      if (typeof record.value !== 'string' || record.value === '') return
+      if (!(field instanceof PDFDropdown)) throw new Error('No such dropdown')
+      let choice = record.value
+      const k = record.exportValues?.indexOf(record.value) ?? -1
+      if (k >= 0 && record.options?.[k] !== undefined) choice = record.options[k]
+      const selected = field.getSelected()
+      if (!(selected.length === 1 && selected[0] === choice)) field.select(choice)
+      return
+    }
+  }
+}
+
+/**
+ * Redraws the fields that need it. When any value leaves the 8-bit set every
+ * field is drawn in DejaVu Sans, a value that only the fallback font holds in
+ * that font, and where no one font holds a whole value the form asks readers
+ * to redraw it; otherwise in Helvetica.
+ */
+async function refreshAppearances(doc: PDFDocument, form: PDFForm, extraTexts: string[]) {
+  const fields = form.getFields().filter((f) => f.needsAppearancesUpdate())
+  const texts = [...extraTexts, ...fields.map(textValueOf)].filter((t) => t !== '')
+  const unicode = texts.some((t) => !isEightBitText(normaliseDrawnText(t)))
+  const font: PDFFont = unicode ? await embedFieldFont(doc, texts) : standardFont(doc, 'Helvetica')
+  let askReaders = false
+  for (const field of fields) {
+    let use = font
+    const value = textValueOf(field)
+    if (unicode && value) {
+      const pick = await unicodeFieldFont(doc, value)
+      use = pick.font
+      if (!pick.complete) askReaders = true
+    }
+    try {
+      field.defaultUpdateAppearances(use)
+    } catch (err) {
+      console.warn(`Could not draw form field "${field.getName()}":`, err)
+    }
+  }
+  if (askReaders) form.acroForm.dict.set(PDFName.of('NeedAppearances'), PDFBool.True)
+}
+
+/**
+ * Writes the typed values of the page records into the document's form and
+ * redraws the fields. Never fails; problems are logged.
+ */
+export async function writeFormFieldValues(
+  doc: PDFDocument,
+  pages: readonly PageRecord[],
+): Promise<void> {
+  try {
+    const records = pages.flatMap((p) => p.formFields ?? [])
+    // A document without a form gets none unless there are values to write.
+    if (!doc.catalog.has(PDFName.of('AcroForm')) && records.length === 0) return
+    const form = doc.getForm()
+    form.deleteXFA()
+    if (form.getFields().length === 0 && records.length > 0)
+      registerCopiedFormFields(doc, doc.getPages())
+    const all = form.getFields()
+    if (all.length === 0) return
+    const byName = new Map<string, PDFField>()
+    for (const field of all) byName.set(field.getName(), field)
+    for (const record of records)
+      try {
+        writeOneValue(byName, record)
+      } catch (err) {
+        console.warn(`Could not set form field "${record.name}":`, err)
+      }
+    const values = records
+      .map((r) => r.value)
+      .filter((v): v is string => typeof v === 'string' && v !== '')
+    try {
+      await refreshAppearances(doc, form, values)
+    } catch (err) {
+      console.warn('Could not update field appearances (values are still saved):', err)
+    }
+  } catch (err) {
+    console.warn('Could not fill form fields:', err)
+  }
+}

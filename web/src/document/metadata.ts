@@ -1,0 +1,159 @@
+/**
+ * Document properties: the descriptive entries of the Info dictionary as the
+ * properties dialog shows and edits them, and the user's own keywords.
+ *
+ * The Keywords entry carries the program's stored annotations once a document
+ * has any (see storedAnnotations.ts). The user's own keywords then live in the
+ * Info entry /VellumoKeywords and return to Keywords when the last annotation
+ * goes, so a save never throws them away and the dialog shows them as theirs.
+ *
+ * Each entry is read on its own: one unreadable entry (a date that is no
+ * date, a number where a text belongs) leaves that one field empty, never the
+ * whole dialog. Saving writes only the entries the user changed (and the
+ * modification date); the document is read without the writing library's
+ * stamp, so the dialog shows the document's own producer and dates.
+ */
+import { PDFDict, PDFHexString, PDFName, type PDFDocument } from 'pdf-lib'
+import { loadPdfDocument } from './pdfLoader'
+import { decodeText } from './pdfValues'
+import { ANNOTATIONS_MARKER } from './storedAnnotations'
+import { EMPTY_METADATA, type DocumentMetadata } from './properties'
+
+export { EMPTY_METADATA, formatMetadataDate, type DocumentMetadata } from './properties'
+
+export const USER_KEYWORDS_KEY = 'VellumoKeywords'
+
+/** The Info dictionary of a document, made when it has none. */
+export function infoDictOf(doc: PDFDocument): PDFDict {
+  const context = doc.context
+  const existing = context.lookup(context.trailerInfo.Info)
+  if (existing instanceof PDFDict) return existing
+  const info = context.obj({})
+  context.trailerInfo.Info = context.register(info)
+  return info
+}
+
+function infoText(info: PDFDict, key: string): string | undefined {
+  try {
+    return decodeText(info.lookup(PDFName.of(key)))
+  } catch {
+    return undefined
+  }
+}
+
+/**
+ * A PDF date ("D:YYYYMMDDHHmmSSOHH'mm'", every part after the year optional,
+ * the "D:" too, and "Z00'00'" as some writers put it) as a time, or nothing
+ * when it is not a valid date.
+ */
+export function parsePdfDate(text: string | undefined): Date | undefined {
+  if (!text) return undefined
+  const m =
+    /^(?:D:)?(\d{4})(\d{2})?(\d{2})?(\d{2})?(\d{2})?(\d{2})?(?:(Z)(?:00'?(?:00'?)?)?|([+-])(\d{2})'?(\d{2})?'?)?\s*$/.exec(
+      text.trim(),
+    )
+  if (!m) return undefined
+  const [year, month = 1, day = 1, hour = 0, minute = 0, second = 0] = m
+    .slice(1, 7)
+    .map((p) => (p === undefined ? undefined : Number(p))) as number[]
+  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59)
+    return undefined
+  let offset = 0
+  if (m[8]) offset = (m[8] === '-' ? -1 : 1) * (Number(m[9]) * 60 + Number(m[10] ?? 0))
+  const time = Date.UTC(year, month - 1, day, hour, minute, second) - offset * 60000
+  const date = new Date(time)
+  return Number.isNaN(time) ? undefined : date
+}
+
+function infoDate(info: PDFDict, key: string): string {
+  return parsePdfDate(infoText(info, key))?.toISOString() ?? ''
+}
+
+/** The user's own keywords of an Info dictionary. */
+export function userKeywordsOf(info: PDFDict): string {
+  const keywords = infoText(info, 'Keywords') ?? ''
+  if (keywords.startsWith(`${ANNOTATIONS_MARKER}:`)) return infoText(info, USER_KEYWORDS_KEY) ?? ''
+  return keywords
+}
+
+function readMetadata(info: PDFDict): DocumentMetadata {
+  return {
+    title: infoText(info, 'Title') ?? '',
+    author: infoText(info, 'Author') ?? '',
+    subject: infoText(info, 'Subject') ?? '',
+    creator: infoText(info, 'Creator') ?? '',
+    producer: infoText(info, 'Producer') ?? '',
+    creationDate: infoDate(info, 'CreationDate'),
+    modificationDate: infoDate(info, 'ModDate'),
+    keywords: userKeywordsOf(info),
+  }
+}
+
+const loadForProperties = (bytes: Uint8Array) =>
+  loadPdfDocument(bytes, { ignoreEncryption: true, updateMetadata: false })
+
+/** The document's properties; never fails (an unloadable document gives empty texts). */
+export async function extractPDFMetadata(bytes: Uint8Array): Promise<DocumentMetadata> {
+  try {
+    return readMetadata(infoDictOf(await loadForProperties(bytes)))
+  } catch (err) {
+    console.warn('Failed to extract PDF metadata:', err)
+    return { ...EMPTY_METADATA }
+  }
+}
+
+/**
+ * Writes Keywords: the stored annotations text (marker, colon, JSON) with the
+ * user's keywords beside it in /VellumoKeywords (removed when empty), or, with
+ * no stored annotations (null), the user's keywords themselves.
+ */
+export function writeKeywords(
+  info: PDFDict,
+  keywords: string,
+  storedAnnotations: string | null,
+): void {
+  const keywordsKey = PDFName.of('Keywords')
+  const userKey = PDFName.of(USER_KEYWORDS_KEY)
+  if (storedAnnotations !== null) {
+    info.set(keywordsKey, PDFHexString.fromText(storedAnnotations))
+    if (keywords) info.set(userKey, PDFHexString.fromText(keywords))
+    else info.delete(userKey)
+  } else {
+    info.set(keywordsKey, PDFHexString.fromText(keywords))
+    info.delete(userKey)
+  }
+}
+
+/** The stored annotations text of an Info dictionary, or null when it holds none. */
+export function storedAnnotationsText(info: PDFDict): string | null {
+  const keywords = infoText(info, 'Keywords') ?? ''
+  return keywords.startsWith(`${ANNOTATIONS_MARKER}:`) ? keywords : null
+}
+
+/**
+ * Writes the entries of `metadata` that differ from the document's (title,
+ * author, subject, creator, keywords) and the modification date; returns the
+ * new bytes. Fails with the loading or saving error.
+ */
+export async function updatePDFMetadata(
+  bytes: Uint8Array,
+  metadata: DocumentMetadata,
+  now: Date = new Date(),
+): Promise<Uint8Array> {
+  const doc = await loadForProperties(bytes)
+  const info = infoDictOf(doc)
+  const before = readMetadata(info)
+  const texts = [
+    ['title', 'Title'],
+    ['author', 'Author'],
+    ['subject', 'Subject'],
+    ['creator', 'Creator'],
+  ] as const
+  for (const [field, key] of texts)
+    if ((metadata[field] ?? '') !== before[field])
+      info.set(PDFName.of(key), PDFHexString.fromText(metadata[field] ?? ''))
+  if ((metadata.keywords ?? '') !== before.keywords)
+    writeKeywords(info, metadata.keywords ?? '', storedAnnotationsText(info))
+  doc.setModificationDate(now)
+  return doc.save()
+}

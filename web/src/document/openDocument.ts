@@ -1,0 +1,176 @@
+/**
+ * Opening a document: PDF bytes become a `DocumentRecord` with its pages,
+ * sizes, rotations, outline, XFA flag and the program's editable annotations
+ * read back from the file, pictures included.
+ */
+import { v4 as uuidv4 } from 'uuid'
+import { noteDiagnostic, timedDiagnosticStep } from './diagnostics'
+import { closePdfJs, openPdfJs, withPdfJs, type PdfJsDocument } from './pdfjs'
+import type { AnnotationRecord, DocumentRecord, OutlineItem, PageRecord } from './records'
+import {
+  ANNOTATIONS_MARKER,
+  parseStoredAnnotations,
+  picturesOf,
+  restorePictures,
+} from './storedAnnotations'
+
+/**
+ * Opens a copy of the bytes with pdf.js with XFA layout on; when that fails,
+ * logs it and opens them without XFA (whose failure is the caller's). The
+ * caller releases the result with `closePdfJs`.
+ */
+export async function openWithXfaIfPossible(bytes: Uint8Array): Promise<PdfJsDocument> {
+  try {
+    return await openPdfJs(bytes, { xfa: true })
+  } catch (err) {
+    console.warn('Could not read this document as an XFA form; opening it without:', err)
+    return openPdfJs(bytes)
+  }
+}
+
+/** True for a pure XFA form whose first page lays out at least one element. */
+export async function hasXfaLayout(doc: PdfJsDocument): Promise<boolean> {
+  try {
+    if (!doc.isPureXfa) return false
+    const page = await doc.getPage(1)
+    const xfa = (await page.getXfa()) as { children?: unknown[] } | null
+    return !!xfa?.children?.length
+  } catch (err) {
+    console.warn('Could not lay out this XFA form:', err)
+    return false
+  }
+}
+
+interface PdfJsOutlineNode {
+  title?: string
+  dest?: string | unknown[] | null
+  items?: PdfJsOutlineNode[]
+}
+
+/** The document's outline; destinations that do not resolve point to page 1. */
+export async function readOutline(doc: PdfJsDocument): Promise<OutlineItem[]> {
+  let outline: PdfJsOutlineNode[] | null
+  try {
+    outline = (await doc.getOutline()) as PdfJsOutlineNode[] | null
+  } catch {
+    return []
+  }
+  if (!outline?.length) return []
+
+  const pageOf = async (dest: PdfJsOutlineNode['dest']): Promise<number | undefined> => {
+    try {
+      const explicit = typeof dest === 'string' ? await doc.getDestination(dest) : dest
+      if (!Array.isArray(explicit) || explicit.length === 0) return undefined
+      const first = explicit[0]
+      if (typeof first === 'number' && Number.isInteger(first)) return first + 1
+      if (first && typeof first === 'object')
+        return (await doc.getPageIndex(first as Parameters<PdfJsDocument['getPageIndex']>[0])) + 1
+    } catch {
+      // An entry that cannot be resolved points to the first page.
+    }
+    return undefined
+  }
+
+  const read = async (nodes: PdfJsOutlineNode[]): Promise<OutlineItem[]> => {
+    const items: OutlineItem[] = []
+    for (const node of nodes)
+      items.push({
+        id: uuidv4(),
+        title: node.title ?? '',
+        pageNumber: (await pageOf(node.dest)) ?? 1,
+        children: await read(node.items ?? []),
+        expanded: true,
+      })
+    return items
+  }
+  return read(outline)
+}
+
+async function readKeywords(doc: PdfJsDocument): Promise<string | undefined> {
+  const { info } = (await doc.getMetadata()) as { info?: Record<string, unknown> }
+  const keywords = info?.Keywords
+  return typeof keywords === 'string' ? keywords : undefined
+}
+
+/**
+ * Reads PDF bytes into a new document record. `data` is the array passed in
+ * (not a copy). Fails when pdf.js cannot open the bytes or read a page; any
+ * other problem only costs stored annotations, pictures, outline or the XFA flag.
+ */
+export async function loadPDFDocument(
+  bytes: Uint8Array,
+  name: string,
+  path: string | null = null,
+): Promise<DocumentRecord> {
+  noteDiagnostic('open', `${name}, ${bytes.length} bytes`)
+  const doc = await timedDiagnosticStep('open/parse', () => openWithXfaIfPossible(bytes))
+  try {
+    noteDiagnostic('open/pages', String(doc.numPages))
+
+    let stored = new Map<number, AnnotationRecord[]>()
+    try {
+      const pictures = await timedDiagnosticStep('open/attachments', () => picturesOf(doc))
+      const keywords = await timedDiagnosticStep('open/metadata', () => readKeywords(doc))
+      const prefix = `${ANNOTATIONS_MARKER}:`
+      if (keywords?.startsWith(prefix))
+        stored = parseStoredAnnotations(keywords.slice(prefix.length))
+      restorePictures(stored.values(), pictures)
+    } catch (err) {
+      console.warn('Could not read annotation metadata:', err)
+    }
+
+    const pages: PageRecord[] = []
+    for (let n = 1; n <= doc.numPages; n++) {
+      const page = await doc.getPage(n)
+      const viewport = page.getViewport({ scale: 1 })
+      pages.push({
+        pageNumber: n,
+        originalPageIndex: n - 1,
+        width: viewport.width,
+        height: viewport.height,
+        rotation: page.rotate,
+        annotations: stored.get(n) ?? [],
+        formFields: [],
+      })
+    }
+
+    return {
+      id: uuidv4(),
+      name,
+      path,
+      data: bytes,
+      pageCount: doc.numPages,
+      currentPage: 1,
+      zoom: 1,
+      rotation: 0,
+      isModified: false,
+      pages,
+      outline: await readOutline(doc),
+      isXfa: await hasXfaLayout(doc),
+    }
+  } finally {
+    await closePdfJs(doc)
+  }
+}
+
+/**
+ * Renders one page (1-based) into a new canvas at `scale`; `rotation` replaces
+ * the page's own. The canvas is the platform's (an HTML canvas in the page).
+ */
+export async function renderPageToCanvas(
+  bytes: Uint8Array,
+  pageNumber: number,
+  scale: number,
+  rotation = 0,
+): Promise<HTMLCanvasElement> {
+  return withPdfJs(bytes, async (doc) => {
+    const page = await doc.getPage(pageNumber)
+    const viewport = page.getViewport({ scale, rotation })
+    const factory = doc.canvasFactory as {
+      create(w: number, h: number): { canvas: HTMLCanvasElement }
+    }
+    const { canvas } = factory.create(Math.floor(viewport.width), Math.floor(viewport.height))
+    await page.render({ canvas, viewport }).promise
+    return canvas
+  })
+}

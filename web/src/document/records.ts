@@ -1,0 +1,203 @@
+/**
+ * The records of an open document as the interface holds them: the document,
+ * its pages as the user sees them, the program's own editable annotations and
+ * the fillable fields of the document's form.
+ *
+ * Geometry: every box and point of these records is in page view space: PDF
+ * points at scale 1, origin at the top-left corner of the page's visible box
+ * (the crop box within the media box), y growing downward, the page's rotation
+ * ignored. `geometry.ts` converts to and from PDF space.
+ */
+
+/** The sixteen kinds of annotation, in their stored order. */
+export const ANNOTATION_TYPES = [
+  'text',
+  'highlight',
+  'underline',
+  'strikethrough',
+  'rectangle',
+  'circle',
+  'arrow',
+  'freehand',
+  'image',
+  'signature',
+  'stamp',
+  'comment',
+  'redaction',
+  'formfield',
+  'link',
+  'measure',
+] as const
+
+export type AnnotationType = (typeof ANNOTATION_TYPES)[number]
+
+export interface Point {
+  x: number
+  y: number
+}
+
+export type PaperUnit = 'mm' | 'cm' | 'in' | 'pt'
+export type RealUnit = 'mm' | 'cm' | 'm' | 'km' | 'in' | 'ft' | 'yd' | 'mi'
+export type MeasureKind = 'distance' | 'perimeter' | 'area'
+
+/** `paper` units on the page stand for `real` units in the world. */
+export interface MeasureScale {
+  paper: number
+  paperUnit: PaperUnit
+  real: number
+  realUnit: RealUnit
+}
+
+export interface MeasureRecord {
+  kind: MeasureKind
+  scale: MeasureScale
+}
+
+/** One styled run of a text box. */
+export interface RichTextRun {
+  text: string
+  color?: string
+  fontSize?: number
+  fontFamily?: string
+  bold?: boolean
+  italic?: boolean
+  underline?: boolean
+}
+
+export type DesignedFieldType = 'text' | 'checkbox' | 'dropdown' | 'radio' | 'signature'
+export type FieldFormat = 'none' | 'number' | 'date'
+
+/** One of the program's own editable annotations. */
+export interface AnnotationRecord {
+  id: string
+  type: AnnotationType
+  /** 1-based page number; the page list decides where it is written. */
+  pageNumber: number
+  x: number
+  y: number
+  /** Signed for arrows, which run from (x, y) to (x + width, y + height). */
+  width: number
+  height: number
+  color: string
+  opacity: number
+  content: string
+  fontSize: number
+  fontFamily: string
+  strokeWidth: number
+  /** A point in time; a text (ISO 8601) where it came from outside. */
+  createdAt: Date | string
+  updatedAt: Date | string
+  points?: Point[]
+  fontWeight?: 'bold' | 'normal'
+  fontStyle?: 'italic' | 'normal'
+  measure?: MeasureRecord
+  fillStyle?: 'solid' | 'outline'
+  locked?: boolean
+  linkUrl?: string
+  textAscent?: number
+  groupId?: string
+  comment?: string
+  author?: string
+  fieldType?: DesignedFieldType
+  exportValue?: string
+  tabIndex?: number
+  required?: boolean
+  readOnly?: boolean
+  maxLength?: number
+  fieldFormat?: FieldFormat
+  fieldName?: string
+  originalFieldName?: string
+  fieldValue?: string
+  fieldChecked?: boolean
+  fieldOptions?: string[]
+  multiline?: boolean
+  richContent?: RichTextRun[]
+  /** The picture of an image, signature or stamp, as a data URL. */
+  imageData?: string
+  /** Only between reading the stored form and restoring the picture. */
+  imageAttachment?: string
+}
+
+export type FormFieldType =
+  'text' | 'multiline' | 'checkbox' | 'radio' | 'dropdown' | 'button' | 'signature'
+
+/** One fillable widget of the document's own form. */
+export interface FormFieldRecord {
+  id: string
+  type: FormFieldType
+  /** The field's full (dotted) name. */
+  name: string
+  /** 0-based index of the page in the document's bytes. */
+  pageNumber: number
+  x: number
+  y: number
+  width: number
+  height: number
+  /** Text for text and dropdown fields, boolean for check boxes and radio buttons. */
+  value: string | boolean
+  options?: string[]
+  /** Check box or radio button: the on-value first; dropdown: the export values. */
+  exportValues?: string[]
+  radioGroup?: string
+  maxLength?: number
+  required?: boolean
+  readOnly?: boolean
+}
+
+export interface OutlineItem {
+  id: string
+  title: string
+  /** 1-based. */
+  pageNumber: number
+  children: OutlineItem[]
+  expanded: boolean
+}
+
+/** One page as the user sees it. */
+export interface PageRecord {
+  /** 1-based position in the document; renumbered by every page operation. */
+  pageNumber: number
+  /** 0-based index of this page in the document's `data`. */
+  originalPageIndex: number
+  /** Size in points at scale 1 with the page's own rotation applied. */
+  width: number
+  height: number
+  /** 0, 90, 180 or 270, clockwise; absolute. */
+  rotation: number
+  annotations: AnnotationRecord[]
+  formFields: FormFieldRecord[]
+  /** Names of the file's fields that the form designer has taken over. */
+  designerFields?: string[]
+}
+
+export interface SharedDocumentInfo {
+  docId: string
+  version: number
+  office: string
+  folder: string
+  checkedOut: boolean
+}
+
+/** One open document. */
+export interface DocumentRecord {
+  id: string
+  name: string
+  /** The file it was read from or last saved to; null without a file of its own. */
+  path: string | null
+  /** The PDF as last read; replaced as a whole by content-changing operations. */
+  data: Uint8Array
+  pageCount: number
+  currentPage: number
+  zoom: number
+  fitMode?: 'width' | 'page'
+  rotation: number
+  isModified: boolean
+  pages: PageRecord[]
+  outline: OutlineItem[]
+  isXfa: boolean
+  xfaComputesValues?: boolean
+  shared?: SharedDocumentInfo
+}
+
+/** Page number to that page's annotations, pages with at least one only. */
+export type AnnotationsByPage = Map<number, AnnotationRecord[]>

@@ -1,0 +1,443 @@
+// @vitest-environment node
+import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest'
+import { loadPDFDocument, savePDF } from './index'
+import type { AnnotationRecord, DocumentRecord } from './records'
+import { annotation } from '../testing/records'
+import {
+  catalogOf,
+  infoOf,
+  inkShare,
+  magickPicture,
+  mutoolDraw,
+  pageAnnotations,
+  pagesPdf,
+  pdftoppm,
+  qpdfCheck,
+  qpdfJson,
+  qpdfObject,
+  qpdfText,
+  qpdfUpdate,
+  removeTempFolders,
+  type Raster,
+} from '../testing/pdfTools'
+
+afterAll(removeTempFolders)
+
+const dataUrl = (bytes: Uint8Array, type: string) =>
+  `data:${type};base64,${Buffer.from(bytes).toString('base64')}`
+
+/** One record of every kind the program writes, each in its own band of the page. */
+function everyType(): AnnotationRecord[] {
+  const png = magickPicture('xc:#2040a0', 40, 20, 'png')
+  const jpeg = magickPicture('xc:#802020', 40, 20, 'jpg')
+  const measure = {
+    kind: 'distance' as const,
+    scale: { paper: 1, paperUnit: 'mm' as const, real: 0.1, realUnit: 'm' as const },
+  }
+  const row = (i: number) => 30 + i * 46
+  return [
+    annotation('text', {
+      id: 't',
+      y: row(0),
+      width: 220,
+      height: 36,
+      content: 'Text box words',
+      color: '#000000',
+    }),
+    annotation('highlight', { id: 'h', y: row(1), height: 16, color: '#0000cc', opacity: 0.8 }),
+    annotation('underline', { id: 'u', y: row(2), height: 16, color: '#000000' }),
+    annotation('strikethrough', { id: 's', y: row(3), height: 16, color: '#000000' }),
+    annotation('rectangle', { id: 'r', y: row(4), color: '#000000' }),
+    annotation('circle', { id: 'c', y: row(5), color: '#000000', fillStyle: 'solid' }),
+    annotation('arrow', {
+      id: 'a',
+      x: 192,
+      y: row(6) + 30,
+      width: -120,
+      height: -30,
+      color: '#000000',
+    }),
+    annotation('freehand', {
+      id: 'f',
+      y: row(7),
+      width: 0,
+      height: 0,
+      color: '#000000',
+      points: [
+        { x: 72, y: row(7) },
+        { x: 132, y: row(7) + 25 },
+        { x: 192, y: row(7) },
+      ],
+    }),
+    annotation('image', { id: 'i', y: row(8), imageData: dataUrl(png, 'image/png') }),
+    annotation('signature', { id: 'g', y: row(9), imageData: dataUrl(png, 'image/png') }),
+    annotation('stamp', {
+      id: 'p',
+      y: row(10),
+      imageData: dataUrl(jpeg, 'image/jpeg'),
+      content: 'APPROVED',
+    }),
+    annotation('comment', {
+      id: 'n',
+      y: row(11),
+      width: 24,
+      height: 24,
+      comment: 'A pinned note',
+      author: 'Ann',
+    }),
+    annotation('comment', {
+      id: 'm',
+      y: row(12),
+      height: 16,
+      content: 'marked words',
+      comment: 'About these words',
+      color: '#0000cc',
+    }),
+    annotation('redaction', { id: 'x', x: 400, y: row(0), color: '#000000' }),
+    annotation('link', {
+      id: 'l',
+      y: row(13),
+      height: 16,
+      linkUrl: 'https://example.org/',
+      color: '#000000',
+    }),
+    annotation('measure', {
+      id: 'd',
+      y: row(14),
+      width: 0,
+      height: 0,
+      color: '#000000',
+      measure,
+      content: '2.54 m',
+      points: [
+        { x: 72, y: row(14) + 8 },
+        { x: 144, y: row(14) + 8 },
+      ],
+    }),
+    annotation('formfield', {
+      id: 'ff',
+      x: 300,
+      y: row(1),
+      fieldType: 'text',
+      fieldName: 'Name',
+      fieldValue: 'Ann',
+    }),
+  ]
+}
+
+async function openWith(bytes: Uint8Array, records: AnnotationRecord[]): Promise<DocumentRecord> {
+  const doc = await loadPDFDocument(bytes, 'test.pdf')
+  for (const r of records) doc.pages[r.pageNumber - 1].annotations.push(r)
+  return doc
+}
+
+function byPage(doc: DocumentRecord): Map<number, AnnotationRecord[]> {
+  return new Map(
+    doc.pages.filter((p) => p.annotations.length).map((p) => [p.pageNumber, p.annotations]),
+  )
+}
+
+const save = (doc: DocumentRecord) => savePDF(doc.data, doc.pages, byPage(doc), doc.outline)
+
+/** What comparing records after a round trip ignores: the picture payload is compared apart. */
+const comparable = (r: AnnotationRecord) => ({
+  ...r,
+  imageData: r.imageData ? 'picture' : undefined,
+})
+
+describe('saving every record type', () => {
+  let records: AnnotationRecord[]
+  let saved: Uint8Array
+  let reopened: DocumentRecord
+
+  let untouched: boolean
+
+  beforeAll(async () => {
+    records = everyType()
+    const doc = await openWith(pagesPdf(1), records)
+    const before = structuredClone({ data: doc.data, pages: doc.pages })
+    saved = await save(doc)
+    untouched = JSON.stringify(before) === JSON.stringify({ data: doc.data, pages: doc.pages })
+    reopened = await loadPDFDocument(saved, 'saved.pdf')
+  })
+
+  it('changes neither the bytes nor the records it was given', () => {
+    expect(untouched).toBe(true)
+  })
+
+  it('reads back the same records, pictures included, and qpdf finds the file clean', () => {
+    qpdfCheck(saved)
+    const stored = records.filter((r) => r.type !== 'formfield')
+    expect(reopened.pages[0].annotations.map(comparable)).toEqual(stored.map(comparable))
+    for (const r of stored.filter((r) => r.imageData))
+      expect(reopened.pages[0].annotations.find((a) => a.id === r.id)!.imageData).toBe(r.imageData)
+  })
+
+  it('stores the marker, the picture files, the named annotations and the form as qpdf shows them', () => {
+    const json = qpdfJson(saved)
+    const keywords = qpdfText(infoOf(json)['/Keywords'])!
+    expect(keywords.startsWith('Vellumo_Annotations:{"1":[')).toBe(true)
+    expect(Object.keys(json.attachments).sort()).toEqual([
+      'vellumo_img_g',
+      'vellumo_img_i',
+      'vellumo_img_p',
+    ])
+    const annots = pageAnnotations(json, 0)
+    const named = annots.filter((a) => qpdfText(a['/NM'])?.startsWith('vellumo-'))
+    expect(named.map((a) => [qpdfText(a['/NM']), a['/Subtype']])).toEqual([
+      ['vellumo-t', '/FreeText'],
+      ['vellumo-h', '/Highlight'],
+      ['vellumo-u', '/Underline'],
+      ['vellumo-s', '/StrikeOut'],
+      ['vellumo-r', '/Square'],
+      ['vellumo-c', '/Circle'],
+      ['vellumo-a', '/Line'],
+      ['vellumo-f', '/Ink'],
+      ['vellumo-i', '/Stamp'],
+      ['vellumo-g', '/Stamp'],
+      ['vellumo-p', '/Stamp'],
+      ['vellumo-n', '/Text'],
+      ['vellumo-m', '/Highlight'],
+      ['vellumo-l', '/Link'],
+      ['vellumo-d', '/Line'],
+    ])
+    expect(json.acroform.fields.map((f) => f.fullname)).toEqual(['Name'])
+    expect(catalogOf(json)['/AF']).toBeDefined()
+  })
+
+  it('adds no duplicate when a saved file is opened and saved again', async () => {
+    const again = await save(reopened)
+    const json = qpdfJson(again)
+    const names = pageAnnotations(json, 0)
+      .map((a) => qpdfText(a['/NM']))
+      .filter((n) => n?.startsWith('vellumo-'))
+    expect(names).toHaveLength(new Set(names).size)
+    expect(names).toHaveLength(15)
+    expect(Object.keys(json.attachments)).toHaveLength(3)
+    qpdfCheck(again)
+  })
+
+  it.each([
+    ['pdftoppm', pdftoppm],
+    ['mutool draw', mutoolDraw],
+  ] as Array<[string, (b: Uint8Array, page?: number, dpi?: number) => Raster]>)(
+    '%s draws every written annotation where its record is',
+    (name, render) => {
+      const raster = render(saved, 1, 72)
+      const blank = render(pagesPdf(1), 1, 72)
+      for (const r of records) {
+        if (r.type === 'redaction' || r.type === 'formfield') continue
+        // MuPDF does not draw link appearances, by design.
+        if (r.type === 'link' && name === 'mutool draw') continue
+        const box =
+          r.type === 'arrow'
+            ? { x: r.x + r.width, y: r.y + r.height, width: -r.width, height: -r.height }
+            : r.points
+              ? { x: 60, y: Math.min(...r.points.map((p) => p.y)) - 6, width: 150, height: 40 }
+              : { x: r.x, y: r.y, width: Math.max(r.width, 24), height: Math.max(r.height, 24) }
+        const drawn = inkShare(raster, box) - inkShare(blank, box)
+        expect(drawn, `${r.type} ${r.id}`).toBeGreaterThan(0.01)
+      }
+    },
+  )
+
+  it('leaves nothing of the program behind once every record is deleted', async () => {
+    for (const page of reopened.pages) page.annotations = []
+    const cleared = await save(reopened)
+    const json = qpdfJson(cleared)
+    expect(
+      pageAnnotations(json, 0).filter((a) => qpdfText(a['/NM'])?.startsWith('vellumo-')),
+    ).toEqual([])
+    expect(json.attachments).toEqual({})
+    expect(qpdfText(infoOf(json)['/Keywords'])).toBe('')
+    expect((await loadPDFDocument(cleared, 'c.pdf')).pages[0].annotations).toEqual([])
+  })
+})
+
+describe('annotations of other programs', () => {
+  it("stay before the program's own, which are written once however often the file is saved", async () => {
+    const source = pagesPdf(
+      1,
+      [612, 792],
+      '[ /Subtype /Text /Rect [300 300 324 324] /Contents (Theirs) /ANN pdfmark\n',
+    )
+    let doc = await openWith(source, [annotation('rectangle', { id: 'mine' })])
+    for (let i = 0; i < 3; i++) doc = await loadPDFDocument(await save(doc), `round-${i}.pdf`)
+    const annots = pageAnnotations(qpdfJson(await save(doc)), 0)
+    expect(annots.map((a) => qpdfText(a['/NM']) ?? qpdfText(a['/Contents']))).toEqual([
+      'Theirs',
+      'vellumo-mine',
+    ])
+  })
+})
+
+describe('rebuilding the page list', () => {
+  it('writes a moved, duplicated and rotated page list in order and keeps the document information', async () => {
+    const source = pagesPdf(
+      3,
+      [612, 792],
+      '[ /Title (The title) /Author (Ann) /Subject (Things) /Creator (Writer) /DOCINFO pdfmark\n' +
+        '[ {Catalog} << /Lang (de-DE) /ViewerPreferences << /DisplayDocTitle true >> >> /PUT pdfmark\n',
+    )
+    const doc = await loadPDFDocument(source, 'three.pdf')
+    const [p1, p2, p3] = doc.pages
+    doc.pages = [p3, p2, { ...p2, annotations: [] }, p1].map((p, i) => ({
+      ...p,
+      pageNumber: i + 1,
+    }))
+    doc.pages[0].rotation = 90
+    doc.pages[1].annotations = [annotation('rectangle', { id: 'on-2', pageNumber: 2 })]
+    const saved = await save(doc)
+    qpdfCheck(saved)
+    const json = qpdfJson(saved)
+    expect(json.pages).toHaveLength(4)
+    const info = infoOf(json)
+    expect(['/Title', '/Author', '/Subject', '/Creator'].map((k) => qpdfText(info[k]))).toEqual([
+      'The title',
+      'Ann',
+      'Things',
+      'Writer',
+    ])
+    expect(info['/CreationDate']).toBeDefined()
+    const catalog = catalogOf(json)
+    expect(qpdfText(catalog['/Lang'])).toBe('de-DE')
+    expect(catalog['/ViewerPreferences']).toBeDefined()
+    expect(qpdfObject(json, json.pages[0].object)['/Rotate']).toBe(90)
+    // Page 2 is shown twice; only the first copy carries the annotation.
+    expect(pageAnnotations(json, 1).map((a) => qpdfText(a['/NM']))).toEqual(['vellumo-on-2'])
+    expect(pageAnnotations(json, 2)).toEqual([])
+    const back = await loadPDFDocument(saved, 'back.pdf')
+    expect(back.pages.map((p) => [p.rotation, p.annotations.map((a) => a.id)])).toEqual([
+      [90, []],
+      [0, ['on-2']],
+      [0, []],
+      [0, []],
+    ])
+  })
+
+  it('rebuilds a document whose creation date does not read, keeping the other entries', async () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
+    const source = qpdfUpdate(
+      pagesPdf(2, [612, 792], '[ /Title (Kept) /DOCINFO pdfmark\n'),
+      (json) => {
+        const trailer = (json.qpdf[1] as Record<string, { value: Record<string, string> }>).trailer
+          .value
+        return {
+          [`obj:${trailer['/Info']}`]: {
+            value: { ...infoOf(json), '/CreationDate': 'u:not a date' },
+          },
+        }
+      },
+    )
+    const doc = await loadPDFDocument(source, 'bad-date.pdf')
+    doc.pages.reverse().forEach((p, i) => (p.pageNumber = i + 1))
+    const info = infoOf(qpdfJson(await save(doc)))
+    expect(qpdfText(info['/Title'])).toBe('Kept')
+    expect(qpdfText(info['/CreationDate'])).toMatch(/^D:\d{14}/)
+    warn.mockRestore()
+  })
+
+  it('fails with a clear error when a page record names a page the bytes lack', async () => {
+    const doc = await loadPDFDocument(pagesPdf(2), 'two.pdf')
+    doc.pages[1].originalPageIndex = 7
+    await expect(save(doc)).rejects.toThrow('The document has no page 8')
+  })
+})
+
+describe('outline', () => {
+  it.each([
+    ['an empty list removes the outline', [], []],
+    [
+      'entries past the last page point to the last page; collapsed entries are written open',
+      [
+        {
+          id: 'a',
+          title: 'Ελληνικά',
+          pageNumber: 12,
+          expanded: false,
+          children: [{ id: 'b', title: 'Child', pageNumber: 1, expanded: true, children: [] }],
+        },
+      ],
+      [{ title: 'Ελληνικά', page: 2, kids: [{ title: 'Child', page: 1 }] }],
+    ],
+  ])('%s', async (_name, outline, expected) => {
+    const doc = await loadPDFDocument(
+      pagesPdf(2, [612, 792], '[ /Title (Old) /Page 1 /OUT pdfmark\n'),
+      'o.pdf',
+    )
+    expect(doc.outline.map((o) => o.title)).toEqual(['Old'])
+    const saved = await savePDF(doc.data, doc.pages, new Map(), outline)
+    const json = qpdfJson(saved)
+    const shape = (items: QpdfOutline[]): unknown[] =>
+      items.map((o) => ({
+        title: o.title,
+        page: o.destpageposfrom1,
+        ...(o.kids.length ? { kids: shape(o.kids) } : {}),
+      }))
+    expect(shape(json.outlines as unknown as QpdfOutline[])).toEqual(expected)
+    if (expected.length) {
+      const root = qpdfObject(json, catalogOf(json)['/Outlines'] as string)
+      expect(root['/Count']).toBe(2)
+    }
+    const back = await loadPDFDocument(saved, 'o2.pdf')
+    expect(back.outline.map((o) => [o.title, o.pageNumber, o.expanded])).toEqual(
+      expected.map((e) => [e.title, e.page, true]),
+    )
+  })
+
+  it('leaves the outline alone when none is given', async () => {
+    const doc = await loadPDFDocument(
+      pagesPdf(2, [612, 792], '[ /Title (Kept) /Page 2 /OUT pdfmark\n'),
+      'o.pdf',
+    )
+    const saved = await savePDF(doc.data, doc.pages, new Map())
+    expect(
+      (await loadPDFDocument(saved, 'k.pdf')).outline.map((o) => [o.title, o.pageNumber]),
+    ).toEqual([['Kept', 2]])
+  })
+})
+
+interface QpdfOutline {
+  title: string
+  destpageposfrom1: number
+  kids: QpdfOutline[]
+}
+
+describe('keywords', () => {
+  const withKeywords = () => pagesPdf(1, [612, 792], '[ /Keywords (alpha, beta) /DOCINFO pdfmark\n')
+
+  it('keeps the user keywords beside the stored records and gives them back when the records go', async () => {
+    const doc = await openWith(withKeywords(), [annotation('rectangle')])
+    const saved = await save(doc)
+    const info = infoOf(qpdfJson(saved))
+    expect(qpdfText(info['/Keywords'])!.startsWith('Vellumo_Annotations:')).toBe(true)
+    expect(qpdfText(info['/VellumoKeywords'])).toBe('alpha, beta')
+    const reopened = await loadPDFDocument(saved, 'k.pdf')
+    reopened.pages[0].annotations = []
+    const cleared = await save(reopened)
+    const after = infoOf(qpdfJson(cleared))
+    expect(qpdfText(after['/Keywords'])).toBe('alpha, beta')
+    expect(after['/VellumoKeywords']).toBeUndefined()
+  })
+})
+
+describe('failures', () => {
+  it('rejects bytes that are not a PDF and a rotation that is not a multiple of 90', async () => {
+    await expect(savePDF(new TextEncoder().encode('not a pdf'), [], new Map())).rejects.toThrow()
+    const doc = await loadPDFDocument(pagesPdf(1), 'r.pdf')
+    doc.pages[0].rotation = 45
+    await expect(save(doc)).rejects.toThrow(/multiple of 90/)
+  })
+
+  it('saves without a picture whose data URL lacks its comma, and says so', async () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
+    const doc = await openWith(pagesPdf(1), [
+      annotation('image', { id: 'bad', imageData: 'data:image/png;base64' }),
+    ])
+    const saved = await save(doc)
+    expect(warn).toHaveBeenCalledWith('Invalid image data URL for annotation:', 'bad')
+    warn.mockRestore()
+    expect(qpdfJson(saved).attachments).toEqual({})
+    expect((await loadPDFDocument(saved, 'b.pdf')).pages[0].annotations[0].id).toBe('bad')
+  })
+})

@@ -1,0 +1,335 @@
+/**
+ * Saving: an open document (its bytes as last read, its page records in their
+ * current order and rotation, its annotation records and its outline) becomes
+ * the bytes of a complete PDF file. Every save starts again from the bytes as
+ * last read, so what is written from records (standard annotations, designed
+ * fields, picture files) is never doubled.
+ */
+import {
+  PDFArray,
+  PDFDict,
+  PDFDocument,
+  PDFHexString,
+  PDFName,
+  PDFObjectCopier,
+  PDFRef,
+  degrees,
+  type PDFPage,
+} from 'pdf-lib'
+import {
+  createFormFields,
+  removeFields,
+  writeFormFieldValues,
+  type DesignedField,
+} from './formFields'
+import { releasedDesignerFields } from './formValues'
+import {
+  attachEmbeddedFiles,
+  nameTreeEntries,
+  removeEmbeddedFiles,
+  type EmbeddedFile,
+} from './embeddedFiles'
+import {
+  infoDictOf,
+  parsePdfDate,
+  USER_KEYWORDS_KEY,
+  userKeywordsOf,
+  writeKeywords,
+} from './metadata'
+import { loadPdfDocument } from './pdfLoader'
+import { decodeText, literalString } from './pdfValues'
+import { parseDataUrl } from './pictures'
+import type { AnnotationRecord, OutlineItem, PageRecord } from './records'
+import {
+  ANNOTATIONS_MARKER,
+  PICTURE_FILE_PREFIX,
+  annotationPageEntries,
+  serializeStoredAnnotations,
+  type AnnotationPages,
+} from './storedAnnotations'
+import { writeStandardAnnotations } from './standardAnnotations'
+
+/** Replaces the catalog's outline with the given entries (every entry written open). */
+export function writeOutline(doc: PDFDocument, outline: readonly OutlineItem[]): void {
+  doc.catalog.delete(PDFName.of('Outlines'))
+  const pages = doc.getPages()
+  if (outline.length === 0 || pages.length === 0) return
+  const context = doc.context
+  const pageRef = (n: number) =>
+    pages[Math.min(pages.length, Math.max(1, Math.floor(n) || 1)) - 1].ref
+
+  const writeList = (items: readonly OutlineItem[], parent: PDFRef) => {
+    const refs = items.map(() => context.nextRef())
+    let count = items.length
+    items.forEach((item, i) => {
+      const dict: Record<string, unknown> = {
+        Title: PDFHexString.fromText(item.title ?? ''),
+        Parent: parent,
+        Dest: [pageRef(item.pageNumber), PDFName.of('XYZ'), null, null, null],
+      }
+      if (i > 0) dict.Prev = refs[i - 1]
+      if (i < refs.length - 1) dict.Next = refs[i + 1]
+      if (item.children?.length) {
+        const below = writeList(item.children, refs[i])
+        dict.First = below.first
+        dict.Last = below.last
+        dict.Count = below.count
+        count += below.count
+      }
+      context.assign(refs[i], context.obj(dict as never))
+    })
+    return { first: refs[0], last: refs[refs.length - 1], count }
+  }
+
+  const root = context.nextRef()
+  const top = writeList(outline, root)
+  context.assign(
+    root,
+    context.obj({ Type: 'Outlines', First: top.first, Last: top.last, Count: top.count }),
+  )
+  doc.catalog.set(PDFName.of('Outlines'), root)
+}
+
+const INFO_TEXTS = ['Title', 'Author', 'Subject', 'Keywords', 'Creator', USER_KEYWORDS_KEY]
+
+/**
+ * Carries the document information into a rebuilt document: the descriptive
+ * Info texts and the creation date, /Lang, /ViewerPreferences, the XMP
+ * metadata stream and the user's own embedded files. An entry that does not
+ * read (a creation date that is no date) is left out rather than failing the save.
+ */
+export function copyDocumentInfo(source: PDFDocument, target: PDFDocument): void {
+  const from = infoDictOf(source)
+  const to = infoDictOf(target)
+  for (const key of INFO_TEXTS) {
+    let text: string | undefined
+    try {
+      text = decodeText(from.lookup(PDFName.of(key)))
+    } catch {
+      text = undefined
+    }
+    if (text) to.set(PDFName.of(key), PDFHexString.fromText(text))
+  }
+  let created: string | undefined
+  try {
+    created = decodeText(from.lookup(PDFName.of('CreationDate')))
+  } catch {
+    created = undefined
+  }
+  const date = parsePdfDate(created)
+  if (date) target.setCreationDate(date)
+  else if (created) console.warn('Could not carry the creation date over:', created)
+
+  const copier = PDFObjectCopier.for(source.context, target.context)
+  const lang = decodeText(source.catalog.lookup(PDFName.of('Lang')))
+  if (lang !== undefined) target.catalog.set(PDFName.of('Lang'), literalString(lang))
+  for (const key of ['ViewerPreferences', 'Metadata']) {
+    const value = source.catalog.get(PDFName.of(key))
+    if (value) target.catalog.set(PDFName.of(key), copier.copy(value))
+  }
+
+  const names = source.catalog.lookup(PDFName.of('Names'))
+  const tree = names instanceof PDFDict ? names.lookup(PDFName.of('EmbeddedFiles')) : undefined
+  const files = nameTreeEntries(tree instanceof PDFDict ? tree : undefined).filter(
+    (e) => !e.name.startsWith(PICTURE_FILE_PREFIX),
+  )
+  if (files.length) {
+    const array = target.context.obj([]) as PDFArray
+    for (const file of files)
+      (array.push(copier.copy(file.key)), array.push(copier.copy(file.value)))
+    target.catalog.set(
+      PDFName.of('Names'),
+      target.context.obj({ EmbeddedFiles: target.context.obj({ Names: array }) }),
+    )
+  }
+}
+
+/** The form's own defaults (/DA, /DR, /Q, /NeedAppearances) for the copied fields. */
+function copyFormDefaults(source: PDFDocument, target: PDFDocument): void {
+  const acro = source.catalog.lookup(PDFName.of('AcroForm'))
+  if (!(acro instanceof PDFDict)) return
+  const copier = PDFObjectCopier.for(source.context, target.context)
+  const form = target.getForm().acroForm.dict
+  for (const key of ['DA', 'DR', 'Q', 'NeedAppearances']) {
+    const value = acro.get(PDFName.of(key))
+    if (value) form.set(PDFName.of(key), copier.copy(value))
+  }
+}
+
+/**
+ * Copies the pages at the indexes into the target in that order. A page named
+ * again is copied on its own, so that the copies share no annotations.
+ */
+async function copyPagesInOrder(
+  target: PDFDocument,
+  source: PDFDocument,
+  indexes: readonly number[],
+): Promise<PDFPage[]> {
+  const count = source.getPageCount()
+  for (const i of indexes)
+    if (!Number.isInteger(i) || i < 0 || i >= count)
+      throw new Error(`The document has no page ${i + 1} (it has ${count})`)
+  const firstUse = new Map<number, number>()
+  indexes.forEach((idx, pos) => {
+    if (!firstUse.has(idx)) firstUse.set(idx, pos)
+  })
+  const firsts = [...firstUse.keys()]
+  const copied = await target.copyPages(source, firsts)
+  const result: PDFPage[] = []
+  for (let pos = 0; pos < indexes.length; pos++) {
+    const idx = indexes[pos]
+    if (firstUse.get(idx) === pos) result.push(copied[firsts.indexOf(idx)])
+    else result.push((await target.copyPages(source, [idx]))[0])
+  }
+  return result
+}
+
+function dropDanglingAnnotations(doc: PDFDocument): void {
+  for (const page of doc.getPages()) {
+    const annots = page.node.lookup(PDFName.of('Annots'))
+    if (!(annots instanceof PDFArray)) continue
+    for (let i = annots.size() - 1; i >= 0; i--) {
+      const entry = annots.get(i)
+      if (entry instanceof PDFRef && doc.context.lookup(entry) === undefined) annots.remove(i)
+    }
+  }
+}
+
+const PICTURE_TYPES = new Set(['image', 'signature', 'stamp'])
+
+function pictureFiles(records: Map<number, AnnotationRecord[]>): EmbeddedFile[] {
+  const files: EmbeddedFile[] = []
+  for (const list of records.values())
+    for (const record of list) {
+      if (!PICTURE_TYPES.has(record.type) || !record.imageData) continue
+      try {
+        const parsed = parseDataUrl(record.imageData)
+        if (!parsed) {
+          console.warn('Invalid image data URL for annotation:', record.id)
+          continue
+        }
+        files.push({
+          name: PICTURE_FILE_PREFIX + record.id,
+          bytes: parsed.bytes,
+          mimeType: parsed.mimeType,
+          description: `Image annotation ${record.id}`,
+        })
+      } catch (err) {
+        console.error('Failed to attach image:', err)
+      }
+    }
+  return files
+}
+
+/**
+ * Writes an open document into the bytes of a complete PDF file.
+ *
+ * `pages` are the page records in the document's order; `annotationsByPage`
+ * maps page numbers to their records; `outline`, when given, replaces the
+ * outline (an empty list removes it). Fails when the bytes cannot be loaded
+ * (not a PDF, encrypted), when a page record names a page the bytes lack, when
+ * a rotation is not a multiple of 90, or when the final save fails; every other
+ * step is guarded and only logs.
+ */
+export async function savePDF(
+  bytes: Uint8Array,
+  pages: readonly PageRecord[],
+  annotationsByPage: AnnotationPages,
+  outline?: readonly OutlineItem[],
+): Promise<Uint8Array> {
+  const source = await loadPdfDocument(bytes)
+  const rebuild =
+    pages.length !== source.getPageCount() || pages.some((p, i) => p.originalPageIndex !== i)
+  let doc = source
+  if (rebuild) {
+    doc = await PDFDocument.create()
+    for (const page of await copyPagesInOrder(
+      doc,
+      source,
+      pages.map((p) => p.originalPageIndex),
+    ))
+      doc.addPage(page)
+    copyDocumentInfo(source, doc)
+    copyFormDefaults(source, doc)
+  }
+  const written = doc.getPages()
+  pages.forEach((record, i) => written[i].setRotation(degrees(record.rotation ?? 0)))
+  const positions = new Map<number, number>()
+  pages.forEach((record, i) => {
+    if (!positions.has(record.pageNumber)) positions.set(record.pageNumber, i)
+  })
+
+  if (outline)
+    try {
+      writeOutline(doc, outline)
+    } catch (err) {
+      console.warn('Could not write outline:', err)
+    }
+
+  const designed: DesignedField[] = []
+  const records = new Map<number, AnnotationRecord[]>()
+  const byPage = new Map<number, readonly AnnotationRecord[]>()
+  for (const [pageNumber, list] of annotationPageEntries(annotationsByPage)) {
+    byPage.set(pageNumber, list)
+    const others: AnnotationRecord[] = []
+    for (const record of list)
+      if (record.type === 'formfield') designed.push({ pageNumber, record })
+      else others.push(record)
+    if (others.length) records.set(pageNumber, others)
+  }
+
+  const removeNames = new Set<string>()
+  for (const { record } of designed)
+    if (record.originalFieldName) removeNames.add(record.originalFieldName)
+  for (const page of pages)
+    for (const name of releasedDesignerFields(
+      page.designerFields,
+      byPage.get(page.pageNumber) ?? [],
+    ))
+      removeNames.add(name)
+
+  if (designed.length || removeNames.size)
+    try {
+      const { removed, parents } = removeFields(doc, removeNames)
+      if (removed) dropDanglingAnnotations(doc)
+      createFormFields(doc, written, positions, designed, parents)
+    } catch (err) {
+      console.warn('Could not create form fields:', err)
+    }
+
+  try {
+    removeEmbeddedFiles(doc, PICTURE_FILE_PREFIX)
+  } catch (err) {
+    console.warn('Could not clean up embedded files:', err)
+  }
+  try {
+    attachEmbeddedFiles(doc, pictureFiles(records))
+  } catch (err) {
+    console.error('Failed to attach image:', err)
+  }
+
+  const info = infoDictOf(doc)
+  const userKeywords = userKeywordsOf(infoDictOf(source))
+  writeKeywords(
+    info,
+    userKeywords,
+    records.size ? `${ANNOTATIONS_MARKER}:${serializeStoredAnnotations(records)}` : null,
+  )
+
+  try {
+    await writeStandardAnnotations(
+      doc,
+      records,
+      pages,
+      pages.map((_, i) => i),
+    )
+  } catch (err) {
+    console.warn('Could not write standard annotations:', err)
+  }
+
+  await writeFormFieldValues(doc, pages)
+
+  // Appearances were refreshed above with the right fonts; letting the save
+  // redo them with its default font would fail on text outside its encoding.
+  return doc.save({ updateFieldAppearances: false })
+}

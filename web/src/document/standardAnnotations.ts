@@ -1,0 +1,722 @@
+/**
+ * The standard PDF annotations written beside the stored records on every
+ * save, so that other readers show the program's annotations. Each carries
+ * /NM "vellumo-" + the record's id and a ready appearance stream; every save
+ * removes the earlier ones by that name and writes them anew from the records.
+ *
+ * Records are in page view space; `geometry.ts` places them on the page.
+ */
+import {
+  PDFArray,
+  PDFDict,
+  PDFName,
+  PDFRef,
+  type PDFContext,
+  type PDFDocument,
+  type PDFFont,
+  type PDFImage,
+  type PDFPage,
+} from 'pdf-lib'
+import {
+  embedFontsForRuns,
+  fontsWithFallback,
+  missingCharacters,
+  normaliseDrawnText,
+  textSegments,
+  textWidth,
+  type FontResolver,
+} from './fonts'
+import { pageViewBox, recordBoxToPdf, recordPointToPdf, type ViewBox } from './geometry'
+import { measureLabelAnchor } from './measure'
+import { colorComponents, decodeText, num, pdfDate, textString } from './pdfValues'
+import { parseDataUrl, pictureForPdf } from './pictures'
+import type { AnnotationRecord, PageRecord, Point } from './records'
+import { annotationPageEntries, type AnnotationPages } from './storedAnnotations'
+import {
+  layoutRuns,
+  lineBaselines,
+  textRunsOf,
+  textRunsOfAnnotations,
+  underlineStrokes,
+  uniformRun,
+  wrapWords,
+  type LaidOutLine,
+  type TextRun,
+} from './textLayout'
+
+export const OWN_ANNOTATION_PREFIX = 'vellumo-'
+
+/** Thickness and drop of an underline under a text line of height h. */
+export function underlineMetrics(h: number): { thickness: number; drop: number } {
+  const thickness = Math.min(2, Math.max(0.75, h * 0.08))
+  return { thickness, drop: 1.5 * thickness }
+}
+
+/** Height of a strike line above the bottom of a text line of height h. */
+export function strikeOffset(h: number, ascent?: number): number {
+  if (ascent !== undefined && ascent > 0 && ascent <= h) return h - ascent + ascent / 3
+  return 0.32 * h
+}
+
+/** The trimmed link target when it is a mail, web or secure web address, else nothing. */
+export function safeLinkUrl(url: string | undefined): string | undefined {
+  const target = (url ?? '').trim()
+  return /^(mailto|https?):/i.test(target) ? target : undefined
+}
+
+function ownAnnotsArray(page: PDFPage): PDFArray | undefined {
+  const annots = page.node.lookup(PDFName.of('Annots'))
+  return annots instanceof PDFArray ? annots : undefined
+}
+
+/** Removes every annotation named "vellumo-…" from every page. */
+export function removeOwnStandardAnnotations(doc: PDFDocument): void {
+  for (const page of doc.getPages()) {
+    const annots = ownAnnotsArray(page)
+    if (!annots) continue
+    for (let i = annots.size() - 1; i >= 0; i--) {
+      try {
+        const entry = annots.lookup(i)
+        if (!(entry instanceof PDFDict)) continue
+        const name = decodeText(entry.lookup(PDFName.of('NM')))
+        if (name?.startsWith(OWN_ANNOTATION_PREFIX)) annots.remove(i)
+      } catch {
+        // An entry that cannot be read is not ours to judge.
+      }
+    }
+  }
+}
+
+/** The page's own /Annots array, made direct so that no other page shares it. */
+function annotsForWriting(page: PDFPage): PDFArray {
+  const context = page.doc.context
+  const raw = page.node.get(PDFName.of('Annots'))
+  const current = ownAnnotsArray(page)
+  if (current && !(raw instanceof PDFRef)) return current
+  const copy = context.obj([]) as PDFArray
+  if (current) for (let i = 0; i < current.size(); i++) copy.push(current.get(i))
+  page.node.set(PDFName.of('Annots'), copy)
+  return copy
+}
+
+type Rect = [number, number, number, number]
+
+interface Resources {
+  fonts?: PDFFont[]
+  opacity?: number
+  images?: Record<string, PDFImage>
+}
+
+class Writer {
+  readonly context: PDFContext
+  private readonly opacityStates = new Map<number, PDFRef>()
+  private readonly pictures = new Map<string, Promise<PDFImage>>()
+
+  constructor(
+    readonly doc: PDFDocument,
+    readonly fontFor: FontResolver,
+  ) {
+    this.context = doc.context
+  }
+
+  opacityState(v: number): PDFRef {
+    let ref = this.opacityStates.get(v)
+    if (!ref) {
+      ref = this.context.register(this.context.obj({ ca: v, CA: v }))
+      this.opacityStates.set(v, ref)
+    }
+    return ref
+  }
+
+  /** Fonts named /F1, /F2, … in the order given. */
+  fontNames(fonts: readonly PDFFont[]): Map<PDFFont, string> {
+    const names = new Map<PDFFont, string>()
+    for (const font of fonts) if (!names.has(font)) names.set(font, `F${names.size + 1}`)
+    return names
+  }
+
+  appearance(
+    content: string,
+    bbox: [number, number],
+    resources: Resources,
+    matrix?: number[],
+  ): PDFRef {
+    const res: Record<string, unknown> = {}
+    if (resources.fonts?.length) {
+      const fonts: Record<string, PDFRef> = {}
+      this.fontNames(resources.fonts).forEach((name, font) => (fonts[name] = font.ref))
+      res.Font = fonts
+    }
+    if (resources.opacity !== undefined)
+      res.ExtGState = { GS0: this.opacityState(resources.opacity) }
+    if (resources.images) {
+      const images: Record<string, PDFRef> = {}
+      for (const [name, image] of Object.entries(resources.images)) images[name] = image.ref
+      res.XObject = images
+    }
+    const dict: Record<string, unknown> = {
+      Type: 'XObject',
+      Subtype: 'Form',
+      BBox: [0, 0, bbox[0], bbox[1]],
+      Resources: res,
+    }
+    if (matrix) dict.Matrix = matrix
+    return this.context.register(this.context.stream(content, dict as never))
+  }
+
+  picture(url: string): Promise<PDFImage> {
+    let image = this.pictures.get(url)
+    if (!image) {
+      image = (async () => {
+        const parsed = parseDataUrl(url)
+        if (!parsed || !parsed.mimeType.startsWith('image/'))
+          throw new Error('The picture is not a readable data URL')
+        const picture = await pictureForPdf(parsed.bytes, parsed.mimeType)
+        return picture.kind === 'png'
+          ? this.doc.embedPng(picture.bytes)
+          : this.doc.embedJpg(picture.bytes)
+      })()
+      this.pictures.set(url, image)
+    }
+    return image
+  }
+}
+
+function commonEntries(
+  record: AnnotationRecord,
+  subtype: string,
+  rect: Rect,
+): Record<string, unknown> {
+  return {
+    Type: 'Annot',
+    Subtype: subtype,
+    Rect: rect,
+    F: 4,
+    NM: textString(OWN_ANNOTATION_PREFIX + record.id),
+    M: textString(pdfDate()),
+    CA: Math.min(1, Math.max(0, record.opacity ?? 1)),
+    C: colorComponents(record.color),
+  }
+}
+
+const rgb = (color: string) => colorComponents(color).map(num).join(' ')
+
+/** Show-text operators for `text` in `font` at `size`, switching to the fallback font where needed. */
+function showText(names: Map<PDFFont, string>, font: PDFFont, size: number, text: string): string {
+  return textSegments(font, text)
+    .map((seg) => `/${names.get(seg.font)} ${num(size)} Tf\n${seg.font.encodeText(seg.text)} Tj`)
+    .join('\n')
+}
+
+function warnUndrawable(record: AnnotationRecord, font: PDFFont, text: string): void {
+  const missing = missingCharacters(font, text)
+  if (missing.length)
+    console.warn(
+      `Annotation ${record.id} holds characters no embedded font can draw (shown as \uFFFD):`,
+      missing.join(''),
+    )
+}
+
+function resourceFontName(font: PDFFont): string {
+  const name = font.name.replace(/^[A-Z]{6}\+/, '').replace(/[^A-Za-z0-9]/g, '')
+  return name || 'Helv'
+}
+
+function normalisedRuns(record: AnnotationRecord): TextRun[] {
+  return textRunsOf(record).map((run) => ({ ...run, text: normaliseDrawnText(run.text) }))
+}
+
+function underlineOps(lines: LaidOutLine[], left: number, top: number): string[] {
+  return underlineStrokes(lines).flatMap((s) => [
+    `${rgb(s.color)} RG`,
+    `${num(s.thickness)} w`,
+    `${num(left + s.x)} ${num(top - s.y)} m`,
+    `${num(left + s.x + s.width)} ${num(top - s.y)} l`,
+    'S',
+  ])
+}
+
+function writeFreeText(w: Writer, record: AnnotationRecord, view: ViewBox, rotation: number) {
+  const runs = normalisedRuns(record)
+  const uniform = uniformRun(runs)
+  const main = uniform ?? runs.find((r) => r.text.trim() !== '') ?? runs[0]
+  const mainFont = w.fontFor(main.choice)
+  const p = 2
+  const rect = recordBoxToPdf(view, record.x, record.y, record.width, record.height)
+  const plain = normaliseDrawnText(
+    record.richContent?.length
+      ? record.richContent.map((r) => r.text).join('')
+      : (record.content ?? ''),
+  )
+  const r = ((rotation % 360) + 360) % 360
+  const turned = r === 90 || r === 270
+  const D = turned ? record.height : record.width
+  const E = turned ? record.width : record.height
+  const matrix =
+    r === 90
+      ? [0, 1, -1, 0, 0, 0]
+      : r === 180
+        ? [-1, 0, 0, -1, 0, 0]
+        : r === 270
+          ? [0, -1, 1, 0, 0, 0]
+          : undefined
+  const M = Math.max(D - 2 * p, 10)
+  const widthOf = (font: PDFFont, text: string, size: number) => textWidth(font, text, size)
+
+  let content: string[]
+  let fonts: PDFFont[]
+  if (uniform) {
+    const size = uniform.size
+    fonts = fontsWithFallback(mainFont)
+    const names = w.fontNames(fonts)
+    const lines = wrapWords(plain, M, (s) => textWidth(mainFont, s, size))
+    content = [
+      'q',
+      'BT',
+      `/F1 ${num(size)} Tf`,
+      `${rgb(uniform.color)} rg`,
+      `${num(1.2 * size)} TL`,
+      `${num(p)} ${num(E - p - size)} Td`,
+      showText(names, mainFont, size, lines[0]),
+    ]
+    for (const line of lines.slice(1)) content.push('T*', showText(names, mainFont, size, line))
+    content.push('ET')
+    if (uniform.underline)
+      content.push(
+        ...underlineOps(layoutRuns([{ ...uniform, text: plain }], w.fontFor, M, widthOf), p, E - p),
+      )
+    content.push('Q')
+    warnUndrawable(record, mainFont, plain)
+  } else {
+    const lines = layoutRuns(runs, (c) => w.fontFor(c), M, widthOf)
+    const baselines = lineBaselines(lines)
+    const used: PDFFont[] = []
+    for (const line of lines)
+      for (const run of line.runs)
+        for (const seg of textSegments(run.font, run.text))
+          if (!used.includes(seg.font)) used.push(seg.font)
+    fonts = used.length ? used : [mainFont]
+    const names = w.fontNames(fonts)
+    content = ['q']
+    lines.forEach((line, i) => {
+      for (const run of line.runs) {
+        content.push(
+          'BT',
+          `${rgb(run.color)} rg`,
+          `${num(p + run.x)} ${num(E - p - baselines[i])} Td`,
+          showText(names, run.font, run.size, run.text),
+          'ET',
+        )
+        warnUndrawable(record, run.font, run.text)
+      }
+    })
+    content.push(...underlineOps(lines, p, E - p), 'Q')
+  }
+
+  const ap = w.appearance(content.join('\n'), [D, E], { fonts }, matrix)
+  const daName = resourceFontName(mainFont)
+  return {
+    ...commonEntries(record, 'FreeText', rect),
+    DA: textString(`/${daName} ${num(main.size)} Tf ${rgb(main.color)} rg`),
+    Contents: textString(plain),
+    Q: 0,
+    AP: { N: ap },
+    DR: { Font: { [daName]: mainFont.ref } },
+    BS: { W: 0 },
+  }
+}
+
+function writeTextMarkup(w: Writer, record: AnnotationRecord, view: ViewBox) {
+  const [x1, bottom, x2, top] = recordBoxToPdf(
+    view,
+    record.x,
+    record.y,
+    record.width,
+    record.height,
+  )
+  const width = x2 - x1
+  const h = top - bottom
+  const c = rgb(record.color)
+  let subtype = 'Highlight'
+  let rect: Rect = [x1, bottom, x2, top]
+  let content: string
+  let bbox: [number, number] = [width, h]
+  let opacity: number | undefined
+  if (record.type === 'underline') {
+    const { thickness, drop } = underlineMetrics(h)
+    subtype = 'Underline'
+    rect = [x1, bottom - drop, x2, top]
+    bbox = [width, h + drop]
+    content = [
+      'q',
+      `${c} RG`,
+      `${num(thickness)} w`,
+      `0 ${num(drop / 2)} m`,
+      `${num(width)} ${num(drop / 2)} l`,
+      'S',
+      'Q',
+    ].join('\n')
+  } else if (record.type === 'strikethrough') {
+    subtype = 'StrikeOut'
+    const t = underlineMetrics(h).thickness
+    const s = strikeOffset(h, record.textAscent)
+    content = [
+      'q',
+      `${c} RG`,
+      `${num(t)} w`,
+      `0 ${num(s)} m`,
+      `${num(width)} ${num(s)} l`,
+      'S',
+      'Q',
+    ].join('\n')
+  } else {
+    opacity = Math.min(record.opacity ?? 1, 0.4)
+    content = ['q', '/GS0 gs', `${c} rg`, `0 0 ${num(width)} ${num(h)} re`, 'f', 'Q'].join('\n')
+  }
+  const dict: Record<string, unknown> = {
+    ...commonEntries(record, subtype, rect),
+    QuadPoints: [x1, top, x2, top, x1, bottom, x2, bottom],
+  }
+  if (record.type === 'comment' && record.comment) {
+    dict.Contents = textString(record.comment)
+    if (record.author) dict.T = textString(record.author)
+    dict.Open = false
+  }
+  dict.AP = { N: w.appearance(content, bbox, { opacity }) }
+  return dict
+}
+
+function writeLink(w: Writer, record: AnnotationRecord, view: ViewBox) {
+  const target = safeLinkUrl(record.linkUrl)
+  if (!target) return undefined
+  const rect = recordBoxToPdf(view, record.x, record.y, record.width, record.height)
+  const width = rect[2] - rect[0]
+  const content = [
+    'q',
+    `${rgb(record.color)} RG`,
+    '1 w',
+    '0 0.5 m',
+    `${num(width)} 0.5 l`,
+    'S',
+    'Q',
+  ]
+  return {
+    ...commonEntries(record, 'Link', rect),
+    CA: 1,
+    A: { S: 'URI', URI: textString(target) },
+    Border: [0, 0, 0],
+    AP: { N: w.appearance(content.join('\n'), [width, rect[3] - rect[1]], {}) },
+  }
+}
+
+function writeNote(record: AnnotationRecord, view: ViewBox) {
+  const [x, top] = recordPointToPdf(view, record.x, record.y)
+  const dict: Record<string, unknown> = {
+    ...commonEntries(record, 'Text', [x, top - 24, x + 24, top]),
+    Name: 'Comment',
+  }
+  if (record.comment) dict.Contents = textString(record.comment)
+  if (record.author) dict.T = textString(record.author)
+  dict.Open = false
+  return dict
+}
+
+function writeShape(w: Writer, record: AnnotationRecord, view: ViewBox) {
+  const rect = recordBoxToPdf(view, record.x, record.y, record.width, record.height)
+  const wd = rect[2] - rect[0]
+  const h = rect[3] - rect[1]
+  const sw = record.strokeWidth || 2
+  const solid = record.fillStyle === 'solid'
+  const c = rgb(record.color)
+  const ops = ['q', `${c} RG`, `${num(sw)} w`]
+  if (solid) ops.push(`${c} rg`)
+  if (record.type === 'rectangle') {
+    ops.push(`${num(sw / 2)} ${num(sw / 2)} ${num(wd - sw)} ${num(h - sw)} re`)
+  } else {
+    const cx = wd / 2
+    const cy = h / 2
+    const a = (wd - sw) / 2
+    const b = (h - sw) / 2
+    const k = 0.5522847498
+    const pt = (x: number, y: number) => `${num(x)} ${num(y)}`
+    ops.push(
+      `${pt(cx, cy + b)} m`,
+      `${pt(cx + a * k, cy + b)} ${pt(cx + a, cy + b * k)} ${pt(cx + a, cy)} c`,
+      `${pt(cx + a, cy - b * k)} ${pt(cx + a * k, cy - b)} ${pt(cx, cy - b)} c`,
+      `${pt(cx - a * k, cy - b)} ${pt(cx - a, cy - b * k)} ${pt(cx - a, cy)} c`,
+      `${pt(cx - a, cy + b * k)} ${pt(cx - a * k, cy + b)} ${pt(cx, cy + b)} c`,
+    )
+  }
+  ops.push(solid ? 'B' : 'S', 'Q')
+  const dict: Record<string, unknown> = {
+    ...commonEntries(record, record.type === 'rectangle' ? 'Square' : 'Circle', rect),
+    BS: { W: sw, S: 'S' },
+  }
+  if (solid) dict.IC = colorComponents(record.color)
+  dict.AP = { N: w.appearance(ops.join('\n'), [wd, h], {}) }
+  return dict
+}
+
+function boundsOf(points: Array<[number, number]>): Rect {
+  const xs = points.map((p) => p[0])
+  const ys = points.map((p) => p[1])
+  return [Math.min(...xs), Math.min(...ys), Math.max(...xs), Math.max(...ys)]
+}
+
+const grow = (r: Rect, by: number): Rect => [r[0] - by, r[1] - by, r[2] + by, r[3] + by]
+
+function writeInk(w: Writer, record: AnnotationRecord, view: ViewBox) {
+  const points = record.points ?? []
+  if (points.length < 2) return undefined
+  const sw = record.strokeWidth || 2
+  const page = points.map((p) => recordPointToPdf(view, p.x, p.y))
+  const rect = grow(boundsOf(page), sw + 2)
+  const local = page.map(([x, y]) => `${num(x - rect[0])} ${num(y - rect[1])}`)
+  const ops = [
+    'q',
+    `${rgb(record.color)} RG`,
+    `${num(sw)} w`,
+    '1 J',
+    '1 j',
+    `${local[0]} m`,
+    ...local.slice(1).map((p) => `${p} l`),
+    'S',
+    'Q',
+  ]
+  return {
+    ...commonEntries(record, 'Ink', rect),
+    BS: { W: sw, S: 'S' },
+    InkList: [page.flat()],
+    AP: { N: w.appearance(ops.join('\n'), [rect[2] - rect[0], rect[3] - rect[1]], {}) },
+  }
+}
+
+function writeMeasurement(w: Writer, record: AnnotationRecord, view: ViewBox) {
+  const points = record.points ?? []
+  if (points.length < 2 || !record.measure) return undefined
+  const kind = record.measure.kind
+  const sw = record.strokeWidth || 1.5
+  const label = normaliseDrawnText(record.content ?? '')
+  const size = 9
+  const font = w.fontFor({ generic: 'sans-serif' })
+  const tw = label ? textWidth(font, label, size) : 0
+  const anchor = measureLabelAnchor(points, kind)
+  const [ax, ay] = recordPointToPdf(view, anchor.x, anchor.y)
+  const page = points.map((p: Point) => recordPointToPdf(view, p.x, p.y))
+  const labelBox: Array<[number, number]> = [
+    [ax - tw / 2 - 3, ay - 9],
+    [ax + tw / 2 + 3, ay + 9],
+  ]
+  const rect = grow(boundsOf([...page, ...labelBox]), sw + 6)
+  const [X0, Y0] = rect
+  const local = page.map(([x, y]) => [x - X0, y - Y0] as [number, number])
+  const path = [
+    `${num(local[0][0])} ${num(local[0][1])} m`,
+    ...local.slice(1).map(([x, y]) => `${num(x)} ${num(y)} l`),
+  ]
+  const c = rgb(record.color)
+  const ops = ['q']
+  const area = kind === 'area' && points.length > 2
+  if (area) ops.push('q', '/GS0 gs', `${c} rg`, ...path, 'h', 'f', 'Q')
+  ops.push(`${c} RG`, `${num(sw)} w`, '1 J', '1 j', ...path, kind === 'distance' ? 'S' : 'h S')
+  if (kind === 'distance') {
+    const [sx, sy] = local[0]
+    const [ex, ey] = local[local.length - 1]
+    const len = Math.hypot(ex - sx, ey - sy) || 1
+    const ux = (ex - sx) / len
+    const uy = (ey - sy) / len
+    const nx = -4 * uy
+    const ny = 4 * ux
+    for (const [px, py] of [local[0], local[local.length - 1]])
+      ops.push(`${num(px - nx)} ${num(py - ny)} m`, `${num(px + nx)} ${num(py + ny)} l`, 'S')
+  }
+  const fonts = fontsWithFallback(font)
+  if (label) {
+    const names = w.fontNames(fonts)
+    const lx = ax - X0 - tw / 2
+    const ly = ay - Y0 - size * 0.35
+    ops.push(
+      '1 1 1 rg',
+      `${num(lx - 2)} ${num(ly - 2)} ${num(tw + 4)} 13 re`,
+      'f',
+      'BT',
+      `/F1 ${size} Tf`,
+      `${c} rg`,
+      `${num(lx)} ${num(ly)} Td`,
+      showText(names, font, size, label),
+      'ET',
+    )
+    warnUndrawable(record, font, label)
+  }
+  ops.push('Q')
+  const subtype = kind === 'distance' ? 'Line' : kind === 'perimeter' ? 'PolyLine' : 'Polygon'
+  const dict: Record<string, unknown> = {
+    ...commonEntries(record, subtype, rect),
+    IT:
+      kind === 'distance'
+        ? 'LineDimension'
+        : kind === 'perimeter'
+          ? 'PolyLineDimension'
+          : 'PolygonDimension',
+    Contents: textString(record.content ?? ''),
+    BS: { W: sw },
+  }
+  if (kind === 'distance') dict.L = [...page[0], ...page[page.length - 1]]
+  else dict.Vertices = page.flat()
+  dict.AP = {
+    N: w.appearance(ops.join('\n'), [rect[2] - rect[0], rect[3] - rect[1]], {
+      fonts,
+      opacity: area ? 0.15 : undefined,
+    }),
+  }
+  return dict
+}
+
+function writeArrow(w: Writer, record: AnnotationRecord, view: ViewBox) {
+  const sw = record.strokeWidth || 2
+  const S = recordPointToPdf(view, record.x, record.y)
+  const T = recordPointToPdf(view, record.x + record.width, record.y + record.height)
+  const rect = grow(boundsOf([S, T]), 15)
+  const loc = ([x, y]: [number, number]) => `${num(x - rect[0])} ${num(y - rect[1])}`
+  const theta = Math.atan2(T[1] - S[1], T[0] - S[0])
+  const barb = (angle: number): [number, number] => [
+    T[0] - 12 * Math.cos(angle),
+    T[1] - 12 * Math.sin(angle),
+  ]
+  const ops = [
+    'q',
+    `${rgb(record.color)} RG`,
+    `${num(sw)} w`,
+    '1 J',
+    `${loc(S)} m`,
+    `${loc(T)} l`,
+    'S',
+    `${loc(T)} m`,
+    `${loc(barb(theta - Math.PI / 6))} l`,
+    'S',
+    `${loc(T)} m`,
+    `${loc(barb(theta + Math.PI / 6))} l`,
+    'S',
+    'Q',
+  ]
+  return {
+    ...commonEntries(record, 'Line', rect),
+    L: [...S, ...T],
+    LE: [PDFName.of('None'), PDFName.of('OpenArrow')],
+    BS: { W: sw, S: 'S' },
+    AP: { N: w.appearance(ops.join('\n'), [rect[2] - rect[0], rect[3] - rect[1]], {}) },
+  }
+}
+
+async function writePicture(w: Writer, record: AnnotationRecord, view: ViewBox) {
+  if (!record.imageData) return undefined
+  const image = await w.picture(record.imageData)
+  const rect = recordBoxToPdf(view, record.x, record.y, record.width, record.height)
+  const wd = rect[2] - rect[0]
+  const h = rect[3] - rect[1]
+  const o = Math.min(1, Math.max(0, record.opacity ?? 1))
+  const ops = ['q']
+  if (o < 1) ops.push('/GS0 gs')
+  ops.push(`${num(wd)} 0 0 ${num(h)} 0 0 cm`, '/Img Do', 'Q')
+  return {
+    ...commonEntries(record, 'Stamp', rect),
+    Contents: textString(record.type === 'signature' ? 'Signature' : 'Image'),
+    AP: {
+      N: w.appearance(ops.join('\n'), [wd, h], {
+        images: { Img: image },
+        opacity: o < 1 ? o : undefined,
+      }),
+    },
+  }
+}
+
+async function annotationFor(
+  w: Writer,
+  record: AnnotationRecord,
+  view: ViewBox,
+  rotation: number,
+): Promise<Record<string, unknown> | undefined> {
+  switch (record.type) {
+    case 'text':
+      return writeFreeText(w, record, view, rotation)
+    case 'highlight':
+    case 'underline':
+    case 'strikethrough':
+      return writeTextMarkup(w, record, view)
+    case 'comment':
+      return record.content ? writeTextMarkup(w, record, view) : writeNote(record, view)
+    case 'rectangle':
+    case 'circle':
+      return writeShape(w, record, view)
+    case 'freehand':
+      return writeInk(w, record, view)
+    case 'measure':
+      return writeMeasurement(w, record, view)
+    case 'arrow':
+      return writeArrow(w, record, view)
+    case 'link':
+      return writeLink(w, record, view)
+    case 'image':
+    case 'signature':
+    case 'stamp':
+      return writePicture(w, record, view)
+    default:
+      return undefined
+  }
+}
+
+function skipped(record: AnnotationRecord): boolean {
+  // Drawings and measurements take their extent from their points.
+  if (record.type === 'freehand' || record.type === 'measure') return false
+  if (record.type === 'arrow') return record.width === 0 && record.height === 0
+  return record.width <= 0 && record.height <= 0
+}
+
+/**
+ * Writes one standard annotation per record into the pages' /Annots after
+ * removing the earlier ones. `pages` are the page records in output order,
+ * `pageIndexes` the index in `doc` of each. Raises only when the fonts cannot
+ * be prepared; one record's failure is logged and the others follow.
+ */
+export async function writeStandardAnnotations(
+  doc: PDFDocument,
+  annotations: AnnotationPages,
+  pages: readonly PageRecord[],
+  pageIndexes: readonly number[],
+): Promise<void> {
+  removeOwnStandardAnnotations(doc)
+  const entries = annotationPageEntries(annotations)
+  if (entries.length === 0) return
+
+  const all = entries.flatMap(([, records]) => records)
+  const labels = all
+    .filter((r) => r.type === 'measure' && r.content)
+    .map((r) => ({ text: r.content, choice: { generic: 'sans-serif' as const } }))
+  const fontFor = await embedFontsForRuns(doc, [...textRunsOfAnnotations(all), ...labels])
+  const writer = new Writer(doc, fontFor)
+  const docPages = doc.getPages()
+
+  for (const [pageNumber, records] of entries) {
+    const position = pages.findIndex((p) => p.pageNumber === pageNumber)
+    if (position < 0) continue
+    const index = pageIndexes[position]
+    if (index === undefined || index < 0 || index >= docPages.length) continue
+    const page = docPages[index]
+    const view = pageViewBox(page)
+    const rotation = pages[position].rotation ?? 0
+    let annots: PDFArray | undefined
+    for (const record of records) {
+      if (skipped(record)) continue
+      try {
+        const dict = await annotationFor(writer, record, view, rotation)
+        if (!dict) continue
+        const ref = writer.context.register(writer.context.obj(dict as never))
+        ;(writer.context.lookup(ref) as PDFDict).set(PDFName.of('P'), page.ref)
+        annots ??= annotsForWriting(page)
+        annots.push(ref)
+      } catch (err) {
+        console.warn(`Could not write standard annotation ${record.id} (${record.type}):`, err)
+      }
+    }
+  }
+}

@@ -1,0 +1,407 @@
+/**
+ * The real PDF tools the document tests make files with and check them
+ * against: Ghostscript, qpdf, poppler (pdftoppm, pdfinfo, pdffonts), MuPDF
+ * (mutool), pdftk and ExifTool. Each runs on files in a private temporary
+ * folder; a tool that fails fails the test with its own message.
+ */
+import { execFileSync } from 'node:child_process'
+import { mkdtempSync, readFileSync, rmSync, writeFileSync, readdirSync } from 'node:fs'
+import { tmpdir } from 'node:os'
+import { join } from 'node:path'
+
+const folders: string[] = []
+
+export function tempFolder(): string {
+  const dir = mkdtempSync(join(tmpdir(), 'vellumo-doc-test-'))
+  folders.push(dir)
+  return dir
+}
+
+/** Removes every folder made by `tempFolder` (call in afterAll). */
+export function removeTempFolders(): void {
+  for (const dir of folders.splice(0)) rmSync(dir, { recursive: true, force: true })
+}
+
+export function run(program: string, args: string[], options: { input?: string } = {}): string {
+  return execFileSync(program, args, {
+    encoding: 'utf8',
+    input: options.input,
+    maxBuffer: 256 * 1024 * 1024,
+    stdio: ['pipe', 'pipe', 'pipe'],
+  })
+}
+
+function withFile<T>(bytes: Uint8Array, work: (path: string, dir: string) => T): T {
+  const dir = tempFolder()
+  const path = join(dir, 'in.pdf')
+  writeFileSync(path, bytes)
+  return work(path, dir)
+}
+
+/** A PDF made by Ghostscript from PostScript text. */
+export function ghostscriptPdf(postscript: string): Uint8Array {
+  const dir = tempFolder()
+  writeFileSync(join(dir, 'in.ps'), postscript)
+  run('gs', [
+    '-q',
+    '-dNOPAUSE',
+    '-dBATCH',
+    '-dSAFER',
+    '-sDEVICE=pdfwrite',
+    `-sOutputFile=${join(dir, 'out.pdf')}`,
+    join(dir, 'in.ps'),
+  ])
+  return new Uint8Array(readFileSync(join(dir, 'out.pdf')))
+}
+
+/**
+ * A PDF of `pages` pages by Ghostscript, each page showing its number, of the
+ * given size in points; `extra` is PostScript run before the first page (pdfmarks).
+ */
+export function pagesPdf(
+  pages: number,
+  size: [number, number] = [612, 792],
+  extra = '',
+): Uint8Array {
+  return ghostscriptPdf(
+    `%!PS\n<< /PageSize [${size[0]} ${size[1]}] >> setpagedevice\n${extra}\n` +
+      `/Helvetica findfont 24 scalefont setfont\n` +
+      `1 1 ${pages} { 72 ${size[1] - 100} moveto (Page ) show 3 string cvs show showpage } for\n`,
+  )
+}
+
+/** qpdf's JSON view of a document (version 2). */
+export function qpdfJson(bytes: Uint8Array): QpdfJson {
+  return withFile(bytes, (path) => JSON.parse(run('qpdf', ['--json=2', path])))
+}
+
+export interface QpdfJson {
+  qpdf: Array<Record<string, { value?: unknown; stream?: { dict: Record<string, unknown> } }>>
+  pages: Array<{ object: string; pageposfrom1: number; annotations?: Array<{ object: string }> }>
+  acroform: { fields: Array<Record<string, unknown>>; hasacroform: boolean }
+  outlines: Array<{ title: string; destpageposfrom1: number | null; kids: unknown[] }>
+  attachments: Record<
+    string,
+    { filespec: string; preferredname: string; streams: Record<string, unknown> }
+  >
+}
+
+/** The value of one object of qpdf's JSON ("12 0 R" or "obj:12 0 R"); a direct value as it is. */
+export function qpdfObject(json: QpdfJson, ref: unknown): Record<string, unknown> {
+  if (typeof ref !== 'string') return ref as Record<string, unknown>
+  const key = ref.startsWith('obj:') ? ref : `obj:${ref}`
+  for (const part of json.qpdf) {
+    const entry = (part as Record<string, { value?: unknown; stream?: { dict: unknown } }>)[key]
+    if (entry) return (entry.value ?? entry.stream?.dict) as Record<string, unknown>
+  }
+  throw new Error(`No object ${ref}`)
+}
+
+/** The field dictionary of a field by its full name (the widget's parent when the widget is apart). */
+export function qpdfField(
+  json: QpdfJson,
+  fullName: string,
+): Record<string, unknown> & { $ref: string } {
+  const entry = json.acroform.fields.find((f) => f.fullname === fullName)
+  if (!entry) throw new Error(`No field ${fullName}`)
+  let ref = entry.object as string
+  let dict = qpdfObject(json, ref)
+  if (!('/T' in dict) && typeof dict['/Parent'] === 'string') {
+    ref = dict['/Parent'] as string
+    dict = qpdfObject(json, ref)
+  }
+  return { ...dict, $ref: ref }
+}
+
+/** qpdf --check; throws with its report unless the file is clean (qpdf exits 2 on errors, 3 on warnings). */
+export function qpdfCheck(bytes: Uint8Array): string {
+  return withFile(bytes, (path) => {
+    try {
+      return run('qpdf', ['--check', path])
+    } catch (err) {
+      const e = err as { stdout?: string; stderr?: string }
+      throw new Error(`qpdf --check failed:\n${e.stdout ?? ''}${e.stderr ?? ''}`)
+    }
+  })
+}
+
+/** A page rendered to greyscale pixels by pdftoppm or mutool. */
+export interface Raster {
+  width: number
+  height: number
+  /** One byte per pixel, 0 black to 255 white. */
+  pixels: Uint8Array
+}
+
+function readPgm(bytes: Buffer): Raster {
+  // Binary PGM: "P5", width, height, maxval, one whitespace, then the pixels.
+  let pos = 0
+  const tokens: string[] = []
+  while (tokens.length < 4) {
+    while (/\s/.test(String.fromCharCode(bytes[pos]))) pos++
+    if (bytes[pos] === 0x23) {
+      while (bytes[pos] !== 0x0a) pos++
+      continue
+    }
+    let token = ''
+    while (!/\s/.test(String.fromCharCode(bytes[pos]))) token += String.fromCharCode(bytes[pos++])
+    tokens.push(token)
+  }
+  pos++
+  if (tokens[0] !== 'P5') throw new Error(`Not a PGM picture: ${tokens[0]}`)
+  const width = Number(tokens[1])
+  const height = Number(tokens[2])
+  return { width, height, pixels: new Uint8Array(bytes.subarray(pos, pos + width * height)) }
+}
+
+/** Page `page` (1-based) by poppler's pdftoppm at `dpi`, in grey, its visible (crop) box. */
+export function pdftoppm(bytes: Uint8Array, page = 1, dpi = 72): Raster {
+  return withFile(bytes, (path, dir) => {
+    run('pdftoppm', [
+      '-gray',
+      '-cropbox',
+      '-r',
+      String(dpi),
+      '-f',
+      String(page),
+      '-l',
+      String(page),
+      path,
+      join(dir, 'p'),
+    ])
+    const file = readdirSync(dir).find((f) => f.startsWith('p') && f.endsWith('.pgm'))!
+    return readPgm(readFileSync(join(dir, file)))
+  })
+}
+
+/** Page `page` (1-based) by MuPDF's mutool draw at `dpi`, in grey. */
+export function mutoolDraw(bytes: Uint8Array, page = 1, dpi = 72): Raster {
+  return withFile(bytes, (path, dir) => {
+    const out = join(dir, 'page.pgm')
+    run('mutool', ['draw', '-q', '-r', String(dpi), '-c', 'gray', '-o', out, path, String(page)])
+    return readPgm(readFileSync(out))
+  })
+}
+
+/** The share of dark pixels (below 128) inside a box given in points at 72 dpi, top-left origin. */
+export function darkShare(
+  raster: Raster,
+  box: { x: number; y: number; width: number; height: number },
+  dpi = 72,
+): number {
+  const k = dpi / 72
+  const x0 = Math.max(0, Math.floor(box.x * k))
+  const y0 = Math.max(0, Math.floor(box.y * k))
+  const x1 = Math.min(raster.width, Math.ceil((box.x + box.width) * k))
+  const y1 = Math.min(raster.height, Math.ceil((box.y + box.height) * k))
+  let dark = 0
+  let all = 0
+  for (let y = y0; y < y1; y++)
+    for (let x = x0; x < x1; x++) {
+      all++
+      if (raster.pixels[y * raster.width + x] < 128) dark++
+    }
+  return all ? dark / all : 0
+}
+
+/** The share of pixels that differ from white by more than `threshold` inside a box. */
+export function inkShare(
+  raster: Raster,
+  box: { x: number; y: number; width: number; height: number },
+  dpi = 72,
+  threshold = 16,
+): number {
+  const k = dpi / 72
+  const x0 = Math.max(0, Math.floor(box.x * k))
+  const y0 = Math.max(0, Math.floor(box.y * k))
+  const x1 = Math.min(raster.width, Math.ceil((box.x + box.width) * k))
+  const y1 = Math.min(raster.height, Math.ceil((box.y + box.height) * k))
+  let ink = 0
+  let all = 0
+  for (let y = y0; y < y1; y++)
+    for (let x = x0; x < x1; x++) {
+      all++
+      if (raster.pixels[y * raster.width + x] < 255 - threshold) ink++
+    }
+  return all ? ink / all : 0
+}
+
+/** pdftk's field report, one record per field. */
+export function pdftkFields(bytes: Uint8Array): Array<Record<string, string | string[]>> {
+  return withFile(bytes, (path) => {
+    const out = run('pdftk', [path, 'dump_data_fields_utf8'])
+    return out
+      .split(/^---$/m)
+      .map((block) => block.trim())
+      .filter(Boolean)
+      .map((block) => {
+        const record: Record<string, string | string[]> = {}
+        for (const line of block.split('\n')) {
+          const colon = line.indexOf(': ')
+          if (colon < 0) continue
+          const key = line.slice(0, colon)
+          const value = line.slice(colon + 2)
+          const old = record[key]
+          record[key] =
+            old === undefined ? value : Array.isArray(old) ? [...old, value] : [old, value]
+        }
+        return record
+      })
+  })
+}
+
+/** pdfinfo's "Key: value" lines. */
+export function pdfinfo(bytes: Uint8Array): Record<string, string> {
+  return withFile(bytes, (path) => {
+    const info: Record<string, string> = {}
+    for (const line of run('pdfinfo', ['-enc', 'UTF-8', '-isodates', path]).split('\n')) {
+      const m = /^([^:]+):\s*(.*)$/.exec(line)
+      if (m) info[m[1].trim()] = m[2].trim()
+    }
+    return info
+  })
+}
+
+/** ExifTool's view of the document's PDF tags. */
+export function exiftool(bytes: Uint8Array): Record<string, unknown> {
+  return withFile(
+    bytes,
+    (path) => JSON.parse(run('exiftool', ['-j', '-PDF:all', '-charset', 'utf8', path]))[0],
+  )
+}
+
+/** pdffonts' table: one entry per font (name and type). */
+export function pdffonts(
+  bytes: Uint8Array,
+): Array<{ name: string; type: string; embedded: boolean; subset: boolean }> {
+  return withFile(bytes, (path) => {
+    const lines = run('pdffonts', [path]).split('\n').slice(2).filter(Boolean)
+    return lines.map((line) => {
+      const parts = line.trim().split(/\s+/)
+      // name, type (one or two words), encoding, emb, sub, uni, object ID
+      const tail = parts.slice(-6)
+      const head = parts.slice(0, -6)
+      const name = head[0]
+      return {
+        name,
+        type: head.slice(1).join(' '),
+        embedded: tail[1] === 'yes',
+        subset: tail[2] === 'yes',
+      }
+    })
+  })
+}
+
+/** A picture file made by ImageMagick (`convert`), e.g. ("xc:red", 20, 10, "gif"). */
+export function magickPicture(
+  source: string,
+  width: number,
+  height: number,
+  format: string,
+): Uint8Array {
+  const dir = tempFolder()
+  const out = join(dir, `picture.${format}`)
+  run('convert', ['-size', `${width}x${height}`, source, out])
+  return new Uint8Array(readFileSync(out))
+}
+
+/** The annotation dictionaries of page `index` (0-based) in qpdf's JSON. */
+export function pageAnnotations(json: QpdfJson, index: number): Array<Record<string, unknown>> {
+  const page = qpdfObject(json, json.pages[index].object)
+  const annots = page['/Annots']
+  const list =
+    typeof annots === 'string'
+      ? (qpdfObject(json, annots) as unknown as string[])
+      : ((annots ?? []) as string[])
+  return list.map((ref) => ({ ...qpdfObject(json, ref), $ref: ref }))
+}
+
+/** The document's Info dictionary in qpdf's JSON. */
+export function infoOf(json: QpdfJson): Record<string, unknown> {
+  for (const part of json.qpdf) {
+    const trailer = (part as Record<string, { value?: Record<string, unknown> }>).trailer
+    if (trailer?.value?.['/Info']) return qpdfObject(json, trailer.value['/Info'] as string)
+  }
+  throw new Error('No Info dictionary')
+}
+
+/** The document catalog in qpdf's JSON. */
+export function catalogOf(json: QpdfJson): Record<string, unknown> {
+  for (const part of json.qpdf) {
+    const trailer = (part as Record<string, { value?: Record<string, unknown> }>).trailer
+    if (trailer?.value?.['/Root']) return qpdfObject(json, trailer.value['/Root'] as string)
+  }
+  throw new Error('No catalog')
+}
+
+/** A text value of qpdf's JSON ("u:text" or "b:hex") as text. */
+export function qpdfText(value: unknown): string | undefined {
+  if (typeof value !== 'string') return undefined
+  if (value.startsWith('u:')) return value.slice(2)
+  if (value.startsWith('b:')) {
+    const bytes = Buffer.from(value.slice(2), 'hex')
+    if (bytes[0] === 0xfe && bytes[1] === 0xff)
+      return bytes.subarray(2).swap16().toString('utf16le')
+    return bytes.toString('latin1')
+  }
+  return undefined
+}
+
+/**
+ * The file after qpdf applied a change to its objects: `patch` receives the
+ * document's JSON and answers the objects to replace ({"obj:4 0 R": {value}}).
+ */
+export function qpdfUpdate(
+  bytes: Uint8Array,
+  patch: (json: QpdfJson) => Record<string, unknown>,
+): Uint8Array {
+  return withFile(bytes, (path, dir) => {
+    const update = {
+      qpdf: [
+        {
+          jsonversion: 2,
+          pushedinheritedpageresources: false,
+          calledgetallpages: false,
+          maxobjectid: 0,
+        },
+        patch(qpdfJson(bytes)),
+      ],
+    }
+    writeFileSync(join(dir, 'patch.json'), JSON.stringify(update))
+    const out = join(dir, 'out.pdf')
+    run('qpdf', [path, out, `--update-from-json=${join(dir, 'patch.json')}`])
+    return new Uint8Array(readFileSync(out))
+  })
+}
+
+/** The file after `qpdf --rotate=<spec>` (e.g. "+90:1"). */
+export function qpdfRotate(bytes: Uint8Array, spec: string): Uint8Array {
+  return withFile(bytes, (path, dir) => {
+    const out = join(dir, 'rotated.pdf')
+    run('qpdf', [path, out, `--rotate=${spec}`])
+    return new Uint8Array(readFileSync(out))
+  })
+}
+
+/** The pages of a file in a new one made by qpdf (no Info dictionary, no catalog entries). */
+export function qpdfEmpty(bytes: Uint8Array): Uint8Array {
+  return withFile(bytes, (path, dir) => {
+    const out = join(dir, 'pages.pdf')
+    run('qpdf', ['--empty', '--pages', path, '--', out])
+    return new Uint8Array(readFileSync(out))
+  })
+}
+
+/** The decoded data of a stream object ("12 0 R") as text, by qpdf. */
+export function qpdfStreamText(bytes: Uint8Array, ref: string): string {
+  return withFile(bytes, (path) =>
+    run('qpdf', [`--show-object=${ref.split(' ')[0]}`, '--filtered-stream-data', path]),
+  )
+}
+
+/** The text poppler's pdftotext extracts from page `page` (1-based). */
+export function pdftotext(bytes: Uint8Array, page = 1): string {
+  return withFile(bytes, (path) =>
+    run('pdftotext', ['-enc', 'UTF-8', '-f', String(page), '-l', String(page), path, '-']),
+  )
+}
