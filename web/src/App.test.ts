@@ -34,7 +34,7 @@ vi.mock('./ipc', () => ({
   }),
 }))
 
-const { makePdf } = await import('./test/pdfjsNode')
+const { makePdf } = await import('./testing/pdfTools')
 const { default: App } = await import('./App.vue')
 const { createInterfaceI18n } = await import('./i18n')
 

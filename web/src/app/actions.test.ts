@@ -11,7 +11,7 @@ vi.mock('../ipc', () => ({
 
 const { createActionDispatcher } = await import('./actions')
 const { useAppStore } = await import('../store/app')
-import type { DocumentRecord } from '../store/types'
+import type { DocumentRecord } from '../document/records'
 
 function doc(extra: Partial<DocumentRecord> = {}): DocumentRecord {
   return {

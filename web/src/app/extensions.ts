@@ -5,7 +5,7 @@
  * without it the flow does what a document without that feature needs (there
  * is no text being edited, no redaction mark, no office document).
  */
-import type { DocumentRecord } from '../store/types'
+import type { DocumentRecord } from '../document/records'
 
 export interface ViewerOperations {
   /** Commits the text annotation being edited into the store. */

@@ -16,7 +16,7 @@ vi.mock('../ipc', () => ({
   listen: vi.fn(async () => () => {}),
 }))
 
-const { makePdf, qpdf } = await import('../test/pdfjsNode')
+const { makePdf, qpdf } = await import('../testing/pdfTools')
 const { createDocumentFlows, UNCHECKED_KIND } = await import('./flows')
 const { hubExtensions } = await import('./extensions')
 const { useAppStore } = await import('../store/app')

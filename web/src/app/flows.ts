@@ -17,7 +17,7 @@ import type { FormsInfo, SecurityReport } from '../ipc/commands'
 import { closeWindow, type CloseRequestedEvent, type DragDropEvent } from '../shell'
 import { askYesNo, errorText, showError, showInfo } from '../shell/messages'
 import { annotationsByPage, type AppStore } from '../store/app'
-import type { DocumentRecord } from '../store/types'
+import type { DocumentRecord } from '../document/records'
 import { hubExtensions, type ViewerOperations } from './extensions'
 import { openWithRepairOffer } from './repair'
 

@@ -12,7 +12,8 @@ vi.mock('../ipc', () => ({
   }),
 }))
 
-const { makePdf } = await import('../test/pdfjsNode')
+const { makePdf } = await import('../testing/pdfTools')
+const { annotation } = await import('../testing/records')
 const { repairActiveDocument } = await import('./repair')
 const { loadPDFDocument } = await import('../document')
 const { useAppStore } = await import('../store/app')
@@ -38,7 +39,7 @@ describe('repairing the active document', () => {
     const record = await loadPDFDocument(TEN, 'ten.pdf', '/ten.pdf')
     store.openDocument(record)
     for (const n of [1, 8, 9, 10])
-      store.addAnnotation(record.id, { id: `a${n}`, type: 'text', pageNumber: n })
+      store.addAnnotation(record.id, annotation('text', { id: `a${n}`, pageNumber: n }))
     replies.set('repair_pdf', () => EIGHT)
     await repairActiveDocument(store, translate)
     const doc = store.activeDocument!

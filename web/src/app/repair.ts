@@ -6,7 +6,7 @@ import { loadPDFDocument, savePDF } from '../document'
 import * as commands from '../ipc/commands'
 import { askYesNo, errorText, showError, showInfo, xfaGuard } from '../shell/messages'
 import { annotationsByPage, type AppStore } from '../store/app'
-import type { DocumentRecord, PageRecord } from '../store/types'
+import type { DocumentRecord, PageRecord } from '../document/records'
 
 type Translate = (key: string, params?: Record<string, unknown>) => string
 

@@ -14,6 +14,7 @@ const { default: SecurityWarningModal } = await import('./prompts/SecurityWarnin
 const { default: XfaFormModal } = await import('./prompts/XfaFormModal.vue')
 const { default: UndoHistoryModal } = await import('./UndoHistoryModal.vue')
 const { useAppStore } = await import('../store/app')
+const { annotation } = await import('../testing/records')
 
 const mounted: VueWrapper[] = []
 function open<T>(
@@ -256,7 +257,7 @@ describe('undo history dialog', () => {
       isXfa: false,
     })
     for (let i = 0; i < done + undone; i++)
-      store.addAnnotation('d', { id: `n${i}`, type: 'highlight', pageNumber: 1 })
+      store.addAnnotation('d', annotation('highlight', { id: `n${i}`, pageNumber: 1 }))
     for (let i = 0; i < undone; i++) store.undo()
     return store
   }

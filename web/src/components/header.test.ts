@@ -10,7 +10,7 @@ const { default: AppHeader } = await import('./AppHeader.vue')
 const { default: TabBar } = await import('./TabBar.vue')
 const { useAppStore } = await import('../store/app')
 const { registerDocumentSearch } = await import('../app/documentSearch')
-import type { DocumentRecord } from '../store/types'
+import type { DocumentRecord } from '../document/records'
 
 function doc(id: string, name: string, extra: Partial<DocumentRecord> = {}): DocumentRecord {
   return {

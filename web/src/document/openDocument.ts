@@ -5,7 +5,7 @@
  */
 import { v4 as uuidv4 } from 'uuid'
 import { noteDiagnostic, timedDiagnosticStep } from './diagnostics'
-import { closePdfJs, openPdfJs, withPdfJs, type PdfJsDocument } from './pdfjs'
+import { closePdfJs, openPdfJs, withPdfJs, type PdfJsDocument } from '../pdfjs'
 import type { AnnotationRecord, DocumentRecord, OutlineItem, PageRecord } from './records'
 import {
   ANNOTATIONS_MARKER,

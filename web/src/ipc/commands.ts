@@ -75,7 +75,9 @@ export function listPdfsInFolder(path: string): Promise<FolderEntry[]> {
 export interface DialogFile {
   path: string
   name: string
-  data: unknown
+  /** The file's bytes (a binary part of the reply). */
+  data: Uint8Array
+  /** The merge picker's kind of file: "pdf", "image" or "document". */
   file_type?: string
 }
 
@@ -145,19 +147,20 @@ export async function decryptPdf(data: Uint8Array, password: string): Promise<Ui
 }
 
 export interface SecurityThreat {
-  code?: string
+  /** The kind of finding ("document_script", "launch", "xfa" …). */
+  code: string
   threat_type: string
   severity: string
-  description?: string
-  location?: unknown
-  count?: number
+  description: string
+  location: string | null
+  count: number
 }
 
 export interface SecurityReport {
   is_safe: boolean
   risk_level: string
   threats: SecurityThreat[]
-  summary?: string
+  summary: string
 }
 
 export function scanPdfSecurity(dataBase64: string): Promise<SecurityReport> {

@@ -11,7 +11,13 @@ vi.mock('../ipc', () => ({
 
 const { useAppStore } = await import('./app')
 const viewCache = await import('../viewer/viewCache')
-import type { AnnotationRecord, DocumentRecord, PageRecord } from './types'
+import type {
+  AnnotationRecord,
+  AnnotationType,
+  DocumentRecord,
+  PageRecord,
+} from '../document/records'
+import { annotation, formField } from '../testing/records'
 
 function page(n: number, extra: Partial<PageRecord> = {}): PageRecord {
   return {
@@ -45,8 +51,8 @@ function doc(extra: Partial<DocumentRecord> = {}, pageCount = 3): DocumentRecord
   }
 }
 
-function note(id: string, pageNumber = 1, type = 'highlight'): AnnotationRecord {
-  return { id, type, pageNumber, x: 1 }
+function note(id: string, pageNumber = 1, type: AnnotationType = 'highlight'): AnnotationRecord {
+  return annotation(type, { id, pageNumber, x: 1 })
 }
 
 beforeEach(() => {
@@ -326,10 +332,10 @@ describe('content changes', () => {
   it('undo keeps form values typed after the change and the current page in range', () => {
     const store = useAppStore()
     const a = doc()
-    a.pages[0].formFields = [{ id: 'f', type: 'text', name: 'Name', value: '' }]
+    a.pages[0].formFields = [formField({ id: 'f', type: 'text', name: 'Name', value: '' })]
     store.openDocument(a)
     const before = store.snapshotDocument(a.id)
-    const newPages = [page(1, { formFields: [{ id: 'g', type: 'text', name: 'Name', value: '' }] })]
+    const newPages = [page(1, { formFields: [formField({ id: 'g', type: 'text', name: 'Name', value: '' })] })]
     store.updateDocument(a.id, {
       data: new Uint8Array(10),
       pages: newPages,
@@ -387,24 +393,24 @@ describe('office form values', () => {
     store.openDocument(a)
     store.formLive = { [a.id]: { Name: 'Live', Colour: 'red' } }
     store.setFormFields(a.id, 1, [
-      { id: '1', type: 'text', name: 'Name', value: '' },
-      { id: '2', type: 'text', name: 'Taken', value: '' },
-      {
+      formField({ id: '1', type: 'text', name: 'Name', value: '' }),
+      formField({ id: '2', type: 'text', name: 'Taken', value: '' }),
+      formField({
         id: '3',
         type: 'radio',
         name: 'Colour',
         radioGroup: 'Colour',
         exportValues: ['red'],
         value: false,
-      },
-      {
+      }),
+      formField({
         id: '4',
         type: 'radio',
         name: 'Colour',
         radioGroup: 'Colour',
         exportValues: ['blue'],
         value: true,
-      },
+      }),
     ])
     expect(store.activeDocument!.pages[0].formFields.map((f) => [f.id, f.value])).toEqual([
       ['1', 'Live'],
@@ -416,7 +422,7 @@ describe('office form values', () => {
   it('a fill of a held field is refused and raises the remote tick; a fill notes the key', () => {
     const store = useAppStore()
     const a = doc({ shared })
-    a.pages[0].formFields = [{ id: 'f', type: 'text', name: 'Name', value: '' }]
+    a.pages[0].formFields = [formField({ id: 'f', type: 'text', name: 'Name', value: '' })]
     store.openDocument(a)
     store.heldBy = { [a.id]: { 'form:Name': 'Ann' } }
     store.updateFormFieldValue(a.id, 'f', 'x')

@@ -1,87 +1,15 @@
 /**
- * The records the web interface shares: an open document with its pages,
- * annotations and form fields, its tab, and the lists kept across runs.
+ * The records of the store beside the document core's: tabs, the lists kept
+ * across runs, tool settings, search results and the undo history.
  * Plain types, no behaviour.
  */
 
-/**
- * One editable annotation of the program. The store and the undo history use
- * `id`, `type` and `pageNumber`; every other field belongs to the tools and the
- * document services and is passed on unchanged.
- */
-export interface AnnotationRecord {
-  id: string
-  type: string
-  pageNumber: number
-  [field: string]: unknown
-}
+// The records of an open document (DocumentRecord, PageRecord,
+// AnnotationRecord, FormFieldRecord) are the document core's, in
+// document/records.ts.
+import type { DocumentRecord, OutlineItem, PageRecord } from '../document/records'
 
-/** One fillable widget of the document's own form, as the viewer reads it. */
-export interface FormFieldRecord {
-  id: string
-  type: string
-  name: string
-  value?: string | boolean
-  radioGroup?: string
-  exportValues?: string[]
-  [field: string]: unknown
-}
-
-/** One bookmark; the document services define the rest of its form. */
-export interface OutlineItem {
-  id: string
-  title: string
-  pageNumber: number
-  children: OutlineItem[]
-  expanded: boolean
-}
-
-export interface PageRecord {
-  /** Position in the document, from 1; renumbered by every page operation. */
-  pageNumber: number
-  /** Index of this page in the document's bytes, from 0. */
-  originalPageIndex: number
-  /** Size in PDF points at zoom 1, the page's own rotation applied. */
-  width: number
-  height: number
-  /** 0, 90, 180 or 270, clockwise. */
-  rotation: number
-  annotations: AnnotationRecord[]
-  formFields: FormFieldRecord[]
-  /** Names of the file's fields that the form designer took over. */
-  designerFields?: string[]
-}
-
-/** The office identity of a document of an office library. */
-export interface SharedLink {
-  docId: string
-  version: number
-  office: string
-  folder: string
-  checkedOut: boolean
-}
-
-export type FitMode = 'width' | 'page'
-
-export interface DocumentRecord {
-  id: string
-  name: string
-  /** The file the document was read from or last saved to; null when it has none. */
-  path: string | null
-  /** The current PDF file; replaced as a whole by content changes, never changed in place. */
-  data: Uint8Array
-  pageCount: number
-  currentPage: number
-  zoom: number
-  fitMode?: FitMode
-  rotation: number
-  isModified: boolean
-  pages: PageRecord[]
-  outline: OutlineItem[]
-  isXfa: boolean
-  xfaComputesValues?: boolean
-  shared?: SharedLink
-}
+export type FitMode = NonNullable<DocumentRecord['fitMode']>
 
 export interface TabRecord {
   id: string

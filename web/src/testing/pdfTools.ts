@@ -405,3 +405,35 @@ export function pdftotext(bytes: Uint8Array, page = 1): string {
     run('pdftotext', ['-enc', 'UTF-8', '-f', String(page), '-l', String(page), path, '-']),
   )
 }
+
+/**
+ * A PDF of the given pages by Ghostscript, each `width` x `height` points with
+ * its number (or `text`) written on it.
+ */
+export function makePdf(
+  pages: Array<{ width: number; height: number; text?: string }>,
+): Uint8Array {
+  return ghostscriptPdf(
+    pages
+      .map(
+        (p, i) =>
+          `<< /PageSize [${p.width} ${p.height}] >> setpagedevice ` +
+          `/Helvetica findfont 24 scalefont setfont 36 ${p.height - 60} moveto (${p.text ?? `Page ${i + 1}`}) show showpage`,
+      )
+      .join('\n'),
+  )
+}
+
+/** Runs qpdf over the bytes with the given arguments between input and output. */
+export function qpdf(bytes: Uint8Array, args: string[]): Uint8Array {
+  return withFile(bytes, (path, dir) => {
+    const out = join(dir, 'out.pdf')
+    try {
+      run('qpdf', [...args, path, out])
+    } catch (err) {
+      // qpdf ends with 3 for warnings and still writes its output.
+      if ((err as { status?: number }).status !== 3) throw err
+    }
+    return new Uint8Array(readFileSync(out))
+  })
+}

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import { createCanvas, loadImage } from '@napi-rs/canvas'
-import { makePdf } from '../test/pdfjsNode'
-import { closePdfjsDocument, openPdfjsDocument } from '../pdfjs'
+import { makePdf } from '../testing/pdfTools'
+import { closePdfJs, openPdfJs } from '../pdfjs'
 import { renderPagePicture, textItemsOf, type CanvasFactory } from './render'
 
 const nodeCanvas: CanvasFactory = (w, h) => createCanvas(w, h) as never
@@ -25,7 +25,7 @@ describe('page pictures from a real PDF', () => {
   ])
 
   it('renders a page at the zoom as a JPEG, with its text items', async () => {
-    const pdf = await openPdfjsDocument(bytes)
+    const pdf = await openPdfJs(bytes)
     try {
       const page = await pdf.getPage(1)
       const picture = await renderPagePicture(page, 1.25, 0, nodeCanvas)
@@ -41,22 +41,22 @@ describe('page pictures from a real PDF', () => {
       const text = textItemsOf((await page.getTextContent()).items)
       expect(text.map((t) => t.str).join('')).toContain('First page')
     } finally {
-      await closePdfjsDocument(pdf)
+      await closePdfJs(pdf)
     }
   })
 
   it('turns the page by the rotation it is given', async () => {
-    const pdf = await openPdfjsDocument(bytes)
+    const pdf = await openPdfJs(bytes)
     try {
       const picture = await renderPagePicture(await pdf.getPage(1), 1, 90, nodeCanvas)
       expect([picture.width, picture.height]).toEqual([792, 612])
     } finally {
-      await closePdfjsDocument(pdf)
+      await closePdfJs(pdf)
     }
   })
 
   it('draws a page larger than the pixel cap at a lower resolution, same proportions', async () => {
-    const pdf = await openPdfjsDocument(bytes)
+    const pdf = await openPdfJs(bytes)
     try {
       const cap = 1_000_000
       const picture = await renderPagePicture(await pdf.getPage(2), 4, 0, nodeCanvas, cap)
@@ -66,7 +66,7 @@ describe('page pictures from a real PDF', () => {
       const { width, height } = await pixels(picture.url)
       expect([width, height]).toEqual([picture.width, picture.height])
     } finally {
-      await closePdfjsDocument(pdf)
+      await closePdfJs(pdf)
     }
   })
 })
