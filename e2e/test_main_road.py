@@ -1,12 +1,15 @@
-"""The main road in the real window: opening PDFs handed over on the command line
-and by a second launch, the page viewer against pdftoppm, tabs, edits and the
-close questions."""
+"""The main road in the real window: opening PDFs from the command line, the GTK
+Open dialog, a real drag from another X client and a second launch; the page
+viewer against pdftoppm; tabs, edits, saving, Save As and the close questions;
+the password prompt, the active-content warning and the repair offer."""
+import json
+import re
 import subprocess
+import sys
 import time
+from pathlib import Path
 
-import pytest
-
-from conftest import BINARY, start, wait_until
+from conftest import BINARY, start, wait_for_window, wait_until, xdotool
 from webdriver import WebDriverError
 
 
@@ -224,27 +227,38 @@ def test_close_questions_for_a_modified_document(app_env, tmp_path):
         app.close()
 
 
-def needs(app, *commands):
-    """Skips the test while the back end lacks one of the commands it drives."""
-    for name in commands:
-        answer = app.invoke(name, {})
-        if answer.get("error") == f"Command {name} not found":
-            pytest.skip(f"the back end has no {name} yet")
+def type_path_and_accept(env, window, path, select_name=False):
+    """Types a path into a GTK file chooser (its location field, or its name field
+    in a save dialog) and accepts it."""
+    xdotool(env, "windowfocus", "--sync", window)
+    xdotool(env, "key", "--window", window, "ctrl+a" if select_name else "ctrl+l")
+    time.sleep(0.3)
+    xdotool(env, "type", "--delay", "10", str(path))
+    time.sleep(0.3)
+    xdotool(env, "key", "Return")
+
+
+def tab_titles(app):
+    return app.execute("return [...document.querySelectorAll('.gtk-tab .tab-title')].map(t => t.textContent)")
+
+
+def page_rotation(path, page=1):
+    info = subprocess.run(["pdfinfo", "-f", str(page), "-l", str(page), str(path)],
+                          capture_output=True, text=True, check=True).stdout
+    return int(re.search(rf"Page\s+{page} rot:\s+(\d+)", info).group(1))
 
 
 def test_edit_save_and_reopen(app_env, tmp_path):
     pdf = make_pdf(tmp_path / "saved.pdf", [(612, 792, "Turn me"), (612, 792, "Two")])
     app = start(app_env, str(pdf))
     try:
-        needs(app, "write_pdf_file")
         open_through_prompts(app)
         wait_for_picture(app)
         key(app, "r", ctrlKey=True)
         key(app, "s", ctrlKey=True)
         app.wait_for("return !document.querySelector('[data-testid=modified-dot]')")
         subprocess.run(["qpdf", "--check", str(pdf)], check=True, capture_output=True)
-        info = subprocess.run(["pdfinfo", "-f", "1", "-l", "1", str(pdf)], capture_output=True, text=True).stdout
-        assert "rot:  90" in info
+        assert page_rotation(pdf) == 90
         app.execute("document.querySelector('.gtk-tab .close-btn').click()")
         app.wait_for("return !!document.querySelector('[data-testid=welcome-screen]')")
         subprocess.run([str(BINARY), str(pdf)], env=app_env, timeout=30, check=True)
@@ -260,7 +274,6 @@ def test_password_protected_file_opens_after_the_prompt(app_env, tmp_path):
     subprocess.run(["qpdf", "--encrypt", "s3cret", "owner", "256", "--", str(plain), str(locked)], check=True)
     app = start(app_env, str(locked))
     try:
-        needs(app, "is_pdf_encrypted", "decrypt_pdf")
         app.wait_for("return !!document.querySelector('[data-testid=password-prompt]')")
         app.execute("const i = document.querySelector('[data-testid=password-input]');"
                     "i.value = 'wrong'; i.dispatchEvent(new Event('input'));"
@@ -287,7 +300,6 @@ def test_javascript_is_warned_about_and_sanitised(app_env, tmp_path):
     subprocess.run(["fix-qdf"], stdin=open(tmp_path / "q.pdf", "rb"), stdout=open(scripted, "wb"), check=True)
     app = start(app_env, str(scripted))
     try:
-        needs(app, "scan_pdf_security", "sanitize_pdf", "write_pdf_file")
         app.wait_for("return !!document.querySelector('[data-testid=security-warning]')")
         assert "Automatic script" in app.execute("return document.querySelector('[data-testid=security-warning]').textContent")
         app.execute("document.querySelector('[data-testid=security-sanitize]').click()")
@@ -299,3 +311,106 @@ def test_javascript_is_warned_about_and_sanitised(app_env, tmp_path):
     finally:
         app.close()
 
+
+
+def test_open_dialog_and_a_real_drag_open_documents(app_env, tmp_path):
+    picked = make_pdf(tmp_path / "picked.pdf", [(612, 792, "Picked")])
+    dropped = make_pdf(tmp_path / "dropped.pdf", [(300, 400, "Dropped")])
+    app = start(app_env)
+    try:
+        # The header's Open button shows the GTK chooser.
+        app.execute("document.querySelector('[data-testid=header-open]').click()")
+        type_path_and_accept(app_env, wait_for_window(app_env, "Open"), picked)
+        open_through_prompts(app)
+        assert tab_titles(app) == ["picked.pdf"]
+        assert wait_for_picture(app) == [765, 990]
+
+        # A file dragged from another X client, as from a file manager: the drop
+        # overlay shows while the drag is over the window, and the drop opens it.
+        source = subprocess.Popen([sys.executable, str(Path(__file__).parent / "drag_source.py"),
+                                   "1410", "50", str(dropped)], env=app_env, stdout=subprocess.PIPE, text=True)
+        try:
+            assert source.stdout.readline().strip() == "ready"
+            wait_for_window(app_env, "Vellumo drag source")
+            xdotool(app_env, "mousemove", "--sync", "1500", "110")
+            xdotool(app_env, "mousedown", "1")
+            for step in range(1, 21):
+                xdotool(app_env, "mousemove", str(1500 - step * 40), str(110 + step * 17))
+                time.sleep(0.03)
+            app.wait_for("return !!document.querySelector('[data-testid=drop-target]')", 10)
+            xdotool(app_env, "mouseup", "1")
+            source.wait(15)
+        finally:
+            if source.poll() is None:
+                source.kill()
+        open_through_prompts(app, 2)
+        assert tab_titles(app) == ["picked.pdf", "dropped.pdf"]
+        assert not app.execute("return !!document.querySelector('[data-testid=drop-target]')")
+        assert wait_for_picture(app) == [375, 500]
+    finally:
+        app.close()
+
+
+def test_save_as_writes_a_new_file(app_env, tmp_path):
+    pdf = make_pdf(tmp_path / "original.pdf", [(612, 792, "Keep me"), (612, 792, "Two")])
+    before = pdf.read_bytes()
+    target = tmp_path / "copies" / "turned copy.pdf"
+    target.parent.mkdir()
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        key(app, "r", ctrlKey=True)
+        key(app, "S", ctrlKey=True, shiftKey=True)
+        type_path_and_accept(app_env, wait_for_window(app_env, "Save"), target, select_name=True)
+        app.wait_for("return !document.querySelector('[data-testid=modified-dot]')")
+        assert tab_titles(app) == ["turned copy.pdf"]
+        assert app.execute("return document.querySelector('[data-testid=header-title]').textContent") \
+            == "turned copy.pdf"
+        subprocess.run(["qpdf", "--check", str(target)], check=True, capture_output=True)
+        assert page_rotation(target) == 90
+        assert pdf.read_bytes() == before
+        # A later Save writes to the new file, not to the original.
+        key(app, "r", ctrlKey=True)
+        key(app, "s", ctrlKey=True)
+        app.wait_for("return !document.querySelector('[data-testid=modified-dot]')")
+        assert page_rotation(target) == 180
+        assert pdf.read_bytes() == before
+    finally:
+        app.close()
+
+
+def damaged_pdf(path, tmp_path):
+    """A Ghostscript file whose cross-reference table is lost and whose catalog's line
+    begins with a form feed (white space in PDF): pdf.js's recovery does not find
+    the catalog and refuses the file; qpdf rebuilds it."""
+    good = make_pdf(tmp_path / "good.pdf", [(612, 792, "Repaired"), (612, 792, "Two")])
+    data = good.read_bytes()
+    root = re.search(rb"/Root (\d+) 0 R", data).group(1)
+    xref = data.rfind(b"\nxref")
+    damaged = data[:xref + 1] + data[data.find(b"trailer", xref):]
+    damaged = damaged.replace(b"\n" + root + b" 0 obj", b"\n\f" + root + b" 0 obj", 1)
+    path.write_bytes(damaged)
+    return path
+
+
+def test_a_damaged_file_is_offered_for_repair(app_env, tmp_path):
+    pdf = damaged_pdf(tmp_path / "damaged.pdf", tmp_path)
+    before = pdf.read_bytes()
+    app = start(app_env, str(pdf))
+    try:
+        # The native question, answered with its default button, "Repair and Open".
+        offer = wait_for_window(app_env, "Damaged Document")
+        xdotool(app_env, "windowfocus", "--sync", offer)
+        xdotool(app_env, "key", "Return")
+        open_through_prompts(app)
+        assert tab_titles(app) == ["damaged.pdf"]
+        assert wait_for_picture(app) == [765, 990]
+        assert app.execute("return document.querySelectorAll('.pdf-page-wrapper').length") == 2
+        assert not app.execute("return !!document.querySelector('[data-testid=modified-dot]')")
+        # "Opened a repaired copy": the information box, titled with the product name
+        # (the window itself is titled with the document now).
+        wait_for_window(app_env, "Vellumo")
+        assert pdf.read_bytes() == before
+    finally:
+        app.close()

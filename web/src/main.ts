@@ -5,6 +5,7 @@ import { i18n } from './i18n'
 import { invoke, listen } from './ipc'
 import { sharedPdfWorker, sharedWorkerReady } from './pdfjs'
 import { applyStoredUiScale } from './appearance/uiScale'
+import * as documentCore from './document'
 import './styles/index.css'
 
 // Before anything is drawn, so the chrome never appears at the wrong size.
@@ -14,8 +15,7 @@ const app = createApp(App)
 app.use(createPinia())
 app.use(i18n)
 
-// The end-to-end tests drive the real program through this handle; the
-// document core is loaded on first use.
+// The end-to-end tests drive the real program through this handle.
 window.__vellumo = {
   invoke,
   listen,
@@ -24,7 +24,7 @@ window.__vellumo = {
     await sharedWorkerReady()
     return { worker: typeof Worker !== 'undefined' && sharedPdfWorker()?.port instanceof Worker }
   },
-  documentCore: () => import('./document'),
+  documentCore: async () => documentCore,
 }
 
 app.mount('#root')
