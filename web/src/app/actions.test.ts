@@ -42,6 +42,7 @@ function doc(extra: Partial<DocumentRecord> = {}): DocumentRecord {
 let store: ReturnType<typeof useAppStore>
 let dispatch: (action: string, arg?: unknown) => boolean
 const flows = { openFromDialog: vi.fn(), closeDocumentTab: vi.fn(), saveActive: vi.fn() }
+const editMetadata = vi.fn()
 
 beforeEach(() => {
   setActivePinia(createPinia())
@@ -52,6 +53,7 @@ beforeEach(() => {
     flows: flows as never,
     quit: vi.fn(),
     openUndoHistory: vi.fn(),
+    editMetadata,
     repairDocument: vi.fn(),
   }))
 })
@@ -114,7 +116,9 @@ describe('small actions of the hub', () => {
   it('routes file actions to the flows and leaves unknown ones alone', () => {
     dispatch('open-document')
     dispatch('close-document')
+    dispatch('edit-metadata')
     expect(flows.openFromDialog).toHaveBeenCalled()
+    expect(editMetadata).toHaveBeenCalled()
     expect(flows.closeDocumentTab).not.toHaveBeenCalled()
     expect(dispatch('compress')).toBe(false)
   })

@@ -18,6 +18,8 @@ export interface ActionContext {
   /** Asks the window to close (the close request then runs). */
   quit: () => void
   openUndoHistory: () => void
+  /** Opens the document properties dialog for the active document. */
+  editMetadata: () => void
   repairDocument: () => void
 }
 
@@ -90,6 +92,7 @@ export function createActionDispatcher(ctx: ActionContext) {
       if (active()) store.setTool(store.currentTool === 'comment' ? 'select' : 'comment')
     },
     'toggle-sidebar': () => store.toggleSidebar(),
+    'edit-metadata': () => ctx.editMetadata(),
     'repair-document': () => ctx.repairDocument(),
   }
 

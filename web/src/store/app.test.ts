@@ -335,7 +335,9 @@ describe('content changes', () => {
     a.pages[0].formFields = [formField({ id: 'f', type: 'text', name: 'Name', value: '' })]
     store.openDocument(a)
     const before = store.snapshotDocument(a.id)
-    const newPages = [page(1, { formFields: [formField({ id: 'g', type: 'text', name: 'Name', value: '' })] })]
+    const newPages = [
+      page(1, { formFields: [formField({ id: 'g', type: 'text', name: 'Name', value: '' })] }),
+    ]
     store.updateDocument(a.id, {
       data: new Uint8Array(10),
       pages: newPages,

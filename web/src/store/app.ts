@@ -22,7 +22,12 @@ import {
 import { isFlatpak } from '../ipc/commands'
 import { forgetCachedView } from '../viewer/viewCache'
 import { clampZoom } from '../viewer/zoom'
-import type { AnnotationRecord, DocumentRecord, FormFieldRecord, PageRecord } from '../document/records'
+import type {
+  AnnotationRecord,
+  DocumentRecord,
+  FormFieldRecord,
+  PageRecord,
+} from '../document/records'
 import { emptyHistory, pushStep } from './history'
 import * as persist from './persist'
 import { KEYS } from './persist'
