@@ -302,6 +302,8 @@ def test_javascript_is_warned_about_and_sanitised(app_env, tmp_path):
     try:
         app.wait_for("return !!document.querySelector('[data-testid=security-warning]')")
         assert "Automatic script" in app.execute("return document.querySelector('[data-testid=security-warning]').textContent")
+        assert app.execute("return document.querySelector('[data-testid=security-sanitize]').textContent.trim()") \
+            == "Open Sanitized"
         app.execute("document.querySelector('[data-testid=security-sanitize]').click()")
         app.wait_for("return !!document.querySelector('[data-testid=modified-dot]')")
         key(app, "s", ctrlKey=True)
