@@ -153,6 +153,11 @@ def test_scrolling_zoom_and_pictures_left_behind(app_env, tmp_path):
         kept = app.execute("return [...document.querySelectorAll('.pdf-page-wrapper')]"
                            ".filter(w => w.querySelector('img')).map(w => +w.dataset.page)")
         assert 20 in kept and all(16 <= p <= 24 for p in kept), kept
+        # Only the placeholders near the view run their spinner.
+        near = app.execute("return [...document.querySelectorAll('.pdf-page-wrapper.near')].map(w => +w.dataset.page)")
+        assert 20 in near and all(17 <= p <= 23 for p in near), near
+        assert app.execute("return getComputedStyle(document.querySelector("
+                           "`.pdf-page-wrapper[data-page='5'] .gtk-spinner`)).animationName") == "none"
         # A zoom step renders the pages in view again at the new size; the
         # scroll offset stays in pixels.
         key(app, "=", ctrlKey=True)
