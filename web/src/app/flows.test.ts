@@ -16,7 +16,7 @@ vi.mock('../ipc', () => ({
   listen: vi.fn(async () => () => {}),
 }))
 
-const { makePdf, qpdf } = await import('../testing/pdfTools')
+const { damagedPdf, makePdf, qpdf } = await import('../testing/pdfTools')
 const { createDocumentFlows, UNCHECKED_KIND } = await import('./flows')
 const { hubExtensions } = await import('./extensions')
 const { useAppStore } = await import('../store/app')
@@ -238,9 +238,9 @@ describe('opening', () => {
 
   it('a damaged file is offered for repair when qpdf is there, and opens repaired and unmodified', async () => {
     handlers.set('is_qpdf_available', () => true)
-    handlers.set('repair_pdf', () => PDF)
+    handlers.set('repair_pdf', (a) => qpdf(a.data as Uint8Array, []))
     answerAsks(true)
-    const damaged = PDF.slice(0, 200)
+    const damaged = damagedPdf(PDF)
     await flows.openBytes(damaged, 'broken.pdf', '/broken.pdf')
     expect(dialogs()[0]).toContain('“broken.pdf” could not be opened')
     expect(called('repair_pdf')[0].data).toBe(damaged)
@@ -254,11 +254,19 @@ describe('opening', () => {
     )
   })
 
-  it('declining the repair fails with the first error', async () => {
+  it('declining the repair, or without qpdf, fails with the first error', async () => {
     handlers.set('is_qpdf_available', () => true)
     answerAsks(false)
-    await expect(flows.openBytes(new Uint8Array([1, 2, 3]), 'x.pdf', null)).rejects.toBeTruthy()
+    await expect(flows.openBytes(damagedPdf(PDF), 'x.pdf', null)).rejects.toThrow(
+      'Invalid PDF structure.',
+    )
+    handlers.set('is_qpdf_available', () => false)
+    await expect(flows.openBytes(damagedPdf(PDF), 'x.pdf', null)).rejects.toThrow(
+      'Invalid PDF structure.',
+    )
+    expect(dialogs()).toHaveLength(1)
     expect(called('repair_pdf')).toHaveLength(0)
+    expect(store.documents).toHaveLength(0)
   })
 })
 

@@ -437,3 +437,20 @@ export function qpdf(bytes: Uint8Array, args: string[]): Uint8Array {
     return new Uint8Array(readFileSync(out))
   })
 }
+
+/**
+ * A damaged copy of a classic (table-indexed) PDF that pdf.js refuses and qpdf
+ * rebuilds: its cross-reference table is lost and its catalog's line begins
+ * with a form feed, white space to PDF and qpdf but not to pdf.js's recovery,
+ * which then finds no catalog.
+ */
+export function damagedPdf(bytes: Uint8Array): Uint8Array {
+  const text = Buffer.from(bytes).toString('latin1')
+  const root = /\/Root (\d+) 0 R/.exec(text)?.[1]
+  const xref = text.lastIndexOf('\nxref')
+  if (!root || xref < 0) throw new Error('not a classic PDF')
+  const damaged = text.slice(0, xref + 1) + text.slice(text.indexOf('trailer', xref))
+  return new Uint8Array(
+    Buffer.from(damaged.replace(`\n${root} 0 obj`, `\n\f${root} 0 obj`), 'latin1'),
+  )
+}
