@@ -15,6 +15,7 @@ Prints figures; judges nothing.
 """
 import os
 import random
+import shutil
 import statistics
 import subprocess
 import sys
@@ -181,6 +182,7 @@ def main():
         measure("pictures", pictures(tmp / "pictures.pdf"), env)
     finally:
         xvfb.terminate()
+        shutil.rmtree(tmp, ignore_errors=True)
 
 
 if __name__ == "__main__":
