@@ -37,6 +37,8 @@ try {
       rollupOptions: { output: { entryFileNames: 'entry.mjs' } },
     },
     ssr: { noExternal: [] },
+    // Node takes pdf.js's legacy build, as the tests do (vite.config.ts).
+    resolve: { alias: [{ find: /^pdfjs-dist$/, replacement: 'pdfjs-dist/legacy/build/pdf.mjs' }] },
   })
   execFileSync('cp', [join(tmp, 'dist', 'entry.mjs'), entry])
 

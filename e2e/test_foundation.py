@@ -2,6 +2,7 @@
 import subprocess
 
 from conftest import BINARY, wait_until
+from webdriver import WebDriverError
 
 
 def test_welcome_screen_shows(app):
@@ -98,20 +99,26 @@ def test_second_launch_hands_over_and_exits(app, app_env, tmp_path):
                            capture_output=True, timeout=30)
     assert later.returncode == 0
     assert wait_until(lambda: app.execute("return window.__events.length")) == 1
-    got = app.invoke("get_pending_file_data")["ok"]
-    assert got["path"] == str(pdf)
-    assert got["name"] == "handed.pdf"
-    assert got["data"] == {"uint8Array": len(pdf.read_bytes())}
+    # The window fetches what was handed over at once (opening it is the main
+    # road's test): the queue is empty, and notes.txt was never queued.
+    assert wait_until(lambda: app.invoke("get_pending_file") == {"ok": None})
     assert app.invoke("get_pending_file_data") == {"ok": None}
 
 
-def test_close_request_waits_for_the_page(app):
-    app.execute("window.__closes = 0; window.__vellumo.listen('shell://close-requested', () => window.__closes++);")
-    assert app.invoke("plugin:window|set_close_handler", {"enabled": True}) == {"ok": None}
-    assert app.invoke("plugin:window|close") == {"ok": None}
-    assert wait_until(lambda: app.execute("return window.__closes")) == 1
-    # The page has not agreed: the window is still there and answers.
-    assert app.invoke("get_app_version") == {"ok": "2.5.0"}
+def test_close_request_goes_to_the_page(app):
+    # The hub takes the close request at start-up (the shell then leaves closing
+    # to the page); with nothing to save it lets the window go at once. Its veto,
+    # the save question, is driven in test_main_road.
+    app.wait_for("return document.querySelector('[data-testid=welcome-screen]')")
+    app.execute("setTimeout(() => window.__vellumo.invoke('plugin:window|close'), 50)")
+
+    def gone():
+        try:
+            app.execute("return 1")
+            return False
+        except WebDriverError:
+            return True
+    assert wait_until(gone)
 
 
 def test_window_title_and_theme(app):
@@ -121,6 +128,9 @@ def test_window_title_and_theme(app):
                       and app.invoke("plugin:window|title") == {"ok": title}, timeout=10)
     app.execute("window.__themes = []; window.__vellumo.listen('shell://theme-changed', p => window.__themes.push(p.theme));")
     assert app.invoke("plugin:window|set_theme", {"theme": "dark"}) == {"ok": None}
-    assert app.invoke("plugin:window|theme") == {"ok": "dark"}
     assert wait_until(lambda: app.execute("return window.__themes.includes('dark')"))
+    # The page follows the system's theme by default: told that the window turned
+    # dark, it sets the window back to the system's (light under Xvfb).
+    assert wait_until(lambda: app.execute("return window.__themes.at(-1)") == "light")
+    assert app.invoke("plugin:window|theme") == {"ok": "light"}
     assert app.invoke("plugin:window|set_theme", {"theme": "blue"})["error"].startswith("invalid args `theme`")

@@ -15,6 +15,8 @@ DEBIAN_PACKAGES=(
   libclang-rt-14-dev
   # running the window headless and driving it
   xvfb xauth dbus dbus-x11 webkit2gtk-driver xdotool at-spi2-core
+  # a second X client that drags files onto the window
+  python3-gi gir1.2-gtk-3.0
   # external programs the program drives, and the tools tests compare against
   qpdf ghostscript poppler-utils icc-profiles-free
   mupdf-tools pdftk-java libimage-exiftool-perl

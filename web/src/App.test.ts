@@ -1,34 +1,96 @@
-import { describe, expect, it, vi } from 'vitest'
+import { afterEach, describe, expect, it, vi } from 'vitest'
 import { flushPromises, mount } from '@vue/test-utils'
 import { createPinia } from 'pinia'
 
 const calls: string[] = []
-const listened: string[] = []
+const listeners = new Map<string, (payload: unknown) => void>()
+const pending: unknown[] = []
 vi.mock('./ipc', () => ({
   invoke: vi.fn(async (name: string, args?: Record<string, unknown>) => {
-    calls.push(args ? `${name} ${JSON.stringify(args)}` : name)
-    if (name === 'detect_system_theme') return 'dark'
-    return null
+    calls.push(
+      args && name.startsWith('plugin:window|set_') ? `${name} ${JSON.stringify(args)}` : name,
+    )
+    switch (name) {
+      case 'detect_system_theme':
+        return 'dark'
+      case 'plugin:window|theme':
+        return 'dark'
+      case 'get_pending_file_data':
+        return pending.shift() ?? null
+      case 'is_pdf_encrypted':
+        return { encrypted: false, needs_password: false }
+      case 'scan_pdf_security':
+        return { is_safe: true, risk_level: 'none', threats: [] }
+      case 'get_pending_file':
+      case 'is_flatpak':
+        return name === 'is_flatpak' ? false : null
+      default:
+        return null
+    }
   }),
-  listen: vi.fn(async (event: string) => {
-    listened.push(event)
-    return () => {}
+  listen: vi.fn(async (event: string, handler: (payload: unknown) => void) => {
+    listeners.set(event, handler)
+    return () => listeners.delete(event)
   }),
 }))
 
+const { makePdf } = await import('./testing/pdfTools')
 const { default: App } = await import('./App.vue')
 const { createInterfaceI18n } = await import('./i18n')
 
+afterEach(() => {
+  calls.length = 0
+  document.body.innerHTML = ''
+})
+
 describe('App start-up', () => {
-  it('applies the theme, titles the window, listens for pending files and shows the welcome screen', async () => {
+  it('applies the theme, installs its handlers, fetches pending files and shows the welcome screen', async () => {
+    const wrapper = mount(App, { global: { plugins: [createPinia(), createInterfaceI18n('en')] } })
+    await flushPromises()
+    expect(document.documentElement.getAttribute('data-theme')).toBe('dark')
+    expect(calls).toEqual([
+      'plugin:window|set_title {"title":"Vellumo"}',
+      'plugin:window|set_theme {"theme":null}',
+      'detect_system_theme',
+      'plugin:window|theme',
+      'is_flatpak',
+      'plugin:window|set_close_handler {"enabled":true}',
+      'get_pending_file_data',
+      'get_pending_file',
+    ])
+    expect([...listeners.keys()].sort()).toEqual([
+      'open-pending-files',
+      'shell://close-requested',
+      'shell://drag-drop',
+      'shell://focus-changed',
+      'shell://theme-changed',
+    ])
+    expect(wrapper.get('.app .main-content [data-testid="welcome-screen"]')).toBeTruthy()
+    expect(wrapper.find('[data-testid=tab-bar]').exists()).toBe(false)
+    wrapper.unmount()
+  })
+
+  it('opens a file handed over by a second launch in a tab and titles the window', async () => {
+    vi.spyOn(console, 'log').mockImplementation(() => {})
+    vi.spyOn(console, 'error').mockImplementation(() => {})
     const wrapper = mount(App, {
+      attachTo: document.body,
       global: { plugins: [createPinia(), createInterfaceI18n('en')] },
     })
     await flushPromises()
-    expect(document.documentElement.getAttribute('data-theme')).toBe('dark')
-    expect(calls).toEqual(['detect_system_theme', 'plugin:window|set_title {"title":"Vellumo"}'])
-    expect(listened).toEqual(['open-pending-files'])
-    expect(wrapper.get('.app .main-content [data-testid="welcome-screen"]')).toBeTruthy()
+    calls.length = 0
+    pending.push({
+      path: '/docs/handed.pdf',
+      name: 'handed.pdf',
+      data: makePdf([{ width: 200, height: 200 }]),
+    })
+    listeners.get('open-pending-files')!(null)
+    await vi.waitFor(() => expect(wrapper.find('[data-testid=pdf-viewer]').exists()).toBe(true))
+    expect(wrapper.get('[data-testid=tab-bar]').text()).toContain('handed.pdf')
+    expect(calls).toContain('plugin:window|set_title {"title":"handed.pdf — Vellumo"}')
+    document.dispatchEvent(new KeyboardEvent('keydown', { key: 'r', ctrlKey: true, bubbles: true }))
+    await flushPromises()
+    expect(calls).toContain('plugin:window|set_title {"title":"• handed.pdf — Vellumo"}')
     wrapper.unmount()
   })
 })

@@ -18,7 +18,8 @@ const stored: DocumentMetadata = {
 function mountModal(props: { isOpen: boolean; metadata: DocumentMetadata | null }, locale = 'en') {
   return mount(MetadataModal, {
     props,
-    global: { plugins: [createInterfaceI18n(locale)] },
+    // The frame renders in place of its teleport, inside the wrapper.
+    global: { plugins: [createInterfaceI18n(locale)], stubs: { teleport: true } },
     attachTo: document.body,
   })
 }
@@ -98,7 +99,7 @@ describe('MetadataModal', () => {
     [
       'Escape',
       async (w: ReturnType<typeof mountModal>) => {
-        window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }))
+        document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }))
         await w.vm.$nextTick()
       },
       1,
@@ -106,24 +107,24 @@ describe('MetadataModal', () => {
     [
       'a click on the backdrop',
       async (w: ReturnType<typeof mountModal>) => {
-        const overlay = w.get('[data-testid="metadata-modal"]')
-        await overlay.trigger('mousedown')
-        await overlay.trigger('mouseup')
+        const backdrop = w.get('.modal-backdrop')
+        await backdrop.trigger('mousedown')
+        await backdrop.trigger('click')
       },
       1,
     ],
     [
-      'a click inside the dialog',
+      'a press inside the dialog released over the backdrop',
       async (w: ReturnType<typeof mountModal>) => {
-        await w.get('h2').trigger('mousedown')
-        await w.get('h2').trigger('mouseup')
+        await w.get('[data-testid="metadata-title"]').trigger('mousedown')
+        await w.get('.modal-backdrop').trigger('click')
       },
       0,
     ],
     [
       'the close button',
       async (w: ReturnType<typeof mountModal>) => {
-        await w.get('[data-testid="metadata-close"]').trigger('click')
+        await w.get('.modal-close').trigger('click')
       },
       1,
     ],

@@ -17,8 +17,8 @@ export {
 export { savePDF, writeOutline, copyDocumentInfo } from './saveDocument'
 export { loadPdfDocument, dropSupersededObjects } from './pdfLoader'
 export type { LoadPdfOptions } from './pdfLoader'
-export { sharedPdfWorker, openPdfJs, closePdfJs, withPdfJs } from './pdfjs'
-export type { PdfJsDocument } from './pdfjs'
+export { sharedPdfWorker, openPdfJs, closePdfJs, withPdfJs } from '../pdfjs'
+export type { PdfJsDocument } from '../pdfjs'
 export {
   ANNOTATIONS_MARKER,
   PICTURE_FILE_PREFIX,

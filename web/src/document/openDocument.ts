@@ -5,7 +5,7 @@
  */
 import { v4 as uuidv4 } from 'uuid'
 import { noteDiagnostic, timedDiagnosticStep } from './diagnostics'
-import { closePdfJs, openPdfJs, withPdfJs, type PdfJsDocument } from './pdfjs'
+import { closePdfJs, openPdfJs, withPdfJs, type PdfJsDocument } from '../pdfjs'
 import type { AnnotationRecord, DocumentRecord, OutlineItem, PageRecord } from './records'
 import {
   ANNOTATIONS_MARKER,
@@ -119,20 +119,24 @@ export async function loadPDFDocument(
       console.warn('Could not read annotation metadata:', err)
     }
 
-    const pages: PageRecord[] = []
-    for (let n = 1; n <= doc.numPages; n++) {
-      const page = await doc.getPage(n)
-      const viewport = page.getViewport({ scale: 1 })
-      pages.push({
-        pageNumber: n,
-        originalPageIndex: n - 1,
-        width: viewport.width,
-        height: viewport.height,
-        rotation: page.rotate,
-        annotations: stored.get(n) ?? [],
-        formFields: [],
-      })
-    }
+    // All pages asked for at once: one after the other, a 1,000-page document
+    // waits for a thousand round trips to the worker before anything shows.
+    const pages: PageRecord[] = await Promise.all(
+      Array.from({ length: doc.numPages }, async (_, i): Promise<PageRecord> => {
+        const n = i + 1
+        const page = await doc.getPage(n)
+        const viewport = page.getViewport({ scale: 1 })
+        return {
+          pageNumber: n,
+          originalPageIndex: i,
+          width: viewport.width,
+          height: viewport.height,
+          rotation: page.rotate,
+          annotations: stored.get(n) ?? [],
+          formFields: [],
+        }
+      }),
+    )
 
     return {
       id: uuidv4(),

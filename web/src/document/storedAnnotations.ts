@@ -16,7 +16,7 @@ import {
   type Point,
   type RichTextRun,
 } from './records'
-import { closePdfJs, openPdfJs, type PdfJsDocument } from './pdfjs'
+import { closePdfJs, openPdfJs, type PdfJsDocument } from '../pdfjs'
 import { pictureDataUrl } from './pictures'
 import { paperUnits, realUnits, measureKinds } from './measure'
 import type { PaperUnit, RealUnit, MeasureKind } from './records'

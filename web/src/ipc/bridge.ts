@@ -16,6 +16,7 @@ declare global {
     __vellumo?: {
       invoke: typeof import('./index').invoke
       listen: typeof import('./index').listen
+      pdfWorker?: () => Promise<{ worker: boolean }>
       documentCore?: () => Promise<typeof import('../document')>
     }
   }

@@ -405,3 +405,52 @@ export function pdftotext(bytes: Uint8Array, page = 1): string {
     run('pdftotext', ['-enc', 'UTF-8', '-f', String(page), '-l', String(page), path, '-']),
   )
 }
+
+/**
+ * A PDF of the given pages by Ghostscript, each `width` x `height` points with
+ * its number (or `text`) written on it.
+ */
+export function makePdf(
+  pages: Array<{ width: number; height: number; text?: string }>,
+): Uint8Array {
+  return ghostscriptPdf(
+    pages
+      .map(
+        (p, i) =>
+          `<< /PageSize [${p.width} ${p.height}] >> setpagedevice ` +
+          `/Helvetica findfont 24 scalefont setfont 36 ${p.height - 60} moveto (${p.text ?? `Page ${i + 1}`}) show showpage`,
+      )
+      .join('\n'),
+  )
+}
+
+/** Runs qpdf over the bytes with the given arguments between input and output. */
+export function qpdf(bytes: Uint8Array, args: string[]): Uint8Array {
+  return withFile(bytes, (path, dir) => {
+    const out = join(dir, 'out.pdf')
+    try {
+      run('qpdf', [...args, path, out])
+    } catch (err) {
+      // qpdf ends with 3 for warnings and still writes its output.
+      if ((err as { status?: number }).status !== 3) throw err
+    }
+    return new Uint8Array(readFileSync(out))
+  })
+}
+
+/**
+ * A damaged copy of a classic (table-indexed) PDF that pdf.js refuses and qpdf
+ * rebuilds: its cross-reference table is lost and its catalog's line begins
+ * with a form feed, white space to PDF and qpdf but not to pdf.js's recovery,
+ * which then finds no catalog.
+ */
+export function damagedPdf(bytes: Uint8Array): Uint8Array {
+  const text = Buffer.from(bytes).toString('latin1')
+  const root = /\/Root (\d+) 0 R/.exec(text)?.[1]
+  const xref = text.lastIndexOf('\nxref')
+  if (!root || xref < 0) throw new Error('not a classic PDF')
+  const damaged = text.slice(0, xref + 1) + text.slice(text.indexOf('trailer', xref))
+  return new Uint8Array(
+    Buffer.from(damaged.replace(`\n${root} 0 obj`, `\n\f${root} 0 obj`), 'latin1'),
+  )
+}

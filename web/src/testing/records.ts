@@ -1,4 +1,4 @@
-import type { AnnotationRecord, AnnotationType } from '../document/records'
+import type { AnnotationRecord, AnnotationType, FormFieldRecord } from '../document/records'
 
 const when = new Date('2026-01-02T03:04:05.678Z')
 
@@ -25,4 +25,11 @@ export function annotation(
     updatedAt: when,
     ...fields,
   }
+}
+
+/** A fillable field of the document's form with a plain box and the given fields. */
+export function formField(
+  fields: Partial<FormFieldRecord> & Pick<FormFieldRecord, 'id' | 'type' | 'name'>,
+): FormFieldRecord {
+  return { pageNumber: 0, x: 72, y: 72, width: 120, height: 20, value: '', ...fields }
 }

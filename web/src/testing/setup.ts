@@ -1,12 +1,16 @@
 /**
  * What the page gets from the web view and the build, given to the tests in
- * Node: the font files from the system's font packages (the files the build
- * copies into its assets) and a picture decoder (pdf.js's own canvas for Node).
+ * Node: pdf.js's data files (standard fonts, character maps) from the package,
+ * the font files from the system's font packages (the files the build copies
+ * into its assets) and a picture decoder (pdf.js's own canvas for Node).
  */
+import { join } from 'node:path'
 import { readFontAsset } from '../../fontAssets'
 import { setFontFileLoader } from '../document/fonts'
 import { setPictureConverter } from '../document/pictures'
+import { setPdfjsDataBase } from '../pdfjs'
 
+setPdfjsDataBase(join(process.cwd(), 'node_modules', 'pdfjs-dist') + '/')
 setFontFileLoader(async (file) => readFontAsset(file))
 
 setPictureConverter(async (bytes) => {

@@ -1,0 +1,108 @@
+/**
+ * The hub's routing of actions (menu bar events, shortcuts, header, toolbar
+ * and welcome screen) to operations, and the small actions it carries out
+ * itself: stepping through search results, zoom and fit, the default zoom and
+ * rotating the current page.
+ *
+ * Actions whose feature is not part of the program yet are not routed: they
+ * do nothing.
+ */
+import { xfaGuard } from '../shell/messages'
+import type { AppStore } from '../store/app'
+import { stepZoom } from '../viewer/zoom'
+import type { DocumentFlows } from './flows'
+
+export interface ActionContext {
+  store: AppStore
+  flows: DocumentFlows
+  /** Asks the window to close (the close request then runs). */
+  quit: () => void
+  openUndoHistory: () => void
+  /** Opens the document properties dialog for the active document. */
+  editMetadata: () => void
+  repairDocument: () => void
+}
+
+export function nextSearchResult(store: AppStore, step: 1 | -1): void {
+  const n = store.searchResults.length
+  if (n === 0) return
+  const index =
+    step > 0
+      ? (store.currentSearchIndex + 1) % n
+      : store.currentSearchIndex === 0
+        ? n - 1
+        : store.currentSearchIndex - 1
+  store.setCurrentSearchIndex(index)
+  const doc = store.activeDocument
+  if (doc) store.setCurrentPage(doc.id, store.searchResults[index].pageNumber)
+}
+
+function focusSearch(): void {
+  document.querySelector<HTMLElement>('.search-input')?.focus()
+}
+
+export function createActionDispatcher(ctx: ActionContext) {
+  const { store, flows } = ctx
+  const active = () => store.activeDocument
+
+  const zoomStep = (direction: 1 | -1) => {
+    const doc = active()
+    if (doc) store.setZoom(doc.id, stepZoom(doc.zoom, direction))
+  }
+  const fitMode = (mode: 'page' | 'width') => {
+    const doc = active()
+    if (doc) store.setFitMode(doc.id, mode)
+  }
+
+  const table: Record<string, (arg?: unknown) => void> = {
+    'open-document': () => void flows.openFromDialog(),
+    'open-recent': (path) => void flows.openRecent(String(path)),
+    'save-document': () => void flows.saveActive(),
+    'save-as': () => void flows.saveActiveAs(),
+    'close-document': () => {
+      if (active()) void flows.closeDocumentTab()
+    },
+    quit: () => ctx.quit(),
+    undo: () => store.undo(),
+    redo: () => store.redo(),
+    'undo-history': () => ctx.openUndoHistory(),
+    find: () => focusSearch(),
+    'find-next': () => nextSearchResult(store, 1),
+    'find-previous': () => nextSearchResult(store, -1),
+    'zoom-in': () => zoomStep(1),
+    'zoom-out': () => zoomStep(-1),
+    'actual-size': () => {
+      const doc = active()
+      if (doc) store.setZoom(doc.id, 1)
+    },
+    'fit-page': () => fitMode('page'),
+    'fit-width': () => fitMode('width'),
+    'set-default-zoom': () => {
+      const doc = active()
+      if (!doc) return
+      if (doc.fitMode) store.setDefaultFitMode(doc.fitMode)
+      else store.setDefaultZoom(doc.zoom)
+    },
+    'rotate-page': () => {
+      const doc = active()
+      if (!doc || xfaGuard(doc)) return
+      store.rotatePage(doc.id, doc.currentPage, 90)
+    },
+    'toggle-comment': () => {
+      if (active()) store.setTool(store.currentTool === 'comment' ? 'select' : 'comment')
+    },
+    'toggle-sidebar': () => store.toggleSidebar(),
+    'edit-metadata': () => ctx.editMetadata(),
+    'repair-document': () => ctx.repairDocument(),
+  }
+
+  /** Runs an action; answers false when it names nothing the program does (yet). */
+  function dispatch(action: string, arg?: unknown): boolean {
+    const run = table[action]
+    if (!run) return false
+    run(arg)
+    return true
+  }
+
+  return { dispatch }
+}

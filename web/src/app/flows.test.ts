@@ -1,0 +1,604 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { createPinia, setActivePinia } from 'pinia'
+import { flushPromises } from '@vue/test-utils'
+
+type Handler = (args: Record<string, unknown>) => unknown
+const handlers = new Map<string, Handler>()
+const calls: Array<[string, Record<string, unknown>]> = []
+
+vi.mock('../ipc', () => ({
+  invoke: vi.fn(async (name: string, args: Record<string, unknown> = {}) => {
+    calls.push([name, args])
+    const h = handlers.get(name)
+    if (!h) throw `Command ${name} not found`
+    return h(args)
+  }),
+  listen: vi.fn(async () => () => {}),
+}))
+
+const { damagedPdf, makePdf, qpdf } = await import('../testing/pdfTools')
+const { createDocumentFlows, UNCHECKED_KIND } = await import('./flows')
+const { hubExtensions } = await import('./extensions')
+const { useAppStore } = await import('../store/app')
+const { createInterfaceI18n } = await import('../i18n')
+const { uint8ArrayToBase64, base64ToUint8Array } = await import('../files/fileService')
+
+const { t } = createInterfaceI18n('en').global
+const translate = (key: string, params?: Record<string, unknown>) =>
+  params ? t(key, params) : t(key)
+
+const PDF = makePdf([
+  { width: 612, height: 792 },
+  { width: 612, height: 792 },
+])
+const OTHER_PDF = makePdf([{ width: 300, height: 300 }])
+const LOCKED = qpdf(PDF, ['--encrypt', 'secret', 'owner', '256', '--'])
+
+const safe = { is_safe: true, risk_level: 'none', threats: [], summary: '' }
+const scriptReport = {
+  is_safe: false,
+  risk_level: 'high',
+  threats: [
+    {
+      code: 'document_script',
+      threat_type: 'JavaScript',
+      severity: 'high',
+      description: 'd',
+      count: 1,
+    },
+  ],
+  summary: '',
+}
+
+function dialogs(): string[] {
+  return calls.filter(([n]) => n.startsWith('plugin:dialog|')).map(([, a]) => String(a.message))
+}
+
+function called(name: string) {
+  return calls.filter(([n]) => n === name).map(([, a]) => a)
+}
+
+/** Answers the native question boxes in order: true for yes. */
+function answerAsks(...answers: boolean[]) {
+  handlers.set('plugin:dialog|ask', () => answers.shift() ?? false)
+}
+
+let store: ReturnType<typeof useAppStore>
+let flows: ReturnType<typeof createDocumentFlows>
+
+beforeEach(() => {
+  localStorage.clear()
+  setActivePinia(createPinia())
+  store = useAppStore()
+  flows = createDocumentFlows({ store, t: translate })
+  handlers.clear()
+  calls.length = 0
+  for (const k of Object.keys(hubExtensions)) delete (hubExtensions as Record<string, unknown>)[k]
+  handlers.set('is_pdf_encrypted', () => ({ encrypted: false, needs_password: false }))
+  handlers.set('scan_pdf_security', () => safe)
+  handlers.set('inspect_pdf_forms', () => ({
+    has_xfa: false,
+    is_dynamic: false,
+    acroform_field_count: 0,
+    computes_values: false,
+  }))
+  handlers.set('plugin:dialog|message', () => null)
+  handlers.set('plugin:dialog|ask', () => false)
+  handlers.set('plugin:window|close', () => null)
+  handlers.set('is_qpdf_available', () => false)
+  vi.spyOn(console, 'warn').mockImplementation(() => {})
+  vi.spyOn(console, 'error').mockImplementation(() => {})
+  vi.spyOn(console, 'log').mockImplementation(() => {})
+})
+
+afterEach(() => vi.restoreAllMocks())
+
+describe('opening', () => {
+  it('opens checked bytes at the default zoom and remembers the file', async () => {
+    await flows.openBytes(PDF, 'a.pdf', '/docs/a.pdf')
+    const doc = store.activeDocument!
+    expect([doc.name, doc.path, doc.pageCount, doc.zoom]).toEqual(['a.pdf', '/docs/a.pdf', 2, 1.25])
+    expect(store.recentFiles.map((r) => r.path)).toEqual(['/docs/a.pdf'])
+    expect(called('scan_pdf_security')[0].data).toBe(uint8ArrayToBase64(PDF))
+  })
+
+  it('a document that opens with the empty password is decrypted without asking', async () => {
+    handlers.set('is_pdf_encrypted', () => ({ encrypted: true, needs_password: false }))
+    handlers.set('decrypt_pdf', () => PDF)
+    await flows.openBytes(OTHER_PDF, 'a.pdf', null)
+    expect(called('decrypt_pdf')[0].password).toBe('')
+    expect(store.activeDocument!.pageCount).toBe(2)
+    expect(flows.state.password.open).toBe(false)
+  })
+
+  it('asks for a password; a wrong one keeps the prompt, the right one opens', async () => {
+    handlers.set('is_pdf_encrypted', () => ({ encrypted: true, needs_password: true }))
+    handlers.set('decrypt_pdf', (a) => {
+      if (a.password !== 'secret') throw 'Incorrect password supplied'
+      return qpdf(a.data as Uint8Array, ['--password=secret', '--decrypt'])
+    })
+    await flows.openBytes(LOCKED, 'locked.pdf', '/docs/locked.pdf')
+    expect(flows.state.password).toMatchObject({ open: true, fileName: 'locked.pdf' })
+    await flows.submitPassword('wrong')
+    expect(flows.state.password.open).toBe(true)
+    expect(flows.state.password.error).toEqual({
+      text: 'Incorrect password. Please try again.',
+      tick: 1,
+    })
+    handlers.set('decrypt_pdf', (a) => {
+      if (a.password !== 'secret') throw 'Incorrect password supplied'
+      return qpdf(a.data as Uint8Array, ['--password=secret', '--decrypt'])
+    })
+    await flows.submitPassword('secret')
+    expect(flows.state.password.open).toBe(false)
+    expect(store.activeDocument!.pageCount).toBe(2)
+    expect(store.activeDocument!.path).toBe('/docs/locked.pdf')
+    expect(flows.isProtected(store.activeDocument!.id)).toBe(true)
+  })
+
+  it('a failed decryption of another kind shows its text in the prompt', async () => {
+    handlers.set('is_pdf_encrypted', () => ({ encrypted: true, needs_password: true }))
+    handlers.set('decrypt_pdf', () => {
+      throw 'Could not run qpdf: missing'
+    })
+    await flows.openBytes(LOCKED, 'locked.pdf', null)
+    await flows.submitPassword('x')
+    expect(flows.state.password.error.text).toBe('Failed to decrypt: Could not run qpdf: missing')
+    flows.closePasswordPrompt()
+    expect(store.documents).toHaveLength(0)
+  })
+
+  it('when the encryption check fails, loads directly and asks for a password only when loading says so', async () => {
+    handlers.delete('is_pdf_encrypted')
+    await flows.openBytes(LOCKED, 'locked.pdf', null)
+    expect(flows.state.password.open).toBe(true)
+    expect(store.documents).toHaveLength(0)
+  })
+
+  it('a document whose scan failed is not opened silently: the warning says it could not be checked', async () => {
+    handlers.set('scan_pdf_security', () => {
+      throw 'Task failed: boom'
+    })
+    await flows.openBytes(PDF, 'a.pdf', '/a.pdf')
+    expect(store.documents).toHaveLength(0)
+    expect(flows.state.security).toMatchObject({
+      open: true,
+      report: null,
+      scanError: 'Task failed: boom',
+    })
+    await flows.proceedDespiteWarning(true)
+    expect(store.activeDocument!.name).toBe('a.pdf')
+    expect(store.skippedSecurityFindings).toEqual([UNCHECKED_KIND])
+    await flows.openBytes(OTHER_PDF, 'b.pdf', '/b.pdf')
+    expect(store.documents).toHaveLength(2)
+  })
+
+  it('remembers "don\'t ask again" per kind of finding, not for every file', async () => {
+    handlers.set('scan_pdf_security', () => scriptReport)
+    await flows.openBytes(PDF, 'a.pdf', '/a.pdf')
+    expect(flows.state.security).toMatchObject({
+      open: true,
+      report: scriptReport,
+      scanError: null,
+    })
+    await flows.proceedDespiteWarning(true)
+    expect(store.skippedSecurityFindings).toEqual(['document_script'])
+    expect(store.skipSecurityWarnings).toBe(false)
+    await flows.openBytes(OTHER_PDF, 'b.pdf', '/b.pdf')
+    expect(store.documents).toHaveLength(2)
+    handlers.set('scan_pdf_security', () => ({
+      ...scriptReport,
+      threats: [
+        ...scriptReport.threats,
+        { code: 'launch', threat_type: 'Launch', severity: 'high' },
+      ],
+    }))
+    await flows.openBytes(OTHER_PDF, 'c.pdf', '/c.pdf')
+    expect(flows.state.security.open).toBe(true)
+    expect(store.documents).toHaveLength(2)
+  })
+
+  it('with the preference to skip warnings, an unsafe document opens without the warning', async () => {
+    store.setSkipSecurityWarnings(true)
+    handlers.set('scan_pdf_security', () => scriptReport)
+    await flows.openBytes(PDF, 'a.pdf', null)
+    expect(store.documents).toHaveLength(1)
+  })
+
+  it('"Open Sanitized" opens the sanitised bytes as a modified document at the same path', async () => {
+    handlers.set('scan_pdf_security', () => scriptReport)
+    handlers.set('sanitize_pdf', () => OTHER_PDF)
+    await flows.openBytes(PDF, 'a.pdf', '/a.pdf')
+    await flows.sanitizeAndOpen(false)
+    const doc = store.activeDocument!
+    expect([doc.pageCount, doc.isModified, doc.path]).toEqual([1, true, '/a.pdf'])
+    expect(called('sanitize_pdf')[0].data).toBeInstanceOf(Uint8Array)
+    expect(store.skippedSecurityFindings).toEqual([])
+  })
+
+  it('a static XFA form with fields shows the notice first; "Open Anyway" leaves XFA out of the decision', async () => {
+    handlers.set('scan_pdf_security', () => ({
+      is_safe: false,
+      risk_level: 'medium',
+      threats: [{ code: 'xfa', threat_type: 'XFA Form', severity: 'medium' }],
+    }))
+    handlers.set('inspect_pdf_forms', () => ({
+      has_xfa: true,
+      is_dynamic: false,
+      acroform_field_count: 3,
+      computes_values: false,
+    }))
+    await flows.openBytes(PDF, 'form.pdf', null)
+    expect(flows.state.xfa).toMatchObject({ open: true, fileName: 'form.pdf' })
+    await flows.openXfaAsIs()
+    expect(flows.state.xfa.open).toBe(false)
+    expect(flows.state.security.open).toBe(false)
+    expect(store.documents).toHaveLength(1)
+  })
+
+  it('a damaged file is offered for repair when qpdf is there, and opens repaired and unmodified', async () => {
+    handlers.set('is_qpdf_available', () => true)
+    handlers.set('repair_pdf', (a) => qpdf(a.data as Uint8Array, []))
+    answerAsks(true)
+    const damaged = damagedPdf(PDF)
+    await flows.openBytes(damaged, 'broken.pdf', '/broken.pdf')
+    expect(dialogs()[0]).toContain('“broken.pdf” could not be opened')
+    expect(called('repair_pdf')[0].data).toBe(damaged)
+    expect(store.activeDocument).toMatchObject({
+      pageCount: 2,
+      isModified: false,
+      path: '/broken.pdf',
+    })
+    expect(dialogs()[1]).toBe(
+      'Opened a repaired copy — 2 page(s) recovered. Your original file is unchanged.',
+    )
+  })
+
+  it('declining the repair, or without qpdf, fails with the first error', async () => {
+    handlers.set('is_qpdf_available', () => true)
+    answerAsks(false)
+    await expect(flows.openBytes(damagedPdf(PDF), 'x.pdf', null)).rejects.toThrow(
+      'Invalid PDF structure.',
+    )
+    handlers.set('is_qpdf_available', () => false)
+    await expect(flows.openBytes(damagedPdf(PDF), 'x.pdf', null)).rejects.toThrow(
+      'Invalid PDF structure.',
+    )
+    expect(dialogs()).toHaveLength(1)
+    expect(called('repair_pdf')).toHaveLength(0)
+    expect(store.documents).toHaveLength(0)
+  })
+})
+
+describe('files from outside the window', () => {
+  it('a pending file that fails to open does not stop the ones behind it', async () => {
+    const queue: Array<unknown> = [
+      { path: '/q/bad.pdf', name: 'bad.pdf', data: new Uint8Array([37, 80, 68, 70]) },
+      null, // an unreadable file: the back end dropped it
+      { path: '/q/good.pdf', name: 'good.pdf', data: PDF },
+    ]
+    handlers.set('get_pending_file_data', () => queue.shift() ?? null)
+    const paths = ['/q/after-unreadable.pdf']
+    handlers.set('get_pending_file', () => paths.shift() ?? null)
+    handlers.set('read_pdf_file', () => OTHER_PDF)
+    await flows.openPendingFiles()
+    expect(store.documents.map((d) => d.name)).toEqual(['after-unreadable.pdf', 'good.pdf'])
+    expect(dialogs().some((m) => m.startsWith('Error opening file: bad.pdf: '))).toBe(true)
+    expect(flows.state.pendingLoop).toBe(false)
+  })
+
+  it('a recent file that cannot be read shows the missing-file notice and leaves the list', async () => {
+    store.addToRecentFiles('/gone/old.pdf', 'old.pdf')
+    handlers.set('read_pdf_file', () => {
+      throw 'Failed to read file: No such file or directory'
+    })
+    await flows.openRecent('/gone/old.pdf')
+    expect(flows.state.fileNotFound).toEqual({
+      open: true,
+      fileName: 'old.pdf',
+      filePath: '/gone/old.pdf',
+    })
+    expect(store.recentFiles).toEqual([])
+  })
+
+  it('a drop of a PDF, a picture and a text file: one refusal, the PDF opened, the picture offered', async () => {
+    handlers.set('read_file_bytes', (a) =>
+      String(a.path).endsWith('.pdf') ? PDF : new Uint8Array([1]),
+    )
+    flows.onDragDrop({ type: 'enter', paths: ['/x/notes.txt'], position: { x: 0, y: 0 } })
+    expect(flows.state.dropActive).toBe(false)
+    flows.onDragDrop({
+      type: 'enter',
+      paths: ['/x/a.pdf', '/x/notes.txt'],
+      position: { x: 0, y: 0 },
+    })
+    expect(flows.state.dropActive).toBe(true)
+    flows.onDragDrop({
+      type: 'drop',
+      paths: ['/x/a.pdf', '/x/photo.JPG', '/x/notes.txt'],
+      position: { x: 0, y: 0 },
+    })
+    await flushPromises()
+    await vi.waitFor(() => expect(store.documents).toHaveLength(1))
+    expect(flows.state.dropActive).toBe(false)
+    expect(dialogs()).toContain(
+      'Only PDFs and pictures can be opened by dropping them here. Not opened: notes.txt',
+    )
+    expect(flows.state.imagesToPdf.initial.map((p) => p.name)).toEqual(['photo.JPG'])
+  })
+
+  it('the Open dialog: a real picture goes to the images-to-PDF dialog, a PDF named like a picture opens', async () => {
+    handlers.set('open_pdf_dialog', () => ({
+      path: '/p/photo.png',
+      name: 'photo.png',
+      data: [137, 80, 78, 71],
+    }))
+    await flows.openFromDialog()
+    expect(flows.state.imagesToPdf.open).toBe(true)
+    expect(store.documents).toHaveLength(0)
+    handlers.set('open_pdf_dialog', () => ({ path: '/p/scan.png', name: 'scan.png', data: PDF }))
+    await flows.openFromDialog()
+    expect(store.activeDocument!.name).toBe('scan.png')
+    expect(localStorage.getItem('Vellumo_last_dir')).toBe('/p')
+    expect(called('open_pdf_dialog')[1].currentFolder).toBe('/p')
+  })
+})
+
+describe('saving', () => {
+  async function openModified(path: string | null = '/docs/a.pdf') {
+    await flows.openBytes(PDF, 'a.pdf', path)
+    const doc = store.activeDocument!
+    store.rotatePage(doc.id, 1, 90)
+    calls.length = 0
+    return doc
+  }
+
+  it('Save writes the document back to its path', async () => {
+    handlers.set('write_pdf_file', () => null)
+    const doc = await openModified()
+    await flows.saveActive()
+    const [args] = called('write_pdf_file')
+    expect(args.path).toBe('/docs/a.pdf')
+    const written = base64ToUint8Array(String(args.data))
+    expect(new TextDecoder().decode(written.subarray(0, 5))).toBe('%PDF-')
+    expect(qpdf(written, ['--json', '--json-key=pages']).length).toBeGreaterThan(0)
+    expect(store.activeDocument!.isModified).toBe(false)
+    expect(store.activeDocument!.data).toBe(doc.data)
+  })
+
+  it('Save without a path asks where; cancelling leaves the document modified and unnamed', async () => {
+    handlers.set('save_pdf_dialog', () => null)
+    await openModified(null)
+    await flows.saveActive()
+    expect(called('save_pdf_dialog')[0].defaultName).toBe('a.pdf')
+    expect(store.activeDocument).toMatchObject({ isModified: true, path: null })
+    expect(store.recentFiles).toEqual([])
+    handlers.set('save_pdf_dialog', () => '/out/renamed.pdf')
+    await flows.saveActive()
+    expect(store.activeDocument).toMatchObject({
+      isModified: false,
+      path: '/out/renamed.pdf',
+      name: 'renamed.pdf',
+    })
+    expect(store.recentFiles[0].path).toBe('/out/renamed.pdf')
+  })
+
+  it('a failed write shows the error and keeps the document modified', async () => {
+    handlers.set('write_pdf_file', () => {
+      throw 'Failed to write file: Permission denied'
+    })
+    await openModified()
+    await flows.saveActive()
+    expect(dialogs()).toEqual([
+      'Error saving file: Failed to save file: Failed to write file: Permission denied',
+    ])
+    expect(store.activeDocument!.isModified).toBe(true)
+  })
+
+  it('Save As on an office document makes it an ordinary local one', async () => {
+    handlers.set('save_pdf_dialog', () => '/out/copy.pdf')
+    const doc = await openModified()
+    store.updateDocument(doc.id, {
+      shared: { docId: 'o', version: 1, office: 'O', folder: '', checkedOut: false },
+    })
+    await flows.saveActiveAs()
+    expect(store.activeDocument!.shared).toBeUndefined()
+    expect(store.activeDocument!.path).toBe('/out/copy.pdf')
+  })
+
+  it('a document opened with a password keeps it unless the user says otherwise', async () => {
+    handlers.set('is_pdf_encrypted', () => ({ encrypted: true, needs_password: true }))
+    handlers.set('decrypt_pdf', (a) =>
+      qpdf(a.data as Uint8Array, ['--password=secret', '--decrypt']),
+    )
+    handlers.set('encrypt_pdf', (a) =>
+      qpdf(a.data as Uint8Array, [
+        '--encrypt',
+        String(a.userPassword),
+        String(a.ownerPassword),
+        '256',
+        '--',
+      ]),
+    )
+    handlers.set('write_pdf_file', () => null)
+    await flows.openBytes(LOCKED, 'locked.pdf', '/docs/locked.pdf')
+    await flows.submitPassword('secret')
+    const doc = store.activeDocument!
+    store.rotatePage(doc.id, 1, 90)
+    answerAsks(false) // "Keep Password"
+    await flows.saveActive()
+    expect(dialogs()[0]).toContain('“locked.pdf” was opened with a password.')
+    expect(called('encrypt_pdf')[0]).toMatchObject({
+      userPassword: 'secret',
+      ownerPassword: 'secret',
+    })
+    const written = base64ToUint8Array(String(called('write_pdf_file')[0].data))
+    expect(() => qpdf(written, ['--decrypt'])).toThrow()
+    expect(qpdf(written, ['--password=secret', '--decrypt']).length).toBeGreaterThan(0)
+    // The choice holds for the document: no second question.
+    store.rotatePage(doc.id, 1, 90)
+    await flows.saveActive()
+    expect(dialogs()).toHaveLength(1)
+    expect(called('encrypt_pdf')).toHaveLength(2)
+  })
+
+  it('choosing to save without the password writes the plain document', async () => {
+    handlers.set('is_pdf_encrypted', () => ({ encrypted: true, needs_password: true }))
+    handlers.set('decrypt_pdf', (a) =>
+      qpdf(a.data as Uint8Array, ['--password=secret', '--decrypt']),
+    )
+    handlers.set('write_pdf_file', () => null)
+    await flows.openBytes(LOCKED, 'locked.pdf', '/docs/locked.pdf')
+    await flows.submitPassword('secret')
+    store.rotatePage(store.activeDocument!.id, 1, 90)
+    answerAsks(true)
+    await flows.saveActive()
+    expect(called('encrypt_pdf')).toHaveLength(0)
+    const written = base64ToUint8Array(String(called('write_pdf_file')[0].data))
+    expect(qpdf(written, ['--decrypt']).length).toBeGreaterThan(0)
+  })
+})
+
+describe('closing', () => {
+  async function answerSave(choice: 'save' | 'dontSave' | 'cancel') {
+    await vi.waitFor(() => expect(flows.state.saveConfirm.open).toBe(true))
+    const name = flows.state.saveConfirm.documentName
+    flows.answerSaveChoice(choice)
+    return name
+  }
+
+  async function open(name: string, modified: boolean) {
+    await flows.openBytes(PDF, name, `/docs/${name}`)
+    const doc = store.activeDocument!
+    if (modified) store.rotatePage(doc.id, 1, 90)
+    return doc
+  }
+
+  it('a tab that is not modified closes without a question', async () => {
+    const doc = await open('a.pdf', false)
+    await flows.closeDocumentTab(doc.id)
+    expect(store.documents).toHaveLength(0)
+    expect(flows.state.saveConfirm.open).toBe(false)
+  })
+
+  it.each([
+    ['dontSave', 0, 0],
+    ['cancel', 1, 0],
+    ['save', 0, 1],
+  ] as const)(
+    'closing a modified tab, "%s" leaves %i documents and writes %i files',
+    async (choice, left, writes) => {
+      handlers.set('write_pdf_file', () => null)
+      const doc = await open('a.pdf', true)
+      const closing = flows.closeDocumentTab(doc.id)
+      expect(await answerSave(choice)).toBe('a.pdf')
+      await closing
+      expect(store.documents).toHaveLength(left)
+      expect(called('write_pdf_file')).toHaveLength(writes)
+    },
+  )
+
+  it('closing a tab runs the same checks as closing the window', async () => {
+    const flush = vi.fn()
+    flows = createDocumentFlows({
+      store,
+      t: translate,
+      viewer: () => ({ flushTextEditing: flush }),
+    })
+    hubExtensions.checkRedactionsBeforeSave = vi.fn(async () => false)
+    const doc = await open('a.pdf', true)
+    const closing = flows.closeDocumentTab(doc.id)
+    await answerSave('save')
+    await closing
+    expect(flush).toHaveBeenCalled()
+    expect(hubExtensions.checkRedactionsBeforeSave).toHaveBeenCalled()
+    expect(store.documents).toHaveLength(1)
+  })
+
+  it('a failed save while closing asks; "Close Anyway" closes and loses the changes', async () => {
+    handlers.set('write_pdf_file', () => {
+      throw 'Failed to write file: disk full'
+    })
+    answerAsks(true)
+    const doc = await open('a.pdf', true)
+    const closing = flows.closeDocumentTab(doc.id)
+    await answerSave('save')
+    await closing
+    expect(dialogs()).toEqual(['Failed to save "a.pdf". Close anyway and lose changes?'])
+    expect(store.documents).toHaveLength(0)
+  })
+
+  function closeEvent() {
+    const event = { prevented: false, preventDefault: () => (event.prevented = true) }
+    return event
+  }
+
+  it('the window closes at once without documents, and the in-app clipboard is emptied', async () => {
+    store.addToClipboard({ type: 'text', content: 'x', preview: 'x' })
+    const event = closeEvent()
+    await flows.onCloseRequested(event)
+    expect(event.prevented).toBe(false)
+    expect(store.clipboardItems).toEqual([])
+  })
+
+  it('asks about each modified document in order; Save then Cancel keeps the window open', async () => {
+    handlers.set('write_pdf_file', () => null)
+    const first = await open('first.pdf', true)
+    await open('second.pdf', true)
+    const event = closeEvent()
+    const closing = flows.onCloseRequested(event)
+    expect(await answerSave('save')).toBe('first.pdf')
+    expect(await answerSave('cancel')).toBe('second.pdf')
+    await closing
+    expect(event.prevented).toBe(true)
+    expect(called('plugin:window|close')).toHaveLength(0)
+    expect(store.documents.find((d) => d.id === first.id)!.isModified).toBe(false)
+    expect(store.documents[1].isModified).toBe(true)
+  })
+
+  it('when every question is answered the window is asked to close, and then passes', async () => {
+    await open('a.pdf', true)
+    const event = closeEvent()
+    const closing = flows.onCloseRequested(event)
+    await answerSave('dontSave')
+    await closing
+    expect(called('plugin:window|close')).toHaveLength(1)
+    const again = closeEvent()
+    await flows.onCloseRequested(again)
+    expect(again.prevented).toBe(false)
+  })
+
+  it('an unexpected failure keeps the window open and says so', async () => {
+    hubExtensions.checkRedactionsBeforeSave = async () => {
+      throw new Error('redaction check broke')
+    }
+    await open('a.pdf', true)
+    const event = closeEvent()
+    const closing = flows.onCloseRequested(event)
+    await answerSave('save')
+    await closing
+    expect(event.prevented).toBe(true)
+    expect(called('plugin:window|close')).toHaveLength(0)
+    expect(store.documents[0].isModified).toBe(true)
+    expect(dialogs()).toEqual([
+      'Vellumo could not finish closing: redaction check broke\n\nThe window stays open so that no work is lost.',
+    ])
+    // The next request asks again.
+    const next = flows.onCloseRequested(closeEvent())
+    await answerSave('cancel')
+    await next
+  })
+
+  it('an office document with live markup not in its file is asked about only for an editor', async () => {
+    const doc = await open('a.pdf', false)
+    store.updateDocument(doc.id, {
+      shared: { docId: 'o', version: 1, office: 'O', folder: '', checkedOut: false },
+      isModified: false,
+    })
+    store.markupNotInFile = { [doc.id]: true }
+    hubExtensions.officeRole = () => 'reviewer'
+    expect(flows.needsSaving(store.activeDocument!)).toBe(false)
+    hubExtensions.officeRole = () => 'editor'
+    expect(flows.needsSaving(store.activeDocument!)).toBe(true)
+  })
+})

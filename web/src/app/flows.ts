@@ -1,0 +1,800 @@
+/**
+ * The window hub's document flows: opening (the Open dialog, recent files,
+ * files handed over by the command line or a second launch, dropped files),
+ * the checks before a document is shown (password, active content, XFA
+ * forms), saving, saving under a new name, and closing one document or the
+ * whole window with the save question.
+ *
+ * Plain TypeScript over the store; the hub (App.vue) shows the prompts from
+ * `state` and hands their events back.
+ */
+import { reactive } from 'vue'
+import { loadPDFDocument, savePDF } from '../document'
+import * as fileService from '../files/fileService'
+import { baseName, isPdfName, isPictureName, looksLikePdf } from '../files/fileService'
+import * as commands from '../ipc/commands'
+import type { FormsInfo, SecurityReport } from '../ipc/commands'
+import { closeWindow, type CloseRequestedEvent, type DragDropEvent } from '../shell'
+import { askYesNo, errorText, showError, showInfo } from '../shell/messages'
+import { annotationsByPage, type AppStore } from '../store/app'
+import type { DocumentRecord } from '../document/records'
+import { hubExtensions, type ViewerOperations } from './extensions'
+import { openWithRepairOffer } from './repair'
+
+type Translate = (key: string, params?: Record<string, unknown>) => string
+
+export type SaveChoice = 'save' | 'dontSave' | 'cancel'
+
+/** A document waiting behind a prompt. */
+interface HeldOpening {
+  data: Uint8Array
+  name: string
+  path: string | null
+  /** The password it was opened with, if any. */
+  password?: string
+  /** Security warning: the kinds of finding it was held for. */
+  kinds?: string[]
+}
+
+export interface Picture {
+  name: string
+  data: Uint8Array
+}
+
+const DEFAULT_FORMS: FormsInfo = {
+  has_xfa: false,
+  is_dynamic: false,
+  acroform_field_count: 0,
+  computes_values: false,
+}
+
+/** The finding kind of a security report that could not be made. */
+export const UNCHECKED_KIND = 'unchecked'
+
+/** The kinds of finding in a report: their codes, or their types when they have none. */
+export function findingKinds(report: SecurityReport): string[] {
+  const kinds = report.threats.map((t) => t.code || t.threat_type)
+  return kinds.length > 0 ? [...new Set(kinds)] : ['unknown']
+}
+
+function lastPart(path: string): string {
+  const cut = Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\'))
+  return path.slice(cut + 1)
+}
+
+const PASSWORD_FAILURE = /password|Password|encrypted|Encrypted/
+
+export interface FlowDeps {
+  store: AppStore
+  t: Translate
+  /** The mounted viewer of the active document, if any. */
+  viewer?: () => ViewerOperations | null
+}
+
+export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps) {
+  const state = reactive({
+    openBusy: false,
+    pendingLoop: false,
+    dropActive: false,
+    password: { open: false, fileName: '', error: { text: '', tick: 0 } },
+    security: {
+      open: false,
+      fileName: '',
+      report: null as SecurityReport | null,
+      scanError: null as string | null,
+    },
+    xfa: { open: false, fileName: '', layout: null as FormsInfo | null },
+    fileNotFound: { open: false, fileName: '', filePath: '' },
+    saveConfirm: { open: false, documentName: '' },
+    imagesToPdf: { open: false, initial: [] as Picture[] },
+  })
+
+  let heldPassword: HeldOpening | null = null
+  let heldSecurity: HeldOpening | null = null
+  let heldXfa: HeldOpening | null = null
+
+  // Documents opened with a password: the password (kept in memory only, for
+  // as long as the document is open) and what the user chose for saving.
+  const passwords = new Map<string, string>()
+  const protectionChoice = new Map<string, 'keep' | 'plain'>()
+
+  // One Base64 text at a time: the checks of one opening send the same bytes
+  // several times.
+  let base64Memo: { bytes: Uint8Array; text: string } | null = null
+  function base64Of(bytes: Uint8Array): string {
+    if (base64Memo?.bytes !== bytes)
+      base64Memo = { bytes, text: fileService.uint8ArrayToBase64(bytes) }
+    return base64Memo.text
+  }
+
+  const role = () => hubExtensions.officeRole?.() ?? 'editor'
+
+  // Opening.
+
+  function openImagesToPdf(pictures: Picture[]): void {
+    state.imagesToPdf = { open: true, initial: pictures }
+  }
+
+  function addToStore(record: DocumentRecord, path: string | null, password?: string): void {
+    store.openDocument(record, store.defaultZoom)
+    if (password !== undefined && store.documents.some((d) => d.id === record.id))
+      passwords.set(record.id, password)
+    if (path) store.addToRecentFiles(path, record.name)
+  }
+
+  async function inspectForms(data: Uint8Array): Promise<FormsInfo> {
+    try {
+      return { ...DEFAULT_FORMS, ...(await commands.inspectPdfForms(base64Of(data))) }
+    } catch (err) {
+      console.warn('Could not inspect document forms:', err)
+      return { ...DEFAULT_FORMS }
+    }
+  }
+
+  function holdForPassword(opening: HeldOpening): void {
+    heldPassword = opening
+    state.password.open = true
+    state.password.fileName = opening.name
+  }
+
+  function holdForXfa(opening: HeldOpening, layout: FormsInfo): void {
+    heldXfa = opening
+    state.xfa = { open: true, fileName: opening.name, layout }
+  }
+
+  function holdForSecurity(
+    opening: HeldOpening,
+    report: SecurityReport | null,
+    scanError: string | null,
+  ): void {
+    heldSecurity = opening
+    state.security = { open: true, fileName: opening.name, report, scanError }
+  }
+
+  /** True when the user chose not to be asked about every one of these kinds. */
+  function skipped(kinds: string[]): boolean {
+    return (
+      store.skipSecurityWarnings || kinds.every((k) => store.skippedSecurityFindings.includes(k))
+    )
+  }
+
+  async function openBytes(data: Uint8Array, name: string, path: string | null): Promise<void> {
+    try {
+      let bytes = data
+      try {
+        const status = await commands.isPdfEncrypted(base64Of(data))
+        if (status.needs_password) {
+          holdForPassword({ data, name, path })
+          return
+        }
+        if (status.encrypted) bytes = await commands.decryptPdf(data, '')
+      } catch (err) {
+        console.warn('Encryption check failed, trying direct load:', err)
+        bytes = data
+      }
+      try {
+        await openChecked(bytes, name, path)
+      } catch (err) {
+        if (PASSWORD_FAILURE.test(errorText(err))) {
+          holdForPassword({ data, name, path })
+          return
+        }
+        throw err
+      }
+    } finally {
+      base64Memo = null
+    }
+  }
+
+  async function openChecked(
+    data: Uint8Array,
+    name: string,
+    path: string | null,
+    options: { skipXfaNotice?: boolean; password?: string } = {},
+  ): Promise<void> {
+    const opening: HeldOpening = { data, name, path, password: options.password }
+    let report: SecurityReport
+    try {
+      report = await commands.scanPdfSecurity(base64Of(data))
+    } catch (err) {
+      // A document that could not be checked is not opened as if it were
+      // safe: the user is told and chooses.
+      console.warn('Security scan failed:', err)
+      if (!skipped([UNCHECKED_KIND])) {
+        holdForSecurity({ ...opening, kinds: [UNCHECKED_KIND] }, null, errorText(err))
+        return
+      }
+      addToStore(await openWithRepairOffer(data, name, path, t), path, options.password)
+      return
+    }
+
+    const hasXfa = report.threats.some((x) => x.threat_type === 'XFA Form')
+    if (hasXfa && !options.skipXfaNotice) {
+      const forms = await inspectForms(data)
+      if (forms.has_xfa && !forms.is_dynamic && forms.acroform_field_count > 0) {
+        holdForXfa(opening, forms)
+        return
+      }
+    }
+    if (options.skipXfaNotice) {
+      const threats = report.threats.filter((x) => x.threat_type !== 'XFA Form')
+      report = {
+        ...report,
+        threats,
+        is_safe: !threats.some((x) => x.severity === 'high' || x.severity === 'medium'),
+      }
+    }
+    if (!report.is_safe) {
+      const kinds = findingKinds(report)
+      if (!skipped(kinds)) {
+        holdForSecurity({ ...opening, kinds }, report, null)
+        return
+      }
+    }
+
+    const record = await openWithRepairOffer(data, name, path, t)
+    if (hasXfa && !record.isXfa && !options.skipXfaNotice) {
+      const forms = await inspectForms(data)
+      if (forms.is_dynamic) {
+        holdForXfa(opening, forms)
+        return
+      }
+    }
+    if (record.isXfa) record.xfaComputesValues = (await inspectForms(data)).computes_values
+    addToStore(record, path, options.password)
+  }
+
+  async function openFromDialog(): Promise<void> {
+    if (state.openBusy) return
+    state.openBusy = true
+    try {
+      const file = await fileService.openPDFFile()
+      if (!file) return
+      if (!looksLikePdf(file.data) && isPictureName(file.name)) {
+        openImagesToPdf([{ name: file.name, data: file.data }])
+        return
+      }
+      await openBytes(file.data, file.name, file.path)
+    } catch (err) {
+      showError(t('app.errors.openFile', { error: errorText(err) }))
+    } finally {
+      state.openBusy = false
+    }
+  }
+
+  async function openRecent(path: string): Promise<void> {
+    try {
+      const data = await commands.readPdfFile(path)
+      await openBytes(data, lastPart(path) || 'Untitled.pdf', path)
+    } catch (err) {
+      console.error('Error opening recent file:', err)
+      state.fileNotFound = { open: true, fileName: lastPart(path) || 'Unknown', filePath: path }
+      store.removeFromRecentFiles(path)
+    }
+  }
+
+  /**
+   * Opens the files handed over by the command line or a second launch, one
+   * at a time, until none is left. A file that cannot be read or opened does
+   * not hold up the ones behind it.
+   */
+  async function openPendingFiles(): Promise<void> {
+    if (state.pendingLoop) return
+    state.pendingLoop = true
+    try {
+      for (;;) {
+        let file: commands.PendingFileData | null
+        try {
+          file = await commands.getPendingFileData()
+          if (!file) {
+            // Null means an empty queue, or a file that could not be read
+            // (and has left the queue). Take the next path, if any, by itself.
+            const path = await commands.getPendingFile()
+            if (path === null) break
+            try {
+              file = {
+                path,
+                name: lastPart(path) || 'Untitled.pdf',
+                data: await commands.readPdfFile(path),
+              }
+            } catch (err) {
+              console.error('Error opening pending file:', err)
+              continue
+            }
+          }
+        } catch (err) {
+          console.error('Error opening pending file:', err)
+          break
+        }
+        try {
+          await openBytes(file.data, file.name, file.path)
+        } catch (err) {
+          console.error('Error opening pending file:', err)
+          showError(t('app.errors.openFile', { error: `${file.name}: ${errorText(err)}` }))
+        }
+      }
+    } finally {
+      state.pendingLoop = false
+    }
+  }
+
+  // Prompt continuations.
+
+  async function submitPassword(password: string): Promise<void> {
+    const held = heldPassword
+    if (!held) return
+    let bytes: Uint8Array
+    try {
+      bytes = await commands.decryptPdf(held.data, password)
+    } catch (err) {
+      const text = errorText(err)
+      state.password.error = {
+        text: text.includes('Incorrect password')
+          ? t('app.password.incorrect')
+          : t('app.password.decryptFailed', { error: text }),
+        tick: state.password.error.tick + 1,
+      }
+      return
+    }
+    state.password.open = false
+    heldPassword = null
+    try {
+      await openChecked(bytes, held.name, held.path || null, { password })
+    } catch (err) {
+      showError(t('app.errors.openFile', { error: errorText(err) }))
+    }
+  }
+
+  function closePasswordPrompt(): void {
+    state.password.open = false
+    heldPassword = null
+  }
+
+  function releaseSecurity(remember: boolean): HeldOpening | null {
+    const held = heldSecurity
+    heldSecurity = null
+    state.security.open = false
+    if (held && remember) store.skipSecurityFindings(held.kinds ?? [])
+    return held
+  }
+
+  async function proceedDespiteWarning(remember: boolean): Promise<void> {
+    const unchecked = state.security.scanError !== null
+    const held = releaseSecurity(remember)
+    if (!held) return
+    try {
+      // A document that could not even be checked may be damaged: offer the repair.
+      const record = unchecked
+        ? await openWithRepairOffer(held.data, held.name, held.path, t)
+        : await loadPDFDocument(held.data, held.name, held.path)
+      addToStore(record, held.path, held.password)
+    } catch (err) {
+      console.error('Failed to load PDF:', err)
+      showError(t('app.errors.loadPdf', { error: errorText(err) }))
+    }
+  }
+
+  async function openSanitized(held: HeldOpening, consoleLine: string): Promise<void> {
+    try {
+      const clean = await commands.sanitizePdf(held.data)
+      const record = await loadPDFDocument(clean, held.name, held.path)
+      record.isModified = true
+      addToStore(record, held.path, held.password)
+    } catch (err) {
+      console.error(consoleLine, err)
+      showError(t('app.errors.sanitize', { error: errorText(err) }))
+    }
+  }
+
+  async function sanitizeAndOpen(remember: boolean): Promise<void> {
+    const held = releaseSecurity(remember)
+    if (held) await openSanitized(held, 'Failed to sanitize PDF:')
+  }
+
+  function closeSecurityWarning(): void {
+    releaseSecurity(false)
+  }
+
+  function releaseXfa(): HeldOpening | null {
+    const held = heldXfa
+    heldXfa = null
+    state.xfa.open = false
+    return held
+  }
+
+  async function openFormLayer(): Promise<void> {
+    const held = releaseXfa()
+    if (held) await openSanitized(held, 'Failed to open the form layer:')
+  }
+
+  async function openXfaAsIs(): Promise<void> {
+    const held = releaseXfa()
+    if (!held) return
+    try {
+      await openChecked(held.data, held.name, held.path, {
+        skipXfaNotice: true,
+        password: held.password,
+      })
+    } catch (err) {
+      showError(t('app.errors.openFile', { error: errorText(err) }))
+    }
+  }
+
+  function closeXfaNotice(): void {
+    releaseXfa()
+  }
+
+  function closeFileNotFound(): void {
+    state.fileNotFound.open = false
+  }
+
+  // Dropped files.
+
+  function onDragDrop(event: DragDropEvent): void {
+    if (event.type === 'enter') {
+      state.dropActive = event.paths.some((p) => isPdfName(p) || isPictureName(p))
+    } else if (event.type === 'leave') {
+      state.dropActive = false
+    } else if (event.type === 'drop') {
+      state.dropActive = false
+      const pdfs = event.paths.filter(isPdfName)
+      const pictures = event.paths.filter((p) => !isPdfName(p) && isPictureName(p))
+      const rest = event.paths.filter((p) => !isPdfName(p) && !isPictureName(p))
+      if (rest.length > 0) showInfo(t('app.drop.notPdf', { names: rest.map(baseName).join(', ') }))
+      void openDroppedPdfs(pdfs)
+      void openDroppedPictures(pictures)
+    }
+  }
+
+  async function openDroppedPdfs(paths: string[]): Promise<void> {
+    for (const path of paths) {
+      try {
+        await openBytes(await fileService.readFileBytes(path), baseName(path), path)
+      } catch (err) {
+        showError(t('app.errors.openFile', { error: `${baseName(path)}: ${errorText(err)}` }))
+      }
+    }
+  }
+
+  async function openDroppedPictures(paths: string[]): Promise<void> {
+    const pictures: Picture[] = []
+    for (const path of paths) {
+      try {
+        pictures.push({ name: baseName(path), data: await fileService.readFileBytes(path) })
+      } catch (err) {
+        showError(t('app.errors.openFile', { error: `${baseName(path)}: ${errorText(err)}` }))
+      }
+    }
+    if (pictures.length > 0) openImagesToPdf(pictures)
+  }
+
+  // Saving.
+
+  function needsSaving(doc: DocumentRecord): boolean {
+    return (
+      doc.isModified || (!!doc.shared && !!store.markupNotInFile[doc.id] && role() === 'editor')
+    )
+  }
+
+  async function filledXfaBytes(doc: DocumentRecord): Promise<Uint8Array> {
+    return (await viewer()?.saveFilledXfa?.(doc.id)) ?? doc.data
+  }
+
+  function flushTextEditing(): void {
+    viewer()?.flushTextEditing?.()
+  }
+
+  async function checkRedactions(doc: DocumentRecord): Promise<boolean> {
+    return hubExtensions.checkRedactionsBeforeSave
+      ? hubExtensions.checkRedactionsBeforeSave(doc)
+      : true
+  }
+
+  /**
+   * The bytes to write for a document opened with a password: encrypted
+   * again with it, unless the user chose (once per document) to save it
+   * without. Other documents' bytes are returned as they are.
+   */
+  async function protect(doc: DocumentRecord, bytes: Uint8Array): Promise<Uint8Array> {
+    const password = passwords.get(doc.id)
+    if (password === undefined) return bytes
+    let choice = protectionChoice.get(doc.id)
+    if (!choice) {
+      const plain = await askYesNo(t('app.protection.question', { name: doc.name }), {
+        title: t('app.protection.title'),
+        kind: 'warning',
+        yesLabel: t('app.protection.saveUnprotected'),
+        noLabel: t('app.protection.keepPassword'),
+      })
+      choice = plain ? 'plain' : 'keep'
+    }
+    if (choice === 'plain') {
+      protectionChoice.set(doc.id, choice)
+      return bytes
+    }
+    try {
+      const encrypted = await commands.encryptPdf(bytes, {
+        userPassword: password,
+        ownerPassword: password,
+        allowPrinting: true,
+        allowCopying: true,
+        allowModification: true,
+      })
+      protectionChoice.set(doc.id, 'keep')
+      return encrypted
+    } catch (err) {
+      throw new Error(t('app.protection.failed', { error: errorText(err) }))
+    }
+  }
+
+  function forgetProtection(id: string): void {
+    passwords.delete(id)
+    protectionChoice.delete(id)
+  }
+
+  const needsReload = (doc: DocumentRecord) =>
+    doc.pages.some(
+      (p) =>
+        p.annotations.some((a) => a.type === 'formfield') || (p.designerFields?.length ?? 0) > 0,
+    )
+
+  const writeRecords = (doc: DocumentRecord) =>
+    savePDF(doc.data, doc.pages, annotationsByPage(doc), doc.outline)
+
+  async function saveXfa(doc: DocumentRecord, asNew: boolean): Promise<void> {
+    const bytes = await protect(doc, await filledXfaBytes(doc))
+    let path = asNew ? null : doc.path
+    if (path) await fileService.saveToPath(bytes, path)
+    else {
+      path = await fileService.savePDFFile(bytes, doc.name)
+      if (!path) return
+    }
+    const name = lastPart(path) || doc.name
+    store.updateDocument(doc.id, {
+      name,
+      path,
+      isModified: false,
+      ...(asNew ? { shared: undefined } : {}),
+    })
+    store.addToRecentFiles(path, name)
+  }
+
+  async function saveActive(): Promise<void> {
+    const doc = store.activeDocument
+    if (!doc || !doc.data) return
+    if (doc.shared && !doc.isModified && store.liveMarkup[doc.id] && role() !== 'editor') {
+      hubExtensions.sayOffice?.('share.markup.alreadyShared')
+      return
+    }
+    try {
+      if (doc.shared && doc.isXfa && hubExtensions.saveSharedDocument) {
+        await hubExtensions.saveSharedDocument(doc, await filledXfaBytes(doc), false)
+        return
+      }
+      if (doc.isXfa) return await saveXfa(doc, false)
+    } catch (err) {
+      console.error('Error saving file:', err)
+      showError(t('app.errors.saveFile', { error: errorText(err) }))
+      return
+    }
+    flushTextEditing()
+    if (!(await checkRedactions(doc))) return
+    const reload = needsReload(doc)
+    try {
+      const bytes = await writeRecords(doc)
+      if (doc.shared && hubExtensions.saveSharedDocument) {
+        await hubExtensions.saveSharedDocument(doc, bytes, reload)
+        return
+      }
+      await saveBytes(doc, bytes, reload, doc.path)
+    } catch (err) {
+      console.error('Error saving file:', err)
+      showError(t('app.errors.saveFile', { error: errorText(err) }))
+    }
+  }
+
+  /**
+   * Writes a document's bytes to its path, or to a chosen one when `path` is
+   * null. Answers false when the user cancelled the save dialog.
+   */
+  async function saveBytes(
+    doc: DocumentRecord,
+    bytes: Uint8Array,
+    reload: boolean,
+    path: string | null,
+  ): Promise<boolean> {
+    const out = await protect(doc, bytes)
+    if (path) {
+      await fileService.saveToPath(out, path)
+      if (reload) {
+        // Read back the plain bytes: the written ones may carry the password.
+        const record = await loadPDFDocument(bytes, doc.name, path)
+        store.updateDocument(doc.id, {
+          data: record.data,
+          pageCount: record.pageCount,
+          pages: record.pages,
+          isModified: false,
+        })
+      } else {
+        store.updateDocument(doc.id, { isModified: false })
+      }
+      return true
+    }
+    const chosen = await fileService.savePDFFile(out, doc.name)
+    if (!chosen) return false
+    const name = lastPart(chosen) || doc.name
+    if (reload) {
+      const record = await loadPDFDocument(bytes, name, chosen)
+      store.updateDocument(doc.id, {
+        name,
+        path: chosen,
+        data: record.data,
+        pageCount: record.pageCount,
+        pages: record.pages,
+        isModified: false,
+      })
+    } else {
+      store.updateDocument(doc.id, { name, path: chosen, isModified: false })
+    }
+    store.addToRecentFiles(chosen, name)
+    return true
+  }
+
+  async function saveActiveAs(): Promise<void> {
+    const doc = store.activeDocument
+    if (!doc || !doc.data) return
+    try {
+      if (doc.isXfa) return await saveXfa(doc, true)
+    } catch (err) {
+      console.error('Error saving file:', err)
+      showError(t('app.errors.saveFile', { error: errorText(err) }))
+      return
+    }
+    flushTextEditing()
+    if (!(await checkRedactions(doc))) return
+    try {
+      const bytes = await writeRecords(doc)
+      // Saved under a new name, the document is an ordinary local one.
+      if ((await saveBytes(doc, bytes, needsReload(doc), null)) && doc.shared)
+        store.updateDocument(doc.id, { shared: undefined, isModified: false })
+    } catch (err) {
+      console.error('Error saving file:', err)
+      showError(t('app.errors.saveFile', { error: errorText(err) }))
+    }
+  }
+
+  // The save question.
+
+  let pendingChoice: ((choice: SaveChoice) => void) | null = null
+
+  /** Shows the save confirmation for one document; resolves with the button pressed. */
+  function askSaveChoice(name: string): Promise<SaveChoice> {
+    pendingChoice?.('cancel')
+    state.saveConfirm = { open: true, documentName: name }
+    return new Promise((resolve) => {
+      pendingChoice = resolve
+    })
+  }
+
+  /** The save confirmation's events; the dialog hidden any other way answers "cancel". */
+  function answerSaveChoice(choice: SaveChoice): void {
+    const resolve = pendingChoice
+    pendingChoice = null
+    state.saveConfirm.open = false
+    resolve?.(choice)
+  }
+
+  type Closing = 'tab' | 'window'
+
+  /**
+   * Saves one document that is being closed. The same checks run for a tab
+   * and for the window: text being edited is committed and unapplied
+   * redactions are offered first. Answers whether closing may go on.
+   */
+  async function saveForClose(doc: DocumentRecord, closing: Closing): Promise<boolean> {
+    if (!doc.data) {
+      console.error('Cannot save document: no data available')
+      return closing === 'window'
+    }
+    if (!doc.isXfa) {
+      if (store.activeDocument?.id === doc.id) flushTextEditing()
+      if (!(await checkRedactions(doc))) return false
+    }
+    try {
+      const bytes = doc.isXfa ? await filledXfaBytes(doc) : await writeRecords(doc)
+      if (doc.shared && hubExtensions.saveToOffice) {
+        await hubExtensions.saveToOffice(doc, bytes)
+      } else {
+        const out = await protect(doc, bytes)
+        if (doc.path) await fileService.saveToPath(out, doc.path)
+        else if (!(await fileService.savePDFFile(out, doc.name))) return false
+      }
+      store.updateDocument(doc.id, { isModified: false })
+      return true
+    } catch (err) {
+      console.error('Error saving document:', err)
+      return askYesNo(t('app.saveFailed.message', { name: doc.name }), {
+        title: t('app.saveFailed.title'),
+        kind: 'error',
+        yesLabel: t('app.saveFailed.closeAnyway'),
+        noLabel: t('common.cancel'),
+      })
+    }
+  }
+
+  async function confirmBeforeClose(doc: DocumentRecord, closing: Closing): Promise<boolean> {
+    if (!needsSaving(doc)) return true
+    const choice = await askSaveChoice(doc.name)
+    if (choice === 'cancel') return false
+    if (choice === 'dontSave') {
+      if (closing === 'window') store.updateDocument(doc.id, { isModified: false })
+      store.markupInFile(doc.id)
+      return true
+    }
+    return saveForClose(doc, closing)
+  }
+
+  async function closeDocumentTab(id?: string): Promise<void> {
+    const doc = id ? store.documents.find((d) => d.id === id) : store.activeDocument
+    if (!doc) return
+    if (await confirmBeforeClose(doc, 'tab')) {
+      store.closeDocument(doc.id)
+      forgetProtection(doc.id)
+    }
+  }
+
+  let closingApproved = false
+
+  /**
+   * The window's close request: asks about every document that needs saving,
+   * in the order they were opened. Any unexpected failure keeps the window
+   * open and says so: unsaved work is never thrown away by a fault.
+   */
+  async function onCloseRequested(event: CloseRequestedEvent): Promise<void> {
+    if (closingApproved) return
+    store.clearClipboard()
+    try {
+      const docs = store.documents.filter(needsSaving)
+      if (docs.length === 0) return
+      event.preventDefault()
+      for (const doc of docs) if (!(await confirmBeforeClose(doc, 'window'))) return
+      closingApproved = true
+      await closeWindow()
+    } catch (err) {
+      console.error('Error in close handler:', err)
+      event.preventDefault()
+      closingApproved = false
+      showError(t('app.closeFailed', { error: errorText(err) }))
+    }
+  }
+
+  return {
+    state,
+    openFromDialog,
+    openBytes,
+    openChecked,
+    openRecent,
+    openPendingFiles,
+    submitPassword,
+    closePasswordPrompt,
+    proceedDespiteWarning,
+    sanitizeAndOpen,
+    closeSecurityWarning,
+    openFormLayer,
+    openXfaAsIs,
+    closeXfaNotice,
+    closeFileNotFound,
+    onDragDrop,
+    needsSaving,
+    saveActive,
+    saveActiveAs,
+    askSaveChoice,
+    answerSaveChoice,
+    closeDocumentTab,
+    onCloseRequested,
+    /** Tests: whether a document keeps a password for saving. */
+    isProtected: (id: string) => passwords.has(id),
+  }
+}
+
+export type DocumentFlows = ReturnType<typeof createDocumentFlows>

@@ -1,0 +1,98 @@
+import { afterEach, describe, expect, it, vi } from 'vitest'
+import { installShortcuts, shortcutFor, type KeyPress } from './shortcuts'
+
+const input = document.createElement('input')
+const textarea = document.createElement('textarea')
+const editable = document.createElement('div')
+editable.contentEditable = 'true'
+const page = document.body
+
+function press(spec: string, target: EventTarget = page): KeyPress {
+  // "Ctrl++" is Ctrl with the key "+".
+  const key = spec.endsWith('++') ? '+' : spec.split('+').at(-1)!
+  const mods = new Set(spec.split('+').slice(0, -1))
+  return {
+    key,
+    ctrlKey: mods.has('Ctrl'),
+    metaKey: mods.has('Meta'),
+    shiftKey: mods.has('Shift'),
+    altKey: mods.has('Alt'),
+    target,
+  }
+}
+
+describe('keyboard shortcuts', () => {
+  it.each([
+    ['Ctrl+g', 'find-next'],
+    ['Ctrl+Shift+G', 'find-previous'],
+    ['Ctrl+z', 'undo'],
+    ['Meta+z', 'undo'],
+    ['Ctrl+Shift+Z', 'redo'],
+    ['Ctrl+y', 'redo'],
+    ['Ctrl+s', 'save-document'],
+    ['Ctrl+Shift+S', 'save-as'],
+    ['Ctrl+w', 'close-document'],
+    ['Ctrl+Shift+W', null],
+    ['Ctrl+Alt+w', null],
+    ['Ctrl+q', 'quit'],
+    ['Ctrl+o', 'open-document'],
+    ['Ctrl+Shift+O', null],
+    ['Ctrl+f', 'find'],
+    ['Ctrl+,', 'preferences'],
+    ['Ctrl+h', 'find-replace'],
+    ['Meta+h', null],
+    ['Ctrl+p', 'print'],
+    ['Ctrl+=', 'zoom-in'],
+    ['Ctrl++', 'zoom-in'],
+    ['Ctrl+-', 'zoom-out'],
+    ['Ctrl+0', 'fit-page'],
+    ['Ctrl+1', 'actual-size'],
+    ['Ctrl+2', 'fit-width'],
+    ['Ctrl+r', 'rotate-page'],
+    ['Ctrl+m', 'toggle-comment'],
+    ['F9', 'toggle-sidebar'],
+    ['z', null],
+    ['r', null],
+  ])('%s → %s', (keys, action) => {
+    expect(shortcutFor(press(keys))).toBe(action)
+  })
+
+  it.each([
+    ['Ctrl+z', 'undo'],
+    ['Ctrl+Shift+S', 'save-as'],
+    ['Ctrl+g', 'find-next'],
+    ['Ctrl+o', null],
+    ['Ctrl+f', null],
+    ['F9', null],
+    ['Ctrl+r', null],
+  ])('in a text field %s → %s', (keys, action) => {
+    expect(shortcutFor(press(keys, input))).toBe(action)
+    expect(shortcutFor(press(keys, textarea))).toBe(action)
+  })
+
+  it('an editable element other than a field does not stop the second table', () => {
+    expect(shortcutFor(press('Ctrl+o', editable))).toBe('open-document')
+  })
+})
+
+describe('installShortcuts', () => {
+  let stop: (() => void) | null = null
+  afterEach(() => stop?.())
+
+  it('runs the action and suppresses the key; other keys pass', () => {
+    const run = vi.fn()
+    stop = installShortcuts(run)
+    const taken = new KeyboardEvent('keydown', {
+      key: 'z',
+      ctrlKey: true,
+      cancelable: true,
+      bubbles: true,
+    })
+    document.body.dispatchEvent(taken)
+    const passed = new KeyboardEvent('keydown', { key: 'a', cancelable: true, bubbles: true })
+    document.body.dispatchEvent(passed)
+    expect(run.mock.calls).toEqual([['undo']])
+    expect(taken.defaultPrevented).toBe(true)
+    expect(passed.defaultPrevented).toBe(false)
+  })
+})

@@ -1,0 +1,156 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { mount } from '@vue/test-utils'
+import { createPinia, setActivePinia } from 'pinia'
+import { nextTick } from 'vue'
+
+vi.mock('../ipc', () => ({ invoke: vi.fn(async () => null), listen: vi.fn() }))
+
+const { createInterfaceI18n } = await import('../i18n')
+const { default: AppHeader } = await import('./AppHeader.vue')
+const { default: TabBar } = await import('./TabBar.vue')
+const { useAppStore } = await import('../store/app')
+const { registerDocumentSearch } = await import('../app/documentSearch')
+import type { DocumentRecord } from '../document/records'
+
+function doc(id: string, name: string, extra: Partial<DocumentRecord> = {}): DocumentRecord {
+  return {
+    id,
+    name,
+    path: null,
+    data: new Uint8Array([1]),
+    pageCount: 9,
+    currentPage: 1,
+    zoom: 1,
+    rotation: 0,
+    isModified: false,
+    pages: [],
+    outline: [],
+    isXfa: false,
+    ...extra,
+  }
+}
+
+const plugins = () => [createInterfaceI18n('en')]
+
+beforeEach(() => {
+  setActivePinia(createPinia())
+  vi.useFakeTimers()
+})
+afterEach(() => {
+  vi.useRealTimers()
+  registerDocumentSearch(null)
+})
+
+describe('header', () => {
+  it('without a document: "Vellumo", Save disabled, no search field', () => {
+    registerDocumentSearch(async () => [])
+    const w = mount(AppHeader, { global: { plugins: plugins() } })
+    expect(w.get('[data-testid=header-title]').text()).toBe('Vellumo')
+    expect(w.get('[data-testid=header-save]').attributes('disabled')).toBeDefined()
+    expect(w.find('.search-input').exists()).toBe(false)
+    w.get('[data-testid=header-open]').trigger('click')
+    expect(w.emitted('openFile')).toHaveLength(1)
+  })
+
+  it('searches 300 ms after typing stops, shows the counter and steps through hits', async () => {
+    const hits = [{ pageNumber: 2 }, { pageNumber: 5 }, { pageNumber: 7 }]
+    const search = vi.fn(async (_b: Uint8Array, q: string) => (q === 'none' ? [] : hits))
+    registerDocumentSearch(search)
+    const store = useAppStore()
+    store.openDocument(doc('a', 'a.pdf', { path: '/x/a.pdf' }))
+    const w = mount(AppHeader, { global: { plugins: plugins() } })
+    expect(w.get('.title-group').attributes('title')).toBe('/x/a.pdf')
+    const input = w.get('.search-input')
+    await input.setValue('a')
+    await input.setValue('ab')
+    await vi.advanceTimersByTimeAsync(299)
+    expect(search).not.toHaveBeenCalled()
+    await vi.advanceTimersByTimeAsync(1)
+    await nextTick()
+    expect(search).toHaveBeenCalledTimes(1)
+    expect(w.get('.counter').text()).toBe('1/3')
+    expect(store.activeDocument!.currentPage).toBe(2)
+    await input.trigger('keydown', { key: 'Enter' })
+    await input.trigger('keydown', { key: 'Enter' })
+    await input.trigger('keydown', { key: 'Enter' })
+    expect([store.currentSearchIndex, store.activeDocument!.currentPage]).toEqual([0, 2])
+    await input.trigger('keydown', { key: 'Enter', shiftKey: true })
+    expect([store.currentSearchIndex, store.activeDocument!.currentPage]).toEqual([2, 7])
+    await input.setValue('none')
+    await vi.advanceTimersByTimeAsync(300)
+    await nextTick()
+    expect(w.get('.counter').text()).toBe('0 results')
+  })
+
+  it('typing and deleting within 300 ms searches nothing; a late answer is dropped', async () => {
+    let finish: (v: unknown) => void = () => {}
+    registerDocumentSearch(() => new Promise((r) => (finish = r as never)))
+    const store = useAppStore()
+    store.openDocument(doc('a', 'a.pdf'))
+    const w = mount(AppHeader, { global: { plugins: plugins() } })
+    const input = w.get('.search-input')
+    await input.setValue('ab')
+    await vi.advanceTimersByTimeAsync(300)
+    await input.setValue('')
+    finish([{ pageNumber: 3 }])
+    await vi.advanceTimersByTimeAsync(300)
+    expect(store.searchResults).toEqual([])
+    expect(w.find('.counter').exists()).toBe(false)
+  })
+
+  it('a failed search shows "Error"; switching documents empties the query', async () => {
+    registerDocumentSearch(async () => {
+      throw new Error('bad')
+    })
+    vi.spyOn(console, 'error').mockImplementation(() => {})
+    const store = useAppStore()
+    store.openDocument(doc('a', 'a.pdf'))
+    store.openDocument(doc('b', 'b.pdf'))
+    const w = mount(AppHeader, { global: { plugins: plugins() } })
+    await w.get('.search-input').setValue('x')
+    await vi.advanceTimersByTimeAsync(300)
+    await nextTick()
+    expect(w.get('.counter').text()).toBe('Error')
+    store.setActiveDocument('a')
+    await nextTick()
+    expect(store.searchQuery).toBe('')
+  })
+})
+
+describe('tab bar', () => {
+  it('shortens titles, marks modified documents and closes the tab whose button was pressed', async () => {
+    const store = useAppStore()
+    store.openDocument(
+      doc('a', 'ABCDEFGHIJKLMN' + 'xxxxxxx' + 'abcdefghijklmno.pdf', { path: '/p/a.pdf' }),
+    )
+    store.openDocument(doc('b', 'b.pdf', { isModified: true }))
+    const w = mount(TabBar, { global: { plugins: plugins() } })
+    const tabs = w.findAll('.gtk-tab')
+    expect(tabs.map((t) => t.get('.tab-title').text())).toEqual([
+      'ABCDEFGHIJKLMN…abcdefghijklmno.pdf',
+      'b.pdf',
+    ])
+    expect(tabs[0].attributes('title')).toBe('/p/a.pdf')
+    expect(tabs[1].find('[data-testid=modified-dot]').exists()).toBe(true)
+    expect(tabs[1].classes()).toContain('active')
+    await tabs[0].get('.close-btn').trigger('click')
+    expect(w.emitted('closeTab')).toEqual([['a']])
+    expect(store.activeDocument!.id).toBe('b')
+    await tabs[0].trigger('click')
+    expect(store.activeDocument!.id).toBe('a')
+  })
+
+  it('an office document checked out by someone else has a two-line tooltip', () => {
+    const store = useAppStore()
+    store.openDocument(
+      doc('o', 'plan.pdf', {
+        shared: { docId: '1', version: 2, office: 'Acme', folder: 'plans', checkedOut: false },
+      }),
+    )
+    store.checkedOutBy = { o: 'Ann' }
+    const w = mount(TabBar, { global: { plugins: plugins() } })
+    expect(w.get('.gtk-tab').attributes('title')).toBe(
+      'plans/plan.pdf in the Acme office library\nAnn is changing the pages. You can read this document until they save.',
+    )
+  })
+})

@@ -1,0 +1,151 @@
+import { beforeEach, describe, expect, it, vi } from 'vitest'
+
+const replies = new Map<string, (args: Record<string, unknown>) => unknown>()
+const sent: Array<[string, Record<string, unknown>]> = []
+vi.mock('../ipc', () => ({
+  invoke: vi.fn(async (name: string, args: Record<string, unknown> = {}) => {
+    sent.push([name, args])
+    const r = replies.get(name)
+    if (!r) throw `Command ${name} not found`
+    return r(args)
+  }),
+}))
+
+const fs = await import('./fileService')
+
+beforeEach(() => {
+  localStorage.clear()
+  replies.clear()
+  sent.length = 0
+})
+
+describe('names', () => {
+  it.each([
+    ['/home/me/a.pdf', 'a.pdf', 'a'],
+    ['C:\\Users\\me\\report.final.pdf', 'report.final.pdf', 'report.final'],
+    ['.hidden', '.hidden', '.hidden'],
+    ['noext', 'noext', 'noext'],
+    ['/trailing/', '/trailing/', '/trailing/'],
+  ])('%s → %s, %s', (path, name, stem) => {
+    expect(fs.getFileName(path)).toBe(name)
+    expect(fs.getFileNameWithoutExtension(path)).toBe(stem)
+  })
+
+  it.each([
+    ['/a/b/c.pdf', 'c.pdf'],
+    ['C:\\x\\y.PNG', 'y.PNG'],
+    ['/a/b/', 'b'],
+    ['', ''],
+  ])('baseName(%s) is %s', (path, name) => {
+    expect(fs.baseName(path)).toBe(name)
+  })
+
+  it('tells PDFs and pictures by name, and PDF bytes by their first KiB', () => {
+    expect(
+      ['a.PDF', 'b.heif', 'c.JPeG', 'd.txt'].map((n) => [fs.isPdfName(n), fs.isPictureName(n)]),
+    ).toEqual([
+      [true, false],
+      [false, true],
+      [false, true],
+      [false, false],
+    ])
+    const late = new Uint8Array(1100)
+    late.set([37, 80, 68, 70], 1019)
+    expect(fs.looksLikePdf(late)).toBe(true)
+    late.fill(0).set([37, 80, 68, 70], 1021)
+    expect(fs.looksLikePdf(late)).toBe(false)
+  })
+})
+
+describe('Base64', () => {
+  it('round-trips bytes across many 32 KiB slices', () => {
+    const bytes = new Uint8Array(100_003).map((_, i) => (i * 7) % 256)
+    const text = fs.uint8ArrayToBase64(bytes)
+    expect(text).toBe(Buffer.from(bytes).toString('base64'))
+    expect(fs.base64ToUint8Array(text)).toEqual(bytes)
+  })
+})
+
+describe('pickers', () => {
+  it('start in the last folder and remember the chosen one', async () => {
+    replies.set('open_pdf_dialog', () => ({ path: '/docs/sub/a.pdf', name: 'a.pdf', data: [1, 2] }))
+    const first = await fs.openPDFFile()
+    expect(first).toEqual({ path: '/docs/sub/a.pdf', name: 'a.pdf', data: new Uint8Array([1, 2]) })
+    expect(sent[0][1]).toEqual({ currentFolder: null })
+    await fs.openPDFFile()
+    expect(sent[1][1]).toEqual({ currentFolder: '/docs/sub' })
+  })
+
+  it('a cancelled picker gives null or an empty list', async () => {
+    replies.set('open_pdf_dialog', () => null)
+    replies.set('open_pdfs_dialog', () => [])
+    expect(await fs.openPDFFile()).toBeNull()
+    expect(await fs.openMultiplePDFFiles()).toEqual([])
+  })
+
+  it('the merge picker keeps pdf and image, anything else is a document', async () => {
+    replies.set('open_files_dialog', () => [
+      { path: 'C:\\in\\a.pdf', data: new Uint8Array([1]), file_type: 'pdf' },
+      { path: '/in/b.png', data: [2], file_type: 'image' },
+      { path: '/in/c.docx', data: [3], file_type: 'word' },
+    ])
+    const files = await fs.openFilesForMerge()
+    expect(files.map((f) => [f.name, f.fileType])).toEqual([
+      ['a.pdf', 'pdf'],
+      ['b.png', 'image'],
+      ['c.docx', 'document'],
+    ])
+    expect(localStorage.getItem(fs.LAST_DIR_KEY)).toBe('C:\\in')
+  })
+
+  it('save dialogs get the name, the bytes as Base64 and the folder', async () => {
+    localStorage.setItem(fs.LAST_DIR_KEY, '/out')
+    replies.set('save_pdf_dialog', () => '/elsewhere/x.pdf')
+    replies.set('save_file_dialog', () => null)
+    expect(await fs.savePDFFile(new Uint8Array([1, 2, 3]), '/old/place/report.pdf')).toBe(
+      '/elsewhere/x.pdf',
+    )
+    expect(sent[0][1]).toEqual({ defaultName: 'report.pdf', data: 'AQID', currentFolder: '/out' })
+    expect(localStorage.getItem(fs.LAST_DIR_KEY)).toBe('/elsewhere')
+    expect(await fs.saveFileAs(new Uint8Array([1]), 'a.txt', [])).toBeNull()
+    expect(sent[1][1]).toMatchObject({ filterName: 'File', extensions: [] })
+    await fs.saveFileAs(new Uint8Array([1]), 'a.docx', ['docx', 'odt'])
+    expect(sent[2][1]).toMatchObject({ filterName: 'DOCX' })
+  })
+
+  it('chooseFolder remembers the folder itself', async () => {
+    replies.set('choose_folder_dialog', () => '/batch/in')
+    expect(await fs.chooseFolder()).toBe('/batch/in')
+    expect(sent[0][1]).toEqual({ currentFolder: null, title: null })
+    expect(localStorage.getItem(fs.LAST_DIR_KEY)).toBe('/batch/in')
+  })
+
+  it('saveToPath sends Base64 and fails with "Failed to save file: " and the cause', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {})
+    replies.set('write_pdf_file', () => {
+      throw 'Failed to write file: Read-only file system'
+    })
+    await expect(fs.saveToPath(new Uint8Array([255]), '/ro/a.pdf')).rejects.toThrow(
+      'Failed to save file: Failed to write file: Read-only file system',
+    )
+    expect(sent[0]).toEqual(['write_pdf_file', { path: '/ro/a.pdf', data: '/w==' }])
+  })
+})
+
+describe('picture shrinking', () => {
+  it.each([
+    [2400, 1200, 1200, 600],
+    [1200, 2400, 600, 1200],
+    [800, 600, 800, 600],
+    [1201, 1201, 1200, 1200],
+  ])('%ix%i becomes %ix%i', (w, h, ew, eh) => {
+    expect(fs.shrunkSize(w, h, 1200)).toEqual({ width: ew, height: eh })
+  })
+
+  it('finds transparency by sampling about a thousand pixels', () => {
+    const opaque = new Uint8ClampedArray(4 * 10_000).fill(255)
+    expect(fs.hasTransparency(opaque)).toBe(false)
+    opaque[4 * 5000 + 3] = 0
+    expect(fs.hasTransparency(opaque)).toBe(true)
+  })
+})

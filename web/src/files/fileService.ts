@@ -1,0 +1,255 @@
+/**
+ * The interface's only way to files: pickers, reading and writing by path,
+ * Base64 for the IPC channel, file names and picture shrinking.
+ *
+ * The pickers are the back end's native dialogs (GTK): the open dialogs answer
+ * the chosen files read into memory, the save dialogs write the bytes
+ * themselves. Each starts in the folder of the last file chosen or saved.
+ */
+import * as commands from '../ipc/commands'
+import { toBytes, type DialogFile } from '../ipc/commands'
+import { errorText } from '../shell/messages'
+
+export const LAST_DIR_KEY = 'Vellumo_last_dir'
+
+export interface PickedFile {
+  path: string
+  name: string
+  data: Uint8Array
+}
+
+export interface MergeFile extends PickedFile {
+  fileType: 'pdf' | 'image' | 'document'
+}
+
+export function lastFolder(): string | null {
+  try {
+    return localStorage.getItem(LAST_DIR_KEY)
+  } catch {
+    return null
+  }
+}
+
+/** Remembers the folder of a chosen path (the text before its last separator). */
+export function rememberFolderOf(path: string): void {
+  const cut = Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\'))
+  if (cut <= 0) return
+  try {
+    localStorage.setItem(LAST_DIR_KEY, path.slice(0, cut))
+  } catch {
+    // Nothing remembered: the next picker starts without a folder.
+  }
+}
+
+/** The text after the last "/" or "\", or the whole text when that is empty. */
+export function getFileName(path: string): string {
+  const cut = Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\'))
+  const tail = path.slice(cut + 1)
+  return tail === '' ? path : tail
+}
+
+export function getFileNameWithoutExtension(path: string): string {
+  const name = getFileName(path)
+  const dot = name.lastIndexOf('.')
+  return dot > 0 ? name.slice(0, dot) : name
+}
+
+/** The last non-empty part of a path split at "/" and "\", or the path itself. */
+export function baseName(path: string): string {
+  const parts = path.split(/[\\/]/).filter((p) => p !== '')
+  return parts.length > 0 ? parts[parts.length - 1] : path
+}
+
+function lastPart(path: string): string {
+  const cut = Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\'))
+  return path.slice(cut + 1)
+}
+
+function picked(file: DialogFile, defaultName: string): PickedFile {
+  return { path: file.path, name: lastPart(file.path) || defaultName, data: toBytes(file.data) }
+}
+
+async function pickOne(
+  open: (folder: string | null) => Promise<DialogFile | null>,
+  defaultName: string,
+): Promise<PickedFile | null> {
+  const file = await open(lastFolder())
+  if (!file || Array.isArray(file)) return null
+  rememberFolderOf(file.path)
+  return picked(file, defaultName)
+}
+
+async function pickMany(
+  open: (folder: string | null) => Promise<DialogFile[]>,
+  defaultName: string,
+): Promise<PickedFile[]> {
+  const files = (await open(lastFolder())) ?? []
+  if (!Array.isArray(files) || files.length === 0) return []
+  rememberFolderOf(files[0].path)
+  return files.map((f) => picked(f, defaultName))
+}
+
+export function openPDFFile(): Promise<PickedFile | null> {
+  return pickOne(commands.openPdfDialog, 'document.pdf')
+}
+
+export function openMultiplePDFFiles(): Promise<PickedFile[]> {
+  return pickMany(commands.openPdfsDialog, 'document.pdf')
+}
+
+export async function openFilesForMerge(): Promise<MergeFile[]> {
+  const files = (await commands.openFilesDialog(lastFolder())) ?? []
+  if (!Array.isArray(files) || files.length === 0) return []
+  rememberFolderOf(files[0].path)
+  return files.map((f) => ({
+    ...picked(f, 'file'),
+    fileType: f.file_type === 'pdf' || f.file_type === 'image' ? f.file_type : 'document',
+  }))
+}
+
+export function openImageFile(): Promise<PickedFile | null> {
+  return pickOne(commands.openImageDialog, 'image')
+}
+
+export function openMultipleImageFiles(): Promise<PickedFile[]> {
+  return pickMany(commands.openImagesDialog, 'image')
+}
+
+export function openCertificateFile(): Promise<PickedFile | null> {
+  return pickOne(commands.openCertificateDialog, 'certificate.p12')
+}
+
+export async function chooseFolder(title?: string): Promise<string | null> {
+  const folder = await commands.chooseFolderDialog(lastFolder(), title ?? null)
+  if (folder) rememberFolderOf(folder + '/x')
+  return folder ?? null
+}
+
+/** Asks where to save a PDF and writes it there; the path, or null when cancelled. */
+export async function savePDFFile(
+  bytes: Uint8Array,
+  suggestedName: string,
+): Promise<string | null> {
+  const path = await commands.savePdfDialog(
+    lastPart(suggestedName) || 'document.pdf',
+    uint8ArrayToBase64(bytes),
+    lastFolder(),
+  )
+  if (path) rememberFolderOf(path)
+  return path ?? null
+}
+
+export async function saveFileAs(
+  bytes: Uint8Array,
+  defaultName: string,
+  extensions: string[],
+): Promise<string | null> {
+  const path = await commands.saveFileDialog({
+    defaultName,
+    filterName: extensions.length > 0 ? extensions[0].toUpperCase() : 'File',
+    extensions,
+    data: uint8ArrayToBase64(bytes),
+    currentFolder: lastFolder(),
+  })
+  if (path) rememberFolderOf(path)
+  return path ?? null
+}
+
+/** Writes the bytes to the path. Fails with "Failed to save file: " and the cause. */
+export async function saveToPath(bytes: Uint8Array, path: string): Promise<void> {
+  try {
+    await commands.writePdfFile(path, uint8ArrayToBase64(bytes))
+  } catch (err) {
+    console.error('Error saving file to path:', err)
+    throw new Error('Failed to save file: ' + errorText(err))
+  }
+}
+
+export const readFileBytes = commands.readFileBytes
+export const listPdfsInFolder = commands.listPdfsInFolder
+export const checkDocumentConverter = commands.checkDocumentConverter
+
+export async function convertDocumentToPdf(
+  bytes: Uint8Array,
+  fileName: string,
+): Promise<Uint8Array> {
+  return base64ToUint8Array(
+    await commands.convertDocumentToPdf(uint8ArrayToBase64(bytes), fileName),
+  )
+}
+
+const SLICE = 32768
+
+/** Standard Base64 of the bytes, built 32,768 bytes at a time. */
+export function uint8ArrayToBase64(bytes: Uint8Array): string {
+  const parts: string[] = []
+  for (let i = 0; i < bytes.length; i += SLICE)
+    parts.push(String.fromCharCode.apply(null, bytes.subarray(i, i + SLICE) as unknown as number[]))
+  return btoa(parts.join(''))
+}
+
+export function base64ToUint8Array(text: string): Uint8Array {
+  const binary = atob(text)
+  const bytes = new Uint8Array(binary.length)
+  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i)
+  return bytes
+}
+
+const PICTURE_NAME = /\.(png|jpe?g|gif|bmp|webp|tiff?|heic|heif)$/i
+
+export function isPictureName(name: string): boolean {
+  return PICTURE_NAME.test(name)
+}
+
+export function isPdfName(name: string): boolean {
+  return /\.pdf$/i.test(name)
+}
+
+/** True when the first 1,024 bytes, read as Latin-1, hold "%PDF". */
+export function looksLikePdf(bytes: Uint8Array): boolean {
+  const head = bytes.subarray(0, 1024)
+  for (let i = 0; i + 3 < head.length; i++)
+    if (head[i] === 0x25 && head[i + 1] === 0x50 && head[i + 2] === 0x44 && head[i + 3] === 0x46)
+      return true
+  return false
+}
+
+/** The size a picture takes when its longer side is held to `longest`. */
+export function shrunkSize(
+  width: number,
+  height: number,
+  longest: number,
+): { width: number; height: number } {
+  if (width <= longest && height <= longest) return { width, height }
+  if (width > height) return { width: longest, height: Math.round((height * longest) / width) }
+  return { width: Math.round((width * longest) / height), height: longest }
+}
+
+/** True when any sampled pixel (every k-th, about a thousand in all) is not fully opaque. */
+export function hasTransparency(rgba: Uint8ClampedArray): boolean {
+  const pixels = rgba.length / 4
+  const step = Math.max(1, Math.floor(pixels / 1000))
+  for (let p = 0; p < pixels; p += step) if (rgba[p * 4 + 3] < 255) return true
+  return false
+}
+
+/** Shrinks a picture given as a data URL; PNG when it has transparency, else JPEG. */
+export function compressImage(dataUrl: string, longest = 1200, quality = 0.8): Promise<string> {
+  return new Promise((resolve, reject) => {
+    const img = new Image()
+    img.onload = () => {
+      const { width, height } = shrunkSize(img.naturalWidth, img.naturalHeight, longest)
+      const canvas = document.createElement('canvas')
+      canvas.width = width
+      canvas.height = height
+      const ctx = canvas.getContext('2d')!
+      ctx.drawImage(img, 0, 0, width, height)
+      const png =
+        dataUrl.includes('data:image/png') &&
+        hasTransparency(ctx.getImageData(0, 0, width, height).data)
+      resolve(png ? canvas.toDataURL('image/png') : canvas.toDataURL('image/jpeg', quality))
+    }
+    img.onerror = () => reject(new Error('Failed to load image for compression'))
+    img.src = dataUrl
+  })
+}

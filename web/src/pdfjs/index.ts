@@ -1,0 +1,141 @@
+/**
+ * The program's one door to pdf.js: the worker every document shares, and
+ * opening bytes. The document core (loading, stored annotations), the page
+ * viewer and every later reader of pages open their pdf.js documents here.
+ *
+ * In the page the worker script is a file of the build
+ * (/assets/pdf.worker.min-[hash].mjs), served from the program's own assets
+ * like every other script; the character maps, standard fonts, WebAssembly
+ * decoders and colour profiles that pdf.js fetches as it needs them are copied
+ * beside it under /pdfjs/ (vite.config.ts). In Node (the tests, the benchmarks)
+ * pdf.js parses on the caller's thread and reads its data files from the
+ * package, when `setPdfjsDataBase` names it.
+ */
+import {
+  getDocument,
+  GlobalWorkerOptions,
+  PDFWorker,
+  type PDFDocumentProxy,
+  type PDFPageProxy,
+} from 'pdfjs-dist'
+import workerUrl from 'pdfjs-dist/build/pdf.worker.min.mjs?url'
+
+export type { PDFDocumentProxy, PDFPageProxy, PageViewport } from 'pdfjs-dist'
+export { AnnotationMode } from 'pdfjs-dist'
+
+export type PdfJsDocument = PDFDocumentProxy
+export type PdfJsPage = PDFPageProxy
+
+/** Where the build puts pdf.js's data files (see vite.config.ts). */
+export const PDFJS_DATA_BASE = '/pdfjs/'
+
+const inNode = typeof process !== 'undefined' && !!process.versions?.node
+
+if (!inNode) GlobalWorkerOptions.workerSrc = workerUrl
+
+let worker: PDFWorker | undefined
+let workerFailed = false
+
+/**
+ * The one pdf.js worker every document of the page shares, made on first use
+ * and again after it was destroyed. Nothing in Node, or where no worker can
+ * start: pdf.js then parses on the caller's own thread.
+ */
+export function sharedPdfWorker(): PDFWorker | undefined {
+  if (inNode || workerFailed) return undefined
+  if (worker && !worker.destroyed) return worker
+  try {
+    worker = new PDFWorker()
+    worker.promise.catch((err: unknown) => {
+      console.warn('Could not start the shared PDF worker:', err)
+    })
+    return worker
+  } catch (err) {
+    workerFailed = true
+    worker = undefined
+    console.warn('Could not start the shared PDF worker:', err)
+    return undefined
+  }
+}
+
+/** Resolves once the shared worker answers; rejects with the reason it cannot. */
+export async function sharedWorkerReady(): Promise<void> {
+  const w = sharedPdfWorker()
+  if (!w) throw new Error('no worker')
+  await w.promise
+}
+
+let dataBase: string | null = inNode ? null : PDFJS_DATA_BASE
+
+/** Where pdf.js reads its data files from; null leaves them out. */
+export function setPdfjsDataBase(base: string | null): void {
+  dataBase = base
+}
+
+function dataUrls() {
+  const base = dataBase
+  if (!base) return {}
+  return {
+    cMapUrl: base + 'cmaps/',
+    cMapPacked: true,
+    standardFontDataUrl: base + 'standard_fonts/',
+    wasmUrl: base + 'wasm/',
+    iccUrl: base + 'iccs/',
+  }
+}
+
+export interface OpenOptions {
+  /** Lay out pure XFA forms (the XFA pages of the viewer). */
+  xfa?: boolean
+  password?: string
+}
+
+/**
+ * Opens the bytes with pdf.js on the shared worker. pdf.js takes over the
+ * buffer it is given, so it gets a copy: the caller's array stays usable. The
+ * caller releases the document with `closePdfJs`.
+ */
+export async function openPdfJs(
+  bytes: Uint8Array,
+  options: OpenOptions = {},
+): Promise<PdfJsDocument> {
+  const w = sharedPdfWorker()
+  const task = getDocument({
+    data: bytes.slice(),
+    enableXfa: options.xfa ?? false,
+    password: options.password,
+    verbosity: 0,
+    ...(w ? { worker: w } : {}),
+    ...dataUrls(),
+  })
+  try {
+    return await task.promise
+  } catch (err) {
+    await task.destroy().catch(() => {})
+    throw err
+  }
+}
+
+/** Releases a pdf.js document and what its worker holds for it (never the shared worker). */
+export async function closePdfJs(doc: PdfJsDocument | null | undefined): Promise<void> {
+  if (!doc) return
+  try {
+    await doc.loadingTask.destroy()
+  } catch {
+    // Already gone.
+  }
+}
+
+/** Runs `work` on a pdf.js document of the bytes and releases it afterwards. */
+export async function withPdfJs<T>(
+  bytes: Uint8Array,
+  work: (doc: PdfJsDocument) => Promise<T>,
+  options: OpenOptions = {},
+): Promise<T> {
+  const doc = await openPdfJs(bytes, options)
+  try {
+    return await work(doc)
+  } finally {
+    await closePdfJs(doc)
+  }
+}

@@ -1,0 +1,60 @@
+/**
+ * Short notices in the shell's native message boxes, the text of any
+ * failure, and the refusal of page tools on XFA forms. Callers never wait for
+ * a notice to be dismissed.
+ */
+import { i18n } from '../i18n'
+import { PRODUCT_NAME } from '../product'
+import { ask, message, type DialogKind } from './dialog'
+
+function show(text: string, title: string, kind: DialogKind): void {
+  message(text, { title, kind }).catch((err: unknown) => {
+    console.error('Could not show the message box:', err, text)
+  })
+}
+
+export function showError(text: string, title: string = PRODUCT_NAME): void {
+  show(text, title, 'error')
+}
+
+export function showInfo(text: string, title: string = PRODUCT_NAME): void {
+  show(text, title, 'info')
+}
+
+/** The text of any failure value: an error's message, a text, a `message` member, else the value as text. */
+export function errorText(failure: unknown): string {
+  if (failure instanceof Error) return failure.message
+  if (typeof failure === 'string') return failure
+  if (failure && typeof failure === 'object' && 'message' in failure)
+    return String((failure as { message: unknown }).message)
+  return String(failure)
+}
+
+export interface AskYesNoOptions {
+  title: string
+  kind?: DialogKind
+  yesLabel: string
+  noLabel: string
+}
+
+/** A native yes/no question; true for yes. A box that cannot be shown answers no. */
+export async function askYesNo(text: string, options: AskYesNoOptions): Promise<boolean> {
+  try {
+    return (await ask(text, { kind: 'warning', ...options })) === true
+  } catch (err) {
+    console.error('Could not ask:', err)
+    return false
+  }
+}
+
+/**
+ * True, after telling the user, when the document is an XFA form: tools that
+ * work on pages have nothing to work on there. False for any other document
+ * or none.
+ */
+export function xfaGuard(document: { isXfa?: boolean } | null | undefined): boolean {
+  if (!document?.isXfa) return false
+  const { t } = i18n.global
+  showInfo(t('xfa.toolDoesNotApply'), t('xfa.toolDoesNotApplyTitle'))
+  return true
+}
