@@ -26,6 +26,7 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "e2e"))
 from webdriver import Session  # noqa: E402
+from xvfb import start_xvfb  # noqa: E402
 
 BINARY = ROOT / "build" / "vellumo"
 
@@ -167,11 +168,7 @@ def measure(label, pdf, env):
 
 def main():
     tmp = Path(tempfile.mkdtemp(prefix="vellumo-bench-"))
-    r, w = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
-                            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(w)
-    display = ":" + os.read(r, 16).decode().strip()
+    xvfb, display = start_xvfb()
     runtime = tmp / "run"
     runtime.mkdir(mode=0o700)
     env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "WAYLAND"))}

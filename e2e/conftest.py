@@ -10,6 +10,7 @@ import pytest
 
 sys.path.insert(0, str(Path(__file__).parent))
 from webdriver import Session  # noqa: E402
+from xvfb import start_xvfb  # noqa: E402
 
 ROOT = Path(__file__).resolve().parent.parent
 BUILD = Path(os.environ.get("VELLUMO_BUILD_DIR", ROOT / "build"))
@@ -19,19 +20,8 @@ BINARY = BUILD / "vellumo"
 @pytest.fixture(scope="session")
 def display():
     """An Xvfb server of our own; its display number comes back on a pipe."""
-    r, w = os.pipe()
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(w), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
-        pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(w)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(r, 16)
-        if not chunk:
-            raise RuntimeError("Xvfb did not start")
-        number += chunk
-    os.close(r)
-    yield ":" + number.decode().strip()
+    xvfb, display = start_xvfb()
+    yield display
     xvfb.terminate()
     xvfb.wait(5)
 
