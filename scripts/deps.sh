@@ -40,10 +40,10 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   stamp=/var/lib/apt/periodic/vellumo-update-stamp
   if [ ! -e "$stamp" ] || [ "$(stat -c %Y "$stamp")" -lt "$(($(date +%s) - 86400))" ]; then
-    apt-get update -qq
+    apt-get -o DPkg::Lock::Timeout=900 update -qq
     mkdir -p "$(dirname "$stamp")" && touch "$stamp"
   fi
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
 # Node.js 22 for the web build and tests, from the npm registry's binary package,
