@@ -4,7 +4,6 @@ with the cups-pdf virtual printer, Tesseract, SANE's test backend and
 LibreOffice."""
 import base64
 import subprocess
-import time
 
 from conftest import start, wait_until
 
@@ -33,7 +32,17 @@ def call(app, name, args=None, byte_keys=()):
 
 
 def pages(path):
-    return int(subprocess.run(["qpdf", "--show-npages", str(path)], capture_output=True, text=True).stdout)
+    out = subprocess.run(["qpdf", "--show-npages", str(path)], capture_output=True, text=True).stdout
+    return int(out) if out.strip() else None
+
+
+def printed_pages(folder):
+    """The page count of the one PDF that cups-pdf writes there, once it is whole."""
+    def done():
+        files = list(folder.glob("*.pdf"))
+        whole = files and subprocess.run(["qpdf", "--check", str(files[0])], capture_output=True).returncode == 0
+        return whole and pages(files[0])
+    return wait_until(done, 60)
 
 
 def three_page_pdf(path):
@@ -62,9 +71,7 @@ def test_printer_list_and_printing_through_cups(cups_printer, app_env, tmp_path)
         pdf = three_page_pdf(tmp_path / "doc.pdf")
         assert call(app, "print_pdf", {"data": pdf, "printer": "vellumo-pdf", "copies": 2},
                     byte_keys=["data"]) == {"ok": None}
-        printed = wait_until(lambda: list(cups_printer.glob("*.pdf")), 60)
-        time.sleep(1)  # cups-pdf writes the file in place
-        assert pages(printed[0]) == 3
+        assert printed_pages(cups_printer) == 3
         # cups-pdf writes the document once; the scheduler counts the copies.
         page_log = cups_printer.parent / "log" / "page_log"
         assert wait_until(lambda: page_log.exists() and " total 6 " in page_log.read_text(), 30)
@@ -73,13 +80,20 @@ def test_printer_list_and_printing_through_cups(cups_printer, app_env, tmp_path)
         assert len(jobs.splitlines()) == 1
 
         # Base64 text is taken as well; no printer means the default one.
-        for f in printed:
+        for f in cups_printer.glob("*.pdf"):
             f.unlink()
         assert call(app, "print_pdf", {"data": base64.b64encode(pdf).decode()}) == {"ok": None}
-        assert pages(wait_until(lambda: list(cups_printer.glob("*.pdf")), 60)[0]) == 3
+        assert printed_pages(cups_printer) == 3
 
         assert call(app, "print_pdf", {"data": list(pdf), "printer": "../vellumo-pdf"}) == {
             "error": 'Could not print to "../vellumo-pdf": there is no printer of that name (code 1030).'}
+
+        # A scheduler without printers lists none and has no default to print to.
+        for name in ("a-second", "vellumo-pdf"):
+            subprocess.run(["lpadmin", "-x", name], env=env, check=True, capture_output=True)
+        assert call(app, "list_printers") == {"ok": []}
+        assert call(app, "print_pdf", {"data": list(pdf), "copies": None}) == {
+            "error": "Could not print: there is no default printer (code 1030)."}
     finally:
         app.close()
 

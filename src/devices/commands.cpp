@@ -131,9 +131,8 @@ void register_devices_commands(app::CommandTable& table) {
             return Reply::json(std::move(list));
         };
     });
-    table.add("scan_image", RunMode::Pool, [](Args& a) {
-        return [options = read_scan_options(a)] { return scan_reply(scan_with_sane(options)); };
-    });
+    table.add("scan_image", RunMode::Pool,
+              [](Args& a) { return [options = read_scan_options(a)] { return scan_reply(scan_with_sane(options)); }; });
     table.add(
         "scan_device_options", RunMode::Pool,
         [](Args& a) {

@@ -156,8 +156,8 @@ ConversionFolder::~ConversionFolder() {
 std::vector<std::string> libreoffice_arguments(const ConversionFolder& f, Conversion c, const std::string& target) {
     std::vector<std::string> args = {"--headless", "-env:UserInstallation=" + file_url(f.profile())};
     if (c == Conversion::ImportPdf) args.push_back("--infilter=writer_pdf_import");
-    for (auto a : {std::string("--convert-to"), target, std::string("--outdir"), f.output_dir().string(),
-                   f.input().string()})
+    for (auto a :
+         {std::string("--convert-to"), target, std::string("--outdir"), f.output_dir().string(), f.input().string()})
         args.push_back(std::move(a));
     return args;
 }
@@ -170,8 +170,7 @@ std::optional<Bytes> run_libreoffice_conversion(const std::string& program, Conv
 std::optional<Bytes> run_onlyoffice_conversion(const std::string& program, const std::string& target,
                                                const ConversionFolder& f, std::chrono::milliseconds timeout) {
     return run_converter(
-        program, {"--convert-to:" + target, f.input().string(), "--output-dir=" + f.output_dir().string()}, f,
-        timeout);
+        program, {"--convert-to:" + target, f.input().string(), "--output-dir=" + f.output_dir().string()}, f, timeout);
 }
 
 Bytes document_to_pdf(const Bytes& data, const std::string& filename, OfficeProbe& office) {

@@ -306,9 +306,9 @@ std::vector<std::string> parse_language_list(const std::string& output) {
 
 std::vector<std::string> list_tesseract_languages() {
     try {
-        const ProgramRun run = tools::run_program(
-            find_tesseract(), {"--list-langs"},
-            RunOptions{.timeout = std::chrono::seconds(60), .environment = tessdata_environment()});
+        const ProgramRun run =
+            tools::run_program(find_tesseract(), {"--list-langs"},
+                               RunOptions{.timeout = std::chrono::seconds(60), .environment = tessdata_environment()});
         if (run.timed_out || run.exit_status != 0) return {};
         return parse_language_list(run.out);
     } catch (const std::exception&) {
@@ -354,9 +354,9 @@ OcrResult recognise_image_text(const Bytes& picture, const std::vector<std::stri
         throw CommandError(vellumo::format("Could not run OCR using {}: {}", program, e.what()));
     }
     if (run.timed_out)
-        throw CommandError(vellumo::format(
-            "OCR failed: Tesseract did not finish within {} seconds",
-            std::max<long long>(1, std::chrono::duration_cast<std::chrono::seconds>(timeout).count())));
+        throw CommandError(
+            vellumo::format("OCR failed: Tesseract did not finish within {} seconds",
+                            std::max<long long>(1, std::chrono::duration_cast<std::chrono::seconds>(timeout).count())));
     if (run.exit_status != 0) throw CommandError("OCR failed: " + tools::trimmed_output(run.err));
     Bytes tsv;
     try {
@@ -365,7 +365,8 @@ OcrResult recognise_image_text(const Bytes& picture, const std::vector<std::stri
         throw CommandError("Failed to read OCR output: " + tools::failure_text(e));
     }
     std::string text(tsv.begin(), tsv.end());
-    if (!platform::is_valid_utf8(text)) throw CommandError("Failed to read OCR output: stream did not contain valid UTF-8");
+    if (!platform::is_valid_utf8(text))
+        throw CommandError("Failed to read OCR output: stream did not contain valid UTF-8");
     return parse_tesseract_tsv(text, width, height);
 }
 

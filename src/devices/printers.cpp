@@ -50,7 +50,8 @@ std::uint32_t copy_count(std::optional<std::uint64_t> copies) {
 
 void print_pdf(const Bytes& document, const std::optional<std::string>& printer, std::optional<std::uint64_t> copies) {
     auto refuse = [&](const std::string& reason, int code) -> CommandError {
-        if (printer) return CommandError(vellumo::format("Could not print to \"{}\": {} (code {}).", *printer, reason, code));
+        if (printer)
+            return CommandError(vellumo::format("Could not print to \"{}\": {} (code {}).", *printer, reason, code));
         return CommandError(vellumo::format("Could not print: {} (code {}).", reason, code));
     };
 
@@ -81,8 +82,7 @@ void print_pdf(const Bytes& document, const std::optional<std::string>& printer,
         throw CommandError("Failed to write temp file: " + tools::failure_text(e));
     }
     try {
-        platform::submit_print_job(
-            {queue, file, "Vellumo", {{"copies", std::to_string(copy_count(copies))}}});
+        platform::submit_print_job({queue, file, "Vellumo", {{"copies", std::to_string(copy_count(copies))}}});
     } catch (const platform::PrintError& e) {
         throw refuse(e.what(), e.code());
     }

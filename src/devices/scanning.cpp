@@ -90,7 +90,8 @@ int scan_intent(const std::optional<std::string>& mode) {
 
 bool probe_sane() {
     try {
-        const ProgramRun run = tools::run_program(kScanimage, {"--version"}, RunOptions{.timeout = std::chrono::seconds(30)});
+        const ProgramRun run =
+            tools::run_program(kScanimage, {"--version"}, RunOptions{.timeout = std::chrono::seconds(30)});
         return !run.timed_out && run.exit_status == 0;
     } catch (const std::exception&) {
         return false;
@@ -122,7 +123,8 @@ std::vector<ScannerInfo> parse_sane_device_list(const std::string& output) {
 std::vector<ScannerInfo> list_sane_scanners() {
     ProgramRun run;
     try {
-        const std::string format = std::string("%d") + kFieldSep + "%v" + kFieldSep + "%m" + kFieldSep + "%t" + kRecordSep;
+        const std::string format =
+            std::string("%d") + kFieldSep + "%v" + kFieldSep + "%m" + kFieldSep + "%t" + kRecordSep;
         run = tools::run_program(kScanimage, {"--formatted-device-list=" + format},
                                  RunOptions{.timeout = kScannerQueryTimeout});
     } catch (const tools::StartError& e) {
@@ -230,9 +232,10 @@ std::vector<std::string> sane_scan_arguments(const ScanOptions& options, const s
         } else {
             const int intent = scan_intent(options.mode);
             for (const auto& v : o->values) {
-                const bool match = intent == 2   ? contains(v, "gray") || contains(v, "grey")
-                                   : intent == 4 ? contains(v, "lineart") || contains(v, "binary") || contains(v, "black")
-                                                 : contains(v, "color") || contains(v, "colour");
+                const bool match = intent == 2 ? contains(v, "gray") || contains(v, "grey")
+                                   : intent == 4
+                                       ? contains(v, "lineart") || contains(v, "binary") || contains(v, "black")
+                                       : contains(v, "color") || contains(v, "colour");
                 if (match) {
                     chosen = v;
                     break;
@@ -241,9 +244,9 @@ std::vector<std::string> sane_scan_arguments(const ScanOptions& options, const s
         }
         if (chosen) args.push_back("--mode=" + *chosen);
     }
-    if (const auto* o = find_option(offered, "source"); o && o->active && options.source &&
-                                                         std::find(o->values.begin(), o->values.end(), *options.source) !=
-                                                             o->values.end())
+    if (const auto* o = find_option(offered, "source");
+        o && o->active && options.source &&
+        std::find(o->values.begin(), o->values.end(), *options.source) != o->values.end())
         args.push_back("--source=" + *options.source);
     return args;
 }

@@ -78,8 +78,8 @@ std::vector<ScannerOption> sane_device_options(const std::string& device);
 // none fits).
 std::vector<ScannerOption> parse_sane_options(const std::string& output);
 // The scanimage arguments past the device and output for these options and the
-// device's own options: resolution (the nearest offered value), mode (the one asked for when offered, else the offered one of the
-// same kind), source (when offered).
+// device's own options: resolution (the nearest offered value), mode (the one asked for when offered, else the offered
+// one of the same kind), source (when offered).
 std::vector<std::string> sane_scan_arguments(const ScanOptions& options, const std::vector<ScannerOption>& offered);
 ScanResult scan_with_sane(const ScanOptions& options);
 

@@ -98,12 +98,15 @@ std::vector<ScannerInfo> parse_wia_device_list(const std::string& output) {
     std::vector<ScannerInfo> out;
     try {
         const Json list = Json::parse(text);
-        if (!list.is_array()) throw std::runtime_error("invalid type: " + std::string(list.type_name()) + ", expected a sequence");
+        if (!list.is_array())
+            throw std::runtime_error("invalid type: " + std::string(list.type_name()) + ", expected a sequence");
         for (const auto& dev : list) {
-            if (!dev.is_object()) throw std::runtime_error("invalid type: " + std::string(dev.type_name()) + ", expected struct WiaDev");
+            if (!dev.is_object())
+                throw std::runtime_error("invalid type: " + std::string(dev.type_name()) + ", expected struct WiaDev");
             auto id = dev.find("DeviceID");
             if (id == dev.end()) throw std::runtime_error("missing field `DeviceID`");
-            if (!id->is_string()) throw std::runtime_error("invalid type: " + std::string(id->type_name()) + ", expected a string");
+            if (!id->is_string())
+                throw std::runtime_error("invalid type: " + std::string(id->type_name()) + ", expected a string");
             auto optional_text = [&](const char* key) -> std::string {
                 auto it = dev.find(key);
                 if (it == dev.end() || it->is_null()) return "";

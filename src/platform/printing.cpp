@@ -25,7 +25,8 @@ public:
             throw PrintError(std::string("the print service at ") + cupsServer() + " cannot be reached",
                              static_cast<int>(IPP_STATUS_ERROR_SERVICE_UNAVAILABLE));
         // Called when an answer is late: 0 gives up the request.
-        httpSetTimeout(http_, static_cast<double>(kCupsTimeout.count()), [](http_t*, void*) { return 0; }, nullptr);
+        httpSetTimeout(
+            http_, static_cast<double>(kCupsTimeout.count()), [](http_t*, void*) { return 0; }, nullptr);
     }
     ~Connection() { httpClose(http_); }
     Connection(const Connection&) = delete;

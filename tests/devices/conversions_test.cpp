@@ -36,7 +36,8 @@ struct OfficeFiles {
         s.write("letter.txt", fixtures::as_bytes(text));
         s.write("sheet.csv", fixtures::as_bytes("Item,Amount\nPaper,12\nInk,30\n"));
         const std::string profile = "-env:UserInstallation=file://" + (s.dir / "profile").string();
-        for (const auto& [target, input] : {std::pair{"docx", "letter.txt"}, {"odt", "letter.txt"}, {"xlsx", "sheet.csv"}}) {
+        for (const auto& [target, input] :
+             {std::pair{"docx", "letter.txt"}, {"odt", "letter.txt"}, {"xlsx", "sheet.csv"}}) {
             const auto run = fixtures::run("soffice", {profile, "--headless", "--convert-to", target, "--outdir",
                                                        s.dir.string(), (s.dir / input).string()});
             EXPECT_EQ(run.exit_status, 0) << run.err;
@@ -50,9 +51,10 @@ TEST(Conversions, ExtensionsAreCleaned) {
     const struct {
         const char* name;
         const char* ext;
-    } cases[] = {{"Report.DOCX", "docx"}, {"archive.tar.doc", "doc"}, {"odd.d-oc", "doc"}, {"README", ""},
-                 {".profile", ""},        {"dir.d/file", ""},          {"C:\\x.y\\Notes.Txt", "txt"},
-                 {"x.\xC3\xA9t", "t"},    {"trailing.", ""},           {"kelvin.\xE2\x84\xAA", "k"}};
+    } cases[] = {
+        {"Report.DOCX", "docx"}, {"archive.tar.doc", "doc"},  {"odd.d-oc", "doc"},           {"README", ""},
+        {".profile", ""},        {"dir.d/file", ""},          {"C:\\x.y\\Notes.Txt", "txt"}, {"x.\xC3\xA9t", "t"},
+        {"trailing.", ""},       {"kelvin.\xE2\x84\xAA", "k"}};
     for (const auto& c : cases) EXPECT_EQ(extension_of(c.name), c.ext) << c.name;
     EXPECT_EQ(clean_extension(".Do-c\xC3\xA9x1"), "Docx1");
 }
@@ -139,8 +141,10 @@ TEST(Conversions, FallsToOnlyOfficeAndGivesUpOnHungConverters) {
     stand_ins.add("libreoffice", "[ \"$1\" = --version ] && exit 0\nexit 0");
     stand_ins.add("desktopeditors",
                   "[ \"$1\" = --help ] && { echo usage; exit 1; }\n"
-                  "printf '%s\\n' \"$@\" > " + log + "\n"
-                  "out=${3#--output-dir=}; n=${2##*/}; /bin/cp \"$2\" \"$out/${n%.*}.${1#--convert-to:}\"");
+                  "printf '%s\\n' \"$@\" > " +
+                      log +
+                      "\n"
+                      "out=${3#--output-dir=}; n=${2##*/}; /bin/cp \"$2\" \"$out/${n%.*}.${1#--convert-to:}\"");
     EXPECT_EQ(find_onlyoffice(), "desktopeditors");
     EXPECT_EQ(fixtures::as_text(text_to_pdf("plain words", false)), "plain words");
     const std::string args = fixtures::as_text(stand_ins.bin.read("log"));
@@ -163,7 +167,8 @@ TEST(Conversions, FallsToOnlyOfficeAndGivesUpOnHungConverters) {
 
 TEST(Conversions, FolderTroubleLeavesNothingBehind) {
     fixtures::PrivateTmp tmp;
-    std::filesystem::permissions(tmp.scratch.dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(tmp.scratch.dir,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     const auto e = fixtures::error_of([] { text_to_pdf("x", false); });
     std::filesystem::permissions(tmp.scratch.dir, std::filesystem::perms::owner_all);
     if (::geteuid() != 0) {
@@ -185,7 +190,10 @@ TEST(Conversions, BlanksInTheTemporaryFolderReachLibreOfficeWhole) {
     } catch (const std::exception& e) {
         text = e.what();
     }
-    if (old) ::setenv("TMPDIR", saved.c_str(), 1); else ::unsetenv("TMPDIR");
+    if (old)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
     EXPECT_NE(text.find("Blank-spaced folders work"), std::string::npos) << text;
     EXPECT_TRUE(std::filesystem::is_empty(spaced));
 }

@@ -39,8 +39,8 @@ TEST(TesseractTsv, GroupsRowsIntoParagraphsLinesAndWords) {
     const std::string tsv = kHeader + row(1, 0, 0, "0\t0\t600\t400", "-1", "") +
                             row(2, 1, 0, "10\t10\t500\t100", "-1", "") + row(3, 1, 1, "10\t10\t500\t100", "-1", "") +
                             // A word before any line row of its paragraph is left out everywhere.
-                            row(5, 1, 1, "0\t0\t1\t1", "99", "stray") +
-                            row(4, 1, 1, "10\t10\t300\t40", "-1", "") + row(5, 1, 1, "10\t10\t100\t40", "90", "Hello") +
+                            row(5, 1, 1, "0\t0\t1\t1", "99", "stray") + row(4, 1, 1, "10\t10\t300\t40", "-1", "") +
+                            row(5, 1, 1, "10\t10\t100\t40", "90", "Hello") +
                             row(5, 1, 1, "120\t10\t100\t40", "-1", "  world ") +
                             row(4, 1, 1, "10\t60\t300\t40", "-1", "") + row(5, 1, 1, "10\t60\t50\t40", "80", "again") +
                             // A line of another block opens a paragraph with the line's box.
@@ -82,8 +82,9 @@ TEST(TesseractTsv, OddRowsAreIgnoredNotFatal) {
         {"a row of 11 fields", kHeader + line + "5\t1\t1\t1\t1\t1\t0\t0\t1\t1\t90\n", "", 0},
         {"a tab inside the word", kHeader + line + row(5, 1, 1, "0\t0\t1\t1", "90", "a\tb"), "a\tb", 1},
         {"a level that is not a number", kHeader + line + "x5\t1\t1\t1\t1\t1\t0\t0\t1\t1\t90\tword\n", "", 0},
-        {"CR LF rows and no final line feed", "h\r\n3\t1\t1\t1\t0\t0\t0\t0\t9\t9\t-1\t\r\n4\t1\t1\t1\t1\t0\t0\t0\t9\t9\t-1\t\r\n"
-                                              "5\t1\t1\t1\t1\t1\t0\t0\t1\t1\t+9.5e1\tlast",
+        {"CR LF rows and no final line feed",
+         "h\r\n3\t1\t1\t1\t0\t0\t0\t0\t9\t9\t-1\t\r\n4\t1\t1\t1\t1\t0\t0\t0\t9\t9\t-1\t\r\n"
+         "5\t1\t1\t1\t1\t1\t0\t0\t1\t1\t+9.5e1\tlast",
          "last", 1},
         {"a confidence that is not a number", kHeader + line + row(5, 1, 1, "0\t0\t1\t1", "n/a", "w"), "w", 1},
     };
@@ -115,7 +116,10 @@ TEST(TesseractLanguages, ListingAndCodes) {
     for (const std::string ok : {"eng", "chi_sim", "Fraktur", "script/Latin"})
         EXPECT_EQ(fixtures::error_of([&] { check_ocr_languages({ok}, known); }), "<no error>") << ok;
     for (const std::string bad : {"../../../tmp/evil", "/etc/passwd", "eng+osd", "", "script/../x", "de u"})
-        EXPECT_EQ(fixtures::error_of([&] { check_ocr_languages({"eng", bad}, known); }), "Invalid OCR language: " + bad)
+        EXPECT_EQ(fixtures::error_of([&] {
+                      check_ocr_languages({"eng", bad}, known);
+                  }),
+                  "Invalid OCR language: " + bad)
             << bad;
 }
 
@@ -151,8 +155,8 @@ TEST(TesseractRun, RecognisesAPageLikeTesseractItself) {
     EXPECT_GT(r.confidence, 80.0f);
 
     // The same picture through tesseract by hand: the same words in the same boxes.
-    const auto by_hand = fixtures::run("tesseract", {(s.dir / "page.png").string(), (s.dir / "hand").string(),
-                                                     "--psm", "3", "tsv"});
+    const auto by_hand =
+        fixtures::run("tesseract", {(s.dir / "page.png").string(), (s.dir / "hand").string(), "--psm", "3", "tsv"});
     ASSERT_EQ(by_hand.exit_status, 0) << by_hand.err;
     std::istringstream rows(fixtures::as_text(s.read("hand.tsv")));
     std::string line;
@@ -176,9 +180,12 @@ TEST(TesseractRun, RecognisesAPageLikeTesseractItself) {
 
 TEST(TesseractRun, FailuresLeaveNothingBehind) {
     fixtures::PrivateTmp tmp;
-    const auto not_a_picture = fixtures::error_of([] { recognise_image_text(fixtures::as_bytes("no picture"), {}, 1, 1); });
+    const auto not_a_picture =
+        fixtures::error_of([] { recognise_image_text(fixtures::as_bytes("no picture"), {}, 1, 1); });
     EXPECT_EQ(not_a_picture.rfind("OCR failed: ", 0), 0u) << not_a_picture;
-    EXPECT_EQ(fixtures::error_of([] { recognise_image_text({1, 2}, {"eng", "../../x"}, 1, 1); }),
+    EXPECT_EQ(fixtures::error_of([] {
+                  recognise_image_text({1, 2}, {"eng", "../../x"}, 1, 1);
+              }),
               "Invalid OCR language: ../../x");
     const auto unknown = fixtures::error_of([] { recognise_image_text({1, 2}, {"zzz"}, 1, 1); });
     EXPECT_EQ(unknown.rfind("OCR failed: ", 0), 0u) << unknown;

@@ -1,9 +1,9 @@
 // The Windows back ends (WIA scanning, Office automation) through the runner,
 // with a stand-in `powershell` on PATH that records its arguments and answers
 // as told.
+#include "devices/powershell.hpp"
 #include "devices/conversions.hpp"
 #include "devices/office.hpp"
-#include "devices/powershell.hpp"
 #include "devices/wia.hpp"
 
 #include "helpers.hpp"
@@ -112,7 +112,9 @@ TEST(Wia, DeviceListIsReadStrictly) {
          ""},
         {R"({"DeviceID":"a"})", {}, "Failed to parse scanner list: invalid type: object, expected a sequence"},
         {R"([{"Vendor":"x"}])", {}, "Failed to parse scanner list: missing field `DeviceID`"},
-        {R"([{"DeviceID":"a","Model":5}])", {}, "Failed to parse scanner list: invalid type: number, expected a string"},
+        {R"([{"DeviceID":"a","Model":5}])",
+         {},
+         "Failed to parse scanner list: invalid type: number, expected a string"},
         {R"([{"DeviceID":"a"}] trailing)", {}, "Failed to parse scanner list: "},
     };
     for (const auto& c : cases) {
@@ -146,8 +148,9 @@ TEST(Wia, ProbeListAndScanThroughTheRunner) {
     }
     fixtures::PrivateTmp tmp;
     {
-        FakePowerShell ps("p=$(printf '%s' \"$4\" | sed -n \"s/.*SaveFile('\\([^']*\\)').*/\\1/p\" | sed \"s/''/'/g\")\n"
-                          "printf 'PNG-BYTES' > \"$p\"; echo OK");
+        FakePowerShell ps(
+            "p=$(printf '%s' \"$4\" | sed -n \"s/.*SaveFile('\\([^']*\\)').*/\\1/p\" | sed \"s/''/'/g\")\n"
+            "printf 'PNG-BYTES' > \"$p\"; echo OK");
         ScanOptions o{"dev", std::nullopt, std::nullopt, "png", std::nullopt};
         const ScanResult r = scan_with_wia(o);
         EXPECT_EQ(fixtures::as_text(r.data), "PNG-BYTES");
@@ -158,7 +161,9 @@ TEST(Wia, ProbeListAndScanThroughTheRunner) {
     }
     {
         FakePowerShell ps("echo 'Scanner not found' >&2; exit 1");
-        EXPECT_EQ(fixtures::error_of([] { scan_with_wia({"gone", 150, "gray", "png", std::nullopt}); }),
+        EXPECT_EQ(fixtures::error_of([] {
+                      scan_with_wia({"gone", 150, "gray", "png", std::nullopt});
+                  }),
                   "Scan failed: Scanner not found");
         EXPECT_NE(ps.recorded_script().find("6146 1\n"), std::string::npos) << "\"gray\" is not \"Gray\"";
     }
@@ -213,21 +218,24 @@ TEST(Office, ConversionThroughAStandInAndItsFailures) {
         EXPECT_FALSE(probe.apps().excel);
         EXPECT_EQ(fixtures::as_text(document_to_pdf(fixtures::as_bytes("doc"), "Letter.docx", probe)),
                   "%PDF-from-word");
-        EXPECT_EQ(fixtures::error_of([&] { office_convert_script(probe, "in.xlsx", tmp.scratch.dir / "o.pdf", "xlsx"); }),
-                  "Microsoft Excel is not installed");
+        EXPECT_EQ(
+            fixtures::error_of([&] { office_convert_script(probe, "in.xlsx", tmp.scratch.dir / "o.pdf", "xlsx"); }),
+            "Microsoft Excel is not installed");
     }
     {
         FakePowerShell ps("case \"$4\" in *Test-Path*) echo Word=1; exit 0;; esac\necho 'COM failure' >&2; exit 1");
         OfficeProbe probe(true);
-        EXPECT_EQ(fixtures::error_of([&] { office_convert_script(probe, "in.docx", tmp.scratch.dir / "o.pdf", "docx"); }),
-                  "Office conversion failed: COM failure\n");
+        EXPECT_EQ(
+            fixtures::error_of([&] { office_convert_script(probe, "in.docx", tmp.scratch.dir / "o.pdf", "docx"); }),
+            "Office conversion failed: COM failure\n");
         EXPECT_EQ(word_import_pdf("in.pdf", tmp.scratch.dir / "o.docx", "docx"), std::nullopt);
     }
     {
         FakePowerShell ps("case \"$4\" in *Test-Path*) echo Word=1; exit 0;; esac\nexit 0");
         OfficeProbe probe(true);
-        EXPECT_EQ(fixtures::error_of([&] { office_convert_script(probe, "in.docx", tmp.scratch.dir / "o.pdf", "docx"); }),
-                  "Office conversion produced no output");
+        EXPECT_EQ(
+            fixtures::error_of([&] { office_convert_script(probe, "in.docx", tmp.scratch.dir / "o.pdf", "docx"); }),
+            "Office conversion produced no output");
     }
     EXPECT_EQ(tmp.leftovers(), 0u);
 }

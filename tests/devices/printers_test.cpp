@@ -20,7 +20,8 @@ TEST(Printers, DefaultFirstOthersInTheSchedulersOrder) {
     EXPECT_EQ(names(order_printers(system, "gone")), "A,B,C,b,");
     EXPECT_EQ(names(order_printers({{"X", ""}, {"Y", ""}, {"X", ""}}, "X")), "X*,X*,Y,");
     EXPECT_TRUE(order_printers({}, "B").empty());
-    EXPECT_EQ(printer_json(order_printers(system, "B")[0]).dump(), R"({"name":"B","is_default":true,"description":""})");
+    EXPECT_EQ(printer_json(order_printers(system, "B")[0]).dump(),
+              R"({"name":"B","is_default":true,"description":""})");
 }
 
 TEST(Printers, CopiesAreAtLeastOneAndCapped) {

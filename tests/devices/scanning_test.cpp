@@ -43,9 +43,10 @@ TEST(Sane, TheTestBackendThroughTheFourOperations) {
 
     Json options = Json::array();
     for (const auto& o : sane_device_options("test:0")) options.push_back(scanner_option_json(o));
-    EXPECT_EQ(options.dump(), R"([{"name":"mode","values":["Gray","Color"],"active":true},)"
-                              R"({"name":"resolution","values":["75","100","150","200","300","600","1200"],"active":true},)"
-                              R"({"name":"source","values":["Flatbed","Automatic Document Feeder"],"active":true}])");
+    EXPECT_EQ(options.dump(),
+              R"([{"name":"mode","values":["Gray","Color"],"active":true},)"
+              R"({"name":"resolution","values":["75","100","150","200","300","600","1200"],"active":true},)"
+              R"({"name":"source","values":["Flatbed","Automatic Document Feeder"],"active":true}])");
     EXPECT_TRUE(sane_device_options("net:evil.example:test:0").empty()) << "only listed devices are asked";
 
     // 80 x 100 mm at 75 dpi.
@@ -58,7 +59,9 @@ TEST(Sane, TheTestBackendThroughTheFourOperations) {
     EXPECT_EQ(png_size(gray.data).first, 472u);
     EXPECT_EQ(gray.data[25], 0) << "colour type 0: grey";
 
-    EXPECT_EQ(fixtures::error_of([] { scan_with_sane({"--help", 75, std::nullopt, "png", std::nullopt}); }),
+    EXPECT_EQ(fixtures::error_of([] {
+                  scan_with_sane({"--help", 75, std::nullopt, "png", std::nullopt});
+              }),
               "Scan failed: Scanner not found");
     EXPECT_EQ(tmp.leftovers(), 0u);
 }
