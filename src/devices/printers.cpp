@@ -5,6 +5,7 @@
 #include "tools/temp_files.hpp"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace vellumo::devices {
 
@@ -86,6 +87,64 @@ void print_pdf(const Bytes& document, const std::optional<std::string>& printer,
     } catch (const platform::PrintError& e) {
         throw refuse(e.what(), e.code());
     }
+}
+
+std::string shell_error_description(long value) {
+    switch (value) {
+        case 0:
+            return "the system is out of memory";
+        case 2:
+            return "the file could not be found";
+        case 3:
+            return "the path could not be found";
+        case 5:
+            return "access was denied";
+        case 8:
+            return "there was not enough memory to finish";
+        case 26:
+            return "a sharing violation occurred";
+        case 27:
+            return "the file association is incomplete or invalid";
+        case 28:
+            return "the operation timed out";
+        case 29:
+            return "the association failed";
+        case 30:
+            return "the file was in use";
+        case 31:
+            return "no program on this PC is registered to print PDF files";
+        case 32:
+            return "the library required by the association was not found";
+        default:
+            return "the shell refused the request";
+    }
+}
+
+std::vector<std::string> ghostscript_print_arguments(const std::string& printer, std::uint32_t copies,
+                                                     const std::string& file) {
+    return {"-dPrinted",
+            "-dBATCH",
+            "-dNOPAUSE",
+            "-dSAFER",
+            "-q",
+            "-dNumCopies=" + std::to_string(copies),
+            "-sDEVICE=mswinpr2",
+            "-sOutputFile=%printer%" + printer,
+            file};
+}
+
+std::string ghostscript_exit_text(std::int32_t code) {
+    if (code >= 0) return "exit code: " + std::to_string(code);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%x", static_cast<std::uint32_t>(code));
+    return std::string("exit code: ") + buf;
+}
+
+std::string printto_failure_text(const std::string& printer, long value, const std::string& ghostscript_failure) {
+    return vellumo::format(
+        "Could not print to \"{}\": {} (code {}). Ghostscript, which is there for exactly this "
+        "case, also failed: {}",
+        printer, shell_error_description(value), value, ghostscript_failure);
 }
 
 }  // namespace vellumo::devices

@@ -52,4 +52,20 @@ std::uint32_t copy_count(std::optional<std::uint64_t> copies);
 
 void print_pdf(const Bytes& document, const std::optional<std::string>& printer, std::optional<std::uint64_t> copies);
 
+// --- The Windows back end's texts and arguments (the shell's "print" and
+// "printto" verbs, Ghostscript's printer device), built and tested everywhere.
+
+// The description of a failed shell request by the value the shell returned
+// (2 "the file could not be found", 31 "no program on this PC is registered to
+// print PDF files", ...; any other value "the shell refused the request").
+std::string shell_error_description(long value);
+// Ghostscript printing the file to a Windows printer: all copies in one run,
+// its safe mode kept on (-dSAFER).
+std::vector<std::string> ghostscript_print_arguments(const std::string& printer, std::uint32_t copies,
+                                                     const std::string& file);
+// "exit code: N", negative codes as "0x" and lower-case hexadecimal.
+std::string ghostscript_exit_text(std::int32_t code);
+// The failure of a named printer after Ghostscript and then the shell failed.
+std::string printto_failure_text(const std::string& printer, long value, const std::string& ghostscript_failure);
+
 }  // namespace vellumo::devices

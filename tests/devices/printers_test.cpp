@@ -45,3 +45,25 @@ TEST(Printers, AnUnreachableSchedulerIsAClearError) {
                          " cannot be reached (code 1282).");
     EXPECT_EQ(print_default.rfind("Could not print: the print service at ", 0), 0u) << print_default;
 }
+
+TEST(Printers, WindowsBackEndTextsAndArguments) {
+    const struct {
+        long value;
+        const char* text;
+    } cases[] = {{0, "the system is out of memory"},
+                 {2, "the file could not be found"},
+                 {31, "no program on this PC is registered to print PDF files"},
+                 {32, "the library required by the association was not found"},
+                 {33, "the shell refused the request"},
+                 {-1, "the shell refused the request"}};
+    for (const auto& c : cases) EXPECT_EQ(shell_error_description(c.value), c.text) << c.value;
+    EXPECT_EQ(ghostscript_print_arguments("Office Laser", 3, "C:\\t\\vellumo_print_1.pdf"),
+              (std::vector<std::string>{"-dPrinted", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-q", "-dNumCopies=3",
+                                        "-sDEVICE=mswinpr2", "-sOutputFile=%printer%Office Laser",
+                                        "C:\\t\\vellumo_print_1.pdf"}));
+    EXPECT_EQ(ghostscript_exit_text(1), "exit code: 1");
+    EXPECT_EQ(ghostscript_exit_text(-1073741819), "exit code: 0xc0000005");
+    EXPECT_EQ(printto_failure_text("Office Laser", 31, "exit code: 1"),
+              "Could not print to \"Office Laser\": no program on this PC is registered to print PDF files (code 31). "
+              "Ghostscript, which is there for exactly this case, also failed: exit code: 1");
+}
