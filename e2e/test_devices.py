@@ -88,9 +88,12 @@ def test_printer_list_and_printing_through_cups(cups_printer, app_env, tmp_path)
         assert call(app, "print_pdf", {"data": list(pdf), "printer": "../vellumo-pdf"}) == {
             "error": 'Could not print to "../vellumo-pdf": there is no printer of that name (code 1030).'}
 
-        # A scheduler without printers lists none and has no default to print to.
-        for name in ("a-second", "vellumo-pdf"):
-            subprocess.run(["lpadmin", "-x", name], env=env, check=True, capture_output=True)
+        # Without a default every printer is listed as it comes, none as the default;
+        # a scheduler without printers lists none.
+        subprocess.run(["lpadmin", "-x", "vellumo-pdf"], env=env, check=True, capture_output=True)
+        assert call(app, "list_printers") == {
+            "ok": [{"name": "a-second", "is_default": False, "description": "Second floor"}]}
+        subprocess.run(["lpadmin", "-x", "a-second"], env=env, check=True, capture_output=True)
         assert call(app, "list_printers") == {"ok": []}
         assert call(app, "print_pdf", {"data": list(pdf), "copies": None}) == {
             "error": "Could not print: there is no default printer (code 1030)."}
