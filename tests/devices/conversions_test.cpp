@@ -160,7 +160,8 @@ TEST(Conversions, FallsToOnlyOfficeAndGivesUpOnHungConverters) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
     const auto lo = libreoffice_arguments(f, Conversion::ImportPdf, "odt");
     ASSERT_EQ(lo.size(), 8u);
-    EXPECT_EQ(lo[1].rfind("-env:UserInstallation=file://", 0), 0u);
+    EXPECT_EQ(lo[1], "-env:UserInstallation=file://" + f.profile().string()) << "a profile of this conversion's own";
+    EXPECT_EQ(f.profile().parent_path(), f.folder());
     EXPECT_EQ(lo[2], "--infilter=writer_pdf_import");
     EXPECT_NE(lo[6], lo[7].substr(0, lo[6].size())) << "the output folder is not the input's";
 }
@@ -196,4 +197,16 @@ TEST(Conversions, BlanksInTheTemporaryFolderReachLibreOfficeWhole) {
         ::unsetenv("TMPDIR");
     EXPECT_NE(text.find("Blank-spaced folders work"), std::string::npos) << text;
     EXPECT_TRUE(std::filesystem::is_empty(spaced));
+}
+
+TEST(Conversions, AConverterThatWritesNothingNeverAnswersTheInput) {
+    fixtures::PrivateTmp tmp;
+    fixtures::StandIns stand_ins(true);
+    stand_ins.add("libreoffice", "exit 0");
+    const auto pdf = fixtures::as_bytes("%PDF-1.7 the input itself");
+    EXPECT_EQ(fixtures::error_of([&] { document_to_pdf(pdf, "scan.PDF", office_probe()); }),
+              "No document converter available. Install Microsoft Office or LibreOffice.");
+    EXPECT_EQ(fixtures::error_of([&] { pdf_to_document(pdf, "docx", office_probe()); }),
+              "No PDF converter available. Install Microsoft Word or LibreOffice.");
+    EXPECT_EQ(tmp.leftovers(), 0u);
 }

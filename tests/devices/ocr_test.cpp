@@ -97,6 +97,16 @@ TEST(TesseractTsv, OddRowsAreIgnoredNotFatal) {
     EXPECT_EQ(parse_tesseract_tsv(cases[6].tsv, 1, 1).confidence, 0.0f) << "an unreadable confidence is left out";
 }
 
+TEST(TesseractTsv, AHugeOutputIsReadInOnePass) {
+    std::string tsv = kHeader + row(3, 1, 1, "0\t0\t9\t9", "-1", "") + row(4, 1, 1, "0\t0\t9\t9", "-1", "");
+    for (int i = 0; i < 200000; ++i) tsv += row(5, 1, 1, "0\t0\t1\t1", "50", "w");
+    const OcrResult r = parse_tesseract_tsv(tsv, 1, 1);
+    ASSERT_EQ(r.paragraphs.size(), 1u);
+    EXPECT_EQ(r.paragraphs[0].lines[0].words.size(), 200000u);
+    EXPECT_EQ(r.text.size(), 2u * 200000 - 1);
+    EXPECT_FLOAT_EQ(r.confidence, 50.0f);
+}
+
 TEST(TesseractTsv, FloatsAreWrittenShortestAndNonFiniteAsNull) {
     EXPECT_EQ(float_json(0.1f).dump(), "0.1");
     EXPECT_EQ(float_json(96.25f).dump(), "96.25");

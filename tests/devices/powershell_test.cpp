@@ -116,6 +116,7 @@ TEST(Wia, DeviceListIsReadStrictly) {
          {},
          "Failed to parse scanner list: invalid type: number, expected a string"},
         {R"([{"DeviceID":"a"}] trailing)", {}, "Failed to parse scanner list: "},
+        {std::string(100000, '[') + std::string(100000, ']'), {}, "Failed to parse scanner list: invalid type: array"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> got;
