@@ -9,6 +9,7 @@
 #include "tools/temp_files.hpp"
 
 #include <sys/stat.h>
+#include <cctype>
 #include <cerrno>
 #include <iostream>
 #include <system_error>

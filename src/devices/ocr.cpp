@@ -90,9 +90,9 @@ std::optional<float> parse_float(std::string_view s) {
 
 std::string join(const std::vector<std::string>& parts, std::string_view sep) {
     std::string out;
-    for (const auto& p : parts) {
-        if (!out.empty() || &p != &parts.front()) out += sep;
-        out += p;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i) out += sep;
+        out += parts[i];
     }
     return out;
 }

@@ -6,6 +6,7 @@
 #include "tools/temp_files.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
