@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -238,9 +239,30 @@ OcrResult parse_tesseract_tsv(const std::string& tsv, std::uint32_t width, std::
     return result;
 }
 
+std::vector<std::string> tesseract_install_candidates(
+    const std::function<std::optional<std::string>(const char*)>& env) {
+    std::vector<std::string> bases;
+    for (const char* name : {"ProgramFiles", "ProgramFiles(x86)", "ProgramW6432"})
+        if (auto v = env(name); v && platform::is_valid_utf8(*v)) bases.push_back(*v);
+    if (auto v = env("LOCALAPPDATA"); v && platform::is_valid_utf8(*v)) {
+        bases.push_back(*v + "\\Programs");
+        bases.push_back(*v);
+    }
+    std::vector<std::string> out;
+    for (const auto& b : bases) out.push_back(b + "\\Tesseract-OCR\\tesseract.exe");
+    return out;
+}
+
 std::vector<std::string> tesseract_candidates() {
     std::vector<std::string> out;
     for (const auto& c : tools::resource_dirs(kTesseract)) out.push_back(platform::lossy_utf8(c.string()));
+#ifdef _WIN32
+    for (auto& c : tesseract_install_candidates([](const char* name) -> std::optional<std::string> {
+             const char* v = std::getenv(name);
+             return v ? std::optional<std::string>(v) : std::nullopt;
+         }))
+        out.push_back(std::move(c));
+#endif
     out.push_back(kTesseract);
     return out;
 }

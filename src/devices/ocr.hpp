@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,8 +62,15 @@ app::Json float_json(float v);
 OcrResult parse_tesseract_tsv(const std::string& tsv, std::uint32_t width, std::uint32_t height);
 
 // The candidates for the program, in order: the tool-program places beside the
-// executable (tool_programs.hpp), then the bare name "tesseract".
+// executable (tool_programs.hpp), on Windows the installer's places
+// (tesseract_install_candidates), then the bare name "tesseract".
 std::vector<std::string> tesseract_candidates();
+// Where the Windows installer puts the program: "Tesseract-OCR\tesseract.exe"
+// under %ProgramFiles%, %ProgramFiles(x86)%, %ProgramW6432%,
+// %LOCALAPPDATA%\Programs and %LOCALAPPDATA%, in that order; a variable that is
+// unset (none from `env`) or not valid UTF-8 gives no place. Duplicates stay.
+std::vector<std::string> tesseract_install_candidates(
+    const std::function<std::optional<std::string>(const char*)>& env);
 
 // Whether `candidate --version` starts and exits with 0.
 bool tesseract_version_probe(const std::string& candidate);

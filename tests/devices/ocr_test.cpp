@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 
 using namespace vellumo;
@@ -150,6 +151,24 @@ TEST(TesseractLocation, CandidatesAndLanguageData) {
     EXPECT_EQ(find_tessdata((s.dir / "tools" / "tesseract").string(), exe), (s.dir / "tools" / "tessdata").string())
         << "data beside the program wins";
     EXPECT_EQ(find_tessdata("tesseract", "/nowhere/bin/vellumo"), std::nullopt);
+}
+
+TEST(TesseractLocation, WindowsInstallPlaces) {
+    std::map<std::string, std::string> vars = {{"ProgramFiles", "C:\\Program Files"},
+                                               {"ProgramW6432", "C:\\Program Files"},
+                                               {"LOCALAPPDATA", "C:\\Users\\me\\AppData\\Local"},
+                                               {"ProgramFiles(x86)", "bad \xFF"}};
+    auto env = [&](const char* name) -> std::optional<std::string> {
+        auto it = vars.find(name);
+        return it == vars.end() ? std::nullopt : std::optional<std::string>(it->second);
+    };
+    EXPECT_EQ(tesseract_install_candidates(env),
+              (std::vector<std::string>{"C:\\Program Files\\Tesseract-OCR\\tesseract.exe",
+                                        "C:\\Program Files\\Tesseract-OCR\\tesseract.exe",
+                                        "C:\\Users\\me\\AppData\\Local\\Programs\\Tesseract-OCR\\tesseract.exe",
+                                        "C:\\Users\\me\\AppData\\Local\\Tesseract-OCR\\tesseract.exe"}));
+    vars.erase("LOCALAPPDATA");
+    EXPECT_EQ(tesseract_install_candidates(env).size(), 2u);
 }
 
 TEST(TesseractRun, RecognisesAPageLikeTesseractItself) {
