@@ -29,6 +29,10 @@ DEBIAN_PACKAGES=(
   # desktop services and their tests: printing to a virtual CUPS printer, the
   # default application, the icon scaled at build time, the update check's test CA
   cups-daemon cups-client printer-driver-cups-pdf xdg-utils desktop-file-utils imagemagick openssl
+  # external devices and converters: text recognition, scanning (SANE's test
+  # backend stands in for a scanner in the tests), office conversions
+  tesseract-ocr tesseract-ocr-eng sane-utils
+  libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui libreoffice-draw-nogui
 )
 
 missing=()

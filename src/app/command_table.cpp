@@ -8,6 +8,7 @@
 #include "recovery/recovery_store.hpp"
 #include "pdf/commands.hpp"
 #include "tools/commands.hpp"
+#include "devices/commands.hpp"
 
 namespace vellumo::app {
 
@@ -22,6 +23,7 @@ const CommandTable& command_table() {
         desktop::register_desktop_commands(t);
         pdf::register_pdf_commands(t);
         tools::register_tools_commands(t);
+        devices::register_devices_commands(t);
         return t;
     }();
     return table;

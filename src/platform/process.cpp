@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -111,8 +112,26 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
+    // The inherited environment, with the run's own variables in place of any of the same name.
+    std::vector<std::string> own;
+    std::vector<char*> envp;
+    if (!options.environment.empty()) {
+        for (const auto& [name, value] : options.environment) own.push_back(name + "=" + value);
+        for (char** e = environ; *e; ++e) {
+            const std::string_view entry(*e);
+            bool replaced = false;
+            for (const auto& [name, value] : options.environment)
+                replaced = replaced || (entry.size() > name.size() && entry.substr(0, name.size()) == name &&
+                                        entry[name.size()] == '=');
+            if (!replaced) envp.push_back(*e);
+        }
+        for (auto& o : own) envp.push_back(o.data());
+        envp.push_back(nullptr);
+    }
+
     pid_t pid = 0;
-    const int rc = ::posix_spawnp(&pid, program.c_str(), &setup.actions, &setup.attr, argv.data(), environ);
+    const int rc = ::posix_spawnp(&pid, program.c_str(), &setup.actions, &setup.attr, argv.data(),
+                                  envp.empty() ? environ : envp.data());
     if (rc != 0) throw StartError(std::generic_category().message(rc));
     out_write.reset();
     err_write.reset();

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vellumo::platform {
@@ -26,6 +27,8 @@ struct RunOptions {
     std::string input;
     // The program is killed (SIGKILL to its process group) once this has passed.
     std::chrono::milliseconds timeout{std::chrono::minutes(10)};
+    // Variables set for the program, on top of (or in place of) the inherited ones.
+    std::vector<std::pair<std::string, std::string>> environment;
 };
 
 struct ProgramRun {

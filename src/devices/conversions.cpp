@@ -1,0 +1,219 @@
+#include "devices/conversions.hpp"
+
+#include "platform/files.hpp"
+#include "platform/format.hpp"
+#include "platform/paths.hpp"
+#include "platform/random.hpp"
+#include "platform/text.hpp"
+#include "tools/process.hpp"
+#include "tools/temp_files.hpp"
+
+#include <sys/stat.h>
+#include <cctype>
+#include <cerrno>
+#include <iostream>
+#include <system_error>
+
+namespace vellumo::devices {
+
+using app::CommandError;
+using app::Json;
+using tools::ProgramRun;
+using tools::RunOptions;
+
+namespace {
+
+bool starts_and_succeeds(const std::string& program, const char* arg, bool any_output_counts) {
+    try {
+        const ProgramRun run = tools::run_program(program, {arg}, RunOptions{.timeout = kConverterProbeTimeout});
+        if (run.timed_out) return false;
+        return run.exit_status == 0 || (any_output_counts && !run.out.empty());
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// A file URL for a local path: every byte outside the unreserved characters
+// and "/" percent-encoded.
+std::string file_url(const std::filesystem::path& p) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out = "file://";
+    for (unsigned char c : p.string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::optional<Bytes> read_output(const std::filesystem::path& p) {
+    try {
+        return platform::read_whole_file(p);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<Bytes> run_converter(const std::string& program, const std::vector<std::string>& args,
+                                   const ConversionFolder& f, std::chrono::milliseconds timeout) {
+    try {
+        const ProgramRun run = tools::run_program(program, args, RunOptions{.timeout = timeout});
+        if (run.timed_out || run.exit_status != 0) return std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return read_output(f.output());
+}
+
+// The converters after Office, in order, until one gives the output.
+std::optional<Bytes> libreoffice_then_onlyoffice(Conversion c, const std::string& target, const ConversionFolder& f) {
+    if (auto lo = find_libreoffice())
+        if (auto bytes = run_libreoffice_conversion(*lo, c, target, f)) return bytes;
+    if (auto oo = find_onlyoffice())
+        if (auto bytes = run_onlyoffice_conversion(*oo, target, f)) return bytes;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> find_libreoffice() {
+    for (const char* name : {"libreoffice", "soffice"})
+        if (starts_and_succeeds(name, "--version", false)) return name;
+    return std::nullopt;
+}
+
+std::optional<std::string> find_onlyoffice() {
+    for (const char* name : {"onlyoffice-desktopeditors", "desktopeditors", "DesktopEditors"})
+        if (starts_and_succeeds(name, "--help", true)) return name;
+    return std::nullopt;
+}
+
+std::string clean_extension(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text)
+        if (std::isalnum(c) && c < 0x80) out += static_cast<char>(c);
+    return out;
+}
+
+std::string extension_of(const std::string& filename) {
+    const std::size_t slash = filename.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? filename : filename.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return "";
+    std::string ext = name.substr(dot + 1);
+    if (!platform::is_valid_utf8(ext)) return "";
+    // Lower-casing: ASCII, and the two letters outside ASCII whose lower case
+    // begins with an ASCII letter (KELVIN SIGN, I WITH DOT ABOVE).
+    std::string lowered;
+    for (std::size_t i = 0; i < ext.size(); ++i) {
+        if (ext.compare(i, 3, "\xE2\x84\xAA") == 0) {
+            lowered += 'k';
+            i += 2;
+        } else if (ext.compare(i, 2, "\xC4\xB0") == 0) {
+            lowered += 'i';
+            i += 1;
+        } else {
+            lowered += static_cast<char>(std::tolower(static_cast<unsigned char>(ext[i])));
+        }
+    }
+    return clean_extension(lowered);
+}
+
+ConversionFolder::ConversionFolder(const std::string& prefix, const std::string& input_name, const Bytes& input,
+                                   const std::string& output_name)
+    : output_name_(output_name) {
+    const std::filesystem::path base = std::filesystem::absolute(platform::temp_dir());
+    const std::filesystem::path folder = base / (prefix + platform::random_uuid_v4());
+    if (::mkdir(folder.c_str(), 0700) != 0)
+        throw CommandError("Failed to create temp directory: " + std::generic_category().message(errno));
+    folder_ = folder;
+    input_ = folder_ / input_name;
+    try {
+        try {
+            tools::write_new_file(input_, input);
+            if (::mkdir(output_dir().c_str(), 0700) != 0) throw std::system_error(errno, std::generic_category());
+        } catch (const std::system_error& e) {
+            throw CommandError("Failed to write temp file: " + tools::failure_text(e));
+        }
+        if (!platform::is_valid_utf8(folder_.string())) throw CommandError("Invalid temp directory path encoding");
+        if (!platform::is_valid_utf8(input_.string())) throw CommandError("Invalid input path encoding");
+    } catch (...) {
+        // The destructor does not run for an object that was never made.
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+        throw;
+    }
+}
+
+ConversionFolder::~ConversionFolder() {
+    std::error_code ec;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+}
+
+std::vector<std::string> libreoffice_arguments(const ConversionFolder& f, Conversion c, const std::string& target) {
+    std::vector<std::string> args = {"--headless", "-env:UserInstallation=" + file_url(f.profile())};
+    if (c == Conversion::ImportPdf) args.push_back("--infilter=writer_pdf_import");
+    for (auto a :
+         {std::string("--convert-to"), target, std::string("--outdir"), f.output_dir().string(), f.input().string()})
+        args.push_back(std::move(a));
+    return args;
+}
+
+std::optional<Bytes> run_libreoffice_conversion(const std::string& program, Conversion c, const std::string& target,
+                                                const ConversionFolder& f, std::chrono::milliseconds timeout) {
+    return run_converter(program, libreoffice_arguments(f, c, target), f, timeout);
+}
+
+std::optional<Bytes> run_onlyoffice_conversion(const std::string& program, const std::string& target,
+                                               const ConversionFolder& f, std::chrono::milliseconds timeout) {
+    return run_converter(
+        program, {"--convert-to:" + target, f.input().string(), "--output-dir=" + f.output_dir().string()}, f, timeout);
+}
+
+Bytes document_to_pdf(const Bytes& data, const std::string& filename, OfficeProbe& office) {
+    const std::string ext = extension_of(filename);
+    if (ext.empty()) throw CommandError("File has no recognizable extension");
+    ConversionFolder f("vellumo_convert_", "input." + ext, data, "input.pdf");
+    if (office_app_for_extension(ext)) {
+        try {
+            office_convert_script(office, f.input(), f.output(), ext);
+            if (auto bytes = read_output(f.output())) return std::move(*bytes);
+        } catch (const std::exception& e) {
+            std::cerr << "Vellumo: Office conversion unavailable/failed: " << e.what() << "\n";
+        }
+    }
+    if (auto bytes = libreoffice_then_onlyoffice(Conversion::ToPdf, "pdf", f)) return std::move(*bytes);
+    throw CommandError("No document converter available. Install Microsoft Office or LibreOffice.");
+}
+
+Bytes pdf_to_document(const Bytes& data, const std::string& target_ext, OfficeProbe& office) {
+    std::string lowered = target_ext;
+    for (auto& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string target = clean_extension(lowered);
+    if (!word_format_code(target)) throw CommandError("Unsupported target format: " + target);
+    ConversionFolder f("vellumo_convert_", "input.pdf", data, "input." + target);
+    if (office.apps().word)
+        if (auto bytes = word_import_pdf(f.input(), f.output(), target)) return std::move(*bytes);
+    if (auto bytes = libreoffice_then_onlyoffice(Conversion::ImportPdf, target, f)) return std::move(*bytes);
+    throw CommandError("No PDF converter available. Install Microsoft Word or LibreOffice.");
+}
+
+Bytes text_to_pdf(const std::string& text, bool markdown) {
+    const std::string name = markdown ? "document.md" : "document.txt";
+    ConversionFolder f("vellumo_text_", name, Bytes(text.begin(), text.end()), "document.pdf");
+    if (auto bytes = libreoffice_then_onlyoffice(Conversion::ToPdf, "pdf", f)) return std::move(*bytes);
+    throw CommandError("No document converter available. Please install LibreOffice or OnlyOffice.");
+}
+
+Json detect_document_converter(OfficeProbe& office) {
+    if (office.apps().any()) return {{"available", true}, {"converter", "msoffice"}};
+    if (auto lo = find_libreoffice()) return {{"available", true}, {"converter", *lo}};
+    if (auto oo = find_onlyoffice()) return {{"available", true}, {"converter", *oo}};
+    return {{"available", false}, {"converter", nullptr}};
+}
+
+}  // namespace vellumo::devices

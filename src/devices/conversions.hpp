@@ -1,0 +1,107 @@
+// Document conversions: Office documents to PDF, PDF to word-processing files,
+// text and Markdown to PDF, and the converter probes. Each conversion tries
+// Microsoft Office first (office.hpp; never there on Linux), then LibreOffice,
+// then the OnlyOffice desktop editors, each run as a command-line program.
+//
+// A conversion works in its own folder "vellumo_convert_{uuid}" (or
+// "vellumo_text_{uuid}"), mode 0700, in the system temporary folder, removed
+// with everything in it when the conversion ends:
+//   input.{ext} / document.{txt|md}    the input
+//   out/                               where the converter writes (so an input
+//                                      named like the expected output, a ".pdf"
+//                                      handed to the PDF conversion, can never
+//                                      come back as its own "conversion")
+//   profile/                           LibreOffice's throw-away user profile
+//                                      (-env:UserInstallation), so a LibreOffice
+//                                      the user has open neither takes the job
+//                                      over nor sees it
+// Every converter run and probe has a time-out; past it the converter's whole
+// process group is killed and the next converter is tried.
+//
+// Any thread; conversions share nothing.
+#pragma once
+
+#include "app/reply.hpp"
+#include "devices/office.hpp"
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace vellumo::devices {
+
+using app::Bytes;
+
+inline constexpr std::chrono::seconds kConverterTimeout{300};
+inline constexpr std::chrono::seconds kConverterProbeTimeout{60};
+
+// "libreoffice", else "soffice": the first that answers `--version` with 0.
+std::optional<std::string> find_libreoffice();
+// "onlyoffice-desktopeditors", "desktopeditors", "DesktopEditors": the first
+// that answers `--help` with 0 or prints anything.
+std::optional<std::string> find_onlyoffice();
+
+// The ASCII letters and digits of the text, in order.
+std::string clean_extension(const std::string& text);
+// The cleaned, lower-cased extension of a file name: the text after the last
+// dot of its last component (none for "name" or ".name").
+std::string extension_of(const std::string& filename);
+
+class ConversionFolder {
+public:
+    // Creates "{prefix}{uuid}" (0700) with the input file and the output folder.
+    // Failures (app::CommandError): "Failed to create temp directory: {}",
+    // "Failed to write temp file: {}", "Invalid temp directory path encoding",
+    // "Invalid input path encoding"; the folder is removed then.
+    ConversionFolder(const std::string& prefix, const std::string& input_name, const Bytes& input,
+                     const std::string& output_name);
+    ~ConversionFolder();
+    ConversionFolder(const ConversionFolder&) = delete;
+    ConversionFolder& operator=(const ConversionFolder&) = delete;
+
+    const std::filesystem::path& folder() const { return folder_; }
+    const std::filesystem::path& input() const { return input_; }
+    std::filesystem::path output_dir() const { return folder_ / "out"; }
+    std::filesystem::path output() const { return folder_ / "out" / output_name_; }
+    std::filesystem::path profile() const { return folder_ / "profile"; }
+
+private:
+    std::filesystem::path folder_;
+    std::filesystem::path input_;
+    std::string output_name_;
+};
+
+enum class Conversion { ToPdf, ImportPdf };
+
+// The LibreOffice arguments: --headless, the profile, --convert-to TARGET
+// (with --infilter=writer_pdf_import for a PDF import), --outdir, the input.
+std::vector<std::string> libreoffice_arguments(const ConversionFolder& f, Conversion c, const std::string& target);
+// The output's bytes, or none (no start, exit code not 0, time-out, no output).
+std::optional<Bytes> run_libreoffice_conversion(const std::string& program, Conversion c, const std::string& target,
+                                                const ConversionFolder& f,
+                                                std::chrono::milliseconds timeout = kConverterTimeout);
+std::optional<Bytes> run_onlyoffice_conversion(const std::string& program, const std::string& target,
+                                               const ConversionFolder& f,
+                                               std::chrono::milliseconds timeout = kConverterTimeout);
+
+// convert_document_to_pdf. Failures (app::CommandError):
+//   "File has no recognizable extension"
+//   the folder's texts
+//   "No document converter available. Install Microsoft Office or LibreOffice."
+Bytes document_to_pdf(const Bytes& data, const std::string& filename, OfficeProbe& office);
+// convert_pdf_to_document. Failures:
+//   "Unsupported target format: {cleaned}"
+//   the folder's texts
+//   "No PDF converter available. Install Microsoft Word or LibreOffice."
+Bytes pdf_to_document(const Bytes& data, const std::string& target_ext, OfficeProbe& office);
+// convert_text_to_pdf. Failures: the folder's texts,
+//   "No document converter available. Please install LibreOffice or OnlyOffice."
+Bytes text_to_pdf(const std::string& text, bool markdown);
+
+// check_document_converter: {available, converter}; "msoffice" when any Office
+// application is there, else the LibreOffice or OnlyOffice program found, else
+// {false, null}.
+app::Json detect_document_converter(OfficeProbe& office);
+
+}  // namespace vellumo::devices

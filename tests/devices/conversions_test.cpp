@@ -1,0 +1,212 @@
+#include "devices/conversions.hpp"
+
+#include "helpers.hpp"
+#include "tools/temp_env.hpp"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+
+using namespace vellumo;
+using namespace vellumo::devices;
+using namespace std::chrono_literals;
+
+namespace {
+
+int page_count(const fixtures::Bytes& pdf) {
+    fixtures::Scratch s;
+    s.write("x.pdf", pdf);
+    const auto run = fixtures::run("qpdf", {"--show-npages", (s.dir / "x.pdf").string()});
+    return run.exit_status == 0 ? std::stoi(run.out) : -1;
+}
+
+std::string pdf_text(const fixtures::Bytes& pdf) {
+    fixtures::Scratch s;
+    s.write("x.pdf", pdf);
+    return fixtures::run("pdftotext", {(s.dir / "x.pdf").string(), "-"}).out;
+}
+
+// Documents made by LibreOffice itself, with a profile of their own.
+struct OfficeFiles {
+    fixtures::Scratch s;
+    OfficeFiles() {
+        std::string text;
+        for (int i = 1; i <= 90; ++i) text += "Line " + std::to_string(i) + " of the quarterly letter\n";
+        s.write("letter.txt", fixtures::as_bytes(text));
+        s.write("sheet.csv", fixtures::as_bytes("Item,Amount\nPaper,12\nInk,30\n"));
+        const std::string profile = "-env:UserInstallation=file://" + (s.dir / "profile").string();
+        for (const auto& [target, input] :
+             {std::pair{"docx", "letter.txt"}, {"odt", "letter.txt"}, {"xlsx", "sheet.csv"}}) {
+            const auto run = fixtures::run("soffice", {profile, "--headless", "--convert-to", target, "--outdir",
+                                                       s.dir.string(), (s.dir / input).string()});
+            EXPECT_EQ(run.exit_status, 0) << run.err;
+        }
+    }
+};
+
+}  // namespace
+
+TEST(Conversions, ExtensionsAreCleaned) {
+    const struct {
+        const char* name;
+        const char* ext;
+    } cases[] = {
+        {"Report.DOCX", "docx"}, {"archive.tar.doc", "doc"},  {"odd.d-oc", "doc"},           {"README", ""},
+        {".profile", ""},        {"dir.d/file", ""},          {"C:\\x.y\\Notes.Txt", "txt"}, {"x.\xC3\xA9t", "t"},
+        {"trailing.", ""},       {"kelvin.\xE2\x84\xAA", "k"}};
+    for (const auto& c : cases) EXPECT_EQ(extension_of(c.name), c.ext) << c.name;
+    EXPECT_EQ(clean_extension(".Do-c\xC3\xA9x1"), "Docx1");
+}
+
+TEST(Conversions, RealLibreOfficeRoundTrips) {
+    fixtures::PrivateTmp tmp;
+    OfficeFiles files;
+    ASSERT_EQ(find_libreoffice(), "libreoffice");
+    EXPECT_EQ(detect_document_converter(office_probe()).dump(), R"({"available":true,"converter":"libreoffice"})");
+
+    const auto from_text = document_to_pdf(files.s.read("letter.txt"), "letter.txt", office_probe());
+    const int pages = page_count(from_text);
+    EXPECT_GE(pages, 2);
+    EXPECT_NE(pdf_text(from_text).find("Line 90 of the quarterly letter"), std::string::npos);
+    for (const char* name : {"letter.docx", "letter.odt"}) {
+        const auto pdf = document_to_pdf(files.s.read(name), name, office_probe());
+        EXPECT_EQ(page_count(pdf), pages) << name;
+        EXPECT_NE(pdf_text(pdf).find("Line 1 of the quarterly letter"), std::string::npos) << name;
+    }
+    const auto sheet = document_to_pdf(files.s.read("sheet.xlsx"), "SHEET.XLSX", office_probe());
+    EXPECT_EQ(page_count(sheet), 1);
+    EXPECT_NE(pdf_text(sheet).find("Paper"), std::string::npos);
+
+    // And back: the PDF imported as a word-processing file, which converts again.
+    const auto docx = pdf_to_document(from_text, ".DOCX", office_probe());
+    EXPECT_EQ(fixtures::as_text(docx).substr(0, 2), "PK");
+    EXPECT_NE(pdf_text(document_to_pdf(docx, "again.docx", office_probe())).find("quarterly letter"),
+              std::string::npos);
+
+    const auto markdown = text_to_pdf("# Title\n\nSome *text*.\n", true);
+    EXPECT_EQ(page_count(markdown), 1);
+    EXPECT_EQ(tmp.leftovers(), 0u);
+}
+
+TEST(Conversions, APdfNeverComesBackAsItsOwnConversion) {
+    fixtures::PrivateTmp tmp;
+    const auto pdf = fixtures::pages_pdf(1);
+    std::string answer;
+    try {
+        answer = fixtures::as_text(document_to_pdf(pdf, "scan.pdf", office_probe()));
+    } catch (const app::CommandError& e) {
+        answer = e.what();
+    }
+    EXPECT_NE(answer, fixtures::as_text(pdf));
+    EXPECT_EQ(tmp.leftovers(), 0u);
+}
+
+TEST(Conversions, WorksWhileTheUsersLibreOfficeIsOpen) {
+    fixtures::PrivateTmp tmp;
+    fixtures::Scratch home;
+    const char* old_home = std::getenv("HOME");
+    const std::string saved = old_home ? old_home : "";
+    ::setenv("HOME", home.dir.c_str(), 1);
+    // The user's own LibreOffice, on the default profile of this HOME.
+    const pid_t office = ::fork();
+    if (office == 0) {
+        ::setpgid(0, 0);
+        ::execlp("soffice", "soffice", "--headless", "--norestore", "--nologo", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::setpgid(office, office);
+    std::this_thread::sleep_for(3s);
+    std::string text;
+    for (int i = 0; i < 3; ++i) text += "Paragraph written while another LibreOffice runs\n";
+    std::string result;
+    try {
+        result = pdf_text(text_to_pdf(text, false));
+    } catch (const std::exception& e) {
+        result = e.what();
+    }
+    ::kill(-office, SIGKILL);
+    ::waitpid(office, nullptr, 0);
+    ::setenv("HOME", saved.c_str(), 1);
+    EXPECT_NE(result.find("Paragraph written while another LibreOffice runs"), std::string::npos) << result;
+    EXPECT_EQ(tmp.leftovers(), 0u);
+}
+
+TEST(Conversions, FallsToOnlyOfficeAndGivesUpOnHungConverters) {
+    fixtures::PrivateTmp tmp;
+    fixtures::StandIns stand_ins(true);
+    const std::string log = (stand_ins.bin.dir / "log").string();
+    // LibreOffice that answers but writes nothing; OnlyOffice that prints its
+    // help with a failing status, and converts by copying.
+    stand_ins.add("libreoffice", "[ \"$1\" = --version ] && exit 0\nexit 0");
+    stand_ins.add("desktopeditors",
+                  "[ \"$1\" = --help ] && { echo usage; exit 1; }\n"
+                  "printf '%s\\n' \"$@\" > " +
+                      log +
+                      "\n"
+                      "out=${3#--output-dir=}; n=${2##*/}; /bin/cp \"$2\" \"$out/${n%.*}.${1#--convert-to:}\"");
+    EXPECT_EQ(find_onlyoffice(), "desktopeditors");
+    EXPECT_EQ(fixtures::as_text(text_to_pdf("plain words", false)), "plain words");
+    const std::string args = fixtures::as_text(stand_ins.bin.read("log"));
+    EXPECT_EQ(args.rfind("--convert-to:pdf\n", 0), 0u) << args;
+    EXPECT_NE(args.find("/vellumo_text_"), std::string::npos) << args;
+    EXPECT_NE(args.find("/document.txt\n--output-dir="), std::string::npos) << args;
+    EXPECT_EQ(detect_document_converter(office_probe()).dump(), R"({"available":true,"converter":"libreoffice"})");
+
+    const auto sleeper = stand_ins.add("soffice-hung", "sleep 30");
+    ConversionFolder f("vellumo_convert_", "input.docx", fixtures::as_bytes("x"), "input.pdf");
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(run_libreoffice_conversion(sleeper, Conversion::ToPdf, "pdf", f, 500ms), std::nullopt);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+    const auto lo = libreoffice_arguments(f, Conversion::ImportPdf, "odt");
+    ASSERT_EQ(lo.size(), 8u);
+    EXPECT_EQ(lo[1], "-env:UserInstallation=file://" + f.profile().string()) << "a profile of this conversion's own";
+    EXPECT_EQ(f.profile().parent_path(), f.folder());
+    EXPECT_EQ(lo[2], "--infilter=writer_pdf_import");
+    EXPECT_NE(lo[6], lo[7].substr(0, lo[6].size())) << "the output folder is not the input's";
+}
+
+TEST(Conversions, FolderTroubleLeavesNothingBehind) {
+    fixtures::PrivateTmp tmp;
+    std::filesystem::permissions(tmp.scratch.dir,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const auto e = fixtures::error_of([] { text_to_pdf("x", false); });
+    std::filesystem::permissions(tmp.scratch.dir, std::filesystem::perms::owner_all);
+    if (::geteuid() != 0) {
+        EXPECT_EQ(e, "Failed to create temp directory: Permission denied");
+    }
+    EXPECT_EQ(tmp.leftovers(), 0u);
+}
+
+TEST(Conversions, BlanksInTheTemporaryFolderReachLibreOfficeWhole) {
+    fixtures::Scratch s;
+    const auto spaced = s.dir / "temp with blanks";
+    std::filesystem::create_directories(spaced);
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old ? old : "";
+    ::setenv("TMPDIR", spaced.c_str(), 1);
+    std::string text;
+    try {
+        text = pdf_text(text_to_pdf("Blank-spaced folders work", false));
+    } catch (const std::exception& e) {
+        text = e.what();
+    }
+    if (old)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_NE(text.find("Blank-spaced folders work"), std::string::npos) << text;
+    EXPECT_TRUE(std::filesystem::is_empty(spaced));
+}
+
+TEST(Conversions, AConverterThatWritesNothingNeverAnswersTheInput) {
+    fixtures::PrivateTmp tmp;
+    fixtures::StandIns stand_ins(true);
+    stand_ins.add("libreoffice", "exit 0");
+    const auto pdf = fixtures::as_bytes("%PDF-1.7 the input itself");
+    EXPECT_EQ(fixtures::error_of([&] { document_to_pdf(pdf, "scan.PDF", office_probe()); }),
+              "No document converter available. Install Microsoft Office or LibreOffice.");
+    EXPECT_EQ(fixtures::error_of([&] { pdf_to_document(pdf, "docx", office_probe()); }),
+              "No PDF converter available. Install Microsoft Word or LibreOffice.");
+    EXPECT_EQ(tmp.leftovers(), 0u);
+}
