@@ -45,6 +45,8 @@ export async function openWithRepairOffer(
       kind: 'warning',
       yesLabel: t('app.repair.repairAndOpen'),
       noLabel: t('common.cancel'),
+      // Opening a repaired copy leaves the file itself as it was.
+      defaultButton: 'yes',
     })
     if (!yes) throw first
     const record = await loadPDFDocument(await repairPdfBytes(bytes), name, path)

@@ -97,6 +97,25 @@ describe('save confirmation', () => {
     expect(Object.keys(w.emitted())).toEqual(expect.arrayContaining(['dontSave', 'save', 'cancel']))
     expect(w.emitted('cancel')).toHaveLength(2)
   })
+
+  it('answers Enter with the highlighted Save and never with Don\'t Save', async () => {
+    const w = open(SaveConfirmModal, { documentName: 'report.pdf' })
+    await nextTick()
+    await nextTick()
+    const save = find('[data-testid=save-confirm-save]')!
+    expect(document.activeElement).toBe(save)
+    expect(save.classList.contains('primary')).toBe(true)
+    // The focus left elsewhere (a click beside the buttons): Enter still saves.
+    save.blur()
+    key('Enter')
+    expect(w.emitted('save')).toHaveLength(1)
+    // Enter on a button the user moved to is that button's own.
+    find('[data-testid=save-confirm-cancel]')!.dispatchEvent(
+      new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }),
+    )
+    expect(w.emitted('save')).toHaveLength(1)
+    expect(w.emitted('dontSave')).toBeUndefined()
+  })
 })
 
 describe('missing file', () => {
