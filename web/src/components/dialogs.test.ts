@@ -98,7 +98,7 @@ describe('save confirmation', () => {
     expect(w.emitted('cancel')).toHaveLength(2)
   })
 
-  it('answers Enter with the highlighted Save and never with Don\'t Save', async () => {
+  it("answers Enter with the highlighted Save and never with Don't Save", async () => {
     const w = open(SaveConfirmModal, { documentName: 'report.pdf' })
     await nextTick()
     await nextTick()
