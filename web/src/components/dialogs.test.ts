@@ -214,6 +214,34 @@ describe('security notice', () => {
     expect(w.emitted('close')).toBeUndefined()
   })
 
+  const finding = (code: string) => ({
+    code,
+    threat_type: code,
+    severity: 'medium',
+    description: '',
+  })
+  it.each([
+    [['embedded_files'], 'This PDF contains embedded files', 'carries other files inside it'],
+    [
+      ['embedded_files', 'document_script'],
+      'This PDF contains active content and embedded files',
+      'contains scripts or actions',
+    ],
+    [
+      ['document_script', 'launch'],
+      'This PDF contains active content',
+      'contains scripts or actions',
+    ],
+  ])('findings %j are headed "%s"', (codes, heading, explanation) => {
+    open(SecurityWarningModal, {
+      scanResult: { ...report, risk_level: 'medium', threats: codes.map(finding) },
+      fileName: 'a.pdf',
+    })
+    expect(find('.notice-heading')!.textContent!.trim()).toBe(heading)
+    expect(text()).toContain(explanation)
+    if (codes.length === 1) expect(text()).not.toContain('active content')
+  })
+
   it('says when the document could not be checked', () => {
     open(SecurityWarningModal, { scanResult: null, scanError: 'Task failed: x', fileName: 'a.pdf' })
     expect(text()).toContain('This PDF could not be checked for active content')
