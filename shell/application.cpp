@@ -173,12 +173,11 @@ public:
         : config_(config), options_(options), callbacks_(callbacks), token_(random_token()),
           csp_(config.content_security_policy) {}
 
-    ~Shell() override {
-        if (listener_source_) g_source_remove(listener_source_);
-    }
+    ~Shell() override = default;
 
     void build();
     void listen_for_later_launches(platform::SingleInstance& instance);
+    void stop_listening();
 
     // Host
     void emit(std::string_view event, const app::Json& payload) override {
@@ -248,7 +247,6 @@ private:
     static gboolean on_focus(GtkWidget*, GdkEventFocus* e, gpointer self);
     static void on_theme_notify(GObject*, GParamSpec*, gpointer self);
     static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer);
-    static gboolean on_later_launch(gint fd, GIOCondition, gpointer self);
     static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
     static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
 
@@ -272,8 +270,9 @@ private:
     bool close_handler_ = false;
     bool closing_approved_ = false;
     std::optional<bool> original_prefer_dark_;
-    platform::SingleInstance* instance_ = nullptr;
-    guint listener_source_ = 0;
+    // Reads later launches' hand-overs off the main thread; stopped when the
+    // main loop ends (stop_listening).
+    std::unique_ptr<platform::HandoverListener> listener_;
     // The file choosers and print dialogs on screen; answered as cancelled when the window goes.
     Dialogs dialogs_;
 
@@ -416,19 +415,19 @@ gboolean Shell::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEven
     return webkit_context_menu_get_n_items(menu) == 0;
 }
 
-gboolean Shell::on_later_launch(gint, GIOCondition, gpointer self) {
-    auto* s = static_cast<Shell*>(self);
-    if (auto handover = s->instance_->accept_one()) {
-        if (s->callbacks_.on_second_instance) s->callbacks_.on_second_instance(*s, *handover);
-    }
-    return G_SOURCE_CONTINUE;
-}
-
 void Shell::listen_for_later_launches(platform::SingleInstance& instance) {
     if (instance.outcome() != platform::SingleInstance::Outcome::Primary) return;
-    instance_ = &instance;
-    listener_source_ = g_unix_fd_add(instance.listen_fd(), G_IO_IN, on_later_launch, this);
+    // Hand-overs are read and acknowledged on the listener's thread, so a busy
+    // main thread never makes a later launch give up; each one reaches
+    // on_second_instance on the main thread, in the order they arrived.
+    listener_ = std::make_unique<platform::HandoverListener>(instance, [this](platform::Handover h) {
+        run_on_main([this, h = std::move(h)] {
+            if (callbacks_.on_second_instance) callbacks_.on_second_instance(*this, h);
+        });
+    });
 }
+
+void Shell::stop_listening() { listener_.reset(); }
 
 gboolean Shell::on_drag_motion(GtkWidget* widget, GdkDragContext* ctx, gint x, gint y, guint time, gpointer self) {
     auto* s = static_cast<Shell*>(self);
@@ -548,7 +547,7 @@ void Shell::build() {
     }
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    const std::string script = bridge_script(token_);
+    const std::string script = bridge_script(token_, options_.automation);
     WebKitUserScript* user_script =
         webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -630,6 +629,7 @@ int run_application(int& argc, char**& argv, const AppConfig& config, const Opti
     if (instance) shell->listen_for_later_launches(*instance);
     if (callbacks.setup) callbacks.setup(*shell);
     gtk_main();
+    shell->stop_listening();
     if (callbacks.on_exit) callbacks.on_exit();
     return 0;
 }

@@ -2,11 +2,12 @@
 
 namespace vellumo::shell {
 
-std::string bridge_script(const std::string& token) {
+std::string bridge_script(const std::string& token, bool automation) {
     return R"JS((() => {
   const token = ")JS" + token + R"JS(";
   const bridge = {
     token,
+    automation: )JS" + (automation ? std::string("true") : std::string("false")) + R"JS(,
     pending: [],
     onEvent: null,
     emit(name, payload) {

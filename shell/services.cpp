@@ -32,8 +32,9 @@ GtkMessageType message_type(const std::optional<std::string>& kind) {
 }
 
 // A modal message box over the window that answers through the sink when the
-// user closes it: null for a message, or whether the first (affirmative) button
-// was chosen.
+// user closes it: null for a message, or whether the affirmative button was
+// chosen. A question's default button (Enter) is the negative one unless
+// `defaultButton` is "yes"; closing the box (Escape) answers false.
 void show_box(ServiceHost& host, Args& a, app::ReplySink& reply, const char* yes_key, const char* no_key,
               const char* yes_default, const char* no_default) {
     const std::string message = a.text("message");
@@ -41,18 +42,27 @@ void show_box(ServiceHost& host, Args& a, app::ReplySink& reply, const char* yes
     const auto kind = a.optional_text("kind");
     const bool question = yes_key != nullptr;
     std::string yes, no;
+    bool yes_is_default = false;
     if (question) {
         yes = a.optional_text(yes_key).value_or(yes_default);
         no = a.optional_text(no_key).value_or(no_default);
+        const auto default_button = a.optional_text("defaultButton");
+        if (default_button && *default_button != "yes" && *default_button != "no")
+            a.fail("defaultButton", "unknown variant, expected `yes` or `no`");
+        yes_is_default = default_button == "yes";
     }
     GtkWidget* box = gtk_message_dialog_new(host.window(), GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                                             message_type(kind), question ? GTK_BUTTONS_NONE : GTK_BUTTONS_OK, "%s",
                                             message.c_str());
     gtk_window_set_title(GTK_WINDOW(box), title.value_or("Vellumo").c_str());
     if (question) {
-        gtk_dialog_add_button(GTK_DIALOG(box), no.c_str(), GTK_RESPONSE_NO);
-        gtk_dialog_add_button(GTK_DIALOG(box), yes.c_str(), GTK_RESPONSE_YES);
-        gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_YES);
+        GtkWidget* no_button = gtk_dialog_add_button(GTK_DIALOG(box), no.c_str(), GTK_RESPONSE_NO);
+        GtkWidget* yes_button = gtk_dialog_add_button(GTK_DIALOG(box), yes.c_str(), GTK_RESPONSE_YES);
+        // Enter answers the default button and Escape answers no: unless the
+        // caller says the affirmative answer is harmless, both keep what the
+        // question could lose (work, a password).
+        gtk_dialog_set_default_response(GTK_DIALOG(box), yes_is_default ? GTK_RESPONSE_YES : GTK_RESPONSE_NO);
+        gtk_widget_grab_focus(yes_is_default ? yes_button : no_button);
     }
     struct Pending {
         app::ReplySink reply;

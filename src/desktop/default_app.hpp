@@ -14,6 +14,7 @@
 #include "app/dispatcher.hpp"
 #include "platform/process.hpp"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,10 +49,34 @@ DefaultAppStatus status_from_xdg_mime(const platform::ProgramResult& query);
 // The status on this system ("flatpak" with no answer inside the sandbox).
 DefaultAppStatus query_default_pdf_app();
 
-// Makes this program the default for PDF files; answers "done". Throws
-// app::CommandError: "Could not set the default PDF app: {reason}" when xdg-mime
-// cannot be run or fails, and "The default PDF app cannot be changed from inside
-// the Flatpak sandbox" there.
+// The user's own applications folder: $XDG_DATA_HOME/applications, else
+// $HOME/.local/share/applications; none without either (relative values do
+// not count).
+std::optional<std::filesystem::path> user_applications_dir();
+
+// Whether "vellumo.desktop" is in the user's applications folder or in the
+// "applications" folder of an entry of $XDG_DATA_DIRS (default
+// /usr/local/share:/usr/share).
+bool desktop_file_installed();
+
+// The program's desktop file with Exec naming `program` by its absolute path,
+// quoted (only when it holds a reserved character) and escaped by the
+// desktop-entry rules, followed by " %F".
+std::string desktop_entry_for(const std::string& program);
+
+// Writes desktop_entry_for(program) to the user's applications folder (made
+// when missing), replacing the file atomically. Throws app::CommandError
+// "Could not set the default PDF app: {reason}".
+void install_desktop_file(const std::string& program);
+
+// Makes this program the default for PDF files; answers "done". When no
+// desktop file of the program is installed, this program's own is installed
+// into the user's applications folder first. Answers "done" only when the
+// status query then names our desktop file. Throws app::CommandError:
+// "Could not set the default PDF app: {reason}" when the file cannot be
+// installed, xdg-mime cannot be run or fails, or the default did not change;
+// and "The default PDF app cannot be changed from inside the Flatpak sandbox"
+// there.
 std::string make_default_pdf_app();
 
 }  // namespace vellumo::desktop

@@ -22,7 +22,9 @@ void register_desktop_commands(app::CommandTable& table) {
         app::answer_on_failure(status_json(unknown_status())));
     table.add("make_default_pdf_app", RunMode::Pool,
               [](Args&) { return [] { return Reply::json(make_default_pdf_app()); }; });
-    table.add("detect_system_theme", RunMode::AtOnce,
+    // Its probes start gsettings and dbus-send, which may hang up to their limit
+    // each: never on the window's thread.
+    table.add("detect_system_theme", RunMode::Pool,
               [](Args&) { return [] { return Reply::json(probe_dark_theme()); }; });
     table.add("is_flatpak", RunMode::AtOnce, [](Args&) { return [] { return Reply::json(running_in_flatpak()); }; });
 }

@@ -48,6 +48,21 @@ std::string join(const std::string& folder, const std::string& name) {
     return folder + "/" + name;
 }
 
+// The last component of a path split at "/" and "\\", where empty components and
+// "." are no components: "sub/" and "sub/." both end in "sub".
+std::string last_component(std::string_view path) {
+    std::string_view last;
+    std::size_t at = 0;
+    while (at <= path.size()) {
+        std::size_t end = path.find_first_of("/\\", at);
+        if (end == std::string_view::npos) end = path.size();
+        const std::string_view part = path.substr(at, end - at);
+        if (!part.empty() && part != ".") last = part;
+        at = end + 1;
+    }
+    return std::string(last);
+}
+
 }  // namespace
 
 app::Bytes load_file_bytes(const std::string& path) {
@@ -118,9 +133,8 @@ std::vector<FolderEntry> list_folder_pdfs(const std::string& folder) {
 
 std::string write_unique_output(const std::string& folder, const std::string& filename, const app::Bytes& data) {
     if (!is_folder(folder)) throw CommandError(vellumo::format("Not a folder: {}", folder));
-    const auto cut = filename.find_last_of("/\\");
-    const std::string name = cut == std::string::npos ? filename : filename.substr(cut + 1);
-    if (name.empty() || name == "." || name == "..")
+    const std::string name = last_component(filename);
+    if (name.empty() || name == "..")
         throw CommandError(vellumo::format("Not a usable file name: {}", filename));
     const std::string_view ext = file_extension(name);
     const std::string stem = ext.empty() ? name : name.substr(0, name.size() - ext.size() - 1);

@@ -54,7 +54,7 @@ int compare_names_lowercase(std::string_view a, std::string_view b);
 std::string_view file_extension(std::string_view name);
 
 // Writes `data` into `folder` as the last component of `filename` (split at "/"
-// and "\"), or, when that name is taken, as "stem (n).ext" for n = 2 to 999.
+// and "\"; empty and "." components do not count, so "sub/" is "sub"), or, when that name is taken, as "stem (n).ext" for n = 2 to 999.
 // Never replaces anything: the file is created exclusively, so two writes of the
 // same name at once take two names. A failed write removes what it created.
 // Answers the path written (write_batch_output).

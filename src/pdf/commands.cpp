@@ -4,9 +4,12 @@
 #include "pdf/encryption.hpp"
 #include "pdf/forms.hpp"
 #include "pdf/page_tools.hpp"
+#include "pdf/page_tree.hpp"
 #include "pdf/sanitiser.hpp"
 #include "pdf/security_scan.hpp"
 #include "platform/base64.hpp"
+#include "tools/qpdf.hpp"
+#include "tools/tool_programs.hpp"
 
 #include <limits>
 
@@ -35,9 +38,26 @@ std::int64_t read_degrees(Args& a) {
     return d;
 }
 
+// qpdf's rebuild, with a page tree that loops or shares nodes (which qpdf
+// copies as it is) laid out again, so that the copy opens where the file did not.
+Bytes repair_document(const Bytes& data) {
+    Bytes repaired = tools::qpdf_repair(tools::find_tool_program(tools::kQpdf), data);
+    try {
+        Document doc = Document::load(repaired);
+        if (untangle_page_tree(doc)) return doc.save();
+    } catch (const Error&) {
+        // qpdf's copy as it is: the reader says what it cannot open.
+    }
+    return repaired;
+}
+
 }  // namespace
 
 void register_pdf_commands(app::CommandTable& table) {
+    table.add(
+        "repair_pdf", RunMode::Pool,
+        [](Args& a) { return [data = a.byte_array("data")] { return Reply::byte_array(repair_document(data)); }; },
+        [](const std::string& failure) { return Reply::error("Repair task failed: " + failure); });
     table.add("get_pdf_info", RunMode::AtOnce, [](Args& a) {
         return [data = a.byte_array("data")] { return Reply::json(to_json(get_pdf_info(data))); };
     });

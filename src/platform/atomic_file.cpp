@@ -3,10 +3,14 @@
 #include "platform/files.hpp"
 #include "platform/random.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <ctime>
+#include <string_view>
 #include <system_error>
 
 namespace vellumo::platform {
@@ -36,7 +40,43 @@ private:
     std::filesystem::path path_;
 };
 
+// ".{name}.{16 hex digits}.tmp": the temporary files this module makes.
+bool is_our_temporary(std::string_view n) {
+    constexpr std::string_view kTail = ".tmp";
+    constexpr std::size_t kHex = 16;
+    if (n.size() < 1 + 1 + 1 + kHex + kTail.size() || n.front() != '.' || !n.ends_with(kTail)) return false;
+    const std::string_view hex = n.substr(n.size() - kTail.size() - kHex, kHex);
+    for (char c : hex)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return n[n.size() - kTail.size() - kHex - 1] == '.';
+}
+
 }  // namespace
+
+int remove_stale_temporaries(const std::filesystem::path& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    int removed = 0;
+    const std::time_t now = std::time(nullptr);
+    while (dirent* e = ::readdir(dir)) {
+        const std::string_view name = e->d_name;
+        if (!is_our_temporary(name)) continue;
+        const auto path = folder / std::string(name);
+        // Only plain files of this user, untouched for a while, that no writer holds.
+        Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (!fd) continue;
+        struct stat st {};
+        if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        if (now - st.st_mtime < kStaleTemporaryAge.count()) continue;
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
+        // Still the same file (not replaced since it was opened)?
+        struct stat again {};
+        if (::lstat(path.c_str(), &again) != 0 || again.st_ino != st.st_ino || again.st_dev != st.st_dev) continue;
+        if (::unlink(path.c_str()) == 0) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
 
 void write_all(int fd, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
@@ -78,6 +118,10 @@ void replace_file_atomically(const std::filesystem::path& given, std::span<const
     }
     if (!fd) fail(errno);
     TempFile guard(temp);
+    // Held until the descriptor closes: a lock nobody holds marks a temporary
+    // file left by a write that was killed.
+    ::flock(fd.get(), LOCK_EX | LOCK_NB);
+    remove_stale_temporaries(folder);
     write_all(fd.get(), bytes);
     if (::fsync(fd.get()) != 0) fail(errno);
     if (::fchmod(fd.get(), mode) != 0) fail(errno);

@@ -4,9 +4,11 @@
 // Any thread.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string_view>
 
 namespace vellumo::platform {
 
@@ -21,6 +23,17 @@ namespace vellumo::platform {
 // Throws std::system_error whose what() is the system's description ("No space
 // left on device"); the temporary file is then removed and `path` is untouched.
 void replace_file_atomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+// A save that is killed half way leaves its temporary file ".{name}.{16 hex
+// digits}.tmp" behind. Every replacement removes those of its folder that are
+// stale: plain files of this user, unchanged for at least kStaleTemporaryAge,
+// on which no writer holds its lock (a writer holds an flock on its temporary
+// file until it is renamed or removed). Other files are never touched.
+inline constexpr std::chrono::seconds kStaleTemporaryAge{10};
+
+// Removes the stale temporary files in `folder`; answers how many. Failures are
+// ignored (a file that cannot be removed stays).
+int remove_stale_temporaries(const std::filesystem::path& folder);
 
 // Writes all of `bytes` to the descriptor, retrying short writes. Throws
 // std::system_error on failure.

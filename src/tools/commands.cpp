@@ -34,14 +34,6 @@ void register_tools_commands(app::CommandTable& table) {
     table.add(
         "is_ghostscript_available", RunMode::Pool,
         [](Args&) { return [] { return Reply::json(probe_ghostscript()); }; }, app::answer_on_failure(false));
-    table.add(
-        "repair_pdf", RunMode::Pool,
-        [](Args& a) {
-            return [data = a.byte_array("data")] {
-                return Reply::byte_array(qpdf_repair(find_tool_program(kQpdf), data));
-            };
-        },
-        [](const std::string& failure) { return Reply::error("Repair task failed: " + failure); });
     table.add("convert_to_pdfa", RunMode::Pool, [](Args& a) {
         auto data = a.byte_array("data");
         auto level = read_conformance(a);

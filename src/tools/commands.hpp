@@ -1,4 +1,4 @@
-// The rows of the external-program commands: is_qpdf_available, repair_pdf,
+// The rows of the external-program commands: is_qpdf_available,
 // is_ghostscript_available, convert_to_pdfa.
 #pragma once
 

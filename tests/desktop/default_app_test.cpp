@@ -29,7 +29,7 @@ std::string answer(const desktop::DefaultAppStatus& s) {
 // the way `cmake --install` installs them for a user.
 class ThrowAwayHome {
 public:
-    ThrowAwayHome() {
+    explicit ThrowAwayHome(bool installed = true) {
         for (const char* v :
              {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CURRENT_DESKTOP", "XDG_DATA_DIRS", "PATH"})
             if (const char* old = std::getenv(v))
@@ -44,7 +44,7 @@ public:
         ::unsetenv("XDG_CURRENT_DESKTOP");
         const auto apps = dir_ / "share" / "applications";
         std::filesystem::create_directories(apps);
-        std::filesystem::copy_file(VELLUMO_DESKTOP_FILE, apps / "vellumo.desktop");
+        if (installed) std::filesystem::copy_file(VELLUMO_DESKTOP_FILE, apps / "vellumo.desktop");
         std::filesystem::copy(VELLUMO_ICON_DIR, dir_ / "share" / "icons", std::filesystem::copy_options::recursive);
         // xdg-mime takes a desktop file only when the program it starts is on PATH.
         const auto bin = dir_ / ".local" / "bin";
@@ -140,4 +140,50 @@ TEST(DefaultApp, WithoutXdgMime) {
     EXPECT_EQ(h.call("default_pdf_app_status").value.dump(), R"({"kind":"linux","isDefault":null,"canSet":true})");
     EXPECT_EQ(h.call("make_default_pdf_app").value, "Could not set the default PDF app: No such file or directory");
     ::setenv("PATH", path.c_str(), 1);
+}
+
+// Without any installed desktop file, xdg-mime records the name and ends with 0
+// while nothing changes: the program installs its own for the user first.
+TEST(DefaultApp, InstallsItsDesktopFileWhenNoneIsInstalled) {
+    ThrowAwayHome home(false);
+    ASSERT_EQ(std::system("xdg-mime default other-reader.desktop application/pdf"), 0);
+    app::NoWindowHost host;
+    CommandHarness h(host);
+    desktop::register_desktop_commands(h.table);
+    EXPECT_EQ(h.call("make_default_pdf_app").value, "done");
+    const auto installed = home.path() / "share/applications/vellumo.desktop";
+    ASSERT_TRUE(std::filesystem::exists(installed));
+    EXPECT_EQ(xdg_mime_default(), "vellumo.desktop");
+    EXPECT_EQ(h.call("default_pdf_app_status").value.dump(), R"({"kind":"linux","isDefault":true,"canSet":true})");
+    EXPECT_EQ(shell_output("desktop-file-validate " + vellumo::testing::quoted(installed.string()) + " && echo valid"),
+              "valid\n");
+    const std::string text = read_file(installed);
+    EXPECT_NE(text.find("MimeType=application/pdf;"), std::string::npos);
+    EXPECT_EQ(text.find("Exec=vellumo "), std::string::npos) << "Exec names the program by its path";
+
+    // Nowhere to install it: the failure is answered, not "done".
+    ThrowAwayHome broken(false);
+    std::filesystem::remove_all(broken.path() / "share");
+    write_file(broken.path() / "share", "not a folder");
+    const auto r = h.call("make_default_pdf_app");
+    ASSERT_TRUE(r.is_error()) << r.value;
+    EXPECT_TRUE(r.value.get<std::string>().starts_with("Could not set the default PDF app: ")) << r.value;
+}
+
+TEST(DefaultApp, TheInstalledEntryQuotesTheProgramPath) {
+    struct Case {
+        const char* program;
+        const char* exec;
+    } cases[] = {
+        {"/usr/bin/vellumo", R"(Exec=/usr/bin/vellumo %F)"},
+        {"/opt/My Apps/vellumo", R"(Exec="/opt/My Apps/vellumo" %F)"},
+        {"/o/100%/v", R"(Exec=/o/100%%/v %F)"},
+        {"/o/a\"b$c`d/v", R"(Exec="/o/a\\"b\\$c\\`d/v" %F)"},
+        {"/o/back\\slash/v", R"(Exec="/o/back\\\\slash/v" %F)"},
+    };
+    for (const auto& c : cases) {
+        const std::string entry = desktop::desktop_entry_for(c.program);
+        EXPECT_NE(entry.find(std::string("\n") + c.exec + "\n"), std::string::npos) << c.program << "\n" << entry;
+        EXPECT_TRUE(entry.starts_with("[Desktop Entry]\n"));
+    }
 }

@@ -3,15 +3,21 @@
 #include "command_harness.hpp"
 
 #include "platform/base64.hpp"
+#include "platform/files.hpp"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <ctime>
 #include <set>
 #include <thread>
 
@@ -231,6 +237,8 @@ TEST_F(Files, BatchOutputTakesTheNextFreeName) {
         {"notes", "notes (2)"},
         {"sub\\x.pdf", "x.pdf"},
         {"other/dir/x.pdf", "x (2).pdf"},
+        {"sub/", "sub"},
+        {"a/sub/./", "sub (2)"},
     };
     for (const auto& c : cases) {
         const auto r = h.call("write_batch_output",
@@ -240,7 +248,7 @@ TEST_F(Files, BatchOutputTakesTheNextFreeName) {
         EXPECT_EQ(read_file(dir / c.written), "hi");
     }
     EXPECT_EQ(read_file(dir / "report.pdf"), "1");
-    for (const char* bad : {"", "..", ".", "sub/", "a\\.."}) {
+    for (const char* bad : {"", "..", ".", "/", "./", "a\\..", "b/../"}) {
         EXPECT_EQ(error_of(h.call("write_batch_output",
                                   {{"folder", dir.path().string()}, {"filename", bad}, {"data", Json::array()}})),
                   std::string("Not a usable file name: ") + bad);
@@ -278,4 +286,61 @@ TEST_F(Files, BatchOutputsOfOneNameWrittenAtOnceTakeDistinctNames) {
     for (auto& t : threads) t.join();
     EXPECT_EQ(std::set<std::string>(written.begin(), written.end()).size(), static_cast<std::size_t>(kWriters));
     for (int i = 0; i < kWriters; ++i) EXPECT_EQ(read_file(written[i]), std::string(50000, static_cast<char>('a' + i)));
+}
+
+// A save killed half way leaves its hidden temporary file; the next save in that
+// folder removes it, and every file that is not such a leftover stays.
+TEST_F(Files, WritePdfFileRemovesTemporaryFilesOfKilledSaves) {
+    const auto target = dir / "doc.pdf";
+    write_file(target, "old");
+    // A real killed save: the file size limit ends the writer with SIGXFSZ mid-write.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        files::write_base64_file(target.string(), platform::base64_encode(app::Bytes(1 << 20, 'x')));
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+    std::string killed;
+    for (const auto& name : names_in_dir())
+        if (name.starts_with(".doc.pdf.")) killed = name;
+    ASSERT_FALSE(killed.empty()) << "the killed save left no temporary file";
+    EXPECT_EQ(read_file(target), "old");
+
+    const auto age = [&](const std::string& name, int seconds) {
+        const timespec when[2] = {{::time(nullptr) - seconds, 0}, {::time(nullptr) - seconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (dir / name).c_str(), when, AT_SYMLINK_NOFOLLOW), 0) << name;
+    };
+    age(killed, 60);
+    struct Case {
+        const char* name;
+        int age;
+        bool removed;
+    } cases[] = {
+        {".other.pdf.0123456789abcdef.tmp", 3600, true},  // another document's leftover in the folder
+        {".fresh.pdf.0123456789abcdef.tmp", 0, false},    // may be a save that is just starting
+        {".busy.pdf.0123456789abcdef.tmp", 3600, false},  // its writer still holds the lock
+        {".doc.pdf.0123456789ABCDEF.tmp", 3600, false},   // not our naming: upper-case digits
+        {".doc.pdf.0123.tmp", 3600, false},
+        {"doc.pdf.0123456789abcdef.tmp", 3600, false},  // not hidden
+        {".doc.pdf.0123456789abcdef.tmp.keep", 3600, false},
+    };
+    for (const auto& c : cases) {
+        write_file(dir / c.name, "partial");
+        age(c.name, c.age);
+    }
+    platform::Fd busy(::open((dir / ".busy.pdf.0123456789abcdef.tmp").c_str(), O_RDONLY));
+    ASSERT_EQ(::flock(busy.get(), LOCK_EX), 0);
+    std::filesystem::create_symlink(target, dir / ".link.pdf.0123456789abcdef.tmp");
+
+    const auto r = h.call("write_pdf_file", {{"path", target.string()}, {"data", "bmV3"}});
+    ASSERT_FALSE(r.is_error()) << r.value;
+    EXPECT_EQ(read_file(target), "new");
+    const auto left = names_in_dir();
+    EXPECT_FALSE(left.contains(killed));
+    for (const auto& c : cases) EXPECT_EQ(!left.contains(c.name), c.removed) << c.name;
+    EXPECT_TRUE(left.contains(".link.pdf.0123456789abcdef.tmp")) << "a link is never followed or removed";
 }

@@ -4,7 +4,7 @@ import { createPinia } from 'pinia'
 
 const calls: string[] = []
 const listeners = new Map<string, (payload: unknown) => void>()
-const pending: unknown[] = []
+const pending: Array<{ path: string; data: Uint8Array }> = []
 vi.mock('./ipc', () => ({
   invoke: vi.fn(async (name: string, args?: Record<string, unknown>) => {
     calls.push(
@@ -15,15 +15,16 @@ vi.mock('./ipc', () => ({
         return 'dark'
       case 'plugin:window|theme':
         return 'dark'
-      case 'get_pending_file_data':
-        return pending.shift() ?? null
+      case 'get_pending_file':
+        return pending[0]?.path ?? null
+      case 'read_pdf_file':
+        return pending.shift()!.data
       case 'is_pdf_encrypted':
         return { encrypted: false, needs_password: false }
       case 'scan_pdf_security':
         return { is_safe: true, risk_level: 'none', threats: [] }
-      case 'get_pending_file':
       case 'is_flatpak':
-        return name === 'is_flatpak' ? false : null
+        return false
       default:
         return null
     }
@@ -55,7 +56,6 @@ describe('App start-up', () => {
       'plugin:window|theme',
       'is_flatpak',
       'plugin:window|set_close_handler {"enabled":true}',
-      'get_pending_file_data',
       'get_pending_file',
     ])
     expect([...listeners.keys()].sort()).toEqual([
@@ -79,11 +79,7 @@ describe('App start-up', () => {
     })
     await flushPromises()
     calls.length = 0
-    pending.push({
-      path: '/docs/handed.pdf',
-      name: 'handed.pdf',
-      data: makePdf([{ width: 200, height: 200 }]),
-    })
+    pending.push({ path: '/docs/handed.pdf', data: makePdf([{ width: 200, height: 200 }]) })
     listeners.get('open-pending-files')!(null)
     await vi.waitFor(() => expect(wrapper.find('[data-testid=pdf-viewer]').exists()).toBe(true))
     expect(wrapper.get('[data-testid=tab-bar]').text()).toContain('handed.pdf')

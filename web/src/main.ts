@@ -2,10 +2,8 @@ import { createApp } from 'vue'
 import { createPinia } from 'pinia'
 import App from './App.vue'
 import { i18n } from './i18n'
-import { invoke, listen } from './ipc'
-import { sharedPdfWorker, sharedWorkerReady } from './pdfjs'
+import { isAutomation } from './ipc'
 import { applyStoredUiScale } from './appearance/uiScale'
-import * as documentCore from './document'
 import './styles/index.css'
 
 // Before anything is drawn, so the chrome never appears at the wrong size.
@@ -15,16 +13,8 @@ const app = createApp(App)
 app.use(createPinia())
 app.use(i18n)
 
-// The end-to-end tests drive the real program through this handle.
-window.__vellumo = {
-  invoke,
-  listen,
-  /** Whether pdf.js parses in a worker of its own (not on the page's thread). */
-  pdfWorker: async () => {
-    await sharedWorkerReady()
-    return { worker: typeof Worker !== 'undefined' && sharedPdfWorker()?.port instanceof Worker }
-  },
-  documentCore: async () => documentCore,
-}
+// The end-to-end tests' handle, only under automation; an ordinary run loads
+// none of it.
+if (isAutomation()) void import('./testing/hooks').then((m) => m.installTestHooks())
 
 app.mount('#root')

@@ -2,15 +2,22 @@ import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
 
 const invoked: string[] = []
+const messages: string[] = []
 vi.mock('../ipc', () => ({
-  invoke: vi.fn(async (name: string) => {
+  invoke: vi.fn(async (name: string, args: { message?: string } = {}) => {
     invoked.push(name)
+    if (args.message) messages.push(args.message)
     return null
   }),
 }))
 
 const { createActionDispatcher } = await import('./actions')
 const { useAppStore } = await import('../store/app')
+const { provideFeature } = await import('./pendingFeatures')
+const { createInterfaceI18n } = await import('../i18n')
+const i18n = createInterfaceI18n('en').global
+const t = (key: string, params?: Record<string, unknown>) =>
+  params ? i18n.t(key, params) : i18n.t(key)
 import type { DocumentRecord } from '../document/records'
 
 function doc(extra: Partial<DocumentRecord> = {}): DocumentRecord {
@@ -48,9 +55,11 @@ beforeEach(() => {
   setActivePinia(createPinia())
   store = useAppStore()
   invoked.length = 0
+  messages.length = 0
   ;({ dispatch } = createActionDispatcher({
     store,
     flows: flows as never,
+    t,
     quit: vi.fn(),
     openUndoHistory: vi.fn(),
     editMetadata,
@@ -121,5 +130,33 @@ describe('small actions of the hub', () => {
     expect(editMetadata).toHaveBeenCalled()
     expect(flows.closeDocumentTab).not.toHaveBeenCalled()
     expect(dispatch('compress')).toBe(false)
+  })
+})
+
+describe('controls whose feature has not landed', () => {
+  it.each([
+    ['new-document', 'New Blank Document is not available yet in this version of Vellumo.'],
+    ['merge-pdfs', 'Merge PDFs is not available yet in this version of Vellumo.'],
+    ['print', 'Printing is not available yet in this version of Vellumo.'],
+    ['preferences', 'Preferences is not available yet in this version of Vellumo.'],
+    ['find-replace', 'Find and Replace is not available yet in this version of Vellumo.'],
+    [
+      'images-to-pdf',
+      'Making a PDF from pictures is not available yet in this version of Vellumo.',
+    ],
+  ])('%s says it is not available yet', async (action, text) => {
+    expect(dispatch(action)).toBe(true)
+    await vi.waitFor(() => expect(messages).toEqual([text]))
+  })
+
+  it('a feature that lands replaces its entry, and leaves it again', async () => {
+    const printed = vi.fn()
+    const withdraw = provideFeature('print', printed)
+    dispatch('print', 'arg')
+    expect(printed).toHaveBeenCalledWith('arg')
+    withdraw()
+    dispatch('print')
+    await vi.waitFor(() => expect(messages).toHaveLength(1))
+    expect(printed).toHaveBeenCalledTimes(1)
   })
 })

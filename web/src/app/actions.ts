@@ -4,17 +4,20 @@
  * itself: stepping through search results, zoom and fit, the default zoom and
  * rotating the current page.
  *
- * Actions whose feature is not part of the program yet are not routed: they
- * do nothing.
+ * Actions whose feature is not part of the program yet go to the registry of
+ * pending features, which says that they are not available yet (or runs the
+ * feature once it has landed).
  */
 import { xfaGuard } from '../shell/messages'
 import type { AppStore } from '../store/app'
 import { stepZoom } from '../viewer/zoom'
 import type { DocumentFlows } from './flows'
+import { isPendingFeature, runPendingFeature } from './pendingFeatures'
 
 export interface ActionContext {
   store: AppStore
   flows: DocumentFlows
+  t: (key: string, params?: Record<string, unknown>) => string
   /** Asks the window to close (the close request then runs). */
   quit: () => void
   openUndoHistory: () => void
@@ -96,11 +99,15 @@ export function createActionDispatcher(ctx: ActionContext) {
     'repair-document': () => ctx.repairDocument(),
   }
 
-  /** Runs an action; answers false when it names nothing the program does (yet). */
+  /**
+   * Runs an action; a pending feature's says it is not available yet. Answers
+   * false when the action names nothing the program knows.
+   */
   function dispatch(action: string, arg?: unknown): boolean {
     const run = table[action]
-    if (!run) return false
-    run(arg)
+    if (run) run(arg)
+    else if (isPendingFeature(action)) runPendingFeature(action, ctx.t, arg)
+    else return false
     return true
   }
 

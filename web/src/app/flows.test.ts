@@ -254,37 +254,147 @@ describe('opening', () => {
     )
   })
 
-  it('declining the repair, or without qpdf, fails with the first error', async () => {
+  it('declining the repair says nothing more; without qpdf the file is said to be unreadable', async () => {
     handlers.set('is_qpdf_available', () => true)
     answerAsks(false)
-    await expect(flows.openBytes(damagedPdf(PDF), 'x.pdf', null)).rejects.toThrow(
-      'Invalid PDF structure.',
-    )
+    await expect(flows.openBytes(damagedPdf(PDF), 'x.pdf', null)).rejects.toThrow('declined')
     handlers.set('is_qpdf_available', () => false)
     await expect(flows.openBytes(damagedPdf(PDF), 'x.pdf', null)).rejects.toThrow(
-      'Invalid PDF structure.',
+      '“x.pdf” could not be opened: it is not a PDF file, or it is damaged beyond repair.',
     )
     expect(dialogs()).toHaveLength(1)
     expect(called('repair_pdf')).toHaveLength(0)
     expect(store.documents).toHaveLength(0)
   })
+
+  // Each row: what reaches the user for a file that does not open. Only the
+  // catalogue's words: no tool output, no temporary path, one box.
+  it.each([
+    ['a text file named like a PDF', new TextEncoder().encode('just some notes\n'), false],
+    [
+      'a PDF header over garbage, repair failing',
+      new TextEncoder().encode('%PDF-1.4\ngarbage'),
+      true,
+    ],
+  ])("%s: one message in the catalogue's words", async (_, data, repairOffered) => {
+    handlers.set('scan_pdf_security', () => {
+      throw 'Failed to load PDF: /tmp/vellumo_x/in.pdf: not a PDF file'
+    })
+    handlers.set('is_qpdf_available', () => true)
+    handlers.set('repair_pdf', () => {
+      throw 'The document could not be repaired: WARNING: /tmp/vellumo_ab12/vellumo_repair_in_1.pdf: file is damaged'
+    })
+    answerAsks(true)
+    handlers.set('get_pending_file', () =>
+      called('get_pending_file').length === 1 ? '/in/notes.pdf' : null,
+    )
+    handlers.set('read_pdf_file', () => data)
+    await flows.openPendingFiles()
+    const shown = dialogs()
+    expect(shown.at(-1)).toBe(
+      '“notes.pdf” could not be opened: it is not a PDF file, or it is damaged beyond repair.',
+    )
+    expect(shown).toHaveLength(repairOffered ? 2 : 1)
+    expect(shown.join('\n')).not.toMatch(/tmp|qpdf|WARNING|Failed to load/)
+    expect(flows.state.security.open).toBe(false)
+    expect(store.documents).toHaveLength(0)
+  })
 })
 
 describe('files from outside the window', () => {
-  it('a pending file that fails to open does not stop the ones behind it', async () => {
-    const queue: Array<unknown> = [
-      { path: '/q/bad.pdf', name: 'bad.pdf', data: new Uint8Array([37, 80, 68, 70]) },
-      null, // an unreadable file: the back end dropped it
-      { path: '/q/good.pdf', name: 'good.pdf', data: PDF },
-    ]
-    handlers.set('get_pending_file_data', () => queue.shift() ?? null)
-    const paths = ['/q/after-unreadable.pdf']
+  it('a pending file that is missing or fails to open does not stop the ones behind it', async () => {
+    const files: Record<string, Uint8Array | null> = {
+      '/q/bad.pdf': new Uint8Array([37, 80, 68, 70]),
+      '/q/gone.pdf': null,
+      '/q/good.pdf': PDF,
+    }
+    const paths = Object.keys(files)
     handlers.set('get_pending_file', () => paths.shift() ?? null)
-    handlers.set('read_pdf_file', () => OTHER_PDF)
+    handlers.set('read_pdf_file', (a) => {
+      const data = files[String(a.path)]
+      if (!data) throw 'Failed to read file: No such file or directory'
+      return data
+    })
     await flows.openPendingFiles()
-    expect(store.documents.map((d) => d.name)).toEqual(['after-unreadable.pdf', 'good.pdf'])
-    expect(dialogs().some((m) => m.startsWith('Error opening file: bad.pdf: '))).toBe(true)
+    expect(store.documents.map((d) => d.name)).toEqual(['good.pdf'])
+    expect(dialogs()).toEqual([
+      '“bad.pdf” could not be opened: it is not a PDF file, or it is damaged beyond repair.',
+    ])
+    // The missing file is named in the window, not only on standard error.
+    expect(flows.state.fileNotFound).toEqual({
+      open: true,
+      fileName: 'gone.pdf',
+      filePath: '/q/gone.pdf',
+      fromRecent: false,
+    })
     expect(flows.state.pendingLoop).toBe(false)
+  })
+
+  it('files needing the same prompt wait their turn: each is asked about and opened', async () => {
+    // Three handed-over files: two locked with different passwords, one with a script.
+    const other = qpdf(OTHER_PDF, ['--encrypt', 'two', 'owner', '256', '--'])
+    const files: Record<string, Uint8Array> = {
+      '/h/one.pdf': LOCKED,
+      '/h/script.pdf': PDF,
+      '/h/two.pdf': other,
+    }
+    const paths = Object.keys(files)
+    handlers.set('get_pending_file', () => paths.shift() ?? null)
+    handlers.set('read_pdf_file', (a) => files[String(a.path)])
+    handlers.set('is_pdf_encrypted', (a) => {
+      const locked = a.data !== uint8ArrayToBase64(PDF)
+      return { encrypted: locked, needs_password: locked }
+    })
+    handlers.set('decrypt_pdf', (a) => {
+      for (const pw of ['secret', 'two'])
+        if (a.password === pw) return qpdf(a.data as Uint8Array, [`--password=${pw}`, '--decrypt'])
+      throw 'Incorrect password supplied'
+    })
+    handlers.set('scan_pdf_security', (a) =>
+      a.data === uint8ArrayToBase64(PDF) ? scriptReport : safe,
+    )
+    await flows.openPendingFiles()
+    // One prompt on screen; the others wait.
+    expect(flows.state.password).toMatchObject({ open: true, fileName: 'one.pdf' })
+    expect(flows.state.security.open).toBe(false)
+    await flows.submitPassword('secret')
+    await vi.waitFor(() =>
+      expect(flows.state.security).toMatchObject({ open: true, fileName: 'script.pdf' }),
+    )
+    expect(flows.state.password.open).toBe(false)
+    await flows.proceedDespiteWarning(false)
+    await vi.waitFor(() =>
+      expect(flows.state.password).toMatchObject({ open: true, fileName: 'two.pdf' }),
+    )
+    await flows.submitPassword('two')
+    await vi.waitFor(() => expect(store.documents).toHaveLength(3))
+    expect(store.documents.map((d) => d.name)).toEqual(['one.pdf', 'script.pdf', 'two.pdf'])
+    expect(flows.state.password.open || flows.state.security.open).toBe(false)
+  })
+
+  it('a dismissed prompt lets the next file be asked about', async () => {
+    handlers.set('is_pdf_encrypted', () => ({ encrypted: true, needs_password: true }))
+    await flows.openBytes(LOCKED, 'a.pdf', null)
+    await flows.openBytes(LOCKED, 'b.pdf', null)
+    expect(flows.state.password.fileName).toBe('a.pdf')
+    flows.closePasswordPrompt()
+    await vi.waitFor(() =>
+      expect(flows.state.password).toMatchObject({ open: true, fileName: 'b.pdf' }),
+    )
+    flows.closePasswordPrompt()
+    await flushPromises()
+    expect(flows.state.password.open).toBe(false)
+  })
+
+  it('files handed over while the pending files are being opened are taken too', async () => {
+    const paths = ['/p/a.pdf']
+    handlers.set('get_pending_file', () => paths.shift() ?? null)
+    handlers.set('read_pdf_file', () => PDF)
+    const first = flows.openPendingFiles()
+    paths.push('/p/b.pdf')
+    await flows.openPendingFiles() // the event of a later launch, while the loop runs
+    await first
+    expect(store.documents.map((d) => d.name)).toEqual(['a.pdf', 'b.pdf'])
   })
 
   it('a recent file that cannot be read shows the missing-file notice and leaves the list', async () => {
@@ -297,11 +407,12 @@ describe('files from outside the window', () => {
       open: true,
       fileName: 'old.pdf',
       filePath: '/gone/old.pdf',
+      fromRecent: true,
     })
     expect(store.recentFiles).toEqual([])
   })
 
-  it('a drop of a PDF, a picture and a text file: one refusal, the PDF opened, the picture offered', async () => {
+  it('a drop of a PDF, a picture and a text file: one refusal, the PDF opened, the picture not yet', async () => {
     handlers.set('read_file_bytes', (a) =>
       String(a.path).endsWith('.pdf') ? PDF : new Uint8Array([1]),
     )
@@ -324,17 +435,25 @@ describe('files from outside the window', () => {
     expect(dialogs()).toContain(
       'Only PDFs and pictures can be opened by dropping them here. Not opened: notes.txt',
     )
-    expect(flows.state.imagesToPdf.initial.map((p) => p.name)).toEqual(['photo.JPG'])
+    await vi.waitFor(() =>
+      expect(dialogs()).toContain(
+        'Making a PDF from pictures is not available yet in this version of Vellumo.',
+      ),
+    )
   })
 
-  it('the Open dialog: a real picture goes to the images-to-PDF dialog, a PDF named like a picture opens', async () => {
+  it('the Open dialog: a real picture is for images-to-PDF (not yet there), a PDF named like a picture opens', async () => {
     handlers.set('open_pdf_dialog', () => ({
       path: '/p/photo.png',
       name: 'photo.png',
       data: [137, 80, 78, 71],
     }))
     await flows.openFromDialog()
-    expect(flows.state.imagesToPdf.open).toBe(true)
+    await vi.waitFor(() =>
+      expect(dialogs()).toEqual([
+        'Making a PDF from pictures is not available yet in this version of Vellumo.',
+      ]),
+    )
     expect(store.documents).toHaveLength(0)
     handlers.set('open_pdf_dialog', () => ({ path: '/p/scan.png', name: 'scan.png', data: PDF }))
     await flows.openFromDialog()

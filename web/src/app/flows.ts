@@ -19,7 +19,9 @@ import { askYesNo, errorText, showError, showInfo } from '../shell/messages'
 import { annotationsByPage, type AppStore } from '../store/app'
 import type { DocumentRecord } from '../document/records'
 import { hubExtensions, type ViewerOperations } from './extensions'
-import { openWithRepairOffer } from './repair'
+import { runPendingFeature } from './pendingFeatures'
+import { createPromptQueue } from './promptQueue'
+import { OpeningDeclined, openWithRepairOffer, UnopenableDocument } from './repair'
 
 type Translate = (key: string, params?: Record<string, unknown>) => string
 
@@ -34,6 +36,8 @@ interface HeldOpening {
   password?: string
   /** Security warning: the kinds of finding it was held for. */
   kinds?: string[]
+  /** Security warning of a file that could not be checked: the document, already read. */
+  record?: DocumentRecord
 }
 
 export interface Picture {
@@ -84,10 +88,14 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
       scanError: null as string | null,
     },
     xfa: { open: false, fileName: '', layout: null as FormsInfo | null },
-    fileNotFound: { open: false, fileName: '', filePath: '' },
+    fileNotFound: { open: false, fileName: '', filePath: '', fromRecent: false },
     saveConfirm: { open: false, documentName: '' },
-    imagesToPdf: { open: false, initial: [] as Picture[] },
   })
+
+  // The password, security, XFA and missing-file prompts of openings: one on
+  // screen at a time, the others waiting their turn.
+  const prompts = createPromptQueue()
+  let pendingAgain = false
 
   let heldPassword: HeldOpening | null = null
   let heldSecurity: HeldOpening | null = null
@@ -112,7 +120,19 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
   // Opening.
 
   function openImagesToPdf(pictures: Picture[]): void {
-    state.imagesToPdf = { open: true, initial: pictures }
+    runPendingFeature('images-to-pdf', t, pictures)
+  }
+
+  /** Tells the user once why a file did not open; a declined opening says nothing. */
+  function reportOpenFailure(name: string, err: unknown): void {
+    if (err instanceof OpeningDeclined) return
+    if (err instanceof UnopenableDocument) {
+      console.error('Could not open document:', name, err.cause)
+      showError(err.message)
+      return
+    }
+    console.error('Error opening file:', err)
+    showError(t('app.errors.openFile', { error: `${name}: ${errorText(err)}` }))
   }
 
   function addToStore(record: DocumentRecord, path: string | null, password?: string): void {
@@ -132,14 +152,18 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
   }
 
   function holdForPassword(opening: HeldOpening): void {
-    heldPassword = opening
-    state.password.open = true
-    state.password.fileName = opening.name
+    prompts.hold(() => {
+      heldPassword = opening
+      state.password.open = true
+      state.password.fileName = opening.name
+    })
   }
 
   function holdForXfa(opening: HeldOpening, layout: FormsInfo): void {
-    heldXfa = opening
-    state.xfa = { open: true, fileName: opening.name, layout }
+    prompts.hold(() => {
+      heldXfa = opening
+      state.xfa = { open: true, fileName: opening.name, layout }
+    })
   }
 
   function holdForSecurity(
@@ -147,8 +171,17 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
     report: SecurityReport | null,
     scanError: string | null,
   ): void {
-    heldSecurity = opening
-    state.security = { open: true, fileName: opening.name, report, scanError }
+    prompts.hold(() => {
+      heldSecurity = opening
+      state.security = { open: true, fileName: opening.name, report, scanError }
+    })
+  }
+
+  /** The missing-file notice: for a recent file (which has left the list) or a handed-over one. */
+  function holdForMissingFile(name: string, path: string, fromRecent: boolean): void {
+    prompts.hold(() => {
+      state.fileNotFound = { open: true, fileName: name, filePath: path, fromRecent }
+    })
   }
 
   /** True when the user chose not to be asked about every one of these kinds. */
@@ -158,7 +191,13 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
     )
   }
 
+  /**
+   * Opens a file's bytes through the checks. A file that is not a PDF is said
+   * so once, and nothing else is tried. May leave the opening waiting behind a
+   * prompt; fails with the reason it could not be opened otherwise.
+   */
   async function openBytes(data: Uint8Array, name: string, path: string | null): Promise<void> {
+    if (!looksLikePdf(data)) throw new UnopenableDocument(t('app.errors.notPdf', { name }))
     try {
       let bytes = data
       try {
@@ -199,12 +238,15 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
     } catch (err) {
       // A document that could not be checked is not opened as if it were
       // safe: the user is told and chooses.
+      // Read it first (offering the repair): a file that does not read at all
+      // is said so once, without a notice about what it might contain.
       console.warn('Security scan failed:', err)
+      const record = await openWithRepairOffer(data, name, path, t)
       if (!skipped([UNCHECKED_KIND])) {
-        holdForSecurity({ ...opening, kinds: [UNCHECKED_KIND] }, null, errorText(err))
+        holdForSecurity({ ...opening, kinds: [UNCHECKED_KIND], record }, null, errorText(err))
         return
       }
-      addToStore(await openWithRepairOffer(data, name, path, t), path, options.password)
+      addToStore(record, path, options.password)
       return
     }
 
@@ -256,63 +298,73 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
       }
       await openBytes(file.data, file.name, file.path)
     } catch (err) {
-      showError(t('app.errors.openFile', { error: errorText(err) }))
+      if (err instanceof UnopenableDocument || err instanceof OpeningDeclined)
+        reportOpenFailure('', err)
+      else showError(t('app.errors.openFile', { error: errorText(err) }))
     } finally {
       state.openBusy = false
     }
   }
 
   async function openRecent(path: string): Promise<void> {
+    const name = lastPart(path) || 'Untitled.pdf'
+    let data: Uint8Array
     try {
-      const data = await commands.readPdfFile(path)
-      await openBytes(data, lastPart(path) || 'Untitled.pdf', path)
+      data = await commands.readPdfFile(path)
     } catch (err) {
       console.error('Error opening recent file:', err)
-      state.fileNotFound = { open: true, fileName: lastPart(path) || 'Unknown', filePath: path }
       store.removeFromRecentFiles(path)
+      holdForMissingFile(lastPart(path) || 'Unknown', path, true)
+      return
+    }
+    try {
+      await openBytes(data, name, path)
+    } catch (err) {
+      reportOpenFailure(name, err)
     }
   }
 
   /**
    * Opens the files handed over by the command line or a second launch, one
-   * at a time, until none is left. A file that cannot be read or opened does
-   * not hold up the ones behind it.
+   * at a time, until none is left; handed over while this runs, they are taken
+   * too. Each file is opened (its prompts waiting their turn) or reported: a
+   * file that cannot be read shows the missing-file notice with its path, one
+   * that does not open says why; neither holds up the ones behind it.
    */
   async function openPendingFiles(): Promise<void> {
-    if (state.pendingLoop) return
+    if (state.pendingLoop) {
+      pendingAgain = true
+      return
+    }
     state.pendingLoop = true
     try {
-      for (;;) {
-        let file: commands.PendingFileData | null
-        try {
-          file = await commands.getPendingFileData()
-          if (!file) {
-            // Null means an empty queue, or a file that could not be read
-            // (and has left the queue). Take the next path, if any, by itself.
-            const path = await commands.getPendingFile()
-            if (path === null) break
-            try {
-              file = {
-                path,
-                name: lastPart(path) || 'Untitled.pdf',
-                data: await commands.readPdfFile(path),
-              }
-            } catch (err) {
-              console.error('Error opening pending file:', err)
-              continue
-            }
+      do {
+        pendingAgain = false
+        for (;;) {
+          let path: string | null
+          try {
+            path = await commands.getPendingFile()
+          } catch (err) {
+            console.error('Could not take the next pending file:', err)
+            break
           }
-        } catch (err) {
-          console.error('Error opening pending file:', err)
-          break
+          if (path === null) break
+          const name = lastPart(path) || 'Untitled.pdf'
+          let data: Uint8Array
+          try {
+            data = await commands.readPdfFile(path)
+          } catch (err) {
+            console.error('Error reading pending file:', path, err)
+            holdForMissingFile(name, path, false)
+            continue
+          }
+          try {
+            await openBytes(data, name, path)
+          } catch (err) {
+            reportOpenFailure(name, err)
+          }
         }
-        try {
-          await openBytes(file.data, file.name, file.path)
-        } catch (err) {
-          console.error('Error opening pending file:', err)
-          showError(t('app.errors.openFile', { error: `${file.name}: ${errorText(err)}` }))
-        }
-      }
+      } while (pendingAgain)
     } finally {
       state.pendingLoop = false
     }
@@ -336,18 +388,23 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
       }
       return
     }
+    if (heldPassword !== held) return
     state.password.open = false
     heldPassword = null
-    try {
-      await openChecked(bytes, held.name, held.path || null, { password })
-    } catch (err) {
-      showError(t('app.errors.openFile', { error: errorText(err) }))
-    }
+    await prompts.answer(async () => {
+      try {
+        await openChecked(bytes, held.name, held.path || null, { password })
+      } catch (err) {
+        reportOpenFailure(held.name, err)
+      }
+    })
   }
 
   function closePasswordPrompt(): void {
+    if (!heldPassword) return
     state.password.open = false
     heldPassword = null
+    void prompts.answer()
   }
 
   function releaseSecurity(remember: boolean): HeldOpening | null {
@@ -359,19 +416,18 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
   }
 
   async function proceedDespiteWarning(remember: boolean): Promise<void> {
-    const unchecked = state.security.scanError !== null
     const held = releaseSecurity(remember)
     if (!held) return
-    try {
-      // A document that could not even be checked may be damaged: offer the repair.
-      const record = unchecked
-        ? await openWithRepairOffer(held.data, held.name, held.path, t)
-        : await loadPDFDocument(held.data, held.name, held.path)
-      addToStore(record, held.path, held.password)
-    } catch (err) {
-      console.error('Failed to load PDF:', err)
-      showError(t('app.errors.loadPdf', { error: errorText(err) }))
-    }
+    await prompts.answer(async () => {
+      try {
+        // A document that could not be checked was read before the notice.
+        const record = held.record ?? (await loadPDFDocument(held.data, held.name, held.path))
+        addToStore(record, held.path, held.password)
+      } catch (err) {
+        console.error('Failed to load PDF:', err)
+        showError(t('app.errors.loadPdf', { error: errorText(err) }))
+      }
+    })
   }
 
   async function openSanitized(held: HeldOpening, consoleLine: string): Promise<void> {
@@ -388,11 +444,11 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
 
   async function sanitizeAndOpen(remember: boolean): Promise<void> {
     const held = releaseSecurity(remember)
-    if (held) await openSanitized(held, 'Failed to sanitize PDF:')
+    if (held) await prompts.answer(() => openSanitized(held, 'Failed to sanitize PDF:'))
   }
 
   function closeSecurityWarning(): void {
-    releaseSecurity(false)
+    if (releaseSecurity(false)) void prompts.answer()
   }
 
   function releaseXfa(): HeldOpening | null {
@@ -404,28 +460,32 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
 
   async function openFormLayer(): Promise<void> {
     const held = releaseXfa()
-    if (held) await openSanitized(held, 'Failed to open the form layer:')
+    if (held) await prompts.answer(() => openSanitized(held, 'Failed to open the form layer:'))
   }
 
   async function openXfaAsIs(): Promise<void> {
     const held = releaseXfa()
     if (!held) return
-    try {
-      await openChecked(held.data, held.name, held.path, {
-        skipXfaNotice: true,
-        password: held.password,
-      })
-    } catch (err) {
-      showError(t('app.errors.openFile', { error: errorText(err) }))
-    }
+    await prompts.answer(async () => {
+      try {
+        await openChecked(held.data, held.name, held.path, {
+          skipXfaNotice: true,
+          password: held.password,
+        })
+      } catch (err) {
+        reportOpenFailure(held.name, err)
+      }
+    })
   }
 
   function closeXfaNotice(): void {
-    releaseXfa()
+    if (releaseXfa()) void prompts.answer()
   }
 
   function closeFileNotFound(): void {
+    if (!state.fileNotFound.open) return
     state.fileNotFound.open = false
+    void prompts.answer()
   }
 
   // Dropped files.
@@ -451,7 +511,7 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
       try {
         await openBytes(await fileService.readFileBytes(path), baseName(path), path)
       } catch (err) {
-        showError(t('app.errors.openFile', { error: `${baseName(path)}: ${errorText(err)}` }))
+        reportOpenFailure(baseName(path), err)
       }
     }
   }

@@ -25,9 +25,34 @@ export function repairPdfBytes(bytes: Uint8Array): Promise<Uint8Array> {
 }
 
 /**
+ * A document that cannot be opened at all, told in the catalogue's words:
+ * `message` is the whole text for the user (no tool output, no temporary
+ * path); `cause` keeps the failure for the console.
+ */
+export class UnopenableDocument extends Error {
+  constructor(message: string, cause?: unknown) {
+    super(message, { cause })
+    this.name = 'UnopenableDocument'
+  }
+}
+
+/** The user declined to open a document (the repair offer's Cancel): nothing more to say. */
+export class OpeningDeclined extends Error {
+  constructor(cause?: unknown) {
+    super('declined', { cause })
+    this.name = 'OpeningDeclined'
+  }
+}
+
+const PASSWORD_FAILURE = /password|Password|encrypted|Encrypted/
+
+/**
  * Reads the bytes into a document record; when that fails and qpdf is there,
  * offers to repair a copy and open that. The repaired record keeps the name
- * and path and is not marked modified. Otherwise the first failure goes on.
+ * and path and is not marked modified. A failure that asks for a password
+ * goes on as it is; declining the offer fails with OpeningDeclined; a file
+ * that neither reads nor repairs fails with UnopenableDocument, saying once
+ * that it is not a PDF or is damaged beyond repair.
  */
 export async function openWithRepairOffer(
   bytes: Uint8Array,
@@ -38,16 +63,27 @@ export async function openWithRepairOffer(
   try {
     return await loadPDFDocument(bytes, name, path)
   } catch (first) {
+    if (PASSWORD_FAILURE.test(errorText(first))) throw first
+    const unopenable = (cause: unknown) =>
+      new UnopenableDocument(t('app.errors.notPdf', { name }), cause)
     console.warn('Could not open document, offering repair:', first)
-    if (!(await isQpdfAvailable())) throw first
+    if (!(await isQpdfAvailable())) throw unopenable(first)
     const yes = await askYesNo(t('app.repair.offerMessage', { name }), {
       title: t('app.repair.offerTitle'),
       kind: 'warning',
       yesLabel: t('app.repair.repairAndOpen'),
       noLabel: t('common.cancel'),
+      // Opening a repaired copy leaves the file itself as it was.
+      defaultButton: 'yes',
     })
-    if (!yes) throw first
-    const record = await loadPDFDocument(await repairPdfBytes(bytes), name, path)
+    if (!yes) throw new OpeningDeclined(first)
+    let record: DocumentRecord
+    try {
+      record = await loadPDFDocument(await repairPdfBytes(bytes), name, path)
+    } catch (err) {
+      console.warn('The repair did not give a readable document:', err)
+      throw unopenable(err)
+    }
     record.isModified = false
     showInfo(t('app.repair.openedRepaired', { pages: record.pageCount }))
     return record

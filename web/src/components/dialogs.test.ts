@@ -97,6 +97,25 @@ describe('save confirmation', () => {
     expect(Object.keys(w.emitted())).toEqual(expect.arrayContaining(['dontSave', 'save', 'cancel']))
     expect(w.emitted('cancel')).toHaveLength(2)
   })
+
+  it("answers Enter with the highlighted Save and never with Don't Save", async () => {
+    const w = open(SaveConfirmModal, { documentName: 'report.pdf' })
+    await nextTick()
+    await nextTick()
+    const save = find('[data-testid=save-confirm-save]')!
+    expect(document.activeElement).toBe(save)
+    expect(save.classList.contains('primary')).toBe(true)
+    // The focus left elsewhere (a click beside the buttons): Enter still saves.
+    save.blur()
+    key('Enter')
+    expect(w.emitted('save')).toHaveLength(1)
+    // Enter on a button the user moved to is that button's own.
+    find('[data-testid=save-confirm-cancel]')!.dispatchEvent(
+      new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }),
+    )
+    expect(w.emitted('save')).toHaveLength(1)
+    expect(w.emitted('dontSave')).toBeUndefined()
+  })
 })
 
 describe('missing file', () => {
@@ -193,6 +212,34 @@ describe('security notice', () => {
     expect((find('[data-testid=security-remember]') as HTMLInputElement).checked).toBe(false)
     key('Escape')
     expect(w.emitted('close')).toBeUndefined()
+  })
+
+  const finding = (code: string) => ({
+    code,
+    threat_type: code,
+    severity: 'medium',
+    description: '',
+  })
+  it.each([
+    [['embedded_files'], 'This PDF contains embedded files', 'carries other files inside it'],
+    [
+      ['embedded_files', 'document_script'],
+      'This PDF contains active content and embedded files',
+      'contains scripts or actions',
+    ],
+    [
+      ['document_script', 'launch'],
+      'This PDF contains active content',
+      'contains scripts or actions',
+    ],
+  ])('findings %j are headed "%s"', (codes, heading, explanation) => {
+    open(SecurityWarningModal, {
+      scanResult: { ...report, risk_level: 'medium', threats: codes.map(finding) },
+      fileName: 'a.pdf',
+    })
+    expect(find('.notice-heading')!.textContent!.trim()).toBe(heading)
+    expect(text()).toContain(explanation)
+    if (codes.length === 1) expect(text()).not.toContain('active content')
   })
 
   it('says when the document could not be checked', () => {

@@ -91,7 +91,7 @@ describe('writing the properties', () => {
     const after = pdfinfo(saved)
     expect(after.Title).toBe('Αναφορά')
     expect(after.Subject ?? '').toBe('')
-    for (const key of ['Author', 'Creator', 'Producer', 'CreationDate', 'Keywords'])
+    for (const key of ['Author', 'Creator', 'Producer', 'CreationDate', 'Keywords', 'PDF version'])
       expect(after[key], key).toBe(before[key])
     expect(new Date(after.ModDate).getTime()).toBe(now.getTime())
     const exif = exiftool(saved)

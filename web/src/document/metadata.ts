@@ -14,7 +14,7 @@
  * stamp, so the dialog shows the document's own producer and dates.
  */
 import { PDFDict, PDFHexString, PDFName, type PDFDocument } from 'pdf-lib'
-import { loadPdfDocument } from './pdfLoader'
+import { headerVersion, loadPdfDocument, saveKeepingVersion } from './pdfLoader'
 import { decodeText } from './pdfValues'
 import { ANNOTATIONS_MARKER } from './storedAnnotations'
 import { EMPTY_METADATA, type DocumentMetadata } from './properties'
@@ -105,7 +105,8 @@ export async function extractPDFMetadata(bytes: Uint8Array): Promise<DocumentMet
 /**
  * Writes Keywords: the stored annotations text (marker, colon, JSON) with the
  * user's keywords beside it in /VellumoKeywords (removed when empty), or, with
- * no stored annotations (null), the user's keywords themselves.
+ * no stored annotations (null), the user's keywords themselves; no keywords at
+ * all leave no Keywords entry (never an empty one).
  */
 export function writeKeywords(
   info: PDFDict,
@@ -119,7 +120,8 @@ export function writeKeywords(
     if (keywords) info.set(userKey, PDFHexString.fromText(keywords))
     else info.delete(userKey)
   } else {
-    info.set(keywordsKey, PDFHexString.fromText(keywords))
+    if (keywords) info.set(keywordsKey, PDFHexString.fromText(keywords))
+    else info.delete(keywordsKey)
     info.delete(userKey)
   }
 }
@@ -155,5 +157,5 @@ export async function updatePDFMetadata(
   if ((metadata.keywords ?? '') !== before.keywords)
     writeKeywords(info, metadata.keywords ?? '', storedAnnotationsText(info))
   doc.setModificationDate(now)
-  return doc.save()
+  return saveKeepingVersion(doc, headerVersion(doc))
 }

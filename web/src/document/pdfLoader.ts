@@ -3,7 +3,7 @@
  * clean-up of object numbers that an updated file left with several
  * generations.
  */
-import { PDFDocument, type PDFRef } from 'pdf-lib'
+import { PDFDocument, type PDFRef, type SaveOptions } from 'pdf-lib'
 import { copyBytes } from './pdfValues'
 
 export interface LoadPdfOptions {
@@ -43,4 +43,29 @@ export async function loadPdfDocument(
   const doc = await PDFDocument.load(copyBytes(bytes), options)
   dropSupersededObjects(doc)
   return doc
+}
+
+/** The version in a loaded file's header ("1.4"), or null when it is not of the form d.d. */
+export function headerVersion(doc: PDFDocument): string | null {
+  const m = /^%PDF-(\d\.\d)(?!\d)/.exec(doc.context.header.toString())
+  return m ? m[1] : null
+}
+
+/**
+ * Saves the document with the header version `version` (the file's own, from
+ * `headerVersion`) instead of the "%PDF-1.7" pdf-lib always writes. Object
+ * streams need version 1.5: a file of an older version is written without
+ * them, so that it keeps its version. Both headers have the same length, so no
+ * offset moves. With `version` null pdf-lib's own save is answered.
+ */
+export async function saveKeepingVersion(
+  doc: PDFDocument,
+  version: string | null,
+  options: SaveOptions = {},
+): Promise<Uint8Array> {
+  if (version === null) return doc.save(options)
+  const bytes = await doc.save({ ...options, useObjectStreams: version >= '1.5' })
+  if (!/^%PDF-\d\.\d$/.test(new TextDecoder('latin1').decode(bytes.subarray(0, 8)))) return bytes
+  bytes.set(new TextEncoder().encode(`%PDF-${version}`), 0)
+  return bytes
 }

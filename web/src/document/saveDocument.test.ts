@@ -5,7 +5,9 @@ import type { AnnotationRecord, DocumentRecord } from './records'
 import { annotation } from '../testing/records'
 import {
   catalogOf,
+  ghostscriptPdf,
   infoOf,
+  pdfinfo,
   inkShare,
   magickPicture,
   mutoolDraw,
@@ -249,7 +251,7 @@ describe('saving every record type', () => {
       pageAnnotations(json, 0).filter((a) => qpdfText(a['/NM'])?.startsWith('vellumo-')),
     ).toEqual([])
     expect(json.attachments).toEqual({})
-    expect(qpdfText(infoOf(json)['/Keywords'])).toBe('')
+    expect(infoOf(json)['/Keywords']).toBeUndefined()
     expect((await loadPDFDocument(cleared, 'c.pdf')).pages[0].annotations).toEqual([])
   })
 })
@@ -315,7 +317,7 @@ describe('rebuilding the page list', () => {
     ])
   })
 
-  it('rebuilds a document whose creation date does not read, keeping the other entries', async () => {
+  it('rebuilds a document whose creation date does not read, keeping it and the other entries', async () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
     const source = qpdfUpdate(
       pagesPdf(2, [612, 792], '[ /Title (Kept) /DOCINFO pdfmark\n'),
@@ -333,7 +335,7 @@ describe('rebuilding the page list', () => {
     doc.pages.reverse().forEach((p, i) => (p.pageNumber = i + 1))
     const info = infoOf(qpdfJson(await save(doc)))
     expect(qpdfText(info['/Title'])).toBe('Kept')
-    expect(qpdfText(info['/CreationDate'])).toMatch(/^D:\d{14}/)
+    expect(qpdfText(info['/CreationDate'])).toBe('not a date')
     warn.mockRestore()
   })
 
@@ -402,6 +404,40 @@ interface QpdfOutline {
   destpageposfrom1: number
   kids: QpdfOutline[]
 }
+
+describe('what the user did not change', () => {
+  // A Ghostscript file of version 1.4 (its compatibility level), with a
+  // Producer of its own and no Keywords.
+  const original = () =>
+    ghostscriptPdf(
+      '%!PS\n<< /PageSize [300 300] >> setpagedevice\n' +
+        '[ /Title (Plan) /DOCINFO pdfmark\n' +
+        '/Helvetica findfont 20 scalefont setfont 1 1 2 { 40 200 moveto 3 string cvs show showpage } for\n',
+      ['-dCompatibilityLevel=1.4'],
+    )
+
+  it.each([
+    ['one rotation', (d: DocumentRecord) => (d.pages[0].rotation = 90)],
+    ['a page removed (the document is rebuilt)', (d: DocumentRecord) => d.pages.splice(1, 1)],
+    ['a record added and removed again', (d: DocumentRecord) => (d.pages[0].annotations = [])],
+  ])('after %s, Producer, Keywords and the version stay as they were', async (_, change) => {
+    const source = original()
+    const before = pdfinfo(source)
+    expect(before['PDF version']).toBe('1.4')
+    const doc = await loadPDFDocument(source, 'plan.pdf')
+    change(doc)
+    const saved = await save(doc)
+    const after = pdfinfo(saved)
+    expect(after.Producer).toBe(before.Producer)
+    expect(after.Producer).not.toMatch(/pdf-lib/)
+    expect(after.Creator).toBe(before.Creator)
+    expect(after.Title).toBe('Plan')
+    expect(after['PDF version']).toBe('1.4')
+    expect(infoOf(qpdfJson(saved))['/Keywords']).toBeUndefined()
+    expect(new TextDecoder().decode(saved.subarray(0, 8))).toBe('%PDF-1.4')
+    qpdfCheck(saved)
+  })
+})
 
 describe('keywords', () => {
   const withKeywords = () => pagesPdf(1, [612, 792], '[ /Keywords (alpha, beta) /DOCINFO pdfmark\n')

@@ -36,7 +36,7 @@ import {
   userKeywordsOf,
   writeKeywords,
 } from './metadata'
-import { loadPdfDocument } from './pdfLoader'
+import { headerVersion, loadPdfDocument, saveKeepingVersion } from './pdfLoader'
 import { decodeText, literalString } from './pdfValues'
 import { parseDataUrl } from './pictures'
 import type { AnnotationRecord, OutlineItem, PageRecord } from './records'
@@ -90,13 +90,22 @@ export function writeOutline(doc: PDFDocument, outline: readonly OutlineItem[]):
   doc.catalog.set(PDFName.of('Outlines'), root)
 }
 
-const INFO_TEXTS = ['Title', 'Author', 'Subject', 'Keywords', 'Creator', USER_KEYWORDS_KEY]
+const INFO_TEXTS = [
+  'Title',
+  'Author',
+  'Subject',
+  'Keywords',
+  'Creator',
+  'Producer',
+  USER_KEYWORDS_KEY,
+]
 
 /**
  * Carries the document information into a rebuilt document: the descriptive
- * Info texts and the creation date, /Lang, /ViewerPreferences, the XMP
- * metadata stream and the user's own embedded files. An entry that does not
- * read (a creation date that is no date) is left out rather than failing the save.
+ * Info texts (the Producer included) and the creation date, /Lang, /ViewerPreferences, the XMP metadata stream and the user's
+ * own embedded files. A creation date that is no date is carried over as its
+ * text; an entry that does not read at all is left out rather than failing
+ * the save.
  */
 export function copyDocumentInfo(source: PDFDocument, target: PDFDocument): void {
   const from = infoDictOf(source)
@@ -118,7 +127,11 @@ export function copyDocumentInfo(source: PDFDocument, target: PDFDocument): void
   }
   const date = parsePdfDate(created)
   if (date) target.setCreationDate(date)
-  else if (created) console.warn('Could not carry the creation date over:', created)
+  else if (created) {
+    // Not a date: carried over as the file had it, like every entry the user did not change.
+    console.warn('The creation date does not read as a date:', created)
+    to.set(PDFName.of('CreationDate'), PDFHexString.fromText(created))
+  }
 
   const copier = PDFObjectCopier.for(source.context, target.context)
   const lang = decodeText(source.catalog.lookup(PDFName.of('Lang')))
@@ -237,12 +250,15 @@ export async function savePDF(
   annotationsByPage: AnnotationPages,
   outline?: readonly OutlineItem[],
 ): Promise<Uint8Array> {
-  const source = await loadPdfDocument(bytes)
+  // Saving changes what the user changed: no Producer, Creator or creation
+  // date of the writing library, the header's version kept; only the
+  // modification date says that the file was saved.
+  const source = await loadPdfDocument(bytes, { updateMetadata: false })
   const rebuild =
     pages.length !== source.getPageCount() || pages.some((p, i) => p.originalPageIndex !== i)
   let doc = source
   if (rebuild) {
-    doc = await PDFDocument.create()
+    doc = await PDFDocument.create({ updateMetadata: false })
     for (const page of await copyPagesInOrder(
       doc,
       source,
@@ -329,7 +345,8 @@ export async function savePDF(
 
   await writeFormFieldValues(doc, pages)
 
+  doc.setModificationDate(new Date())
   // Appearances were refreshed above with the right fonts; letting the save
   // redo them with its default font would fail on text outside its encoding.
-  return doc.save({ updateFieldAppearances: false })
+  return saveKeepingVersion(doc, headerVersion(source), { updateFieldAppearances: false })
 }

@@ -5,6 +5,8 @@
  */
 export interface IpcBridge {
   token: string
+  /** Set by the shell only when the program runs under automation (end-to-end tests). */
+  automation?: boolean
   pending: Array<[string, unknown]>
   onEvent: ((name: string, payload: unknown) => void) | null
   emit(name: string, payload: unknown): void
@@ -13,12 +15,6 @@ export interface IpcBridge {
 declare global {
   interface Window {
     __VELLUMO_IPC__?: IpcBridge
-    __vellumo?: {
-      invoke: typeof import('./index').invoke
-      listen: typeof import('./index').listen
-      pdfWorker?: () => Promise<{ worker: boolean }>
-      documentCore?: () => Promise<typeof import('../document')>
-    }
   }
 }
 
@@ -26,4 +22,9 @@ export const IPC_UNAVAILABLE = 'IPC is not available'
 
 export function getBridge(): IpcBridge | undefined {
   return typeof window === 'undefined' ? undefined : window.__VELLUMO_IPC__
+}
+
+/** True only when the shell runs the program under automation. */
+export function isAutomation(): boolean {
+  return getBridge()?.automation === true
 }

@@ -12,7 +12,7 @@ import { encodeArgs, type IpcArgs } from './encode'
 
 export type { IpcArgs } from './encode'
 export { listen } from './events'
-export { IPC_UNAVAILABLE } from './bridge'
+export { IPC_UNAVAILABLE, isAutomation } from './bridge'
 
 /** True inside the program's window, false in a plain browser or a test. */
 export function isIpcAvailable(): boolean {

@@ -11,11 +11,19 @@ export interface MessageOptions {
 export interface AskOptions extends MessageOptions {
   yesLabel?: string
   noLabel?: string
+  /**
+   * The button Enter presses: "no" unless given. Only a question whose yes
+   * loses nothing (no work, no protection) may make "yes" the default; Escape
+   * always answers no.
+   */
+  defaultButton?: 'yes' | 'no'
 }
 
 export interface ConfirmOptions extends MessageOptions {
   okLabel?: string
   cancelLabel?: string
+  /** As for `ask`: "no" (Cancel) unless given. */
+  defaultButton?: 'yes' | 'no'
 }
 
 export function message(text: string, options: MessageOptions = {}): Promise<void> {

@@ -35,6 +35,8 @@ export interface AskYesNoOptions {
   kind?: DialogKind
   yesLabel: string
   noLabel: string
+  /** The button Enter presses; "no" unless yes loses nothing. */
+  defaultButton?: 'yes' | 'no'
 }
 
 /** A native yes/no question; true for yes. A box that cannot be shown answers no. */

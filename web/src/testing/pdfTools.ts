@@ -38,8 +38,8 @@ function withFile<T>(bytes: Uint8Array, work: (path: string, dir: string) => T):
   return work(path, dir)
 }
 
-/** A PDF made by Ghostscript from PostScript text. */
-export function ghostscriptPdf(postscript: string): Uint8Array {
+/** A PDF made by Ghostscript from PostScript text; `options` go to Ghostscript (-dCompatibilityLevel=1.4, say). */
+export function ghostscriptPdf(postscript: string, options: string[] = []): Uint8Array {
   const dir = tempFolder()
   writeFileSync(join(dir, 'in.ps'), postscript)
   run('gs', [
@@ -48,6 +48,7 @@ export function ghostscriptPdf(postscript: string): Uint8Array {
     '-dBATCH',
     '-dSAFER',
     '-sDEVICE=pdfwrite',
+    ...options,
     `-sOutputFile=${join(dir, 'out.pdf')}`,
     join(dir, 'in.ps'),
   ])

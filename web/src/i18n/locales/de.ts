@@ -23,6 +23,15 @@ const de: MessageSchema = {
     restore: 'Wiederherstellen',
   },
   app: {
+    unavailable: {
+      notYet: '{feature} ist in dieser Version von Vellumo noch nicht verfügbar.',
+      newDocument: 'Neues leeres Dokument',
+      mergePdfs: 'PDFs zusammenführen',
+      imagesToPdf: 'Ein PDF aus Bildern erstellen',
+      print: 'Drucken',
+      preferences: 'Einstellungen',
+      findReplace: 'Suchen und Ersetzen',
+    },
     saveFailed: {
       message:
         '„{name}“ konnte nicht gespeichert werden. Trotzdem schließen und Änderungen verwerfen?',
@@ -57,6 +66,8 @@ const de: MessageSchema = {
       decryptFailed: 'Entschlüsselung fehlgeschlagen: {error}',
     },
     errors: {
+      notPdf:
+        '„{name}“ konnte nicht geöffnet werden: Es ist keine PDF-Datei oder so beschädigt, dass sie sich nicht reparieren lässt.',
       openFile: 'Fehler beim Öffnen der Datei: {error}',
       addPages: 'Seiten konnten nicht hinzugefügt werden: {error}',
       saveFile: 'Fehler beim Speichern der Datei: {error}',
@@ -168,6 +179,10 @@ const de: MessageSchema = {
     enterPasswordError: 'Bitte geben Sie ein Passwort ein',
   },
   security: {
+    contentTitleFiles: 'Dieses PDF enthält eingebettete Dateien',
+    contentTitleBoth: 'Dieses PDF enthält aktive Inhalte und eingebettete Dateien',
+    explanationFiles:
+      'Dieses Dokument trägt andere Dateien in sich. Vellumo öffnet sie nie; dieser Hinweis betrifft, was sie anderswo geöffnet tun könnten, und ob sie in der Datei bleiben sollen.',
     title: 'Sicherheitshinweis',
     contentTitle: 'Dieses PDF enthält aktive Inhalte',
     explanation:

@@ -21,6 +21,15 @@ const en = {
     restore: 'Restore',
   },
   app: {
+    unavailable: {
+      notYet: '{feature} is not available yet in this version of Vellumo.',
+      newDocument: 'New Blank Document',
+      mergePdfs: 'Merge PDFs',
+      imagesToPdf: 'Making a PDF from pictures',
+      print: 'Printing',
+      preferences: 'Preferences',
+      findReplace: 'Find and Replace',
+    },
     saveFailed: {
       message: 'Failed to save "{name}". Close anyway and lose changes?',
       title: 'Save Failed',
@@ -53,6 +62,7 @@ const en = {
       decryptFailed: 'Failed to decrypt: {error}',
     },
     errors: {
+      notPdf: '“{name}” could not be opened: it is not a PDF file, or it is damaged beyond repair.',
       openFile: 'Error opening file: {error}',
       addPages: 'Failed to add pages: {error}',
       saveFile: 'Error saving file: {error}',
@@ -162,6 +172,10 @@ const en = {
     enterPasswordError: 'Please enter a password',
   },
   security: {
+    contentTitleFiles: 'This PDF contains embedded files',
+    contentTitleBoth: 'This PDF contains active content and embedded files',
+    explanationFiles:
+      'This document carries other files inside it. Vellumo never opens them; this notice is about what they could do if opened elsewhere, and whether to keep them in the file.',
     title: 'Security Notice',
     contentTitle: 'This PDF contains active content',
     explanation:

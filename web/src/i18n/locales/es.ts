@@ -23,6 +23,15 @@ const es: MessageSchema = {
     restore: 'Restaurar',
   },
   app: {
+    unavailable: {
+      notYet: '{feature} aún no está disponible en esta versión de Vellumo.',
+      newDocument: 'Nuevo documento en blanco',
+      mergePdfs: 'Combinar PDF',
+      imagesToPdf: 'Crear un PDF a partir de imágenes',
+      print: 'La impresión',
+      preferences: 'Las preferencias',
+      findReplace: 'Buscar y reemplazar',
+    },
     saveFailed: {
       message: 'No se pudo guardar "{name}". ¿Cerrar de todos modos y perder los cambios?',
       title: 'Error al guardar',
@@ -55,6 +64,8 @@ const es: MessageSchema = {
       decryptFailed: 'No se pudo descifrar: {error}',
     },
     errors: {
+      notPdf:
+        'No se pudo abrir «{name}»: no es un archivo PDF o está dañado sin posibilidad de reparación.',
       openFile: 'Error al abrir el archivo: {error}',
       addPages: 'No se pudieron añadir las páginas: {error}',
       saveFile: 'Error al guardar el archivo: {error}',
@@ -164,6 +175,10 @@ const es: MessageSchema = {
     enterPasswordError: 'Introduzca una contraseña',
   },
   security: {
+    contentTitleFiles: 'Este PDF contiene archivos incrustados',
+    contentTitleBoth: 'Este PDF contiene contenido activo y archivos incrustados',
+    explanationFiles:
+      'Este documento lleva otros archivos en su interior. Vellumo nunca los abre; este aviso trata de lo que podrían hacer si se abrieran en otro lugar y de si conservarlos en el archivo.',
     title: 'Aviso de seguridad',
     contentTitle: 'Este PDF contiene contenido activo',
     explanation:

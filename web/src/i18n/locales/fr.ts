@@ -23,6 +23,16 @@ const fr: MessageSchema = {
     restore: 'Restaurer',
   },
   app: {
+    unavailable: {
+      notYet:
+        '{feature} : cette fonction n’est pas encore disponible dans cette version de Vellumo.',
+      newDocument: 'Nouveau document vierge',
+      mergePdfs: 'Fusionner des PDF',
+      imagesToPdf: 'Créer un PDF à partir d’images',
+      print: 'Impression',
+      preferences: 'Préférences',
+      findReplace: 'Rechercher et remplacer',
+    },
     saveFailed: {
       message:
         'Impossible d’enregistrer « {name} ». Fermer quand même et perdre les modifications ?',
@@ -56,6 +66,8 @@ const fr: MessageSchema = {
       decryptFailed: 'Échec du déchiffrement : {error}',
     },
     errors: {
+      notPdf:
+        'Impossible d’ouvrir « {name} » : ce n’est pas un fichier PDF, ou il est endommagé au point de ne pas pouvoir être réparé.',
       openFile: 'Erreur lors de l’ouverture du fichier : {error}',
       addPages: 'Impossible d’ajouter les pages : {error}',
       saveFile: 'Erreur lors de l’enregistrement du fichier : {error}',
@@ -167,6 +179,10 @@ const fr: MessageSchema = {
     enterPasswordError: 'Veuillez saisir un mot de passe',
   },
   security: {
+    contentTitleFiles: 'Ce PDF contient des fichiers intégrés',
+    contentTitleBoth: 'Ce PDF contient du contenu actif et des fichiers intégrés',
+    explanationFiles:
+      'Ce document transporte d’autres fichiers. Vellumo ne les ouvre jamais ; cet avis concerne ce qu’ils pourraient faire s’ils étaient ouverts ailleurs, et s’il faut les garder dans le fichier.',
     title: 'Avis de sécurité',
     contentTitle: 'Ce PDF contient du contenu actif',
     explanation:

@@ -23,6 +23,15 @@ const it: MessageSchema = {
     restore: 'Ripristina',
   },
   app: {
+    unavailable: {
+      notYet: '{feature}: la funzione non è ancora disponibile in questa versione di Vellumo.',
+      newDocument: 'Nuovo documento vuoto',
+      mergePdfs: 'Unisci PDF',
+      imagesToPdf: 'Creare un PDF da immagini',
+      print: 'Stampa',
+      preferences: 'Preferenze',
+      findReplace: 'Trova e sostituisci',
+    },
     saveFailed: {
       message: 'Impossibile salvare "{name}". Chiudere comunque e perdere le modifiche?',
       title: 'Salvataggio non riuscito',
@@ -56,6 +65,8 @@ const it: MessageSchema = {
       decryptFailed: 'Decrittografia non riuscita: {error}',
     },
     errors: {
+      notPdf:
+        'Impossibile aprire «{name}»: non è un file PDF oppure è danneggiato in modo irreparabile.',
       openFile: 'Errore durante l’apertura del file: {error}',
       addPages: 'Impossibile aggiungere le pagine: {error}',
       saveFile: 'Errore durante il salvataggio del file: {error}',
@@ -165,6 +176,10 @@ const it: MessageSchema = {
     enterPasswordError: 'Inserisci una password',
   },
   security: {
+    contentTitleFiles: 'Questo PDF contiene file incorporati',
+    contentTitleBoth: 'Questo PDF contiene contenuti attivi e file incorporati',
+    explanationFiles:
+      'Questo documento contiene al suo interno altri file. Vellumo non li apre mai; questo avviso riguarda ciò che potrebbero fare se aperti altrove e se conservarli nel file.',
     title: 'Avviso di sicurezza',
     contentTitle: 'Questo PDF contiene contenuti attivi',
     explanation:

@@ -23,6 +23,15 @@ const ja: MessageSchema = {
     restore: '元のサイズに戻す',
   },
   app: {
+    unavailable: {
+      notYet: '「{feature}」は、このバージョンの Vellumo ではまだ使用できません。',
+      newDocument: '新しい空白のドキュメント',
+      mergePdfs: 'PDF を結合',
+      imagesToPdf: '画像から PDF を作成',
+      print: '印刷',
+      preferences: '環境設定',
+      findReplace: '検索と置換',
+    },
     saveFailed: {
       message: '「{name}」を保存できませんでした。変更を破棄して閉じますか?',
       title: '保存に失敗しました',
@@ -55,6 +64,8 @@ const ja: MessageSchema = {
       decryptFailed: '復号に失敗しました: {error}',
     },
     errors: {
+      notPdf:
+        '「{name}」を開けませんでした。PDF ファイルではないか、修復できないほど破損しています。',
       openFile: 'ファイルを開く際にエラーが発生しました: {error}',
       addPages: 'ページを追加できませんでした: {error}',
       saveFile: 'ファイルの保存中にエラーが発生しました: {error}',
@@ -164,6 +175,10 @@ const ja: MessageSchema = {
     enterPasswordError: 'パスワードを入力してください',
   },
   security: {
+    contentTitleFiles: 'この PDF には埋め込みファイルが含まれています',
+    contentTitleBoth: 'この PDF にはアクティブなコンテンツと埋め込みファイルが含まれています',
+    explanationFiles:
+      'このドキュメントには他のファイルが埋め込まれています。Vellumo がそれらを開くことはありません。この通知は、別の場所で開かれた場合に何が起こり得るか、またファイルに残すかどうかについてのものです。',
     title: 'セキュリティに関する通知',
     contentTitle: 'この PDF にはアクティブなコンテンツが含まれています',
     explanation:

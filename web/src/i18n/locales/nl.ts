@@ -23,6 +23,15 @@ const nl: MessageSchema = {
     restore: 'Herstellen',
   },
   app: {
+    unavailable: {
+      notYet: '{feature} is nog niet beschikbaar in deze versie van Vellumo.',
+      newDocument: 'Nieuw leeg document',
+      mergePdfs: 'PDF’s samenvoegen',
+      imagesToPdf: 'Een PDF maken van afbeeldingen',
+      print: 'Afdrukken',
+      preferences: 'Voorkeuren',
+      findReplace: 'Zoeken en vervangen',
+    },
     saveFailed: {
       message: 'Kan "{name}" niet opslaan. Toch sluiten en de wijzigingen verliezen?',
       title: 'Opslaan mislukt',
@@ -55,6 +64,8 @@ const nl: MessageSchema = {
       decryptFailed: 'Ontsleutelen mislukt: {error}',
     },
     errors: {
+      notPdf:
+        '„{name}” kon niet worden geopend: het is geen PDF-bestand, of het is onherstelbaar beschadigd.',
       openFile: 'Fout bij het openen van het bestand: {error}',
       addPages: "Kan pagina's niet toevoegen: {error}",
       saveFile: 'Fout bij het opslaan van het bestand: {error}',
@@ -165,6 +176,10 @@ const nl: MessageSchema = {
     enterPasswordError: 'Voer een wachtwoord in',
   },
   security: {
+    contentTitleFiles: 'Deze PDF bevat ingesloten bestanden',
+    contentTitleBoth: 'Deze PDF bevat actieve inhoud en ingesloten bestanden',
+    explanationFiles:
+      'Dit document draagt andere bestanden in zich mee. Vellumo opent ze nooit; deze melding gaat over wat ze elders geopend zouden kunnen doen, en of ze in het bestand moeten blijven.',
     title: 'Beveiligingsmelding',
     contentTitle: 'Deze PDF bevat actieve inhoud',
     explanation:

@@ -23,6 +23,15 @@ const ptBR: MessageSchema = {
     restore: 'Restaurar',
   },
   app: {
+    unavailable: {
+      notYet: '{feature}: o recurso ainda não está disponível nesta versão do Vellumo.',
+      newDocument: 'Novo documento em branco',
+      mergePdfs: 'Mesclar PDFs',
+      imagesToPdf: 'Criar um PDF a partir de imagens',
+      print: 'Impressão',
+      preferences: 'Preferências',
+      findReplace: 'Localizar e substituir',
+    },
     saveFailed: {
       message: 'Falha ao salvar "{name}". Fechar mesmo assim e perder as alterações?',
       title: 'Falha ao salvar',
@@ -56,6 +65,8 @@ const ptBR: MessageSchema = {
       decryptFailed: 'Falha ao descriptografar: {error}',
     },
     errors: {
+      notPdf:
+        'Não foi possível abrir “{name}”: não é um arquivo PDF ou está danificado sem possibilidade de reparo.',
       openFile: 'Erro ao abrir o arquivo: {error}',
       addPages: 'Falha ao adicionar páginas: {error}',
       saveFile: 'Erro ao salvar o arquivo: {error}',
@@ -165,6 +176,10 @@ const ptBR: MessageSchema = {
     enterPasswordError: 'Digite uma senha',
   },
   security: {
+    contentTitleFiles: 'Este PDF contém arquivos incorporados',
+    contentTitleBoth: 'Este PDF contém conteúdo ativo e arquivos incorporados',
+    explanationFiles:
+      'Este documento carrega outros arquivos dentro dele. O Vellumo nunca os abre; este aviso trata do que eles poderiam fazer se abertos em outro lugar e se devem ser mantidos no arquivo.',
     title: 'Aviso de segurança',
     contentTitle: 'Este PDF contém conteúdo ativo',
     explanation:

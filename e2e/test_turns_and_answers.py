@@ -1,0 +1,207 @@
+"""Opening several files that need prompts, files that cannot be opened, the
+second launch while the running window is busy, and the answers that Enter and
+Escape give to questions that could lose work or protection, in the real window
+(keys pressed through xdotool)."""
+import os
+import socket
+import subprocess
+import time
+from pathlib import Path
+
+from conftest import BINARY, start, wait_for_window, wait_until, xdotool
+from test_main_road import make_pdf, open_through_prompts, tab_titles, wait_for_picture
+
+
+def lock(plain, path, password):
+    subprocess.run(["qpdf", "--encrypt", password, "owner", "256", "--", str(plain), str(path)], check=True)
+    return path
+
+
+def type_password(app, password):
+    app.execute("const i = document.querySelector('[data-testid=password-input]');"
+                "i.value = arguments[0]; i.dispatchEvent(new Event('input'));"
+                "document.querySelector('[data-testid=password-open]').click()", password)
+
+
+def prompt_file(app):
+    return app.execute("const p = document.querySelector('[data-testid=password-prompt]');"
+                       "return p ? p.textContent : null")
+
+
+def press(env, title, *keys):
+    """Focuses the top-level window named `title` and presses the keys there."""
+    window = wait_for_window(env, title)
+    xdotool(env, "windowfocus", "--sync", window)
+    time.sleep(0.3)
+    for k in keys:
+        xdotool(env, "key", "--clearmodifiers", k)
+
+
+def instances(env):
+    """The program's processes running with this test's runtime folder."""
+    found = []
+    for proc in Path("/proc").iterdir():
+        if not proc.name.isdigit():
+            continue
+        try:
+            if Path(proc / "exe").resolve() != BINARY.resolve():
+                continue
+            environ = (proc / "environ").read_bytes().split(b"\0")
+        except OSError:
+            continue
+        if f"XDG_RUNTIME_DIR={env['XDG_RUNTIME_DIR']}".encode() in environ:
+            found.append(int(proc.name))
+    return found
+
+
+def test_two_locked_files_on_the_command_line_are_each_asked_for(app_env, tmp_path):
+    one = lock(make_pdf(tmp_path / "p1.pdf", [(612, 792, "One")]), tmp_path / "one.pdf", "first")
+    two = lock(make_pdf(tmp_path / "p2.pdf", [(300, 400, "Two")]), tmp_path / "two.pdf", "second")
+    app = start(app_env, str(one), str(two))
+    try:
+        assert "one.pdf" in app.wait_for("return document.querySelector('[data-testid=password-prompt]')?.textContent")
+        type_password(app, "first")
+        # The second file waited for its turn instead of replacing the first.
+        wait_until(lambda: "two.pdf" in (prompt_file(app) or ""))
+        type_password(app, "second")
+        open_through_prompts(app, 2)
+        assert tab_titles(app) == ["one.pdf", "two.pdf"]
+    finally:
+        app.close()
+
+
+def test_files_that_cannot_be_opened_are_named_in_the_window(app_env, tmp_path):
+    notes = tmp_path / "notes.pdf"
+    notes.write_text("not a PDF at all\n")
+    good = make_pdf(tmp_path / "good.pdf", [(612, 792, "Good")])
+    app = start(app_env, str(tmp_path / "missing.pdf"), str(notes), str(good))
+    try:
+        # The missing file: the prompt in the window names it and its path.
+        text = app.wait_for("return document.querySelector('[data-testid=file-not-found]')?.textContent")
+        assert 'The file "missing.pdf" could not be opened.' in text
+        assert str(tmp_path / "missing.pdf") in text
+        assert "recent files" not in text
+        # The good file opens behind the notice; the text file gets one message
+        # box (its words are the catalogue's, checked in the flows' tests), and
+        # neither a repair offer nor a security notice.
+        open_through_prompts(app)
+        assert tab_titles(app) == ["good.pdf"]
+        boxes = lambda: xdotool(app_env, "search", "--onlyvisible", "--name", "^Vellumo$", check=False).split()
+        assert len(wait_until(boxes)) == 1
+        assert not xdotool(app_env, "search", "--onlyvisible", "--name", "^Damaged Document$", check=False)
+        press(app_env, "Vellumo", "Return")
+        wait_until(lambda: not boxes())
+        app.execute("document.querySelector('[data-testid=file-not-found] button').click()")
+        app.wait_for("return !document.querySelector('[data-testid=file-not-found]')")
+        assert not app.execute("return !!document.querySelector('[data-testid=security-warning]')")
+    finally:
+        app.close()
+
+
+def circular_page_tree(path):
+    """One page under a node that lists its own parent first: pdf.js refuses it,
+    pdftoppm shows the page, qpdf copies the loop as it is."""
+    content = b"0 0 1 rg 50 50 200 100 re f"
+    objs = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Pages /Parent 2 0 R /Kids [2 0 R 4 0 R] /Count 1 /MediaBox [0 0 300 300] >>",
+        b"<< /Type /Page /Parent 3 0 R /Contents 5 0 R >>",
+        b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream",
+    ]
+    out = b"%PDF-1.4\n"
+    offsets = []
+    for n, body in enumerate(objs, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % n + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1)
+    out += b"".join(b"%010d 00000 n \n" % o for o in offsets)
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objs) + 1, xref)
+    path.write_bytes(out)
+    return path
+
+
+def test_a_circular_page_tree_opens_after_the_repair(app_env, tmp_path):
+    pdf = circular_page_tree(tmp_path / "loop.pdf")
+    subprocess.run(["pdftoppm", "-r", "10", "-png", str(pdf), str(tmp_path / "shown")], check=True)
+    app = start(app_env, str(pdf))
+    try:
+        press(app_env, "Damaged Document", "Return")
+        open_through_prompts(app)
+        assert tab_titles(app) == ["loop.pdf"]
+        assert wait_for_picture(app) == [375, 375]
+    finally:
+        app.close()
+
+
+def test_enter_and_escape_keep_the_password_and_the_changes(app_env, tmp_path):
+    locked = lock(make_pdf(tmp_path / "plain.pdf", [(612, 792, "Secret")]), tmp_path / "locked.pdf", "pw")
+    app = start(app_env, str(locked))
+    try:
+        app.wait_for("return !!document.querySelector('[data-testid=password-prompt]')")
+        type_password(app, "pw")
+        open_through_prompts(app)
+        wait_for_picture(app)
+        # Enter in "Save it without the password?" keeps the password.
+        press(app_env, "locked.pdf — Vellumo", "ctrl+r", "ctrl+s")
+        press(app_env, "Password-Protected Document", "Return")
+        app.wait_for("return !document.querySelector('[data-testid=modified-dot]')")
+        assert subprocess.run(["qpdf", "--requires-password", str(locked)]).returncode == 0
+        # A failed save while closing: Enter in "Unsaved Changes" saves, and
+        # Enter in "Close Anyway?" keeps the document open.
+        locked.unlink()
+        locked.mkdir()
+        press(app_env, "locked.pdf — Vellumo", "ctrl+r")
+        app.wait_for("return !!document.querySelector('[data-testid=modified-dot]')")
+        press(app_env, "• locked.pdf — Vellumo", "ctrl+w")
+        app.wait_for("return !!document.querySelector('[data-testid=save-confirm]')")
+        press(app_env, "• locked.pdf — Vellumo", "Return")
+        press(app_env, "Save Failed", "Return")
+        time.sleep(0.5)
+        assert tab_titles(app) == ["locked.pdf"]
+        # Escape answers the same.
+        press(app_env, "• locked.pdf — Vellumo", "ctrl+w")
+        app.wait_for("return !!document.querySelector('[data-testid=save-confirm]')")
+        press(app_env, "• locked.pdf — Vellumo", "Return")
+        press(app_env, "Save Failed", "Escape")
+        time.sleep(0.5)
+        assert tab_titles(app) == ["locked.pdf"]
+        assert app.execute("return !!document.querySelector('[data-testid=modified-dot]')")
+    finally:
+        app.close()
+
+
+def test_a_second_launch_hands_over_once_while_the_window_is_busy(app_env, tmp_path):
+    # gsettings and dbus-send that hang: the theme probe runs them, and the
+    # running window must neither freeze nor lose the later launch.
+    slow = tmp_path / "slow-bin"
+    slow.mkdir()
+    for name in ("gsettings", "dbus-send"):
+        (slow / name).write_text("#!/bin/sh\nsleep 30\n")
+        (slow / name).chmod(0o755)
+    env = dict(app_env, PATH=f"{slow}:{app_env['PATH']}")
+    first = make_pdf(tmp_path / "first.pdf", [(612, 792, "First")])
+    handed = make_pdf(tmp_path / "handed.pdf", [(300, 400, "Handed")])
+    app = start(env, str(first))
+    try:
+        open_through_prompts(app)
+        # A sender that connects and stalls, and a theme probe under way.
+        stalled = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        stalled.connect(str(Path(env["XDG_RUNTIME_DIR"]) / "vellumo" / "instance.sock"))
+        stalled.send(b"\0\0")
+        app.execute("window.__vellumo.invoke('detect_system_theme')")
+        began = time.time()
+        later = subprocess.run([str(BINARY), "handed.pdf"], env=env, cwd=tmp_path, capture_output=True, timeout=60)
+        assert later.returncode == 0, later.stderr
+        # The window answered meanwhile: its thread is free.
+        assert app.execute("return 1") == 1
+        open_through_prompts(app, 2)
+        assert tab_titles(app) == ["first.pdf", "handed.pdf"]
+        assert time.time() - began < 20
+        time.sleep(1)
+        assert tab_titles(app) == ["first.pdf", "handed.pdf"], "the file opened once"
+        assert len(instances(env)) == 1, "no second window"
+        stalled.close()
+    finally:
+        app.close()

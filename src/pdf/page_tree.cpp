@@ -1,0 +1,85 @@
+#include "pdf/page_tree.hpp"
+
+#include <array>
+#include <map>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace vellumo::pdf {
+
+namespace {
+
+constexpr std::array<const char*, 4> kInherited = {"Resources", "MediaBox", "CropBox", "Rotate"};
+
+using Inherited = std::map<std::string, Object>;
+
+Inherited overlay(Inherited base, const Object& node) {
+    for (const char* key : kInherited)
+        if (node.has(key)) base[key] = node.get(key);
+    return base;
+}
+
+bool is_node(const Object& o) {
+    return o.get("Type").is_name("Pages") || (!o.get("Type").is_name("Page") && o.get("Kids").is_array());
+}
+
+}  // namespace
+
+bool untangle_page_tree(Document& doc) {
+    Object root = doc.catalog().get("Pages");
+    if (!root.is_dictionary() || !root.is_reference()) return false;
+
+    struct Frame {
+        Object node;
+        std::size_t next = 0;
+        Inherited inherited;
+    };
+    struct Leaf {
+        Object page;
+        Inherited inherited;
+    };
+    std::unordered_set<ObjectId, ObjectIdHash> visited{root.id()};
+    std::vector<Frame> stack{{root, 0, overlay({}, root)}};
+    std::vector<Leaf> leaves;
+    bool tangled = false;
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        const Object kids = frame.node.get("Kids");
+        if (frame.next >= kids.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const Object kid = kids.at(frame.next++);
+        if (!kid.is_reference() || !kid.is_dictionary() || !visited.insert(kid.id()).second) {
+            tangled = true;
+            continue;
+        }
+        if (is_node(kid)) {
+            if (static_cast<int>(stack.size()) > kMaxPageTreeDepth) {
+                tangled = true;
+                continue;
+            }
+            Inherited inherited = overlay(frame.inherited, kid);
+            stack.push_back({kid, 0, std::move(inherited)});  // `frame` is not used after this
+        } else {
+            leaves.push_back({kid, frame.inherited});
+        }
+    }
+    if (!tangled) return false;
+
+    std::vector<Object> pages;
+    pages.reserve(leaves.size());
+    for (auto& leaf : leaves) {
+        for (const auto& [key, value] : leaf.inherited)
+            if (!leaf.page.has(key)) leaf.page.set(key, value);
+        leaf.page.set("Parent", root);
+        pages.push_back(leaf.page);
+    }
+    root.set("Kids", Object::array(pages));
+    root.set("Count", Object::integer(static_cast<long long>(pages.size())));
+    for (const char* key : kInherited) root.remove(key);
+    return true;
+}
+
+}  // namespace vellumo::pdf

@@ -1,0 +1,26 @@
+// Mending a page tree that other readers refuse: one whose nodes form a loop
+// (a node among its own descendants) or are shared by two parents. Poppler
+// passes over such nodes and qpdf copies them as they are, while pdf.js gives
+// up on the whole document ("Pages tree contains circular reference").
+//
+// Any thread; works on one Document.
+#pragma once
+
+#include "pdf/document.hpp"
+
+namespace vellumo::pdf {
+
+// The deepest page tree node read below the root; deeper nodes count as tangled.
+inline constexpr int kMaxPageTreeDepth = 256;
+
+// Walks the page tree from the catalog's Pages, depth first in Kids order, each
+// node at most once (no recursion). When the walk meets a node a second time
+// (a loop or a shared node), a kid that is not a dictionary reached through a
+// reference, or a node deeper than kMaxPageTreeDepth, the tree is rebuilt as
+// one level: the root lists the pages found, in walk order, with Count their
+// number; each page takes the attributes it inherited (Resources, MediaBox,
+// CropBox, Rotate) from its nodes and the root as Parent. Answers whether the
+// tree was rebuilt; a sound tree is left untouched.
+bool untangle_page_tree(Document& doc);
+
+}  // namespace vellumo::pdf
