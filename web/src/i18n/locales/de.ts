@@ -1,4 +1,5 @@
 import type { MessageSchema } from './en'
+import windowTexts from './window/de'
 
 const de: MessageSchema = {
   common: {
@@ -300,6 +301,7 @@ const de: MessageSchema = {
     actualSize: 'Originalgröße',
     fitPage: 'Ganze Seite',
     fitWidth: 'Seitenbreite',
+    ...windowTexts.menu,
   },
   viewer: {
     pageAlt: 'Seite {page}',
@@ -316,6 +318,7 @@ const de: MessageSchema = {
       alreadyShared:
         'Ihre Markierungen sind bereits im Büro: Alle sehen sie, während Sie sie anbringen.',
     },
+    ...windowTexts.share,
   },
   metadata: {
     title: 'Dokument-Metadaten',
@@ -335,6 +338,7 @@ const de: MessageSchema = {
     modifiedLabel: 'Geändert:',
     unknown: 'Unbekannt',
   },
+  ...windowTexts.sections,
 }
 
 export default de

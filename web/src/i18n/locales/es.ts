@@ -1,4 +1,5 @@
 import type { MessageSchema } from './en'
+import windowTexts from './window/es'
 
 const es: MessageSchema = {
   common: {
@@ -297,6 +298,7 @@ const es: MessageSchema = {
     actualSize: 'Tamaño real',
     fitPage: 'Ajustar a la página',
     fitWidth: 'Ajustar al ancho',
+    ...windowTexts.menu,
   },
   viewer: {
     pageAlt: 'Página {page}',
@@ -312,6 +314,7 @@ const es: MessageSchema = {
     markup: {
       alreadyShared: 'Sus marcas ya están en la oficina: todos las ven mientras las hace.',
     },
+    ...windowTexts.share,
   },
   metadata: {
     title: 'Metadatos del documento',
@@ -331,6 +334,7 @@ const es: MessageSchema = {
     modifiedLabel: 'Modificado:',
     unknown: 'Desconocido',
   },
+  ...windowTexts.sections,
 }
 
 export default es

@@ -1,4 +1,5 @@
 import type { MessageSchema } from './en'
+import windowTexts from './window/fr'
 
 const fr: MessageSchema = {
   common: {
@@ -299,6 +300,7 @@ const fr: MessageSchema = {
     actualSize: 'Taille réelle',
     fitPage: 'Ajuster à la page',
     fitWidth: 'Ajuster à la largeur',
+    ...windowTexts.menu,
   },
   viewer: {
     pageAlt: 'Page {page}',
@@ -316,6 +318,7 @@ const fr: MessageSchema = {
       alreadyShared:
         'Vos annotations sont déjà au bureau : chacun les voit à mesure que vous les faites.',
     },
+    ...windowTexts.share,
   },
   metadata: {
     title: 'Métadonnées du document',
@@ -335,6 +338,7 @@ const fr: MessageSchema = {
     modifiedLabel: 'Modifié :',
     unknown: 'Inconnu',
   },
+  ...windowTexts.sections,
 }
 
 export default fr

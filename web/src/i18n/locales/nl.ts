@@ -1,4 +1,5 @@
 import type { MessageSchema } from './en'
+import windowTexts from './window/nl'
 
 const nl: MessageSchema = {
   common: {
@@ -297,6 +298,7 @@ const nl: MessageSchema = {
     actualSize: 'Werkelijke grootte',
     fitPage: 'Passend op pagina',
     fitWidth: 'Passend op breedte',
+    ...windowTexts.menu,
   },
   viewer: {
     pageAlt: 'Pagina {page}',
@@ -312,6 +314,7 @@ const nl: MessageSchema = {
     markup: {
       alreadyShared: 'Uw markeringen staan al in het kantoor: iedereen ziet ze terwijl u ze maakt.',
     },
+    ...windowTexts.share,
   },
   metadata: {
     title: 'Documentmetadata',
@@ -331,6 +334,7 @@ const nl: MessageSchema = {
     modifiedLabel: 'Gewijzigd:',
     unknown: 'Onbekend',
   },
+  ...windowTexts.sections,
 }
 
 export default nl

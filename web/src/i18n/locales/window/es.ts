@@ -1,0 +1,5 @@
+import type windowTexts from './en'
+
+const texts: typeof windowTexts = {} as never
+
+export default texts
