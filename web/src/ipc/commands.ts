@@ -303,3 +303,33 @@ export function defaultPdfAppStatus(): Promise<DefaultAppStatus> {
 export function makeDefaultPdfApp(): Promise<string> {
   return invoke<string>('make_default_pdf_app')
 }
+
+// Office sharing: the store `share` is the one caller of these commands.
+
+export type ShareCommandName =
+  | 'share_status'
+  | 'share_start'
+  | 'share_stop'
+  | 'share_begin_pairing'
+  | 'share_cancel_pairing'
+  | 'share_set_office_name'
+  | 'share_set_library'
+  | 'share_add_person'
+  | 'share_update_person'
+  | 'share_remove_person'
+  | 'share_revoke_device'
+  | 'share_nearby'
+  | 'share_pair'
+  | 'share_pair_address'
+  | 'share_forget_host'
+  | 'share_connect'
+  | 'share_disconnect'
+  | 'share_execute'
+
+/** A sharing command; it fails with a sharing error record {key, message, params} or a text. */
+export function shareCommand<T = unknown>(
+  name: ShareCommandName,
+  args?: Record<string, unknown>,
+): Promise<T> {
+  return invoke<T>(name, args)
+}
