@@ -4,8 +4,9 @@
  * itself: stepping through search results, zoom and fit, the default zoom and
  * rotating the current page.
  *
- * Actions whose feature is not part of the program yet are not routed: they
- * do nothing.
+ * Actions whose feature is not part of the program yet are not routed;
+ * `handles` tells the menu bar which ones those are, so it shows them
+ * disabled. Features add their actions through `more`.
  */
 import { xfaGuard } from '../shell/messages'
 import type { AppStore } from '../store/app'
@@ -21,6 +22,8 @@ export interface ActionContext {
   /** Opens the document properties dialog for the active document. */
   editMetadata: () => void
   repairDocument: () => void
+  /** The actions of features that register with the hub. */
+  more?: Record<string, (arg?: unknown) => void>
 }
 
 export function nextSearchResult(store: AppStore, step: 1 | -1): void {
@@ -94,6 +97,7 @@ export function createActionDispatcher(ctx: ActionContext) {
     'toggle-sidebar': () => store.toggleSidebar(),
     'edit-metadata': () => ctx.editMetadata(),
     'repair-document': () => ctx.repairDocument(),
+    ...ctx.more,
   }
 
   /** Runs an action; answers false when it names nothing the program does (yet). */
@@ -104,5 +108,10 @@ export function createActionDispatcher(ctx: ActionContext) {
     return true
   }
 
-  return { dispatch }
+  /** Whether an action names something the program does. */
+  function handles(action: string): boolean {
+    return Object.hasOwn(table, action)
+  }
+
+  return { dispatch, handles }
 }

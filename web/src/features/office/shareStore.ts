@@ -181,7 +181,7 @@ export const useShareStore = defineStore('share', {
         for (;;) {
           const before = this.seen
           const answer = await this.execute({ command: 'catch_up', args: { seen: this.seen } })
-          const news = answer.args as News
+          const news = answer.args as unknown as News
           this.seen = news.high
           if (news.start_over) this.libraryTick++
           for (const n of news.notices ?? []) this.notice(n)

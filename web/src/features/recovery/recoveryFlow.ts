@@ -63,7 +63,7 @@ export function createRecoveryFlow(options: RecoveryFlowOptions) {
   /** Opens the dialog when earlier runs left copies; answers whether it opened. */
   async function lookForCopies(): Promise<boolean> {
     try {
-      const entries = await io.list()
+      const entries = (await io.list()) ?? []
       state.entries = entries
       state.open = entries.length > 0
     } catch (err) {
