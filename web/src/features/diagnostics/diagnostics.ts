@@ -94,7 +94,11 @@ export function problemReportText(summary: string, description: string, details:
 }
 
 /** The "mailto:" address of the support e-mail; `pasteLine` only when the report was copied. */
-export function supportMailto(summary: string, description: string, pasteLine: string | null): string {
+export function supportMailto(
+  summary: string,
+  description: string,
+  pasteLine: string | null,
+): string {
   const subject = `${PRODUCT_NAME} problem report — ${summary}`
   let body = `${summary}\n\n${description.trim()}\n\n`
   if (pasteLine) body += `${pasteLine}\n\n`

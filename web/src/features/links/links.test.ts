@@ -19,18 +19,25 @@ describe('openLink', () => {
     expect(open).toHaveBeenCalledWith(opened)
   })
 
-  it.each(['file:///etc/passwd', 'ftp://example.org/x', 'vellumo://localhost/x', 'tel:+123', 'javascript:alert(1)', ' data:text/html,x'])(
-    'refuses %j without asking',
-    async (url) => {
-      const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
-      const confirm = vi.fn(async () => true)
-      const open = vi.fn(async () => {})
-      await openLink(url, confirm, open)
-      expect(confirm).not.toHaveBeenCalled()
-      expect(open).not.toHaveBeenCalled()
-      expect(warn).toHaveBeenCalledWith('Refusing to open URL with unsupported scheme:', url.trim().slice(0, 80))
-    },
-  )
+  it.each([
+    'file:///etc/passwd',
+    'ftp://example.org/x',
+    'vellumo://localhost/x',
+    'tel:+123',
+    'javascript:alert(1)',
+    ' data:text/html,x',
+  ])('refuses %j without asking', async (url) => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
+    const confirm = vi.fn(async () => true)
+    const open = vi.fn(async () => {})
+    await openLink(url, confirm, open)
+    expect(confirm).not.toHaveBeenCalled()
+    expect(open).not.toHaveBeenCalled()
+    expect(warn).toHaveBeenCalledWith(
+      'Refusing to open URL with unsupported scheme:',
+      url.trim().slice(0, 80),
+    )
+  })
 
   it('does nothing for an empty address, and nothing when the user declines', async () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
@@ -45,7 +52,11 @@ describe('openLink', () => {
   it('never fails when the opener does', async () => {
     const error = vi.spyOn(console, 'error').mockImplementation(() => {})
     await expect(
-      openLink('https://example.org', async () => true, async () => Promise.reject('refused')),
+      openLink(
+        'https://example.org',
+        async () => true,
+        async () => Promise.reject('refused'),
+      ),
     ).resolves.toBeUndefined()
     expect(error).toHaveBeenCalledWith('Could not open URL:', 'refused')
   })

@@ -141,20 +141,29 @@ export function buildMenus(ctx: MenuContext): Record<MenuId, MenuEntry[]> {
       'undo',
       store.canUndo,
       'Ctrl+Z',
-      lastUndo !== undefined ? t('menu.undoStep', { step: labelText(lastUndo, i18n) }) : t('menu.undo'),
+      lastUndo !== undefined
+        ? t('menu.undoStep', { step: labelText(lastUndo, i18n) })
+        : t('menu.undo'),
     ),
     item(
       'redo',
       'redo',
       store.canRedo,
       'Ctrl+Y',
-      nextRedo !== undefined ? t('menu.redoStep', { step: labelText(nextRedo, i18n) }) : t('menu.redo'),
+      nextRedo !== undefined
+        ? t('menu.redoStep', { step: labelText(nextRedo, i18n) })
+        : t('menu.redo'),
     ),
     item('undoHistory', 'undo-history', open),
     sep,
     never('cut', 'Ctrl+X'),
     never('copy', 'Ctrl+C'),
-    item('pasteFromClipboard', 'paste-from-clipboard', open && store.clipboardItems.length > 0, 'Ctrl+V'),
+    item(
+      'pasteFromClipboard',
+      'paste-from-clipboard',
+      open && store.clipboardItems.length > 0,
+      'Ctrl+V',
+    ),
     never('delete', 'Del'),
     sep,
     never('selectAll', 'Ctrl+A'),

@@ -52,7 +52,9 @@ class FakeOffice {
         this.asked.push(seen)
         if (this.hold) await this.hold
         const start_over = seen > this.high
-        const notices = this.notices.filter((x) => x.n > (start_over ? 0 : seen)).map(({ n: _n, ...rest }) => rest)
+        const notices = this.notices
+          .filter((x) => x.n > (start_over ? 0 : seen))
+          .map(({ n: _n, ...rest }) => rest)
         return { response: 'news', args: { high: this.high, start_over, notices } }
       }
     }
@@ -93,7 +95,12 @@ beforeEach(() => {
 describe('the office status store', () => {
   it('has its defaults before start, and follows the news after it', async () => {
     const share = useShareStore()
-    expect([share.isHosting, share.isConnected, share.role, share.hasLibrary]).toEqual([false, false, 'editor', false])
+    expect([share.isHosting, share.isConnected, share.role, share.hasLibrary]).toEqual([
+      false,
+      false,
+      'editor',
+      false,
+    ])
     office.add('library_changed')
     await share.start()
     await settle()
@@ -111,7 +118,12 @@ describe('the office status store', () => {
     handlers.get('share-news')!(3)
     await settle()
     expect(share.libraryTick).toBe(tick + 2)
-    expect(share.documentChange).toEqual({ id: 'd1', version: 4, by: 'Ann', tick: share.markupNews!.tick + 1 })
+    expect(share.documentChange).toEqual({
+      id: 'd1',
+      version: 4,
+      by: 'Ann',
+      tick: share.markupNews!.tick + 1,
+    })
   })
 
   it('fetches news announced during a slow round in the same loop, asking with the last high', async () => {
@@ -222,7 +234,11 @@ describe('the office status store', () => {
   it('turns error records into text, falling back to the English message', async () => {
     const share = useShareStore()
     share.say({ key: 'share.err.noSuchKey', message: 'Not hosting an office', params: {} })
-    expect(share.toast).toMatchObject({ text: 'Not hosting an office', key: 'share.err.noSuchKey', tick: 1 })
+    expect(share.toast).toMatchObject({
+      text: 'Not hosting an office',
+      key: 'share.err.noSuchKey',
+      tick: 1,
+    })
     expect(shareErrorText({ key: 'share.lost.title', message: 'x' })).toBe('Connection lost')
     expect(shareErrorText({ key: 'share.err.none', message: 'English' })).toBe('English')
     expect(shareErrorText(new Error('plain'))).toBe('plain')

@@ -113,7 +113,12 @@ export const useShareStore = defineStore('share', {
       return !!this.status?.session || !!this.status?.office?.library
     },
     libraryOffice(): string {
-      return this.status?.session?.office || this.status?.office?.name || this.status?.office?.server || ''
+      return (
+        this.status?.session?.office ||
+        this.status?.office?.name ||
+        this.status?.office?.server ||
+        ''
+      )
     },
     role(): string {
       return this.status?.session?.role ?? 'editor'
@@ -233,7 +238,9 @@ export const useShareStore = defineStore('share', {
       if (before && now && before.fingerprint === now.fingerprint && before.role !== now.role) {
         note(`role changed to ${now.role}`)
         const { t } = i18n.global
-        this.say(t('share.desk.roleChanged', { office: now.office, role: t(`share.role.${now.role}`) }))
+        this.say(
+          t('share.desk.roleChanged', { office: now.office, role: t(`share.role.${now.role}`) }),
+        )
       }
     },
 
@@ -301,7 +308,11 @@ export const useShareStore = defineStore('share', {
       return this.call('share_forget_host', { fingerprint })
     },
     async connect(fingerprint: string, login: string, password: string) {
-      const session = await shareCommand<ShareSession>('share_connect', { fingerprint, login, password })
+      const session = await shareCommand<ShareSession>('share_connect', {
+        fingerprint,
+        login,
+        password,
+      })
       this.lostOffice = null
       const before = modeOf(this.status)
       await this.refresh()
@@ -337,7 +348,11 @@ export const useShareStore = defineStore('share', {
       return this.office('add_document', { name, bytes: uint8ArrayToBase64(bytes) })
     },
     saveDocument(id: string, baseVersion: number, bytes: Uint8Array) {
-      return this.office('save_document', { id, base_version: baseVersion, bytes: uint8ArrayToBase64(bytes) })
+      return this.office('save_document', {
+        id,
+        base_version: baseVersion,
+        bytes: uint8ArrayToBase64(bytes),
+      })
     },
     markup(id: string, since: number) {
       return this.office('markup', { id, since })

@@ -19,4 +19,9 @@ export function recentChoices(current: number): number[] {
 export const percent = (value: number) => `${Math.round(value * 100)}%`
 
 export type PreferencesSection = 'appearance' | 'documents' | 'details' | 'measuring'
-export const SECTIONS: readonly PreferencesSection[] = ['appearance', 'documents', 'details', 'measuring']
+export const SECTIONS: readonly PreferencesSection[] = [
+  'appearance',
+  'documents',
+  'details',
+  'measuring',
+]

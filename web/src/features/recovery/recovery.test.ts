@@ -3,9 +3,8 @@ import { createPinia, setActivePinia } from 'pinia'
 
 vi.mock('../../ipc', () => ({ invoke: vi.fn(async () => null), listen: vi.fn() }))
 
-const { RecoverySync, parseRecoveryState, recoveryStateBody, withRecoveryHeader } = await import(
-  './recoverySync'
-)
+const { RecoverySync, parseRecoveryState, recoveryStateBody, withRecoveryHeader } =
+  await import('./recoverySync')
 const { createRecoveryFlow } = await import('./recoveryFlow')
 const { useAppStore } = await import('../../store/app')
 const { annotation } = await import('../../testing/records')
@@ -74,11 +73,23 @@ describe('RecoverySync', () => {
       doc('empty', { data: undefined as never }),
     ]
     const m = memoryIo()
-    const sync = new RecoverySync(m.io, () => docs, () => 1000)
+    const sync = new RecoverySync(
+      m.io,
+      () => docs,
+      () => 1000,
+    )
     await sync.sync()
     expect(m.calls).toEqual(['data a', 'state a'])
     const state = JSON.parse(m.states.get('a')!)
-    expect(Object.keys(state)).toEqual(['version', 'savedAt', 'name', 'path', 'pages', 'outline', 'currentPage'])
+    expect(Object.keys(state)).toEqual([
+      'version',
+      'savedAt',
+      'name',
+      'path',
+      'pages',
+      'outline',
+      'currentPage',
+    ])
     expect(state.savedAt).toBe(1000)
     expect(m.states.get('a')).not.toContain('thumbnail')
 
@@ -87,7 +98,13 @@ describe('RecoverySync', () => {
     expect(m.calls).toEqual([])
 
     // Moving an annotation rewrites the state only; new bytes rewrite both.
-    docs[0] = { ...docs[0], pages: docs[0].pages.map((p) => ({ ...p, annotations: p.annotations.map((a) => ({ ...a, x: 10 })) })) }
+    docs[0] = {
+      ...docs[0],
+      pages: docs[0].pages.map((p) => ({
+        ...p,
+        annotations: p.annotations.map((a) => ({ ...a, x: 10 })),
+      })),
+    }
     await sync.sync()
     expect(m.calls).toEqual(['state a'])
     docs[0] = { ...docs[0], data: new Uint8Array([1, 2, 3]) }
@@ -131,7 +148,9 @@ describe('RecoverySync', () => {
     expect(() => parseRecoveryState(text.replace('"version":1', '"version":2'))).toThrow(
       'Unrecognised recovery copy',
     )
-    expect(() => parseRecoveryState('{"version":1,"pages":{}}')).toThrow('Unrecognised recovery copy')
+    expect(() => parseRecoveryState('{"version":1,"pages":{}}')).toThrow(
+      'Unrecognised recovery copy',
+    )
   })
 })
 
@@ -162,22 +181,51 @@ describe('the recovery flow', () => {
           discarded.push(`${s}/${id}`)
         },
       },
-      load: async (bytes, name, path) => ({ ...doc('new'), id: crypto.randomUUID(), data: bytes, name, path }),
+      load: async (bytes, name, path) => ({
+        ...doc('new'),
+        id: crypto.randomUUID(),
+        data: bytes,
+        name,
+        path,
+      }),
     })
     return { store, m, sync, flow, discarded, errors }
   }
 
-  const entry = (id: string): RecoveryEntry => ({ session: 's1', doc_id: id, name: `${id}.pdf`, path: null, saved_at: 0 })
+  const entry = (id: string): RecoveryEntry => ({
+    session: 's1',
+    doc_id: id,
+    name: `${id}.pdf`,
+    path: null,
+    saved_at: 0,
+  })
   const stateOf = (fields: Record<string, unknown>) =>
-    withRecoveryHeader(JSON.stringify({ name: 'Draft.pdf', path: '/home/u/Draft.pdf', pages: doc('x').pages, outline: [], ...fields }), 1)
+    withRecoveryHeader(
+      JSON.stringify({
+        name: 'Draft.pdf',
+        path: '/home/u/Draft.pdf',
+        pages: doc('x').pages,
+        outline: [],
+        ...fields,
+      }),
+      1,
+    )
 
   it('restores the ticked copy, writes its new copy before discarding, and discards the unticked one', async () => {
-    const { store, m, flow, discarded } = setUp([entry('one'), entry('two')], { one: stateOf({ currentPage: 0 }) })
+    const { store, m, flow, discarded } = setUp([entry('one'), entry('two')], {
+      one: stateOf({ currentPage: 0 }),
+    })
     expect(await flow.lookForCopies()).toBe(true)
     await flow.restore([entry('one')], [entry('two')])
     expect(flow.state.open).toBe(false)
     const [restored] = store.documents
-    expect(restored).toMatchObject({ name: 'Draft.pdf', path: '/home/u/Draft.pdf', isModified: true, currentPage: 1, pageCount: 2 })
+    expect(restored).toMatchObject({
+      name: 'Draft.pdf',
+      path: '/home/u/Draft.pdf',
+      isModified: true,
+      currentPage: 1,
+      pageCount: 2,
+    })
     expect(m.data.get(restored.id)).toEqual(new Uint8Array([9, 9]))
     expect(discarded).toEqual(['s1/one', 's1/two'])
   })
@@ -202,9 +250,13 @@ describe('the recovery flow', () => {
 
   it('keeps the old copy when restoring fails or the new copy could not be written', async () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
-    const bad = setUp([entry('one')], { one: stateOf({ version: 2 }).replace('"version":1', '"version":2') })
+    const bad = setUp([entry('one')], {
+      one: stateOf({ version: 2 }).replace('"version":1', '"version":2'),
+    })
     await bad.flow.restore([entry('one')], [])
-    expect(bad.errors).toEqual(['recovery.restoreFailed {"name":"one.pdf","error":"Unrecognised recovery copy"}'])
+    expect(bad.errors).toEqual([
+      'recovery.restoreFailed {"name":"one.pdf","error":"Unrecognised recovery copy"}',
+    ])
     expect(bad.discarded).toEqual([])
 
     const full = setUp([entry('one')], { one: stateOf({}) })
@@ -220,7 +272,8 @@ describe('the recovery flow', () => {
     store.openDocument(doc('busy'))
     let release!: () => void
     const slow = m.io.writeData
-    m.io.writeData = (id, bytes) => new Promise<void>((r) => (release = r)).then(() => slow(id, bytes))
+    m.io.writeData = (id, bytes) =>
+      new Promise<void>((r) => (release = r)).then(() => slow(id, bytes))
     const timerRun = sync.sync()
     const restoring = flow.restore([entry('one')], [])
     await new Promise((r) => setTimeout(r, 0))
@@ -244,7 +297,12 @@ describe('the recovery flow', () => {
       store: failing.store,
       sync: failing.sync,
       t,
-      backEnd: { list: () => Promise.reject('gone'), readData: vi.fn(), readState: vi.fn(), discard: vi.fn() },
+      backEnd: {
+        list: () => Promise.reject('gone'),
+        readData: vi.fn(),
+        readState: vi.fn(),
+        discard: vi.fn(),
+      },
     })
     expect(await broken.lookForCopies()).toBe(false)
     expect(warn).toHaveBeenCalledWith('Could not look for recovery copies:', 'gone')

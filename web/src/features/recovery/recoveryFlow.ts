@@ -91,7 +91,9 @@ export function createRecoveryFlow(options: RecoveryFlowOptions) {
     const opened = store.documents.find((d) => d.id === doc.id) ?? doc
     await sync.syncNow()
     if (!sync.hasCurrentCopy(opened)) {
-      console.warn('Kept the earlier recovery copy: the restored document has no copy of its own yet')
+      console.warn(
+        'Kept the earlier recovery copy: the restored document has no copy of its own yet',
+      )
       return
     }
     await io.discard(entry.session, entry.doc_id)

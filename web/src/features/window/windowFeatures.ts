@@ -17,7 +17,11 @@ import {
   UNKNOWN_STATUS,
 } from '../defaultApp/defaultAppOffer'
 import { diagnosticsNotice, diagnosticsStatus } from '../diagnostics/diagnostics'
-import { createRecoveryFlow, createRecoverySync, RECOVERY_INTERVAL_MS } from '../recovery/recoveryFlow'
+import {
+  createRecoveryFlow,
+  createRecoverySync,
+  RECOVERY_INTERVAL_MS,
+} from '../recovery/recoveryFlow'
 import type { PreferencesSection } from '../preferences/preferenceChoices'
 import {
   dismissVersion,

@@ -195,7 +195,8 @@ const texts: typeof windowTexts = {
       already: 'Vellumo ist bereits Ihr Standard-PDF-Programm.',
       nowDefault: 'Erledigt. PDFs öffnen sich jetzt in Vellumo.',
       intro: 'Vellumo zum Programm machen, das PDFs beim Doppelklick öffnet?',
-      settingsOpened: 'Die Windows-Einstellungen sind geöffnet. Wählen Sie dort Vellumo für .pdf-Dateien.',
+      settingsOpened:
+        'Die Windows-Einstellungen sind geöffnet. Wählen Sie dort Vellumo für .pdf-Dateien.',
       howTo: 'So geht es selbst:',
       steps_macos_1: 'Wählen Sie im Finder ein PDF und dann Ablage → Informationen.',
       steps_macos_2: 'Wählen Sie unter „Öffnen mit“ Vellumo.',

@@ -193,7 +193,8 @@ const texts: typeof windowTexts = {
       already: 'Το Vellumo είναι ήδη η προεπιλεγμένη εφαρμογή PDF.',
       nowDefault: 'Έγινε. Τα PDF ανοίγουν τώρα στο Vellumo.',
       intro: 'Να γίνει το Vellumo η εφαρμογή που ανοίγει τα PDF με διπλό κλικ;',
-      settingsOpened: 'Οι Ρυθμίσεις των Windows είναι ανοιχτές. Επιλέξτε εκεί το Vellumo για αρχεία .pdf.',
+      settingsOpened:
+        'Οι Ρυθμίσεις των Windows είναι ανοιχτές. Επιλέξτε εκεί το Vellumo για αρχεία .pdf.',
       howTo: 'Για να το κάνετε μόνοι σας:',
       steps_macos_1: 'Στο Finder, επιλέξτε ένα PDF και Αρχείο → Λήψη πληροφοριών.',
       steps_macos_2: 'Στο «Άνοιγμα με», επιλέξτε Vellumo.',
@@ -217,7 +218,8 @@ const texts: typeof windowTexts = {
       latestVersion: 'Νεότερη έκδοση:',
       viaRepoMessage:
         'Εγκαταστήσατε το Vellumo από το αποθετήριο πακέτων του. Ενημερώστε το με τη διαχείριση πακέτων, για παράδειγμα <strong>apt</strong> ή <strong>dnf</strong>.',
-      downloadMessage: 'Η Λήψη σας πηγαίνει στον ιστότοπο του Vellumo, όπου σας περιμένει η νεότερη έκδοση.',
+      downloadMessage:
+        'Η Λήψη σας πηγαίνει στον ιστότοπο του Vellumo, όπου σας περιμένει η νεότερη έκδοση.',
       linuxCaveat:
         'Αν εγκαταστήσατε το Vellumo από το αποθετήριο πακέτων Linux, ενημερώστε το καλύτερα με τη διαχείριση πακέτων (apt ή dnf).',
       remindLater: 'Υπενθύμιση αργότερα',

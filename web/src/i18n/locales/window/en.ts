@@ -201,7 +201,8 @@ const windowTexts = {
       steps_macos_1: 'In Finder, select any PDF and choose File → Get Info.',
       steps_macos_2: 'Under Open with, choose Vellumo.',
       steps_macos_3: 'Click Change All… and confirm.',
-      steps_linux_1: 'In your file manager, right-click any PDF and choose Properties or Open With.',
+      steps_linux_1:
+        'In your file manager, right-click any PDF and choose Properties or Open With.',
       steps_linux_2: 'Choose Vellumo from the list of applications.',
       steps_linux_3: 'Choose Set as default (or Always use for this file type).',
       flatpakNote:
@@ -219,11 +220,13 @@ const windowTexts = {
       latestVersion: 'Latest version:',
       viaRepoMessage:
         'You installed Vellumo from its package repository. Update it with your package manager, for example <strong>apt</strong> or <strong>dnf</strong>.',
-      downloadMessage: 'Download takes you to the Vellumo web site, where the latest version is waiting.',
+      downloadMessage:
+        'Download takes you to the Vellumo web site, where the latest version is waiting.',
       linuxCaveat:
         'If you installed Vellumo from its Linux package repository, update it with your package manager (apt or dnf) instead.',
       remindLater: 'Remind Me Later',
-      unsafeAddress: 'The update names a download address that is not secure (https), so it was not opened: {url}',
+      unsafeAddress:
+        'The update names a download address that is not secure (https), so it was not opened: {url}',
     },
     about: {
       title: 'About Vellumo',

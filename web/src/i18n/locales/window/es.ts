@@ -193,7 +193,8 @@ const texts: typeof windowTexts = {
       already: 'Vellumo ya es su aplicación PDF predeterminada.',
       nowDefault: 'Hecho. Los PDF se abren ahora en Vellumo.',
       intro: '¿Hacer de Vellumo la aplicación que abre los PDF al hacer doble clic?',
-      settingsOpened: 'La Configuración de Windows está abierta. Elija allí Vellumo para los archivos .pdf.',
+      settingsOpened:
+        'La Configuración de Windows está abierta. Elija allí Vellumo para los archivos .pdf.',
       howTo: 'Para hacerlo usted mismo:',
       steps_macos_1: 'En el Finder, seleccione un PDF y elija Archivo → Obtener información.',
       steps_macos_2: 'En «Abrir con», elija Vellumo.',
@@ -218,7 +219,8 @@ const texts: typeof windowTexts = {
       latestVersion: 'Última versión:',
       viaRepoMessage:
         'Instaló Vellumo desde su repositorio de paquetes. Actualícelo con su gestor de paquetes, por ejemplo <strong>apt</strong> o <strong>dnf</strong>.',
-      downloadMessage: 'Descargar le lleva al sitio web de Vellumo, donde le espera la última versión.',
+      downloadMessage:
+        'Descargar le lleva al sitio web de Vellumo, donde le espera la última versión.',
       linuxCaveat:
         'Si instaló Vellumo desde su repositorio de paquetes para Linux, actualícelo con su gestor de paquetes (apt o dnf).',
       remindLater: 'Recordármelo más tarde',

@@ -146,8 +146,7 @@ const texts: typeof windowTexts = {
       save: 'Enregistrer le rapport…',
       email: 'Écrire au support',
       copied: 'Le rapport complet est dans le presse-papiers.',
-      copyFailed:
-        'Le rapport n’a pas pu être copié. Enregistrez-le plutôt et joignez le fichier.',
+      copyFailed: 'Le rapport n’a pas pu être copié. Enregistrez-le plutôt et joignez le fichier.',
       saved: 'Enregistré dans {path}. Joignez-le à votre e-mail.',
       saveFailed: 'Le rapport n’a pas pu être enregistré : {error}',
       pasteHere: '[Le rapport complet est dans votre presse-papiers. Veuillez le coller ici.]',
@@ -195,9 +194,11 @@ const texts: typeof windowTexts = {
       already: 'Vellumo est déjà votre application PDF par défaut.',
       nowDefault: 'C’est fait. Les PDF s’ouvrent maintenant dans Vellumo.',
       intro: 'Faire de Vellumo l’application qui ouvre les PDF par double-clic ?',
-      settingsOpened: 'Les paramètres Windows sont ouverts. Choisissez-y Vellumo pour les fichiers .pdf.',
+      settingsOpened:
+        'Les paramètres Windows sont ouverts. Choisissez-y Vellumo pour les fichiers .pdf.',
       howTo: 'Pour le faire vous-même :',
-      steps_macos_1: 'Dans le Finder, sélectionnez un PDF et choisissez Fichier → Lire les informations.',
+      steps_macos_1:
+        'Dans le Finder, sélectionnez un PDF et choisissez Fichier → Lire les informations.',
       steps_macos_2: 'Sous « Ouvrir avec », choisissez Vellumo.',
       steps_macos_3: 'Cliquez sur « Tout modifier… » et confirmez.',
       steps_linux_1:
@@ -220,7 +221,8 @@ const texts: typeof windowTexts = {
       latestVersion: 'Dernière version :',
       viaRepoMessage:
         'Vous avez installé Vellumo depuis son dépôt de paquets. Mettez-le à jour avec votre gestionnaire de paquets, par exemple <strong>apt</strong> ou <strong>dnf</strong>.',
-      downloadMessage: 'Télécharger vous mène au site de Vellumo, où la dernière version vous attend.',
+      downloadMessage:
+        'Télécharger vous mène au site de Vellumo, où la dernière version vous attend.',
       linuxCaveat:
         'Si vous avez installé Vellumo depuis son dépôt de paquets Linux, mettez-le plutôt à jour avec votre gestionnaire de paquets (apt ou dnf).',
       remindLater: 'Me le rappeler plus tard',

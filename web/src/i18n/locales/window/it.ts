@@ -198,8 +198,7 @@ const texts: typeof windowTexts = {
       steps_macos_1: 'Nel Finder, seleziona un PDF e scegli Archivio → Ottieni informazioni.',
       steps_macos_2: 'In «Apri con», scegli Vellumo.',
       steps_macos_3: 'Fai clic su «Modifica tutto…» e conferma.',
-      steps_linux_1:
-        'Nel file manager, fai clic destro su un PDF e scegli Proprietà o Apri con.',
+      steps_linux_1: 'Nel file manager, fai clic destro su un PDF e scegli Proprietà o Apri con.',
       steps_linux_2: 'Scegli Vellumo dall’elenco delle applicazioni.',
       steps_linux_3: 'Scegli «Imposta come predefinita» (o «Usa sempre per questo tipo di file»).',
       flatpakNote:

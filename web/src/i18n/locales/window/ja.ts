@@ -191,7 +191,8 @@ const texts: typeof windowTexts = {
       already: 'Vellumo はすでに既定の PDF アプリです。',
       nowDefault: '完了しました。PDF は Vellumo で開きます。',
       intro: 'ダブルクリックで PDF を開くアプリを Vellumo にしますか?',
-      settingsOpened: 'Windows の設定を開きました。そこで .pdf ファイルに Vellumo を選んでください。',
+      settingsOpened:
+        'Windows の設定を開きました。そこで .pdf ファイルに Vellumo を選んでください。',
       howTo: '自分で設定するには:',
       steps_macos_1: 'Finder で PDF を選び、ファイル → 情報を見る を選びます。',
       steps_macos_2: '「このアプリケーションで開く」で Vellumo を選びます。',
@@ -225,8 +226,7 @@ const texts: typeof windowTexts = {
     about: {
       title: 'Vellumo について',
       version: 'バージョン {version}',
-      description:
-        '高機能な PDF エディター。PDF 文書の編集、注釈、フォーム入力、管理ができます。',
+      description: '高機能な PDF エディター。PDF 文書の編集、注釈、フォーム入力、管理ができます。',
       features: {
         openView: 'PDF 文書を開いて表示',
         annotations: 'テキスト、ハイライト、注釈を追加',

@@ -170,7 +170,8 @@ const texts: typeof windowTexts = {
       theme_dark: 'Altijd donker',
       themeHint:
         'Kies licht of donker voor Vellumo alleen, wat de rest van je bureaublad ook gebruikt. Bestandsvensters horen bij het bureaublad en volgen diens instelling.',
-      pageAppearanceHint: 'Hoe pagina’s op het scherm verschijnen. Opslaan en afdrukken veranderen niet.',
+      pageAppearanceHint:
+        'Hoe pagina’s op het scherm verschijnen. Opslaan en afdrukken veranderen niet.',
       defaultZoom: 'Documenten openen op',
       standard: 'standaard',
       defaultZoomHint:
@@ -200,7 +201,8 @@ const texts: typeof windowTexts = {
       steps_linux_1:
         'Klik in je bestandsbeheerder met rechts op een PDF en kies Eigenschappen of Openen met.',
       steps_linux_2: 'Kies Vellumo uit de lijst met toepassingen.',
-      steps_linux_3: 'Kies ‘Als standaard instellen’ (of ‘Altijd gebruiken voor dit bestandstype’).',
+      steps_linux_3:
+        'Kies ‘Als standaard instellen’ (of ‘Altijd gebruiken voor dit bestandstype’).',
       flatpakNote:
         'Vellumo van Flathub kan dit niet voor je wijzigen: Flatpak-apps staan los van je systeeminstellingen.',
       neverAsk: 'Niet meer vragen',
@@ -216,7 +218,8 @@ const texts: typeof windowTexts = {
       latestVersion: 'Nieuwste versie:',
       viaRepoMessage:
         'Je hebt Vellumo uit de pakketbron geïnstalleerd. Werk het bij met je pakketbeheerder, bijvoorbeeld <strong>apt</strong> of <strong>dnf</strong>.',
-      downloadMessage: 'Downloaden brengt je naar de website van Vellumo, waar de nieuwste versie klaarstaat.',
+      downloadMessage:
+        'Downloaden brengt je naar de website van Vellumo, waar de nieuwste versie klaarstaat.',
       linuxCaveat:
         'Heb je Vellumo uit de Linux-pakketbron geïnstalleerd, werk het dan bij met je pakketbeheerder (apt of dnf).',
       remindLater: 'Later herinneren',

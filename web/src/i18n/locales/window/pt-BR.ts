@@ -149,7 +149,8 @@ const texts: typeof windowTexts = {
       copyFailed: 'Não foi possível copiar o relatório. Salve-o e anexe o arquivo.',
       saved: 'Salvo em {path}. Anexe-o ao seu e-mail.',
       saveFailed: 'Não foi possível salvar o relatório: {error}',
-      pasteHere: '[O relatório completo está na sua área de transferência. Cole-o aqui, por favor.]',
+      pasteHere:
+        '[O relatório completo está na sua área de transferência. Cole-o aqui, por favor.]',
       textFiles: 'Texto',
     },
     links: {
@@ -192,7 +193,8 @@ const texts: typeof windowTexts = {
       already: 'O Vellumo já é o seu app de PDF padrão.',
       nowDefault: 'Pronto. Os PDFs agora abrem no Vellumo.',
       intro: 'Tornar o Vellumo o app que abre PDFs com um clique duplo?',
-      settingsOpened: 'As Configurações do Windows estão abertas. Escolha lá o Vellumo para arquivos .pdf.',
+      settingsOpened:
+        'As Configurações do Windows estão abertas. Escolha lá o Vellumo para arquivos .pdf.',
       howTo: 'Para fazer você mesmo:',
       steps_macos_1: 'No Finder, selecione um PDF e escolha Arquivo → Obter Informações.',
       steps_macos_2: 'Em “Abrir com”, escolha Vellumo.',
