@@ -96,12 +96,18 @@ describe('the menus', () => {
   it('shows an entry whose feature is not there yet disabled, with the reason', () => {
     const store = useAppStore()
     store.openDocument(doc())
-    const menus = buildMenus({ store, i18n: translator, handles: (e) => e !== 'print' })
-    expect(byId(menus.file, 'print')).toMatchObject({
-      enabled: false,
-      reason: 'Not available in this version yet',
+    const menus = buildMenus({
+      store,
+      i18n: translator,
+      handles: (e) => e !== 'print',
+      tools: (tool) => tool === 'select',
     })
+    const later = { enabled: false, reason: 'Not available in this version yet' }
+    expect(byId(menus.file, 'print')).toMatchObject(later)
+    expect(byId(menus.tools, 'toolHighlight')).toMatchObject(later)
+    expect(byId(menus.tools, 'measureArea')).toMatchObject(later)
     expect(byId(menus.file, 'save')).toMatchObject({ enabled: true, reason: undefined })
+    expect(byId(menus.tools, 'toolSelect')).toMatchObject({ enabled: true, reason: undefined })
   })
 
   it('names the steps to undo and redo, and follows search, office and redaction state', () => {

@@ -50,6 +50,8 @@ export interface MenuContext {
   i18n: Translator
   /** Whether the hub handles an event; items whose event it does not are disabled with the reason. */
   handles: (event: string) => boolean
+  /** Whether the viewer carries out a tool; the others are disabled with the reason. */
+  tools?: (tool: string) => boolean
 }
 
 const sep: MenuSeparator = { type: 'separator' }
@@ -87,15 +89,19 @@ export function buildMenus(ctx: MenuContext): Record<MenuId, MenuEntry[]> {
     enabled: false,
     choice: { kind: 'none' },
   })
-  const tool = (id: string, name: string, condition = true): MenuItem => ({
-    type: 'item',
-    id,
-    label: t(`menu.${id}`),
-    enabled: condition,
-    checked: store.currentTool === name,
-    checkable: true,
-    choice: { kind: 'tool', tool: name },
-  })
+  const tool = (id: string, name: string, condition = true): MenuItem => {
+    const there = ctx.tools?.(name) ?? true
+    return {
+      type: 'item',
+      id,
+      label: t(`menu.${id}`),
+      enabled: condition && there,
+      reason: there ? undefined : laterReason,
+      checked: store.currentTool === name,
+      checkable: true,
+      choice: { kind: 'tool', tool: name },
+    }
+  }
   const toolEvent = (id: string, event: string, condition: boolean): MenuItem => ({
     ...item(id, event, condition),
     checkable: true,
