@@ -149,6 +149,31 @@ def test_problem_report_saved_to_a_file(app_env, tmp_path):
         app.close()
 
 
+def test_problem_report_holds_no_password_or_document_text(app_env, tmp_path):
+    plain = make_pdf(tmp_path / "plain.pdf", [(612, 792, "Confidential words")])
+    locked = tmp_path / "locked.pdf"
+    subprocess.run(["qpdf", "--encrypt", "pass-4-report", "owner-4-report", "256", "--", str(plain), str(locked)],
+                   check=True)
+    app = start(dict(app_env, VELLUMO_DIAGNOSTICS="1"), str(locked))
+    try:
+        app.wait_for("return !!document.querySelector('[data-testid=password-prompt]')")
+        app.execute("const i = document.querySelector('[data-testid=password-input]');"
+                    "i.value = 'pass-4-report'; i.dispatchEvent(new Event('input'));"
+                    "document.querySelector('[data-testid=password-open]').click()")
+        open_through_prompts(app)
+        wait_for_picture(app)
+        choose(app, "help", "reportBug")
+        click(app, ".details-toggle")
+        details = app.wait_for("return document.querySelector('.details')?.textContent")
+        log = (Path(app_env["XDG_DATA_HOME"]) / "vellumo" / "diagnostics.log").read_text()
+        for text in (details, log):
+            assert "open: locked.pdf," in text
+            assert "pass-4-report" not in text and "owner-4-report" not in text
+            assert "Confidential" not in text
+    finally:
+        app.close()
+
+
 @pytest.fixture
 def own_desktop(app_env):
     """A HOME with our desktop file installed in it, another PDF reader as the
