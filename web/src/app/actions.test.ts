@@ -122,4 +122,25 @@ describe('small actions of the hub', () => {
     expect(flows.closeDocumentTab).not.toHaveBeenCalled()
     expect(dispatch('compress')).toBe(false)
   })
+
+  it('takes the actions features register, and says which actions it handles', () => {
+    const about = vi.fn()
+    const hub = createActionDispatcher({
+      store,
+      flows: flows as never,
+      quit: vi.fn(),
+      openUndoHistory: vi.fn(),
+      editMetadata,
+      repairDocument: vi.fn(),
+      more: { about },
+    })
+    expect(hub.dispatch('about')).toBe(true)
+    expect(about).toHaveBeenCalled()
+    expect([hub.handles('about'), hub.handles('save-as'), hub.handles('compress')]).toEqual([
+      true,
+      true,
+      false,
+    ])
+    expect(hub.handles('toString')).toBe(false)
+  })
 })
