@@ -216,3 +216,120 @@ export function checkDocumentConverter(): Promise<ConverterStatus> {
 export function convertDocumentToPdf(dataBase64: string, filename: string): Promise<string> {
   return invoke('convert_document_to_pdf', { data: dataBase64, filename })
 }
+
+// The window's own services: version, crash recovery, diagnostics, updates
+// and the default application.
+
+export function getAppVersion(): Promise<string> {
+  return invoke<string>('get_app_version')
+}
+
+export interface RecoveryListEntry {
+  session: string
+  doc_id: string
+  name: string
+  path: string | null
+  saved_at: number
+}
+
+export async function recoveryWriteData(docId: string, dataBase64: string): Promise<void> {
+  await invoke('recovery_write_data', { docId, data: dataBase64 })
+}
+
+export async function recoveryWriteState(docId: string, state: string): Promise<void> {
+  await invoke('recovery_write_state', { docId, state })
+}
+
+export async function recoveryRemove(docId: string): Promise<void> {
+  await invoke('recovery_remove', { docId })
+}
+
+export function recoveryList(): Promise<RecoveryListEntry[]> {
+  return invoke<RecoveryListEntry[]>('recovery_list')
+}
+
+export async function recoveryReadData(session: string, docId: string): Promise<Uint8Array> {
+  return toBytes(await invoke('recovery_read_data', { session, docId }))
+}
+
+export function recoveryReadState(session: string, docId: string): Promise<string> {
+  return invoke<string>('recovery_read_state', { session, docId })
+}
+
+export async function recoveryDiscard(session: string, docId: string): Promise<void> {
+  await invoke('recovery_discard', { session, docId })
+}
+
+export async function noteDiagnosticStep(stage: string, detail: string): Promise<void> {
+  await invoke('note_diagnostic', { stage, detail })
+}
+
+/** [the log's path, whether this run writes it]. */
+export function diagnosticsPath(): Promise<[string, boolean]> {
+  return invoke<[string, boolean]>('diagnostics_path')
+}
+
+/** The computer's description and the last steps, as text. */
+export function problemReport(): Promise<string> {
+  return invoke<string>('problem_report')
+}
+
+export interface UpdateInfo {
+  current_version: string
+  latest_version: string
+  update_available: boolean
+  download_url: string
+  notes: string
+  managed_externally?: boolean
+  is_linux: boolean
+  via_repo: boolean
+}
+
+export function checkForUpdates(): Promise<UpdateInfo> {
+  return invoke<UpdateInfo>('check_for_updates')
+}
+
+export interface DefaultAppStatus {
+  kind: string
+  isDefault: boolean | null
+  canSet: boolean
+}
+
+export function defaultPdfAppStatus(): Promise<DefaultAppStatus> {
+  return invoke<DefaultAppStatus>('default_pdf_app_status')
+}
+
+/** "done", or "settings" when the system's settings were opened for the user to finish. */
+export function makeDefaultPdfApp(): Promise<string> {
+  return invoke<string>('make_default_pdf_app')
+}
+
+// Office sharing: the store `share` is the one caller of these commands.
+
+export type ShareCommandName =
+  | 'share_status'
+  | 'share_start'
+  | 'share_stop'
+  | 'share_begin_pairing'
+  | 'share_cancel_pairing'
+  | 'share_set_office_name'
+  | 'share_set_library'
+  | 'share_add_person'
+  | 'share_update_person'
+  | 'share_remove_person'
+  | 'share_revoke_device'
+  | 'share_nearby'
+  | 'share_pair'
+  | 'share_pair_address'
+  | 'share_forget_host'
+  | 'share_connect'
+  | 'share_disconnect'
+  | 'share_execute'
+
+/** A sharing command; it fails with a sharing error record {key, message, params} or a text. */
+export function shareCommand<T = unknown>(
+  name: ShareCommandName,
+  args?: Record<string, unknown>,
+): Promise<T> {
+  return invoke<T>(name, args)
+}

@@ -1,4 +1,5 @@
 import type { MessageSchema } from './en'
+import windowTexts from './window/de'
 
 const de: MessageSchema = {
   common: {
@@ -315,6 +316,7 @@ const de: MessageSchema = {
     actualSize: 'Originalgröße',
     fitPage: 'Ganze Seite',
     fitWidth: 'Seitenbreite',
+    ...windowTexts.menu,
   },
   viewer: {
     pageAlt: 'Seite {page}',
@@ -331,6 +333,7 @@ const de: MessageSchema = {
       alreadyShared:
         'Ihre Markierungen sind bereits im Büro: Alle sehen sie, während Sie sie anbringen.',
     },
+    ...windowTexts.share,
   },
   metadata: {
     title: 'Dokument-Metadaten',
@@ -350,6 +353,7 @@ const de: MessageSchema = {
     modifiedLabel: 'Geändert:',
     unknown: 'Unbekannt',
   },
+  ...windowTexts.sections,
 }
 
 export default de

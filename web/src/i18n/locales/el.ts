@@ -1,4 +1,5 @@
 import type { MessageSchema } from './en'
+import windowTexts from './window/el'
 
 const el: MessageSchema = {
   common: {
@@ -313,6 +314,7 @@ const el: MessageSchema = {
     actualSize: 'Πραγματικό μέγεθος',
     fitPage: 'Προσαρμογή σε σελίδα',
     fitWidth: 'Προσαρμογή σε πλάτος',
+    ...windowTexts.menu,
   },
   viewer: {
     pageAlt: 'Σελίδα {page}',
@@ -329,6 +331,7 @@ const el: MessageSchema = {
     markup: {
       alreadyShared: 'Οι σημειώσεις σας είναι ήδη στο γραφείο: όλοι τις βλέπουν καθώς τις κάνετε.',
     },
+    ...windowTexts.share,
   },
   metadata: {
     title: 'Μεταδεδομένα εγγράφου',
@@ -348,6 +351,7 @@ const el: MessageSchema = {
     modifiedLabel: 'Τροποποιήθηκε:',
     unknown: 'Άγνωστο',
   },
+  ...windowTexts.sections,
 }
 
 export default el

@@ -1,3 +1,4 @@
+import windowTexts from './window/en'
 const en = {
   common: {
     cancel: 'Cancel',
@@ -306,6 +307,7 @@ const en = {
     actualSize: 'Actual Size',
     fitPage: 'Fit Page',
     fitWidth: 'Fit Width',
+    ...windowTexts.menu,
   },
   viewer: {
     pageAlt: 'Page {page}',
@@ -321,6 +323,7 @@ const en = {
     markup: {
       alreadyShared: 'Your markup is already in the office: everyone sees it as you make it.',
     },
+    ...windowTexts.share,
   },
   metadata: {
     title: 'Document Metadata',
@@ -340,6 +343,7 @@ const en = {
     modifiedLabel: 'Modified:',
     unknown: 'Unknown',
   },
+  ...windowTexts.sections,
 }
 
 /** The shape every language's catalogue must have: the English one's. */

@@ -1,4 +1,5 @@
 import type { MessageSchema } from './en'
+import windowTexts from './window/es'
 
 const es: MessageSchema = {
   common: {
@@ -312,6 +313,7 @@ const es: MessageSchema = {
     actualSize: 'Tamaño real',
     fitPage: 'Ajustar a la página',
     fitWidth: 'Ajustar al ancho',
+    ...windowTexts.menu,
   },
   viewer: {
     pageAlt: 'Página {page}',
@@ -327,6 +329,7 @@ const es: MessageSchema = {
     markup: {
       alreadyShared: 'Sus marcas ya están en la oficina: todos las ven mientras las hace.',
     },
+    ...windowTexts.share,
   },
   metadata: {
     title: 'Metadatos del documento',
@@ -346,6 +349,7 @@ const es: MessageSchema = {
     modifiedLabel: 'Modificado:',
     unknown: 'Desconocido',
   },
+  ...windowTexts.sections,
 }
 
 export default es

@@ -1,4 +1,5 @@
 import type { MessageSchema } from './en'
+import windowTexts from './window/fr'
 
 const fr: MessageSchema = {
   common: {
@@ -315,6 +316,7 @@ const fr: MessageSchema = {
     actualSize: 'Taille réelle',
     fitPage: 'Ajuster à la page',
     fitWidth: 'Ajuster à la largeur',
+    ...windowTexts.menu,
   },
   viewer: {
     pageAlt: 'Page {page}',
@@ -332,6 +334,7 @@ const fr: MessageSchema = {
       alreadyShared:
         'Vos annotations sont déjà au bureau : chacun les voit à mesure que vous les faites.',
     },
+    ...windowTexts.share,
   },
   metadata: {
     title: 'Métadonnées du document',
@@ -351,6 +354,7 @@ const fr: MessageSchema = {
     modifiedLabel: 'Modifié :',
     unknown: 'Inconnu',
   },
+  ...windowTexts.sections,
 }
 
 export default fr

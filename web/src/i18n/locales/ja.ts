@@ -1,4 +1,5 @@
 import type { MessageSchema } from './en'
+import windowTexts from './window/ja'
 
 const ja: MessageSchema = {
   common: {
@@ -309,6 +310,7 @@ const ja: MessageSchema = {
     actualSize: '実際のサイズ',
     fitPage: 'ページに合わせる',
     fitWidth: '幅に合わせる',
+    ...windowTexts.menu,
   },
   viewer: {
     pageAlt: '{page} ページ',
@@ -325,6 +327,7 @@ const ja: MessageSchema = {
       alreadyShared:
         'あなたのマークアップはすでにオフィスにあります。作成と同時に全員に表示されます。',
     },
+    ...windowTexts.share,
   },
   metadata: {
     title: 'ドキュメントのメタデータ',
@@ -344,6 +347,7 @@ const ja: MessageSchema = {
     modifiedLabel: '更新日:',
     unknown: '不明',
   },
+  ...windowTexts.sections,
 }
 
 export default ja

@@ -1,4 +1,5 @@
 import type { MessageSchema } from './en'
+import windowTexts from './window/pt-BR'
 
 const ptBR: MessageSchema = {
   common: {
@@ -312,6 +313,7 @@ const ptBR: MessageSchema = {
     actualSize: 'Tamanho real',
     fitPage: 'Ajustar à página',
     fitWidth: 'Ajustar à largura',
+    ...windowTexts.menu,
   },
   viewer: {
     pageAlt: 'Página {page}',
@@ -327,6 +329,7 @@ const ptBR: MessageSchema = {
     markup: {
       alreadyShared: 'Suas marcações já estão no escritório: todos as veem enquanto você as faz.',
     },
+    ...windowTexts.share,
   },
   metadata: {
     title: 'Metadados do documento',
@@ -346,6 +349,7 @@ const ptBR: MessageSchema = {
     modifiedLabel: 'Modificado:',
     unknown: 'Desconhecido',
   },
+  ...windowTexts.sections,
 }
 
 export default ptBR
