@@ -92,9 +92,12 @@ Json to_json(const MarkStats& s) {
     j["has_optional_content"] = s.has_optional_content;
     j["invisible_text_runs"] = s.invisible_text_runs;
     j["invisible_marks"] = s.invisible_marks;
-    j["unhandled_operators"] = s.unhandled_operators;
+    // Operator names are bytes of the file; JSON text must be UTF-8.
+    Json unhandled = Json::array();
+    for (const auto& name : s.unhandled_operators) unhandled.push_back(platform::lossy_utf8(name));
+    j["unhandled_operators"] = std::move(unhandled);
     Json counts = Json::array();
-    for (const auto& [name, n] : s.operator_counts) counts.push_back(Json::array({name, n}));
+    for (const auto& [name, n] : s.operator_counts) counts.push_back(Json::array({platform::lossy_utf8(name), n}));
     j["operator_counts"] = std::move(counts);
     j["too_many_marks"] = s.too_many_marks;
     return j;

@@ -122,6 +122,11 @@ TEST(Interpreter, StatisticsAndTheirOrderings) {
     EXPECT_EQ(l["objects"][0]["kind"], "shading");
     EXPECT_EQ(l["objects"][0]["bbox"], Json::parse("[null,null,null,null]"));
 
+    // Operator names are the file's bytes; the answer is UTF-8 all the same.
+    l = listing_of("1 2 \xff\xfe");
+    EXPECT_EQ(l["stats"]["unhandled_operators"], Json::parse(R"(["\ufffd\ufffd"])"));
+    EXPECT_NO_THROW(l.dump());
+
     l = listing_of("");
     EXPECT_EQ(l["objects"], Json::array());
     EXPECT_EQ(l["stats"]["total_operations"], 0);
