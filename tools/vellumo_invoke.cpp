@@ -18,8 +18,9 @@
 // state between calls, such as the mark-editing session, can be driven), one a
 // line: NAME JSON-ARGS or NAME @FILE, optionally followed by --bytes KEY=FILE
 // and --out FILE as above. Blank lines and lines starting with # are skipped.
-// The text $LAST inside a line's arguments stands for the previous answer when
-// that answer was a JSON string (a session identifier, say). Each answer is
+// The text $LAST inside a line's arguments stands for the latest answer that
+// was a JSON string (a session identifier, say), so one opening serves the
+// lines after it. Each answer is
 // printed as above, errors too, but on standard output as "error: TEXT" so
 // the answers stay in order; the exit code is 1 when any command failed.
 #include "app/context.hpp"
@@ -165,13 +166,9 @@ int run_script(app::CallContext& context, const std::string& file) {
         if (!reply) {
             std::cout << "error: " << app::command_not_found(name) << "\n";
             ok = false;
-            last.reset();
             continue;
         }
-        if (reply->kind == app::Reply::Kind::Json && reply->value.is_string())
-            last = reply->value.get<std::string>();
-        else
-            last.reset();
+        if (reply->kind == app::Reply::Kind::Json && reply->value.is_string()) last = reply->value.get<std::string>();
         ok = print(std::move(*reply), out_file, std::cout, "error: ") && ok;
         std::cout.flush();
     }
