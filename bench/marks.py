@@ -51,6 +51,30 @@ def heavy_page(tmp, operations, name="heavy"):
     return out
 
 
+def picture_document(tmp, megabytes):
+    """One page painting a picture of random samples (it does not compress)."""
+    import os
+    width = 1000
+    height = megabytes * 1024 * 1024 // (3 * width)
+    samples = os.urandom(width * height * 3)
+    content = b"q 500 0 0 300 50 50 cm /Im0 Do Q"
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+               b"/Resources << /XObject << /Im0 5 0 R >> >> >>",
+               b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream",
+               b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+               b"/Length %d >>\nstream\n" % (width, height, len(samples)) + samples + b"\nendstream"]
+    raw = tmp / "picture-raw.pdf"
+    with open(raw, "wb") as f:
+        f.write(b"%PDF-1.7\n")
+        for i, o in enumerate(objects):
+            f.write(b"%d 0 obj\n" % (i + 1) + o + b"\nendobj\n")
+        f.write(b"trailer\n<< /Root 1 0 R /Size 6 >>\n%%EOF\n")
+    out = tmp / "picture.pdf"
+    normalise(raw, out)
+    return out
+
+
 def text_document(tmp, pages):
     ps = tmp / "text.ps"
     ps.write_text("%!PS\n/Times-Roman findfont 10 scalefont setfont\n"
@@ -62,12 +86,13 @@ def text_document(tmp, pages):
     return out
 
 
-def script(tmp, pdf, reads):
-    """A script that opens the file and lists `reads` (page indices)."""
+def script(tmp, pdf, reads, as_bytes=False):
+    """A script that opens the file (as Base64 text, or as a byte array the way
+    the page sends a Uint8Array) and lists `reads` (page indices)."""
     args = tmp / f"{pdf.stem}.json"
     args.write_text(json.dumps({"data": base64.b64encode(pdf.read_bytes()).decode()}))
-    path = tmp / f"{pdf.stem}-{len(reads)}.txt"
-    lines = [f"open_mark_session @{args}"]
+    path = tmp / f"{pdf.stem}-{len(reads)}{'-bytes' if as_bytes else ''}.txt"
+    lines = [f"open_mark_session {{}} --bytes data={pdf}" if as_bytes else f"open_mark_session @{args}"]
     lines += [json.dumps({"session": "$LAST", "pageIndex": p}).join(["read_page_marks ", ""]) for p in reads]
     path.write_text("\n".join(lines) + "\n")
     return path
@@ -107,11 +132,13 @@ def main():
                 list(range(pages)))
         empty = heavy_page(tmp, 0, "empty")
         base = peak_kib([str(INVOKE), "--script", str(script(tmp, empty, []))])
-        for pdf in (heavy, text):
-            peak = peak_kib([str(INVOKE), "--script", str(script(tmp, pdf, []))])
+        for pdf in (heavy, text, picture_document(tmp, 2 if SHORT else 30)):
             size = pdf.stat().st_size
-            print(f"open session on {pdf.name} ({size} bytes): peak {peak} KiB, {peak - base} KiB above an empty "
-                  f"document; {(peak - base) * 1024 / size:.1f} x the file size")
+            for as_bytes in (False, True):
+                peak = peak_kib([str(INVOKE), "--script", str(script(tmp, pdf, [], as_bytes))])
+                print(f"open session on {pdf.name} ({size} bytes, sent as {'bytes' if as_bytes else 'Base64'}): "
+                      f"peak {peak} KiB, {peak - base} KiB above an empty document; "
+                      f"{(peak - base) * 1024 / size:.1f} x the file size")
 
 
 if __name__ == "__main__":
