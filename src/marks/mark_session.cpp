@@ -10,9 +10,9 @@ namespace {
 
 const char kNotOpen[] = "That editing session is no longer open.";
 
-pdf::Document load(const pdf::Bytes& bytes) {
+pdf::Document load(pdf::Bytes bytes) {
     try {
-        return pdf::Document::load(bytes);
+        return pdf::Document::load(std::move(bytes));
     } catch (const pdf::LoadError& e) {
         throw CommandError(std::string("Failed to load PDF: ") + e.what());
     }
@@ -40,10 +40,10 @@ Object page_for_index(const pdf::Document& d, std::uint64_t index) {
 }
 
 void MarkSession::store(pdf::Bytes bytes, const std::string& id) {
-    pdf::Document document = load(bytes);
+    pdf::Document document = load(std::move(bytes));
     std::lock_guard lock(mutex_);
     slot_.reset();
-    slot_.emplace(Open{id, std::move(document), std::move(bytes)});
+    slot_.emplace(Open{id, std::move(document), {}});
 }
 
 void MarkSession::close_if_current(const std::string& id) {
@@ -74,7 +74,11 @@ auto MarkSession::guarded(const std::string& id, bool changes, Body body) {
     } catch (const CommandError&) {
         if (changes) {
             try {
-                slot_->document = pdf::Document::load(slot_->bytes);
+                if (slot_->bytes.empty())
+                    slot_->document = pdf::Document::load(slot_->document.source());
+                else
+                    slot_->document = pdf::Document::load(std::move(slot_->bytes));
+                slot_->bytes.clear();
             } catch (...) {
                 slot_.reset();
             }

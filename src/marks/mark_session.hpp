@@ -66,7 +66,9 @@ private:
     struct Open {
         std::string id;
         pdf::Document document;
-        pdf::Bytes bytes;  // the file the window holds
+        // The file the window holds when it is not the one the document was
+        // loaded from (after a change); empty until then.
+        pdf::Bytes bytes;
     };
 
     template <typename Body>

@@ -351,8 +351,16 @@ Document& Document::operator=(Document&&) noexcept = default;
 Document::~Document() = default;
 
 Document Document::load(const Bytes& bytes, const std::string& password) {
+    return load(Bytes(bytes), password);
+}
+
+const Bytes& Document::source() const {
+    return impl_->bytes;
+}
+
+Document Document::load(Bytes&& bytes, const std::string& password) {
     auto impl = std::make_unique<Impl>();
-    impl->bytes = bytes;
+    impl->bytes = std::move(bytes);
     try {
         impl->qpdf->setSuppressWarnings(true);
         impl->qpdf->setAttemptRecovery(true);

@@ -192,6 +192,10 @@ public:
     // as the owner password; "" is the empty user password).
     // Throws PasswordError or LoadError.
     static Document load(const Bytes& bytes, const std::string& password = "");
+    // The same, keeping the bytes themselves instead of a copy.
+    static Document load(Bytes&& bytes, const std::string& password = "");
+    // The bytes the document was loaded from (not its changes since).
+    const Bytes& source() const;
 
     Document(Document&&) noexcept;
     Document& operator=(Document&&) noexcept;

@@ -379,3 +379,24 @@ TEST(InterpreterOnRealPages, LibreOfficePage) {
 }
 
 }  // namespace
+
+#include "marks/annotations.hpp"
+
+namespace {
+
+TEST(Annotations, OnlyFileAttachmentsAreDropped) {
+    const auto doc = marks_test::one_page("", "<< >>", {
+        "[<< /Subtype /FileAttachment >> << /Subtype /Link >> << >> 42 7 0 R 99 0 R << /Subtype (FileAttachment) >> "
+        "<< /Subtype /FileAttachments >>]",                      // 5: the list
+        "<< /Type /Annot /Subtype /FileAttachment >>",           // 6
+        "<< /Type /Annot /Subtype /FileAttachment /Length 0 >>\nstream\n\nendstream",  // 7: a stream
+    });
+    auto d = vellumo::pdf::Document::load(doc);
+    const auto list = d.object({5, 0}).items();
+    std::vector<bool> kept;
+    for (const auto& e : list) kept.push_back(vellumo::marks::keeps_non_file_attachment(e));
+    EXPECT_EQ(kept, (std::vector<bool>{false, true, true, true, false, true, true, true}));
+    EXPECT_FALSE(vellumo::marks::keeps_non_file_attachment(d.object({6, 0})));
+}
+
+}  // namespace

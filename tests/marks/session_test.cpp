@@ -141,3 +141,38 @@ TEST(MarkSession, AChangeThatFailsHalfWayIsUndone) {
 }
 
 }  // namespace
+
+namespace {
+
+// The session's bodies wait for its lock and write whole files: they run on the
+// blocking pool, not on the runtime's workers.
+TEST(MarkSession, CommandsRunOnTheBlockingPool) {
+    const auto& table = vellumo::app::command_table();
+    for (const char* name : {"open_mark_session", "restore_mark_session", "close_mark_session", "read_page_marks",
+                             "edit_page_marks", "copy_marks_to_page", "replace_page_image"}) {
+        const auto* command = table.find(name);
+        ASSERT_NE(command, nullptr) << name;
+        EXPECT_EQ(command->mode, vellumo::app::RunMode::Pool) << name;
+    }
+}
+
+// Many requests at once, more than the harness has workers: each waits for the
+// lock on the blocking pool and is answered in full.
+TEST(MarkSession, ConcurrentRequestsAreEachAnswered) {
+    marks_test::Editor ed;
+    std::string content;
+    for (int i = 0; i < 20000; ++i) content += "0 0 m 1 1 l S\n";
+    const std::string id = ed.open(marks_test::one_page(content));
+    std::vector<std::future<vellumo::app::Reply>> replies;
+    for (int i = 0; i < 8; ++i)
+        replies.push_back(std::async(std::launch::async, [&] {
+            return ed.call("read_page_marks", {{"session", id}, {"pageIndex", 0}});
+        }));
+    for (auto& r : replies) {
+        const auto reply = r.get();
+        ASSERT_FALSE(reply.is_error());
+        EXPECT_EQ(reply.value["stats"]["paths"], 20000);
+    }
+}
+
+}  // namespace
