@@ -32,6 +32,8 @@ int category(const std::string& o) {
     return -1;
 }
 
+constexpr std::size_t kMaxCopyDepth = 64;
+
 struct StateLevel {
     std::array<std::optional<Operation>, 19> slots;
     Matrix matrix;
@@ -129,21 +131,32 @@ void copy_marks_to_page_body(pdf::Document& d, const Object& source_page, const 
     }
 
     // The graphics state of every q level open where the selection begins.
+    // Levels past the most that can be carried are only counted, so a page of
+    // a million q does not make a million levels.
     std::vector<StateLevel> levels(1);
+    std::size_t uncarried = 0;
     for (std::uint64_t i = 0; i < lo; ++i) {
         const Operation& op = ops[i];
         if (op.op == "q") {
-            levels.emplace_back();
+            if (levels.size() <= kMaxCopyDepth + 1)
+                levels.emplace_back();
+            else
+                ++uncarried;
         } else if (op.op == "Q") {
-            if (levels.size() > 1) levels.pop_back();
+            if (uncarried > 0)
+                --uncarried;
+            else if (levels.size() > 1)
+                levels.pop_back();
+        } else if (uncarried > 0) {
+            // state of a level that is refused below
         } else if (op.op == "cm") {
             if (auto m = matrix_from_operands(op.operands)) levels.back().matrix = multiply(*m, levels.back().matrix);
         } else if (int c = category(op.op); c >= 0) {
             levels.back().slots[static_cast<std::size_t>(c)] = op;
         }
     }
-    const std::size_t depth = levels.size() - 1;
-    if (depth > 64)
+    const std::size_t depth = levels.size() - 1 + uncarried;
+    if (depth > kMaxCopyDepth)
         throw CommandError("That element is nested " + std::to_string(depth) +
                            " levels deep, which is too far to copy from.");
     std::vector<Operation> list;

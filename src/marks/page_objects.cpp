@@ -214,14 +214,18 @@ Object form_resources(const Object& form, const Object& invoking) {
     return invoking.is_dictionary() ? invoking : Object();
 }
 
-std::optional<std::vector<Operation>> form_operations(const Object& form) {
+// A form's operations, parsed at most once per page walk; null when its
+// content cannot be read or parsed.
+std::shared_ptr<const std::vector<Operation>> form_operations(MarkCollector& c, ObjectId id, const Object& form) {
+    auto [it, fresh] = c.form_cache.try_emplace(id);
+    if (!fresh) return it->second;
     auto bytes = form_content_bytes(form);
-    if (!bytes) return std::nullopt;
+    if (!bytes) return nullptr;
     try {
-        return pdf::parse_content(*bytes);
+        it->second = std::make_shared<const std::vector<Operation>>(pdf::parse_content(*bytes));
     } catch (const pdf::Error&) {
-        return std::nullopt;
     }
+    return it->second;
 }
 
 }  // namespace
@@ -235,7 +239,7 @@ void count_form_uses(MarkCollector& c, const std::vector<Operation>& ops, const 
         const Object form = c.document.object(*id);
         if (!is_form(form)) continue;
         if (++c.form_uses[*id] != 1) continue;
-        if (auto inner = form_operations(form))
+        if (auto inner = form_operations(c, *id, form))
             count_form_uses(c, *inner, form_resources(form, resources), level + 1);
     }
 }
@@ -320,6 +324,7 @@ private:
 
     void step(const Operation& op) {
         if (!form_) ++c_.stats.total_operations;
+        else ++c_.form_operations;
         ++c_.operator_counts[op.op];
         const std::string& o = op.op;
         const auto& a = op.operands;
@@ -663,7 +668,7 @@ private:
         if (subtype.is_name("Form")) {
             ++c_.stats.form_invocations;
             c_.form_names.push_back(name);
-            if (level_ > kMaxLevel - 1) return;
+            if (level_ > kMaxLevel - 1 || c_.form_operations >= kFormOperationBudget) return;
             // A form that paints itself, directly or through others, is not
             // entered again.
             if (std::find(c_.form_stack.begin(), c_.form_stack.end(), *id) != c_.form_stack.end()) return;
@@ -672,7 +677,7 @@ private:
             if (matrix.is_array())
                 if (auto m = matrix_from_operands(matrix.items())) placement = *m;
             const Object resources = form_resources(x, resources_);
-            auto ops = form_operations(x);
+            auto ops = form_operations(c_, *id, x);
             if (!ops) return;
             auto uses = c_.form_uses.find(*id);
             FormContext context{name, *id, uses != c_.form_uses.end() && uses->second >= 2};

@@ -9,8 +9,10 @@
 // the wrong kind, missing resources and unreadable forms are passed over.
 //
 // Bounds that a hostile file cannot exceed:
-//  - forms are walked at most 8 levels deep, and a form already being walked
-//    (one that paints itself, directly or through others) is not entered again;
+//  - forms are walked at most 8 levels deep, a form already being walked
+//    (one that paints itself, directly or through others) is not entered again,
+//    and no form is entered once kFormOperationBudget operations have been
+//    interpreted inside forms (their invocations are still counted);
 //  - at most kMarkLimit + 1 marks are kept; past that, marks are only counted;
 //  - path outlines are thinned to about a thousand points per mark.
 //
@@ -22,6 +24,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -54,6 +57,10 @@ std::optional<Matrix> matrix_from_operands(const std::vector<Object>& operands);
 inline constexpr std::size_t kMarkLimit = 15000;
 // Streams at levels 0 to kMaxLevel are walked (the page is level 0).
 inline constexpr int kMaxLevel = 8;
+// Operations interpreted inside forms in one page walk, past which no further
+// form is entered: forms that paint each other many times over would
+// otherwise multiply the work at every level.
+inline constexpr std::uint64_t kFormOperationBudget = 2'000'000;
 
 struct PageMark {
     std::string kind;  // "path", "text", "image", "shading"
@@ -112,6 +119,9 @@ struct MarkCollector {
     std::unordered_set<ObjectId, pdf::ObjectIdHash> hidden_groups;
     // The forms being walked, outermost first.
     std::vector<ObjectId> form_stack;
+    std::uint64_t form_operations = 0;
+    // Each form's operations, parsed once per page walk (none: unreadable).
+    std::unordered_map<ObjectId, std::shared_ptr<const std::vector<Operation>>, pdf::ObjectIdHash> form_cache;
 };
 
 // The pre-pass: how often each form is painted (streams at levels 0 to 7).

@@ -134,6 +134,11 @@ TEST(CopyMarks, Refusals) {
     Editor ed;
     auto id = ed.open(two_pages(deep + "0 0 1 1 re f"));
     EXPECT_EQ(error_of(copy(ed, id, "[[65,66]]")), "That element is nested 65 levels deep, which is too far to copy from.");
+    std::string very_deep;
+    for (int i = 0; i < 200000; ++i) very_deep += "q ";
+    id = ed.open(two_pages(very_deep + "0 0 1 1 re f"));
+    EXPECT_EQ(error_of(copy(ed, id, "[[200000,200001]]")),
+              "That element is nested 200000 levels deep, which is too far to copy from.");
     id = ed.open(two_pages(deep.substr(2) + "0 0 1 1 re f"));
     auto r = copy(ed, id, "[[64,65]]");
     EXPECT_FALSE(r.is_error()) << r.value.dump();

@@ -6,6 +6,7 @@
 #include "support.hpp"
 
 #include <cctype>
+#include <chrono>
 #include <map>
 
 namespace {
@@ -237,6 +238,28 @@ TEST(Interpreter, FormsAreWalkedEightLevelsDeep) {
     EXPECT_EQ(l["objects"].size(), 8u);
     EXPECT_EQ(l["stats"]["form_invocations"], 9);
     EXPECT_EQ(l["stats"]["distinct_forms"], 9);
+}
+
+TEST(Interpreter, FormsPaintingEachOtherManyTimesOverStayBounded) {
+    // Each of eight forms paints the next 300 times: 300^8 paintings if all
+    // were walked.
+    std::vector<std::string> objs;
+    for (int i = 1; i <= 8; ++i) {
+        std::string content = "0 0 1 1 re f";
+        const std::string next = "/F" + std::to_string(i + 1);
+        for (int k = 0; k < 300; ++k) content += " " + next + " Do";
+        objs.push_back(fixtures::stream("/Type /XObject /Subtype /Form /BBox [0 0 9 9] /Resources << /XObject << " +
+                                            next + " " + std::to_string(i + 5) + " 0 R >> >>",
+                                        content));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const Json l = listing_of("/F1 Do", "<< /XObject << /F1 5 0 R >> >>", objs);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    // About two million operations were interpreted inside forms, then no
+    // further form was entered.
+    EXPECT_GT(l["stats"]["form_invocations"], 6000);
+    EXPECT_LT(l["stats"]["form_invocations"], 10000);
+    EXPECT_EQ(l["stats"]["distinct_forms"], 8);
 }
 
 TEST(Interpreter, HiddenOptionalContentIsCountedNotListed) {
