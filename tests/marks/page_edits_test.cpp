@@ -238,3 +238,28 @@ TEST(PageEdits, AFormStreamIsRewrittenInPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PageEdits, APageOfSeveralContentStreamsIsOneListOfOperations) {
+    // The colour is set in the first stream, the square painted in the second.
+    const Bytes doc = fixtures::make_pdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents [4 0 R 5 0 R] >>",
+        fixtures::stream("", "1 0 0 rg 20 20 50 50 re"),
+        fixtures::stream("", "f 0 0 1 rg 150 150 60 60 re f"),
+    });
+    Editor ed;
+    const auto id = ed.open(doc);
+    const Json marks = ed.read(id);
+    ASSERT_EQ(marks["objects"].size(), 2u);
+    EXPECT_EQ(marks["objects"][0]["op_start"], 1);
+    EXPECT_EQ(marks["objects"][0]["op_end"], 2);
+    EXPECT_EQ(marks["objects"][1]["op_end"], 5);
+    const Bytes edited = ed.edit(id, Json::parse(R"([{"kind":"delete","op_end":2}])"));
+    EXPECT_TRUE(fixtures::qpdf_checks(edited));
+    EXPECT_EQ(pixels(edited), pixels(one_page("0 0 1 rg 150 150 60 60 re f")));
+}
+
+}  // namespace
