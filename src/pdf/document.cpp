@@ -441,13 +441,6 @@ Object Document::add_stream(const Object& dictionary, const Bytes& data) {
     }
 }
 
-std::uint32_t Document::max_object_number() const {
-    std::uint32_t n = 0;
-    for (const auto& o : impl_->qpdf->getAllObjects())
-        n = std::max(n, static_cast<std::uint32_t>(o.getObjectID()));
-    return n;
-}
-
 void Document::set_page_content(const Object& page, std::string_view content) {
     try {
         QPDFObjectHandle p = Access::get(page);

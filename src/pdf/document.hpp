@@ -226,8 +226,6 @@ public:
     // from the data; a Filter entry describes the data as given). It takes
     // the next free object number. Answers a reference to it.
     Object add_stream(const Object& dictionary, const Bytes& data);
-    // The highest object number in use.
-    std::uint32_t max_object_number() const;
     // Makes `page`'s content one new stream holding `content`, unfiltered
     // (the writer compresses it). Throws Error.
     void set_page_content(const Object& page, std::string_view content);
