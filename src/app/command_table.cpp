@@ -5,6 +5,7 @@
 #include "desktop/desktop.hpp"
 #include "diagnostics/diagnostics.hpp"
 #include "files/files.hpp"
+#include "marks/commands.hpp"
 #include "recovery/recovery_store.hpp"
 #include "pdf/commands.hpp"
 #include "tools/commands.hpp"
@@ -22,6 +23,7 @@ const CommandTable& command_table() {
         diagnostics::register_diagnostics_commands(t);
         desktop::register_desktop_commands(t);
         pdf::register_pdf_commands(t);
+        marks::register_marks_commands(t);
         tools::register_tools_commands(t);
         devices::register_devices_commands(t);
         return t;

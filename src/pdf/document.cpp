@@ -13,6 +13,7 @@
 #include <qpdf/QPDFWriter.hh>
 #include <qpdf/QUtil.hh>
 
+#include <algorithm>
 #include <new>
 #include <unordered_set>
 
@@ -132,6 +133,10 @@ Object Object::integer(long long v) {
 Object Object::real(double v) {
     return Access::make(QPDFObjectHandle::newReal(v, 6, true));
 }
+Object Object::real_text(std::string_view text) {
+    return Access::make(QPDFObjectHandle::newReal(std::string(text)));
+}
+
 Object Object::name(std::string_view n) {
     return Access::make(QPDFObjectHandle::newName(slash(n)));
 }
@@ -299,6 +304,26 @@ Bytes Object::raw_data() const {
     }
 }
 
+void Object::replace_stream(const Object& dictionary, const Bytes& data) {
+    try {
+        QPDFObjectHandle h = Access::get(*this);
+        if (!h.isStream()) throw Error("not a stream: " + describe());
+        QPDFObjectHandle d = Access::get(dictionary);
+        QPDFObjectHandle filter = d.hasKey("/Filter") ? d.getKey("/Filter") : QPDFObjectHandle::newNull();
+        QPDFObjectHandle parms = d.hasKey("/DecodeParms") ? d.getKey("/DecodeParms") : QPDFObjectHandle::newNull();
+        h.replaceDict(d.shallowCopy());
+        h.replaceStreamData(std::string(data.begin(), data.end()), filter, parms);
+    } catch (...) {
+        rethrow_as_error();
+    }
+}
+
+Object Object::shallow_copy() const {
+    QPDFObjectHandle h = Access::get(*this);
+    if (!h.isInitialized() || !(h.isDictionary() || h.isArray())) return Object();
+    return Access::make(h.shallowCopy());
+}
+
 std::string Object::describe() const {
     static const char* const names[] = {"null", "boolean", "integer",    "real",   "string",
                                         "name", "array",   "dictionary", "stream", "object"};
@@ -326,8 +351,16 @@ Document& Document::operator=(Document&&) noexcept = default;
 Document::~Document() = default;
 
 Document Document::load(const Bytes& bytes, const std::string& password) {
+    return load(Bytes(bytes), password);
+}
+
+const Bytes& Document::source() const {
+    return impl_->bytes;
+}
+
+Document Document::load(Bytes&& bytes, const std::string& password) {
     auto impl = std::make_unique<Impl>();
-    impl->bytes = bytes;
+    impl->bytes = std::move(bytes);
     try {
         impl->qpdf->setSuppressWarnings(true);
         impl->qpdf->setAttemptRecovery(true);
@@ -395,6 +428,27 @@ Object Document::object(ObjectId id) const {
 
 void Document::remove_object(ObjectId id) {
     impl_->qpdf->replaceObject(static_cast<int>(id.number), id.generation, QPDFObjectHandle::newNull());
+}
+
+Object Document::add_stream(const Object& dictionary, const Bytes& data) {
+    try {
+        QPDFObjectHandle s = QPDFObjectHandle::newStream(impl_->qpdf.get());
+        Object o = Access::make(s);
+        o.replace_stream(dictionary, data);
+        return o;
+    } catch (...) {
+        rethrow_as_error();
+    }
+}
+
+void Document::set_page_content(const Object& page, std::string_view content) {
+    try {
+        QPDFObjectHandle p = Access::get(page);
+        if (!p.isDictionary()) throw Error("the page is not a dictionary");
+        p.replaceKey("/Contents", QPDFObjectHandle::newStream(impl_->qpdf.get(), std::string(content)));
+    } catch (...) {
+        rethrow_as_error();
+    }
 }
 
 namespace {

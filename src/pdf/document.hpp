@@ -100,6 +100,8 @@ public:
     static Object boolean(bool v);
     static Object integer(long long v);
     static Object real(double v);
+    // A real written with exactly this text (a number such as "0.5" or "-12").
+    static Object real_text(std::string_view text);
     static Object name(std::string_view n);  // without "/"
     static Object string(std::string_view bytes);
     static Object array(const std::vector<Object>& items = {});
@@ -157,6 +159,14 @@ public:
     // The stored bytes.
     Bytes raw_data() const;
 
+    // Replaces a stream's dictionary and data: the dictionary's entries become
+    // the stream's (Length is set from the data). Throws Error when this is
+    // not a stream.
+    void replace_stream(const Object& dictionary, const Bytes& data);
+    // A direct copy of a dictionary or array one level deep (the entries are
+    // shared); a stream or other kind gives null.
+    Object shallow_copy() const;
+
     // A short description for messages: "dictionary 12 0 R" and the like.
     std::string describe() const;
     // The object in PDF syntax; a reference as "12 0 R".
@@ -182,6 +192,10 @@ public:
     // as the owner password; "" is the empty user password).
     // Throws PasswordError or LoadError.
     static Document load(const Bytes& bytes, const std::string& password = "");
+    // The same, keeping the bytes themselves instead of a copy.
+    static Document load(Bytes&& bytes, const std::string& password = "");
+    // The bytes the document was loaded from (not its changes since).
+    const Bytes& source() const;
 
     Document(Document&&) noexcept;
     Document& operator=(Document&&) noexcept;
@@ -207,6 +221,14 @@ public:
     Object object(ObjectId id) const;
     // Removes the object: references to it read as null from now on.
     void remove_object(ObjectId id);
+
+    // A new indirect stream with the entries of `dictionary` (Length is set
+    // from the data; a Filter entry describes the data as given). It takes
+    // the next free object number. Answers a reference to it.
+    Object add_stream(const Object& dictionary, const Bytes& data);
+    // Makes `page`'s content one new stream holding `content`, unfiltered
+    // (the writer compresses it). Throws Error.
+    void set_page_content(const Object& page, std::string_view content);
 
     // The whole document, written without encryption. Throws SaveError.
     Bytes save() const;
