@@ -3,9 +3,12 @@
 
 #include "platform/text.hpp"
 
-#include "platform/text.hpp"
-
 #include <qpdf/Buffer.hh>
+#include <qpdf/Pl_Buffer.hh>
+#include <qpdf/Pl_Count.hh>
+#include <qpdf/Pl_Discard.hh>
+#include <qpdf/Pl_Flate.hh>
+#include <qpdf/QPDFAcroFormDocumentHelper.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -299,6 +302,32 @@ Bytes Object::raw_data() const {
     }
 }
 
+std::uint64_t Object::stored_size() const {
+    if (!is_stream()) return 0;
+    try {
+        Pl_Discard discard;
+        Pl_Count count("count", &discard);
+        Access::get(*this).pipeStreamData(&count, 0, qpdf_dl_none);
+        return static_cast<std::uint64_t>(count.getCount());
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+void Object::set_stream(const Object& dictionary, const Bytes& stored) {
+    if (!is_stream()) return;
+    QPDFObjectHandle s = Access::get(*this);
+    QPDFObjectHandle d = QPDFObjectHandle::newDictionary();
+    QPDFObjectHandle src = dict_of(Access::get(dictionary));
+    if (src.isInitialized())
+        for (const auto& k : src.getKeys()) d.replaceKey(k, src.getKey(k));
+    QPDFObjectHandle filter = d.hasKey("/Filter") ? d.getKey("/Filter") : QPDFObjectHandle::newNull();
+    QPDFObjectHandle parms = d.hasKey("/DecodeParms") ? d.getKey("/DecodeParms") : QPDFObjectHandle::newNull();
+    s.replaceDict(d);
+    s.replaceStreamData(std::string(stored.begin(), stored.end()), filter, parms);
+    s.getDict().replaceKey("/Length", QPDFObjectHandle::newInteger(static_cast<long long>(stored.size())));
+}
+
 std::string Object::describe() const {
     static const char* const names[] = {"null", "boolean", "integer",    "real",   "string",
                                         "name", "array",   "dictionary", "stream", "object"};
@@ -395,6 +424,63 @@ Object Document::object(ObjectId id) const {
 
 void Document::remove_object(ObjectId id) {
     impl_->qpdf->replaceObject(static_cast<int>(id.number), id.generation, QPDFObjectHandle::newNull());
+}
+
+Object Document::add_object(const Object& value) {
+    QPDFObjectHandle v = Access::get(value);
+    if (!v.isInitialized()) v = QPDFObjectHandle::newNull();
+    if (v.isIndirect()) v = QPDFObjectHandle::newNull();
+    return Access::make(impl_->qpdf->makeIndirectObject(v));
+}
+
+void Document::replace_object(ObjectId id, const Object& value) {
+    QPDFObjectHandle v = Access::get(value);
+    if (!v.isInitialized()) v = QPDFObjectHandle::newNull();
+    try {
+        impl_->qpdf->replaceObject(static_cast<int>(id.number), id.generation, v);
+    } catch (...) {
+        rethrow_as_error();
+    }
+}
+
+Object Document::add_stream(std::string_view data) {
+    return Access::make(impl_->qpdf->newStream(std::string(data)));
+}
+
+Document Document::copy() const {
+    return load(save());
+}
+
+void Document::compress_unfiltered_streams() {
+    for (auto& o : impl_->qpdf->getAllObjects()) {
+        if (!o.isStream() || o.getDict().hasKey("/Filter")) continue;
+        try {
+            auto data = o.getRawStreamData();
+            Pl_Buffer out("flate out");
+            Pl_Flate flate("flate", &out, Pl_Flate::a_deflate);
+            flate.write(data->getBuffer(), data->getSize());
+            flate.finish();
+            auto packed = out.getBufferSharedPointer();
+            if (packed->getSize() >= data->getSize()) continue;
+            o.replaceStreamData(std::string(reinterpret_cast<const char*>(packed->getBuffer()), packed->getSize()),
+                                QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+bool Document::generate_form_appearances() {
+    try {
+        QPDFObjectHandle form = impl_->qpdf->getRoot().getKey("/AcroForm");
+        if (!form.isDictionary()) return false;
+        QPDFObjectHandle need = form.getKey("/NeedAppearances");
+        if (!need.isBool() || !need.getBoolValue()) return false;
+        QPDFAcroFormDocumentHelper helper(*impl_->qpdf);
+        helper.generateAppearancesIfNeeded();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 namespace {

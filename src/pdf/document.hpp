@@ -156,6 +156,12 @@ public:
     std::optional<Bytes> decoded_data() const;
     // The stored bytes.
     Bytes raw_data() const;
+    // The number of stored bytes, counted without holding them; 0 when not a stream.
+    std::uint64_t stored_size() const;
+    // Makes this stream's dictionary a copy of `dictionary` (its entries, not
+    // the object) and its stored bytes `stored`, still encoded by the filters
+    // that dictionary names; Length becomes stored.size(). Nothing when not a stream.
+    void set_stream(const Object& dictionary, const Bytes& stored);
 
     // A short description for messages: "dictionary 12 0 R" and the like.
     std::string describe() const;
@@ -207,6 +213,26 @@ public:
     Object object(ObjectId id) const;
     // Removes the object: references to it read as null from now on.
     void remove_object(ObjectId id);
+    // A new indirect object holding `value` (a direct object), numbered one above
+    // the highest object number, generation 0. Returns the reference.
+    Object add_object(const Object& value);
+    // Replaces the value of an existing indirect object with `value` (a direct
+    // object). Throws Error when `value` is a stream or a reference.
+    void replace_object(ObjectId id, const Object& value);
+    // A new indirect stream without filters holding `data`, its dictionary only
+    // Length, numbered like add_object. Returns the reference.
+    Object add_stream(std::string_view data);
+    // A complete, independent copy of the document (written and read again, so
+    // the copy's object numbers may differ). Throws Error.
+    Document copy() const;
+    // Compresses with Flate every stream that has no filter, keeping the
+    // compressed bytes only where they are smaller. Never fails: a stream whose
+    // data cannot be read is left as it is.
+    void compress_unfiltered_streams();
+    // When the catalog's AcroForm asks for it (NeedAppearances true), gives the
+    // text and choice fields new appearance streams that show their values and
+    // clears NeedAppearances. Returns whether it did. Never fails.
+    bool generate_form_appearances();
 
     // The whole document, written without encryption. Throws SaveError.
     Bytes save() const;
