@@ -66,6 +66,18 @@ void rewrite_references(Object& o, const std::map<ObjectId, ObjectId>& map, cons
     }
 }
 
+// A direct copy of a value that holds no other object.
+Object scalar_copy(const Object& o) {
+    switch (o.kind()) {
+    case Object::Kind::Boolean: return Object::boolean(*o.boolean_value());
+    case Object::Kind::Integer: return Object::integer(*o.integer_value());
+    case Object::Kind::Real: return Object::real(*o.number_value());
+    case Object::Kind::Name: return Object::name(o.name_value());
+    case Object::Kind::String: return Object::string(o.string_bytes());
+    default: return Object::null();
+    }
+}
+
 }  // namespace
 
 std::uint32_t merge_duplicate_streams(Document& doc) {
@@ -120,12 +132,20 @@ Object ObjectCopier::reference_to(const Object& ref) {
     if (auto it = pages_.find(id); it != pages_.end()) return destination_.object(it->second);
     if (auto it = copied_.find(id); it != copied_.end()) return destination_.object(it->second);
     // The new number is taken before the value is copied, so a cycle back to
-    // this object finds it in the map. Streams get their stream object at once
-    // (libqpdf cannot turn a placeholder into a stream); other values a null
-    // placeholder that is replaced when the work list reaches it.
-    Object target = ref.is_stream() ? destination_.add_stream("") : destination_.add_object(Object::null());
+    // this object finds it in the map. Containers get an empty object of their
+    // kind (libqpdf neither turns a placeholder into a stream nor keeps a key
+    // whose value is null), filled when the work list reaches it.
+    Object target;
+    if (ref.is_stream())
+        target = destination_.add_stream("");
+    else if (ref.is_dictionary())
+        target = destination_.add_object(Object::dictionary());
+    else if (ref.is_array())
+        target = destination_.add_object(Object::array());
+    else
+        target = destination_.add_object(scalar_copy(ref));
     copied_[id] = target.id();
-    pending_.emplace_back(ref, target);
+    if (ref.is_stream() || ref.is_dictionary() || ref.is_array()) pending_.emplace_back(ref, target);
     return target;
 }
 
@@ -157,19 +177,14 @@ Object ObjectCopier::copy(const Object& o) {
             for (const auto& key : src.keys())
                 if (key != "Length") dict.set(key, copy_direct(src.get(key), 1));
             dst.set_stream(dict, src.raw_data());
-        } else if (src.is_dictionary_like() || src.is_array()) {
-            // A copy of the value, read through the reference: a direct value.
-            Object value = src.is_array() ? Object::array() : Object::dictionary();
-            if (src.is_array()) {
-                std::vector<Object> items;
-                for (const auto& item : src.items()) items.push_back(copy_direct(item, 1));
-                value = Object::array(items);
-            } else {
-                for (const auto& key : src.keys()) value.set(key, copy_direct(src.get(key), 1));
-            }
+        } else if (src.is_array()) {
+            std::vector<Object> items;
+            for (const auto& item : src.items()) items.push_back(copy_direct(item, 1));
+            destination_.replace_object(dst.id(), Object::array(items));
+        } else {
+            Object value = Object::dictionary();
+            for (const auto& key : src.keys()) value.set(key, copy_direct(src.get(key), 1));
             destination_.replace_object(dst.id(), value);
-        } else if (!src.is_null()) {
-            destination_.replace_object(dst.id(), copy_direct(src, 1));
         }
     }
     return result;
