@@ -162,7 +162,7 @@ Object ObjectCopier::copy_direct(const Object& o, int depth) {
         for (const auto& key : o.keys()) d.set(key, copy_direct(o.get(key), depth + 1));
         return d;
     }
-    return o;  // null, boolean, number, string, name: values, shared safely
+    return scalar_copy(o);  // a fresh value: libqpdf ties even direct values to their document
 }
 
 Object ObjectCopier::copy(const Object& o) {

@@ -65,3 +65,42 @@ inline std::vector<std::string> one_page(const std::string& page_extra, const st
 }
 
 }  // namespace compress_test
+
+namespace compress_test {
+
+// A two-page document: page 1 holds a filled text field (value `value`, its
+// appearance showing `shown`), a link to page 2 and a check box; page 2 a
+// square comment with its pop-up. Helvetica comes from the form's resources.
+inline Bytes form_and_comments_pdf(const std::string& value = "Hello", const std::string& shown = "Hello",
+                                   bool need_appearances = false) {
+    const std::string tx = "/Tx BMC q BT /Helv 14 Tf 0 g 4 8 Td (" + shown + ") Tj ET Q EMC";
+    const std::string square = "1 0 0 RG 3 w 2 2 96 46 re S";
+    const std::string check = "0 0 1 rg 2 2 16 16 re f";
+    const std::string content = "BT /F1 18 Tf 40 700 Td (Page one) Tj ET";
+    const std::string content2 = "BT /F1 18 Tf 40 700 Td (Page two) Tj ET";
+    return raw_pdf({
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R 8 0 R] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 13 0 R >> >>" +
+            std::string(need_appearances ? " /NeedAppearances true" : "") + " >> >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 14 0 R /Resources << /Font << /F1 13 0 R >> >> "
+        "/Annots [5 0 R 7 0 R 8 0 R] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 15 0 R /Resources << /Font << /F1 13 0 R >> >> "
+        "/Annots [10 0 R 11 0 R] >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (" + value +
+            ") /DA (/Helv 14 Tf 0 g) /Rect [100 600 300 630] /P 3 0 R /F 4 /AP << /N 6 0 R >> >>",
+        fixtures::stream("/Type /XObject /Subtype /Form /BBox [0 0 200 30] /Resources << /Font << /Helv 13 0 R >> >>", tx),
+        "<< /Type /Annot /Subtype /Link /Rect [100 500 200 520] /Border [0 0 0] /Dest [4 0 R /Fit] >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Btn /T (agree) /V /Yes /AS /Yes /Rect [100 450 120 470] /P 3 0 R /F 4 "
+        "/AP << /N << /Yes 9 0 R >> >> >>",
+        fixtures::stream("/Type /XObject /Subtype /Form /BBox [0 0 20 20]", check),
+        "<< /Type /Annot /Subtype /Square /Rect [100 300 200 350] /C [1 0 0] /T (Reviewer) /Contents (Look here) "
+        "/P 4 0 R /F 4 /Popup 11 0 R /AP << /N 12 0 R >> >>",
+        "<< /Type /Annot /Subtype /Popup /Rect [200 300 300 400] /Parent 10 0 R >>",
+        fixtures::stream("/Type /XObject /Subtype /Form /BBox [0 0 100 50]", square),
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+        fixtures::stream("", content),
+        fixtures::stream("", content2),
+    });
+}
+
+}  // namespace compress_test
