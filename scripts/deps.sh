@@ -25,6 +25,8 @@ DEBIAN_PACKAGES=(
   fonts-dejavu-core fonts-droid-fallback
   # pictures in other formats for the tests
   imagemagick
+  # a text-heavy document made by LibreOffice for the optimiser's tests
+  libreoffice-writer-nogui
   util-linux coreutils curl python3-pytest
   # desktop services and their tests: printing to a virtual CUPS printer, the
   # default application, the icon scaled at build time, the update check's test CA
