@@ -246,3 +246,48 @@ TEST(CompressPdfCommand, Refusals) {
         EXPECT_EQ(r.value.get<std::string>().substr(0, c.error.size()), c.error) << c.args;
     }
 }
+
+TEST(CompressDocument, HostileStructuresEnd) {
+    // A comment whose pop-up names it back, a chain of 5000 replies, an outline
+    // that loops and one nested 300 deep, a name tree whose kid is its root,
+    // and an entry nested 400 arrays deep.
+    std::vector<std::string> objs{
+        "<< /Type /Catalog /Pages 2 0 R /Outlines 6 0 R /Names << /EmbeddedFiles 9 0 R >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [4 0 R 5 0 R] >>",
+        "<< /Type /Annot /Subtype /Text /Rect [0 0 10 10] /Popup 5 0 R /IRT 11 0 R /Deep " + std::string(400, '[') + "1" +
+            std::string(400, ']') + " >>",
+        "<< /Type /Annot /Subtype /Popup /Rect [0 0 10 10] /Parent 4 0 R >>",
+        "<< /First 7 0 R >>",
+        "<< /Next 8 0 R /First 10 0 R >>",
+        "<< /Next 7 0 R >>",
+        "<< /Kids [9 0 R] /Names [(a) 1] >>",
+        "",  // the deep outline's first item, filled below
+    };
+    // Objects 10 .. 309: the nested outline items; 310 .. : the replies.
+    const int depth = 300, replies = 5000;
+    objs.pop_back();
+    for (int i = 0; i < depth; ++i)
+        objs.push_back(i + 1 < depth ? "<< /First " + std::to_string(11 + i) + " 0 R >>" : "<< >>");
+    // Object 11 is an outline item and also the head of the reply chain: the
+    // chain starts at 310.
+    objs[3] = "<< /Type /Annot /Subtype /Text /Rect [0 0 10 10] /Popup 5 0 R /IRT 310 0 R /Deep " +
+              std::string(400, '[') + "1" + std::string(400, ']') + " >>";
+    for (int i = 0; i < replies; ++i)
+        objs.push_back("<< /Type /Annot /Subtype /Text /Rect [0 0 10 10] /IRT " +
+                       std::to_string(i + 1 < replies ? 311 + i : 310) + " 0 R >>");
+    const Bytes input = raw_pdf(objs);
+    const auto features = count_document_features(Document::load(input));
+    EXPECT_EQ(features.bookmarks, 2u + 64u);  // the first 65 levels: two items on the first
+    EXPECT_EQ(features.attachments, 1u);
+
+    const auto kept = compress_document(input, options(R"({"preset":"lossless","merge_layers":true})"), real_tools());
+    EXPECT_TRUE(fixtures::qpdf_checks(kept.data));
+    EXPECT_EQ(kept.report.features_after.comments, 1u);
+    const auto flat = compress_document(
+        input,
+        options(R"({"preset":"lossless","flatten_comments":true,"remove_attachments":true,"remove_scripts":true})"),
+        real_tools());
+    EXPECT_TRUE(fixtures::qpdf_checks(flat.data));
+    EXPECT_EQ(flat.report.features_after.comments, 0u);
+}
