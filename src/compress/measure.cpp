@@ -80,11 +80,16 @@ SizeBreakdown measure_sizes(const Document& doc, std::uint64_t file_size) {
         const Object subtype = o.get("Subtype");
         const Object type = o.get("Type");
         std::uint64_t* bucket = nullptr;
-        if (subtype.is_name("Image")) bucket = &s.images;
-        else if (fonts.count(id)) bucket = &s.fonts;
-        else if (contents.count(id) || subtype.is_name("Form")) bucket = &s.content;
-        else if (type.is_name("Metadata")) bucket = &s.metadata;
-        else if (type.is_name("EmbeddedFile")) bucket = &s.attachments;
+        if (subtype.is_name("Image"))
+            bucket = &s.images;
+        else if (fonts.count(id))
+            bucket = &s.fonts;
+        else if (contents.count(id) || subtype.is_name("Form"))
+            bucket = &s.content;
+        else if (type.is_name("Metadata"))
+            bucket = &s.metadata;
+        else if (type.is_name("EmbeddedFile"))
+            bucket = &s.attachments;
         if (bucket) *bucket += o.stored_size();
     }
     s.total = file_size;
@@ -104,9 +109,12 @@ DocumentFeatures count_document_features(const Document& doc) {
             const Object subtype = a.get("Subtype");
             if (!subtype.is_name()) continue;
             const std::string name = subtype.name_value();
-            if (name == "Link") ++f.links;
-            else if (name == "Popup") continue;
-            else if (name == "Widget") ++f.form_fields;
+            if (name == "Link")
+                ++f.links;
+            else if (name == "Popup")
+                continue;
+            else if (name == "Widget")
+                ++f.form_fields;
             else {
                 ++f.comments;
                 if (name == "FileAttachment") ++file_attachments;

@@ -69,12 +69,18 @@ void rewrite_references(Object& o, const std::map<ObjectId, ObjectId>& map, cons
 // A direct copy of a value that holds no other object.
 Object scalar_copy(const Object& o) {
     switch (o.kind()) {
-    case Object::Kind::Boolean: return Object::boolean(*o.boolean_value());
-    case Object::Kind::Integer: return Object::integer(*o.integer_value());
-    case Object::Kind::Real: return Object::real(*o.number_value());
-    case Object::Kind::Name: return Object::name(o.name_value());
-    case Object::Kind::String: return Object::string(o.string_bytes());
-    default: return Object::null();
+        case Object::Kind::Boolean:
+            return Object::boolean(*o.boolean_value());
+        case Object::Kind::Integer:
+            return Object::integer(*o.integer_value());
+        case Object::Kind::Real:
+            return Object::real(*o.number_value());
+        case Object::Kind::Name:
+            return Object::name(o.name_value());
+        case Object::Kind::String:
+            return Object::string(o.string_bytes());
+        default:
+            return Object::null();
     }
 }
 

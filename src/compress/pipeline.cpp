@@ -44,9 +44,12 @@ Losses annotations_of(const Document& doc) {
         for (const auto& a : page_annotations(page)) {
             if (!a.is_dictionary_like()) continue;
             const Object s = a.get("Subtype");
-            if (s.is_name("Link")) ++l.links;
-            else if (s.is_name("Widget")) ++l.form_fields;
-            else if (!s.is_name("Popup")) ++l.comments;
+            if (s.is_name("Link"))
+                ++l.links;
+            else if (s.is_name("Widget"))
+                ++l.form_fields;
+            else if (!s.is_name("Popup"))
+                ++l.comments;
         }
     return l;
 }

@@ -76,8 +76,8 @@ void remove_scripts(Document& doc, std::vector<LogEntry>& log) {
         }
         for (const char* key : {"A", "OpenAction"}) {
             const Object v = o.get(key);
-            const bool script = v.is_reference() ? scripts.count(v.id()) > 0
-                                                 : v.is_dictionary() && is_script_kind(v.get("S"));
+            const bool script =
+                v.is_reference() ? scripts.count(v.id()) > 0 : v.is_dictionary() && is_script_kind(v.get("S"));
             if (script) {
                 o.remove(key);
                 ++n;

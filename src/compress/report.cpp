@@ -10,21 +10,29 @@ namespace {
 
 std::string found(const Json& v) {
     switch (v.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return v.get<bool>() ? "boolean `true`" : "boolean `false`";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "integer `" + v.dump() + "`";
-    case Json::value_t::number_float: return "floating point `" + v.dump() + "`";
-    case Json::value_t::string: return "string " + v.dump(-1, ' ', false, Json::error_handler_t::replace);
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
-    default: return "a value";
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return v.get<bool>() ? "boolean `true`" : "boolean `false`";
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned:
+            return "integer `" + v.dump() + "`";
+        case Json::value_t::number_float:
+            return "floating point `" + v.dump() + "`";
+        case Json::value_t::string:
+            return "string " + v.dump(-1, ' ', false, Json::error_handler_t::replace);
+        case Json::value_t::array:
+            return "sequence";
+        case Json::value_t::object:
+            return "map";
+        default:
+            return "a value";
     }
 }
 
 [[noreturn]] void refuse(const Json& v, std::string_view expected, std::string_view key) {
-    throw std::invalid_argument("invalid type: " + found(v) + ", expected " + std::string(expected) +
-                                " for field `" + std::string(key) + "`");
+    throw std::invalid_argument("invalid type: " + found(v) + ", expected " + std::string(expected) + " for field `" +
+                                std::string(key) + "`");
 }
 
 const Json* member(const Json& o, std::string_view key) {
@@ -69,7 +77,8 @@ std::string dpi_text(std::optional<std::uint32_t> given, std::uint32_t preset) {
 }  // namespace
 
 CompressionOptions read_options(const Json& v) {
-    if (!v.is_object()) throw std::invalid_argument("invalid type: " + found(v) + ", expected struct CompressionOptions");
+    if (!v.is_object())
+        throw std::invalid_argument("invalid type: " + found(v) + ", expected struct CompressionOptions");
     CompressionOptions o;
     if (const Json* p = member(v, "preset")) {
         if (!p->is_string()) refuse(*p, "a string", "preset");
@@ -102,9 +111,12 @@ CompressionOptions read_options(const Json& v) {
 
 std::string images_reduced_value(const CompressionOptions& o) {
     std::uint32_t c = 0, g = 0, m = 0;
-    if (o.preset == "screen") c = 72, g = 72, m = 300;
-    else if (o.preset == "ebook" || o.preset.empty()) c = 150, g = 150, m = 300;
-    else if (o.preset == "printer" || o.preset == "prepress") c = 300, g = 300, m = 1200;
+    if (o.preset == "screen")
+        c = 72, g = 72, m = 300;
+    else if (o.preset == "ebook" || o.preset.empty())
+        c = 150, g = 150, m = 300;
+    else if (o.preset == "printer" || o.preset == "prepress")
+        c = 300, g = 300, m = 1200;
     return dpi_text(o.color_dpi, c) + " / " + dpi_text(o.gray_dpi, g) + " / " + dpi_text(o.mono_dpi, m);
 }
 

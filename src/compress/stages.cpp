@@ -46,14 +46,14 @@ std::optional<Bytes> read_file(const std::filesystem::path& p, std::string* fail
 
 std::vector<std::string> ghostscript_arguments(const CompressionOptions& o, const std::string& output,
                                                const std::string& input) {
-    std::vector<std::string> a{"-sDEVICE=pdfwrite", "-dCompatibilityLevel=1.5", "-dNOPAUSE",
-                               "-dQUIET",           "-dBATCH",                  "-dSAFER"};
+    std::vector<std::string> a{
+        "-sDEVICE=pdfwrite", "-dCompatibilityLevel=1.5", "-dNOPAUSE", "-dQUIET", "-dBATCH", "-dSAFER"};
     if (o.lossless()) {
         a.push_back("-dPDFSETTINGS=/prepress");
         for (const char* k : {"Color", "Gray", "Mono"}) a.push_back(vellumo::format("-dDownsample{}Images=false", k));
-        for (const char* s : {"-dPassThroughJPEGImages=true", "-dAutoFilterColorImages=false",
-                              "-dColorImageFilter=/FlateEncode", "-dAutoFilterGrayImages=false",
-                              "-dGrayImageFilter=/FlateEncode"})
+        for (const char* s :
+             {"-dPassThroughJPEGImages=true", "-dAutoFilterColorImages=false", "-dColorImageFilter=/FlateEncode",
+              "-dAutoFilterGrayImages=false", "-dGrayImageFilter=/FlateEncode"})
             a.push_back(s);
     } else {
         // Only the known presets get past the options reader.
@@ -79,8 +79,7 @@ std::vector<std::string> ghostscript_arguments(const CompressionOptions& o, cons
     a.push_back(std::string("-dDetectDuplicateImages=") + (o.merges_duplicates() ? "true" : "false"));
     a.push_back("-sOutputFile=" + output_name(output));
     if (auto q = jpeg_factor(o); q && !o.lossless()) {
-        const std::string d =
-            "<< /QFactor " + shortest(*q) + " /Blend 1 /HSamples [2 1 1 2] /VSamples [2 1 1 2] >>";
+        const std::string d = "<< /QFactor " + shortest(*q) + " /Blend 1 /HSamples [2 1 1 2] /VSamples [2 1 1 2] >>";
         a.push_back("-c");
         a.push_back("<< /ColorACSImageDict " + d + " /GrayACSImageDict " + d + " >> setdistillerparams");
         a.push_back("-f");

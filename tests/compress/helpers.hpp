@@ -12,9 +12,9 @@
 
 namespace compress_test {
 
+using fixtures::Bytes;
 using vellumo::pdf::Document;
 using vellumo::pdf::Object;
-using fixtures::Bytes;
 
 // Objects numbered from 1 in the order given, the catalog first, written as
 // they are (streams stay unfiltered, numbers stay) with a cross-reference table.
@@ -79,7 +79,8 @@ inline Bytes form_and_comments_pdf(const std::string& value = "Hello", const std
     const std::string content = "BT /F1 18 Tf 40 700 Td (Page one) Tj ET";
     const std::string content2 = "BT /F1 18 Tf 40 700 Td (Page two) Tj ET";
     return raw_pdf({
-        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R 8 0 R] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 13 0 R >> >>" +
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R 8 0 R] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv "
+        "13 0 R >> >>" +
             std::string(need_appearances ? " /NeedAppearances true" : "") + " >> >>",
         "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 14 0 R /Resources << /Font << /F1 13 0 R >> >> "
@@ -88,7 +89,8 @@ inline Bytes form_and_comments_pdf(const std::string& value = "Hello", const std
         "/Annots [10 0 R 11 0 R] >>",
         "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (" + value +
             ") /DA (/Helv 14 Tf 0 g) /Rect [100 600 300 630] /P 3 0 R /F 4 /AP << /N 6 0 R >> >>",
-        fixtures::stream("/Type /XObject /Subtype /Form /BBox [0 0 200 30] /Resources << /Font << /Helv 13 0 R >> >>", tx),
+        fixtures::stream("/Type /XObject /Subtype /Form /BBox [0 0 200 30] /Resources << /Font << /Helv 13 0 R >> >>",
+                         tx),
         "<< /Type /Annot /Subtype /Link /Rect [100 500 200 520] /Border [0 0 0] /Dest [4 0 R /Fit] >>",
         "<< /Type /Annot /Subtype /Widget /FT /Btn /T (agree) /V /Yes /AS /Yes /Rect [100 450 120 470] /P 3 0 R /F 4 "
         "/AP << /N << /Yes 9 0 R >> >> >>",

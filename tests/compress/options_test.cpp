@@ -42,7 +42,8 @@ TEST(CompressionOptions, EmptyRecordGivesTheDefaults) {
     EXPECT_TRUE(o.merges_duplicates());
     EXPECT_TRUE(o.packs_object_streams());
     EXPECT_EQ(images_reduced_value(o), "150 / 150 / 300");
-    const auto nulls = read(R"({"merge_duplicates":null,"object_streams":null,"color_dpi":null,"jpeg_quality":null,"unknown":1})");
+    const auto nulls =
+        read(R"({"merge_duplicates":null,"object_streams":null,"color_dpi":null,"jpeg_quality":null,"unknown":1})");
     EXPECT_TRUE(nulls.merges_duplicates() && nulls.packs_object_streams() && !nulls.color_dpi);
 }
 
@@ -55,7 +56,8 @@ TEST(CompressionOptions, Refusals) {
         {R"({"flatten_forms":null})", "invalid type: null, expected a boolean for field `flatten_forms`"},
         {R"({"remove_tags":1})", "invalid type: integer `1`, expected a boolean for field `remove_tags`"},
         {R"({"jpeg_quality":5})", "invalid type: integer `5`, expected a string for field `jpeg_quality`"},
-        {R"({"merge_duplicates":"yes"})", "invalid type: string \"yes\", expected a boolean for field `merge_duplicates`"},
+        {R"({"merge_duplicates":"yes"})",
+         "invalid type: string \"yes\", expected a boolean for field `merge_duplicates`"},
         {R"({"preset":"Screen"})",
          "unknown preset \"Screen\", expected one of `lossless`, `screen`, `ebook`, `printer`, `prepress`"},
         {R"({"preset":"/screen -dNOSAFER"})",
@@ -94,13 +96,13 @@ TEST(CompressReport, WrittenWithKeysInOrderAndNullsKept) {
     for (const auto& [k, v] : j.items()) keys.push_back(k);
     EXPECT_EQ(keys, (std::vector<std::string>{"original_size", "compressed_size", "before", "after", "features_before",
                                               "features_after", "log", "lost"}));
-    EXPECT_EQ(j["log"].dump(),
-              R"([{"code":"images_reduced","count":null,"value":"72 / 72 / 300"},)"
-              R"({"code":"merged_duplicates","count":2,"value":null}])");
+    EXPECT_EQ(j["log"].dump(), R"([{"code":"images_reduced","count":null,"value":"72 / 72 / 300"},)"
+                               R"({"code":"merged_duplicates","count":2,"value":null}])");
     EXPECT_EQ(j["before"].dump(),
               R"({"images":0,"fonts":0,"content":0,"attachments":0,"metadata":0,"structure":0,"total":0})");
-    EXPECT_EQ(j["features_after"].dump(),
-              R"({"pages":0,"form_fields":0,"comments":0,"links":0,"bookmarks":0,"layers":0,"attachments":0,"scripts":0,"tagged":false})");
+    EXPECT_EQ(
+        j["features_after"].dump(),
+        R"({"pages":0,"form_fields":0,"comments":0,"links":0,"bookmarks":0,"layers":0,"attachments":0,"scripts":0,"tagged":false})");
     EXPECT_EQ(j["lost"].dump(), R"({"comments":0,"form_fields":0,"links":0,"form":false})");
 }
 
@@ -112,19 +114,17 @@ TEST(GhostscriptArguments, ByOptions) {
         "-dColorImageFilter=/FlateEncode -dAutoFilterGrayImages=false -dGrayImageFilter=/FlateEncode";
     const std::string d = "<< /QFactor 0.76 /Blend 1 /HSamples [2 1 1 2] /VSamples [2 1 1 2] >>";
     const std::pair<const char*, std::string> cases[] = {
-        {R"({"preset":"screen"})",
-         fixed + " -dPDFSETTINGS=/screen -dDetectDuplicateImages=true -sOutputFile=OUT IN"},
+        {R"({"preset":"screen"})", fixed + " -dPDFSETTINGS=/screen -dDetectDuplicateImages=true -sOutputFile=OUT IN"},
         {R"({})", fixed + " -dPDFSETTINGS=/ebook -dDetectDuplicateImages=true -sOutputFile=OUT IN"},
         {R"({"preset":"lossless","color_conversion":"gray","jpeg_quality":"low"})",
          fixed + lossless +
              " -sColorConversionStrategy=Gray -dProcessColorModel=/DeviceGray -dDetectDuplicateImages=true "
              "-sOutputFile=OUT IN"},
         {R"({"preset":"printer","mono_dpi":600,"color_dpi":0,"gray_dpi":150,"merge_duplicates":false})",
-         fixed +
-             " -dPDFSETTINGS=/printer -dDownsampleColorImages=false -dDownsampleGrayImages=true "
-             "-dGrayImageResolution=150 -dGrayImageDownsampleThreshold=1.5 -dGrayImageDownsampleType=/Bicubic "
-             "-dDownsampleMonoImages=true -dMonoImageResolution=600 -dMonoImageDownsampleThreshold=1.5 "
-             "-dDetectDuplicateImages=false -sOutputFile=OUT IN"},
+         fixed + " -dPDFSETTINGS=/printer -dDownsampleColorImages=false -dDownsampleGrayImages=true "
+                 "-dGrayImageResolution=150 -dGrayImageDownsampleThreshold=1.5 -dGrayImageDownsampleType=/Bicubic "
+                 "-dDownsampleMonoImages=true -dMonoImageResolution=600 -dMonoImageDownsampleThreshold=1.5 "
+                 "-dDetectDuplicateImages=false -sOutputFile=OUT IN"},
         {R"({"preset":"ebook","jpeg_quality":"low"})",
          fixed + " -dPDFSETTINGS=/ebook -dDetectDuplicateImages=true -sOutputFile=OUT -c << /ColorACSImageDict " + d +
              " /GrayACSImageDict " + d + " >> setdistillerparams -f IN"},
@@ -139,6 +139,7 @@ TEST(GhostscriptArguments, ByOptions) {
 TEST(QpdfArguments, ByOptions) {
     EXPECT_EQ(joined(qpdf_arguments(read("{}"), "IN", "OUT")),
               "--object-streams=generate --compress-streams=y --recompress-flate --compression-level=9 IN OUT");
-    EXPECT_EQ(joined(qpdf_arguments(read(R"({"object_streams":false,"fast_web_view":true})"), "IN", "OUT")),
-              "--object-streams=disable --compress-streams=y --recompress-flate --compression-level=9 --linearize IN OUT");
+    EXPECT_EQ(
+        joined(qpdf_arguments(read(R"({"object_streams":false,"fast_web_view":true})"), "IN", "OUT")),
+        "--object-streams=disable --compress-streams=y --recompress-flate --compression-level=9 --linearize IN OUT");
 }

@@ -21,8 +21,8 @@ std::string codes(const std::vector<LogEntry>& log) {
 }
 
 std::string image(const std::string& data, const std::string& extra = "") {
-    return stream("/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 " + extra,
-                  data);
+    return stream(
+        "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 " + extra, data);
 }
 
 }  // namespace
@@ -32,19 +32,17 @@ TEST(MeasureSizes, EachStreamCountsOnceInItsClass) {
     // two descriptors; a form XObject (5) is no page's content; page 1's
     // content (4) is also a form and counts once; metadata (3); an embedded
     // file (6); a colour profile (8) falls in no class.
-    auto doc = load({"<< /Type /Catalog /Pages 2 0 R /Metadata 9 0 R >>",
-                     "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
-                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] /Contents 5 0 R /Resources << /XObject << /I 6 0 R /F 10 0 R >> >> >>",
-                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] /Contents [5 0 R] /Resources << /XObject << /I 6 0 R >> >> >>",
-                     stream("/Subtype /Form /BBox [0 0 1 1]", "q Q\n"),
-                     image("0123456789"),
-                     stream("", "fontpro"),
-                     "<< /Type /FontDescriptor /FontFile2 7 0 R >>",
-                     stream("/Type /Metadata /Subtype /XML", "xml"),
-                     stream("/Subtype /Form /BBox [0 0 1 1]", "q Q Q"),
-                     "<< /Type /FontDescriptor /FontFile2 7 0 R /Mark /second >>",
-                     stream("/Type /EmbeddedFile", "attach"),
-                     stream("/N 3", "profile!")});
+    auto doc =
+        load({"<< /Type /Catalog /Pages 2 0 R /Metadata 9 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] /Contents 5 0 R /Resources << /XObject << /I 6 0 R /F "
+              "10 0 R >> >> >>",
+              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] /Contents [5 0 R] /Resources << /XObject << /I 6 0 R "
+              ">> >> >>",
+              stream("/Subtype /Form /BBox [0 0 1 1]", "q Q\n"), image("0123456789"), stream("", "fontpro"),
+              "<< /Type /FontDescriptor /FontFile2 7 0 R >>", stream("/Type /Metadata /Subtype /XML", "xml"),
+              stream("/Subtype /Form /BBox [0 0 1 1]", "q Q Q"),
+              "<< /Type /FontDescriptor /FontFile2 7 0 R /Mark /second >>", stream("/Type /EmbeddedFile", "attach"),
+              stream("/N 3", "profile!")});
     const auto s = measure_sizes(doc, 1000);
     EXPECT_EQ(s.images, 10u);
     EXPECT_EQ(s.fonts, 7u);
@@ -58,7 +56,8 @@ TEST(MeasureSizes, EachStreamCountsOnceInItsClass) {
 
 TEST(Counters, OutlinesAndNameTreesAreBounded) {
     // An outline whose last item points back to the first.
-    auto looped = load(one_page("", {"<< /First 5 0 R >>", "<< /Next 6 0 R >>", "<< /Next 5 0 R >>"}, "/Outlines 4 0 R"));
+    auto looped =
+        load(one_page("", {"<< /First 5 0 R >>", "<< /Next 6 0 R >>", "<< /Next 5 0 R >>"}, "/Outlines 4 0 R"));
     EXPECT_EQ(count_outline_items(looped.catalog().get("Outlines")), 2u);
 
     // 70 levels of single items: the first 65 are counted.
@@ -73,20 +72,21 @@ TEST(Counters, OutlinesAndNameTreesAreBounded) {
     std::vector<std::string> tree = one_page("", {}, "/Names << /EmbeddedFiles 4 0 R >>");
     tree.push_back("<< /Names [(a) 1 (b) 2 (c) 3 (d)] /Kids [5 0 R 5 0 R] >>");
     for (int i = 0; i < 40; ++i)
-        tree.push_back("<< /Names [(x) 1] /Kids [" + (i < 39 ? std::to_string(6 + i) + " 0 R" : std::string()) + "] >>");
+        tree.push_back("<< /Names [(x) 1] /Kids [" + (i < 39 ? std::to_string(6 + i) + " 0 R" : std::string()) +
+                       "] >>");
     auto names = load(tree);
     EXPECT_EQ(count_name_tree(names.catalog().get("Names").get("EmbeddedFiles")), 3u + 32u);
 }
 
 TEST(CountDocumentFeatures, CountsByKind) {
-    auto doc = load(one_page("/Annots [4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 9 0 R]",
-                             {"<< /Subtype /Popup >>", "<< /Subtype /FileAttachment >>", "<< /Subtype /Link >>",
-                              "<< /Subtype /Widget >>", "<< /Subtype /Highlight >>", "<< /Mark /nosubtype >>",
-                              "[11 0 R 12 0 R]", "<< /Type /OCG /Name (a) >>", "<< /Type /OCG /Name (b) >>",
-                              "<< /S /JavaScript /JS (1) >>", "<< /S /URI >>", "<< /First 16 0 R >>",
-                              "<< /Title (x) >>"},
-                             "/OCProperties << /OCGs 10 0 R >> /StructTreeRoot << >> /Outlines 15 0 R "
-                             "/Names << /EmbeddedFiles << /Names [(f) 1] >> >> /OpenAction 13 0 R"));
+    auto doc =
+        load(one_page("/Annots [4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 9 0 R]",
+                      {"<< /Subtype /Popup >>", "<< /Subtype /FileAttachment >>", "<< /Subtype /Link >>",
+                       "<< /Subtype /Widget >>", "<< /Subtype /Highlight >>", "<< /Mark /nosubtype >>",
+                       "[11 0 R 12 0 R]", "<< /Type /OCG /Name (a) >>", "<< /Type /OCG /Name (b) >>",
+                       "<< /S /JavaScript /JS (1) >>", "<< /S /URI >>", "<< /First 16 0 R >>", "<< /Title (x) >>"},
+                      "/OCProperties << /OCGs 10 0 R >> /StructTreeRoot << >> /Outlines 15 0 R "
+                      "/Names << /EmbeddedFiles << /Names [(f) 1] >> >> /OpenAction 13 0 R"));
     const auto f = count_document_features(doc);
     EXPECT_EQ(f.pages, 1u);
     EXPECT_EQ(f.comments, 2u);  // the file attachment and the highlight; not the pop-up
@@ -100,19 +100,20 @@ TEST(CountDocumentFeatures, CountsByKind) {
 }
 
 TEST(RemovalPasses, EachRemovesItsEntriesAndLogsThem) {
-    auto doc = load(
-        {"<< /Type /Catalog /Pages 2 0 R /Names 9 0 R /OpenAction 10 0 R /StructTreeRoot << >> /MarkInfo << /Marked true >> >>",
-         "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
-         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] /Thumb 5 0 R /Annots [6 0 R 7 0 R] /StructParents 0 /PieceInfo << >> >>",
-         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] /Thumb 5 0 R /Annots [8 0 R] /AA << /O 10 0 R >> >>",
-         stream("", "thumb"),
-         "<< /Subtype /Link /Mark /uri /A << /S /URI /URI (http://example.invalid) >> >>",
-         "<< /Subtype /Link /Mark /launch /A << /S /Launch /F (x) >> /StructParent 1 >>",
-         "<< /Subtype /FileAttachment >>",
-         "<< /JavaScript << /Names [(a) 10 0 R (b) 10 0 R (c) 10 0 R] >> /EmbeddedFiles << /Names [] >> >>",
-         "<< /S /JavaScript /JS (app.alert(1)) >>",
-         stream("/Subtype /Form /BBox [0 0 1 1] /StructParents 3 /PieceInfo << >>", "q Q")},
-        "/Info << /Title (t) >>");
+    auto doc =
+        load({"<< /Type /Catalog /Pages 2 0 R /Names 9 0 R /OpenAction 10 0 R /StructTreeRoot << >> /MarkInfo << "
+              "/Marked true >> >>",
+              "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] /Thumb 5 0 R /Annots [6 0 R 7 0 R] /StructParents 0 "
+              "/PieceInfo << >> >>",
+              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] /Thumb 5 0 R /Annots [8 0 R] /AA << /O 10 0 R >> >>",
+              stream("", "thumb"), "<< /Subtype /Link /Mark /uri /A << /S /URI /URI (http://example.invalid) >> >>",
+              "<< /Subtype /Link /Mark /launch /A << /S /Launch /F (x) >> /StructParent 1 >>",
+              "<< /Subtype /FileAttachment >>",
+              "<< /JavaScript << /Names [(a) 10 0 R (b) 10 0 R (c) 10 0 R] >> /EmbeddedFiles << /Names [] >> >>",
+              "<< /S /JavaScript /JS (app.alert(1)) >>",
+              stream("/Subtype /Form /BBox [0 0 1 1] /StructParents 3 /PieceInfo << >>", "q Q")},
+             "/Info << /Title (t) >>");
     std::vector<LogEntry> log;
     remove_metadata(doc, log);
     remove_thumbnails(doc, log);
@@ -154,13 +155,14 @@ TEST(RemovalPasses, QuietWhenThereIsNothingToRemove) {
 }
 
 TEST(MergeDuplicates, KeepsTheLowestAndRewritesEveryReference) {
-    auto doc = load(one_page("/Resources << /XObject << /A 4 0 R /B 5 0 R /C 6 0 R /D 7 0 R /E 8 0 R >> >>",
-                             {image("same", "/Mark /i"), image("same", "/Mark /i"),
-                              image("same", "/Mark /i /Filter /FlateDecode"),  // same bytes, another filter
-                              stream("/Type /Metadata /Subtype /XML", "xmp"), stream("/Type /Metadata /Subtype /XML", "xmp"),
-                              "<< /FontFile2 10 0 R >>", stream("", "font"), stream("", "font"), stream("", "font"),
-                              "<< /FontFile2 11 0 R >>", "<< /FontFile2 12 0 R /Mark /third >>"}),
-                    "/Extra 5 0 R");
+    auto doc =
+        load(one_page("/Resources << /XObject << /A 4 0 R /B 5 0 R /C 6 0 R /D 7 0 R /E 8 0 R >> >>",
+                      {image("same", "/Mark /i"), image("same", "/Mark /i"),
+                       image("same", "/Mark /i /Filter /FlateDecode"),  // same bytes, another filter
+                       stream("/Type /Metadata /Subtype /XML", "xmp"), stream("/Type /Metadata /Subtype /XML", "xmp"),
+                       "<< /FontFile2 10 0 R >>", stream("", "font"), stream("", "font"), stream("", "font"),
+                       "<< /FontFile2 11 0 R >>", "<< /FontFile2 12 0 R /Mark /third >>"}),
+             "/Extra 5 0 R");
     const auto first_font = doc.object(marked(doc, "third").get("FontFile2").id());
     (void)first_font;
     EXPECT_EQ(merge_duplicate_streams(doc), 3u);  // one picture, two font programs
@@ -186,17 +188,16 @@ TEST(MergeDuplicates, LengthDoesNotCountButDictionariesDo) {
 }
 
 TEST(ObjectCopier, CarriesAnnotationsOntoTheMatchingPages) {
-    auto source = load({"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [6 0 R] >> >>",
-                        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
-                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] >>",
-                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] /Annots [5 0 R 7 0 R 6 0 R 9 0 R] >>",
-                        "<< /Subtype /Text /Mark /text /P 4 0 R /Popup 7 0 R /AP << /N 8 0 R >> >>",
-                        "<< /Subtype /Widget /Mark /widget /T (f) /Parent 10 0 R >>",
-                        "<< /Subtype /Popup /Mark /popup /Parent 5 0 R >>",
-                        "<< /Subtype /Form /BBox [0 0 1 1] /Length 11 0 R >>\nstream\nq Q\nendstream",
-                        "<< /Subtype /Link /Mark /link /Dest [4 0 R /Fit] /Missing 99 0 R >>",
-                        "<< /Kids [6 0 R] /T (parent) >>",
-                        "3"});
+    auto source =
+        load({"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [6 0 R] >> >>",
+              "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] >>",
+              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] /Annots [5 0 R 7 0 R 6 0 R 9 0 R] >>",
+              "<< /Subtype /Text /Mark /text /P 4 0 R /Popup 7 0 R /AP << /N 8 0 R >> >>",
+              "<< /Subtype /Widget /Mark /widget /T (f) /Parent 10 0 R >>",
+              "<< /Subtype /Popup /Mark /popup /Parent 5 0 R >>",
+              "<< /Subtype /Form /BBox [0 0 1 1] /Length 11 0 R >>\nstream\nq Q\nendstream",
+              "<< /Subtype /Link /Mark /link /Dest [4 0 R /Fit] /Missing 99 0 R >>", "<< /Kids [6 0 R] /T (parent) >>",
+              "3"});
     auto destination = Document::load(fixtures::pages_pdf(2));
     const auto from = pages_of(source), to = pages_of(destination);
     ObjectCopier copier(source, destination, build_page_map(from, to));
@@ -230,7 +231,8 @@ TEST(ObjectCopier, LongChainsAndLoopsEnd) {
     // 20000 objects each naming the next, the last naming the first.
     std::vector<std::string> objs = one_page("/Annots [4 0 R]");
     const int n = 20000;
-    for (int i = 0; i < n; ++i) objs.push_back("<< /Subtype /Text /Next " + std::to_string(i + 1 < n ? 5 + i : 4) + " 0 R >>");
+    for (int i = 0; i < n; ++i)
+        objs.push_back("<< /Subtype /Text /Next " + std::to_string(i + 1 < n ? 5 + i : 4) + " 0 R >>");
     auto source = load(objs);
     auto destination = Document::load(fixtures::pages_pdf(1));
     ObjectCopier copier(source, destination, build_page_map(pages_of(source), pages_of(destination)));
@@ -241,8 +243,8 @@ TEST(ObjectCopier, LongChainsAndLoopsEnd) {
 
 TEST(WriteDocument, PrunesWhatNothingNames) {
     // Object 5 is named by nothing; object 4 only by the outline.
-    auto doc = load(one_page("", {"<< /Mark /outlined >>", "<< /Mark /orphan >>", "<< /First 4 0 R >>"},
-                             "/Outlines 6 0 R"));
+    auto doc =
+        load(one_page("", {"<< /Mark /outlined >>", "<< /Mark /orphan >>", "<< /First 4 0 R >>"}, "/Outlines 6 0 R"));
     EXPECT_EQ(prune_unreachable(doc), 1u);
     const auto written = Document::load(write_document(doc));
     bool outlined = false, orphan = false;

@@ -1,9 +1,9 @@
 // The optimiser from bytes to result and report, with the real Ghostscript and
 // qpdf and with stand-ins that fail in chosen ways; and compress_pdf through
 // the real dispatcher.
+#include "compress/pipeline.hpp"
 #include "compress/commands.hpp"
 #include "compress/measure.hpp"
-#include "compress/pipeline.hpp"
 
 #include "command_harness.hpp"
 #include "helpers.hpp"
@@ -48,10 +48,12 @@ std::string error_of(const Bytes& doc, const std::string& json, const ToolPaths&
 Bytes pictures_pdf() {
     std::string pixels;
     for (int i = 0; i < 64 * 64; ++i) pixels += static_cast<char>((i * 7) % 251);
-    std::vector<std::string> objs{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>"};
+    std::vector<std::string> objs{"<< /Type /Catalog /Pages 2 0 R >>",
+                                  "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>"};
     for (int i = 0; i < 3; ++i)
-        objs.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 9 0 R /Resources << /XObject << /I " +
-                       std::to_string(6 + i) + " 0 R >> >> >>");
+        objs.push_back(
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 9 0 R /Resources << /XObject << /I " +
+            std::to_string(6 + i) + " 0 R >> >> >>");
     for (int i = 0; i < 3; ++i)
         objs.push_back(fixtures::stream(
             "/Type /XObject /Subtype /Image /Width 64 /Height 64 /ColorSpace /DeviceGray /BitsPerComponent 8", pixels));
@@ -86,8 +88,8 @@ TEST(CompressDocument, LosslessSkipsGhostscriptAndMergesDuplicates) {
     EXPECT_EQ(error_of(pictures_pdf(), R"({"preset":"lossless","merge_layers":true})", {gs, "qpdf"}),
               "Compression failed: broken\n");
     // Greyscale forces the stage, with its own entry but no image entry.
-    const auto gray = compress_document(pictures_pdf(), options(R"({"preset":"lossless","color_conversion":"gray"})"),
-                                        real_tools());
+    const auto gray =
+        compress_document(pictures_pdf(), options(R"({"preset":"lossless","color_conversion":"gray"})"), real_tools());
     EXPECT_EQ(codes(gray.report), "converted_gray merged_duplicates=2 object_streams ");
 }
 
@@ -109,7 +111,8 @@ TEST(CompressDocument, MissingOrFailingPrograms) {
     } cases[] = {
         {nullptr, "merged_duplicates=2 structure_skipped "},
         {"exit 2", "merged_duplicates=2 structure_skipped "},
-        {"for last; do :; done; cp \"$(eval echo \\${$(($#-1))})\" \"$last\"; exit 3", "merged_duplicates=2 object_streams fast_web_view "},
+        {"for last; do :; done; cp \"$(eval echo \\${$(($#-1))})\" \"$last\"; exit 3",
+         "merged_duplicates=2 object_streams fast_web_view "},
     };
     int i = 0;
     for (const auto& c : cases) {
@@ -148,7 +151,8 @@ TEST(CompressDocument, LostAnnotationsAreReportedBeforeSaving) {
     fixtures::Scratch s;
     const auto one_page_path = s.write("one.pdf", fixtures::pages_pdf(1));
     const auto gs = fixtures::fake_program(
-        s.dir, "gs", "for a; do case $a in -sOutputFile=*) cp '" + one_page_path.string() + "' \"${a#-sOutputFile=}\";; esac; done");
+        s.dir, "gs",
+        "for a; do case $a in -sOutputFile=*) cp '" + one_page_path.string() + "' \"${a#-sOutputFile=}\";; esac; done");
     const auto out = compress_document(form_and_comments_pdf(), options("{}"), {gs, "qpdf"});
     EXPECT_EQ(codes(out.report), "annotations_lost=4 images_reduced(150 / 150 / 300) object_streams ");
     EXPECT_EQ(out.report.lost.comments, 1u);
@@ -162,17 +166,17 @@ TEST(CompressDocument, LostAnnotationsAreReportedBeforeSaving) {
 }
 
 TEST(CompressDocument, FlatteningFormsAndComments) {
-    const auto forms = compress_document(form_and_comments_pdf(), options(R"({"preset":"screen","flatten_forms":true})"),
-                                         real_tools());
+    const auto forms = compress_document(form_and_comments_pdf(),
+                                         options(R"({"preset":"screen","flatten_forms":true})"), real_tools());
     // Two widgets drawn; the comment and link carried over; no form kept.
     EXPECT_EQ(codes(forms.report), "flattened_forms=2 images_reduced(72 / 72 / 300) object_streams ");
     EXPECT_EQ(forms.report.features_after.form_fields, 0u);
     EXPECT_EQ(forms.report.features_after.comments, 1u);
     EXPECT_FALSE(Document::load(forms.data).catalog().has("AcroForm"));
 
-    const auto both = compress_document(form_and_comments_pdf(),
-                                        options(R"({"preset":"lossless","flatten_forms":true,"flatten_comments":true})"),
-                                        real_tools());
+    const auto both = compress_document(
+        form_and_comments_pdf(), options(R"({"preset":"lossless","flatten_forms":true,"flatten_comments":true})"),
+        real_tools());
     // The square drawn and its pop-up taken off: 2. Each page got its own
     // "q" stream; the two are merged into one.
     EXPECT_EQ(codes(both.report), "flattened_comments=2 flattened_forms=2 merged_duplicates=1 object_streams ");
@@ -181,11 +185,11 @@ TEST(CompressDocument, FlatteningFormsAndComments) {
 }
 
 TEST(CompressDocument, RemovalPassesRunOnGhostscriptsOutput) {
-    const Bytes input = raw_pdf({"<< /Type /Catalog /Pages 2 0 R /StructTreeRoot << >> /OCProperties << /OCGs [4 0 R] >> >>",
-                                 "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 99 99] >>",
-                                 "<< /Type /OCG /Name (layer) >>"},
-                                "/Info << /Title (x) >>");
+    const Bytes input =
+        raw_pdf({"<< /Type /Catalog /Pages 2 0 R /StructTreeRoot << >> /OCProperties << /OCGs [4 0 R] >> >>",
+                 "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 99 99] >>",
+                 "<< /Type /OCG /Name (layer) >>"},
+                "/Info << /Title (x) >>");
     const auto out = compress_document(input, options(R"({"remove_metadata":true})"), real_tools());
     EXPECT_EQ(codes(out.report),
               "images_reduced(150 / 150 / 300) merged_layers=1 tags_lost removed_metadata object_streams ");
@@ -231,12 +235,15 @@ TEST(CompressPdfCommand, Refusals) {
         const char* args;
         std::string error;
     } cases[] = {
-        {R"({"data":"%%%","options":{"color_dpi":-1}})", frame + "invalid type: integer `-1`, expected u32 for field `color_dpi`"},
+        {R"({"data":"%%%","options":{"color_dpi":-1}})",
+         frame + "invalid type: integer `-1`, expected u32 for field `color_dpi`"},
         {R"({"data":"JVBERg==","options":{"preset":"ultra"}})",
          frame + "unknown preset \"ultra\", expected one of `lossless`, `screen`, `ebook`, `printer`, `prepress`"},
-        {R"({"options":{}})", "invalid args `data` for command `compress_pdf`: command compress_pdf missing required key data"},
+        {R"({"options":{}})",
+         "invalid args `data` for command `compress_pdf`: command compress_pdf missing required key data"},
         {R"({"data":"JVBERg=="})", frame + "command compress_pdf missing required key options"},
-        {R"({"data":[37,80,256],"options":{}})", "invalid args `data` for command `compress_pdf`: invalid value: integer `256`, expected u8"},
+        {R"({"data":[37,80,256],"options":{}})",
+         "invalid args `data` for command `compress_pdf`: invalid value: integer `256`, expected u8"},
         {R"({"data":"JVBERg\n==","options":{}})", "Failed to decode data: Invalid symbol 10, offset 6."},
         {R"({"data":"","options":{}})", "Could not read the PDF: "},
     };
@@ -255,8 +262,8 @@ TEST(CompressDocument, HostileStructuresEnd) {
         "<< /Type /Catalog /Pages 2 0 R /Outlines 6 0 R /Names << /EmbeddedFiles 9 0 R >> >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [4 0 R 5 0 R] >>",
-        "<< /Type /Annot /Subtype /Text /Rect [0 0 10 10] /Popup 5 0 R /IRT 11 0 R /Deep " + std::string(400, '[') + "1" +
-            std::string(400, ']') + " >>",
+        "<< /Type /Annot /Subtype /Text /Rect [0 0 10 10] /Popup 5 0 R /IRT 11 0 R /Deep " + std::string(400, '[') +
+            "1" + std::string(400, ']') + " >>",
         "<< /Type /Annot /Subtype /Popup /Rect [0 0 10 10] /Parent 4 0 R >>",
         "<< /First 7 0 R >>",
         "<< /Next 8 0 R /First 10 0 R >>",

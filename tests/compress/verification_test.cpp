@@ -38,9 +38,9 @@ Bytes pictures_pdf(int pages, int width, int height, int ppi) {
     std::string kids;
     for (int i = 0; i < pages; ++i) {
         const auto jpg = (s.dir / ("p" + std::to_string(i) + ".jpg")).string();
-        const auto r = fixtures::run("convert", {"-seed", std::to_string(i + 1), "-size",
-                                                 std::to_string(width) + "x" + std::to_string(height), "plasma:fractal",
-                                                 "-quality", "92", jpg});
+        const auto r = fixtures::run(
+            "convert", {"-seed", std::to_string(i + 1), "-size", std::to_string(width) + "x" + std::to_string(height),
+                        "plasma:fractal", "-quality", "92", jpg});
         EXPECT_EQ(r.exit_status, 0) << r.err;
         const std::string data = text(s.read("p" + std::to_string(i) + ".jpg"));
         const double w = width * 72.0 / ppi, h = height * 72.0 / ppi;
@@ -48,8 +48,9 @@ Bytes pictures_pdf(int pages, int width, int height, int ppi) {
         kids += std::to_string(n) + " 0 R ";
         char box[128];
         std::snprintf(box, sizeof box, "[0 0 %.2f %.2f]", w, h);
-        objs.push_back("<< /Type /Page /Parent 2 0 R /MediaBox " + std::string(box) + " /Resources << /XObject << /Im " +
-                       std::to_string(n + 1) + " 0 R >> >> /Contents " + std::to_string(n + 2) + " 0 R >>");
+        objs.push_back("<< /Type /Page /Parent 2 0 R /MediaBox " + std::string(box) +
+                       " /Resources << /XObject << /Im " + std::to_string(n + 1) + " 0 R >> >> /Contents " +
+                       std::to_string(n + 2) + " 0 R >>");
         objs.push_back(fixtures::stream("/Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
                                             std::to_string(height) +
                                             " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode",
@@ -85,8 +86,12 @@ std::pair<long, long> differing_pixels(const Bytes& a, const Bytes& b) {
     fixtures::Scratch s;
     s.write("a.pdf", a);
     s.write("b.pdf", b);
-    EXPECT_EQ(fixtures::run("pdftoppm", {"-r", "72", "-png", (s.dir / "a.pdf").string(), (s.dir / "a").string()}).exit_status, 0);
-    EXPECT_EQ(fixtures::run("pdftoppm", {"-r", "72", "-png", (s.dir / "b.pdf").string(), (s.dir / "b").string()}).exit_status, 0);
+    EXPECT_EQ(
+        fixtures::run("pdftoppm", {"-r", "72", "-png", (s.dir / "a.pdf").string(), (s.dir / "a").string()}).exit_status,
+        0);
+    EXPECT_EQ(
+        fixtures::run("pdftoppm", {"-r", "72", "-png", (s.dir / "b.pdf").string(), (s.dir / "b").string()}).exit_status,
+        0);
     long differing = 0, total = 0;
     for (int page = 1;; ++page) {
         const auto pa = s.dir / ("a-" + std::to_string(page) + ".png");
@@ -201,7 +206,8 @@ TEST(Verification, FlatteningLooksLikeTheViewerAndLikeQpdf) {
 
 TEST(Verification, NoLargerThanThePipelineByHand) {
     const Bytes pictures = pictures_pdf(3, 1200, 900, 300);
-    const std::pair<const char*, const char*> presets[] = {{"screen", "/screen"}, {"ebook", "/ebook"}, {"printer", "/printer"}};
+    const std::pair<const char*, const char*> presets[] = {
+        {"screen", "/screen"}, {"ebook", "/ebook"}, {"printer", "/printer"}};
     for (const auto& [preset, setting] : presets) {
         const auto ours = optimise(pictures, std::string(R"({"preset":")") + preset + "\"}");
         const Bytes theirs = by_hand(pictures, {std::string("-dPDFSETTINGS=") + setting});
@@ -213,14 +219,16 @@ TEST(Verification, NoLargerThanThePipelineByHand) {
 
 TEST(Verification, TextFromLibreOffice) {
     fixtures::Scratch s;
-    if (fixtures::run("sh", {"-c", "command -v soffice"}).exit_status != 0) GTEST_SKIP() << "LibreOffice is not installed";
+    if (fixtures::run("sh", {"-c", "command -v soffice"}).exit_status != 0)
+        GTEST_SKIP() << "LibreOffice is not installed";
     std::string body;
     for (int i = 0; i < 400; ++i)
         body += "Paragraph " + std::to_string(i) +
                 ": The optimiser keeps the words of a text-heavy document readable while it restructures the file.\n\n";
     s.write("text.txt", fixtures::as_bytes(body));
-    const auto r = fixtures::run("soffice", {"-env:UserInstallation=file://" + (s.dir / "profile").string(), "--headless",
-                                             "--convert-to", "pdf", "--outdir", s.dir.string(), (s.dir / "text.txt").string()});
+    const auto r =
+        fixtures::run("soffice", {"-env:UserInstallation=file://" + (s.dir / "profile").string(), "--headless",
+                                  "--convert-to", "pdf", "--outdir", s.dir.string(), (s.dir / "text.txt").string()});
     ASSERT_EQ(r.exit_status, 0) << r.err;
     const Bytes input = s.read("text.pdf");
     ASSERT_FALSE(input.empty());
