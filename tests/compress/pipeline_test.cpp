@@ -298,3 +298,17 @@ TEST(CompressDocument, HostileStructuresEnd) {
     EXPECT_TRUE(fixtures::qpdf_checks(flat.data));
     EXPECT_EQ(flat.report.features_after.comments, 0u);
 }
+
+TEST(CompressDocument, ProgramsThatHangAreCutShort) {
+    fixtures::Scratch s;
+    const auto sleeper = fixtures::fake_program(s.dir, "sleeper", "sleep 30");
+    ToolPaths gs_hangs{sleeper, "qpdf", std::chrono::milliseconds(1000), std::chrono::minutes(1)};
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(error_of(pictures_pdf(), "{}", gs_hangs),
+              "Compression failed: Ghostscript did not finish within 1 seconds");
+    // qpdf past its time-out: the library's rewrite answers.
+    ToolPaths qpdf_hangs{"gs", sleeper, std::chrono::minutes(1), std::chrono::milliseconds(1000)};
+    const auto out = compress_document(pictures_pdf(), options(R"({"preset":"lossless"})"), qpdf_hangs);
+    EXPECT_EQ(codes(out.report), "merged_duplicates=2 structure_skipped ");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
