@@ -29,8 +29,8 @@ void register_compress_commands(app::CommandTable& table) {
                 throw CommandError(std::string("Failed to decode data: ") + e.what());
             }
         }
-        return [bytes = std::move(bytes), options = std::move(options), as_text]() {
-            CompressOutcome out = optimise_document(bytes, options);
+        return [bytes = std::move(bytes), options = std::move(options), as_text]() mutable {
+            CompressOutcome out = optimise_document(std::move(bytes), options);
             app::Json v;
             if (as_text) {
                 v["data"] = platform::base64_encode(out.data);

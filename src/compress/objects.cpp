@@ -23,13 +23,13 @@ std::string comparison_text(const Object& stream) {
     return s + " >>";
 }
 
-// FNV-1a, 64 bits: only narrows the search, the full comparison decides.
-std::uint64_t hash_of(const Bytes& data, const std::string& text) {
+// FNV-1a, 64 bits, of the stored bytes, read piece by piece: only narrows the
+// search, the full comparison decides.
+std::uint64_t stored_hash(const Object& stream) {
     std::uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](unsigned char c) { h = (h ^ c) * 1099511628211ull; };
-    for (auto c : data) mix(c);
-    mix(0);
-    for (unsigned char c : text) mix(c);
+    stream.read_stored([&h](const std::uint8_t* p, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    });
     return h;
 }
 
@@ -87,30 +87,44 @@ Object scalar_copy(const Object& o) {
 }  // namespace
 
 std::uint32_t merge_duplicate_streams(Document& doc) {
-    struct Leader {
-        ObjectId id;
-        Bytes data;
-        std::string text;
+    // Streams are first grouped by their comparison text and stored size,
+    // which costs no copy of their bytes; only streams that share both are
+    // hashed, and only those that share the hash too are compared in full.
+    // Most documents' pictures differ in size, so their bytes are never held.
+    struct Candidate {
+        Object stream;
+        std::uint64_t hash = 0;
     };
-    std::unordered_map<std::uint64_t, std::vector<Leader>> groups;
-    std::map<ObjectId, ObjectId> replacements;
+    std::map<std::pair<std::uint64_t, std::string>, std::vector<Candidate>> by_shape;
     const auto objects = doc.objects();
     for (const auto& o : objects) {
         if (!o.is_stream()) continue;
         const Object type = o.get("Type");
         if (type.is_name("XRef") || type.is_name("Metadata") || type.is_name("ObjStm")) continue;
-        Bytes data = o.raw_data();
-        std::string text = comparison_text(o);
-        auto& leaders = groups[hash_of(data, text)];
-        bool merged = false;
-        for (const auto& l : leaders) {
-            if (l.data == data && l.text == text) {
-                replacements[o.id()] = l.id;
-                merged = true;
-                break;
+        by_shape[{o.stored_size(), comparison_text(o)}].push_back({o});
+    }
+    std::map<ObjectId, ObjectId> replacements;
+    for (auto& [shape, candidates] : by_shape) {
+        if (candidates.size() < 2) continue;
+        for (auto& c : candidates) c.hash = stored_hash(c.stream);
+        // Candidates are in ascending identifier order: the first of each set
+        // of identical streams is its leader.
+        std::vector<std::pair<const Candidate*, std::optional<Bytes>>> leaders;
+        for (const auto& c : candidates) {
+            std::optional<Bytes> data;
+            bool merged = false;
+            for (auto& [leader, leader_data] : leaders) {
+                if (leader->hash != c.hash) continue;
+                if (!leader_data) leader_data = leader->stream.raw_data();
+                if (!data) data = c.stream.raw_data();
+                if (*leader_data == *data) {
+                    replacements[c.stream.id()] = leader->stream.id();
+                    merged = true;
+                    break;
+                }
             }
+            if (!merged) leaders.emplace_back(&c, std::move(data));
         }
-        if (!merged) leaders.push_back({o.id(), std::move(data), std::move(text)});
     }
     if (replacements.empty()) return 0;
     Object trailer = doc.trailer();
@@ -223,6 +237,15 @@ std::size_t prune_unreachable(Document& doc) {
         ++removed;
     }
     return removed;
+}
+
+void write_document_to(Document& doc, const std::string& path) {
+    prune_unreachable(doc);
+    try {
+        doc.save_to_file(path);
+    } catch (const pdf::Error& e) {
+        throw app::CommandError(std::string("Could not write the PDF: ") + e.what());
+    }
 }
 
 Bytes write_document(Document& doc) {

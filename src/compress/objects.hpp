@@ -70,5 +70,7 @@ std::size_t prune_unreachable(Document& doc);
 // Prunes, then writes the whole document. Throws app::CommandError
 // "Could not write the PDF: {library's text}".
 Bytes write_document(Document& doc);
+// The same, written straight to the file at `path`.
+void write_document_to(Document& doc, const std::string& path);
 
 }  // namespace vellumo::compress

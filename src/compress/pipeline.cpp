@@ -16,9 +16,9 @@ using pdf::Document;
 
 namespace {
 
-Document load_or_fail(const Bytes& bytes, const char* prefix) {
+Document load_or_fail(Bytes bytes, const char* prefix) {
     try {
-        return Document::load(bytes);
+        return Document::load(std::move(bytes));
     } catch (const pdf::Error& e) {
         throw CommandError(std::string(prefix) + e.what());
     }
@@ -99,12 +99,12 @@ bool anything_lost(const Losses& l) {
 
 }  // namespace
 
-CompressOutcome compress_document(const Bytes& document, const CompressionOptions& options, const ToolPaths& tools) {
+CompressOutcome compress_document(Bytes document, const CompressionOptions& options, const ToolPaths& tools) {
     CompressReport report;
     auto& log = report.log;
-    Document doc = load_or_fail(document, "Could not read the PDF: ");
     report.original_size = document.size();
-    report.before = measure_sizes(doc, document.size());
+    Document doc = load_or_fail(std::move(document), "Could not read the PDF: ");
+    report.before = measure_sizes(doc, report.original_size);
     report.features_before = count_document_features(doc);
 
     if (options.flatten_comments) {
@@ -138,9 +138,7 @@ CompressOutcome compress_document(const Bytes& document, const CompressionOption
             Object catalog = doc.catalog();
             if (catalog.is_dictionary()) catalog.remove("AcroForm");
         }
-        const Bytes input = write_document(doc);
-        const Bytes output = run_ghostscript_stage(tools.ghostscript, input, options, tools.ghostscript_timeout);
-        doc = load_or_fail(output, "Could not read Ghostscript's output: ");
+        doc = run_ghostscript_stage(tools.ghostscript, doc, options, tools.ghostscript_timeout);
         if (snapshot) {
             report.lost = carry_back(*snapshot, doc);
             if (anything_lost(report.lost))
@@ -164,8 +162,7 @@ CompressOutcome compress_document(const Bytes& document, const CompressionOption
     if (options.merges_duplicates())
         if (const auto n = merge_duplicate_streams(doc); n > 0) log_code(log, "merged_duplicates", n);
 
-    const Bytes written = write_document(doc);
-    QpdfOutcome result = run_qpdf_stage(tools.qpdf, written, options, tools.qpdf_timeout);
+    QpdfOutcome result = run_qpdf_stage(tools.qpdf, doc, options, tools.qpdf_timeout);
     if (result.fallback) {
         log_code(log, "structure_skipped");
     } else {
@@ -173,10 +170,9 @@ CompressOutcome compress_document(const Bytes& document, const CompressionOption
         if (options.fast_web_view) log_code(log, "fast_web_view");
     }
 
-    const Document final_doc = load_or_fail(result.data, "Could not read the result: ");
     report.compressed_size = result.data.size();
-    report.after = measure_sizes(final_doc, result.data.size());
-    report.features_after = count_document_features(final_doc);
+    report.after = measure_sizes(result.result, result.data.size());
+    report.features_after = count_document_features(result.result);
     return {std::move(result.data), std::move(report)};
 }
 
@@ -185,11 +181,11 @@ std::string diagnostics_detail(const CompressReport& r) {
            std::to_string(r.log.size()) + " steps";
 }
 
-CompressOutcome optimise_document(const Bytes& document, const CompressionOptions& options) {
+CompressOutcome optimise_document(Bytes document, const CompressionOptions& options) {
     ToolPaths paths;
     paths.ghostscript = tools::find_tool_program(tools::kGhostscript);
     paths.qpdf = tools::find_tool_program(tools::kQpdf);
-    CompressOutcome out = compress_document(document, options, paths);
+    CompressOutcome out = compress_document(std::move(document), options, paths);
     diagnostics::append_diagnostic("compress", diagnostics_detail(out.report));
     return out;
 }

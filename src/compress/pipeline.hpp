@@ -46,11 +46,11 @@ struct ToolPaths {
 // the form), what could not be carried back is counted in report.lost and
 // logged as "annotations_lost" with the number of annotations lost, so the
 // interface can warn before the result replaces the document.
-CompressOutcome compress_document(const Bytes& document, const CompressionOptions& options, const ToolPaths& tools);
+CompressOutcome compress_document(Bytes document, const CompressionOptions& options, const ToolPaths& tools);
 
 // Looks up Ghostscript and qpdf, runs compress_document and notes the step
 // "compress": "{original} → {compressed} bytes, {n} steps".
-CompressOutcome optimise_document(const Bytes& document, const CompressionOptions& options);
+CompressOutcome optimise_document(Bytes document, const CompressionOptions& options);
 
 // "{original} → {compressed} bytes, {log entries} steps".
 std::string diagnostics_detail(const CompressReport& r);

@@ -7,7 +7,10 @@
 #include "tools/process.hpp"
 #include "tools/temp_files.hpp"
 
+#include <unistd.h>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <optional>
 
 namespace vellumo::compress {
@@ -98,18 +101,18 @@ std::vector<std::string> qpdf_arguments(const CompressionOptions& o, const std::
     return a;
 }
 
-Bytes run_ghostscript_stage(const std::string& gs, const Bytes& document, const CompressionOptions& options,
-                            std::chrono::milliseconds timeout) {
+pdf::Document run_ghostscript_stage(const std::string& gs, pdf::Document& doc, const CompressionOptions& options,
+                                    std::chrono::milliseconds timeout) {
     std::optional<tools::TempFolder> folder;
     std::filesystem::path in, out;
     try {
         folder.emplace(tools::TempFolder::create());
         in = folder->name("vellumo_gs_in_", ".pdf");
         out = folder->name("vellumo_gs_out_", ".pdf");
-        tools::write_new_file(in, document);
     } catch (const std::exception& e) {
         throw CommandError("Failed to write temp file: " + tools::failure_text(e));
     }
+    write_document_to(doc, in.string());
     tools::ProgramRun run;
     try {
         run = tools::run_program(gs, ghostscript_arguments(options, out.string(), in.string()),
@@ -123,35 +126,48 @@ Bytes run_ghostscript_stage(const std::string& gs, const Bytes& document, const 
         throw CommandError(vellumo::format("Compression failed: Ghostscript did not finish within {} seconds",
                                            std::chrono::duration_cast<std::chrono::seconds>(timeout).count()));
     if (run.exit_status != 0) throw CommandError("Compression failed: " + tools::output_text(run.err));
-    std::string failure;
-    auto data = read_file(out, &failure);
-    if (!data) throw CommandError("Failed to read compressed file: " + failure);
-    return std::move(*data);
+    if (::access(out.c_str(), R_OK) != 0)
+        throw CommandError(std::string("Failed to read compressed file: ") + std::strerror(errno));
+    try {
+        // The file stays open while the document lives, so the folder can go.
+        return pdf::Document::load_file(out.string());
+    } catch (const pdf::Error& e) {
+        throw CommandError(std::string("Could not read Ghostscript's output: ") + e.what());
+    }
 }
 
-QpdfOutcome run_qpdf_stage(const std::string& qpdf, const Bytes& document, const CompressionOptions& options,
+QpdfOutcome run_qpdf_stage(const std::string& qpdf, pdf::Document& doc, const CompressionOptions& options,
                            std::chrono::milliseconds timeout) {
     try {
         auto folder = tools::TempFolder::create();
         const auto in = folder.name("vellumo_qpdf_in_", ".pdf");
         const auto out = folder.name("vellumo_qpdf_out_", ".pdf");
-        tools::write_new_file(in, document);
+        write_document_to(doc, in.string());
         const auto run = tools::run_program(qpdf, qpdf_arguments(options, in.string(), out.string()),
                                             tools::RunOptions{.timeout = timeout});
-        if (!run.timed_out && (run.exit_status == 0 || run.exit_status == 3))
-            if (auto data = read_file(out)) return {std::move(*data), false};
-    } catch (const std::exception&) {
-        // Not written, not started: the fallback below answers.
-    }
-    pdf::Document doc = [&] {
-        try {
-            return pdf::Document::load(document);
-        } catch (const pdf::Error& e) {
-            throw CommandError(e.what());
+        if (!run.timed_out && (run.exit_status == 0 || run.exit_status == 3)) {
+            if (auto data = read_file(out)) {
+                try {
+                    return {std::move(*data), pdf::Document::load_file(out.string()), false};
+                } catch (const pdf::Error& e) {
+                    throw CommandError(std::string("Could not read the result: ") + e.what());
+                }
+            }
         }
-    }();
+    } catch (const CommandError& e) {
+        if (std::string_view(e.what()).rfind("Could not read the result: ", 0) == 0) throw;
+        // Not written: the fallback below answers.
+    } catch (const std::exception&) {
+        // No folder, not started: the fallback below answers.
+    }
     doc.compress_unfiltered_streams();
-    return {write_document(doc), true};
+    Bytes data = write_document(doc);
+    try {
+        pdf::Document result = pdf::Document::load(data);
+        return {std::move(data), std::move(result), true};
+    } catch (const pdf::Error& e) {
+        throw CommandError(std::string("Could not read the result: ") + e.what());
+    }
 }
 
 }  // namespace vellumo::compress

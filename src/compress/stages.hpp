@@ -38,27 +38,33 @@ std::vector<std::string> ghostscript_arguments(const CompressionOptions& options
 std::vector<std::string> qpdf_arguments(const CompressionOptions& options, const std::string& input,
                                         const std::string& output);
 
-// Runs Ghostscript on the document. Throws app::CommandError:
-//   "Failed to write temp file: {system text}"
+// Writes the document (pruned, write_document_to) to Ghostscript's input, runs
+// Ghostscript and loads its output, which becomes the new working document.
+// Throws app::CommandError:
+//   "Failed to write temp file: {system text}"        (no private folder)
+//   "Could not write the PDF: {library's text}"
 //   "Failed to run Ghostscript: {system text}"
 //   "Compression failed: {standard error}"            (exit status not 0)
 //   "Compression failed: Ghostscript did not finish within {n} seconds"
 //   "Failed to read compressed file: {system text}"
-Bytes run_ghostscript_stage(const std::string& gs, const Bytes& document, const CompressionOptions& options,
-                            std::chrono::milliseconds timeout = kGhostscriptTimeout);
+//   "Could not read Ghostscript's output: {library's text}"
+pdf::Document run_ghostscript_stage(const std::string& gs, pdf::Document& doc, const CompressionOptions& options,
+                                    std::chrono::milliseconds timeout = kGhostscriptTimeout);
 
 struct QpdfOutcome {
-    Bytes data;
+    Bytes data;             // the result as answered
+    pdf::Document result;   // the same, loaded, for measuring
     bool fallback = false;  // qpdf could not do its work; `data` is the library's own rewrite
 };
 
-// Runs qpdf on the document; exit status 0 or 3 with its output read is
-// success. On any failure (not started, another status, the time-out, no
-// output) the reason is dropped and the fallback answers: the document loaded
-// by the library, its unfiltered streams Flate-compressed where smaller,
-// written again. Throws app::CommandError only from the fallback: the
-// library's load error text alone, or "Could not write the PDF: {text}".
-QpdfOutcome run_qpdf_stage(const std::string& qpdf, const Bytes& document, const CompressionOptions& options,
+// Writes the document (pruned) to qpdf's input and runs qpdf; exit status 0 or
+// 3 with its output read is success. On any failure (not written, not
+// started, another status, the time-out, no output) the reason is dropped and
+// the fallback answers: the document's unfiltered streams Flate-compressed
+// where smaller, written again by the library. Throws app::CommandError:
+//   "Could not write the PDF: {library's text}"        (the fallback's write)
+//   "Could not read the result: {library's text}"
+QpdfOutcome run_qpdf_stage(const std::string& qpdf, pdf::Document& doc, const CompressionOptions& options,
                            std::chrono::milliseconds timeout = kQpdfTimeout);
 
 }  // namespace vellumo::compress

@@ -302,6 +302,32 @@ Bytes Object::raw_data() const {
     }
 }
 
+namespace {
+
+// A pipeline end that hands every piece to a function.
+class SinkPipeline : public Pipeline {
+public:
+    explicit SinkPipeline(const std::function<void(const std::uint8_t*, std::size_t)>& sink)
+        : Pipeline("sink", nullptr), sink_(sink) {}
+    void write(unsigned char const* data, size_t len) override { sink_(data, len); }
+    void finish() override {}
+
+private:
+    const std::function<void(const std::uint8_t*, std::size_t)>& sink_;
+};
+
+}  // namespace
+
+bool Object::read_stored(const std::function<void(const std::uint8_t*, std::size_t)>& sink) const {
+    if (!is_stream()) return false;
+    try {
+        SinkPipeline pipe(sink);
+        return Access::get(*this).pipeStreamData(&pipe, 0, qpdf_dl_none);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 std::uint64_t Object::stored_size() const {
     if (!is_stream()) return 0;
     try {
@@ -355,8 +381,29 @@ Document& Document::operator=(Document&&) noexcept = default;
 Document::~Document() = default;
 
 Document Document::load(const Bytes& bytes, const std::string& password) {
+    return load(Bytes(bytes), password);
+}
+
+Document Document::load_file(const std::string& path, const std::string& password) {
     auto impl = std::make_unique<Impl>();
-    impl->bytes = bytes;
+    try {
+        impl->qpdf->setSuppressWarnings(true);
+        impl->qpdf->setAttemptRecovery(true);
+        impl->qpdf->processFile(path.c_str(), password.c_str());
+        impl->qpdf->getTrailer();
+    } catch (const QPDFExc& e) {
+        if (e.getErrorCode() == qpdf_e_password) throw PasswordError(e.what());
+        if (e.getErrorCode() == qpdf_e_unsupported) throw UnsupportedError(e.what());
+        throw LoadError(e.what());
+    } catch (const std::exception& e) {
+        throw LoadError(e.what());
+    }
+    return Document(std::move(impl));
+}
+
+Document Document::load(Bytes&& bytes, const std::string& password) {
+    auto impl = std::make_unique<Impl>();
+    impl->bytes = std::move(bytes);
     try {
         impl->qpdf->setSuppressWarnings(true);
         impl->qpdf->setAttemptRecovery(true);
@@ -512,6 +559,17 @@ Bytes write(QPDF& qpdf, const Encryption* encryption) {
 
 Bytes Document::save() const {
     return write(*impl_->qpdf, nullptr);
+}
+
+void Document::save_to_file(const std::string& path) const {
+    try {
+        impl_->qpdf->getTrailer().replaceKey("/Size", QPDFObjectHandle::newInteger(0));
+        QPDFWriter w(*impl_->qpdf, path.c_str());
+        w.setPreserveEncryption(false);
+        w.write();
+    } catch (const std::exception& e) {
+        throw SaveError(e.what());
+    }
 }
 
 Bytes Document::save_encrypted(const Encryption& e) const {

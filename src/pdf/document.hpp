@@ -158,6 +158,10 @@ public:
     Bytes raw_data() const;
     // The number of stored bytes, counted without holding them; 0 when not a stream.
     std::uint64_t stored_size() const;
+    // Hands the stored bytes to `sink` piece by piece, without holding them
+    // whole; the pieces' sizes are the library's. Returns false (after part
+    // of the bytes, perhaps) when they cannot be read, or when not a stream.
+    bool read_stored(const std::function<void(const std::uint8_t*, std::size_t)>& sink) const;
     // Makes this stream's dictionary a copy of `dictionary` (its entries, not
     // the object) and its stored bytes `stored`, still encoded by the filters
     // that dictionary names; Length becomes stored.size(). Nothing when not a stream.
@@ -188,6 +192,11 @@ public:
     // as the owner password; "" is the empty user password).
     // Throws PasswordError or LoadError.
     static Document load(const Bytes& bytes, const std::string& password = "");
+    // The same, keeping `bytes` without copying them.
+    static Document load(Bytes&& bytes, const std::string& password = "");
+    // The same from a file, read as objects are needed: the file stays open
+    // (so it may be unlinked) for the document's life.
+    static Document load_file(const std::string& path, const std::string& password = "");
 
     Document(Document&&) noexcept;
     Document& operator=(Document&&) noexcept;
@@ -236,6 +245,8 @@ public:
 
     // The whole document, written without encryption. Throws SaveError.
     Bytes save() const;
+    // The same, written straight to the file at `path` (created or truncated).
+    void save_to_file(const std::string& path) const;
     // The whole document encrypted with AES-256. Throws SaveError.
     Bytes save_encrypted(const Encryption& e) const;
 
