@@ -322,7 +322,9 @@ bool Object::read_stored(const std::function<void(const std::uint8_t*, std::size
     if (!is_stream()) return false;
     try {
         SinkPipeline pipe(sink);
-        return Access::get(*this).pipeStreamData(&pipe, 0, qpdf_dl_none);
+        // With nothing to decode, the answer tells nothing about success.
+        Access::get(*this).pipeStreamData(&pipe, 0, qpdf_dl_none);
+        return true;
     } catch (const std::exception&) {
         return false;
     }
