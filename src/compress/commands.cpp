@@ -37,10 +37,11 @@ void register_compress_commands(app::CommandTable& table) {
                 v["report"] = to_json(out.report);
                 return Reply::json(std::move(v));
             }
-            app::BinaryParts parts;
-            v["data"] = parts.add(out.data);
+            // The document is the reply's only binary part: it is moved in
+            // rather than copied through BinaryParts.
+            v["data"] = {{"$bytes", {0, out.data.size()}}};
             v["report"] = to_json(out.report);
-            return Reply::json_with_bytes(std::move(v), parts.take());
+            return Reply::json_with_bytes(std::move(v), std::move(out.data));
         };
     });
 }
