@@ -23,7 +23,7 @@ std::string comparison_text(const Object& stream) {
     return s + " >>";
 }
 
-// FNV-1a, 64 bits, of the stored bytes, read piece by piece: only narrows the
+// FNV-1a, 64 bits, of the stored bytes, read in chunks: only narrows the
 // search, the full comparison decides.
 std::uint64_t stored_hash(const Object& stream) {
     std::uint64_t h = 1469598103934665603ull;

@@ -304,7 +304,7 @@ Bytes Object::raw_data() const {
 
 namespace {
 
-// A pipeline end that hands every piece to a function.
+// A pipeline end that hands every chunk to a function.
 class SinkPipeline : public Pipeline {
 public:
     explicit SinkPipeline(const std::function<void(const std::uint8_t*, std::size_t)>& sink)

@@ -158,8 +158,8 @@ public:
     Bytes raw_data() const;
     // The number of stored bytes, counted without holding them; 0 when not a stream.
     std::uint64_t stored_size() const;
-    // Hands the stored bytes to `sink` piece by piece, without holding them
-    // whole; the pieces' sizes are the library's. Returns false (after part
+    // Hands the stored bytes to `sink` chunk by chunk, without holding them
+    // whole; the chunk sizes are the library's. Returns false (after some
     // of the bytes, perhaps) when they cannot be read, or when not a stream.
     bool read_stored(const std::function<void(const std::uint8_t*, std::size_t)>& sink) const;
     // Makes this stream's dictionary a copy of `dictionary` (its entries, not

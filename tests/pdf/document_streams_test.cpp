@@ -1,5 +1,5 @@
 // The adaptation layer's writing side used by the optimiser: new and replaced
-// objects, stream contents, reading stored bytes in pieces, whole copies,
+// objects, stream contents, reading stored bytes in chunks, whole copies,
 // files, Flate compression of unfiltered streams and form appearances.
 #include "pdf/document.hpp"
 #include "pdf/fixtures.hpp"
@@ -36,13 +36,13 @@ Object marked(const Document& doc, const std::string& mark) {
 
 }  // namespace
 
-TEST(DocumentStreams, StoredBytesReadWholeOrInPieces) {
+TEST(DocumentStreams, StoredBytesReadWholeOrInChunks) {
     const Document doc = three_streams();
     for (const auto& o : doc.objects()) {
         if (!o.is_stream()) continue;
-        std::string pieces;
-        EXPECT_TRUE(o.read_stored([&](const std::uint8_t* p, std::size_t n) { pieces.append(p, p + n); }));
-        EXPECT_EQ(pieces, fixtures::as_text(o.raw_data()));
+        std::string chunks;
+        EXPECT_TRUE(o.read_stored([&](const std::uint8_t* p, std::size_t n) { chunks.append(p, p + n); }));
+        EXPECT_EQ(chunks, fixtures::as_text(o.raw_data()));
         EXPECT_EQ(o.stored_size(), o.raw_data().size());
     }
     EXPECT_FALSE(doc.catalog().read_stored([](const std::uint8_t*, std::size_t) {}));
