@@ -25,8 +25,8 @@ DEBIAN_PACKAGES=(
   fonts-dejavu-core fonts-droid-fallback
   # pictures in other formats for the tests
   imagemagick
-  # the page content editor: Deflate for replaced pictures, and LibreOffice as
-  # one more producer of the pages its tests read
+  # the page content editor: Deflate for replaced pictures; LibreOffice as one more
+  # producer of the pages its tests read and of the optimiser's text-heavy document
   zlib1g-dev libreoffice-writer-nogui
   util-linux coreutils curl python3-pytest
   # desktop services and their tests: printing to a virtual CUPS printer, the

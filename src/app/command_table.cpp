@@ -1,5 +1,6 @@
 // The program's command table: every module adds its rows here.
 #include "app/core_commands.hpp"
+#include "compress/commands.hpp"
 #include "app/dispatcher.hpp"
 #include "app/pending_files.hpp"
 #include "desktop/desktop.hpp"
@@ -26,6 +27,7 @@ const CommandTable& command_table() {
         marks::register_marks_commands(t);
         tools::register_tools_commands(t);
         devices::register_devices_commands(t);
+        compress::register_compress_commands(t);
         return t;
     }();
     return table;

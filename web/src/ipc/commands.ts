@@ -333,3 +333,85 @@ export function shareCommand<T = unknown>(
 ): Promise<T> {
   return invoke<T>(name, args)
 }
+
+// The document optimiser.
+
+export interface CompressionOptions {
+  preset?: 'lossless' | 'screen' | 'ebook' | 'printer' | 'prepress'
+  color_dpi?: number | null
+  gray_dpi?: number | null
+  mono_dpi?: number | null
+  jpeg_quality?: 'high' | 'medium' | 'low' | null
+  color_conversion?: 'gray' | 'keep' | null
+  flatten_forms?: boolean
+  flatten_comments?: boolean
+  merge_layers?: boolean
+  remove_metadata?: boolean
+  remove_thumbnails?: boolean
+  remove_scripts?: boolean
+  remove_attachments?: boolean
+  remove_tags?: boolean
+  remove_private_data?: boolean
+  merge_duplicates?: boolean | null
+  object_streams?: boolean | null
+  fast_web_view?: boolean
+}
+
+export interface SizeBreakdown {
+  images: number
+  fonts: number
+  content: number
+  attachments: number
+  metadata: number
+  structure: number
+  total: number
+}
+
+export interface DocumentFeatures {
+  pages: number
+  form_fields: number
+  comments: number
+  links: number
+  bookmarks: number
+  layers: number
+  attachments: number
+  scripts: number
+  tagged: boolean
+}
+
+export interface CompressLogEntry {
+  code: string
+  count: number | null
+  value: string | null
+}
+
+/** What the rewrite took away and could not put back; all zero when nothing was lost. */
+export interface CompressLosses {
+  comments: number
+  form_fields: number
+  links: number
+  form: boolean
+}
+
+export interface CompressReport {
+  original_size: number
+  compressed_size: number
+  before: SizeBreakdown
+  after: SizeBreakdown
+  features_before: DocumentFeatures
+  features_after: DocumentFeatures
+  log: CompressLogEntry[]
+  lost: CompressLosses
+}
+
+/** The optimised document (a result larger than the input is answered as it is) and its report. */
+export async function compressPdf(
+  data: Uint8Array,
+  options: CompressionOptions,
+): Promise<{ data: Uint8Array; report: CompressReport }> {
+  const r = await invoke<{ data: unknown; report: CompressReport }>('compress_pdf', {
+    data,
+    options,
+  })
+  return { data: toBytes(r.data), report: r.report }
+}
