@@ -29,6 +29,8 @@ DEBIAN_PACKAGES=(
   # desktop services and their tests: printing to a virtual CUPS printer, the
   # default application, the icon scaled at build time, the update check's test CA
   cups-daemon cups-client printer-driver-cups-pdf xdg-utils desktop-file-utils imagemagick openssl
+  # the office sharing tests: the save order under strace, Argon2 hashes made by another tool
+  strace argon2
 )
 
 missing=()
