@@ -29,14 +29,19 @@ std::array<std::uint8_t, 32> sha256(std::string_view bytes) {
 
 std::string token_hash(std::string_view token) { return hex_lower(sha256(token)); }
 
-std::string argon2_hash_password(std::string_view password) {
-    const std::vector<std::uint8_t> salt = platform::random_bytes(kSalt);
-    std::string encoded(argon2_encodedlen(kArgonPasses, kArgonMemoryKiB, kArgonLanes, kSalt, kHash, Argon2_id), '\0');
+std::string argon2_hash_password_with_salt(std::string_view password, std::span<const std::uint8_t> salt) {
+    std::string encoded(argon2_encodedlen(kArgonPasses, kArgonMemoryKiB, kArgonLanes, static_cast<std::uint32_t>(salt.size()),
+                                          kHash, Argon2_id),
+                        '\0');
     const int rc = argon2id_hash_encoded(kArgonPasses, kArgonMemoryKiB, kArgonLanes, password.data(), password.size(),
                                          salt.data(), salt.size(), kHash, encoded.data(), encoded.size());
     if (rc != ARGON2_OK) throw std::runtime_error(std::string("could not hash password: ") + argon2_error_message(rc));
     encoded.resize(encoded.find('\0'));
     return encoded;
+}
+
+std::string argon2_hash_password(std::string_view password) {
+    return argon2_hash_password_with_salt(password, platform::random_bytes(kSalt));
 }
 
 bool verify_password(const std::optional<std::string>& stored, std::string_view password) {

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,6 +28,8 @@ std::string token_hash(std::string_view token);
 // The PHC string of a new hash. Throws std::runtime_error "could not hash password:
 // {the library's message}".
 std::string argon2_hash_password(std::string_view password);
+// The same with a given salt (tests compare it with another Argon2 implementation).
+std::string argon2_hash_password_with_salt(std::string_view password, std::span<const std::uint8_t> salt);
 
 // True when `password` matches the stored PHC string. With no stored hash (an
 // unknown login) the password is checked against a fixed decoy hash and false is
