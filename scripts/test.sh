@@ -17,12 +17,12 @@ echo "== C++ tests"
 echo "== fuzzing"
 # The readers of outside input under libFuzzer with AddressSanitizer and
 # UndefinedBehaviorSanitizer, built with clang apart from the program's build, each
-# for a bounded time (all three at once); a crash fails the run.
+# for a bounded time (all at once); a crash fails the run.
 fuzz_build="${build}-fuzz"
 if cmake -S "$here/fuzz" -B "$fuzz_build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
    cmake --build "$fuzz_build" --parallel "$(nproc)" >/dev/null; then
   pids=()
-  for target in text buffered argument; do
+  for target in text buffered argument frames records; do
     corpus="$fuzz_build/corpus-$target"
     rm -rf "$corpus" && mkdir -p "$corpus" && cp "$here"/fuzz/seeds/* "$corpus"/
     "$fuzz_build/fuzz_share_$target" -max_total_time=45 -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
@@ -30,7 +30,7 @@ if cmake -S "$here/fuzz" -B "$fuzz_build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ 
     pids+=($!)
   done
   i=0
-  for target in text buffered argument; do
+  for target in text buffered argument frames records; do
     if wait "${pids[$i]}"; then
       echo "fuzz_share_$target: no crash ($(grep -o 'Done [0-9]* runs' "$fuzz_build/$target.log" | tail -1))"
     else
