@@ -36,6 +36,8 @@ DEBIAN_PACKAGES=(
   # backend stands in for a scanner in the tests), office conversions
   tesseract-ocr tesseract-ocr-eng sane-utils
   libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui libreoffice-draw-nogui
+  # the office sharing tests: the save order under strace, Argon2 hashes made by another tool
+  strace argon2
 )
 
 missing=()

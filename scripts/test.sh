@@ -22,7 +22,7 @@ fuzz_build="${build}-fuzz"
 if cmake -S "$here/fuzz" -B "$fuzz_build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
    cmake --build "$fuzz_build" --parallel "$(nproc)" >/dev/null; then
   pids=()
-  targets=(share_text share_buffered share_argument marks_interpreter)
+  targets=(share_text share_buffered share_argument share_frames share_records marks_interpreter)
   for target in "${targets[@]}"; do
     corpus="$fuzz_build/corpus-$target"
     seeds="$here/fuzz/seeds"; max_len=8192
