@@ -1,6 +1,7 @@
 #include "app/args.hpp"
 
 #include <cstring>
+#include "platform/base64.hpp"
 #include "platform/format.hpp"
 #include <limits>
 
@@ -210,6 +211,31 @@ std::vector<Bytes> Args::byte_array_list(std::string_view key) {
     out.reserve(v.size());
     for (const auto& e : v) out.push_back(bytes_of(key, e));
     return out;
+}
+
+DocumentData Args::document(std::string_view key) {
+    const Json& v = *lookup(key, true);
+    if (auto t = text_of(key, v)) return DocumentData(std::move(*t));
+    if (v.is_string()) return DocumentData(v.get<std::string>());
+    if (v.is_array() || (v.is_object() && v.contains("$bytes"))) return DocumentData(bytes_of(key, v));
+    mismatch(key, v, "a string");
+}
+
+Bytes DocumentData::take(bool trim_space) && {
+    if (auto* bytes = std::get_if<Bytes>(&value_)) return std::move(*bytes);
+    std::string_view text = std::get<std::string>(value_);
+    if (trim_space) {
+        constexpr std::string_view space = " \t\n\r\f\v";
+        const auto first = text.find_first_not_of(space);
+        text = first == std::string_view::npos ? std::string_view{} : text.substr(first, text.find_last_not_of(space) - first + 1);
+    }
+    try {
+        Bytes out = platform::base64_decode(text);
+        std::string().swap(std::get<std::string>(value_));
+        return out;
+    } catch (const platform::Base64Error& e) {
+        throw CommandError(vellumo::format("Failed to decode data: {}", e.what()));
+    }
 }
 
 Json Args::value(std::string_view key) {

@@ -35,6 +35,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace vellumo::app {
@@ -60,6 +61,25 @@ struct Payload {
     static Payload raw(std::string bytes) { return Payload{Kind::Raw, std::move(bytes)}; }
 };
 
+// A document argument as it arrived: Base64 text or a byte array. Commands that
+// take a document accept both, decided by the value's type; a reply that carries
+// a document back uses the form the request used (`sent_as_bytes`).
+class DocumentData {
+public:
+    DocumentData() = default;
+    explicit DocumentData(Bytes bytes) : value_(std::move(bytes)) {}
+    explicit DocumentData(std::string base64) : value_(std::move(base64)) {}
+
+    bool sent_as_bytes() const { return std::holds_alternative<Bytes>(value_); }
+    // The bytes: a byte array as it is; Base64 text decoded (after removing white
+    // space at both ends when `trim_space`). A fault of the text throws
+    // CommandError "Failed to decode data: {}" with the decoder's description.
+    Bytes take(bool trim_space = false) &&;
+
+private:
+    std::variant<Bytes, std::string> value_;
+};
+
 class Args {
 public:
     Args(std::string command, Payload payload, CallContext* context = nullptr);
@@ -78,6 +98,11 @@ public:
     std::vector<std::uint64_t> whole_list(std::string_view key);
     Bytes byte_array(std::string_view key);
     std::vector<Bytes> byte_array_list(std::string_view key);
+    // A document as Base64 text or as a byte array (a JSON array of numbers or a
+    // binary part); any other value is a type mismatch "expected a string".
+    // Nothing is decoded here: DocumentData::take decodes, so a command keeps
+    // its own order of checks.
+    DocumentData document(std::string_view key);
     // A record or any other JSON value: converted with nlohmann's from_json for T.
     // A conversion failure is reported as a type mismatch of the key.
     Json value(std::string_view key);
