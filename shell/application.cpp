@@ -5,6 +5,7 @@
 // any thread and hand their work to the main loop.
 #include "shell/shell.hpp"
 
+#include "app/document_shelf.hpp"
 #include "platform/paths.hpp"
 #include "platform/single_instance.hpp"
 #include "shell/bridge_script.hpp"
@@ -57,11 +58,19 @@ GBytes* owned_bytes(Buffer data) {
                                       heap);
 }
 
+// A buffer shared with the document shelf.
+struct SharedBuffer {
+    std::shared_ptr<const app::Bytes> bytes;
+    const std::uint8_t* data() const { return bytes->data(); }
+    std::size_t size() const { return bytes->size(); }
+};
+
 // A response ready to be handed to WebKit: its body in one or more chunks
 // (streamed one after the other, never joined) and its content type.
 struct Prepared {
     std::vector<GBytes*> chunks;
     const char* content_type = "application/json";
+    std::string document_ref;  // X-Vellumo-Ref: the shelf's name of a byte-array reply
 
     Prepared() = default;
     Prepared(const Prepared&) = delete;
@@ -84,6 +93,7 @@ void finish_prepared(WebKitURISchemeRequest* request, Prepared& body, const char
     soup_message_headers_append(headers, "Cache-Control", "no-store");
     soup_message_headers_append(headers, "Content-Type", body.content_type);
     if (csp) soup_message_headers_append(headers, "Content-Security-Policy", csp);
+    if (!body.document_ref.empty()) soup_message_headers_append(headers, "X-Vellumo-Ref", body.document_ref.c_str());
     webkit_uri_scheme_response_set_http_headers(response, headers);
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
@@ -110,6 +120,24 @@ std::string dump(const app::Json& v) { return v.dump(-1, ' ', false, app::Json::
 // command: the JSON text is written there, and a document in the reply is
 // handed on as it is (a JSON value with byte arrays goes as two chunks, the
 // framed JSON and the parts), so the window's thread copies nothing.
+// Puts every document-sized byte array of a JSON reply on the shelf and names it
+// beside its reference: {"$bytes":[o,l],"$ref":name}.
+void shelve_parts(app::Json& v, const std::shared_ptr<const app::Bytes>& parts, int depth = 0) {
+    if (depth > 16) return;
+    if (v.is_object()) {
+        auto ref = v.find("$bytes");
+        if (v.size() == 1 && ref != v.end() && ref->is_array() && ref->size() == 2 &&
+            (*ref)[0].is_number_unsigned() && (*ref)[1].is_number_unsigned()) {
+            const auto off = (*ref)[0].get<std::size_t>(), len = (*ref)[1].get<std::size_t>();
+            if (len >= app::kShelfMinimum && off <= parts->size() && len <= parts->size() - off)
+                v["$ref"] = app::shelve_document({parts, off, len});
+            return;
+        }
+    }
+    if (v.is_structured())
+        for (auto& e : v) shelve_parts(e, parts, depth + 1);
+}
+
 std::unique_ptr<Prepared> prepare_reply(app::Reply reply) {
     using Kind = app::Reply::Kind;
     auto body = std::make_unique<Prepared>();
@@ -118,13 +146,15 @@ std::unique_ptr<Prepared> prepare_reply(app::Reply reply) {
         if (reply.bytes.empty()) {
             body->chunks.push_back(owned_bytes(dump(reply.value)));
         } else {
+            auto parts = std::make_shared<const app::Bytes>(std::move(reply.bytes));
+            shelve_parts(reply.value, parts);
             std::string text = dump(reply.value);
             const auto n = static_cast<std::uint32_t>(text.size());
             std::string head{static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
                              static_cast<char>(n)};
             head += text;
             body->chunks.push_back(owned_bytes(std::move(head)));
-            body->chunks.push_back(owned_bytes(std::move(reply.bytes)));
+            body->chunks.push_back(owned_bytes(SharedBuffer{std::move(parts)}));
             body->content_type = "application/x-vellumo-json-bytes";
         }
         break;
@@ -133,7 +163,13 @@ std::unique_ptr<Prepared> prepare_reply(app::Reply reply) {
         body->content_type = "application/octet-stream";
         break;
     case Kind::ByteArray:
-        body->chunks.push_back(owned_bytes(std::move(reply.bytes)));
+        if (reply.bytes.size() >= app::kShelfMinimum) {
+            auto shared = std::make_shared<const app::Bytes>(std::move(reply.bytes));
+            body->document_ref = app::shelve_document({shared, 0, shared->size()});
+            body->chunks.push_back(owned_bytes(SharedBuffer{std::move(shared)}));
+        } else {
+            body->chunks.push_back(owned_bytes(std::move(reply.bytes)));
+        }
         body->content_type = "application/x-vellumo-bytes";
         break;
     case Kind::Error:

@@ -1,6 +1,7 @@
 #include "app/args.hpp"
 
 #include <cstring>
+#include "app/document_shelf.hpp"
 #include "platform/base64.hpp"
 #include "platform/format.hpp"
 #include <limits>
@@ -175,6 +176,15 @@ std::vector<std::uint64_t> Args::whole_list(std::string_view key) {
 }
 
 Bytes Args::bytes_of(std::string_view key, const Json& v) {
+    if (v.is_object() && v.size() == 1 && v.contains("$ref")) {
+        const Json& name = v["$ref"];
+        if (!name.is_string()) mismatch(key, name, "a document reference");
+        auto held = find_shelved_document(name.get<std::string>());
+        if (!held)
+            throw CommandError("The document reference is no longer held", Json{{"$documentGone", name}});
+        const auto bytes = held->bytes();
+        return Bytes(bytes.begin(), bytes.end());
+    }
     if (v.is_object()) {
         auto ref = v.find("$bytes");
         if (v.size() == 1 && ref != v.end() && ref->is_array() && ref->size() == 2 && (*ref)[0].is_number_unsigned() &&
@@ -217,7 +227,8 @@ DocumentData Args::document(std::string_view key) {
     const Json& v = *lookup(key, true);
     if (auto t = text_of(key, v)) return DocumentData(std::move(*t));
     if (v.is_string()) return DocumentData(v.get<std::string>());
-    if (v.is_array() || (v.is_object() && v.contains("$bytes"))) return DocumentData(bytes_of(key, v));
+    if (v.is_array() || (v.is_object() && (v.contains("$bytes") || v.contains("$ref"))))
+        return DocumentData(bytes_of(key, v));
     mismatch(key, v, "a string");
 }
 

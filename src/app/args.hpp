@@ -17,9 +17,10 @@
 // An optional argument whose key is missing or null is absent. Keys that the
 // command does not read are ignored.
 //
-// Byte arrays may arrive as a JSON array of numbers 0..255 or as a reference
+// Byte arrays may arrive as a JSON array of numbers 0..255, as a reference
 // {"$bytes":[offset,length]} into the binary parts that travel beside the JSON
-// (the page's IPC client sends Uint8Array values that way). Long texts (a
+// (the page's IPC client sends Uint8Array values that way), or as {"$ref":name},
+// a document the back end sent a moment ago (document_shelf.hpp). Long texts (a
 // document as Base64) may likewise arrive as {"$text":[offset,length]}, their
 // UTF-8 bytes in the binary parts, so they are not scanned as JSON.
 //
