@@ -21,7 +21,6 @@ const { createDocumentFlows, UNCHECKED_KIND } = await import('./flows')
 const { hubExtensions } = await import('./extensions')
 const { useAppStore } = await import('../store/app')
 const { createInterfaceI18n } = await import('../i18n')
-const { uint8ArrayToBase64, base64ToUint8Array } = await import('../files/fileService')
 
 const { t } = createInterfaceI18n('en').global
 const translate = (key: string, params?: Record<string, unknown>) =>
@@ -99,7 +98,9 @@ describe('opening', () => {
     const doc = store.activeDocument!
     expect([doc.name, doc.path, doc.pageCount, doc.zoom]).toEqual(['a.pdf', '/docs/a.pdf', 2, 1.25])
     expect(store.recentFiles.map((r) => r.path)).toEqual(['/docs/a.pdf'])
-    expect(called('scan_pdf_security')[0].data).toBe(uint8ArrayToBase64(PDF))
+    // Every check gets the document as the same bytes: no Base64 text is built.
+    for (const name of ['is_pdf_encrypted', 'scan_pdf_security'])
+      expect(called(name)[0].data).toBe(PDF)
   })
 
   it('a document that opens with the empty password is decrypted without asking', async () => {
@@ -359,7 +360,7 @@ describe('saving', () => {
     await flows.saveActive()
     const [args] = called('write_pdf_file')
     expect(args.path).toBe('/docs/a.pdf')
-    const written = base64ToUint8Array(String(args.data))
+    const written = args.data as Uint8Array
     expect(new TextDecoder().decode(written.subarray(0, 5))).toBe('%PDF-')
     expect(qpdf(written, ['--json', '--json-key=pages']).length).toBeGreaterThan(0)
     expect(store.activeDocument!.isModified).toBe(false)
@@ -432,7 +433,7 @@ describe('saving', () => {
       userPassword: 'secret',
       ownerPassword: 'secret',
     })
-    const written = base64ToUint8Array(String(called('write_pdf_file')[0].data))
+    const written = called('write_pdf_file')[0].data as Uint8Array
     expect(() => qpdf(written, ['--decrypt'])).toThrow()
     expect(qpdf(written, ['--password=secret', '--decrypt']).length).toBeGreaterThan(0)
     // The choice holds for the document: no second question.
@@ -454,7 +455,7 @@ describe('saving', () => {
     answerAsks(true)
     await flows.saveActive()
     expect(called('encrypt_pdf')).toHaveLength(0)
-    const written = base64ToUint8Array(String(called('write_pdf_file')[0].data))
+    const written = called('write_pdf_file')[0].data as Uint8Array
     expect(qpdf(written, ['--decrypt']).length).toBeGreaterThan(0)
   })
 })

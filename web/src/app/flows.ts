@@ -98,15 +98,6 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
   const passwords = new Map<string, string>()
   const protectionChoice = new Map<string, 'keep' | 'plain'>()
 
-  // One Base64 text at a time: the checks of one opening send the same bytes
-  // several times.
-  let base64Memo: { bytes: Uint8Array; text: string } | null = null
-  function base64Of(bytes: Uint8Array): string {
-    if (base64Memo?.bytes !== bytes)
-      base64Memo = { bytes, text: fileService.uint8ArrayToBase64(bytes) }
-    return base64Memo.text
-  }
-
   const role = () => hubExtensions.officeRole?.() ?? 'editor'
 
   // Opening.
@@ -124,7 +115,7 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
 
   async function inspectForms(data: Uint8Array): Promise<FormsInfo> {
     try {
-      return { ...DEFAULT_FORMS, ...(await commands.inspectPdfForms(base64Of(data))) }
+      return { ...DEFAULT_FORMS, ...(await commands.inspectPdfForms(data)) }
     } catch (err) {
       console.warn('Could not inspect document forms:', err)
       return { ...DEFAULT_FORMS }
@@ -159,30 +150,26 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
   }
 
   async function openBytes(data: Uint8Array, name: string, path: string | null): Promise<void> {
+    let bytes = data
     try {
-      let bytes = data
-      try {
-        const status = await commands.isPdfEncrypted(base64Of(data))
-        if (status.needs_password) {
-          holdForPassword({ data, name, path })
-          return
-        }
-        if (status.encrypted) bytes = await commands.decryptPdf(data, '')
-      } catch (err) {
-        console.warn('Encryption check failed, trying direct load:', err)
-        bytes = data
+      const status = await commands.isPdfEncrypted(data)
+      if (status.needs_password) {
+        holdForPassword({ data, name, path })
+        return
       }
-      try {
-        await openChecked(bytes, name, path)
-      } catch (err) {
-        if (PASSWORD_FAILURE.test(errorText(err))) {
-          holdForPassword({ data, name, path })
-          return
-        }
-        throw err
+      if (status.encrypted) bytes = await commands.decryptPdf(data, '')
+    } catch (err) {
+      console.warn('Encryption check failed, trying direct load:', err)
+      bytes = data
+    }
+    try {
+      await openChecked(bytes, name, path)
+    } catch (err) {
+      if (PASSWORD_FAILURE.test(errorText(err))) {
+        holdForPassword({ data, name, path })
+        return
       }
-    } finally {
-      base64Memo = null
+      throw err
     }
   }
 
@@ -195,7 +182,7 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
     const opening: HeldOpening = { data, name, path, password: options.password }
     let report: SecurityReport
     try {
-      report = await commands.scanPdfSecurity(base64Of(data))
+      report = await commands.scanPdfSecurity(data)
     } catch (err) {
       // A document that could not be checked is not opened as if it were
       // safe: the user is told and chooses.
