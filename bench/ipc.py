@@ -72,7 +72,7 @@ def main():
     runtime.mkdir(mode=0o700)
     env = dict(os.environ, DISPLAY=display, HOME=str(tmp), XDG_DATA_HOME=str(tmp / "data"),
                XDG_RUNTIME_DIR=str(runtime), NO_AT_BRIDGE="1", GDK_BACKEND="x11")
-    s = Session(str(ROOT / "build" / "vellumo"), ["--automation"], env)
+    s = Session(str(Path(os.environ.get("VELLUMO_BUILD_DIR", ROOT / "build")) / "vellumo"), ["--automation"], env)
     try:
         s.wait_for("return !!window.__vellumo")
         rtt = s.execute_async(

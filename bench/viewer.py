@@ -31,7 +31,7 @@ sys.path.insert(0, str(ROOT / "e2e"))
 from webdriver import Session  # noqa: E402
 from xvfb import start_xvfb  # noqa: E402
 
-BINARY = ROOT / "build" / "vellumo"
+BINARY = Path(os.environ.get("VELLUMO_BUILD_DIR", ROOT / "build")) / "vellumo"
 
 
 def thousand_pages(path, count=1000):
