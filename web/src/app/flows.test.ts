@@ -106,10 +106,33 @@ describe('opening', () => {
   it('a document that opens with the empty password is decrypted without asking', async () => {
     handlers.set('is_pdf_encrypted', () => ({ encrypted: true, needs_password: false }))
     handlers.set('decrypt_pdf', () => PDF)
+    handlers.set('scan_pdf_security', (a) => (a.data === PDF ? safe : scriptReport))
     await flows.openBytes(OTHER_PDF, 'a.pdf', null)
     expect(called('decrypt_pdf')[0].password).toBe('')
     expect(store.activeDocument!.pageCount).toBe(2)
     expect(flows.state.password.open).toBe(false)
+    // What was opened is what was checked: the decrypted bytes.
+    expect(called('scan_pdf_security').map((a) => a.data)).toEqual([OTHER_PDF, PDF])
+    expect(flows.state.security.open).toBe(false)
+  })
+
+  it('scans the bytes beside the encryption check, not after it', async () => {
+    let answerEncryption = () => {}
+    handlers.set(
+      'is_pdf_encrypted',
+      () =>
+        new Promise((resolve) => {
+          answerEncryption = () => resolve({ encrypted: false, needs_password: false })
+        }),
+    )
+    handlers.set('scan_pdf_security', () => scriptReport)
+    const opening = flows.openBytes(PDF, 'a.pdf', null)
+    await vi.waitFor(() => expect(called('scan_pdf_security')).toHaveLength(1))
+    answerEncryption()
+    await opening
+    // Its report counts: the warning is shown, and no second scan was made.
+    expect(flows.state.security.open).toBe(true)
+    expect(called('scan_pdf_security')).toHaveLength(1)
   })
 
   it('asks for a password; a wrong one keeps the prompt, the right one opens', async () => {

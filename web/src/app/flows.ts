@@ -98,6 +98,9 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
   const passwords = new Map<string, string>()
   const protectionChoice = new Map<string, 'keep' | 'plain'>()
 
+  /** A security scan already under way: its report, or what it failed with. */
+  type ScanOutcome = Promise<{ report: SecurityReport } | { error: unknown }>
+
   const role = () => hubExtensions.officeRole?.() ?? 'editor'
 
   // Opening.
@@ -150,6 +153,13 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
   }
 
   async function openBytes(data: Uint8Array, name: string, path: string | null): Promise<void> {
+    // The security scan of the bytes as read runs in the back end beside the
+    // encryption check (each parses the document on a pool thread of its own);
+    // its answer counts only when the bytes are opened as they are.
+    const scan: ScanOutcome = commands.scanPdfSecurity(data).then(
+      (report) => ({ report }),
+      (error: unknown) => ({ error }),
+    )
     let bytes = data
     try {
       const status = await commands.isPdfEncrypted(data)
@@ -163,7 +173,7 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
       bytes = data
     }
     try {
-      await openChecked(bytes, name, path)
+      await openChecked(bytes, name, path, bytes === data ? { scan } : {})
     } catch (err) {
       if (PASSWORD_FAILURE.test(errorText(err))) {
         holdForPassword({ data, name, path })
@@ -177,12 +187,18 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
     data: Uint8Array,
     name: string,
     path: string | null,
-    options: { skipXfaNotice?: boolean; password?: string } = {},
+    options: { skipXfaNotice?: boolean; password?: string; scan?: ScanOutcome } = {},
   ): Promise<void> {
     const opening: HeldOpening = { data, name, path, password: options.password }
     let report: SecurityReport
     try {
-      report = await commands.scanPdfSecurity(data)
+      if (options.scan) {
+        const outcome = await options.scan
+        if ('error' in outcome) throw outcome.error
+        report = outcome.report
+      } else {
+        report = await commands.scanPdfSecurity(data)
+      }
     } catch (err) {
       // A document that could not be checked is not opened as if it were
       // safe: the user is told and chooses.
