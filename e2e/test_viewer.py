@@ -1,6 +1,7 @@
 """The page viewer in the real window: the scrolling keys without a click, a
 page turned while its picture is being drawn, and a high-density screen."""
 import subprocess
+import time
 
 from conftest import app_pid, start, wait_until, xdotool
 from test_main_road import make_pdf, open_through_prompts, wait_for_picture
@@ -8,6 +9,16 @@ from test_main_road import make_pdf, open_through_prompts, wait_for_picture
 
 def scroll_top(app):
     return app.execute("return document.querySelector('.pdf-viewer-container').scrollTop")
+
+
+def settled_scroll_top(app):
+    """The scroll offset once a smooth scroll has come to rest."""
+    def rested():
+        a = scroll_top(app)
+        time.sleep(0.3)
+        b = scroll_top(app)
+        return a if a == b else None
+    return wait_until(rested, 10)
 
 
 def test_scrolling_keys_work_without_a_click(app_env, tmp_path):
@@ -31,7 +42,8 @@ def test_scrolling_keys_work_without_a_click(app_env, tmp_path):
         app.wait_for("return document.querySelector('.pdf-page-wrapper.current')?.dataset.page === '8'")
         wait_until(lambda: app.execute(
             "return document.activeElement === document.querySelector('.pdf-viewer-container')"), 10)
-        at_end = wait_until(lambda: (lambda t: t if t > 3000 else None)(scroll_top(app)), 10)
+        at_end = settled_scroll_top(app)
+        assert at_end > 3000
         xdotool(app_env, "key", "Prior")
         wait_until(lambda: scroll_top(app) < at_end - 300, 10)
         before_space = scroll_top(app)
