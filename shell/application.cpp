@@ -21,6 +21,7 @@
 
 #include <cstring>
 #include <iostream>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -413,8 +414,10 @@ void Shell::handle_ipc(WebKitURISchemeRequest* request, std::string name) {
         std::size_t used = 0;
         std::size_t expected = std::size_t{1} << 20;
         if (SoupMessageHeaders* h = webkit_uri_scheme_request_get_http_headers(request)) {
+            // The announced length sizes the buffer, within reason: past 1 GiB the
+            // buffer grows only as bytes actually arrive.
             const goffset length = soup_message_headers_get_content_length(h);
-            if (length > 0) expected = static_cast<std::size_t>(length) + 1;
+            if (length > 0) expected = static_cast<std::size_t>(std::min<goffset>(length, goffset{1} << 30)) + 1;
         }
         body.resize(expected);
         for (;;) {

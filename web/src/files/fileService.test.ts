@@ -113,6 +113,16 @@ describe('pickers', () => {
     expect(sent[2][1]).toMatchObject({ filterName: 'DOCX' })
   })
 
+  it.each([
+    ['bytes', new Uint8Array([37, 80, 68, 70])],
+    ['Base64 text', 'JVBERg=='],
+  ])('convertDocumentToPdf sends bytes and takes the PDF back as %s', async (_form, answer) => {
+    replies.set('convert_document_to_pdf', () => answer)
+    const doc = new Uint8Array([1, 2])
+    expect(Array.from(await fs.convertDocumentToPdf(doc, 'a.docx'))).toEqual([37, 80, 68, 70])
+    expect(sent[0]).toEqual(['convert_document_to_pdf', { data: doc, filename: 'a.docx' }])
+  })
+
   it('chooseFolder remembers the folder itself', async () => {
     replies.set('choose_folder_dialog', () => '/batch/in')
     expect(await fs.chooseFolder()).toBe('/batch/in')

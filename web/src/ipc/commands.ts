@@ -214,7 +214,12 @@ export function checkDocumentConverter(): Promise<ConverterStatus> {
   return invoke('check_document_converter')
 }
 
-/** The PDF made of an office or text document; sent as bytes, answered as bytes. */
+/**
+ * The PDF made of an office or text document. Sent as bytes; the answer is
+ * bytes, or Base64 text from a back end that answers every caller so.
+ */
 export async function convertDocumentToPdf(data: Uint8Array, filename: string): Promise<Uint8Array> {
-  return toBytes(await invoke('convert_document_to_pdf', { data, filename }))
+  const answer = await invoke('convert_document_to_pdf', { data, filename })
+  if (typeof answer === 'string') return Uint8Array.from(atob(answer), (c) => c.charCodeAt(0))
+  return toBytes(answer)
 }
