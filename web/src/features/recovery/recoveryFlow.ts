@@ -10,7 +10,6 @@
 import { reactive } from 'vue'
 import { loadPDFDocument } from '../../document'
 import type { DocumentRecord } from '../../document/records'
-import { uint8ArrayToBase64 } from '../../files/fileService'
 import * as commands from '../../ipc/commands'
 import { errorText, showError } from '../../shell/messages'
 import type { AppStore } from '../../store/app'
@@ -36,7 +35,7 @@ export const backEnd: RecoveryBackEnd = {
 export function createRecoverySync(store: AppStore): RecoverySync {
   return new RecoverySync(
     {
-      writeData: (id, data) => commands.recoveryWriteData(id, uint8ArrayToBase64(data)),
+      writeData: (id, data) => commands.recoveryWriteData(id, data),
       writeState: commands.recoveryWriteState,
       remove: commands.recoveryRemove,
     },
