@@ -14,6 +14,7 @@
 #include "app/context.hpp"
 #include "app/dispatcher.hpp"
 #include "app/host.hpp"
+#include "app/json.hpp"
 #include "app/runtime.hpp"
 #include "platform/files.hpp"
 
@@ -81,7 +82,7 @@ int main(int argc, char** argv) try {
     } else if (byte_args.empty()) {
         payload = app::Payload::json(json_args);
     } else {
-        app::Json object = app::Json::parse(json_args);
+        app::Json object = app::parse_json(json_args);
         std::string parts;
         for (const auto& [key, file] : byte_args) {
             std::string data = read_text(file);

@@ -1,5 +1,7 @@
 #include "recovery/recovery_store.hpp"
 
+#include "app/json.hpp"
+
 #include "platform/atomic_file.hpp"
 #include "platform/base64.hpp"
 #include "platform/files.hpp"
@@ -276,7 +278,7 @@ std::vector<RecoveryEntry> Session::list() const {
             app::Json state;
             try {
                 const auto bytes = read_copy(entry / item);
-                state = app::Json::parse(bytes.begin(), bytes.end());
+                state = app::parse_json(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
             } catch (const std::exception&) {
                 continue;
             }

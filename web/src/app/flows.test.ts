@@ -207,7 +207,11 @@ describe('opening', () => {
 
   it('"Open Sanitized" opens the sanitised bytes as a modified document at the same path', async () => {
     handlers.set('scan_pdf_security', () => scriptReport)
-    handlers.set('sanitize_pdf', () => OTHER_PDF)
+    handlers.set('sanitize_pdf', () => ({
+      data: OTHER_PDF,
+      remaining: { is_safe: true, risk_level: 'none', threats: [], summary: 'No active content found' },
+      unchecked: null,
+    }))
     await flows.openBytes(PDF, 'a.pdf', '/a.pdf')
     await flows.sanitizeAndOpen(false)
     const doc = store.activeDocument!
