@@ -150,7 +150,8 @@ void register_file_commands(app::CommandTable& table) {
     using app::Args;
     using app::Reply;
     using app::RunMode;
-    table.add("read_pdf_file", RunMode::AtOnce,
+    // Reading runs on the blocking pool, never on the window's thread.
+    table.add("read_pdf_file", RunMode::Pool,
               [](Args& a) { return [path = a.text("path")] { return Reply::byte_array(load_file_bytes(path)); }; });
     table.add("write_pdf_file", RunMode::AtOnce, [](Args& a) {
         return [path = a.text("path"), data = a.text("data")] {

@@ -13,12 +13,24 @@ void Fd::reset(int fd) {
     fd_ = fd;
 }
 
-std::vector<std::uint8_t> read_whole_file(const std::filesystem::path& path) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+const std::error_category& file_category() {
+    struct Category : std::error_category {
+        const char* name() const noexcept override { return "vellumo.files"; }
+        std::string message(int) const override { return "Not a regular file"; }
+    };
+    static const Category category;
+    return category;
+}
+
+std::vector<std::uint8_t> read_whole_file(const std::filesystem::path& path, std::uint64_t max_bytes) {
+    // O_NONBLOCK: opening a FIFO does not wait for a writer.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd) throw std::system_error(errno, std::generic_category());
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) throw std::system_error(errno, std::generic_category());
     if (S_ISDIR(st.st_mode)) throw std::system_error(EISDIR, std::generic_category());
+    if (!S_ISREG(st.st_mode)) throw std::system_error(1, file_category());
+    if (static_cast<std::uint64_t>(st.st_size) > max_bytes) throw std::system_error(EFBIG, std::generic_category());
     std::vector<std::uint8_t> out;
     if (st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
     std::uint8_t buf[1 << 16];
@@ -29,6 +41,8 @@ std::vector<std::uint8_t> read_whole_file(const std::filesystem::path& path) {
             throw std::system_error(errno, std::generic_category());
         }
         if (n == 0) break;
+        // A file that grows while it is read stops at the limit all the same.
+        if (out.size() + static_cast<std::size_t>(n) > max_bytes) throw std::system_error(EFBIG, std::generic_category());
         out.insert(out.end(), buf, buf + n);
     }
     return out;

@@ -6,13 +6,23 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace vellumo::platform {
 
-// The whole file. Throws std::system_error whose what() is the system's
-// description ("No such file or directory").
-std::vector<std::uint8_t> read_whole_file(const std::filesystem::path& path);
+// The largest file read whole (a document, say): 512 MiB.
+inline constexpr std::uint64_t kMaxFileBytes = std::uint64_t{512} << 20;
+
+// The error category of the refusals below: code 1 "Not a regular file".
+const std::error_category& file_category();
+
+// The whole file, which must be a regular file (checked on the opened
+// descriptor; it is opened without blocking, so a FIFO or a device cannot hold
+// the caller) of at most `max_bytes`. Throws std::system_error whose
+// code().message() is the system's description ("No such file or directory"),
+// "Not a regular file", or "File too large".
+std::vector<std::uint8_t> read_whole_file(const std::filesystem::path& path, std::uint64_t max_bytes = kMaxFileBytes);
 
 // A file descriptor that closes itself.
 class Fd {

@@ -11,7 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <future>
 #include <set>
 #include <thread>
 
@@ -55,6 +58,43 @@ TEST_F(Files, ReadPdfFileAnswersAnyFileAndNamesTheFailure) {
               "Could not read " + (dir / "gone.pdf").string() + ": No such file or directory");
     EXPECT_EQ(bytes_text(h.call("read_file_bytes", {{"path", (dir / "notes.txt").string()}}).bytes),
               "not a PDF at all");
+}
+
+// Only regular files are read, of at most 512 MiB: a FIFO neither blocks nor
+// is read, a device that never ends is refused at once.
+TEST_F(Files, ReadingRefusesSpecialAndHugeFiles) {
+    const std::string fifo = (dir / "wait.pdf").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string sparse = (dir / "huge.pdf").string();
+    write_file(sparse, "");
+    ASSERT_EQ(::truncate(sparse.c_str(), (std::int64_t{512} << 20) + 1), 0);
+    const struct {
+        std::string path;
+        const char* read_pdf;
+        const char* reason;
+    } cases[] = {
+        {fifo, "Failed to read file: Not a regular file", "Not a regular file"},
+        {"/dev/zero", "Failed to read file: Not a regular file", "Not a regular file"},
+        {dir.path().string(), "Failed to read file: Is a directory", "Is a directory"},
+        {sparse, "Failed to read file: File too large", "File too large"},
+    };
+    for (const auto& c : cases) {
+        auto answer = std::async(std::launch::async, [&] {
+            return std::make_pair(h.call("read_pdf_file", {{"path", c.path}}),
+                                  h.call("read_file_bytes", {{"path", c.path}}));
+        });
+        if (answer.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            // Let a reader stuck on the FIFO go before failing.
+            const int w = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            answer.wait();
+            if (w >= 0) ::close(w);
+            ADD_FAILURE() << c.path << " held the reader";
+            continue;
+        }
+        const auto [pdf, bytes] = answer.get();
+        EXPECT_EQ(error_of(pdf), c.read_pdf) << c.path;
+        EXPECT_EQ(error_of(bytes), "Could not read " + c.path + ": " + c.reason) << c.path;
+    }
 }
 
 TEST_F(Files, WritePdfFileWritesExactlyTheBytesThatCoreutilsEncoded) {
