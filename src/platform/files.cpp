@@ -6,6 +6,10 @@
 #include <system_error>
 #include <unistd.h>
 
+#include <deque>
+#include <map>
+#include <mutex>
+
 namespace vellumo::platform {
 
 void Fd::reset(int fd) {
@@ -16,10 +20,57 @@ void Fd::reset(int fd) {
 const std::error_category& file_category() {
     struct Category : std::error_category {
         const char* name() const noexcept override { return "vellumo.files"; }
-        std::string message(int) const override { return "Not a regular file"; }
+        std::string message(int code) const override {
+            switch (static_cast<FileRefusal>(code)) {
+            case FileRefusal::NotRegular: return "Not a regular file";
+            case FileRefusal::OtherOwner: return "The file belongs to another user";
+            case FileRefusal::LinkSwappedIn: return "The file has been replaced by a link since it was opened";
+            }
+            return "Refused";
+        }
     };
     static const Category category;
     return category;
+}
+
+std::system_error file_refusal(FileRefusal why) {
+    return std::system_error(static_cast<int>(why), file_category());
+}
+
+namespace {
+
+// The paths read, newest last; a bounded list (a run reads few documents).
+std::mutex reads_mutex;
+std::map<std::string, ReadRecord> reads;
+std::deque<std::string> read_order;
+constexpr std::size_t kReadsKept = 4096;
+
+void note_read(const std::filesystem::path& path) {
+    ReadRecord record;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        record.was_link = true;
+        std::error_code ec;
+        record.link_target = std::filesystem::read_symlink(path, ec).string();
+    }
+    std::lock_guard lock(reads_mutex);
+    const std::string key = path.string();
+    if (reads.insert_or_assign(key, std::move(record)).second) {
+        read_order.push_back(key);
+        if (read_order.size() > kReadsKept) {
+            reads.erase(read_order.front());
+            read_order.pop_front();
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<ReadRecord> read_record(const std::filesystem::path& path) {
+    std::lock_guard lock(reads_mutex);
+    auto it = reads.find(path.string());
+    if (it == reads.end()) return std::nullopt;
+    return it->second;
 }
 
 std::vector<std::uint8_t> read_whole_file(const std::filesystem::path& path, std::uint64_t max_bytes) {
@@ -29,7 +80,7 @@ std::vector<std::uint8_t> read_whole_file(const std::filesystem::path& path, std
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) throw std::system_error(errno, std::generic_category());
     if (S_ISDIR(st.st_mode)) throw std::system_error(EISDIR, std::generic_category());
-    if (!S_ISREG(st.st_mode)) throw std::system_error(1, file_category());
+    if (!S_ISREG(st.st_mode)) throw file_refusal(FileRefusal::NotRegular);
     if (static_cast<std::uint64_t>(st.st_size) > max_bytes) throw std::system_error(EFBIG, std::generic_category());
     std::vector<std::uint8_t> out;
     if (st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
@@ -45,6 +96,7 @@ std::vector<std::uint8_t> read_whole_file(const std::filesystem::path& path, std
         if (out.size() + static_cast<std::size_t>(n) > max_bytes) throw std::system_error(EFBIG, std::generic_category());
         out.insert(out.end(), buf, buf + n);
     }
+    note_read(path);
     return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -14,8 +15,23 @@ namespace vellumo::platform {
 // The largest file read whole (a document, say): 512 MiB.
 inline constexpr std::uint64_t kMaxFileBytes = std::uint64_t{512} << 20;
 
-// The error category of the refusals below: code 1 "Not a regular file".
+// The error category of the program's own refusals about files.
+enum class FileRefusal {
+    NotRegular = 1,      // "Not a regular file"
+    OtherOwner = 2,      // "The file belongs to another user"
+    LinkSwappedIn = 3,   // "The file has been replaced by a link since it was opened"
+};
 const std::error_category& file_category();
+std::system_error file_refusal(FileRefusal why);
+
+// What a path was when read_whole_file last read it: a symbolic link (and to
+// what), or not. Saving consults it (replace_file_atomically): a link that
+// was not there when the document was read is not followed.
+struct ReadRecord {
+    bool was_link = false;
+    std::string link_target;
+};
+std::optional<ReadRecord> read_record(const std::filesystem::path& path);
 
 // The whole file, which must be a regular file (checked on the opened
 // descriptor; it is opened without blocking, so a FIFO or a device cannot hold

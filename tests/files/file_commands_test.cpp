@@ -146,6 +146,41 @@ TEST_F(Files, WritePdfFileReplacesReadOnlyFilesKeepsModesLinksAndHardLinks) {
               "Failed to write file: No such file or directory");
 }
 
+// In a shared folder another user may replace the opened document with a link
+// to one of ours, or leave a file of theirs: the save writes through neither.
+TEST_F(Files, SavingRefusesALinkSwappedInAfterReadingAndOtherUsersFiles) {
+    const auto victim = dir / "bashrc";
+    write_file(victim, "mine");
+    const auto doc = dir / "doc.pdf";
+    write_file(doc, "document");
+    ASSERT_EQ(h.call("read_pdf_file", {{"path", doc.string()}}).kind, app::Reply::Kind::ByteArray);
+    std::filesystem::remove(doc);
+    std::filesystem::create_symlink(victim, doc);
+    EXPECT_EQ(error_of(h.call("write_pdf_file", {{"path", doc.string()}, {"data", "c2F2ZWQ="}})),
+              "Failed to write file: The file has been replaced by a link since it was opened");
+    EXPECT_EQ(read_file(victim), "mine");
+
+    // A link that was there when the document was read, to the same file, is written through.
+    ASSERT_EQ(h.call("read_pdf_file", {{"path", doc.string()}}).kind, app::Reply::Kind::ByteArray);
+    EXPECT_EQ(h.call("write_pdf_file", {{"path", doc.string()}, {"data", "c2F2ZWQ="}}).value, nullptr);
+    EXPECT_EQ(read_file(victim), "saved");
+    // Pointed elsewhere since: refused.
+    std::filesystem::remove(doc);
+    std::filesystem::create_symlink(dir / "elsewhere", doc);
+    EXPECT_EQ(error_of(h.call("write_pdf_file", {{"path", doc.string()}, {"data", "c2F2ZWQ="}})),
+              "Failed to write file: The file has been replaced by a link since it was opened");
+    EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere"));
+
+    // Another user's file (made in a child that becomes nobody).
+    const auto theirs = dir / "theirs.pdf";
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another user";
+    write_file(theirs, "their document");
+    ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(error_of(h.call("write_pdf_file", {{"path", theirs.string()}, {"data", "c2F2ZWQ="}})),
+              "Failed to write file: The file belongs to another user");
+    EXPECT_EQ(read_file(theirs), "their document");
+}
+
 // A full disk in the middle of a write leaves the old document whole.
 TEST_F(Files, WritePdfFileOnAFullDiskKeepsTheOriginal) {
     const auto mnt = dir / "small";
