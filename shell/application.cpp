@@ -5,10 +5,12 @@
 // any thread and hand their work to the main loop.
 #include "shell/shell.hpp"
 
+#include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "platform/single_instance.hpp"
 #include "shell/bridge_script.hpp"
 #include "shell/dialogs.hpp"
+#include "shell/ipc_guard.hpp"
 #include "shell/services.hpp"
 
 #include <gio/gio.h>
@@ -299,7 +301,9 @@ bool Shell::request_is_ours(WebKitURISchemeRequest* request, bool ipc) {
     const char* token = soup_message_headers_get_one(headers, "X-Vellumo-Ipc");
     if (!token || token_ != token) return false;
     const char* from = soup_message_headers_get_one(headers, "Origin");
-    return !from || origin() == from;
+    if (from && origin() != from) return false;
+    // Only the main frame: not a sub-frame (about:blank, srcdoc or of our origin).
+    return sent_by_main_frame(soup_message_headers_get_one(headers, "Referer"), webkit_web_view_get_uri(view_));
 }
 
 void Shell::handle_scheme_request(WebKitURISchemeRequest* request) {
@@ -321,17 +325,11 @@ void Shell::handle_scheme_request(WebKitURISchemeRequest* request) {
 }
 
 void Shell::handle_ipc(WebKitURISchemeRequest* request, std::string name) {
-    std::string body;
-    if (GInputStream* in = webkit_uri_scheme_request_get_http_body(request)) {
-        std::vector<char> buf(1 << 20);
-        for (;;) {
-            const gssize n = g_input_stream_read(in, buf.data(), buf.size(), nullptr, nullptr);
-            if (n <= 0) break;
-            body.append(buf.data(), static_cast<std::size_t>(n));
-        }
-        g_object_unref(in);
-    }
-    app::Payload payload = app::Payload::json(std::move(body));
+    GInputStream* in = webkit_uri_scheme_request_get_http_body(request);
+    std::optional<std::string> body = read_request_body(in);
+    if (in) g_object_unref(in);
+    if (!body) return make_sink(request)(app::Reply::error(kTooLarge));
+    app::Payload payload = app::Payload::json(std::move(*body));
     SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
     const char* type = headers ? soup_message_headers_get_one(headers, "Content-Type") : nullptr;
     if (type && g_str_has_prefix(type, "application/octet-stream"))
@@ -528,6 +526,15 @@ void Shell::build() {
     const auto data_dir = platform::app_data_dir();
     WebKitWebsiteDataManager* manager = nullptr;
     if (data_dir) {
+        // The page's stored data is ours alone, like every file the program keeps.
+        for (const char* name : {"webview", "webview-cache"}) {
+            try {
+                platform::ensure_private_dir(*data_dir / name);
+                platform::make_tree_private(*data_dir / name);
+            } catch (const std::exception& e) {
+                std::cerr << "vellumo: " << e.what() << std::endl;
+            }
+        }
         const std::string base = (*data_dir / "webview").string();
         const std::string cache = (*data_dir / "webview-cache").string();
         manager = webkit_website_data_manager_new("base-data-directory", base.c_str(), "base-cache-directory",

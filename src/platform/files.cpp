@@ -1,6 +1,7 @@
 #include "platform/files.hpp"
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -110,6 +111,41 @@ void ensure_private_dir(const std::filesystem::path& dir) {
     if (st.st_uid != ::geteuid()) throw std::runtime_error(dir.string() + " belongs to another user");
     if ((st.st_mode & 0777) != 0700 && ::chmod(dir.c_str(), 0700) != 0)
         throw std::runtime_error("cannot make " + dir.string() + " private");
+}
+
+namespace {
+
+void make_private_at(int dir, int depth) {
+    if (depth > 32) return;
+    const int copy = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return;
+    DIR* d = ::fdopendir(copy);
+    if (!d) {
+        ::close(copy);
+        return;
+    }
+    while (dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st {};
+        if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != ::geteuid()) continue;
+        if (S_ISREG(st.st_mode)) {
+            if ((st.st_mode & 077) != 0) ::fchmodat(dir, name.c_str(), st.st_mode & 0700, 0);
+        } else if (S_ISDIR(st.st_mode)) {
+            Fd sub(::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!sub) continue;
+            ::fchmod(sub.get(), 0700);
+            make_private_at(sub.get(), depth + 1);
+        }
+    }
+    ::closedir(d);
+}
+
+}  // namespace
+
+void make_tree_private(const std::filesystem::path& dir) {
+    Fd top(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (top) make_private_at(top.get(), 0);
 }
 
 }  // namespace vellumo::platform

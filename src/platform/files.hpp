@@ -72,4 +72,9 @@ private:
 // std::runtime_error otherwise.
 void ensure_private_dir(const std::filesystem::path& dir);
 
+// Makes every folder below `dir` 0700 and every file 0600, without following
+// links (to a depth of 32 folders). For folders that another program (the web
+// view) fills with the modes of its own choosing.
+void make_tree_private(const std::filesystem::path& dir);
+
 }  // namespace vellumo::platform
