@@ -111,6 +111,18 @@ describe('opening', () => {
     expect(flows.state.password.open).toBe(false)
   })
 
+  it('an encryption this copy cannot read is said as it is, not scanned or offered for repair', async () => {
+    handlers.set('is_pdf_encrypted', () => ({ encrypted: true, needs_password: false }))
+    handlers.set('decrypt_pdf', () => {
+      throw 'This document uses an encryption this copy cannot read: unsupported encryption filter'
+    })
+    await expect(flows.openBytes(OTHER_PDF, 'a.pdf', null)).rejects.toMatch(
+      /^This document uses an encryption this copy cannot read/,
+    )
+    expect(called('scan_pdf_security')).toHaveLength(0)
+    expect(store.documents).toHaveLength(0)
+  })
+
   it('asks for a password; a wrong one keeps the prompt, the right one opens', async () => {
     handlers.set('is_pdf_encrypted', () => ({ encrypted: true, needs_password: true }))
     handlers.set('decrypt_pdf', (a) => {

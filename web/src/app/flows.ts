@@ -64,6 +64,7 @@ function lastPart(path: string): string {
 }
 
 const PASSWORD_FAILURE = /password|Password|encrypted|Encrypted/
+const UNREADABLE_ENCRYPTION = /^This document uses an encryption this copy cannot read/
 
 export interface FlowDeps {
   store: AppStore
@@ -170,6 +171,8 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
         }
         if (status.encrypted) bytes = await commands.decryptPdf(data, '')
       } catch (err) {
+        // An encryption this copy cannot read is said as it is.
+        if (UNREADABLE_ENCRYPTION.test(errorText(err))) throw err
         console.warn('Encryption check failed, trying direct load:', err)
         bytes = data
       }
