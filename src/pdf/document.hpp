@@ -63,7 +63,13 @@ void run_with_large_stack(const std::function<void()>& body);
 struct ObjectId {
     std::uint32_t number = 0;
     std::uint16_t generation = 0;
-    auto operator<=>(const ObjectId&) const = default;
+    // Spelled out (no defaulted <=>): the fuzz build compiles the adaptation
+    // layer as C++17, as clang reads libqpdf's headers only so.
+    bool operator==(const ObjectId& o) const { return number == o.number && generation == o.generation; }
+    bool operator!=(const ObjectId& o) const { return !(*this == o); }
+    bool operator<(const ObjectId& o) const {
+        return number != o.number ? number < o.number : generation < o.generation;
+    }
 };
 struct ObjectIdHash {
     std::size_t operator()(const ObjectId& id) const noexcept {
