@@ -294,27 +294,25 @@ SecurityReport scan_active_content(const Document& doc, const Marker& marker) {
     } catch (const Error& e) {
         not_checked(e.what());
     }
-    {
-        const Object open = catalog.get("OpenAction");
-        if (open.is_dictionary()) {
-            const auto before = ctx.total();
-            walk_action(ctx, open, Origin::Document);
-            if (ctx.total() == before && !open.get("S").is_name("GoTo")) ctx.count(ThreatKind::AutoOpen);
-        }
-        walk_additional_actions(ctx, catalog.get("AA"), Origin::Document);
-        const Object names = catalog.get("Names");
-        if (names.is_dictionary()) {
-            if (names.has("JavaScript"))
-                for (const auto& [key, value] : read_tree_or_fail(names.get("JavaScript")).entries)
-                    walk_action(ctx, value, Origin::Document);
-            count_embedded_files(ctx, names);
-        }
-        const Object acroform = catalog.get("AcroForm");
-        if (acroform.is_dictionary()) {
-            if (acroform.has("XFA"))
-                ctx.count(xfa_has_script(acroform.get("XFA")) ? ThreatKind::XfaScripts : ThreatKind::Xfa);
-            for (const auto& field : acroform.get("Fields").items()) walk_field(ctx, field);
-        }
+    const Object open = catalog.get("OpenAction");
+    if (open.is_dictionary()) {
+        const auto before = ctx.total();
+        walk_action(ctx, open, Origin::Document);
+        if (ctx.total() == before && !open.get("S").is_name("GoTo")) ctx.count(ThreatKind::AutoOpen);
+    }
+    walk_additional_actions(ctx, catalog.get("AA"), Origin::Document);
+    const Object names = catalog.get("Names");
+    if (names.is_dictionary()) {
+        if (names.has("JavaScript"))
+            for (const auto& [key, value] : read_tree_or_fail(names.get("JavaScript")).entries)
+                walk_action(ctx, value, Origin::Document);
+        count_embedded_files(ctx, names);
+    }
+    const Object acroform = catalog.get("AcroForm");
+    if (acroform.is_dictionary()) {
+        if (acroform.has("XFA"))
+            ctx.count(xfa_has_script(acroform.get("XFA")) ? ThreatKind::XfaScripts : ThreatKind::Xfa);
+        for (const auto& field : acroform.get("Fields").items()) walk_field(ctx, field);
     }
     std::vector<Object> pages;
     try {
