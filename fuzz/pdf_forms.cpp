@@ -1,6 +1,6 @@
 // The forms inspection on any bytes.
-#include "pdf_common.hpp"
 #include "pdf/forms.hpp"
+#include "pdf_common.hpp"
 
 using namespace vellumo::pdf;
 

@@ -1,6 +1,6 @@
 // Loading, the document information and the page operations, on any bytes.
-#include "pdf_common.hpp"
 #include "pdf/page_tools.hpp"
+#include "pdf_common.hpp"
 
 using namespace vellumo::pdf;
 

@@ -1,7 +1,7 @@
 // The sanitiser on any bytes: its result loads again, and the scan of what
 // remains is the answer's own.
-#include "pdf_common.hpp"
 #include "pdf/sanitiser.hpp"
+#include "pdf_common.hpp"
 
 using namespace vellumo::pdf;
 

@@ -1,7 +1,7 @@
 // The security scan on any bytes: it answers a report or says it could not
 // check; a report that calls a document safe has no medium or high finding.
-#include "pdf_common.hpp"
 #include "pdf/security_scan.hpp"
+#include "pdf_common.hpp"
 
 using namespace vellumo::pdf;
 

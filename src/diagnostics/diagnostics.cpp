@@ -46,8 +46,8 @@ int open_log(const fs::path& path) {
     }
     ::rename(path.c_str(), (path.string() + ".1").c_str());
     // O_NONBLOCK: a FIFO at the name cannot hold the program.
-    platform::Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
-                           0600));
+    platform::Fd fd(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
     struct stat st {};
     if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return -1;
     const int flags = ::fcntl(fd.get(), F_GETFL);

@@ -1,7 +1,7 @@
 #include "pdf/commands.hpp"
 
-#include "pdf/document.hpp"
 #include "diagnostics/diagnostics.hpp"
+#include "pdf/document.hpp"
 #include "pdf/encryption.hpp"
 #include "pdf/forms.hpp"
 #include "pdf/page_tools.hpp"

@@ -183,9 +183,9 @@ NameTree read_tree_or_fail(const Object& root) {
 void count_embedded_files(ScanContext& ctx, const Object& names) {
     if (!names.has("EmbeddedFiles")) return;
     const NameTree tree = read_tree_or_fail(names.get("EmbeddedFiles"));
-    const bool all_own = !tree.entries.empty() && std::all_of(tree.entries.begin(), tree.entries.end(), [&](const auto& e) {
-                             return is_own_picture(ctx.marker, e.first, e.second);
-                         });
+    const bool all_own = !tree.entries.empty() &&
+                         std::all_of(tree.entries.begin(), tree.entries.end(),
+                                     [&](const auto& e) { return is_own_picture(ctx.marker, e.first, e.second); });
     if (!all_own) ctx.count(ThreatKind::EmbeddedFiles);
 }
 

@@ -1,11 +1,11 @@
 #include "platform/files.hpp"
 
-#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
+#include <cerrno>
+#include <system_error>
 
 #include <deque>
 #include <map>
@@ -23,9 +23,12 @@ const std::error_category& file_category() {
         const char* name() const noexcept override { return "vellumo.files"; }
         std::string message(int code) const override {
             switch (static_cast<FileRefusal>(code)) {
-            case FileRefusal::NotRegular: return "Not a regular file";
-            case FileRefusal::OtherOwner: return "The file belongs to another user";
-            case FileRefusal::LinkSwappedIn: return "The file has been replaced by a link since it was opened";
+                case FileRefusal::NotRegular:
+                    return "Not a regular file";
+                case FileRefusal::OtherOwner:
+                    return "The file belongs to another user";
+                case FileRefusal::LinkSwappedIn:
+                    return "The file has been replaced by a link since it was opened";
             }
             return "Refused";
         }
@@ -94,7 +97,8 @@ std::vector<std::uint8_t> read_whole_file(const std::filesystem::path& path, std
         }
         if (n == 0) break;
         // A file that grows while it is read stops at the limit all the same.
-        if (out.size() + static_cast<std::size_t>(n) > max_bytes) throw std::system_error(EFBIG, std::generic_category());
+        if (out.size() + static_cast<std::size_t>(n) > max_bytes)
+            throw std::system_error(EFBIG, std::generic_category());
         out.insert(out.end(), buf, buf + n);
     }
     note_read(path);

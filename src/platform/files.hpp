@@ -17,9 +17,9 @@ inline constexpr std::uint64_t kMaxFileBytes = std::uint64_t{512} << 20;
 
 // The error category of the program's own refusals about files.
 enum class FileRefusal {
-    NotRegular = 1,      // "Not a regular file"
-    OtherOwner = 2,      // "The file belongs to another user"
-    LinkSwappedIn = 3,   // "The file has been replaced by a link since it was opened"
+    NotRegular = 1,     // "Not a regular file"
+    OtherOwner = 2,     // "The file belongs to another user"
+    LinkSwappedIn = 3,  // "The file has been replaced by a link since it was opened"
 };
 const std::error_category& file_category();
 std::system_error file_refusal(FileRefusal why);

@@ -139,8 +139,10 @@ void write_atomic(int folder, const std::string& name, std::span<const std::uint
         Fd fd;
         for (int attempt = 0; attempt < 2 && !fd; ++attempt) {
             fd = Fd(::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
-            if (!fd && errno == EEXIST && attempt == 0) ::unlinkat(folder, temp.c_str(), 0);
-            else if (!fd) fail(errno);
+            if (!fd && errno == EEXIST && attempt == 0)
+                ::unlinkat(folder, temp.c_str(), 0);
+            else if (!fd)
+                fail(errno);
         }
         platform::write_all(fd.get(), bytes);
         if (::fsync(fd.get()) != 0) fail(errno);

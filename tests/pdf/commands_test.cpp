@@ -194,12 +194,12 @@ TEST(PdfCommands, ADeepPageTreeIsRefused) {
 // as encryption, and decrypting it says why it cannot be read.
 TEST(PdfCommands, AnUnknownSecurityHandler) {
     Harness h;
-    const fixtures::Bytes locked = fixtures::raw_pdf(
-        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>",
-         "<< /Filter /NoSuchHandler /V 1 /R 2 /O (0123456789012345678901234567890a) "
-         "/U (0123456789012345678901234567890a) /P -4 >>"},
-        "/Root 1 0 R /Encrypt 4 0 R /ID [<0011> <0011>]");
+    const fixtures::Bytes locked =
+        fixtures::raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>",
+                           "<< /Filter /NoSuchHandler /V 1 /R 2 /O (0123456789012345678901234567890a) "
+                           "/U (0123456789012345678901234567890a) /P -4 >>"},
+                          "/Root 1 0 R /Encrypt 4 0 R /ID [<0011> <0011>]");
     EXPECT_EQ(h.call("is_pdf_encrypted", {{"data", platform::base64_encode(fixtures::as_text(locked))}}).value,
               (Json{{"encrypted", true}, {"needs_password", false}}));
     const Reply decrypted = h.call("decrypt_pdf", {{"data", byte_values(locked)}, {"password", ""}});

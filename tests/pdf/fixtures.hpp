@@ -109,7 +109,8 @@ inline Bytes deep_page_tree_pdf(int levels) {
     text += "trailer\n<< /Root 1 0 R /Size " + std::to_string(page + 1) + " >>\n%%EOF\n";
     Scratch s;
     s.write("in.pdf", as_bytes(text));
-    const auto r = run("qpdf", {"--object-streams=generate", (s.dir / "in.pdf").string(), (s.dir / "out.pdf").string()});
+    const auto r =
+        run("qpdf", {"--object-streams=generate", (s.dir / "in.pdf").string(), (s.dir / "out.pdf").string()});
     EXPECT_TRUE(r.exit_status == 0 || r.exit_status == 3) << r.err;
     return s.read("out.pdf");
 }

@@ -158,8 +158,8 @@ TEST(Sanitiser, FileAttachmentsAreRemovedAndWhatRemainsIsReported) {
 // is written (with an empty catalog, as libqpdf writes none without one).
 TEST(Sanitiser, ARootThatIsNoDictionary) {
     const Bytes made = fixtures::raw_pdf({"42", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /AA 4 0 R >>",
-                                           "<< /O << /S /JavaScript /JS (app.alert(1)) >> >>"});
+                                          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /AA 4 0 R >>",
+                                          "<< /O << /S /JavaScript /JS (app.alert(1)) >> >>"});
     const Sanitised s = strip_active_content(made);
     EXPECT_TRUE(fixtures::starts_with(fixtures::as_text(s.data), "%PDF"));
     const Document d = Document::load(s.data);

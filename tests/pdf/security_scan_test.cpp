@@ -181,7 +181,9 @@ TEST(SecurityScan, WhatCannotBeReadIsNotCalledSafe) {
     EXPECT_EQ(fixtures::error_of([&] { scan_document_security(deep_catalog); }),
               "Could not check the document: document: unable to find /Root dictionary");
     // The same for a Root that is not a dictionary, and for a page tree too deep to read.
-    EXPECT_EQ(fixtures::error_of([&] { scan_document_security(fixtures::raw_pdf({"42", page_tree, page})); }),
+    EXPECT_EQ(fixtures::error_of([&] {
+                  scan_document_security(fixtures::raw_pdf({"42", page_tree, page}));
+              }),
               "Could not check the document: document: unable to find /Root dictionary");
     EXPECT_EQ(fixtures::error_of([&] { scan_document_security(fixtures::deep_page_tree_pdf(kMaxPageTreeDepth + 2)); }),
               "Could not check the document: the page tree is nested deeper than 1000 levels");
@@ -249,16 +251,14 @@ TEST(SecurityScan, EmbeddedFilesAndTheProgramsOwnPictures) {
         Bytes document;
     };
     const Case not_pictures[] = {
-        {"evil.exe under a picture's key",
-         own_key("<< /Type /Filespec /F (evil.exe) /EF << /F 5 0 R >> >>",
-                 stream("/Type /EmbeddedFile /Subtype /image#2Fpng", "MZ"))},
+        {"evil.exe under a picture's key", own_key("<< /Type /Filespec /F (evil.exe) /EF << /F 5 0 R >> >>",
+                                                   stream("/Type /EmbeddedFile /Subtype /image#2Fpng", "MZ"))},
         {"another UF", own_key("<< /Type /Filespec /F (vellumo_img_a1) /UF (evil.exe) /EF << /F 5 0 R >> >>",
                                stream("/Type /EmbeddedFile /Subtype /image#2Fpng", "MZ"))},
-        {"a program's content type",
-         own_key("<< /Type /Filespec /F (vellumo_img_a1) /EF << /F 5 0 R >> >>",
-                 stream("/Type /EmbeddedFile /Subtype /application#2Fx-msdownload", "MZ"))},
-        {"no content type", own_key("<< /Type /Filespec /F (vellumo_img_a1) /EF << /F 5 0 R >> >>",
-                                    stream("/Type /EmbeddedFile", "MZ"))},
+        {"a program's content type", own_key("<< /Type /Filespec /F (vellumo_img_a1) /EF << /F 5 0 R >> >>",
+                                             stream("/Type /EmbeddedFile /Subtype /application#2Fx-msdownload", "MZ"))},
+        {"no content type",
+         own_key("<< /Type /Filespec /F (vellumo_img_a1) /EF << /F 5 0 R >> >>", stream("/Type /EmbeddedFile", "MZ"))},
         {"not a file specification", own_key("(text)", stream("", "x"))},
     };
     for (const auto& c : not_pictures) EXPECT_EQ(scan(c.document), "embedded_files:1") << c.what;
