@@ -12,9 +12,15 @@ export function sanitizeNotice(
   t: Translate,
 ): string | null {
   if (!result.remaining) {
-    return result.unchecked !== null ? t('security.sanitizeUnchecked', { error: result.unchecked }) : null
+    return result.unchecked !== null
+      ? t('security.sanitizeUnchecked', { error: result.unchecked })
+      : null
   }
-  const left = result.remaining.threats.filter((x) => x.severity === 'high' || x.severity === 'medium')
+  const left = result.remaining.threats.filter(
+    (x) => x.severity === 'high' || x.severity === 'medium',
+  )
   if (left.length === 0) return null
-  return t('security.sanitizeRemaining', { kinds: left.map((x: SecurityThreat) => t('security.threat.' + x.code)).join(', ') })
+  return t('security.sanitizeRemaining', {
+    kinds: left.map((x: SecurityThreat) => t('security.threat.' + x.code)).join(', '),
+  })
 }
