@@ -526,11 +526,13 @@ void Shell::build() {
     const auto data_dir = platform::app_data_dir();
     WebKitWebsiteDataManager* manager = nullptr;
     if (data_dir) {
-        // The page's stored data is ours alone, like every file the program keeps.
+        // The page's stored data is ours alone, like every file the program keeps:
+        // both folders 0700, the stored data's files 0600 (the cache's many files
+        // are left as made, unreachable inside their 0700 folder).
         for (const char* name : {"webview", "webview-cache"}) {
             try {
                 platform::ensure_private_dir(*data_dir / name);
-                platform::make_tree_private(*data_dir / name);
+                if (std::strcmp(name, "webview") == 0) platform::make_tree_private(*data_dir / name);
             } catch (const std::exception& e) {
                 std::cerr << "vellumo: " << e.what() << std::endl;
             }
