@@ -66,8 +66,14 @@ def test_scan_and_sanitise(app, tmp_path):
     assert [t["code"] for t in report["threats"]] == ["document_script"]
     assert report["summary"] == "Found 1 high-risk"
 
-    clean = call_for_bytes(app, "sanitize_pdf", {"data": list(risky)})["ok"]
+    result = app.execute_async(
+        "const [args, done] = arguments;"
+        "window.__vellumo.invoke('sanitize_pdf', args).then("
+        "r => done({data: Array.from(r.data), remaining: r.remaining, unchecked: r.unchecked}), e => done({error: e}));",
+        {"data": list(risky)})
+    clean = bytes(result["data"])
     assert clean.startswith(b"%PDF")
+    assert result["remaining"]["threats"] == [] and result["unchecked"] is None
     again = app.invoke("scan_pdf_security", {"data": base64.b64encode(clean).decode()})["ok"]
     assert again == {"is_safe": True, "risk_level": "none", "threats": [], "summary": "No active content found"}
 

@@ -17,17 +17,26 @@ echo "== C++ tests"
 echo "== fuzzing"
 # The readers of outside input under libFuzzer with AddressSanitizer and
 # UndefinedBehaviorSanitizer, built with clang apart from the program's build, each
-# for a bounded time (all at once); a crash fails the run.
+# for a bounded time (all at once): the sharing protocol's readers, seeded from
+# fuzz/seeds, the marks interpreter, seeded from fuzz/seeds-marks, and the PDF walks
+# behind the adaptation layer, seeded with small documents made at run time
+# (fuzz/make_pdf_seeds.py); a crash fails the run.
 fuzz_build="${build}-fuzz"
 if cmake -S "$here/fuzz" -B "$fuzz_build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
    cmake --build "$fuzz_build" --parallel "$(nproc)" >/dev/null; then
+  pdf_seeds="$fuzz_build/pdf-seeds"
+  rm -rf "$pdf_seeds" && python3 "$here/fuzz/make_pdf_seeds.py" "$pdf_seeds" >/dev/null
+  targets=(share_text share_buffered share_argument share_frames share_records marks_interpreter
+           pdf_pages pdf_scan pdf_sanitise pdf_forms)
   pids=()
-  targets=(share_text share_buffered share_argument share_frames share_records marks_interpreter)
   for target in "${targets[@]}"; do
     corpus="$fuzz_build/corpus-$target"
-    seeds="$here/fuzz/seeds"; max_len=8192
-    if [ "$target" = marks_interpreter ]; then seeds="$here/fuzz/seeds-marks"; max_len=16384; fi
-    rm -rf "$corpus" && mkdir -p "$corpus" && cp "$seeds"/* "$corpus"/
+    rm -rf "$corpus" && mkdir -p "$corpus"
+    case $target in
+      pdf_*) cp "$pdf_seeds"/* "$corpus"/; max_len=65536 ;;
+      marks_interpreter) cp "$here"/fuzz/seeds-marks/* "$corpus"/; max_len=16384 ;;
+      *) cp "$here"/fuzz/seeds/* "$corpus"/; max_len=8192 ;;
+    esac
     "$fuzz_build/fuzz_$target" -max_total_time=45 -timeout=10 -rss_limit_mb=2048 -max_len=$max_len \
       -artifact_prefix="$fuzz_build/crash-$target-" "$corpus" >"$fuzz_build/$target.log" 2>&1 &
     pids+=($!)

@@ -6,10 +6,12 @@
 #include "shell/shell.hpp"
 
 #include "app/document_shelf.hpp"
+#include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "platform/single_instance.hpp"
 #include "shell/bridge_script.hpp"
 #include "shell/dialogs.hpp"
+#include "shell/ipc_guard.hpp"
 #include "shell/services.hpp"
 
 #include <gio/gio.h>
@@ -384,7 +386,9 @@ bool Shell::request_is_ours(WebKitURISchemeRequest* request, bool ipc) {
     const char* token = soup_message_headers_get_one(headers, "X-Vellumo-Ipc");
     if (!token || token_ != token) return false;
     const char* from = soup_message_headers_get_one(headers, "Origin");
-    return !from || origin() == from;
+    if (from && origin() != from) return false;
+    // Only the main frame: not a sub-frame (about:blank, srcdoc or of our origin).
+    return sent_by_main_frame(soup_message_headers_get_one(headers, "Referer"), webkit_web_view_get_uri(view_));
 }
 
 void Shell::handle_scheme_request(WebKitURISchemeRequest* request) {
@@ -406,29 +410,18 @@ void Shell::handle_scheme_request(WebKitURISchemeRequest* request) {
 }
 
 void Shell::handle_ipc(WebKitURISchemeRequest* request, std::string name) {
-    std::string body;
-    if (GInputStream* in = webkit_uri_scheme_request_get_http_body(request)) {
-        // The body is read straight into one buffer: grown by doubling (at most
-        // ~2x its size moved, never copied chunk by chunk through a bounce buffer).
-        std::size_t used = 0;
-        std::size_t expected = std::size_t{1} << 20;
-        if (SoupMessageHeaders* h = webkit_uri_scheme_request_get_http_headers(request)) {
-            // The announced length sizes the buffer, within reason: past 1 GiB the
-            // buffer grows only as bytes actually arrive.
-            const goffset length = soup_message_headers_get_content_length(h);
-            if (length > 0) expected = static_cast<std::size_t>(std::min<goffset>(length, goffset{1} << 30)) + 1;
-        }
-        body.resize(expected);
-        for (;;) {
-            if (used == body.size()) body.resize(body.size() * 2);
-            const gssize n = g_input_stream_read(in, body.data() + used, body.size() - used, nullptr, nullptr);
-            if (n <= 0) break;
-            used += static_cast<std::size_t>(n);
-        }
-        body.resize(used);
-        g_object_unref(in);
+    // The body is read straight into one buffer sized by the announced length
+    // (never copied chunk by chunk), within the request size limit.
+    std::size_t expected = 0;
+    if (SoupMessageHeaders* h = webkit_uri_scheme_request_get_http_headers(request)) {
+        const goffset length = soup_message_headers_get_content_length(h);
+        if (length > 0) expected = static_cast<std::size_t>(length);
     }
-    app::Payload payload = app::Payload::json(std::move(body));
+    GInputStream* in = webkit_uri_scheme_request_get_http_body(request);
+    std::optional<std::string> body = read_request_body(in, kMaxRequestBytes, expected);
+    if (in) g_object_unref(in);
+    if (!body) return make_sink(request)(app::Reply::error(kTooLarge));
+    app::Payload payload = app::Payload::json(std::move(*body));
     SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
     const char* type = headers ? soup_message_headers_get_one(headers, "Content-Type") : nullptr;
     if (type && g_str_has_prefix(type, "application/octet-stream"))
@@ -625,6 +618,17 @@ void Shell::build() {
     const auto data_dir = platform::app_data_dir();
     WebKitWebsiteDataManager* manager = nullptr;
     if (data_dir) {
+        // The page's stored data is ours alone, like every file the program keeps:
+        // both folders 0700, the stored data's files 0600 (the cache's many files
+        // are left as made, unreachable inside their 0700 folder).
+        for (const char* name : {"webview", "webview-cache"}) {
+            try {
+                platform::ensure_private_dir(*data_dir / name);
+                if (std::strcmp(name, "webview") == 0) platform::make_tree_private(*data_dir / name);
+            } catch (const std::exception& e) {
+                std::cerr << "vellumo: " << e.what() << std::endl;
+            }
+        }
         const std::string base = (*data_dir / "webview").string();
         const std::string cache = (*data_dir / "webview-cache").string();
         manager = webkit_website_data_manager_new("base-data-directory", base.c_str(), "base-cache-directory",

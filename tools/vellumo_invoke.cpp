@@ -26,6 +26,7 @@
 #include "app/context.hpp"
 #include "app/dispatcher.hpp"
 #include "app/host.hpp"
+#include "app/json.hpp"
 #include "app/runtime.hpp"
 #include "platform/files.hpp"
 
@@ -70,7 +71,7 @@ app::Payload make_payload(const std::string& json_args, const std::string& raw_f
                           const std::vector<std::pair<std::string, std::string>>& byte_args) {
     if (!raw_file.empty()) return app::Payload::raw(read_text(raw_file));
     if (byte_args.empty()) return app::Payload::json(json_args);
-    app::Json object = app::Json::parse(json_args);
+    app::Json object = app::parse_json(json_args);
     std::string parts;
     for (const auto& [key, file] : byte_args) {
         std::string data = read_text(file);

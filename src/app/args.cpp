@@ -1,5 +1,7 @@
 #include "app/args.hpp"
 
+#include "app/json.hpp"
+
 #include <cstring>
 #include "app/document_shelf.hpp"
 #include "platform/base64.hpp"
@@ -73,8 +75,8 @@ void Args::parse() {
         return;
     }
     try {
-        object_ = Json::parse(json_text);
-    } catch (const Json::parse_error& e) {
+        object_ = parse_json(json_text);
+    } catch (const JsonError& e) {
         throw ArgError(vellumo::format("invalid args for command `{}`: {}", command_, e.what()));
     }
 }

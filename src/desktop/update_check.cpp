@@ -1,5 +1,7 @@
 #include "desktop/update_check.hpp"
 
+#include "app/json.hpp"
+
 #include "platform/format.hpp"
 #include "platform/text.hpp"
 
@@ -208,8 +210,8 @@ std::string reason_phrase(long status) {
 app::Json update_info_from_manifest(std::string_view body, std::string_view current, const UpdateSettings& settings) {
     Json manifest;
     try {
-        manifest = Json::parse(body.begin(), body.end());
-    } catch (const Json::exception& e) {
+        manifest = app::parse_json(body);
+    } catch (const app::JsonError& e) {
         throw CommandError(vellumo::format("Unexpected update response: {}", e.what()));
     }
     if (!manifest.is_object()) throw CommandError("Update manifest is missing a version.");

@@ -2,11 +2,13 @@
 
 #include "app/version.hpp"
 #include "platform/atomic_file.hpp"
+#include "platform/files.hpp"
 #include "platform/format.hpp"
 #include "platform/paths.hpp"
 #include "platform/text.hpp"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,12 +34,25 @@ std::uint64_t wall_ms() {
     return ms < 0 ? 0 : static_cast<std::uint64_t>(ms);
 }
 
-// Opens a fresh log, keeping the previous one as "{name}.1".
+// Opens a fresh log, keeping the previous one as "{name}.1", in a private
+// folder of ours (0700, not a link, not another user's); -1 (no log) when the
+// folder is not such or the log is no regular file of ours.
 int open_log(const fs::path& path) {
-    std::error_code ec;
-    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+    if (path.empty()) return -1;
+    try {
+        platform::ensure_private_dir(path.parent_path());
+    } catch (const std::exception&) {
+        return -1;
+    }
     ::rename(path.c_str(), (path.string() + ".1").c_str());
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // O_NONBLOCK: a FIFO at the name cannot hold the program.
+    platform::Fd fd(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
+    struct stat st {};
+    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return -1;
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+    return fd.release();
 }
 
 }  // namespace
@@ -53,8 +68,10 @@ fs::path diagnostics_log_path() {
         base = *data;
     else if (auto home = utf8_env("HOME"))
         base = fs::path(*home) / ".local" / "share";
+    else if (const passwd* user = ::getpwuid(::geteuid()); user && user->pw_dir && user->pw_dir[0] == '/')
+        base = fs::path(user->pw_dir) / ".local" / "share";
     else
-        base = platform::temp_dir();
+        return {};  // no folder of our own: no log
     return base / "vellumo" / "diagnostics.log";
 }
 

@@ -11,9 +11,12 @@
 // always exactly one line and cannot forge others.
 //
 // The log is "vellumo/diagnostics.log" under $XDG_DATA_HOME (taken as it is,
-// even empty), else under $HOME/.local/share, else under the system temporary
-// folder. It is started afresh at the first step of a run with the switch on;
-// the previous run's log is kept beside it as "diagnostics.log.1". Mode 0600.
+// even empty), else under $HOME/.local/share, else under .local/share in the
+// user's home folder from the password database; without any, there is no log
+// (never a shared folder such as the system temporary folder). It is started
+// afresh at the first step of a run with the switch on; the previous run's log
+// is kept beside it as "diagnostics.log.1". The folder must be ours, private
+// (0700) and no link, the log a regular file (0600): otherwise nothing is logged.
 //
 // Thread-safe: the step buffer and the log each have their own lock, never held
 // together; a line is formatted before either is taken.
@@ -39,7 +42,7 @@ inline constexpr std::size_t kKeptSteps = 300;
 // Whether VELLUMO_DIAGNOSTICS is "1", "yes" or "true" (read afresh each call).
 bool diagnostics_enabled();
 
-// The log's path, computed afresh each call.
+// The log's path, computed afresh each call; empty when there is none.
 std::filesystem::path diagnostics_log_path();
 
 // The text with control characters, backslashes and Unicode line separators

@@ -1,6 +1,7 @@
 #include "pdf/commands.hpp"
 
 #include "diagnostics/diagnostics.hpp"
+#include "pdf/document.hpp"
 #include "pdf/encryption.hpp"
 #include "pdf/forms.hpp"
 #include "pdf/page_tools.hpp"
@@ -12,6 +13,7 @@
 #include "tools/tool_programs.hpp"
 
 #include <limits>
+#include <optional>
 
 namespace vellumo::pdf {
 
@@ -46,35 +48,45 @@ Bytes repair_document(const Bytes& data) {
     return repaired;
 }
 
+// The body on a thread with a large stack (libqpdf recurses over what it reads).
+template <class Body>
+Reply deep(Body&& body) {
+    std::optional<Reply> reply;
+    run_with_large_stack([&] { reply.emplace(body()); });
+    return std::move(*reply);
+}
+
 }  // namespace
 
 void register_pdf_commands(app::CommandTable& table) {
     // Every command here parses or writes a whole document: none runs on the
-    // window's thread.
+    // window's thread, and each body runs on a thread with a large stack.
     table.add(
         "repair_pdf", RunMode::Pool,
-        [](Args& a) { return [data = a.byte_array("data")] { return Reply::byte_array(repair_document(data)); }; },
+        [](Args& a) {
+            return [data = a.byte_array("data")] { return deep([&] { return Reply::byte_array(repair_document(data)); }); };
+        },
         [](const std::string& failure) { return Reply::error("Repair task failed: " + failure); });
     table.add("get_pdf_info", RunMode::Pool, [](Args& a) {
-        return [data = a.byte_array("data")] { return Reply::json(to_json(get_pdf_info(data))); };
+        return [data = a.byte_array("data")] { return deep([&] { return Reply::json(to_json(get_pdf_info(data))); }); };
     });
     table.add("delete_pdf_page", RunMode::Pool, [](Args& a) {
         auto data = a.byte_array("data");
         return [data = std::move(data), page = a.whole("pageNumber")] {
-            return Reply::byte_array(delete_page(data, page));
+            return deep([&] { return Reply::byte_array(delete_page(data, page)); });
         };
     });
     table.add("rotate_pdf_page", RunMode::Pool, [](Args& a) {
         auto data = a.byte_array("data");
         auto page = a.whole("pageNumber");
         return [data = std::move(data), page, degrees = read_degrees(a)] {
-            return Reply::byte_array(rotate_page(data, page, degrees));
+            return deep([&] { return Reply::byte_array(rotate_page(data, page, degrees)); });
         };
     });
     table.add("extract_pdf_pages", RunMode::Pool, [](Args& a) {
         auto data = a.byte_array("data");
         return [data = std::move(data), pages = a.whole_list("pageNumbers")] {
-            return Reply::byte_array(extract_pages(data, pages));
+            return deep([&] { return Reply::byte_array(extract_pages(data, pages)); });
         };
     });
     table.add("merge_pdfs", RunMode::Pool, [](Args& a) {
@@ -82,12 +94,14 @@ void register_pdf_commands(app::CommandTable& table) {
     });
 
     table.add("is_pdf_encrypted", RunMode::Pool, [](Args& a) {
-        return [data = document_of(a)] { return Reply::json(to_json(probe_encryption(data))); };
+        return [data = document_of(a)] {
+            return deep([&] { return Reply::json(to_json(probe_encryption(data))); });
+        };
     });
     table.add("decrypt_pdf", RunMode::Pool, [](Args& a) {
         auto data = a.byte_array("data");
         return [data = std::move(data), password = a.text("password")] {
-            return Reply::byte_array(decrypt_document(data, password));
+            return deep([&] { return Reply::byte_array(decrypt_document(data, password)); });
         };
     });
     table.add("encrypt_pdf", RunMode::Pool, [](Args& a) {
@@ -98,21 +112,24 @@ void register_pdf_commands(app::CommandTable& table) {
         const bool copy = a.boolean("allowCopying");
         const bool modify = a.boolean("allowModification");
         return [data = std::move(data), user = std::move(user), owner = std::move(owner), print, copy, modify] {
-            return Reply::byte_array(encrypt_document(data, user, owner, print, copy, modify));
+            return deep([&] { return Reply::byte_array(encrypt_document(data, user, owner, print, copy, modify)); });
         };
     });
     table.add("inspect_pdf_forms", RunMode::Pool, [](Args& a) {
-        return [data = document_of(a)] { return Reply::json(to_json(inspect_forms(data))); };
+        return [data = document_of(a)] {
+            return deep([&] { return Reply::json(to_json(inspect_forms(data))); });
+        };
     });
     table.add("scan_pdf_security", RunMode::Pool, [](Args& a) {
         return [data = document_of(a)] {
-            const SecurityReport report = scan_document_security(data);
+            SecurityReport report;
+            run_with_large_stack([&] { report = scan_document_security(data); });
             diagnostics::append_diagnostic("security scan", report.risk_level + ": " + report.summary);
             return Reply::json(to_json(report));
         };
     });
     table.add("sanitize_pdf", RunMode::Pool, [](Args& a) {
-        return [data = a.byte_array("data")] { return Reply::byte_array(strip_active_content(data).data); };
+        return [data = a.byte_array("data")] { return deep([&] { return to_reply(strip_active_content(data)); }); };
     });
 }
 

@@ -16,8 +16,12 @@
 #include <qpdf/QPDFWriter.hh>
 #include <qpdf/QUtil.hh>
 
+#include <pthread.h>
+
+#include <exception>
 #include <algorithm>
 #include <new>
+#include <set>
 #include <unordered_set>
 
 namespace vellumo::pdf {
@@ -89,6 +93,27 @@ std::string utf16be_to_utf8(std::string_view b) {
         throw;
     } catch (const std::exception& e) {
         throw Error(e.what());
+    }
+}
+
+// The page tree's depth, found by our own walk (each node once, an explicit
+// stack), before libqpdf walks it by recursion: a tree deeper than the bound
+// is refused. A tree that cannot be read is left for libqpdf to report.
+void check_page_tree_depth(QPDF& qpdf) {
+    QPDFObjectHandle root = qpdf.getTrailer().getKey("/Root");
+    if (!root.isDictionary()) return;
+    std::set<QPDFObjGen> seen;
+    std::vector<std::pair<QPDFObjectHandle, int>> stack{{root.getKey("/Pages"), 0}};
+    while (!stack.empty()) {
+        auto [node, depth] = std::move(stack.back());
+        stack.pop_back();
+        if (!node.isDictionary()) continue;
+        if (node.isIndirect() && !seen.insert(node.getObjGen()).second) continue;
+        if (depth > kMaxPageTreeDepth)
+            throw Error("the page tree is nested deeper than " + std::to_string(kMaxPageTreeDepth) + " levels");
+        QPDFObjectHandle kids = node.getKey("/Kids");
+        if (!kids.isArray()) continue;
+        for (auto& kid : kids.aitems()) stack.emplace_back(kid, depth + 1);
     }
 }
 
@@ -461,6 +486,14 @@ Object Document::trailer() const {
     return Access::make(impl_->qpdf->getTrailer());
 }
 
+Object Document::readable_catalog() const {
+    try {
+        return Access::make(impl_->qpdf->getRoot());
+    } catch (...) {
+        rethrow_as_error();
+    }
+}
+
 Object Document::catalog() const {
     Object root = trailer().get("Root");
     return root.is_dictionary() ? root : Object();
@@ -468,6 +501,7 @@ Object Document::catalog() const {
 
 std::vector<Object> Document::pages() const {
     try {
+        check_page_tree_depth(*impl_->qpdf);
         std::vector<Object> out;
         for (const auto& p : impl_->qpdf->getAllPages()) out.push_back(Access::make(p));
         return out;
@@ -478,6 +512,7 @@ std::vector<Object> Document::pages() const {
 
 void Document::remove_pages(const std::vector<std::size_t>& numbers) {
     try {
+        check_page_tree_depth(*impl_->qpdf);
         QPDFPageDocumentHelper helper(*impl_->qpdf);
         const auto all = helper.getAllPages();
         std::vector<QPDFPageObjectHelper> doomed;
@@ -721,22 +756,60 @@ std::string page_content(const Object& page) {
 
 // ---- Walks ----
 
-std::vector<std::pair<std::string, Object>> name_tree_entries(const Object& root, int max_depth) {
-    std::vector<std::pair<std::string, Object>> out;
+NameTree read_name_tree(const Object& root, std::size_t node_budget) {
+    NameTree out;
     std::unordered_set<ObjectId, ObjectIdHash> visited;
-    std::vector<std::pair<Object, int>> stack{{root, 0}};
+    std::vector<Object> stack{root};
+    std::size_t nodes = 0;
     while (!stack.empty()) {
-        auto [node, depth] = std::move(stack.back());
+        Object node = std::move(stack.back());
         stack.pop_back();
-        if (depth > max_depth || !node.is_dictionary()) continue;
+        if (!node.is_dictionary()) continue;
         if (node.is_reference() && !visited.insert(node.id()).second) continue;
+        if (++nodes > node_budget) {
+            out.complete = false;
+            break;
+        }
         const Object names = node.get("Names");
         for (std::size_t i = 0; i + 1 < names.size(); i += 2)
-            out.emplace_back(names.at(i).string_bytes(), names.at(i + 1));
+            out.entries.emplace_back(names.at(i).string_bytes(), names.at(i + 1));
         const auto kids = node.get("Kids").items();
-        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.emplace_back(*it, depth + 1);
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
     }
     return out;
+}
+
+std::vector<std::pair<std::string, Object>> name_tree_entries(const Object& root) {
+    return read_name_tree(root).entries;
+}
+
+void run_with_large_stack(const std::function<void()>& body) {
+    std::exception_ptr failure;
+    struct Call {
+        const std::function<void()>* body;
+        std::exception_ptr* failure;
+    } call{&body, &failure};
+    auto start = [](void* p) -> void* {
+        auto* c = static_cast<Call*>(p);
+        try {
+            (*c->body)();
+        } catch (...) {
+            *c->failure = std::current_exception();
+        }
+        return nullptr;
+    };
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, kLargeStackBytes);
+    pthread_t thread;
+    const int rc = pthread_create(&thread, &attr, start, &call);
+    pthread_attr_destroy(&attr);
+    if (rc != 0) {
+        body();  // no thread to be had: run here
+        return;
+    }
+    pthread_join(thread, nullptr);
+    if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace vellumo::pdf

@@ -45,11 +45,31 @@ namespace vellumo::pdf {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// The deepest page tree read: a real document's tree is a few levels deep;
+// libqpdf walks it by recursion, which a tree of tens of thousands of levels
+// would take past the end of the stack.
+inline constexpr int kMaxPageTreeDepth = 1000;
+
+// The stack of the threads that run libqpdf work (run_with_large_stack).
+inline constexpr std::size_t kLargeStackBytes = std::size_t{256} << 20;
+
+// Runs `body` on a thread of its own with a kLargeStackBytes stack (reserved,
+// not committed) and waits for it; an exception of the body is rethrown here.
+// libqpdf's readers and writer recurse over the object graph: this is the
+// second guard behind the bounds checked before them.
+void run_with_large_stack(const std::function<void()>& body);
+
 // An indirect object's number and generation.
 struct ObjectId {
     std::uint32_t number = 0;
     std::uint16_t generation = 0;
-    auto operator<=>(const ObjectId&) const = default;
+    // Spelled out (no defaulted <=>): the fuzz build compiles the adaptation
+    // layer as C++17, as clang reads libqpdf's headers only so.
+    bool operator==(const ObjectId& o) const { return number == o.number && generation == o.generation; }
+    bool operator!=(const ObjectId& o) const { return !(*this == o); }
+    bool operator<(const ObjectId& o) const {
+        return number != o.number ? number < o.number : generation < o.generation;
+    }
 };
 struct ObjectIdHash {
     std::size_t operator()(const ObjectId& id) const noexcept {
@@ -221,9 +241,14 @@ public:
     Object trailer() const;
     // The trailer's Root, when it is a dictionary; null otherwise.
     Object catalog() const;
+    // The trailer's Root, which must be a dictionary; throws Error with
+    // libqpdf's text ("unable to find /Root dictionary") when it is not.
+    Object readable_catalog() const;
 
     // The page objects in page-tree order (page n is pages()[n-1]), each a
-    // reference. Throws Error when the page tree cannot be read.
+    // reference. Throws Error when the page tree cannot be read or is nested
+    // deeper than kMaxPageTreeDepth levels (checked by a bounded walk of our
+    // own before libqpdf's recursive one).
     std::vector<Object> pages() const;
     // Removes the pages numbered (from 1) in `numbers` from the page tree;
     // numbers that name no page are passed over. Throws Error.
@@ -297,11 +322,21 @@ std::string encode_content(const std::vector<Operation>& operations);
 // be decoded is passed over).
 std::string page_content(const Object& page);
 
+// The most nodes of one name tree that are read.
+inline constexpr std::size_t kNameTreeNodeBudget = 100000;
+
 // The entries of a name tree (Names arrays of the node and its Kids) as (key
-// text bytes, value) pairs, in tree order. Nodes reached through references
-// are visited once; `max_depth` levels below the root are read (0 = only the
-// root). Malformed parts are passed over.
-std::vector<std::pair<std::string, Object>> name_tree_entries(const Object& root, int max_depth = 32);
+// text bytes, value) pairs, in tree order, at any depth. Nodes reached through
+// references are visited once (an explicit stack, a visited set); at most
+// `node_budget` nodes are read, and `complete` tells whether the tree ended
+// within them. Malformed parts are passed over.
+struct NameTree {
+    std::vector<std::pair<std::string, Object>> entries;
+    bool complete = true;
+};
+NameTree read_name_tree(const Object& root, std::size_t node_budget = kNameTreeNodeBudget);
+// read_name_tree(root).entries.
+std::vector<std::pair<std::string, Object>> name_tree_entries(const Object& root);
 
 // UTF-16BE (after its FE FF mark) or UTF-8 bytes as UTF-8, invalid sequences
 // and unpaired surrogates replaced by U+FFFD.

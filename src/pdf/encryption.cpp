@@ -52,6 +52,10 @@ EncryptionStatus probe_encryption(const Bytes& document,
         encrypted = Document::load(document).was_encrypted();
     } catch (const PasswordError&) {
         encrypted = true;
+    } catch (const UnsupportedError&) {
+        // Encrypted in a way this copy cannot read: no password opens it, so
+        // none is asked for; decrypting it says why it cannot be read.
+        return {true, false};
     } catch (const std::exception&) {
         return {};
     }

@@ -56,7 +56,7 @@ bool untangle_page_tree(Document& doc) {
             continue;
         }
         if (is_node(kid)) {
-            if (static_cast<int>(stack.size()) > kMaxPageTreeDepth) {
+            if (static_cast<int>(stack.size()) > kUntangledPageTreeDepth) {
                 tangled = true;
                 continue;
             }

@@ -11,12 +11,12 @@
 namespace vellumo::pdf {
 
 // The deepest page tree node read below the root; deeper nodes count as tangled.
-inline constexpr int kMaxPageTreeDepth = 256;
+inline constexpr int kUntangledPageTreeDepth = 256;
 
 // Walks the page tree from the catalog's Pages, depth first in Kids order, each
 // node at most once (no recursion). When the walk meets a node a second time
 // (a loop or a shared node), a kid that is not a dictionary reached through a
-// reference, or a node deeper than kMaxPageTreeDepth, the tree is rebuilt as
+// reference, or a node deeper than kUntangledPageTreeDepth, the tree is rebuilt as
 // one level: the root lists the pages found, in walk order, with Count their
 // number; each page takes the attributes it inherited (Resources, MediaBox,
 // CropBox, Rotate) from its nodes and the root as Parent. Answers whether the

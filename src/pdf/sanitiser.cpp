@@ -28,7 +28,7 @@ void replace_names(Object& catalog, const Marker& marker) {
     std::vector<std::pair<std::string, Object>> own;
     if (names.has("EmbeddedFiles"))
         for (auto& [key, value] : name_tree_entries(names.get("EmbeddedFiles")))
-            if (marker.own_files.count(Object::string(key).text())) own.emplace_back(key, value);
+            if (is_own_picture(marker, key, value)) own.emplace_back(key, value);
     if (!own.empty()) {
         std::sort(own.begin(), own.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         Object list = Object::array();
@@ -43,9 +43,22 @@ void replace_names(Object& catalog, const Marker& marker) {
     if (!kept.keys().empty()) catalog.set("Names", kept);
 }
 
+bool is_file_attachment(const Object& annotation) {
+    return annotation.is_dictionary() && annotation.get("Subtype").is_name("FileAttachment");
+}
+
 // Cleans one dictionary (or stream dictionary) in place.
 void clean_dictionary(Object& dict) {
     for (const char* key : {"JS", "JavaScript", "AA", "XFA"}) dict.remove(key);
+    // A file attachment annotation loses its file, and leaves the page.
+    if (is_file_attachment(dict)) dict.remove("FS");
+    const Object annots = dict.get("Annots");
+    if (annots.is_array()) {
+        std::vector<Object> kept;
+        for (const auto& a : annots.items())
+            if (!is_file_attachment(a)) kept.push_back(a);
+        if (kept.size() != annots.size()) dict.set("Annots", Object::array(kept));
+    }
     if (is_dangerous_action(dict.get("A"))) dict.remove("A");
     const Object next = dict.get("Next");
     if (next.is_dictionary() && is_dangerous_action(next)) {
@@ -87,6 +100,15 @@ void clean_tree(const Object& root) {
 
 }  // namespace
 
+app::Reply to_reply(Sanitised s) {
+    app::BinaryParts parts;
+    app::Json v;
+    v["data"] = parts.add(s.data);
+    v["remaining"] = s.remaining ? to_json(*s.remaining) : app::Json(nullptr);
+    v["unchecked"] = s.remaining ? app::Json(nullptr) : app::Json(s.unchecked);
+    return app::Reply::json_with_bytes(std::move(v), parts.take());
+}
+
 Sanitised strip_active_content(const Bytes& document) {
     std::optional<Document> doc;
     try {
@@ -108,6 +130,13 @@ Sanitised strip_active_content(const Bytes& document) {
     // The trailer is a direct dictionary of its own.
     Object trailer = doc->trailer();
     clean_dictionary(trailer);
+    // libqpdf writes no file without a catalog: an unreadable one is left out
+    // and an empty catalog stands in for it.
+    if (!catalog.is_dictionary()) {
+        Object empty = Object::dictionary();
+        empty.set("Type", Object::name("Catalog"));
+        trailer.set("Root", empty);
+    }
     for (const auto& id : doomed) doc->remove_object(id);
 
     Sanitised result;
@@ -119,8 +148,10 @@ Sanitised strip_active_content(const Bytes& document) {
     try {
         const Document again = Document::load(result.data);
         result.remaining = scan_active_content(again, read_marker(again));
-    } catch (const Error&) {
-        // What was just written loads; should it not, nothing is known to remain.
+    } catch (const std::exception& e) {
+        // What cannot be checked again is not reported as clean.
+        result.remaining.reset();
+        result.unchecked = e.what();
     }
     return result;
 }

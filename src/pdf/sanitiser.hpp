@@ -21,14 +21,23 @@
 #include "app/reply.hpp"
 #include "pdf/security_scan.hpp"
 
+#include <optional>
+#include <string>
+
 namespace vellumo::pdf {
 
 using app::Bytes;
 
 struct Sanitised {
     Bytes data;
-    SecurityReport remaining;  // the security scan of `data`
+    // The security scan of `data`: what could not be removed. None when the
+    // result could not be checked, and then `unchecked` says why.
+    std::optional<SecurityReport> remaining;
+    std::string unchecked;
 };
+// The command's answer: {"data": the bytes, "remaining": the scan report or
+// null, "unchecked": null or why the result could not be checked}.
+app::Reply to_reply(Sanitised s);
 
 // Failures: "Failed to load PDF: {library text}", "Failed to save sanitized PDF: {library text}".
 Sanitised strip_active_content(const Bytes& document);

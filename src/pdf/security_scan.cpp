@@ -1,5 +1,6 @@
 #include "pdf/security_scan.hpp"
 
+#include "app/json.hpp"
 #include "pdf/document.hpp"
 #include "pdf/script_recogniser.hpp"
 #include "platform/format.hpp"
@@ -16,7 +17,14 @@ using app::CommandError;
 
 namespace {
 
-constexpr int kMaxDepth = 32;
+// The most fields and annotations one scan examines (each once).
+constexpr std::size_t kFieldBudget = 1000000;
+
+// The scan could not read what it checks: the document is reported as not
+// checked, never as safe.
+[[noreturn]] void not_checked(const std::string& why) {
+    throw CommandError(vellumo::format("Could not check the document: {}", why));
+}
 
 struct KindText {
     const char* code;
@@ -54,6 +62,7 @@ struct ScanContext {
     IdSet visited_actions;
     IdSet visited_fields;
     std::map<ThreatKind, std::uint32_t> counts;
+    std::size_t fields_left = kFieldBudget;
 
     void count(ThreatKind k) { ++counts[k]; }
     std::uint32_t total() const {
@@ -127,21 +136,23 @@ Origin field_trigger_origin(const std::string& key) {
     return Origin::FieldEvent;
 }
 
-// A form field or an annotation, and its kids, to depth 32.
+// A form field or an annotation, and its kids at any depth (each reached
+// through a reference once, within the scan's field budget).
 void walk_field(ScanContext& ctx, const Object& start) {
-    std::vector<std::pair<Object, int>> stack{{start, 0}};
+    std::vector<Object> stack{start};
     while (!stack.empty()) {
-        auto [field, depth] = std::move(stack.back());
+        Object field = std::move(stack.back());
         stack.pop_back();
-        if (depth > kMaxDepth || !field.is_dictionary()) continue;
+        if (!field.is_dictionary()) continue;
         if (field.is_reference() && !ctx.visited_fields.insert(field.id()).second) continue;
+        if (ctx.fields_left-- == 0) not_checked("it has too many form fields and annotations");
         walk_action(ctx, field.get("A"), Origin::FieldEvent);
         const Object aa = field.get("AA");
         if (aa.is_dictionary())
             for (const auto& key : aa.keys()) walk_action(ctx, aa.get(key), field_trigger_origin(key));
         if (field.get("Subtype").is_name("FileAttachment")) ctx.count(ThreatKind::EmbeddedFiles);
         const auto kids = field.get("Kids").items();
-        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.emplace_back(*it, depth + 1);
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
     }
 }
 
@@ -161,14 +172,21 @@ bool xfa_has_script(const Object& xfa) {
     return false;
 }
 
+NameTree read_tree_or_fail(const Object& root) {
+    NameTree tree = read_name_tree(root);
+    if (!tree.complete) not_checked("one of its name trees is too large");
+    return tree;
+}
+
+// The EmbeddedFiles key counts once, whatever its value, unless every entry of
+// its tree is one of the program's own pictures.
 void count_embedded_files(ScanContext& ctx, const Object& names) {
     if (!names.has("EmbeddedFiles")) return;
-    for (const auto& [key, value] : name_tree_entries(names.get("EmbeddedFiles"), kMaxDepth)) {
-        if (!ctx.marker.own_files.count(Object::string(key).text())) {
-            ctx.count(ThreatKind::EmbeddedFiles);
-            return;
-        }
-    }
+    const NameTree tree = read_tree_or_fail(names.get("EmbeddedFiles"));
+    const bool all_own = !tree.entries.empty() &&
+                         std::all_of(tree.entries.begin(), tree.entries.end(),
+                                     [&](const auto& e) { return is_own_picture(ctx.marker, e.first, e.second); });
+    if (!all_own) ctx.count(ThreatKind::EmbeddedFiles);
 }
 
 SecurityReport report_from_counts(const std::map<ThreatKind, std::uint32_t>& counts) {
@@ -221,12 +239,30 @@ app::Json to_json(const SecurityReport& r) {
     return v;
 }
 
+bool is_own_picture(const Marker& marker, const std::string& key_bytes, const Object& spec) {
+    const std::string key = Object::string(key_bytes).text();
+    if (!marker.own_files.count(key) || !spec.is_dictionary()) return false;
+    // Its file name, under F and under UF when given, is the key itself.
+    if (spec.get("F").text() != key) return false;
+    if (spec.has("UF") && spec.get("UF").text() != key) return false;
+    // Its one stored file is a picture.
+    const Object ef = spec.get("EF");
+    if (!ef.is_dictionary() || ef.keys() != std::vector<std::string>{"F"}) return false;
+    const Object file = ef.get("F");
+    return file.is_stream() && file.get("Subtype").name_value().rfind("image/", 0) == 0;
+}
+
 Marker read_marker(const Document& doc) {
     Marker m;
     static constexpr std::string_view prefix = "Vellumo_Annotations:";
     const std::string keywords = doc.trailer().get("Info").get("Keywords").text();
     if (keywords.compare(0, prefix.size(), prefix) != 0) return m;
-    const app::Json records = app::Json::parse(keywords.substr(prefix.size()), nullptr, false);
+    app::Json records;
+    try {
+        records = app::parse_json(std::string_view(keywords).substr(prefix.size()));
+    } catch (const app::JsonError&) {
+        return m;
+    }
     if (!records.is_object()) return m;
     for (const auto& [page, list] : records.items()) {
         if (!list.is_array()) continue;
@@ -252,33 +288,37 @@ SecurityReport scan_document_security(const Bytes& document) {
 
 SecurityReport scan_active_content(const Document& doc, const Marker& marker) {
     ScanContext ctx{doc, marker, {}, {}, {}};
-    const Object catalog = doc.catalog();
-    if (catalog.is_dictionary()) {
-        const Object open = catalog.get("OpenAction");
-        if (open.is_dictionary()) {
-            const auto before = ctx.total();
-            walk_action(ctx, open, Origin::Document);
-            if (ctx.total() == before && !open.get("S").is_name("GoTo")) ctx.count(ThreatKind::AutoOpen);
-        }
-        walk_additional_actions(ctx, catalog.get("AA"), Origin::Document);
-        const Object names = catalog.get("Names");
-        if (names.is_dictionary()) {
-            if (names.has("JavaScript"))
-                for (const auto& [key, value] : name_tree_entries(names.get("JavaScript"), kMaxDepth))
-                    walk_action(ctx, value, Origin::Document);
-            count_embedded_files(ctx, names);
-        }
-        const Object acroform = catalog.get("AcroForm");
-        if (acroform.is_dictionary()) {
-            if (acroform.has("XFA"))
-                ctx.count(xfa_has_script(acroform.get("XFA")) ? ThreatKind::XfaScripts : ThreatKind::Xfa);
-            for (const auto& field : acroform.get("Fields").items()) walk_field(ctx, field);
-        }
+    Object catalog;
+    try {
+        catalog = doc.readable_catalog();
+    } catch (const Error& e) {
+        not_checked(e.what());
+    }
+    const Object open = catalog.get("OpenAction");
+    if (open.is_dictionary()) {
+        const auto before = ctx.total();
+        walk_action(ctx, open, Origin::Document);
+        if (ctx.total() == before && !open.get("S").is_name("GoTo")) ctx.count(ThreatKind::AutoOpen);
+    }
+    walk_additional_actions(ctx, catalog.get("AA"), Origin::Document);
+    const Object names = catalog.get("Names");
+    if (names.is_dictionary()) {
+        if (names.has("JavaScript"))
+            for (const auto& [key, value] : read_tree_or_fail(names.get("JavaScript")).entries)
+                walk_action(ctx, value, Origin::Document);
+        count_embedded_files(ctx, names);
+    }
+    const Object acroform = catalog.get("AcroForm");
+    if (acroform.is_dictionary()) {
+        if (acroform.has("XFA"))
+            ctx.count(xfa_has_script(acroform.get("XFA")) ? ThreatKind::XfaScripts : ThreatKind::Xfa);
+        for (const auto& field : acroform.get("Fields").items()) walk_field(ctx, field);
     }
     std::vector<Object> pages;
     try {
         pages = doc.pages();
-    } catch (const Error&) {
+    } catch (const Error& e) {
+        not_checked(e.what());
     }
     for (const auto& page : pages) {
         if (!page.is_dictionary()) continue;

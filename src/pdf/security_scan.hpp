@@ -5,8 +5,12 @@
 //
 // Walks: every action and every field or annotation reached through a
 // reference is examined once (visited sets, which also end cycles); Next
-// chains are followed with an explicit stack; the JavaScript name tree, the
-// field tree and annotation kids are read to depth 32.
+// chains, name trees, field trees and annotation kids are followed at any
+// depth with explicit stacks, each within a node budget.
+//
+// A scan that cannot read what it checks (the catalog, the page tree, a name
+// tree past its budget) fails with "Could not check the document: {why}"; it
+// never reports such a document as safe.
 //
 // Any thread.
 #pragma once
@@ -60,10 +64,17 @@ struct Marker {
     std::set<std::string> own_files;
 };
 Marker read_marker(const Document& doc);
+class Object;
+// Whether an EmbeddedFiles entry is one of the program's own pictures: its
+// key is a name the marker allows, its file specification's file name (F, and
+// UF when present) is that same name, and its one stored file's content type
+// (Subtype) is a picture type ("image/...").
+bool is_own_picture(const Marker& marker, const std::string& key_bytes, const Object& spec);
 
 // The command's body. Failure: "Failed to load PDF: {library text}".
 SecurityReport scan_document_security(const Bytes& document);
-// The walk and the report; never fails.
+// The walk and the report. Fails (CommandError) only when the document could
+// not be checked.
 SecurityReport scan_active_content(const Document& doc, const Marker& marker);
 
 }  // namespace vellumo::pdf

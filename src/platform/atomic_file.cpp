@@ -92,16 +92,25 @@ void write_all(int fd, std::span<const std::uint8_t> bytes) {
 
 void replace_file_atomically(const std::filesystem::path& given, std::span<const std::uint8_t> bytes) {
     std::filesystem::path path = given;
-    // Follow a link to the file it names, so the link keeps pointing at the new content.
+    // A link is followed only when it was a link, to the same place, when the
+    // document was read: one swapped in since then is refused. Its target is
+    // read with readlink, one level, never resolved further.
     struct stat link {};
     if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        const auto record = read_record(given);
         std::error_code ec;
-        auto target = std::filesystem::canonical(path, ec);
-        if (!ec) path = target;
+        const auto target = std::filesystem::read_symlink(given, ec);
+        if (ec) fail(ec.value());
+        if (record && (!record->was_link || record->link_target != target.string()))
+            throw file_refusal(FileRefusal::LinkSwappedIn);
+        path = target.is_absolute() ? target : given.parent_path() / target;
+        if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) throw file_refusal(FileRefusal::LinkSwappedIn);
     }
     struct stat old {};
-    const bool exists = ::stat(path.c_str(), &old) == 0;
+    const bool exists = ::lstat(path.c_str(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode)) fail(EISDIR);
+    // Another user's file is never replaced.
+    if (exists && old.st_uid != ::geteuid()) throw file_refusal(FileRefusal::OtherOwner);
     const mode_t mode = exists ? (old.st_mode & 07777) : default_file_mode();
 
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
@@ -110,8 +119,13 @@ void replace_file_atomically(const std::filesystem::path& given, std::span<const
     if (!fd && (errno == EACCES || errno == EPERM) && exists) {
         // The folder takes no new files but the file itself may be writable: the
         // only way left is to rewrite it in place.
-        Fd in_place(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+        Fd in_place(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         if (!in_place) fail(errno);
+        struct stat now {};
+        if (::fstat(in_place.get(), &now) != 0) fail(errno);
+        if (!S_ISREG(now.st_mode)) throw file_refusal(FileRefusal::NotRegular);
+        if (now.st_uid != ::geteuid()) throw file_refusal(FileRefusal::OtherOwner);
+        if (::ftruncate(in_place.get(), 0) != 0) fail(errno);
         write_all(in_place.get(), bytes);
         if (::fsync(in_place.get()) != 0) fail(errno);
         return;

@@ -12,16 +12,21 @@
 
 namespace vellumo::platform {
 
-// Writes `bytes` to a new temporary file beside `path`, flushes it to the disk,
-// gives it the mode of the file it replaces (a new file gets 0666 less the
-// umask), renames it over `path` and flushes the folder. When `path` is a
-// symbolic link, the file it points to is replaced and the link stays. The
-// parent folder is not created. When the folder refuses new files but the file
-// itself is writable, the file is rewritten in place (not atomically): the only
-// way left to save it.
+// Writes `bytes` to a new temporary file beside `path` (created exclusively),
+// flushes it to the disk, gives it the mode of the file it replaces (a new file
+// gets 0666 less the umask), renames it over `path` and flushes the folder.
+// When `path` is a symbolic link, the file it names (read with readlink, one
+// level; never resolved with canonical()) is replaced and the link stays;
+// but a link at a path that read_whole_file read when it was no link, or
+// that names another place than it did then, is refused: it was swapped in
+// after the document was opened. A file owned by another user is never
+// replaced. The parent folder is not created. When the folder refuses new
+// files but the file itself is writable, the file is rewritten in place (not
+// atomically, never through a link): the only way left to save it.
 //
 // Throws std::system_error whose what() is the system's description ("No space
-// left on device"); the temporary file is then removed and `path` is untouched.
+// left on device") or the refusal's (platform/files.hpp); the temporary file is
+// then removed and `path` is untouched.
 void replace_file_atomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 // A save that is killed half way leaves its temporary file ".{name}.{16 hex

@@ -1,5 +1,7 @@
 #include "recovery/recovery_store.hpp"
 
+#include "app/json.hpp"
+
 #include "platform/atomic_file.hpp"
 #include "platform/files.hpp"
 #include "platform/format.hpp"
@@ -27,20 +29,53 @@ std::string system_text(int err) {
     return std::generic_category().message(err);
 }
 
-bool is_real_dir(const fs::path& p) {
-    struct stat st {};
-    return ::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+using platform::Fd;
+
+[[noreturn]] void fail(int err) {
+    throw std::system_error(err, std::generic_category());
 }
 
-bool is_regular(const fs::path& p) {
+// The recovery root, opened without following a link and only when it is ours:
+// every later step works relative to it (openat, unlinkat, renameat), so a
+// link put in its place or inside it is never followed. Invalid (errno set)
+// otherwise.
+Fd open_root(const fs::path& root) {
+    Fd fd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd) return fd;
     struct stat st {};
-    return ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (::fstat(fd.get(), &st) != 0) return Fd();
+    if (st.st_uid != ::geteuid()) {
+        errno = EPERM;
+        return Fd();
+    }
+    return fd;
 }
 
-// The names in a folder, in listing order; none when it cannot be listed.
-std::optional<std::vector<std::string>> names_in(const fs::path& folder) {
-    DIR* d = ::opendir(folder.c_str());
-    if (!d) return std::nullopt;
+// A folder inside an open folder, not through a link.
+Fd open_dir_at(int at, const std::string& name) {
+    return Fd(::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+bool is_real_dir_at(int at, const std::string& name) {
+    struct stat st {};
+    return ::fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool is_regular_at(int at, const std::string& name) {
+    struct stat st {};
+    return ::fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+}
+
+// The names in an open folder, in listing order; none when it cannot be listed.
+std::optional<std::vector<std::string>> names_in(int dir) {
+    const int copy = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return std::nullopt;
+    DIR* d = ::fdopendir(copy);
+    if (!d) {
+        ::close(copy);
+        return std::nullopt;
+    }
+    ::rewinddir(d);
     std::vector<std::string> names;
     while (dirent* e = ::readdir(d)) {
         std::string n = e->d_name;
@@ -56,66 +91,114 @@ std::string_view extension_of(std::string_view name) {
     return name.substr(dot + 1);
 }
 
-// Removes a file, a link (never what it points to) or a folder with its contents.
-void remove_tree(const fs::path& p) {
+// Removes an entry of an open folder: a file, a link (never what it points
+// to) or a folder with its contents (to a few levels: session folders hold
+// only files).
+void remove_tree_at(int at, const std::string& name, int depth = 0) {
     struct stat st {};
-    if (::lstat(p.c_str(), &st) != 0) return;
+    if (::fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
     if (!S_ISDIR(st.st_mode)) {
-        ::unlink(p.c_str());
+        ::unlinkat(at, name.c_str(), 0);
         return;
     }
-    if (auto names = names_in(p))
-        for (const auto& n : *names) remove_tree(p / n);
-    ::rmdir(p.c_str());
+    if (depth < 8) {
+        if (Fd d = open_dir_at(at, name))
+            if (auto names = names_in(d.get()))
+                for (const auto& n : *names) remove_tree_at(d.get(), n, depth + 1);
+    }
+    ::unlinkat(at, name.c_str(), AT_REMOVEDIR);
 }
 
-// mkdir -p, the folders this store owns (the root and below) private.
-void make_private_folder(const fs::path& folder, const fs::path& root) {
+// Makes the root (and its parents) and the session folder, private, and
+// answers the session folder opened. Throws std::system_error.
+Fd make_private_folder(const fs::path& root, const std::string& id) {
     std::error_code ec;
     const fs::path parent = root.parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
-    for (const fs::path& p : {root, folder}) {
-        if (::mkdir(p.c_str(), 0700) != 0 && errno != EEXIST) throw std::system_error(errno, std::generic_category());
+    if (::mkdir(root.c_str(), 0700) != 0 && errno != EEXIST) fail(errno);
+    Fd r = open_root(root);
+    if (!r) fail(errno == ELOOP ? ENOTDIR : errno);
+    if (::mkdirat(r.get(), id.c_str(), 0700) != 0 && errno != EEXIST) fail(errno);
+    Fd folder = open_dir_at(r.get(), id);
+    if (!folder) fail(errno == ELOOP ? ENOTDIR : errno);
+    for (int fd : {r.get(), folder.get()}) {
         struct stat st {};
-        if (::lstat(p.c_str(), &st) != 0) throw std::system_error(errno, std::generic_category());
-        if (!S_ISDIR(st.st_mode)) throw std::system_error(ENOTDIR, std::generic_category());
-        if ((st.st_mode & 077) != 0 && st.st_uid == ::geteuid()) ::chmod(p.c_str(), 0700);
-        if (p == folder) break;
+        if (::fstat(fd, &st) == 0 && (st.st_mode & 077) != 0) ::fchmod(fd, 0700);
     }
+    return folder;
 }
 
-// Writes through "{name}.tmp" beside the target: its own temporary name for each
-// file, so the bytes and the state of one document never share one.
-void write_atomic(const fs::path& target, std::span<const std::uint8_t> bytes) {
-    const fs::path temp = target.string() + ".tmp";
+// Writes through "{name}.tmp" beside the target, created afresh (O_EXCL: a
+// file or link planted at that name is removed, never written through); its
+// own temporary name for each file, so the bytes and the state of one document
+// never share one.
+void write_atomic(int folder, const std::string& name, std::span<const std::uint8_t> bytes) {
+    const std::string temp = name + ".tmp";
     try {
-        platform::Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
-        if (!fd) throw std::system_error(errno, std::generic_category());
-        if (::fchmod(fd.get(), 0600) != 0) throw std::system_error(errno, std::generic_category());
+        Fd fd;
+        for (int attempt = 0; attempt < 2 && !fd; ++attempt) {
+            fd = Fd(::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+            if (!fd && errno == EEXIST && attempt == 0)
+                ::unlinkat(folder, temp.c_str(), 0);
+            else if (!fd)
+                fail(errno);
+        }
         platform::write_all(fd.get(), bytes);
-        if (::fsync(fd.get()) != 0) throw std::system_error(errno, std::generic_category());
-        if (::close(fd.release()) != 0) throw std::system_error(errno, std::generic_category());
-        if (::rename(temp.c_str(), target.c_str()) != 0) throw std::system_error(errno, std::generic_category());
+        if (::fsync(fd.get()) != 0) fail(errno);
+        if (::close(fd.release()) != 0) fail(errno);
+        if (::renameat(folder, temp.c_str(), folder, name.c_str()) != 0) fail(errno);
     } catch (const std::system_error& e) {
+        ::unlinkat(folder, temp.c_str(), 0);
         throw CommandError(vellumo::format("Could not write recovery copy: {}", e.code().message()));
     }
 }
 
-app::Bytes read_copy(const fs::path& p) {
-    platform::Fd fd(::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (!fd) throw CommandError(vellumo::format("Could not read recovery copy: {}", system_text(errno)));
-    app::Bytes out;
-    std::uint8_t buf[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw CommandError(vellumo::format("Could not read recovery copy: {}", system_text(errno)));
+// A regular file of an open folder, not through a link.
+app::Bytes read_copy(int folder, const std::string& name) {
+    try {
+        Fd fd(::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
+        if (!fd) fail(errno);
+        struct stat st {};
+        if (::fstat(fd.get(), &st) != 0) fail(errno);
+        if (!S_ISREG(st.st_mode)) fail(EINVAL);
+        app::Bytes out;
+        std::uint8_t buf[1 << 16];
+        for (;;) {
+            const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                fail(errno);
+            }
+            if (n == 0) break;
+            if (out.size() + static_cast<std::size_t>(n) > platform::kMaxFileBytes) fail(EFBIG);
+            out.insert(out.end(), buf, buf + n);
         }
-        if (n == 0) break;
-        out.insert(out.end(), buf, buf + n);
+        return out;
+    } catch (const std::system_error& e) {
+        throw CommandError(vellumo::format("Could not read recovery copy: {}", e.code().message()));
     }
-    return out;
+}
+
+bool folder_is_alive(int folder, std::uint64_t now) {
+    Fd lock(::openat(folder, "lock", O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
+    if (lock) {
+        struct stat st {};
+        if (::fstat(lock.get(), &st) == 0 && S_ISREG(st.st_mode)) {
+            if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) return false;  // the owner is gone; closing releases it
+            if (errno == EWOULDBLOCK) return true;
+        }
+    }
+    std::string text;
+    try {
+        const auto b = read_copy(folder, "heartbeat");
+        text.assign(b.begin(), b.end());
+    } catch (const std::exception&) {
+        return false;
+    }
+    const auto beat = parse_heartbeat(text);
+    if (!beat) return false;
+    const std::uint64_t age = *beat > now ? 0 : now - *beat;
+    return age < kStaleAfterSeconds;
 }
 
 void check_id(const std::string& id) {
@@ -157,29 +240,19 @@ std::uint64_t now_seconds() {
 }
 
 bool session_is_alive(const fs::path& folder, std::uint64_t now) {
-    platform::Fd lock(::open((folder / "lock").c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
-    if (lock) {
-        if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) return false;  // the owner is gone; closing releases it
-        if (errno == EWOULDBLOCK) return true;
-    }
-    std::string text;
-    try {
-        const auto b = platform::read_whole_file(folder / "heartbeat");
-        text.assign(b.begin(), b.end());
-    } catch (const std::exception&) {
-        return false;
-    }
-    const auto beat = parse_heartbeat(text);
-    if (!beat) return false;
-    const std::uint64_t age = *beat > now ? 0 : now - *beat;
-    return age < kStaleAfterSeconds;
+    Fd d(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    return d && folder_is_alive(d.get(), now);
 }
 
 Session::Session(fs::path root, std::chrono::milliseconds beat)
     : root_(std::move(root)), id_(platform::random_uuid_v4()), interval_(beat) {
     this->beat();
-    const fs::path lock = folder() / "lock";
-    const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    int fd = -1;
+    try {
+        Fd folder = make_private_folder(root_, id_);
+        fd = ::openat(folder.get(), "lock", O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    } catch (const std::exception&) {
+    }
     if (fd >= 0) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
             lock_fd_ = fd;
@@ -215,44 +288,46 @@ void Session::close_and_remove() {
     if (heartbeat_.joinable()) heartbeat_.join();
     std::unique_lock writes(write_mutex_);
     closed_ = true;
-    remove_tree(folder());
+    if (Fd r = open_root(root_)) remove_tree_at(r.get(), id_);
 }
 
 void Session::beat() const {
     try {
-        make_private_folder(folder(), root_);
+        const Fd folder = make_private_folder(root_, id_);
         const std::string text = std::to_string(now_seconds());
-        write_atomic(folder() / "heartbeat",
+        write_atomic(folder.get(), "heartbeat",
                      std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     } catch (const std::exception&) {
         // A missed beat is not an error: the lock still marks the session alive.
     }
 }
 
-void Session::ensure_folder() const {
+platform::Fd Session::ensure_folder() const {
     try {
-        make_private_folder(folder(), root_);
+        return make_private_folder(root_, id_);
     } catch (const std::system_error& e) {
         throw CommandError(vellumo::format("Could not create recovery folder: {}", e.code().message()));
     }
 }
 
 void Session::scan() const {
-    const auto names = names_in(root_);
+    const Fd root = open_root(root_);
+    if (!root) return;
+    const auto names = names_in(root.get());
     if (!names) return;
     for (const auto& raw : *names) {
         if (platform::lossy_utf8(raw) == id_) continue;
-        const fs::path entry = root_ / raw;
-        if (!is_real_dir(entry)) {
+        const Fd entry = is_real_dir_at(root.get(), raw) ? open_dir_at(root.get(), raw) : Fd();
+        if (!entry) {
             // Nothing but session folders belongs here; a link goes, never what it names.
-            remove_tree(entry);
+            remove_tree_at(root.get(), raw);
             continue;
         }
-        if (session_is_alive(entry, now_seconds())) continue;
-        const auto items = names_in(entry);
+        if (folder_is_alive(entry.get(), now_seconds())) continue;
+        const auto items = names_in(entry.get());
         const bool has_copy = items && std::any_of(items->begin(), items->end(),
                                                    [](const std::string& n) { return extension_of(n) == "pdf"; });
-        if (!has_copy) remove_tree(entry);
+        if (!has_copy) remove_tree_at(root.get(), raw);
     }
 }
 
@@ -260,22 +335,24 @@ std::vector<RecoveryEntry> Session::list() const {
     scan();
     const std::uint64_t now = now_seconds();
     std::vector<RecoveryEntry> out;
-    const auto names = names_in(root_);
+    const Fd root = open_root(root_);
+    if (!root) return out;
+    const auto names = names_in(root.get());
     if (!names) return out;
     for (const auto& raw : *names) {
         if (raw == id_ || !valid_recovery_id(raw)) continue;
-        const fs::path entry = root_ / raw;
-        if (!is_real_dir(entry) || session_is_alive(entry, now)) continue;
-        const auto items = names_in(entry);
+        const Fd entry = open_dir_at(root.get(), raw);
+        if (!entry || folder_is_alive(entry.get(), now)) continue;
+        const auto items = names_in(entry.get());
         if (!items) continue;
         for (const auto& item : *items) {
             if (extension_of(item) != "json" || !platform::is_valid_utf8(item)) continue;
             const std::string doc = item.substr(0, item.size() - 5);
-            if (!is_regular(entry / (doc + ".pdf")) || !is_regular(entry / item)) continue;
+            if (!is_regular_at(entry.get(), doc + ".pdf") || !is_regular_at(entry.get(), item)) continue;
             app::Json state;
             try {
-                const auto bytes = read_copy(entry / item);
-                state = app::Json::parse(bytes.begin(), bytes.end());
+                const auto bytes = read_copy(entry.get(), item);
+                state = app::parse_json(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
             } catch (const std::exception&) {
                 continue;
             }
@@ -293,26 +370,36 @@ std::vector<RecoveryEntry> Session::list() const {
     return out;
 }
 
+// Another session's folder, opened relative to the root; invalid when it is no folder of ours.
+namespace {
+Fd open_session(const fs::path& root, const std::string& session) {
+    const Fd r = open_root(root);
+    return r ? open_dir_at(r.get(), session) : Fd();
+}
+}  // namespace
+
 void Session::refuse_live_session(const std::string& session) const {
-    if (session != id_ && session_is_alive(root_ / session, now_seconds())) throw CommandError(kSessionInUse);
+    if (session == id_) return;
+    const Fd folder = open_session(root_, session);
+    if (folder && folder_is_alive(folder.get(), now_seconds())) throw CommandError(kSessionInUse);
 }
 
 app::Bytes Session::read_data(const std::string& session, const std::string& doc) const {
     check_id(session);
     check_id(doc);
     refuse_live_session(session);
-    if (!is_real_dir(root_ / session))
-        throw CommandError(vellumo::format("Could not read recovery copy: {}", system_text(ENOENT)));
-    return read_copy(root_ / session / (doc + ".pdf"));
+    const Fd folder = open_session(root_, session);
+    if (!folder) throw CommandError(vellumo::format("Could not read recovery copy: {}", system_text(ENOENT)));
+    return read_copy(folder.get(), doc + ".pdf");
 }
 
 std::string Session::read_state(const std::string& session, const std::string& doc) const {
     check_id(session);
     check_id(doc);
     refuse_live_session(session);
-    if (!is_real_dir(root_ / session))
-        throw CommandError(vellumo::format("Could not read recovery copy: {}", system_text(ENOENT)));
-    const auto bytes = read_copy(root_ / session / (doc + ".json"));
+    const Fd folder = open_session(root_, session);
+    if (!folder) throw CommandError(vellumo::format("Could not read recovery copy: {}", system_text(ENOENT)));
+    const auto bytes = read_copy(folder.get(), doc + ".json");
     std::string text(bytes.begin(), bytes.end());
     if (!platform::is_valid_utf8(text))
         throw CommandError("Could not read recovery copy: the state is not valid UTF-8");
@@ -322,26 +409,27 @@ std::string Session::read_state(const std::string& session, const std::string& d
 void Session::write_state(const std::string& doc, std::string_view state) {
     std::shared_lock writes(write_mutex_);
     if (closed_) throw CommandError(kNotAvailable);
-    ensure_folder();
+    const Fd folder = ensure_folder();
     check_id(doc);
-    write_atomic(folder() / (doc + ".json"),
+    write_atomic(folder.get(), doc + ".json",
                  std::span(reinterpret_cast<const std::uint8_t*>(state.data()), state.size()));
 }
 
 void Session::write_data(const std::string& doc, const app::Bytes& bytes) {
     std::shared_lock writes(write_mutex_);
     if (closed_) throw CommandError(kNotAvailable);
-    ensure_folder();
+    const Fd folder = ensure_folder();
     check_id(doc);
-    write_atomic(folder() / (doc + ".pdf"), bytes);
+    write_atomic(folder.get(), doc + ".pdf", bytes);
 }
 
 void Session::remove_files(const std::string& session, const std::string& doc) const {
     check_id(session);
     check_id(doc);
-    if (!is_real_dir(root_ / session)) return;
-    ::unlink((root_ / session / (doc + ".pdf")).c_str());
-    ::unlink((root_ / session / (doc + ".json")).c_str());
+    const Fd folder = open_session(root_, session);
+    if (!folder) return;
+    ::unlinkat(folder.get(), (doc + ".pdf").c_str(), 0);
+    ::unlinkat(folder.get(), (doc + ".json").c_str(), 0);
 }
 
 void Session::remove(const std::string& doc) const {

@@ -9,15 +9,18 @@
 //   {session}/heartbeat     whole seconds since 1970, rewritten every 20 s
 //   {session}/{doc}.pdf     the document's bytes
 //   {session}/{doc}.json    the document's state text, byte for byte
-// Every file is written through its own temporary name beside it ("{name}.tmp"),
-// flushed and renamed into place.
+// Every file is written through its own temporary name beside it ("{name}.tmp",
+// created exclusively), flushed and renamed into place.
 //
 // A session folder is alive while its lock is held by another open file (its
 // run is running); when the lock cannot be tested, while its heartbeat is less
 // than 90 s old. Folders that are not alive are abandoned: their copies are
 // offered, and they are removed once they hold no ".pdf" file. Nothing is ever
-// followed through a link out of the root: links in the root are removed as
-// links and never listed.
+// followed through a link: the root is opened with O_NOFOLLOW | O_DIRECTORY
+// (a root that is a link, or another user's, is refused: nothing is listed,
+// removed or written) and everything below is reached relative to it
+// (openat, unlinkat, renameat); links in the root are removed as links and
+// never listed.
 //
 // Error texts:
 //   "Recovery is not available"             no session was opened in this run
@@ -35,6 +38,7 @@
 #pragma once
 
 #include "app/dispatcher.hpp"
+#include "platform/files.hpp"
 
 #include <chrono>
 #include <condition_variable>
@@ -107,7 +111,7 @@ public:
 
 private:
     void beat() const;
-    void ensure_folder() const;
+    platform::Fd ensure_folder() const;
     void refuse_live_session(const std::string& session) const;
     void remove_files(const std::string& session, const std::string& doc) const;
 

@@ -214,3 +214,11 @@ TEST(UpdateCheck, TheCommandReadsItsSettings) {
                                                             .dump());
     ::unsetenv("FLATPAK_ID");
 }
+
+// An 800 KB manifest nested 200,000 levels deep is refused as it is read.
+TEST(UpdateCheck, DeeplyNestedManifestIsRefused) {
+    std::string deep = "{\"version\":\"9.0\",\"notes\":";
+    deep += std::string(200000, '[') + std::string(200000, ']') + ",\"url\":\"https://a.invalid/\"}";
+    const std::string error = failure_of([&] { desktop::update_info_from_manifest(deep, "2.5.0", {}); });
+    EXPECT_EQ(error, "Unexpected update response: JSON nested deeper than 512 levels");
+}

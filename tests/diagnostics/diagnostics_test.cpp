@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -85,8 +88,10 @@ TEST(Diagnostics, LogPathRule) {
         EXPECT_EQ(diagnostics::diagnostics_log_path(), "/home/u/.local/share/vellumo/diagnostics.log");
     }
     {
+        // Never the shared temporary folder: the user's own home folder.
         Env d("XDG_DATA_HOME", nullptr), h("HOME", nullptr), t("TMPDIR", nullptr);
-        EXPECT_EQ(diagnostics::diagnostics_log_path(), "/tmp/vellumo/diagnostics.log");
+        EXPECT_EQ(diagnostics::diagnostics_log_path(),
+                  std::filesystem::path(::getpwuid(::geteuid())->pw_dir) / ".local/share/vellumo/diagnostics.log");
     }
 }
 
@@ -146,6 +151,31 @@ TEST(Diagnostics, EachRunStartsAFreshLogAndKeepsThePreviousOne) {
     EXPECT_EQ(second_log.find("first run"), std::string::npos);
     EXPECT_NE(second_log.find("startup: second run\n"), std::string::npos);
     EXPECT_EQ(read_file(log.string() + ".1"), first_log) << "the previous run's log is kept";
+}
+
+// The log goes only to a private folder of ours: a folder that is a link, or
+// another user's, gets no log (and the program goes on).
+TEST(Diagnostics, NoLogInAFolderThatIsNotOurs) {
+    TempDir dir;
+    Env data("XDG_DATA_HOME", dir.path().c_str()), on("VELLUMO_DIAGNOSTICS", "yes");
+    fs::create_directories(dir / "elsewhere");
+    fs::create_symlink(dir / "elsewhere", dir / "vellumo");
+    {
+        diagnostics::Trail trail;
+        trail.append("startup", "secret.pdf");
+        EXPECT_EQ(trail.steps().size(), 1u);
+    }
+    EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
+
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a folder of another user";
+    fs::remove(dir / "vellumo");
+    fs::create_directories(dir / "vellumo");
+    ASSERT_EQ(::chown((dir / "vellumo").c_str(), 65534, 65534), 0);
+    {
+        diagnostics::Trail trail;
+        trail.append("startup", "secret.pdf");
+    }
+    EXPECT_TRUE(fs::is_empty(dir / "vellumo"));
 }
 
 TEST(Diagnostics, WithTheSwitchOffNoLogIsWritten) {

@@ -15,9 +15,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <csignal>
 #include <ctime>
+#include <future>
 #include <set>
 #include <thread>
 
@@ -61,6 +64,43 @@ TEST_F(Files, ReadPdfFileAnswersAnyFileAndNamesTheFailure) {
               "Could not read " + (dir / "gone.pdf").string() + ": No such file or directory");
     EXPECT_EQ(bytes_text(h.call("read_file_bytes", {{"path", (dir / "notes.txt").string()}}).bytes),
               "not a PDF at all");
+}
+
+// Only regular files are read, of at most 512 MiB: a FIFO neither blocks nor
+// is read, a device that never ends is refused at once.
+TEST_F(Files, ReadingRefusesSpecialAndHugeFiles) {
+    const std::string fifo = (dir / "wait.pdf").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string sparse = (dir / "huge.pdf").string();
+    write_file(sparse, "");
+    ASSERT_EQ(::truncate(sparse.c_str(), (std::int64_t{512} << 20) + 1), 0);
+    const struct {
+        std::string path;
+        const char* read_pdf;
+        const char* reason;
+    } cases[] = {
+        {fifo, "Failed to read file: Not a regular file", "Not a regular file"},
+        {"/dev/zero", "Failed to read file: Not a regular file", "Not a regular file"},
+        {dir.path().string(), "Failed to read file: Is a directory", "Is a directory"},
+        {sparse, "Failed to read file: File too large", "File too large"},
+    };
+    for (const auto& c : cases) {
+        auto answer = std::async(std::launch::async, [&] {
+            return std::make_pair(h.call("read_pdf_file", {{"path", c.path}}),
+                                  h.call("read_file_bytes", {{"path", c.path}}));
+        });
+        if (answer.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            // Let a reader stuck on the FIFO go before failing.
+            const int w = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            answer.wait();
+            if (w >= 0) ::close(w);
+            ADD_FAILURE() << c.path << " held the reader";
+            continue;
+        }
+        const auto [pdf, bytes] = answer.get();
+        EXPECT_EQ(error_of(pdf), c.read_pdf) << c.path;
+        EXPECT_EQ(error_of(bytes), "Could not read " + c.path + ": " + c.reason) << c.path;
+    }
 }
 
 TEST_F(Files, WritePdfFileWritesExactlyTheBytesThatCoreutilsEncoded) {
@@ -117,6 +157,41 @@ TEST_F(Files, WritePdfFileReplacesReadOnlyFilesKeepsModesLinksAndHardLinks) {
 
     EXPECT_EQ(error_of(h.call("write_pdf_file", {{"path", (dir / "no" / "such.pdf").string()}, {"data", ""}})),
               "Failed to write file: No such file or directory");
+}
+
+// In a shared folder another user may replace the opened document with a link
+// to one of ours, or leave a file of theirs: the save writes through neither.
+TEST_F(Files, SavingRefusesALinkSwappedInAfterReadingAndOtherUsersFiles) {
+    const auto victim = dir / "bashrc";
+    write_file(victim, "mine");
+    const auto doc = dir / "doc.pdf";
+    write_file(doc, "document");
+    ASSERT_EQ(h.call("read_pdf_file", {{"path", doc.string()}}).kind, app::Reply::Kind::ByteArray);
+    std::filesystem::remove(doc);
+    std::filesystem::create_symlink(victim, doc);
+    EXPECT_EQ(error_of(h.call("write_pdf_file", {{"path", doc.string()}, {"data", "c2F2ZWQ="}})),
+              "Failed to write file: The file has been replaced by a link since it was opened");
+    EXPECT_EQ(read_file(victim), "mine");
+
+    // A link that was there when the document was read, to the same file, is written through.
+    ASSERT_EQ(h.call("read_pdf_file", {{"path", doc.string()}}).kind, app::Reply::Kind::ByteArray);
+    EXPECT_EQ(h.call("write_pdf_file", {{"path", doc.string()}, {"data", "c2F2ZWQ="}}).value, nullptr);
+    EXPECT_EQ(read_file(victim), "saved");
+    // Pointed elsewhere since: refused.
+    std::filesystem::remove(doc);
+    std::filesystem::create_symlink(dir / "elsewhere", doc);
+    EXPECT_EQ(error_of(h.call("write_pdf_file", {{"path", doc.string()}, {"data", "c2F2ZWQ="}})),
+              "Failed to write file: The file has been replaced by a link since it was opened");
+    EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere"));
+
+    // Another user's file (made in a child that becomes nobody).
+    const auto theirs = dir / "theirs.pdf";
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another user";
+    write_file(theirs, "their document");
+    ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(error_of(h.call("write_pdf_file", {{"path", theirs.string()}, {"data", "c2F2ZWQ="}})),
+              "Failed to write file: The file belongs to another user");
+    EXPECT_EQ(read_file(theirs), "their document");
 }
 
 // A full disk in the middle of a write leaves the old document whole.

@@ -131,7 +131,10 @@ TEST(PdfCommands, Answers) {
     EXPECT_EQ(h.call("is_ghostscript_available", Json::object()).value, true);
 
     const Reply sanitized = h.call("sanitize_pdf", {{"data", byte_values(doc)}});
-    ASSERT_EQ(sanitized.kind, Reply::Kind::ByteArray);
+    // The sanitised bytes, and the scan of what remains in them.
+    ASSERT_EQ(sanitized.kind, Reply::Kind::Json);
+    EXPECT_EQ(sanitized.value["data"], (Json{{"$bytes", {0, sanitized.bytes.size()}}}));
+    EXPECT_EQ(sanitized.value["remaining"]["summary"], "No active content found");
     EXPECT_EQ(std::string(sanitized.bytes.begin(), sanitized.bytes.begin() + 4), "%PDF");
 
     const Reply encrypted = h.call("encrypt_pdf", {{"data", byte_values(doc)},
@@ -173,4 +176,52 @@ TEST(PdfCommands, DocumentsAsBase64OrBytesAnswerAlike) {
     }
     const Reply info = h.call_framed("get_pdf_info", {{"data", {{"$bytes", {3, raw.size()}}}}}, "abc" + raw);
     EXPECT_EQ(info.value["page_count"], 2);
+}
+
+// Files made to attack the tools get clear answers, and nothing crashes: a
+// page tree 50,000 levels deep (libqpdf's own walk of it is recursive).
+TEST(PdfCommands, ADeepPageTreeIsRefused) {
+    Harness h;
+    const fixtures::Bytes deep = fixtures::deep_page_tree_pdf(50000);
+    const std::string b64 = platform::base64_encode(fixtures::as_text(deep));
+    const std::string refused = "the page tree is nested deeper than 1000 levels";
+    const struct {
+        const char* name;
+        Json args;
+        std::string error;
+    } cases[] = {
+        {"get_pdf_info", {{"data", byte_values(deep)}}, "Failed to load PDF: " + refused},
+        {"delete_pdf_page", {{"data", byte_values(deep)}, {"pageNumber", 1}}, "Failed to load PDF: " + refused},
+        {"rotate_pdf_page",
+         {{"data", byte_values(deep)}, {"pageNumber", 1}, {"degrees", 90}},
+         "Failed to load PDF: " + refused},
+        {"extract_pdf_pages", {{"data", byte_values(deep)}, {"pageNumbers", {1}}}, "Failed to load PDF: " + refused},
+        {"scan_pdf_security", {{"data", b64}}, "Could not check the document: " + refused},
+    };
+    for (const auto& c : cases) EXPECT_EQ(h.call(c.name, c.args).value, c.error) << c.name;
+    // The sanitiser cleans it all the same, and says its result could not be checked.
+    const Reply sanitized = h.call("sanitize_pdf", {{"data", byte_values(deep)}});
+    ASSERT_EQ(sanitized.kind, Reply::Kind::Json) << sanitized.value.dump();
+    EXPECT_EQ(sanitized.value["remaining"], nullptr);
+    EXPECT_EQ(sanitized.value["unchecked"], "Could not check the document: " + refused);
+    EXPECT_FALSE(h.call("inspect_pdf_forms", {{"data", b64}}).is_error());
+}
+
+// An Encrypt entry with a security handler this copy cannot read is reported
+// as encryption, and decrypting it says why it cannot be read.
+TEST(PdfCommands, AnUnknownSecurityHandler) {
+    Harness h;
+    const fixtures::Bytes locked =
+        fixtures::raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>",
+                           "<< /Filter /NoSuchHandler /V 1 /R 2 /O (0123456789012345678901234567890a) "
+                           "/U (0123456789012345678901234567890a) /P -4 >>"},
+                          "/Root 1 0 R /Encrypt 4 0 R /ID [<0011> <0011>]");
+    EXPECT_EQ(h.call("is_pdf_encrypted", {{"data", platform::base64_encode(fixtures::as_text(locked))}}).value,
+              (Json{{"encrypted", true}, {"needs_password", false}}));
+    const Reply decrypted = h.call("decrypt_pdf", {{"data", byte_values(locked)}, {"password", ""}});
+    ASSERT_TRUE(decrypted.is_error());
+    EXPECT_EQ(decrypted.value.get<std::string>().rfind("This document uses an encryption this copy cannot read: ", 0),
+              0u)
+        << decrypted.value;
 }

@@ -81,12 +81,15 @@ TEST(Document, NameTreeWalksAreBounded) {
     }
     const Document d = Document::load(fixtures::make_pdf(objs));
     const auto start = std::chrono::steady_clock::now();
-    const auto deep = name_tree_entries(d.catalog().get("Names").get("JavaScript"), 64);
+    const auto deep = name_tree_entries(d.catalog().get("Names").get("JavaScript"));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_EQ(deep.size(), 2u);
     EXPECT_EQ(deep[0].first, "a");
-    // Below the depth cap nothing is read.
-    EXPECT_TRUE(name_tree_entries(d.catalog().get("Names").get("JavaScript"), 32).empty());
+    // Past the node budget the walk stops and says so.
+    const NameTree cut = read_name_tree(d.catalog().get("Names").get("JavaScript"), 32);
+    EXPECT_TRUE(cut.entries.empty());
+    EXPECT_FALSE(cut.complete);
+    EXPECT_TRUE(read_name_tree(d.catalog().get("Names").get("JavaScript"), 40).complete);
 }
 
 TEST(ContentStreams, AnInlineImageIsOneOperation) {

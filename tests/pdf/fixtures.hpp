@@ -74,6 +74,47 @@ inline Bytes make_pdf(const std::vector<std::string>& objects, const std::string
     return s.read("out.pdf");
 }
 
+// The objects (numbered from 1) as written, with a cross-reference table of
+// our own: for documents that qpdf would refuse to rewrite.
+inline Bytes raw_pdf(const std::vector<std::string>& objects, const std::string& trailer = "/Root 1 0 R") {
+    std::string text = "%PDF-1.7\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(text.size());
+        text += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t xref = text.size();
+    text += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t o : offsets) {
+        std::string n = std::to_string(o);
+        text += std::string(10 - n.size(), '0') + n + " 00000 n \n";
+    }
+    text += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " " + trailer + " >>\nstartxref\n" +
+            std::to_string(xref) + "\n%%EOF\n";
+    return as_bytes(text);
+}
+
+// A one-page document whose page tree is `levels` Pages nodes deep, each the
+// only kid of the one above, written with object streams by qpdf.
+inline Bytes deep_page_tree_pdf(int levels) {
+    std::string text = "%PDF-1.7\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
+    for (int i = 0; i < levels; ++i) {
+        const int n = 2 + i;
+        text += std::to_string(n) + " 0 obj\n<< /Type /Pages /Count 1 /Kids [" + std::to_string(n + 1) + " 0 R]" +
+                (i ? " /Parent " + std::to_string(n - 1) + " 0 R" : "") + " >>\nendobj\n";
+    }
+    const int page = 2 + levels;
+    text += std::to_string(page) + " 0 obj\n<< /Type /Page /Parent " + std::to_string(page - 1) +
+            " 0 R /MediaBox [0 0 200 200] >>\nendobj\n";
+    text += "trailer\n<< /Root 1 0 R /Size " + std::to_string(page + 1) + " >>\n%%EOF\n";
+    Scratch s;
+    s.write("in.pdf", as_bytes(text));
+    const auto r =
+        run("qpdf", {"--object-streams=generate", (s.dir / "in.pdf").string(), (s.dir / "out.pdf").string()});
+    EXPECT_TRUE(r.exit_status == 0 || r.exit_status == 3) << r.err;
+    return s.read("out.pdf");
+}
+
 // A document of `n` pages, each with its MediaBox width 100 + page number,
 // so that tests can tell the pages apart; the page tree has the pages under
 // one intermediate node when `nested`.

@@ -37,7 +37,7 @@ Bytes active_document() {
             /* 7 */ stream("", "<template><script>x</script></template>"),
             /* 8 */ "<< /S /JavaScript /JS (named()) >>",
             /* 9 */ "<< /Type /Filespec /F (evil.exe) /EF << /F 11 0 R >> >>",
-            /* 10 */ "<< /Type /Filespec /F (vellumo_img_a1) /EF << /F 11 0 R >> >>",
+            /* 10 */ "<< /Type /Filespec /F (vellumo_img_a1) /EF << /F 18 0 R >> >>",
             /* 11 */ stream("/Type /EmbeddedFile", "bytes"),
             /* 12 */ "<< /Type /Outlines /First 13 0 R /Last 13 0 R /Count 1 >>",
             /* 13 */ "<< /Title (Run) /Parent 12 0 R /A << /S /Launch /F (cmd) >> >>",
@@ -45,6 +45,7 @@ Bytes active_document() {
             /* 15 */ "<< /Keywords (Vellumo_Annotations:{\"1\":[{\"id\":\"a1\",\"type\":\"image\"}]}) >>",
             /* 16 */ "<< /S /ImportData /F (data.fdf) >>",
             /* 17 */ "<< /Type /JavaScript /Whatever 1 >>",
+            /* 18 */ stream("/Type /EmbeddedFile /Subtype /image#2Fpng", "PNG"),
         },
         "/Info 15 0 R");
 }
@@ -58,9 +59,9 @@ TEST(Sanitiser, RemovesActiveContentAndKeepsTheRest) {
 
     const Sanitised s = strip_active_content(before);
     EXPECT_TRUE(fixtures::qpdf_checks(s.data));
-    EXPECT_EQ(to_json(s.remaining).dump(),
+    EXPECT_EQ(to_json(s.remaining.value()).dump(),
               R"({"is_safe":true,"risk_level":"none","threats":[],"summary":"No active content found"})");
-    EXPECT_EQ(to_json(scan_document_security(s.data)), to_json(s.remaining));
+    EXPECT_EQ(to_json(scan_document_security(s.data)), to_json(s.remaining.value()));
     EXPECT_EQ(fixtures::render(s.data), fixtures::render(before));
 
     const Document d = Document::load(s.data);
@@ -103,7 +104,7 @@ TEST(Sanitiser, ADocumentWithoutActiveContentKeepsItsPages) {
     EXPECT_TRUE(fixtures::qpdf_checks(s.data));
     EXPECT_EQ(fixtures::page_widths(s.data), (std::vector<int>{101, 102, 103}));
     EXPECT_EQ(fixtures::render(s.data), fixtures::render(plain));
-    EXPECT_EQ(s.remaining.risk_level, "none");
+    EXPECT_EQ(s.remaining->risk_level, "none");
 }
 
 TEST(Sanitiser, TheCatalogIsTheTrailersRoot) {
@@ -118,6 +119,53 @@ TEST(Sanitiser, Failures) {
     EXPECT_TRUE(fixtures::starts_with(fixtures::error_of([] { strip_active_content({}); }), "Failed to load PDF: "));
     EXPECT_TRUE(fixtures::starts_with(fixtures::error_of([] { strip_active_content(fixtures::as_bytes("%PDF-junk")); }),
                                       "Failed to load PDF: "));
+}
+
+// Attachments the warning named go with the sanitising: a file attachment
+// annotation leaves its page and loses its file; what could not be removed
+// (here an attachment annotation kept as a form field) is reported.
+TEST(Sanitiser, FileAttachmentsAreRemovedAndWhatRemainsIsReported) {
+    const Bytes made = fixtures::make_pdf({
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [7 0 R] >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [4 0 R 6 0 R] >>",
+        "<< /Type /Annot /Subtype /FileAttachment /Rect [0 0 20 20] /FS 5 0 R >>",
+        "<< /Type /Filespec /F (evil.exe) /EF << /F 8 0 R >> >>",
+        "<< /Type /Annot /Subtype /Link /Rect [30 30 60 60] /A << /S /URI /URI (https://example.invalid/) >> >>",
+        "<< /Type /Annot /Subtype /FileAttachment /T (kept) /Rect [0 0 20 20] /FS 5 0 R >>",
+        stream("/Type /EmbeddedFile", "MZ"),
+    });
+    EXPECT_EQ(scan_document_security(made).threats.at(0).code, "embedded_files");
+
+    const Sanitised s = strip_active_content(made);
+    const Document d = Document::load(s.data);
+    const auto annots = d.pages().at(0).get("Annots").items();
+    ASSERT_EQ(annots.size(), 1u);
+    EXPECT_TRUE(annots[0].get("Subtype").is_name("Link"));
+    for (const auto& object : d.objects()) EXPECT_FALSE(object.has("FS")) << object.describe();
+
+    // The field is not the sanitiser's to remove: the scan of the result says it is there.
+    ASSERT_TRUE(s.remaining.has_value());
+    EXPECT_EQ(s.remaining->threats.at(0).code, "embedded_files");
+    const vellumo::app::Reply reply = to_reply(s);
+    EXPECT_EQ(reply.value["data"], (vellumo::app::Json{{"$bytes", {0, s.data.size()}}}));
+    EXPECT_EQ(reply.value["remaining"], to_json(*s.remaining));
+    EXPECT_TRUE(reply.value["unchecked"].is_null());
+    EXPECT_EQ(reply.bytes, s.data);
+}
+
+// A trailer whose Root is no dictionary: the objects are cleaned and the file
+// is written (with an empty catalog, as libqpdf writes none without one).
+TEST(Sanitiser, ARootThatIsNoDictionary) {
+    const Bytes made = fixtures::raw_pdf({"42", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /AA 4 0 R >>",
+                                          "<< /O << /S /JavaScript /JS (app.alert(1)) >> >>"});
+    const Sanitised s = strip_active_content(made);
+    EXPECT_TRUE(fixtures::starts_with(fixtures::as_text(s.data), "%PDF"));
+    const Document d = Document::load(s.data);
+    for (const auto& object : d.objects()) EXPECT_FALSE(object.has("AA")) << object.describe();
+    ASSERT_TRUE(s.remaining.has_value());
+    EXPECT_TRUE(s.remaining->threats.empty());
 }
 
 TEST(Sanitiser, GhostscriptMadeDocument) {
@@ -139,7 +187,7 @@ TEST(Sanitiser, GhostscriptMadeDocument) {
 
     const Sanitised clean = strip_active_content(made);
     EXPECT_TRUE(fixtures::qpdf_checks(clean.data));
-    EXPECT_EQ(clean.remaining.risk_level, "none");
+    EXPECT_EQ(clean.remaining->risk_level, "none");
     EXPECT_EQ(fixtures::render(clean.data), fixtures::render(made));
     const Document d = Document::load(clean.data);
     std::size_t uri_links = 0;

@@ -134,13 +134,60 @@ TEST(SecurityScan, FieldScriptsByTrigger) {
     EXPECT_EQ(only_formatting.risk_level, "low");
 }
 
-TEST(SecurityScan, FieldTreeDepthIsCapped) {
+// Trees are read at any depth (visited sets and node budgets bound the walks):
+// a script or a file stored deeper than a fixed cap is still found.
+TEST(SecurityScan, DeepTreesAreReadWhole) {
     // Fields nested 40 deep, the script at the bottom.
-    std::vector<std::string> more;
+    std::vector<std::string> fields;
     for (int i = 0; i < 40; ++i)
-        more.push_back("<< /T (f" + std::to_string(i) + ") /Kids [" + std::to_string(5 + i) + " 0 R] >>");
-    more.push_back("<< /T (leaf) /A << /S /JavaScript /JS (x()) >> >>");
-    EXPECT_EQ(scan(doc("/AcroForm << /Fields [4 0 R] >>", "", more)), "");
+        fields.push_back("<< /T (f" + std::to_string(i) + ") /Kids [" + std::to_string(5 + i) + " 0 R] >>");
+    fields.push_back("<< /T (leaf) /A << /S /JavaScript /JS (x()) >> >>");
+
+    // A name tree `levels` deep from object 4 with one entry at the bottom.
+    auto name_tree = [](int levels, const std::string& entry) {
+        std::vector<std::string> nodes;
+        for (int i = 0; i < levels; ++i) nodes.push_back("<< /Kids [" + std::to_string(5 + i) + " 0 R] >>");
+        nodes.push_back("<< /Names [" + entry + "] >>");
+        return nodes;
+    };
+    auto scripts = name_tree(40, "(s) << /S /JavaScript /JS (run()) >>");
+    auto files = name_tree(33, "(evil.exe) " + std::to_string(5 + 33 + 1) + " 0 R");
+    files.push_back("<< /Type /Filespec /F (evil.exe) /EF << /F " + std::to_string(5 + 33 + 2) + " 0 R >> >>");
+    files.push_back(stream("/Type /EmbeddedFile", "MZ"));
+
+    struct Case {
+        const char* what;
+        Bytes document;
+        const char* found;
+    };
+    const Case cases[] = {
+        {"a field 40 levels down", doc("/AcroForm << /Fields [4 0 R] >>", "", fields), "field_script:1"},
+        {"a document script 40 levels down", doc("/Names << /JavaScript 4 0 R >>", "", scripts), "document_script:1"},
+        {"an executable 33 levels down", doc("/Names << /EmbeddedFiles 4 0 R >>", "", files), "embedded_files:1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(scan(c.document), c.found) << c.what;
+}
+
+// A scan that cannot read what it checks says so; it never answers "safe".
+TEST(SecurityScan, WhatCannotBeReadIsNotCalledSafe) {
+    // A 500-deep array in the catalog: libqpdf gives up on the catalog, and
+    // with it on the OpenAction script after the array.
+    const std::string deep = std::string(500, '[') + std::string(500, ']');
+    const std::string page_tree = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
+    const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>";
+    const Bytes deep_catalog = fixtures::raw_pdf(
+        {"<< /Type /Catalog /Pages 2 0 R /X " + deep + " /OpenAction << /S /JavaScript /JS (app.alert(1)) >> >>",
+         page_tree, page});
+    EXPECT_EQ(fixtures::error_of([&] { scan_document_security(deep_catalog); }),
+              "Could not check the document: document: unable to find /Root dictionary");
+    // The same for a Root that is not a dictionary, and for a page tree too deep to read.
+    EXPECT_EQ(fixtures::error_of([&] {
+                  scan_document_security(fixtures::raw_pdf({"42", page_tree, page}));
+              }),
+              "Could not check the document: document: unable to find /Root dictionary");
+    EXPECT_EQ(fixtures::error_of([&] { scan_document_security(fixtures::deep_page_tree_pdf(kMaxPageTreeDepth + 2)); }),
+              "Could not check the document: the page tree is nested deeper than 1000 levels");
+    EXPECT_EQ(scan(fixtures::deep_page_tree_pdf(kMaxPageTreeDepth)), "");
 }
 
 TEST(SecurityScan, UnattachedScriptsAndScriptsOnAnyAction) {
@@ -176,8 +223,9 @@ TEST(SecurityScan, DocumentScriptsInTheNameTree) {
 
 TEST(SecurityScan, EmbeddedFilesAndTheProgramsOwnPictures) {
     const std::string files = "/Names << /EmbeddedFiles << /Names [(vellumo_img_a1) 4 0 R] >> >>";
-    const std::vector<std::string> attachment{"<< /Type /Filespec /F (vellumo_img_a1) /EF << /F 5 0 R >> >>",
-                                        stream("/Type /EmbeddedFile", "PNG")};
+    const std::vector<std::string> attachment{
+        "<< /Type /Filespec /F (vellumo_img_a1) /UF (vellumo_img_a1) /EF << /F 5 0 R >> >>",
+        stream("/Type /EmbeddedFile /Subtype /image#2Fpng", "PNG")};
     const std::string marker_a1 = "(Vellumo_Annotations:{\"1\":[{\"id\":\"a1\",\"type\":\"image\"}]})";
     const std::string marker_b2 = "(Vellumo_Annotations:{\"1\":[{\"id\":\"b2\",\"type\":\"image\"}]})";
     auto with_info = [&](const std::string& keywords) {
@@ -192,6 +240,34 @@ TEST(SecurityScan, EmbeddedFilesAndTheProgramsOwnPictures) {
     EXPECT_EQ(scan(with_info(marker_b2)), "embedded_files:1");
     // The marker must begin the text.
     EXPECT_EQ(scan(with_info("(x Vellumo_Annotations:{\"1\":[{\"id\":\"a1\"}]})")), "embedded_files:1");
+    // Only the key, the file name and the content type together make a picture
+    // of the program's: a program under a picture's key, a picture under
+    // another file name, an entry that is no file specification.
+    auto own_key = [&](const std::string& spec, const std::string& file) {
+        return doc(files, "", {spec, file, "<< /Keywords " + marker_a1 + " >>"}, "/Info 6 0 R");
+    };
+    struct Case {
+        const char* what;
+        Bytes document;
+    };
+    const Case not_pictures[] = {
+        {"evil.exe under a picture's key", own_key("<< /Type /Filespec /F (evil.exe) /EF << /F 5 0 R >> >>",
+                                                   stream("/Type /EmbeddedFile /Subtype /image#2Fpng", "MZ"))},
+        {"another UF", own_key("<< /Type /Filespec /F (vellumo_img_a1) /UF (evil.exe) /EF << /F 5 0 R >> >>",
+                               stream("/Type /EmbeddedFile /Subtype /image#2Fpng", "MZ"))},
+        {"a program's content type", own_key("<< /Type /Filespec /F (vellumo_img_a1) /EF << /F 5 0 R >> >>",
+                                             stream("/Type /EmbeddedFile /Subtype /application#2Fx-msdownload", "MZ"))},
+        {"no content type",
+         own_key("<< /Type /Filespec /F (vellumo_img_a1) /EF << /F 5 0 R >> >>", stream("/Type /EmbeddedFile", "MZ"))},
+        {"not a file specification", own_key("(text)", stream("", "x"))},
+    };
+    for (const auto& c : not_pictures) EXPECT_EQ(scan(c.document), "embedded_files:1") << c.what;
+    // The EmbeddedFiles key counts whatever its value.
+    for (const char* value : {"<< >>", "<< /Names [] >>", "(x)"})
+        EXPECT_EQ(scan(doc("/Names << /EmbeddedFiles " + std::string(value) + " >>", "",
+                           {"<< /Keywords " + marker_a1 + " >>"}, "/Info 4 0 R")),
+                  "embedded_files:1")
+            << value;
     // A file attachment annotation is an embedded file too.
     EXPECT_EQ(scan(doc("", "/Annots [4 0 R]",
                        {"<< /Type /Annot /Subtype /FileAttachment /Rect [0 0 1 1] /FS 5 0 R >>",

@@ -258,6 +258,35 @@ TEST_F(Store, AbandonedFoldersWithoutCopiesGoAndLinksAreNeverFollowed) {
     mine.discard("with-copy", "x");  // already gone: no error
 }
 
+// A recovery root that is a link is refused whole: nothing in the folder it
+// names is removed, listed or written.
+TEST_F(Store, ARootThatIsALinkIsRefused) {
+    const auto elsewhere = dir / "elsewhere";
+    fs::create_directories(elsewhere / "notes");
+    write_file(elsewhere / "notes" / "todo.txt", "keep me");
+    write_file(elsewhere / "letter.txt", "keep me too");
+    fs::create_symlink(elsewhere, dir / "linked-root");
+
+    recovery::Session s(dir / "linked-root");
+    EXPECT_TRUE(s.list().empty());
+    EXPECT_THROW(s.write_data("doc-1", {'%'}), app::CommandError);
+    s.close_and_remove();
+    EXPECT_EQ(read_file(elsewhere / "notes" / "todo.txt"), "keep me");
+    EXPECT_EQ(read_file(elsewhere / "letter.txt"), "keep me too");
+    EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 2);
+}
+
+// A hard link planted at a temporary name is removed, never written through.
+TEST_F(Store, APlantedTemporaryFileIsNotWrittenThrough) {
+    recovery::Session s(root());
+    const auto victim = dir / "victim.txt";
+    write_file(victim, "untouched");
+    ASSERT_EQ(::link(victim.c_str(), (s.folder() / "doc-1.pdf.tmp").c_str()), 0);
+    s.write_data("doc-1", {'%', 'P', 'D', 'F'});
+    EXPECT_EQ(read_file(victim), "untouched");
+    EXPECT_EQ(read_file(s.folder() / "doc-1.pdf"), "%PDF");
+}
+
 // The commands, through the dispatcher, on this process's session.
 struct Commands : Store {
     app::NoWindowHost host;

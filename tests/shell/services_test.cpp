@@ -1,4 +1,5 @@
 #include "shell/services.hpp"
+#include "shell/ipc_guard.hpp"
 
 #include <gtest/gtest.h>
 
@@ -27,4 +28,24 @@ TEST(Services, OpenerOpensOnlyWebMailAndTelephoneAddresses) {
         {"ftp://x", false},              {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(opener_allows(c.url), c.allowed) << c.url;
+}
+
+// The IPC endpoint's guards: the body's size limit and the main-frame check.
+TEST(IpcGuard, BodyLimitAndMainFrame) {
+    const std::string text(3000000, 'x');
+    GInputStream* in = g_memory_input_stream_new_from_data(text.data(), static_cast<gssize>(text.size()), nullptr);
+    EXPECT_EQ(vellumo::shell::read_request_body(in, text.size()), text);
+    g_object_unref(in);
+    in = g_memory_input_stream_new_from_data(text.data(), static_cast<gssize>(text.size()), nullptr);
+    EXPECT_FALSE(vellumo::shell::read_request_body(in, text.size() - 1).has_value());
+    g_object_unref(in);
+    EXPECT_EQ(vellumo::shell::read_request_body(nullptr), "");
+
+    using vellumo::shell::sent_by_main_frame;
+    const char* page = "vellumo://localhost/index.html#viewer";
+    EXPECT_TRUE(sent_by_main_frame("vellumo://localhost/index.html", page));
+    for (const char* other : {"vellumo://localhost/app-icon.png", "about:blank", "", "vellumo://localhost/index.htm"})
+        EXPECT_FALSE(sent_by_main_frame(other, page)) << other;
+    EXPECT_FALSE(sent_by_main_frame(nullptr, page));
+    EXPECT_FALSE(sent_by_main_frame("vellumo://localhost/index.html", nullptr));
 }

@@ -135,6 +135,18 @@ describe('opening', () => {
     expect(called('scan_pdf_security')).toHaveLength(1)
   })
 
+  it('an encryption this copy cannot read is said as it is, not offered for repair', async () => {
+    handlers.set('is_pdf_encrypted', () => ({ encrypted: true, needs_password: false }))
+    handlers.set('decrypt_pdf', () => {
+      throw 'This document uses an encryption this copy cannot read: unsupported encryption filter'
+    })
+    await expect(flows.openBytes(OTHER_PDF, 'a.pdf', null)).rejects.toMatch(
+      /^This document uses an encryption this copy cannot read/,
+    )
+    expect(called('repair_pdf')).toHaveLength(0)
+    expect(store.documents).toHaveLength(0)
+  })
+
   it('asks for a password; a wrong one keeps the prompt, the right one opens', async () => {
     handlers.set('is_pdf_encrypted', () => ({ encrypted: true, needs_password: true }))
     handlers.set('decrypt_pdf', (a) => {
@@ -231,7 +243,11 @@ describe('opening', () => {
 
   it('"Open Sanitized" opens the sanitised bytes as a modified document at the same path', async () => {
     handlers.set('scan_pdf_security', () => scriptReport)
-    handlers.set('sanitize_pdf', () => OTHER_PDF)
+    handlers.set('sanitize_pdf', () => ({
+      data: OTHER_PDF,
+      remaining: { is_safe: true, risk_level: 'none', threats: [], summary: 'No active content found' },
+      unchecked: null,
+    }))
     await flows.openBytes(PDF, 'a.pdf', '/a.pdf')
     await flows.sanitizeAndOpen(false)
     const doc = store.activeDocument!

@@ -16,6 +16,7 @@ import * as commands from '../ipc/commands'
 import type { FormsInfo, SecurityReport } from '../ipc/commands'
 import { closeWindow, type CloseRequestedEvent, type DragDropEvent } from '../shell'
 import { askYesNo, errorText, showError, showInfo } from '../shell/messages'
+import { sanitizeNotice } from '../features/sanitize/notice'
 import { annotationsByPage, type AppStore } from '../store/app'
 import type { DocumentRecord } from '../document/records'
 import { hubExtensions, type ViewerOperations } from './extensions'
@@ -67,6 +68,7 @@ function lastPart(path: string): string {
 }
 
 const PASSWORD_FAILURE = /password|Password|encrypted|Encrypted/
+const UNREADABLE_ENCRYPTION = /^This document uses an encryption this copy cannot read/
 
 export interface FlowDeps {
   store: AppStore
@@ -208,6 +210,8 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
       }
       if (status.encrypted) bytes = await commands.decryptPdf(data, '')
     } catch (err) {
+      // An encryption this copy cannot read is said as it is.
+      if (UNREADABLE_ENCRYPTION.test(errorText(err))) throw err
       console.warn('Encryption check failed, trying direct load:', err)
       bytes = data
     }
@@ -436,9 +440,11 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
   async function openSanitized(held: HeldOpening, consoleLine: string): Promise<void> {
     try {
       const clean = await commands.sanitizePdf(held.data)
-      const record = await loadPDFDocument(clean, held.name, held.path)
+      const record = await loadPDFDocument(clean.data, held.name, held.path)
       record.isModified = true
       addToStore(record, held.path, held.password)
+      const left = sanitizeNotice(clean, t)
+      if (left) showInfo(left)
     } catch (err) {
       console.error(consoleLine, err)
       showError(t('app.errors.sanitize', { error: errorText(err) }))

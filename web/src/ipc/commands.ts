@@ -179,8 +179,19 @@ export function inspectPdfForms(data: Uint8Array): Promise<FormsInfo> {
   return invoke('inspect_pdf_forms', { data })
 }
 
-export async function sanitizePdf(data: Uint8Array): Promise<Uint8Array> {
-  return toBytes(await invoke('sanitize_pdf', { data }))
+/** The sanitised copy, and what its own scan still finds (null with `unchecked` when it could not be checked). */
+export interface Sanitized {
+  data: Uint8Array
+  remaining: SecurityReport | null
+  unchecked: string | null
+}
+
+export async function sanitizePdf(data: Uint8Array): Promise<Sanitized> {
+  const r = await invoke<{ data: unknown; remaining?: SecurityReport | null; unchecked?: string | null }>(
+    'sanitize_pdf',
+    { data },
+  )
+  return { data: toBytes(r.data), remaining: r.remaining ?? null, unchecked: r.unchecked ?? null }
 }
 
 // External programs.

@@ -202,6 +202,8 @@ const de: MessageSchema = {
     uncheckedTitle: 'Dieses PDF konnte nicht auf aktive Inhalte geprüft werden',
     uncheckedExplanation:
       'Vellumo konnte dieses Dokument nicht nach Skripten oder Aktionen durchsuchen ({error}); es kann also welche enthalten. Vellumo führt sie nie aus. Öffnen Sie es nur, wenn Sie der Herkunft vertrauen; "Bereinigt öffnen" entfernt alle gefundenen.',
+    sanitizeRemaining: 'Einige aktive Inhalte ließen sich nicht entfernen und sind noch im Dokument: {kinds}.',
+    sanitizeUnchecked: 'Das bereinigte Dokument konnte nicht erneut geprüft werden ({error}); es kann noch aktive Inhalte enthalten.',
     threat: {
       document_script: 'Automatisches Skript',
       launch: 'Startaktion',

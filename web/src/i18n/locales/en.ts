@@ -195,6 +195,8 @@ const en = {
     uncheckedTitle: 'This PDF could not be checked for active content',
     uncheckedExplanation:
       'Vellumo could not look inside this document for scripts or actions ({error}), so it may contain some. Vellumo never runs them. Open it only if you trust where it came from; "Open Sanitized" removes any it finds.',
+    sanitizeRemaining: 'Some active content could not be removed and is still in the document: {kinds}.',
+    sanitizeUnchecked: 'The sanitized document could not be checked again ({error}); it may still contain active content.',
     threat: {
       document_script: 'Automatic script',
       launch: 'Launch action',

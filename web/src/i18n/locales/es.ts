@@ -199,6 +199,8 @@ const es: MessageSchema = {
     uncheckedTitle: 'No se pudo comprobar si este PDF tiene contenido activo',
     uncheckedExplanation:
       'Vellumo no pudo buscar scripts o acciones dentro de este documento ({error}), así que podría contener alguno. Vellumo nunca los ejecuta. Ábralo solo si confía en su procedencia; "Abrir saneado" quita los que encuentre.',
+    sanitizeRemaining: 'Parte del contenido activo no se pudo quitar y sigue en el documento: {kinds}.',
+    sanitizeUnchecked: 'No se pudo volver a comprobar el documento saneado ({error}); puede contener aún contenido activo.',
     threat: {
       document_script: 'Script automático',
       launch: 'Acción de ejecución',

@@ -203,6 +203,8 @@ const fr: MessageSchema = {
     uncheckedTitle: 'Impossible de vérifier si ce PDF contient du contenu actif',
     uncheckedExplanation:
       "Vellumo n'a pas pu rechercher de scripts ou d'actions dans ce document ({error}) ; il peut donc en contenir. Vellumo ne les exécute jamais. Ne l'ouvrez que si vous faites confiance à sa provenance ; \"Ouvrir nettoyé\" supprime ceux qu'il trouve.",
+    sanitizeRemaining: 'Certains contenus actifs n’ont pas pu être supprimés et restent dans le document : {kinds}.',
+    sanitizeUnchecked: 'Le document assaini n’a pas pu être vérifié à nouveau ({error}) ; il peut encore contenir du contenu actif.',
     threat: {
       document_script: 'Script automatique',
       launch: 'Action de lancement',

@@ -199,6 +199,8 @@ const it: MessageSchema = {
     uncheckedTitle: 'Impossibile verificare se questo PDF contiene contenuti attivi',
     uncheckedExplanation:
       'Vellumo non è riuscito a cercare script o azioni in questo documento ({error}), quindi potrebbe contenerne. Vellumo non li esegue mai. Aprilo solo se ti fidi della sua provenienza; "Apri ripulito" rimuove quelli che trova.',
+    sanitizeRemaining: 'Alcuni contenuti attivi non sono stati rimossi e restano nel documento: {kinds}.',
+    sanitizeUnchecked: 'Non è stato possibile ricontrollare il documento ripulito ({error}); potrebbe contenere ancora contenuti attivi.',
     threat: {
       document_script: 'Script automatico',
       launch: 'Azione di avvio',

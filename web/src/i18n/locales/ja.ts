@@ -198,6 +198,8 @@ const ja: MessageSchema = {
     uncheckedTitle: 'この PDF にアクティブなコンテンツがあるか確認できませんでした',
     uncheckedExplanation:
       'Vellumo はこの文書内のスクリプトやアクションを確認できませんでした（{error}）。含まれている可能性があります。Vellumo がそれらを実行することはありません。出所を信頼できる場合にのみ開いてください。"サニタイズして開く" は見つかったものを削除します。',
+    sanitizeRemaining: '一部のアクティブコンテンツを削除できず、文書に残っています: {kinds}。',
+    sanitizeUnchecked: 'サニタイズした文書を再確認できませんでした ({error})。アクティブコンテンツが残っている可能性があります。',
     threat: {
       document_script: '自動スクリプト',
       launch: '起動アクション',

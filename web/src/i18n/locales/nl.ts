@@ -200,6 +200,8 @@ const nl: MessageSchema = {
     uncheckedTitle: 'Deze PDF kon niet op actieve inhoud worden gecontroleerd',
     uncheckedExplanation:
       'Vellumo kon dit document niet op scripts of acties doorzoeken ({error}), dus het kan ze bevatten. Vellumo voert ze nooit uit. Open het alleen als u de herkomst vertrouwt; "Opgeschoond openen" verwijdert wat het vindt.',
+    sanitizeRemaining: 'Sommige actieve inhoud kon niet worden verwijderd en staat nog in het document: {kinds}.',
+    sanitizeUnchecked: 'Het opgeschoonde document kon niet opnieuw worden gecontroleerd ({error}); het kan nog actieve inhoud bevatten.',
     threat: {
       document_script: 'Automatisch script',
       launch: 'Startactie',

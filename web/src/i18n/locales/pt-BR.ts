@@ -200,6 +200,8 @@ const ptBR: MessageSchema = {
     uncheckedTitle: 'Não foi possível verificar se este PDF tem conteúdo ativo',
     uncheckedExplanation:
       'O Vellumo não conseguiu procurar scripts ou ações neste documento ({error}), então ele pode conter alguns. O Vellumo nunca os executa. Abra-o apenas se confiar na origem; "Abrir higienizado" remove os que encontrar.',
+    sanitizeRemaining: 'Parte do conteúdo ativo não pôde ser removida e continua no documento: {kinds}.',
+    sanitizeUnchecked: 'Não foi possível verificar novamente o documento higienizado ({error}); ele ainda pode conter conteúdo ativo.',
     threat: {
       document_script: 'Script automático',
       launch: 'Ação de execução',
