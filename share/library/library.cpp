@@ -192,10 +192,14 @@ std::string library_file_name(std::string_view given) {
     const auto cut = given.find_last_of("/\\");
     std::string name(cut == std::string_view::npos ? given : given.substr(cut + 1));
     name = replace_unsafe_file_chars(name);
-    name = trim_whitespace(name);
-    const auto first = name.find_first_not_of('.');
-    name = first == std::string::npos ? std::string() : name.substr(first);
-    name = trim_whitespace(name);
+    // Dots and blanks in turn until neither leads: a name left beginning with "."
+    // would be a hidden file, which no scan takes for a document.
+    for (std::string before; before != name;) {
+        before = name;
+        name = trim_whitespace(name);
+        const auto first = name.find_first_not_of('.');
+        name = first == std::string::npos ? std::string() : name.substr(first);
+    }
     if (name.empty()) name = "Document";
     if (!ends_with_pdf(name)) name += ".pdf";
     return name;
