@@ -382,5 +382,27 @@ TEST(Engine, ADiskChangeFoundDuringASaveIsAnnounced) {
                    {"library_changed", "document_changed d1 v2 by Alice"}}});
 }
 
+
+TEST(Engine, CompletedWritesAreAnnouncedWhenALaterStepFails) {
+    Office office;
+    const fs::path state = office.lib() / ".vellumo-share";
+    // The markup layer of d1 cannot be written: the check-in's new version stays and is announced.
+    play(office, {{&alice, cmd::CheckOut{"d1", 1, "a1"}, "ok:saved", {"checkout_changed d1 by Alice"}}});
+    fs::create_directories(state / "markup" / "d1.json.saving" / "x");
+    play(office, {{&alice, cmd::CheckIn{"d1", 1, office.pdf(), {item("m")}, "a1"}, "share.err.internal",
+                   {"document_changed d1 v2 by Alice"}}});
+    EXPECT_EQ(office.engine().library()->index().docs.at("d1").version, 2u);
+    // The index cannot be written: an added document is still answered and announced,
+    // and a change that a rescan found is announced too.
+    fs::create_directories(state / ".index.json.vellumo-saving" / "x");
+    testing::internal::CaptureStderr();
+    play(office, {{&alice, cmd::AddDocument{"new", office.pdf()}, "ok:saved", {"library_changed"}}});
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("index.json could not be written"), std::string::npos);
+    test::qpdf_empty(office.lib() / "seen.pdf");
+    office.engine().tick();
+    EXPECT_EQ(office.news(), std::vector<std::string>{"library_changed"});
+    EXPECT_TRUE(fs::exists(office.lib() / "new.pdf"));
+}
+
 }  // namespace
 }  // namespace vellumo::share
