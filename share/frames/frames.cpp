@@ -14,8 +14,7 @@ std::uint64_t big_endian(const unsigned char* p) {
 }
 
 std::string over_limit(std::uint64_t n, std::uint64_t limit) {
-    return "peer announced a " + std::to_string(n) + " byte message, over the " + std::to_string(limit) +
-           " byte limit";
+    return "peer announced a " + std::to_string(n) + " byte message, over the " + std::to_string(limit) + " byte limit";
 }
 
 // Exactly `count` more bytes appended to `out`, in chunks, growing as they come.
@@ -62,11 +61,12 @@ Reply read_frame(ByteStream& stream) {
     return parse_body(read_frame_body(stream, kFrameLimit), [](const std::string& b) { return parse_reply(b); });
 }
 Greeting read_greeting_frame(ByteStream& stream) {
-    return parse_body(read_frame_body(stream, kHandshakeFrameLimit),
-                      [](const std::string& b) { return parse_greeting(b); }, true);
+    return parse_body(
+        read_frame_body(stream, kHandshakeFrameLimit), [](const std::string& b) { return parse_greeting(b); }, true);
 }
 Hello read_hello_frame(ByteStream& stream) {
-    return parse_body(read_frame_body(stream, kHandshakeFrameLimit), [](const std::string& b) { return parse_hello(b); });
+    return parse_body(read_frame_body(stream, kHandshakeFrameLimit),
+                      [](const std::string& b) { return parse_hello(b); });
 }
 Welcome read_welcome_frame(ByteStream& stream) {
     return parse_body(read_frame_body(stream, kHandshakeFrameLimit),
@@ -91,13 +91,21 @@ void write_frame(ByteStream& stream, std::string_view body, std::uint64_t limit)
     }
 }
 
-void write_request_frame(ByteStream& s, const Request& r) { write_frame(s, serialize_request(r)); }
-void write_hello_frame(ByteStream& s, const Hello& h) { write_frame(s, serialize_hello(h), kHandshakeFrameLimit); }
+void write_request_frame(ByteStream& s, const Request& r) {
+    write_frame(s, serialize_request(r));
+}
+void write_hello_frame(ByteStream& s, const Hello& h) {
+    write_frame(s, serialize_hello(h), kHandshakeFrameLimit);
+}
 void write_greeting_frame(ByteStream& s, const Greeting& g) {
     write_frame(s, serialize_greeting(g), kHandshakeFrameLimit);
 }
-void write_welcome_frame(ByteStream& s, const Welcome& w) { write_frame(s, serialize_welcome(w), kHandshakeFrameLimit); }
-void write_reply_frame(ByteStream& s, const Reply& r) { write_frame(s, serialize_reply(r)); }
+void write_welcome_frame(ByteStream& s, const Welcome& w) {
+    write_frame(s, serialize_welcome(w), kHandshakeFrameLimit);
+}
+void write_reply_frame(ByteStream& s, const Reply& r) {
+    write_frame(s, serialize_reply(r));
+}
 
 std::size_t FrameBuffer::fill(ByteStream& stream) {
     std::uint8_t scratch[kReadChunk];

@@ -35,10 +35,10 @@ inline constexpr std::size_t kReadChunk = 16384;
 // One whole body from a blocking stream.
 std::string read_frame_body(ByteStream& stream, std::uint64_t limit);
 
-Reply read_frame(ByteStream& stream);             // the client's replies
-Greeting read_greeting_frame(ByteStream& stream); // the host, once per connection
-Hello read_hello_frame(ByteStream& stream);       // the client, first frame
-Welcome read_welcome_frame(ByteStream& stream);   // the client, answer to its greeting
+Reply read_frame(ByteStream& stream);              // the client's replies
+Greeting read_greeting_frame(ByteStream& stream);  // the host, once per connection
+Hello read_hello_frame(ByteStream& stream);        // the client, first frame
+Welcome read_welcome_frame(ByteStream& stream);    // the client, answer to its greeting
 
 // Frames `body` ("message too large to frame" at 2^32 bytes and over; "message of
 // {N} bytes exceeds the {limit} byte limit" over the limit; nothing is written

@@ -27,11 +27,13 @@ std::array<std::uint8_t, 32> sha256(std::string_view bytes) {
     return out;
 }
 
-std::string token_hash(std::string_view token) { return hex_lower(sha256(token)); }
+std::string token_hash(std::string_view token) {
+    return hex_lower(sha256(token));
+}
 
 std::string argon2_hash_password_with_salt(std::string_view password, std::span<const std::uint8_t> salt) {
-    std::string encoded(argon2_encodedlen(kArgonPasses, kArgonMemoryKiB, kArgonLanes, static_cast<std::uint32_t>(salt.size()),
-                                          kHash, Argon2_id),
+    std::string encoded(argon2_encodedlen(kArgonPasses, kArgonMemoryKiB, kArgonLanes,
+                                          static_cast<std::uint32_t>(salt.size()), kHash, Argon2_id),
                         '\0');
     const int rc = argon2id_hash_encoded(kArgonPasses, kArgonMemoryKiB, kArgonLanes, password.data(), password.size(),
                                          salt.data(), salt.size(), kHash, encoded.data(), encoded.size());

@@ -42,8 +42,12 @@ std::string new_pairing_code() {
     return s.substr(0, 4) + "-" + s.substr(4);
 }
 
-std::string random_token() { return random_symbols(24); }
-std::string new_pairing_nonce() { return random_token(); }
+std::string random_token() {
+    return random_symbols(24);
+}
+std::string new_pairing_nonce() {
+    return random_token();
+}
 
 PairingKey stretch_pairing_code(std::string_view code, std::string_view first, std::string_view second) {
     const std::string normalized = normalize_pairing_code(code);
@@ -54,7 +58,8 @@ PairingKey stretch_pairing_code(std::string_view code, std::string_view first, s
     PairingKey key{};
     const int rc = argon2id_hash_raw(kArgonPasses, kArgonMemoryKiB, kArgonLanes, normalized.data(), normalized.size(),
                                      salt.data(), salt.size(), key.data(), key.size());
-    if (rc != ARGON2_OK) throw std::runtime_error(std::string("could not stretch the pairing code: ") + argon2_error_message(rc));
+    if (rc != ARGON2_OK)
+        throw std::runtime_error(std::string("could not stretch the pairing code: ") + argon2_error_message(rc));
     return key;
 }
 

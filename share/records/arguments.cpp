@@ -25,9 +25,15 @@ const RecordForm<PersonChange>& change_form() {
 
 }  // namespace
 
-NearbyHost Codec<NearbyHost>::read(Cursor& c) { return read_record(c, nearby_form()); }
-void Codec<NearbyHost>::write(Writer& w, const NearbyHost& h) { write_record(w, nearby_form(), h); }
-PersonChange Codec<PersonChange>::read(Cursor& c) { return read_record(c, change_form()); }
+NearbyHost Codec<NearbyHost>::read(Cursor& c) {
+    return read_record(c, nearby_form());
+}
+void Codec<NearbyHost>::write(Writer& w, const NearbyHost& h) {
+    write_record(w, nearby_form(), h);
+}
+PersonChange Codec<PersonChange>::read(Cursor& c) {
+    return read_record(c, change_form());
+}
 
 NearbyHost nearby_host_from_value(const nlohmann::ordered_json& value) {
     return read_argument(value, [](Cursor& c) { return Codec<NearbyHost>::read(c); });

@@ -33,12 +33,15 @@ const RecordForm<Device>& device_form() {
 
 void read_library(Cursor& c, Book& b) {
     switch (c.peek()) {
-    case Token::Null:
-        c.read_null();
-        b.library.reset();
-        return;
-    case Token::String: b.library = std::string(c.read_string()); return;
-    default: c.fail_type("path string");
+        case Token::Null:
+            c.read_null();
+            b.library.reset();
+            return;
+        case Token::String:
+            b.library = std::string(c.read_string());
+            return;
+        default:
+            c.fail_type("path string");
     }
 }
 
@@ -49,23 +52,35 @@ void write_library(Writer& w, const Book& b) {
 }
 
 const RecordForm<Book>& book_form() {
-    static const RecordForm<Book> f{
-        "struct Book",
-        {field<&Book::name>("name", kDefaulted),
-         {"library", kDefaulted, read_library, write_library},
-         field<&Book::next_id>("next_id", kDefaulted), field<&Book::people>("people", kDefaulted),
-         field<&Book::devices>("devices", kDefaulted)}};
+    static const RecordForm<Book> f{"struct Book",
+                                    {field<&Book::name>("name", kDefaulted),
+                                     {"library", kDefaulted, read_library, write_library},
+                                     field<&Book::next_id>("next_id", kDefaulted),
+                                     field<&Book::people>("people", kDefaulted),
+                                     field<&Book::devices>("devices", kDefaulted)}};
     return f;
 }
 
 }  // namespace
 
-Person Codec<Person>::read(Cursor& c) { return read_record(c, person_form()); }
-void Codec<Person>::write(Writer& w, const Person& p) { write_record(w, person_form(), p); }
-Device Codec<Device>::read(Cursor& c) { return read_record(c, device_form()); }
-void Codec<Device>::write(Writer& w, const Device& d) { write_record(w, device_form(), d); }
-Book Codec<Book>::read(Cursor& c) { return read_record(c, book_form()); }
-void Codec<Book>::write(Writer& w, const Book& b) { write_record(w, book_form(), b); }
+Person Codec<Person>::read(Cursor& c) {
+    return read_record(c, person_form());
+}
+void Codec<Person>::write(Writer& w, const Person& p) {
+    write_record(w, person_form(), p);
+}
+Device Codec<Device>::read(Cursor& c) {
+    return read_record(c, device_form());
+}
+void Codec<Device>::write(Writer& w, const Device& d) {
+    write_record(w, device_form(), d);
+}
+Book Codec<Book>::read(Cursor& c) {
+    return read_record(c, book_form());
+}
+void Codec<Book>::write(Writer& w, const Book& b) {
+    write_record(w, book_form(), b);
+}
 
 Book deserialize_book(std::string_view text) {
     return read_text(text, [](Cursor& c) { return Codec<Book>::read(c); });

@@ -46,15 +46,17 @@ void write_deleted(Writer& w, const Layer& l) {
 }
 
 const RecordForm<Stored>& stored_form() {
-    static const RecordForm<Stored> f{"struct Stored",
-                                      {field<&Stored::version>("version"), field<&Stored::rev>("rev"),
-                                       field<&Stored::value>("value"), field<&Stored::updated_by>("updated_by", kDefaulted)}};
+    static const RecordForm<Stored> f{
+        "struct Stored",
+        {field<&Stored::version>("version"), field<&Stored::rev>("rev"), field<&Stored::value>("value"),
+         field<&Stored::updated_by>("updated_by", kDefaulted)}};
     return f;
 }
 
 const RecordForm<Layer>& layer_form() {
     static const RecordForm<Layer> f{"struct Layer",
-                                     {field<&Layer::seeded>("seeded", kDefaulted), field<&Layer::rev>("rev", kDefaulted),
+                                     {field<&Layer::seeded>("seeded", kDefaulted),
+                                      field<&Layer::rev>("rev", kDefaulted),
                                       {"items", kDefaulted, read_items, write_items},
                                       {"deleted", kDefaulted, read_deleted, write_deleted}}};
     return f;
@@ -62,10 +64,18 @@ const RecordForm<Layer>& layer_form() {
 
 }  // namespace
 
-Stored Codec<Stored>::read(Cursor& c) { return read_record(c, stored_form()); }
-void Codec<Stored>::write(Writer& w, const Stored& s) { write_record(w, stored_form(), s); }
-Layer Codec<Layer>::read(Cursor& c) { return read_record(c, layer_form()); }
-void Codec<Layer>::write(Writer& w, const Layer& l) { write_record(w, layer_form(), l); }
+Stored Codec<Stored>::read(Cursor& c) {
+    return read_record(c, stored_form());
+}
+void Codec<Stored>::write(Writer& w, const Stored& s) {
+    write_record(w, stored_form(), s);
+}
+Layer Codec<Layer>::read(Cursor& c) {
+    return read_record(c, layer_form());
+}
+void Codec<Layer>::write(Writer& w, const Layer& l) {
+    write_record(w, layer_form(), l);
+}
 
 Layer deserialize_layer(std::string_view text) {
     return read_text(text, [](Cursor& c) { return Codec<Layer>::read(c); });

@@ -35,7 +35,7 @@ struct Stored {
 struct Layer {
     bool seeded = false;
     std::uint64_t rev = 0;
-    std::map<std::string, Stored> items;        // byte order of the ids
+    std::map<std::string, Stored> items;           // byte order of the ids
     std::map<std::string, std::uint64_t> deleted;  // tombstones: id to the revision of removal
 
     bool operator==(const Layer&) const = default;

@@ -10,9 +10,8 @@ const RecordForm<Entry>& entry_form() {
     static const RecordForm<Entry> f{
         "struct Entry",
         {field<&Entry::path>("path"), field<&Entry::version>("version"),
-         field<&Entry::updated_by>("updated_by", kDefaulted),
-         field<&Entry::updated_at>("updated_at", kDefaulted), field<&Entry::size>("size"),
-         field<&Entry::mtime_ms>("mtime_ms")}};
+         field<&Entry::updated_by>("updated_by", kDefaulted), field<&Entry::updated_at>("updated_at", kDefaulted),
+         field<&Entry::size>("size"), field<&Entry::mtime_ms>("mtime_ms")}};
     return f;
 }
 
@@ -45,10 +44,18 @@ const RecordForm<Index>& index_form() {
 
 }  // namespace
 
-Entry Codec<Entry>::read(Cursor& c) { return read_record(c, entry_form()); }
-void Codec<Entry>::write(Writer& w, const Entry& e) { write_record(w, entry_form(), e); }
-Index Codec<Index>::read(Cursor& c) { return read_record(c, index_form()); }
-void Codec<Index>::write(Writer& w, const Index& i) { write_record(w, index_form(), i); }
+Entry Codec<Entry>::read(Cursor& c) {
+    return read_record(c, entry_form());
+}
+void Codec<Entry>::write(Writer& w, const Entry& e) {
+    write_record(w, entry_form(), e);
+}
+Index Codec<Index>::read(Cursor& c) {
+    return read_record(c, index_form());
+}
+void Codec<Index>::write(Writer& w, const Index& i) {
+    write_record(w, index_form(), i);
+}
 
 Index deserialize_index(std::string_view text) {
     return read_text(text, [](Cursor& c) { return Codec<Index>::read(c); });

@@ -15,8 +15,12 @@ const RecordForm<PairedHost>& form() {
 
 }  // namespace
 
-PairedHost Codec<PairedHost>::read(Cursor& c) { return read_record(c, form()); }
-void Codec<PairedHost>::write(Writer& w, const PairedHost& h) { write_record(w, form(), h); }
+PairedHost Codec<PairedHost>::read(Cursor& c) {
+    return read_record(c, form());
+}
+void Codec<PairedHost>::write(Writer& w, const PairedHost& h) {
+    write_record(w, form(), h);
+}
 
 std::vector<PairedHost> parse_paired_hosts(std::string_view text) {
     return read_text(text, [](Cursor& c) { return Codec<std::vector<PairedHost>>::read(c); });

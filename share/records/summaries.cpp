@@ -2,9 +2,13 @@
 
 namespace vellumo::share {
 
-PersonSummary person_summary(const Person& p) { return {p.id, p.login, p.display_name, p.role, p.suspended}; }
+PersonSummary person_summary(const Person& p) {
+    return {p.id, p.login, p.display_name, p.role, p.suspended};
+}
 
-DeviceSummary device_summary(const Device& d) { return {d.id, d.name, d.paired_at, d.last_seen}; }
+DeviceSummary device_summary(const Device& d) {
+    return {d.id, d.name, d.paired_at, d.last_seen};
+}
 
 void write_person_summary(Writer& w, const PersonSummary& p) {
     w.begin_object();
@@ -45,6 +49,8 @@ void write_connected_peer(Writer& w, const ConnectedPeer& p) {
     w.end_object();
 }
 
-std::string serialize_response_for_ui(const Response& response) { return serialize_response(response); }
+std::string serialize_response_for_ui(const Response& response) {
+    return serialize_response(response);
+}
 
 }  // namespace vellumo::share

@@ -13,7 +13,9 @@ BookError::BookError(Kind kind, const std::string& text, std::optional<Said> sai
 
 namespace {
 
-BookError io_error(const std::exception& e) { return BookError(BookError::Kind::Io, std::string("io: ") + e.what()); }
+BookError io_error(const std::exception& e) {
+    return BookError(BookError::Kind::Io, std::string("io: ") + e.what());
+}
 
 }  // namespace
 

@@ -46,7 +46,9 @@ fs::path history_file(const fs::path& library, std::string_view id) {
 
 }  // namespace
 
-fs::path state_folder(const fs::path& library) { return library / ".vellumo-share"; }
+fs::path state_folder(const fs::path& library) {
+    return library / ".vellumo-share";
+}
 
 fs::path markup_file(const fs::path& library, std::string_view id) {
     if (!is_file_safe_document_id(id)) throw MarkupFileError("invalid document id");

@@ -53,7 +53,8 @@ void PairedStore::load_locked() {
     }
     // A plain token must not stay in the file a moment longer than needed.
     if (plain_found) {
-        if (auto warning = write_locked(list_)) problem_ = "paired.json: " + warning->params["detail"].get<std::string>();
+        if (auto warning = write_locked(list_))
+            problem_ = "paired.json: " + warning->params["detail"].get<std::string>();
     }
 }
 

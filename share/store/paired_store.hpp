@@ -28,7 +28,7 @@
 namespace vellumo::share {
 
 struct RememberedHost {
-    PairedHost host;      // host.device_token: the plain token (empty when needs_pairing)
+    PairedHost host;  // host.device_token: the plain token (empty when needs_pairing)
     bool needs_pairing = false;
     std::string stored_token;  // the value in the file, kept for a token that did not open
 

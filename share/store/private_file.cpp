@@ -18,7 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-[[noreturn]] void fail(int err) { throw std::system_error(err, std::generic_category()); }
+[[noreturn]] void fail(int err) {
+    throw std::system_error(err, std::generic_category());
+}
 
 void sync_folder(const fs::path& folder) {
     platform::Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -25,11 +25,15 @@ std::optional<std::vector<std::uint8_t>> read_key(const std::filesystem::path& f
     return std::vector<std::uint8_t>(text->begin(), text->end());
 }
 
-const unsigned char* bytes(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
+const unsigned char* bytes(std::string_view s) {
+    return reinterpret_cast<const unsigned char*>(s.data());
+}
 
 }  // namespace
 
-bool is_protected(std::string_view stored) { return stored.starts_with(kProtectedPrefix); }
+bool is_protected(std::string_view stored) {
+    return stored.starts_with(kProtectedPrefix);
+}
 
 std::string SecretBox::protect(std::string_view secret, std::string_view context) const {
     std::optional<std::vector<std::uint8_t>> key = read_key(key_file_);

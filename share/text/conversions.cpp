@@ -1,7 +1,7 @@
 #include "text/conversions.hpp"
 
-#include <unicode/uchar.h>
 #include <unicode/locid.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 namespace vellumo::share {
@@ -36,7 +36,8 @@ void walk(std::string_view s, Each&& each) {
             if ((b & 0xC0) != 0x80) ok = false;
             cp = (cp << 6) | (b & 0x3F);
         }
-        if (ok && ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))))
+        if (ok && ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+                   (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))))
             ok = false;
         if (!ok) {
             each(U'\uFFFD', std::string_view("\xEF\xBF\xBD"));
@@ -48,9 +49,13 @@ void walk(std::string_view s, Each&& each) {
     }
 }
 
-bool ascii_alnum(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+bool ascii_alnum(char32_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
 
-bool white(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }
+bool white(char32_t c) {
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
+}
 
 }  // namespace
 
@@ -137,14 +142,17 @@ std::string hex_lower(std::span<const std::uint8_t> bytes) {
 std::string lowercase(std::string_view text) {
     std::string clean;
     walk(text, [&](char32_t, std::string_view bytes) { clean.append(bytes); });
-    icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(clean.data(), static_cast<int32_t>(clean.size())));
+    icu::UnicodeString u =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(clean.data(), static_cast<int32_t>(clean.size())));
     u.toLower(icu::Locale::getRoot());
     std::string out;
     u.toUTF8String(out);
     return out;
 }
 
-bool compare_names_lowercase(std::string_view a, std::string_view b) { return lowercase(a) < lowercase(b); }
+bool compare_names_lowercase(std::string_view a, std::string_view b) {
+    return lowercase(a) < lowercase(b);
+}
 
 std::string cut_chars(std::string_view text, std::size_t count) {
     std::string out;

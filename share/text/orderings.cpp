@@ -21,7 +21,9 @@ void sort_people(std::vector<PersonSummary>& rows) {
     for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = std::move(keyed[i].second);
 }
 
-std::string_view instance_name(std::string_view full_name) { return full_name.substr(0, full_name.find('.')); }
+std::string_view instance_name(std::string_view full_name) {
+    return full_name.substr(0, full_name.find('.'));
+}
 
 void sort_nearby_hosts(std::vector<NearbyHost>& rows) {
     std::stable_sort(rows.begin(), rows.end(), [](const NearbyHost& a, const NearbyHost& b) {
@@ -41,8 +43,9 @@ void sort_document_rows(std::vector<DocumentRow>& rows) {
     std::vector<Keyed> keyed;
     keyed.reserve(rows.size());
     for (auto& r : rows) keyed.push_back({lowercase(r.folder), lowercase(r.name), std::move(r)});
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const Keyed& a, const Keyed& b) { return std::tie(a.folder, a.name) < std::tie(b.folder, b.name); });
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return std::tie(a.folder, a.name) < std::tie(b.folder, b.name);
+    });
     for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = std::move(keyed[i].row);
 }
 

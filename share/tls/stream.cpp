@@ -15,8 +15,8 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 #include <system_error>
 
 namespace vellumo::share {
@@ -245,21 +245,23 @@ std::size_t TlsStream::read_some(std::span<std::uint8_t> buffer) {
     if (SSL_read_ex(ssl_, buffer.data(), buffer.size(), &got) == 1) return got;
     const int err = SSL_get_error(ssl_, 0);
     switch (err) {
-    case SSL_ERROR_ZERO_RETURN: return 0;
-    case SSL_ERROR_WANT_READ:
-    case SSL_ERROR_WANT_WRITE:
-        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "read timed out");
-    case SSL_ERROR_SYSCALL:
-        if (errno == EAGAIN || errno == EWOULDBLOCK)
+        case SSL_ERROR_ZERO_RETURN:
+            return 0;
+        case SSL_ERROR_WANT_READ:
+        case SSL_ERROR_WANT_WRITE:
             throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "read timed out");
-        if (errno != 0) throw std::system_error(errno, std::generic_category());
-        unexpected_eof();
-    default:
-        if (ERR_GET_REASON(ERR_peek_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING) {
-            ERR_clear_error();
+        case SSL_ERROR_SYSCALL:
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                        "read timed out");
+            if (errno != 0) throw std::system_error(errno, std::generic_category());
             unexpected_eof();
-        }
-        throw std::system_error(std::make_error_code(std::errc::protocol_error), openssl_error());
+        default:
+            if (ERR_GET_REASON(ERR_peek_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING) {
+                ERR_clear_error();
+                unexpected_eof();
+            }
+            throw std::system_error(std::make_error_code(std::errc::protocol_error), openssl_error());
     }
 }
 
@@ -287,9 +289,13 @@ void TlsStream::set_read_timeout(std::chrono::milliseconds timeout) {
         throw std::system_error(errno, std::generic_category());
 }
 
-void TlsStream::close_notify() { SSL_shutdown(ssl_); }
+void TlsStream::close_notify() {
+    SSL_shutdown(ssl_);
+}
 
-std::string TlsStream::protocol_version() const { return SSL_get_version(ssl_); }
+std::string TlsStream::protocol_version() const {
+    return SSL_get_version(ssl_);
+}
 
 std::string TlsStream::peer_address() const {
     sockaddr_storage addr{};

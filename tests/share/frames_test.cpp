@@ -39,10 +39,12 @@ private:
 };
 
 std::string header(std::uint64_t n) {
-    return {static_cast<char>((n >> 24) & 0xFF), static_cast<char>((n >> 16) & 0xFF), static_cast<char>((n >> 8) & 0xFF),
-            static_cast<char>(n & 0xFF)};
+    return {static_cast<char>((n >> 24) & 0xFF), static_cast<char>((n >> 16) & 0xFF),
+            static_cast<char>((n >> 8) & 0xFF), static_cast<char>(n & 0xFF)};
 }
-std::string frame(const std::string& body) { return header(body.size()) + body; }
+std::string frame(const std::string& body) {
+    return header(body.size()) + body;
+}
 
 std::string wire_text(auto&& call) {
     try {
@@ -120,7 +122,8 @@ TEST(Frames, GreetingRefusalDoesNotEchoThePassword) {
     MemoryStream s(frame(R"({"greeting":"authenticate","args":{"device_token":"t","login":"ann","password":7}})"));
     const std::string text = wire_text([&] { read_greeting_frame(s); });
     EXPECT_NE(text.find("invalid type"), std::string::npos) << text;
-    MemoryStream secret(frame(R"({"greeting":"authenticate","args":{"device_token":"t","login":"ann","password":"hunter2","password":"x"}})"));
+    MemoryStream secret(frame(
+        R"({"greeting":"authenticate","args":{"device_token":"t","login":"ann","password":"hunter2","password":"x"}})"));
     EXPECT_EQ(wire_text([&] { read_greeting_frame(secret); }).find("hunter2"), std::string::npos);
 }
 

@@ -1,8 +1,8 @@
 // Hashing and pairing, against other implementations: sha256sum for token hashes,
 // Debian's argon2 tool for the password hashes (both ways), Python's hmac for the
 // proofs given the stretched key.
-#include "pairing/hashing.hpp"
 #include "pairing/pairing.hpp"
+#include "pairing/hashing.hpp"
 #include "text/conversions.hpp"
 
 #include <gtest/gtest.h>
@@ -100,9 +100,10 @@ TEST(Pairing, ProofsMatchPythonHmac) {
         "key = bytes.fromhex(sys.argv[1])\n"
         "def part(b): return len(b).to_bytes(8, \"big\") + b\n"
         "for label in (b\"vellumo-pair-client-v1\", b\"vellumo-pair-server-v1\"):\n"
-        " print(hmac.new(key, part(label) + part(sys.argv[2].encode()) + part(sys.argv[3].encode()), hashlib.sha256).hexdigest())";
-    const std::string python = run(std::string(VELLUMO_PYTHON) + " -c '" + script + "' " + hex_lower(key) + " " +
-                                   kFingerprint + " " + kNonce);
+        " print(hmac.new(key, part(label) + part(sys.argv[2].encode()) + part(sys.argv[3].encode()), "
+        "hashlib.sha256).hexdigest())";
+    const std::string python =
+        run(std::string(VELLUMO_PYTHON) + " -c '" + script + "' " + hex_lower(key) + " " + kFingerprint + " " + kNonce);
     EXPECT_EQ(python, client_proof(key, kFingerprint, kNonce) + "\n" + server_proof(key, kFingerprint, kNonce));
 
     // The key is the code stretched: every typed form of one code gives the same key.
@@ -114,12 +115,13 @@ TEST(Pairing, ProofsMatchPythonHmac) {
     EXPECT_NE(client_proof(key, kFingerprint, kNonce), server_proof(key, kFingerprint, kNonce));
     // The proof is not the HMAC keyed with the bare code, which an impostor host could
     // search offline from one proof.
-    const std::string bare = run(std::string(VELLUMO_PYTHON) + " -c '" +
-                                 "import hmac, hashlib, sys\n"
-                                 "def part(b): return len(b).to_bytes(8, \"big\") + b\n"
-                                 "print(hmac.new(b\"ABCD2345\", part(b\"vellumo-pair-client-v1\") + "
-                                 "part(sys.argv[1].encode()) + part(sys.argv[2].encode()), hashlib.sha256).hexdigest())' " +
-                                 kFingerprint + " " + kNonce);
+    const std::string bare =
+        run(std::string(VELLUMO_PYTHON) + " -c '" +
+            "import hmac, hashlib, sys\n"
+            "def part(b): return len(b).to_bytes(8, \"big\") + b\n"
+            "print(hmac.new(b\"ABCD2345\", part(b\"vellumo-pair-client-v1\") + "
+            "part(sys.argv[1].encode()) + part(sys.argv[2].encode()), hashlib.sha256).hexdigest())' " +
+            kFingerprint + " " + kNonce);
     EXPECT_EQ(bare.size(), 64u);
     EXPECT_NE(bare, client_proof(key, kFingerprint, kNonce));
 
@@ -148,8 +150,7 @@ TEST(Pairing, WindowAttemptsAndAge) {
     EXPECT_EQ(check_client_proof(w, kFingerprint, kNonce, right, t0).refusal, PairingRefusal(refusal::Expired{}));
     EXPECT_FALSE(window_open(w, t0));
 
-    EXPECT_EQ(pairing_refusal_said(refusal::Incorrect{2}),
-              said_with_u32(said("share.pair.incorrect"), "count", 2));
+    EXPECT_EQ(pairing_refusal_said(refusal::Incorrect{2}), said_with_u32(said("share.pair.incorrect"), "count", 2));
     EXPECT_EQ(pairing_refusal_said(refusal::NotPairing{}).key, "share.pair.notPairing");
     EXPECT_EQ(pairing_refusal_said(refusal::Expired{}).key, "share.pair.expired");
 }

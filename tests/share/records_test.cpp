@@ -101,10 +101,10 @@ TEST(BookRecord, IdentifierCounter) {
         std::int64_t next_given;
     };
     const Row rows[] = {
-        {0, {}, {}, 1},           // empty book: the first id is 1, never the host's 0
-        {1, {1}, {}, 2},          // ordinary
-        {-5, {}, {}, 1},          // a negative counter would hand out -4, ... 0
-        {2, {1, 7}, {3}, 8},      // a counter below the ids in use
+        {0, {}, {}, 1},       // empty book: the first id is 1, never the host's 0
+        {1, {1}, {}, 2},      // ordinary
+        {-5, {}, {}, 1},      // a negative counter would hand out -4, ... 0
+        {2, {1, 7}, {3}, 8},  // a counter below the ids in use
         {3, {}, {9, 4}, 10},
     };
     for (const auto& r : rows) {
@@ -199,8 +199,9 @@ TEST(LibraryRecords, HistoryEntryOnBothPaths) {
     EXPECT_EQ(buffered_refusal<HistoryEntry>(nine), "invalid length 9, expected 8 elements in sequence");
 
     const HistoryEntry three = read_json<HistoryEntry>(R"({"version": 3})");
-    EXPECT_EQ(write_json(three),
-              R"({"version":3,"saved_by":null,"saved_at":null,"size":0,"kind":"","restored_from":null,"current":false,"available":false})");
+    EXPECT_EQ(
+        write_json(three),
+        R"({"version":3,"saved_by":null,"saved_at":null,"size":0,"kind":"","restored_from":null,"current":false,"available":false})");
     EXPECT_EQ(text_refusal_bare<std::vector<HistoryEntry>>("{}"), "invalid type: map, expected a sequence");
     EXPECT_EQ(deserialize_history(serialize_history({three, three})).size(), 2u);
 }
@@ -214,7 +215,8 @@ TEST(PairedHostRecord, ReadingTable) {
         {R"([["f","t","o","s","1.2.3.4:7374"]])", "OK"},
         {R"([["f","t","o"]])", "invalid length 3, expected struct PairedHost with 5 elements"},
         {R"([["f","t","o","s",null,1]])", "trailing characters"},
-        {R"([{"fingerprint":"f","device_token":"t","office":"o","office":"p","server":"s"}])", "duplicate field `office`"},
+        {R"([{"fingerprint":"f","device_token":"t","office":"o","office":"p","server":"s"}])",
+         "duplicate field `office`"},
         {R"([{"fingerprint":"f","device_token":"t","office":"o","server":"s","address":null,"address":"a"}])",
          "duplicate field `address`"},
         {R"([{"device_token":"t","server":"s"}])", "missing field `fingerprint`"},
@@ -309,9 +311,10 @@ TEST(StatusRecords, SummariesAndResponses) {
     write_device_summary(w, device_summary(Device{4, "pc", "hash", "t0", std::nullopt, false}));
     write_connected_peer(w, ConnectedPeer{"Ann", "pc", std::nullopt});
     w.end_array();
-    EXPECT_EQ(out,
-              R"([{"id":-3,"login":"ann","display_name":"Ann \"A\"","role":"viewer","suspended":true},)"
-              R"({"id":4,"name":"pc","paired_at":"t0","last_seen":null},{"person":"Ann","device":"pc","address":null}])");
+    EXPECT_EQ(
+        out,
+        R"([{"id":-3,"login":"ann","display_name":"Ann \"A\"","role":"viewer","suspended":true},)"
+        R"({"id":4,"name":"pc","paired_at":"t0","last_seen":null},{"person":"Ann","device":"pc","address":null}])");
     EXPECT_EQ(out.find("argon2"), std::string::npos);
     EXPECT_EQ(serialize_response_for_ui(resp::Done{}), R"({"response":"done"})");
     EXPECT_EQ(serialize_response_for_ui(resp::Documents{}), R"({"response":"documents","args":[]})");

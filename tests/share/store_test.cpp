@@ -108,8 +108,8 @@ TEST(BookStore, MissingFileSaveModesAndPythonAgreement) {
     Book& b = store.book();
     b.name = kOddText;
     set_library(b, std::string("/srv/Bibliothèque"));
-    b.people.push_back(Person{take_next_id(b), "ann", kOddText, Role::Viewer, "$argon2id$h", false,
-                              "2024-01-02T03:04:05.006Z"});
+    b.people.push_back(
+        Person{take_next_id(b), "ann", kOddText, Role::Viewer, "$argon2id$h", false, "2024-01-02T03:04:05.006Z"});
     b.devices.push_back(Device{take_next_id(b), "pc", std::string(64, 'a'), "t", std::nullopt, true});
     store.save();
 
@@ -183,7 +183,8 @@ TEST(BookStore, ReplacementOrderUnderStrace) {
             calls.push_back("open tmp");
         } else if (!book_fd.empty() && line.find("write(" + book_fd + ",") != std::string::npos) {
             if (calls.back() != "write") calls.push_back("write");
-        } else if (!book_fd.empty() && calls.back() == "write" && line.find("fsync(" + book_fd + ")") != std::string::npos) {
+        } else if (!book_fd.empty() && calls.back() == "write" &&
+                   line.find("fsync(" + book_fd + ")") != std::string::npos) {
             calls.push_back("fsync file");
         } else if (line.find("rename") != std::string::npos && line.find("office.json.tmp") != std::string::npos) {
             calls.push_back("rename");
@@ -193,8 +194,8 @@ TEST(BookStore, ReplacementOrderUnderStrace) {
             calls.push_back("fsync folder");
         }
     }
-    EXPECT_EQ(calls, (std::vector<std::string>{"open tmp", "write", "fsync file", "rename", "open folder",
-                                                "fsync folder"}))
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"open tmp", "write", "fsync file", "rename", "open folder", "fsync folder"}))
         << out;
 }
 
@@ -214,9 +215,10 @@ TEST(BookStore, KilledSavesAlwaysLeaveAReadableFile) {
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the saver ended by itself in round " << round;
         if (!fs::exists(office / "office.json")) continue;
-        const std::string check = run(std::string(VELLUMO_PYTHON) +
-                                      " -c 'import json,sys; b=json.load(open(sys.argv[1])); print(len(b[\"people\"]))' " +
-                                      (office / "office.json").string());
+        const std::string check =
+            run(std::string(VELLUMO_PYTHON) +
+                " -c 'import json,sys; b=json.load(open(sys.argv[1])); print(len(b[\"people\"]))' " +
+                (office / "office.json").string());
         EXPECT_EQ(check.find("exit"), std::string::npos) << "round " << round << ": " << check;
     }
     EXPECT_GT(BookStore::load(office).book().people.size(), 0u);
@@ -224,9 +226,8 @@ TEST(BookStore, KilledSavesAlwaysLeaveAReadableFile) {
 
 TEST(LibraryFiles, DocumentIdsThatNameFiles) {
     const std::pair<const char*, bool> ids[] = {
-        {"d1", true},        {"D12345", true},   {"", false},          {"../d1", false}, {"d1.json", false},
-        {"d 1", false},      {"d-1", false},     {"d/1", false},       {"\xc3\xa9", false}, {".", false},
-        {"dd", true},
+        {"d1", true},   {"D12345", true}, {"", false},         {"../d1", false}, {"d1.json", false}, {"d 1", false},
+        {"d-1", false}, {"d/1", false},   {"\xc3\xa9", false}, {".", false},     {"dd", true},
     };
     for (const auto& [id, ok] : ids) EXPECT_EQ(is_file_safe_document_id(id), ok) << id;
     EXPECT_TRUE(is_file_safe_document_id(std::string(64, 'a')));
@@ -297,9 +298,8 @@ TEST(PairedStore, TokensAreProtectedAndLegacyTokensReprotectedAtOnce) {
     Scratch s;
     OpenUmask open;
     const fs::path share = s.dir() / "share";
-    put(share / "paired.json",
-        "[{\"fingerprint\": \"" + kFingerprint + "\", \"device_token\": \"" + kToken +
-            "\", \"office\": \"O\", \"server\": \"S\"}]");
+    put(share / "paired.json", "[{\"fingerprint\": \"" + kFingerprint + "\", \"device_token\": \"" + kToken +
+                                   "\", \"office\": \"O\", \"server\": \"S\"}]");
     {
         PairedStore store(share);
         const auto hosts = store.hosts();

@@ -22,7 +22,10 @@ TEST(TextRules, Table) {
     const Case cases[] = {
         {normalize_pairing_code, "normalize", "abcd-2345", "ABCD2345"},
         {normalize_pairing_code, "normalize", "  ab cd\t23 45 ", "ABCD2345"},
-        {normalize_pairing_code, "normalize", "ab\xc3\xa9" "cd", "ABCD"},
+        {normalize_pairing_code, "normalize",
+         "ab\xc3\xa9"
+         "cd",
+         "ABCD"},
         {keep_ascii_alphanumerics, "keep", "d12", "d12"},
         {keep_ascii_alphanumerics, "keep", "../d1", "d1"},
         {replace_unsafe_file_chars, "unsafe", "a:b?c", "a_b_c"},
@@ -30,7 +33,10 @@ TEST(TextRules, Table) {
         {replace_unsafe_file_chars, "unsafe", "x\"*<>|/\\\x01\x7f\xc2\x85", "x_____/\\___"},
         {dash_non_alphanumerics, "dash", "My PC (2)", "My-PC--2-"},
         {dash_non_alphanumerics, "dash", "\xc3\xa9t\xc3\xa9 \xd9\xa3", "\xc3\xa9t\xc3\xa9-\xd9\xa3"},
-        {strip_whitespace, "strip", "a\r\nb\tc\xc2\xa0" "d e", "abcde"},
+        {strip_whitespace, "strip",
+         "a\r\nb\tc\xc2\xa0"
+         "d e",
+         "abcde"},
         {trim_whitespace, "trim", " \xe3\x80\x80 a b \n", "a b"},
         {lowercase, "lower", "\xce\x9f\xce\x94\xce\x9f\xce\xa3 \xce\xa3", "\xce\xbf\xce\xb4\xce\xbf\xcf\x82 \xcf\x83"},
         {clean_device_name, "device", "   ", "Computer"},
@@ -48,9 +54,16 @@ TEST(TextRules, CutsAtCharacterBoundaries) {
     for (int i = 0; i < 100; ++i) long_name += emoji;
     const std::string cut = clean_device_name(long_name);
     EXPECT_EQ(cut.size(), 80u * 4);
-    EXPECT_EQ(cut_chars("a\xc3\xa9" "b", 2), "a\xc3\xa9");
+    EXPECT_EQ(cut_chars("a\xc3\xa9"
+                        "b",
+                        2),
+              "a\xc3\xa9");
     // A broken sequence counts as one replacement character.
-    EXPECT_EQ(cut_chars("\xff" "abc", 2), "\xef\xbf\xbd" "a");
+    EXPECT_EQ(cut_chars("\xff"
+                        "abc",
+                        2),
+              "\xef\xbf\xbd"
+              "a");
 }
 
 std::string python_lines(const std::string& script, const std::vector<std::string>& names) {
@@ -72,12 +85,19 @@ std::string python_lines(const std::string& script, const std::vector<std::strin
 }
 
 TEST(TextRules, UnicodeAgreesWithPython) {
-    const std::vector<std::string> names = {
-        "Anna",        "\xc3\x89mile",  "ZO\xc3\x8b",    "\xce\x9f\xce\x94\xce\x9f\xce\xa3",  // ΟΔΟΣ: final sigma
-        "\xce\xa3\xce\x91 \xce\xa3",    "\xc4\xb0stanbul",                                     // İstanbul
-        "STRASSE \xe1\xba\x9e",         "\xd0\x9c\xd0\xb0\xd1\x80\xd0\xb8\xd1\x8f (\xd0\x9f\xd0\x9a)",
-        "\xe5\xb1\xb1\xe7\x94\xb0 3\xe5\x8f\xb7", "\xd9\xa1\xd9\xa2\xd9\xa3 \xe2\x85\xa7 \xc2\xbd", "PC-07_x",
-        "\xe0\xa4\xb9\xe0\xa4\xbf\xe0\xa4\xa8\xe0\xa5\x8d\xe0\xa4\xa6\xe0\xa5\x80", "a\xcc\x81 b"};
+    const std::vector<std::string> names = {"Anna",
+                                            "\xc3\x89mile",
+                                            "ZO\xc3\x8b",
+                                            "\xce\x9f\xce\x94\xce\x9f\xce\xa3",  // ΟΔΟΣ: final sigma
+                                            "\xce\xa3\xce\x91 \xce\xa3",
+                                            "\xc4\xb0stanbul",  // İstanbul
+                                            "STRASSE \xe1\xba\x9e",
+                                            "\xd0\x9c\xd0\xb0\xd1\x80\xd0\xb8\xd1\x8f (\xd0\x9f\xd0\x9a)",
+                                            "\xe5\xb1\xb1\xe7\x94\xb0 3\xe5\x8f\xb7",
+                                            "\xd9\xa1\xd9\xa2\xd9\xa3 \xe2\x85\xa7 \xc2\xbd",
+                                            "PC-07_x",
+                                            "\xe0\xa4\xb9\xe0\xa4\xbf\xe0\xa4\xa8\xe0\xa5\x8d\xe0\xa4\xa6\xe0\xa5\x80",
+                                            "a\xcc\x81 b"};
     // Python's lower(); and the dash rule from unicodedata (Alphabetic approximated by
     // the letter categories, the marks of Indic scripts that are Alphabetic, and Nd/Nl/No).
     const std::string lower = python_lines(
@@ -88,8 +108,10 @@ TEST(TextRules, UnicodeAgreesWithPython) {
 
     const std::string dashed = python_lines(
         "import sys, unicodedata as u\n"
-        "def keep(c): return c.isalpha() or u.category(c) in (\"Nd\",\"Nl\",\"No\") or u.category(c) in (\"Mc\",\"Mn\") and c in \"\\u093f\\u0940\"\n"
-        "for l in open(sys.argv[1], encoding=\"utf-8\"):\n print(\"\".join(c if keep(c) else \"-\" for c in l.rstrip(\"\\n\")))",
+        "def keep(c): return c.isalpha() or u.category(c) in (\"Nd\",\"Nl\",\"No\") or u.category(c) in "
+        "(\"Mc\",\"Mn\") and c in \"\\u093f\\u0940\"\n"
+        "for l in open(sys.argv[1], encoding=\"utf-8\"):\n print(\"\".join(c if keep(c) else \"-\" for c in "
+        "l.rstrip(\"\\n\")))",
         names);
     std::string ours_dashed;
     for (const auto& n : names) ours_dashed += dash_non_alphanumerics(n) + "\n";
@@ -97,8 +119,8 @@ TEST(TextRules, UnicodeAgreesWithPython) {
 }
 
 TEST(ListOrders, Table) {
-    std::vector<PersonSummary> people{{1, "a", "Zo\xc3\xab"}, {2, "b", "\xc3\x89mile"}, {3, "c", "anna"},
-                                      {4, "d", "Anna"}};
+    std::vector<PersonSummary> people{
+        {1, "a", "Zo\xc3\xab"}, {2, "b", "\xc3\x89mile"}, {3, "c", "anna"}, {4, "d", "Anna"}};
     sort_people(people);
     std::vector<std::int64_t> ids;
     for (const auto& p : people) ids.push_back(p.id);
@@ -114,8 +136,8 @@ TEST(ListOrders, Table) {
     sort_nearby_hosts(hosts);
     EXPECT_EQ(instance_name(hosts[0].instance), "Office-10");
 
-    std::vector<DocumentRow> rows{{"d1", "x.pdf", "b"}, {"d2", "Z.pdf", "A"}, {"d3", "a.pdf", "A"},
-                                  {"d4", "A.pdf", "A"}};
+    std::vector<DocumentRow> rows{
+        {"d1", "x.pdf", "b"}, {"d2", "Z.pdf", "A"}, {"d3", "a.pdf", "A"}, {"d4", "A.pdf", "A"}};
     sort_document_rows(rows);
     std::vector<std::string> order;
     for (const auto& r : rows) order.push_back(r.id);

@@ -227,7 +227,8 @@ TEST(HostIdentity, PemBlocks) {
                       return e;
                   }
                   return WireError::protocol("parsed");
-              }()).rfind("protocol: bad private key: ", 0),
+              }())
+                  .rfind("protocol: bad private key: ", 0),
               0u);
 }
 
