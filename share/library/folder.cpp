@@ -57,9 +57,9 @@ void write_all_fd(int fd, std::span<const std::uint8_t> bytes) {
 
 // Creates our temporary file exclusively; a stale one left by an earlier failure
 // (never followed: unlinkat removes a link itself) is removed first.
-platform::Fd create_temp(int dir, const std::string& temp) {
+platform::Fd create_temp(int dir, const std::string& temp, mode_t mode = 0644) {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        platform::Fd fd(::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+        platform::Fd fd(::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         if (fd) return fd;
         if (errno != EEXIST || attempt == 1) fail(errno);
         if (::unlinkat(dir, temp.c_str(), 0) != 0 && errno != ENOENT) fail(errno);
@@ -105,9 +105,9 @@ LibraryDir LibraryDir::open_path(const std::filesystem::path& path) {
     return LibraryDir(std::move(fd));
 }
 
-LibraryDir LibraryDir::sub(std::string_view name, bool create) const {
+LibraryDir LibraryDir::sub(std::string_view name, bool create, mode_t mode) const {
     const std::string n = cstr(name);
-    if (create && ::mkdirat(fd(), n.c_str(), 0755) != 0 && errno != EEXIST) fail(errno);
+    if (create && ::mkdirat(fd(), n.c_str(), mode) != 0 && errno != EEXIST) fail(errno);
     platform::Fd sub(::openat(fd(), n.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!sub) fail(errno == ENOTDIR ? ELOOP : errno);
     return LibraryDir(std::move(sub));
@@ -152,10 +152,11 @@ std::optional<Bytes> LibraryDir::read_file(std::string_view name) const {
     return out;
 }
 
-void LibraryDir::write_file(std::string_view name, std::span<const std::uint8_t> bytes) const {
+void LibraryDir::write_file(std::string_view name, std::span<const std::uint8_t> bytes, mode_t mode,
+                            std::string_view temp_given) const {
     const std::string n = cstr(name);
-    const std::string temp = temp_name(n);
-    platform::Fd f = create_temp(fd(), temp);
+    const std::string temp = temp_given.empty() ? temp_name(n) : cstr(temp_given);
+    platform::Fd f = create_temp(fd(), temp, mode);
     write_all_fd(f.get(), bytes);
     finish(f);
     if (::renameat(fd(), temp.c_str(), fd(), n.c_str()) != 0) fail(errno);
@@ -178,7 +179,8 @@ bool LibraryDir::write_new_file(std::string_view name, std::span<const std::uint
     return true;
 }
 
-bool LibraryDir::copy_file_from(const LibraryDir& from, std::string_view name, std::string_view target) const {
+bool LibraryDir::copy_file_from(const LibraryDir& from, std::string_view name, std::string_view target,
+                                mode_t mode) const {
     const std::string src_name = cstr(name);
     const std::string t = cstr(target);
     platform::Fd src(::openat(from.fd(), src_name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
@@ -187,7 +189,7 @@ bool LibraryDir::copy_file_from(const LibraryDir& from, std::string_view name, s
         fail(errno);
     }
     const std::string temp = temp_name(t);
-    platform::Fd out = create_temp(fd(), temp);
+    platform::Fd out = create_temp(fd(), temp, mode);
     for (;;) {
         const ssize_t n = ::copy_file_range(src.get(), nullptr, out.get(), nullptr, 1 << 30, 0);
         if (n < 0) {

@@ -15,6 +15,8 @@
 #include "forms/base64.hpp"
 #include "platform/files.hpp"
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -38,22 +40,25 @@ public:
     // Opens a folder the caller names (following the path as given); throws
     // std::system_error (ENOTDIR for a file).
     static LibraryDir open_path(const std::filesystem::path& path);
-    // A folder below this one. `create` makes it (0755) when missing. A link in its
-    // place fails with ELOOP ("Too many levels of symbolic links").
-    LibraryDir sub(std::string_view name, bool create) const;
+    // A folder below this one. `create` makes it (with `mode`) when missing. A link
+    // in its place fails with ELOOP ("Too many levels of symbolic links").
+    LibraryDir sub(std::string_view name, bool create, mode_t mode = 0755) const;
     // The folder at a relative path ("A/B"), each part opened as by sub().
     LibraryDir walk(std::string_view relative, bool create) const;
     int fd() const { return fd_.get(); }
 
     // The whole file, or none when it is missing. A link fails with ELOOP.
     std::optional<Bytes> read_file(std::string_view name) const;
-    void write_file(std::string_view name, std::span<const std::uint8_t> bytes) const;
+    // `temp`: the temporary file's name instead of ".{name}.vellumo-saving".
+    void write_file(std::string_view name, std::span<const std::uint8_t> bytes, mode_t mode = 0644,
+                    std::string_view temp = {}) const;
     // Writes a new file without replacing anything: false (and nothing written) when
     // a file or folder of that name appeared meanwhile.
     bool write_new_file(std::string_view name, std::span<const std::uint8_t> bytes) const;
     // Copies `name` of `from` into this folder as `target`, the way write_file
     // writes. False when `name` is missing.
-    bool copy_file_from(const LibraryDir& from, std::string_view name, std::string_view target) const;
+    bool copy_file_from(const LibraryDir& from, std::string_view name, std::string_view target,
+                        mode_t mode = 0644) const;
     // Size and time of a file (not following a link), none when it cannot be read.
     std::optional<FolderEntry> stat(std::string_view name) const;
     bool exists(std::string_view name) const;

@@ -20,6 +20,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kScanDepth = 256;
+// The state folder is the host's own bookkeeping: private, like the office's other files.
+constexpr mode_t kStateFolderMode = 0700;
+constexpr mode_t kStateFileMode = 0600;
 
 std::span<const std::uint8_t> as_bytes(const std::string& s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
@@ -265,7 +268,7 @@ Library Library::open(const fs::path& folder, std::uint64_t id_floor) {
     return lib;
 }
 
-LibraryDir Library::state(bool create) const { return root_.sub(".vellumo-share", create); }
+LibraryDir Library::state(bool create) const { return root_.sub(".vellumo-share", create, kStateFolderMode); }
 
 void Library::save_index() const {
     std::string text;
@@ -275,7 +278,7 @@ void Library::save_index() const {
         throw internal_command_error(e.what());
     }
     try {
-        state(true).write_file("index.json", as_bytes(text));
+        state(true).write_file("index.json", as_bytes(text), kStateFileMode);
     } catch (const std::system_error& e) {
         throw library_io_error(e.code().message());
     }
@@ -423,15 +426,16 @@ DocumentRow Library::save_document_version(const std::string& id, std::uint64_t 
     const std::string key = key_of(id);
     const auto [folder, name] = split_path(current.path);
     try {
-        const LibraryDir versions = state(true).sub("versions", true).sub(key, true);
+        const LibraryDir versions =
+            state(true).sub("versions", true, kStateFolderMode).sub(key, true, kStateFolderMode);
         const LibraryDir home = root_.walk(folder, false);
-        versions.copy_file_from(home, name, version_pdf(w));
+        versions.copy_file_from(home, name, version_pdf(w), kStateFileMode);
         if (details.markup) {
             try {
                 std::string text;
                 Writer wr(text);
                 Codec<std::vector<FreeValue>>::write(wr, *details.markup);
-                versions.write_file(version_markup(w), as_bytes(text));
+                versions.write_file(version_markup(w), as_bytes(text), kStateFileMode);
             } catch (const std::exception& e) {
                 log_line(std::string("the markup of an old version could not be kept: ") + e.what());
             }
@@ -477,7 +481,7 @@ void Library::append_history(const std::string& id, HistoryEntry entry) const {
         rows.push_back(std::move(entry));
         if (rows.size() > kHistoryRowsKept) rows.erase(rows.begin(), rows.end() - kHistoryRowsKept);
         const std::string text = serialize_history(rows);
-        state(true).sub("history", true).write_file(key_of(id) + ".json", as_bytes(text));
+        state(true).sub("history", true, kStateFolderMode).write_file(key_of(id) + ".json", as_bytes(text), kStateFileMode);
     } catch (const std::exception& e) {
         log_line(std::string("a history row could not be written: ") + e.what());
     } catch (const CommandError&) {

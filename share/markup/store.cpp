@@ -1,6 +1,9 @@
 #include "markup/store.hpp"
 
-#include "store/library_files.hpp"
+#include "text/conversions.hpp"
+
+#include <ctime>
+#include <system_error>
 
 #include <algorithm>
 #include <iostream>
@@ -77,7 +80,26 @@ bool markup_values_equal(const FreeValue& a, const FreeValue& b) {
 }
 
 MarkupStore::MarkupStore(std::filesystem::path library, SteadyClock clock)
-    : library_(std::move(library)), clock_(std::move(clock)) {}
+    : library_(std::move(library)), clock_(std::move(clock)) {
+    try {
+        root_.emplace(LibraryDir::open_path(library_));
+    } catch (const std::system_error&) {
+    }
+}
+
+namespace {
+
+CommandError markup_file_error(const std::string& detail) {
+    return internal_command_error("the office's markup could not be read or written: " + detail);
+}
+
+std::string layer_name(const std::string& doc) {
+    const std::string key = keep_ascii_alphanumerics(doc);
+    if (key.empty()) throw markup_file_error("invalid document id");
+    return key + ".json";
+}
+
+}  // namespace
 
 std::chrono::steady_clock::time_point MarkupStore::now() const {
     return clock_ ? clock_() : std::chrono::steady_clock::now();
@@ -85,21 +107,45 @@ std::chrono::steady_clock::time_point MarkupStore::now() const {
 
 const Layer& MarkupStore::layer_for(const std::string& doc) {
     if (auto it = layers_.find(doc); it != layers_.end()) return it->second;
-    Loaded<Layer> loaded;
+    const std::string name = layer_name(doc);
+    Layer layer;
     try {
-        loaded = load_layer(library_, doc);
-    } catch (const MarkupFileError& e) {
-        throw internal_command_error(e.what());
+        if (!root_) throw std::system_error(ENOENT, std::generic_category());
+        std::optional<LibraryDir> folder;
+        try {
+            folder.emplace(root_->sub(".vellumo-share", false).sub("markup", false));
+        } catch (const std::system_error& e) {
+            if (e.code().value() != ENOENT) throw;
+        }
+        if (const auto bytes = folder ? folder->read_file(name) : std::nullopt) {
+            try {
+                layer = deserialize_layer(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+            } catch (const FormError& e) {
+                // Kept for whoever wants to look at it; the document starts again empty.
+                const std::string aside = name + ".damaged-" + std::to_string(std::time(nullptr));
+                folder->rename(name, aside);
+                std::cerr << "vellumo: markup: " << name << " is damaged (" << e.what() << "); it was moved to "
+                          << aside << "\n";
+            }
+        }
+    } catch (const std::system_error& e) {
+        // A file that is there but cannot be read must not be taken for an empty one.
+        throw markup_file_error(e.code().message());
     }
-    if (loaded.problem) std::cerr << "vellumo: markup: " << *loaded.problem << "\n";
-    return layers_.emplace(doc, std::move(loaded.value)).first->second;
+    return layers_.emplace(doc, std::move(layer)).first->second;
 }
 
 void MarkupStore::commit(const std::string& doc, Layer changed) {
+    const std::string name = layer_name(doc);
+    const std::string text = serialize_layer(changed);
     try {
-        save_layer(library_, doc, changed);
-    } catch (const MarkupFileError& e) {
-        throw internal_command_error(e.what());
+        if (!root_) throw std::system_error(ENOENT, std::generic_category());
+        root_->sub(".vellumo-share", true, 0700)
+            .sub("markup", true, 0700)
+            .write_file(name, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), 0600,
+                        name + ".saving");
+    } catch (const std::system_error& e) {
+        throw markup_file_error(e.code().message());
     }
     layers_[doc] = std::move(changed);
 }

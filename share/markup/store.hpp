@@ -1,6 +1,9 @@
 // The live markup of the library's documents: one Layer per document (kept in
-// ".vellumo-share/markup/{id}.json" through store/library_files.hpp) and the edit
-// holds, which live in memory only.
+// ".vellumo-share/markup/{id}.json", written through "{id}.json.saving", flushed
+// before the rename) and the edit holds, which live in memory only. The files are
+// reached relative to the library folder opened once, never through a link
+// (library/folder.hpp); a document id names its file by its ASCII letters and
+// digits alone.
 //
 // Every change is made on a copy of the layer, saved, and only then swapped in, so
 // a failed save leaves memory and disk alike. A damaged layer file is moved aside
@@ -20,6 +23,7 @@
 #include "protocol/actor.hpp"
 #include "protocol/command_error.hpp"
 #include "protocol/rows.hpp"
+#include "library/folder.hpp"
 #include "records/layer.hpp"
 
 #include <chrono>
@@ -59,7 +63,8 @@ bool markup_values_equal(const FreeValue& a, const FreeValue& b);
 
 class MarkupStore {
 public:
-    // `library`: the library folder (the files go below its state folder).
+    // `library`: the library folder (the files go below its state folder). A folder
+    // that cannot be opened leaves every load and save failing with an internal error.
     explicit MarkupStore(std::filesystem::path library, SteadyClock clock = {});
 
     MarkupState state_since(const std::string& doc, std::uint64_t since);
@@ -90,6 +95,7 @@ private:
                     std::int64_t user_id) const;
 
     std::filesystem::path library_;
+    std::optional<LibraryDir> root_;
     SteadyClock clock_;
     std::map<std::string, Layer> layers_;
     std::map<std::pair<std::string, std::string>, HoldEntry> holds_;

@@ -202,5 +202,26 @@ TEST_F(Markup, AFailedSaveChangesNothingInMemory) {
     EXPECT_TRUE(fs::is_directory(layer("d7")));
 }
 
+
+TEST_F(Markup, LayerFilesArePrivateAndNeverWrittenThroughALink) {
+    store.put("d1", "a", 0, item("a"), "s", ann);
+    EXPECT_EQ(fs::status(layer("d1")).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(layer("d1").parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+    const fs::path outside = scratch.path() / "outside.json";
+    { std::ofstream(outside) << "precious"; }
+    fs::remove(layer("d2"));
+    fs::create_symlink(outside, layer("d2"));
+    // Reading through the link is refused too, so the layer is not taken for empty.
+    EXPECT_EQ(key_of([&] { store.put("d2", "a", 0, item("a"), "s", ann); }), "share.err.internal");
+    EXPECT_EQ(test::file_text(outside), "precious");
+    // The state folder swapped for a link after the store was opened.
+    const fs::path elsewhere = scratch.path() / "elsewhere";
+    fs::create_directories(elsewhere);
+    fs::rename(scratch.path() / ".vellumo-share", scratch.path() / "old-state");
+    fs::create_symlink(elsewhere, scratch.path() / ".vellumo-share");
+    EXPECT_EQ(key_of([&] { store.put("d1", "b", 0, item("b"), "s", ann); }), "share.err.internal");
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
 }  // namespace
 }  // namespace vellumo::share
