@@ -152,15 +152,23 @@ std::optional<Bytes> LibraryDir::read_file(std::string_view name) const {
     return out;
 }
 
+void LibraryDir::sync() const {
+    if (::fsync(fd()) != 0) fail(errno);
+}
+
 void LibraryDir::write_file(std::string_view name, std::span<const std::uint8_t> bytes, mode_t mode,
-                            std::string_view temp_given) const {
+                            std::string_view temp_given, bool batch) const {
     const std::string n = cstr(name);
     const std::string temp = temp_given.empty() ? temp_name(n) : cstr(temp_given);
     platform::Fd f = create_temp(fd(), temp, mode);
     write_all_fd(f.get(), bytes);
-    finish(f);
+    if (batch) {
+        if (::close(f.release()) != 0) fail(errno);
+    } else {
+        finish(f);
+    }
     if (::renameat(fd(), temp.c_str(), fd(), n.c_str()) != 0) fail(errno);
-    if (::fsync(fd()) != 0) fail(errno);
+    if (!batch) sync();
 }
 
 bool LibraryDir::write_new_file(std::string_view name, std::span<const std::uint8_t> bytes) const {

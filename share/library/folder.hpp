@@ -50,8 +50,12 @@ public:
     // The whole file, or none when it is missing. A link fails with ELOOP.
     std::optional<Bytes> read_file(std::string_view name) const;
     // `temp`: the temporary file's name instead of ".{name}.vellumo-saving".
+    // `batch` true flushes neither the file nor the folder: for a batch of new files
+    // whose loss in a crash costs nothing (the caller flushes the folder, sync()).
     void write_file(std::string_view name, std::span<const std::uint8_t> bytes, mode_t mode = 0644,
-                    std::string_view temp = {}) const;
+                    std::string_view temp = {}, bool batch = false) const;
+    // Flushes the folder's entries to the disk.
+    void sync() const;
     // Writes a new file without replacing anything: false (and nothing written) when
     // a file or folder of that name appeared meanwhile.
     bool write_new_file(std::string_view name, std::span<const std::uint8_t> bytes) const;

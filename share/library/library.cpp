@@ -304,6 +304,7 @@ bool Library::rescan() {
     }
     std::map<std::string, std::string> by_path;
     for (const auto& [id, e] : index_.docs) by_path[e.path] = id;
+    std::vector<std::pair<std::string, HistoryEntry>> rows;
     for (const auto& [path, f] : found) {
         if (auto hit = by_path.find(path); hit != by_path.end()) {
             Entry& e = index_.docs[hit->second];
@@ -314,17 +315,18 @@ bool Library::rescan() {
             e.updated_by.reset();
             e.updated_at = now_text();
             changed = true;
-            append_history(hit->second, HistoryEntry{e.version, std::nullopt, now_text(), f.size, "disk"});
+            rows.emplace_back(hit->second, HistoryEntry{e.version, std::nullopt, now_text(), f.size, "disk"});
         } else {
             index_.next += 1;
             const std::string id = "d" + std::to_string(index_.next);
             index_.docs[id] = Entry{path, 1, std::nullopt, std::nullopt, f.size, f.mtime_ms};
             changed = true;
-            append_history(id, HistoryEntry{1, std::nullopt, time_text_from_ms(f.mtime_ms), f.size, "found"});
+            rows.emplace_back(id, HistoryEntry{1, std::nullopt, time_text_from_ms(f.mtime_ms), f.size, "found"});
         }
     }
     if (changed) {
         disk_change_ = true;
+        append_histories(std::move(rows));
         save_index();
     }
     return changed;
@@ -485,6 +487,39 @@ void Library::append_history(const std::string& id, HistoryEntry entry) const {
     } catch (const std::exception& e) {
         log_line(std::string("a history row could not be written: ") + e.what());
     } catch (const CommandError&) {
+    }
+}
+
+void Library::append_histories(std::vector<std::pair<std::string, HistoryEntry>> rows) const {
+    if (rows.empty()) return;
+    try {
+        const LibraryDir history = state(true).sub("history", true, kStateFolderMode);
+        for (auto& [id, entry] : rows) {
+            try {
+                const std::string name = key_of(id) + ".json";
+                std::vector<HistoryEntry> stored;
+                const auto text = history.read_file(name);
+                if (text) {
+                    try {
+                        stored = deserialize_history(std::string(text->begin(), text->end()));
+                    } catch (const FormError&) {
+                    }
+                }
+                std::erase_if(stored, [&](const HistoryEntry& r) { return r.version == entry.version; });
+                stored.push_back(std::move(entry));
+                if (stored.size() > kHistoryRowsKept) stored.erase(stored.begin(), stored.end() - kHistoryRowsKept);
+                // A document's first row is written without flushing: a crash can only
+                // lose that row, and the listing makes up the same "found" row for a
+                // current version without one. Rows added to a file are flushed first.
+                history.write_file(name, as_bytes(serialize_history(stored)), kStateFileMode, {}, !text);
+            } catch (const std::exception& e) {
+                log_line(std::string("a history row could not be written: ") + e.what());
+            } catch (const CommandError&) {
+            }
+        }
+        history.sync();
+    } catch (const std::exception& e) {
+        log_line(std::string("the history folder could not be written: ") + e.what());
     }
 }
 

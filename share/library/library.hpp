@@ -118,6 +118,9 @@ private:
     LibraryDir state(bool create) const;
     void save_index() const;
     void append_history(const std::string& id, HistoryEntry entry) const;
+    // The rows a rescan found, written with the history folder opened once and
+    // flushed once.
+    void append_histories(std::vector<std::pair<std::string, HistoryEntry>> rows) const;
     void prune_old_versions(const LibraryDir& versions) const;
     const Entry& entry_of(const std::string& id) const;
 
