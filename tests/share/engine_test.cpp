@@ -215,6 +215,10 @@ TEST(Engine, CheckInAndRestoreQueueTheirNoticesInOrder) {
         {&alice, cmd::RestoreVersion{"d1", 1, 2, "a2"}, "ok:saved",
          {"markup_changed d1 r3", "checkout_changed d1 by -", "document_changed d1 v3 by Alice"}},
         {&bob, cmd::SaveDocument{"d1", 2, pdf}, "share.library.staleBy", {}},
+        // Markup too large for a check-in is refused before the new version is written.
+        {&bob, cmd::CheckIn{"d1", 3, pdf, {FreeValue{{"id", "big"}, {"p", std::string(kMarkupItemLimit, 'x')}}}, "b1"},
+         "share.markup.tooLarge", {}},
+        {&bob, cmd::OpenVersion{"d1", 3}, "ok:version", {}},
         {&bob, cmd::OpenVersion{"d1", 7}, "share.history.gone", {}},
     });
     // The restored version came back with the markup it had.
@@ -402,6 +406,32 @@ TEST(Engine, CompletedWritesAreAnnouncedWhenALaterStepFails) {
     office.engine().tick();
     EXPECT_EQ(office.news(), std::vector<std::string>{"library_changed"});
     EXPECT_TRUE(fs::exists(office.lib() / "new.pdf"));
+}
+
+
+TEST(Engine, OpensWithoutTheLibraryItsBookNamesWhenThatFolderIsGone) {
+    Scratch scratch;
+    BookStore store = BookStore::load(scratch.path() / "office");
+    set_library(store.book(), (scratch.path() / "deleted").string());
+    store.save();
+    const auto ms = [] {
+        return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                              std::chrono::system_clock::now().time_since_epoch())
+                                              .count());
+    };
+    const std::uint64_t before = ms();
+    testing::internal::CaptureStderr();
+    Engine engine(BookStore::load(scratch.path() / "office"), "hostbox");
+    testing::internal::GetCapturedStderr();
+    const std::uint64_t after = ms();
+    EXPECT_FALSE(engine.has_library());
+    EXPECT_EQ(engine.book().book().library, std::optional<std::string>((scratch.path() / "deleted").string()));
+    EXPECT_GE(engine.news_counter(), before);
+    EXPECT_LE(engine.news_counter(), after);
+    EXPECT_TRUE(engine.notices().empty());
+    EXPECT_EQ(outcome(engine.execute(engine.host_actor(), cmd::ListDocuments{})), "share.library.none");
+    EXPECT_TRUE(engine.host_actor().is_host);
+    EXPECT_EQ(engine.host_actor().user_id, 0);
 }
 
 }  // namespace

@@ -136,10 +136,10 @@ TEST_F(LibraryFolder, ChangesOnDiskRaiseVersionsOrMakeNewIds) {
 TEST_F(LibraryFolder, AFolderThatCannotBeReadKeepsItsDocuments) {
     Library lib = Library::open(lib_);
     sh("chmod 000 " + quote((lib_ / "Sub").string()));
-    // Root reads every folder; the rescan runs in a child that has become nobody.
+    // Root reads every folder: as root, the rescan runs in a child that has become nobody.
     const pid_t pid = ::fork();
     if (pid == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
         bool changed = true;
         try {
             changed = lib.rescan();
