@@ -319,15 +319,13 @@ Response Engine::run(const Actor& actor, const Command& command) {
                 require_checkout_free(c.id, c.session, actor.user_id);
                 MarkupStore& store = markup_for(c.id);
                 MarkItem item = store.put(c.id, c.item, c.base_version, c.value, c.session, actor);
-                push_notice(markup_changed(c.id, store.state_since(c.id, UINT64_MAX).rev));
+                push_notice(markup_changed(c.id, store.revision(c.id)));
                 return resp::Item{std::move(item)};
             } else if constexpr (std::is_same_v<T, cmd::DeleteMarkup>) {
                 require_checkout_free(c.id, c.session, actor.user_id);
                 MarkupStore& store = markup_for(c.id);
-                const std::uint64_t before = store.state_since(c.id, UINT64_MAX).rev;
-                store.remove(c.id, c.item, c.base_version, c.session, actor);
-                const std::uint64_t after = store.state_since(c.id, UINT64_MAX).rev;
-                if (after != before) push_notice(markup_changed(c.id, after));
+                if (store.remove(c.id, c.item, c.base_version, c.session, actor))
+                    push_notice(markup_changed(c.id, store.revision(c.id)));
                 return resp::Done{};
             } else if constexpr (std::is_same_v<T, cmd::HoldMarkup>) {
                 require_checkout_free(c.id, c.session, actor.user_id);

@@ -214,13 +214,13 @@ MarkItem MarkupStore::put(const std::string& doc, const std::string& item, std::
     return MarkItem{item, version, value, actor.display_name};
 }
 
-void MarkupStore::remove(const std::string& doc, const std::string& item, std::uint64_t base_version,
+bool MarkupStore::remove(const std::string& doc, const std::string& item, std::uint64_t base_version,
                          const std::string& session, const Actor& actor) {
     if (auto e = viewers_cannot_error(actor.role)) throw *e;
     busy_check(doc, item, session, actor.user_id);
     const Layer& current = layer_for(doc);
     const auto found = current.items.find(item);
-    if (found == current.items.end()) return;
+    if (found == current.items.end()) return false;
     if (base_version != found->second.version) throw markup_stale_error(found->second.updated_by);
     Layer next = current;
     next.items.erase(item);
@@ -228,6 +228,7 @@ void MarkupStore::remove(const std::string& doc, const std::string& item, std::u
     next.deleted[item] = next.rev;
     commit(doc, std::move(next));
     holds_.erase({doc, item});
+    return true;
 }
 
 bool MarkupStore::hold(const std::string& doc, const std::string& item, const std::string& session,
