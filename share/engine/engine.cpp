@@ -228,6 +228,10 @@ CommandResult Engine::execute(const Actor& actor, const Command& command) {
         return run(actor, command);
     } catch (const CommandError& e) {
         return e;
+    } catch (const std::exception& e) {
+        // Whatever else went wrong (memory, a file step no module turned into its
+        // own error) is answered, never carried up into the connection's thread.
+        return internal_command_error(e.what());
     }
 }
 
