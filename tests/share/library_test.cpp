@@ -334,5 +334,20 @@ TEST_F(LibraryFolder, KilledSavesLoseNothingThatWasAnsweredAsSaved) {
     EXPECT_GT(answered, 1u);
 }
 
+
+TEST_F(LibraryFolder, DeepTreesAndLinkLoopsAreBounded) {
+    // 300 folders deep: the scan stops at its depth budget and keeps what it knew.
+    std::string deep = "deep";
+    for (int i = 0; i < 300; ++i) deep += "/f";
+    sh("cd " + quote(lib_.string()) + " && mkdir -p " + deep + " && qpdf --empty " + deep + "/x.pdf"
+       " && qpdf --empty deep/f/y.pdf && ln -s .. deep/f/up && ln -s deep deep/f/f2");
+    Library lib = Library::open(lib_);
+    std::vector<std::string> paths;
+    for (const auto& [id, path] : paths_by_id(lib)) paths.push_back(path);
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{"Sub/c.pdf", "a.pdf", "b.pdf", "deep/f/y.pdf"}));
+    EXPECT_FALSE(lib.rescan());
+}
+
 }  // namespace
 }  // namespace vellumo::share
