@@ -109,7 +109,14 @@ LibraryDir LibraryDir::sub(std::string_view name, bool create, mode_t mode) cons
     const std::string n = cstr(name);
     if (create && ::mkdirat(fd(), n.c_str(), mode) != 0 && errno != EEXIST) fail(errno);
     platform::Fd sub(::openat(fd(), n.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!sub) fail(errno == ENOTDIR ? ELOOP : errno);
+    if (!sub) {
+        const int err = errno;
+        // O_DIRECTORY answers a link and a file alike; tell the link apart.
+        struct stat st {};
+        if (err == ENOTDIR && ::fstatat(fd(), n.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+            fail(ELOOP);
+        fail(err);
+    }
     return LibraryDir(std::move(sub));
 }
 

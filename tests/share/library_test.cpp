@@ -293,7 +293,12 @@ TEST_F(LibraryFolder, LinksInTheLibraryAreNeverFollowed) {
     test::qpdf_empty(lib2 / "x.pdf");
     fs::create_directories(other.path() / "elsewhere");
     fs::create_symlink(other.path() / "elsewhere", lib2 / ".vellumo-share");
-    EXPECT_EQ(error_key([&] { Library::open(lib2); }), "share.err.internal");
+    try {
+        Library::open(lib2);
+        ADD_FAILURE() << "a linked state folder was opened";
+    } catch (const CommandError& e) {
+        EXPECT_EQ(e.message, "the library could not be read or written: the state folder .vellumo-share is a link");
+    }
     EXPECT_TRUE(fs::is_empty(other.path() / "elsewhere"));
 }
 
