@@ -90,6 +90,7 @@ std::chrono::steady_clock::time_point Engine::now() const {
 
 void Engine::open_library(const fs::path& folder) {
     Library lib = Library::open(folder, id_floor_);
+    if (clock_.steady) lib.set_clock(clock_.steady);
     id_floor_ = std::max(id_floor_, lib.high_water());
     library_.emplace(std::move(lib));
     markup_.emplace(folder, clock_.steady);
@@ -152,6 +153,7 @@ std::optional<CommandError> Engine::set_library_folder(const std::optional<fs::p
     }
     if (library_) id_floor_ = std::max(id_floor_, library_->high_water());
     if (next) {
+        if (clock_.steady) next->set_clock(clock_.steady);
         id_floor_ = std::max(id_floor_, next->high_water());
         library_.emplace(std::move(*next));
         markup_.emplace(*folder, clock_.steady);

@@ -285,7 +285,7 @@ void Library::save_index() const {
 }
 
 bool Library::rescan() {
-    last_scan_ = std::chrono::steady_clock::now();
+    last_scan_ = clock_ ? clock_() : std::chrono::steady_clock::now();
     struct stat st {};
     if (::fstat(root_.fd(), &st) != 0 || st.st_nlink == 0) return false;  // the folder is gone
     std::map<std::string, FoundFile> found;
@@ -333,7 +333,8 @@ bool Library::rescan() {
 }
 
 bool Library::rescan_unless_recent(std::chrono::milliseconds fresh) {
-    if (last_scan_ && std::chrono::steady_clock::now() - *last_scan_ < fresh) return false;
+    const auto now = clock_ ? clock_() : std::chrono::steady_clock::now();
+    if (last_scan_ && now - *last_scan_ < fresh) return false;
     return rescan();
 }
 

@@ -31,6 +31,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -93,6 +94,8 @@ public:
     bool rescan();
     // The same, unless a rescan ran less than `fresh` ago (then false).
     bool rescan_unless_recent(std::chrono::milliseconds fresh);
+    // The clock that times rescans (the steady clock unless set).
+    void set_clock(std::function<std::chrono::steady_clock::time_point()> clock) { clock_ = std::move(clock); }
     // True once after a rescan changed the index (whoever ran it), so that the
     // change is announced even when the rescan ran inside a save.
     bool take_disk_change();
@@ -128,6 +131,7 @@ private:
     LibraryDir root_;
     Index index_;
     std::optional<std::chrono::steady_clock::time_point> last_scan_;
+    std::function<std::chrono::steady_clock::time_point()> clock_;
     bool disk_change_ = false;
 };
 

@@ -376,6 +376,10 @@ TEST(Engine, ListingsReuseAFreshRescanAndTheTickAnnouncesChanges) {
     EXPECT_TRUE(office.news().empty());
     rows = std::get<resp::Documents>(std::get<Response>(office.run(vic, cmd::ListDocuments{}))).rows;
     EXPECT_EQ(rows.size(), 3u);
+    // A second later a listing rescans again itself.
+    test::qpdf_empty(office.lib() / "later.pdf");
+    office.advance(1s);
+    play(office, {{&vic, cmd::ListDocuments{}, "ok:documents", {"library_changed"}}});
 }
 
 TEST(Engine, ADiskChangeFoundDuringASaveIsAnnounced) {

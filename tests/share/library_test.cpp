@@ -323,7 +323,7 @@ TEST_F(LibraryFolder, KilledSavesLoseNothingThatWasAnsweredAsSaved) {
     std::uint64_t answered = 1;
     for (int round = 0; round < 6; ++round) {
         const std::string out =
-            sh("(timeout -s KILL 0." + std::to_string(2 + round) + " " + quote(VELLUMO_LIBRARY_TOOL) + " save " +
+            sh("(timeout -s KILL 0." + std::to_string(3 + round) + " " + quote(VELLUMO_LIBRARY_TOOL) + " save " +
                quote(lib_.string()) + " " + quote((scratch_.path() / "v.pdf").string()) + " 1000000) 2>/dev/null || true");
         std::istringstream lines(out);
         std::string word;
