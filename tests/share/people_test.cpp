@@ -150,6 +150,17 @@ TEST_F(People, ComputersAndIdsAndTheStoredFile) {
     EXPECT_NE(python.find("\"revoked\": true"), std::string::npos);
 }
 
+TEST_F(People, AHashMadeByTheArgon2ToolSignsIn) {
+    const std::string phc = test::sh("printf '%s' 'tool made pw' | argon2 somesaltsomesalt -id -t 2 -k 19456 -p 1 -l 32 -e");
+    add_person(store, "tim", "Tim", Role::Editor, HashedPassword{phc.substr(0, phc.find('\n'))});
+    const SignInTicket ticket = sign_in_ticket(store.book(), "tim");
+    EXPECT_EQ(settle_sign_in(store.book(), ticket, verify_ticket(ticket, "tool made pw")), SignIn::Ok);
+    const SignInTicket again = sign_in_ticket(store.book(), "tim");
+    EXPECT_EQ(settle_sign_in(store.book(), again, verify_ticket(again, "tool made pw!")), SignIn::WrongPassword);
+    // And ours carries the parameters the tool reads.
+    EXPECT_TRUE(hash_new_password("eight chars").phc.starts_with("$argon2id$v=19$m=19456,t=2,p=1$"));
+}
+
 TEST(HostLabel, FromTheComputersName) {
     struct Row {
         std::string name;
