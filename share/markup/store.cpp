@@ -10,12 +10,6 @@
 
 namespace vellumo::share {
 
-namespace {
-
-bool is_integer(const FreeValue& v) { return v.is_number_integer(); }
-
-}  // namespace
-
 CommandError markup_stale_error(const std::optional<std::string>& by) {
     Said s = by ? said_with_str(said("share.markup.staleBy"), "name", *by) : said("share.markup.stale");
     return CommandError{CommandError::Kind::Stale, std::move(s),
@@ -75,7 +69,6 @@ bool markup_values_equal(const FreeValue& a, const FreeValue& b) {
         }
         return true;
     }
-    (void)is_integer;
     return a == b;
 }
 

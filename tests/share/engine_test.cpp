@@ -59,7 +59,9 @@ public:
         book.next_id = 11;
         engine_ = std::make_unique<Engine>(std::move(store), "hostbox",
                                            EngineClock{[this] { return t0_ + offset_; }, [] { return 5000; }});
-        if (with_library) EXPECT_FALSE(engine_->set_library_folder(lib_).has_value());
+        if (with_library) {
+            EXPECT_FALSE(engine_->set_library_folder(lib_).has_value());
+        }
         mark_ = engine_->news_counter();
     }
 
