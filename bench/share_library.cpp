@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
             const int files = std::stoi(argv[4]);
             const int folders = std::stoi(argv[5]);
             for (int i = 0; i < files; ++i) {
-                const fs::path folder = dir / ("Folder " + std::to_string(i % folders)) / ("Sub " + std::to_string(i % 7));
+                const fs::path folder =
+                    dir / ("Folder " + std::to_string(i % folders)) / ("Sub " + std::to_string(i % 7));
                 fs::create_directories(folder);
                 std::ofstream(folder / ("Document " + std::to_string(i) + ".pdf"), std::ios::binary)
                     .write(reinterpret_cast<const char*>(pdf.data()), static_cast<std::streamsize>(pdf.size()));
@@ -81,8 +82,8 @@ int main(int argc, char** argv) {
                 lib.save_document_version(id, lib.index().docs.at(id).version, pdf, "bench", SaveDetails{"save"});
                 total += seconds_since(t0);
             }
-            std::cout << "save of a " << pdf.size() / 1000000 << " MB version (outgoing version copied): "
-                      << total / rounds << " s\n";
+            std::cout << "save of a " << pdf.size() / 1000000
+                      << " MB version (outgoing version copied): " << total / rounds << " s\n";
             return 0;
         }
     } catch (const CommandError& e) {

@@ -42,8 +42,10 @@ CommandError denied(std::string key, std::string message) {
 }  // namespace
 
 CommandError library_none_error() {
-    return CommandError{CommandError::Kind::NotFound, said("share.library.none"),
-                        "the host has not chosen a folder to share as the office library", {}};
+    return CommandError{CommandError::Kind::NotFound,
+                        said("share.library.none"),
+                        "the host has not chosen a folder to share as the office library",
+                        {}};
 }
 
 CommandError editors_only_error() {
@@ -59,21 +61,26 @@ CommandError checkout_busy_error(const std::string& name) {
 
 CommandError newer_version_error(const std::optional<std::string>& name) {
     Said s = name ? said_with_str(said("share.checkout.newerBy"), "name", *name) : said("share.checkout.newer");
-    return CommandError{CommandError::Kind::Stale, std::move(s),
-                        "there is a newer version of this document in the office \u2014 it has been reopened", {}};
+    return CommandError{CommandError::Kind::Stale,
+                        std::move(s),
+                        "there is a newer version of this document in the office \u2014 it has been reopened",
+                        {}};
 }
 
 CommandError checkout_lapsed_error() {
-    return CommandError{CommandError::Kind::NotFound, said("share.checkout.lapsed"),
-                        "this document is no longer checked out to you", {}};
+    return CommandError{CommandError::Kind::NotFound,
+                        said("share.checkout.lapsed"),
+                        "this document is no longer checked out to you",
+                        {}};
 }
 
 Engine::Engine(BookStore book, std::string server_name, EngineClock clock)
     : book_(std::move(book)), server_name_(std::move(server_name)), clock_(std::move(clock)) {
-    const std::int64_t start = clock_.wall_ms ? clock_.wall_ms()
-                                              : std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                    std::chrono::system_clock::now().time_since_epoch())
-                                                    .count();
+    const std::int64_t start =
+        clock_.wall_ms
+            ? clock_.wall_ms()
+            : std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                  .count();
     counter_ = std::make_shared<std::atomic<std::uint64_t>>(start < 0 ? 0 : static_cast<std::uint64_t>(start));
     if (book_.book().library) {
         try {
@@ -96,7 +103,9 @@ void Engine::open_library(const fs::path& folder) {
     markup_.emplace(folder, clock_.steady);
 }
 
-Actor Engine::host_actor() const { return share::host_actor(server_name_); }
+Actor Engine::host_actor() const {
+    return share::host_actor(server_name_);
+}
 
 void Engine::push_notice(What what) {
     const std::uint64_t n = counter_->load() + 1;
@@ -398,12 +407,13 @@ Response Engine::run(const Actor& actor, const Command& command) {
                 if (c.base_version != row.version) throw newer_version_error(row.updated_by);
                 if (c.version == c.base_version) return resp::Saved{with_checkout(row)};
                 Bytes old = require_library().open_old_version(c.id, c.version);
-                std::optional<std::vector<FreeValue>> old_markup = require_library().read_version_markup(c.id, c.version);
+                std::optional<std::vector<FreeValue>> old_markup =
+                    require_library().read_version_markup(c.id, c.version);
                 std::vector<FreeValue> markup = engine_markup_for(c.id);
                 DocumentRow saved;
                 try {
-                    saved = require_library().save_document_version(c.id, c.base_version, old, by,
-                                                                    SaveDetails{"restore", c.version, std::move(markup)});
+                    saved = require_library().save_document_version(
+                        c.id, c.base_version, old, by, SaveDetails{"restore", c.version, std::move(markup)});
                 } catch (const CommandError&) {
                     announce_disk_change();
                     throw;

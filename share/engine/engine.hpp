@@ -52,7 +52,7 @@ inline constexpr std::chrono::milliseconds kListingRescanReuse{1000};
 
 struct EngineClock {
     std::function<std::chrono::steady_clock::time_point()> steady;  // leases and holds
-    std::function<std::int64_t()> wall_ms;                           // the news counter's start
+    std::function<std::int64_t()> wall_ms;                          // the news counter's start
 };
 
 struct CheckOutRecord {
@@ -106,8 +106,7 @@ private:
     Library& require_library();
     MarkupStore& markup_for(const std::string& id);
     const CheckOutRecord* checkout_of(const std::string& id);
-    void require_checkout_free(const std::string& id, const std::optional<std::string>& session,
-                               std::int64_t user_id);
+    void require_checkout_free(const std::string& id, const std::optional<std::string>& session, std::int64_t user_id);
     std::vector<FreeValue> engine_markup_for(const std::string& id);
     DocumentRow with_checkout(DocumentRow row);
     void announce_disk_change();

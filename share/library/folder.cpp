@@ -15,7 +15,9 @@ namespace vellumo::share {
 
 namespace {
 
-[[noreturn]] void fail(int err) { throw std::system_error(err, std::generic_category()); }
+[[noreturn]] void fail(int err) {
+    throw std::system_error(err, std::generic_category());
+}
 
 std::string cstr(std::string_view name) {
     // A name with a slash or a NUL would reach another folder than ours.
@@ -25,7 +27,9 @@ std::string cstr(std::string_view name) {
     return std::string(name);
 }
 
-std::string temp_name(std::string_view name) { return "." + std::string(name) + ".vellumo-saving"; }
+std::string temp_name(std::string_view name) {
+    return "." + std::string(name) + ".vellumo-saving";
+}
 
 std::int64_t mtime_ms_of(const struct stat& st) {
     const std::int64_t ms = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
@@ -35,9 +39,12 @@ std::int64_t mtime_ms_of(const struct stat& st) {
 FolderEntry entry_of(std::string name, const struct stat& st) {
     FolderEntry e;
     e.name = std::move(name);
-    if (S_ISLNK(st.st_mode)) e.type = FolderEntry::Type::Link;
-    else if (S_ISDIR(st.st_mode)) e.type = FolderEntry::Type::Folder;
-    else if (S_ISREG(st.st_mode)) e.type = FolderEntry::Type::File;
+    if (S_ISLNK(st.st_mode))
+        e.type = FolderEntry::Type::Link;
+    else if (S_ISDIR(st.st_mode))
+        e.type = FolderEntry::Type::Folder;
+    else if (S_ISREG(st.st_mode))
+        e.type = FolderEntry::Type::File;
     e.size = static_cast<std::uint64_t>(st.st_size);
     e.mtime_ms = mtime_ms_of(st);
     return e;
@@ -80,11 +87,21 @@ bool is_valid_utf8(std::string_view s) {
         const auto c = static_cast<unsigned char>(s[i]);
         std::size_t len = 0;
         std::uint32_t cp = 0;
-        if (c < 0x80) { ++i; continue; }
-        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
-        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
-        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
-        else return false;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if ((c & 0xE0) == 0xC0) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4;
+            cp = c & 0x07;
+        } else
+            return false;
         if (i + len > s.size()) return false;
         for (std::size_t k = 1; k < len; ++k) {
             const auto cc = static_cast<unsigned char>(s[i + k]);

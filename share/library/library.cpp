@@ -34,7 +34,9 @@ std::string key_of(const std::string& id) {
     return key;
 }
 
-void log_line(const std::string& text) { std::cerr << "vellumo: library: " << text << "\n"; }
+void log_line(const std::string& text) {
+    std::cerr << "vellumo: library: " << text << "\n";
+}
 
 struct FoundFile {
     std::uint64_t size = 0;
@@ -65,26 +67,26 @@ void scan(const LibraryDir& dir, const std::string& prefix, int depth, std::map<
             continue;
         }
         switch (e.type) {
-        case FolderEntry::Type::Link:
-            break;
-        case FolderEntry::Type::Folder:
-            if (depth >= kScanDepth) {
-                unreadable.push_back(rel);
+            case FolderEntry::Type::Link:
                 break;
-            }
-            try {
-                scan(dir.sub(e.name, false), rel, depth + 1, found, unreadable);
-            } catch (const std::exception&) {
-                unreadable.push_back(rel);
-            }
-            break;
-        case FolderEntry::Type::File:
-            if (ends_with_pdf(e.name)) found[rel] = FoundFile{e.size, e.mtime_ms};
-            break;
-        case FolderEntry::Type::Other:
-            // Metadata that could not be read: keep whatever the index says of it.
-            if (ends_with_pdf(e.name)) unreadable.push_back(rel);
-            break;
+            case FolderEntry::Type::Folder:
+                if (depth >= kScanDepth) {
+                    unreadable.push_back(rel);
+                    break;
+                }
+                try {
+                    scan(dir.sub(e.name, false), rel, depth + 1, found, unreadable);
+                } catch (const std::exception&) {
+                    unreadable.push_back(rel);
+                }
+                break;
+            case FolderEntry::Type::File:
+                if (ends_with_pdf(e.name)) found[rel] = FoundFile{e.size, e.mtime_ms};
+                break;
+            case FolderEntry::Type::Other:
+                // Metadata that could not be read: keep whatever the index says of it.
+                if (ends_with_pdf(e.name)) unreadable.push_back(rel);
+                break;
         }
     }
 }
@@ -126,14 +128,20 @@ std::optional<std::uint64_t> kept_version_file(std::string_view name) {
     return std::nullopt;
 }
 
-std::string version_pdf(std::uint64_t v) { return std::to_string(v) + ".pdf"; }
-std::string version_markup(std::uint64_t v) { return std::to_string(v) + ".markup.json"; }
+std::string version_pdf(std::uint64_t v) {
+    return std::to_string(v) + ".pdf";
+}
+std::string version_markup(std::uint64_t v) {
+    return std::to_string(v) + ".markup.json";
+}
 
 }  // namespace
 
 CommandError document_not_found_error() {
-    return CommandError{CommandError::Kind::NotFound, said("share.library.notFound"),
-                        "that document is no longer in the office library", {}};
+    return CommandError{CommandError::Kind::NotFound,
+                        said("share.library.notFound"),
+                        "that document is no longer in the office library",
+                        {}};
 }
 
 CommandError library_io_error(std::string_view detail) {
@@ -144,7 +152,8 @@ CommandError library_missing_error(const fs::path& folder) {
     const std::string shown = folder.string();
     return CommandError{CommandError::Kind::NotFound,
                         said_with_str(said("share.library.missing"), "folder", shown),
-                        "the library folder " + shown + " is not there", {}};
+                        "the library folder " + shown + " is not there",
+                        {}};
 }
 
 std::optional<CommandError> not_pdf_error(std::span<const std::uint8_t> bytes) {
@@ -154,8 +163,10 @@ std::optional<CommandError> not_pdf_error(std::span<const std::uint8_t> bytes) {
         for (std::size_t i = 0; i + magic.size() <= limit; ++i)
             if (std::memcmp(bytes.data() + i, magic.data(), magic.size()) == 0) return std::nullopt;
     }
-    return CommandError{CommandError::Kind::Invalid, said("share.library.notPdf"),
-                        "only PDF documents can be put in the office library", {}};
+    return CommandError{CommandError::Kind::Invalid,
+                        said("share.library.notPdf"),
+                        "only PDF documents can be put in the office library",
+                        {}};
 }
 
 std::optional<std::string> time_text_from_ms(std::int64_t ms) {
@@ -268,7 +279,9 @@ Library Library::open(const fs::path& folder, std::uint64_t id_floor) {
     return lib;
 }
 
-LibraryDir Library::state(bool create) const { return root_.sub(".vellumo-share", create, kStateFolderMode); }
+LibraryDir Library::state(bool create) const {
+    return root_.sub(".vellumo-share", create, kStateFolderMode);
+}
 
 void Library::save_index() const {
     std::string text;
@@ -338,7 +351,9 @@ bool Library::rescan_unless_recent(std::chrono::milliseconds fresh) {
     return rescan();
 }
 
-bool Library::take_disk_change() { return std::exchange(disk_change_, false); }
+bool Library::take_disk_change() {
+    return std::exchange(disk_change_, false);
+}
 
 std::vector<DocumentRow> Library::document_rows() const {
     std::vector<DocumentRow> rows;
@@ -354,10 +369,11 @@ const Entry& Library::entry_of(const std::string& id) const {
     return it->second;
 }
 
-DocumentRow Library::find_entry(const std::string& id) const { return document_row_from_entry(id, entry_of(id)); }
+DocumentRow Library::find_entry(const std::string& id) const {
+    return document_row_from_entry(id, entry_of(id));
+}
 
-DocumentRow Library::add_document(std::string_view given, std::span<const std::uint8_t> bytes,
-                                  const std::string& by) {
+DocumentRow Library::add_document(std::string_view given, std::span<const std::uint8_t> bytes, const std::string& by) {
     if (auto e = not_pdf_error(bytes)) throw *e;
     const std::string file = library_file_name(given);
     const auto dot = file.rfind('.');
@@ -416,11 +432,12 @@ DocumentRow Library::save_document_version(const std::string& id, std::uint64_t 
     const std::uint64_t w = current.version;
     if (base_version != w) {
         const std::string when = current.updated_at.value_or("");
-        Said s = current.updated_by ? said_with_str(said_with_str(said("share.library.staleBy"), "name",
-                                                                  *current.updated_by),
-                                                    "when", when)
-                                    : said_with_str(said("share.library.stale"), "when", when);
-        throw CommandError{CommandError::Kind::Stale, std::move(s),
+        Said s =
+            current.updated_by
+                ? said_with_str(said_with_str(said("share.library.staleBy"), "name", *current.updated_by), "when", when)
+                : said_with_str(said("share.library.stale"), "when", when);
+        throw CommandError{CommandError::Kind::Stale,
+                           std::move(s),
                            current.updated_by.value_or("someone") +
                                " saved a newer version of this document \u2014 save a copy instead, or reopen it "
                                "from the office library",
@@ -484,7 +501,9 @@ void Library::append_history(const std::string& id, HistoryEntry entry) const {
         rows.push_back(std::move(entry));
         if (rows.size() > kHistoryRowsKept) rows.erase(rows.begin(), rows.end() - kHistoryRowsKept);
         const std::string text = serialize_history(rows);
-        state(true).sub("history", true, kStateFolderMode).write_file(key_of(id) + ".json", as_bytes(text), kStateFileMode);
+        state(true)
+            .sub("history", true, kStateFolderMode)
+            .write_file(key_of(id) + ".json", as_bytes(text), kStateFileMode);
     } catch (const std::exception& e) {
         log_line(std::string("a history row could not be written: ") + e.what());
     } catch (const CommandError&) {
@@ -559,9 +578,9 @@ std::vector<HistoryEntry> Library::list_history_rows(const std::string& id) cons
     } catch (const std::system_error&) {
     }
     if (!rows.contains(e.version)) {
-        rows[e.version] = HistoryEntry{e.version, e.updated_by,
-                                       e.updated_at ? e.updated_at : time_text_from_ms(e.mtime_ms), e.size,
-                                       e.version == 1 ? "found" : ""};
+        rows[e.version] =
+            HistoryEntry{e.version, e.updated_by, e.updated_at ? e.updated_at : time_text_from_ms(e.mtime_ms), e.size,
+                         e.version == 1 ? "found" : ""};
     }
     std::vector<HistoryEntry> out;
     for (auto& [v, r] : rows) {
@@ -582,8 +601,10 @@ std::vector<HistoryEntry> Library::list_history_rows(const std::string& id) cons
 Bytes Library::open_old_version(const std::string& id, std::uint64_t version) const {
     const Entry& e = entry_of(id);
     if (version == e.version) return read_document(id).second;
-    CommandError gone{CommandError::Kind::NotFound, said_with_u64(said("share.history.gone"), "version", version),
-                      "version " + std::to_string(version) + " is no longer kept", {}};
+    CommandError gone{CommandError::Kind::NotFound,
+                      said_with_u64(said("share.history.gone"), "version", version),
+                      "version " + std::to_string(version) + " is no longer kept",
+                      {}};
     try {
         auto bytes = state(false).sub("versions", false).sub(key_of(id), false).read_file(version_pdf(version));
         if (!bytes) throw gone;
@@ -593,11 +614,9 @@ Bytes Library::open_old_version(const std::string& id, std::uint64_t version) co
     }
 }
 
-std::optional<std::vector<FreeValue>> Library::read_version_markup(const std::string& id,
-                                                                   std::uint64_t version) const {
+std::optional<std::vector<FreeValue>> Library::read_version_markup(const std::string& id, std::uint64_t version) const {
     try {
-        const auto text =
-            state(false).sub("versions", false).sub(key_of(id), false).read_file(version_markup(version));
+        const auto text = state(false).sub("versions", false).sub(key_of(id), false).read_file(version_markup(version));
         if (!text) return std::nullopt;
         return read_text(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()),
                          [](Cursor& c) { return Codec<std::vector<FreeValue>>::read(c); });

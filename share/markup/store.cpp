@@ -12,22 +12,24 @@ namespace vellumo::share {
 
 CommandError markup_stale_error(const std::optional<std::string>& by) {
     Said s = by ? said_with_str(said("share.markup.staleBy"), "name", *by) : said("share.markup.stale");
-    return CommandError{CommandError::Kind::Stale, std::move(s),
+    return CommandError{CommandError::Kind::Stale,
+                        std::move(s),
                         by.value_or("someone") + " changed this at the same time \u2014 their version has been kept",
                         {}};
 }
 
 std::optional<CommandError> viewers_cannot_error(Role role) {
     if (role != Role::Viewer) return std::nullopt;
-    return CommandError{CommandError::Kind::Denied, said("share.markup.viewersCannot"),
+    return CommandError{CommandError::Kind::Denied,
+                        said("share.markup.viewersCannot"),
                         "a Viewer can read office documents but not mark them up \u2014 save a copy of your own to "
                         "mark it up",
                         {}};
 }
 
 CommandError markup_too_large_error() {
-    return CommandError{CommandError::Kind::Invalid, said("share.markup.tooLarge"), "that item is too large to share",
-                        {}};
+    return CommandError{
+        CommandError::Kind::Invalid, said("share.markup.tooLarge"), "that item is too large to share", {}};
 }
 
 void check_markup_sizes(const std::vector<FreeValue>& items) {
@@ -112,7 +114,8 @@ const Layer& MarkupStore::layer_for(const std::string& doc) {
         }
         if (const auto bytes = folder ? folder->read_file(name) : std::nullopt) {
             try {
-                layer = deserialize_layer(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+                layer =
+                    deserialize_layer(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
             } catch (const FormError& e) {
                 // Kept for whoever wants to look at it; the document starts again empty.
                 const std::string aside = name + ".damaged-" + std::to_string(std::time(nullptr));
@@ -189,8 +192,8 @@ MarkItem MarkupStore::put(const std::string& doc, const std::string& item, std::
     if (auto e = viewers_cannot_error(actor.role)) throw *e;
     const auto id = markup_item_id(value);
     if (!id || *id != item)
-        throw CommandError{CommandError::Kind::Invalid, said("share.markup.invalid"),
-                           "that markup does not carry its own id", {}};
+        throw CommandError{
+            CommandError::Kind::Invalid, said("share.markup.invalid"), "that markup does not carry its own id", {}};
     if (value.dump().size() > kMarkupItemLimit) throw markup_too_large_error();
     busy_check(doc, item, session, actor.user_id);
     const Layer& current = layer_for(doc);
@@ -243,8 +246,7 @@ bool MarkupStore::release(const std::string& doc, const std::string& item, const
     return true;
 }
 
-std::uint64_t MarkupStore::replace(const std::string& doc, const std::vector<FreeValue>& items,
-                                   const std::string& by) {
+std::uint64_t MarkupStore::replace(const std::string& doc, const std::vector<FreeValue>& items, const std::string& by) {
     check_markup_sizes(items);
     const Layer& current = layer_for(doc);
     Layer next = current;

@@ -20,10 +20,10 @@
 // Not thread-safe: the engine lock guards the store.
 #pragma once
 
+#include "library/folder.hpp"
 #include "protocol/actor.hpp"
 #include "protocol/command_error.hpp"
 #include "protocol/rows.hpp"
-#include "library/folder.hpp"
 #include "records/layer.hpp"
 
 #include <chrono>
@@ -69,16 +69,15 @@ public:
 
     MarkupState state_since(const std::string& doc, std::uint64_t since);
     bool seed(const std::string& doc, const std::vector<FreeValue>& items, const std::string& by);
-    MarkItem put(const std::string& doc, const std::string& item, std::uint64_t base_version,
-                 const FreeValue& value, const std::string& session, const Actor& actor);
+    MarkItem put(const std::string& doc, const std::string& item, std::uint64_t base_version, const FreeValue& value,
+                 const std::string& session, const Actor& actor);
     // True when the item was there and is now deleted; deleting a missing item
     // succeeds with no change (false).
-    bool remove(const std::string& doc, const std::string& item, std::uint64_t base_version,
-                const std::string& session, const Actor& actor);
+    bool remove(const std::string& doc, const std::string& item, std::uint64_t base_version, const std::string& session,
+                const Actor& actor);
     bool hold(const std::string& doc, const std::string& item, const std::string& session, const Actor& actor);
     // Removes the hold when `session` and `user_id` placed it; true when removed.
-    bool release(const std::string& doc, const std::string& item, const std::string& session,
-                 std::int64_t user_id);
+    bool release(const std::string& doc, const std::string& item, const std::string& session, std::int64_t user_id);
     std::uint64_t replace(const std::string& doc, const std::vector<FreeValue>& items, const std::string& by);
     // The document's markup revision (its layer loaded on first use).
     std::uint64_t revision(const std::string& doc) { return layer_for(doc).rev; }

@@ -18,9 +18,13 @@ BookError book_refusal(std::string key, std::string message) {
     return BookError(BookError::Kind::Refused, message, said(std::move(key)));
 }
 
-BookError book_refusal(Said s, std::string message) { return BookError(BookError::Kind::Refused, message, std::move(s)); }
+BookError book_refusal(Said s, std::string message) {
+    return BookError(BookError::Kind::Refused, message, std::move(s));
+}
 
-BookError person_not_found() { return book_refusal("share.people.notFound", "no such person"); }
+BookError person_not_found() {
+    return book_refusal("share.people.notFound", "no such person");
+}
 
 std::size_t char_count(std::string_view text) {
     std::size_t n = 0;
@@ -63,10 +67,10 @@ Person* person_in(Book& book, std::int64_t id) {
 HashedPassword hash_new_password(std::string_view password) {
     if (password.size() > kPasswordMaxBytes)
         throw book_refusal(said_with_u64(said("share.people.passwordLong"), "count", kPasswordMaxBytes),
-                      "a password can have at most " + std::to_string(kPasswordMaxBytes) + " bytes");
+                           "a password can have at most " + std::to_string(kPasswordMaxBytes) + " bytes");
     if (char_count(password) < kPasswordMinChars)
         throw book_refusal(said_with_u64(said("share.people.passwordShort"), "count", kPasswordMinChars),
-                      "a password needs at least " + std::to_string(kPasswordMinChars) + " characters");
+                           "a password needs at least " + std::to_string(kPasswordMinChars) + " characters");
     try {
         return HashedPassword{argon2_hash_password(password)};
     } catch (const std::exception& e) {
@@ -81,8 +85,8 @@ std::string book_time_now() {
     std::tm tm{};
     ::gmtime_r(&secs, &tm);
     char buf[96];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms % 1000));
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms % 1000));
     return buf;
 }
 
@@ -94,7 +98,8 @@ std::int64_t add_person(BookStore& store, std::string_view login, std::string_vi
         throw book_refusal("share.people.nameRequired", "a person needs a sign-in name and a display name");
     for (const Person& p : store.book().people)
         if (same_login(p.login, l))
-            throw book_refusal(said_with_str(said("share.people.loginTaken"), "login", l), "somebody already signs in as " + l);
+            throw book_refusal(said_with_str(said("share.people.loginTaken"), "login", l),
+                               "somebody already signs in as " + l);
     std::int64_t id = 0;
     change(store, [&](Book& b) {
         id = take_next_id(b);

@@ -38,7 +38,9 @@ std::string describe(const Notice& n) {
     return s;
 }
 
-FreeValue item(const std::string& id, int x = 0) { return FreeValue{{"id", id}, {"x", x}}; }
+FreeValue item(const std::string& id, int x = 0) {
+    return FreeValue{{"id", id}, {"x", x}};
+}
 
 class Office {
 public:
@@ -53,7 +55,8 @@ public:
         Book& book = store.book();
         int id = 0;
         for (const Actor* a : {&alice, &bob, &rita, &vic})
-            book.people.push_back(Person{++id, a->display_name, a->display_name, a->role, "", false, "t" + std::to_string(id)});
+            book.people.push_back(
+                Person{++id, a->display_name, a->display_name, a->role, "", false, "t" + std::to_string(id)});
         book.devices.push_back(Device{10, "laptop", "", "t", std::nullopt, false});
         book.devices.push_back(Device{11, "old", "", "t", std::nullopt, true});
         book.next_id = 11;
@@ -110,41 +113,42 @@ void play(Office& office, const std::vector<Step>& steps) {
 TEST(Engine, WhoMayRunWhat) {
     Office office;
     const Bytes pdf = office.pdf();
-    play(office, {
-        {&vic, cmd::Whoami{}, "ok:whoami", {}},
-        {&vic, cmd::ListDocuments{}, "ok:documents", {}},
-        {&vic, cmd::OpenDocument{"d1"}, "ok:document", {}},
-        {&vic, cmd::AddDocument{"x.pdf", pdf}, "share.library.editorsOnly", {}},
-        {&rita, cmd::AddDocument{"x.pdf", pdf}, "share.library.editorsOnly", {}},
-        {&rita, cmd::SaveDocument{"d1", 1, pdf}, "share.library.editorsOnly", {}},
-        {&rita, cmd::CheckOut{"d1", 1, "r1"}, "share.library.editorsOnly", {}},
-        {&vic, cmd::CheckIn{"d1", 1, pdf, {}, "v1"}, "share.library.editorsOnly", {}},
-        {&vic, cmd::RestoreVersion{"d1", 1, 1, "v1"}, "share.library.editorsOnly", {}},
-        {&vic, cmd::SeedMarkup{"d1", {item("m1")}}, "ok:markup", {"markup_changed d1 r1"}},
-        {&vic, cmd::PutMarkup{"d1", "m1", 1, item("m1", 2), "v1"}, "share.markup.viewersCannot", {}},
-        {&vic, cmd::HoldMarkup{"d1", "m1", "v1"}, "share.markup.viewersCannot", {}},
-        {&vic, cmd::DeleteMarkup{"d1", "m1", 1, "v1"}, "share.markup.viewersCannot", {}},
-        {&rita, cmd::HoldMarkup{"d1", "m1", "r1"}, "ok:done", {"holds_changed d1"}},
-        {&rita, cmd::PutMarkup{"d1", "m1", 1, item("m1", 2), "r1"}, "ok:mark_item", {"markup_changed d1 r2"}},
-        {&vic, cmd::ReleaseMarkup{"d1", "m1", "r1"}, "ok:done", {}},  // another person's hold stays
-        {&rita, cmd::ReleaseMarkup{"d1", "m1", "r1"}, "ok:done", {"holds_changed d1"}},
-        {&alice, cmd::AddDocument{"x.pdf", pdf}, "ok:saved", {"library_changed"}},
-        {&alice, cmd::OpenDocument{"d9"}, "share.library.notFound", {}},
-        {&vic, cmd::ListHistory{"d3"}, "ok:history", {}},
-        {&vic, cmd::OpenVersion{"d3", 1}, "ok:version", {}},
-        {&vic, cmd::Describe{}, "ok:office", {}},
-    });
+    play(office,
+         {
+             {&vic, cmd::Whoami{}, "ok:whoami", {}},
+             {&vic, cmd::ListDocuments{}, "ok:documents", {}},
+             {&vic, cmd::OpenDocument{"d1"}, "ok:document", {}},
+             {&vic, cmd::AddDocument{"x.pdf", pdf}, "share.library.editorsOnly", {}},
+             {&rita, cmd::AddDocument{"x.pdf", pdf}, "share.library.editorsOnly", {}},
+             {&rita, cmd::SaveDocument{"d1", 1, pdf}, "share.library.editorsOnly", {}},
+             {&rita, cmd::CheckOut{"d1", 1, "r1"}, "share.library.editorsOnly", {}},
+             {&vic, cmd::CheckIn{"d1", 1, pdf, {}, "v1"}, "share.library.editorsOnly", {}},
+             {&vic, cmd::RestoreVersion{"d1", 1, 1, "v1"}, "share.library.editorsOnly", {}},
+             {&vic, cmd::SeedMarkup{"d1", {item("m1")}}, "ok:markup", {"markup_changed d1 r1"}},
+             {&vic, cmd::PutMarkup{"d1", "m1", 1, item("m1", 2), "v1"}, "share.markup.viewersCannot", {}},
+             {&vic, cmd::HoldMarkup{"d1", "m1", "v1"}, "share.markup.viewersCannot", {}},
+             {&vic, cmd::DeleteMarkup{"d1", "m1", 1, "v1"}, "share.markup.viewersCannot", {}},
+             {&rita, cmd::HoldMarkup{"d1", "m1", "r1"}, "ok:done", {"holds_changed d1"}},
+             {&rita, cmd::PutMarkup{"d1", "m1", 1, item("m1", 2), "r1"}, "ok:mark_item", {"markup_changed d1 r2"}},
+             {&vic, cmd::ReleaseMarkup{"d1", "m1", "r1"}, "ok:done", {}},  // another person's hold stays
+             {&rita, cmd::ReleaseMarkup{"d1", "m1", "r1"}, "ok:done", {"holds_changed d1"}},
+             {&alice, cmd::AddDocument{"x.pdf", pdf}, "ok:saved", {"library_changed"}},
+             {&alice, cmd::OpenDocument{"d9"}, "share.library.notFound", {}},
+             {&vic, cmd::ListHistory{"d3"}, "ok:history", {}},
+             {&vic, cmd::OpenVersion{"d3", 1}, "ok:version", {}},
+             {&vic, cmd::Describe{}, "ok:office", {}},
+         });
 }
 
 TEST(Engine, WithoutALibraryTheRoleIsCheckedFirst) {
     Office office(false);
     const Bytes pdf = office.pdf();
     play(office, {
-        {&rita, cmd::AddDocument{"x.pdf", pdf}, "share.library.editorsOnly", {}},
-        {&alice, cmd::AddDocument{"x.pdf", pdf}, "share.library.none", {}},
-        {&vic, cmd::ListDocuments{}, "share.library.none", {}},
-        {&vic, cmd::Markup{"d1", 0}, "share.library.none", {}},
-    });
+                     {&rita, cmd::AddDocument{"x.pdf", pdf}, "share.library.editorsOnly", {}},
+                     {&alice, cmd::AddDocument{"x.pdf", pdf}, "share.library.none", {}},
+                     {&vic, cmd::ListDocuments{}, "share.library.none", {}},
+                     {&vic, cmd::Markup{"d1", 0}, "share.library.none", {}},
+                 });
     const auto office_info = std::get<resp::Office>(std::get<Response>(office.run(vic, cmd::Describe{}))).office;
     EXPECT_EQ(office_info.office, "hostbox");
     EXPECT_EQ(office_info.server, "hostbox");
@@ -155,28 +159,29 @@ TEST(Engine, WithoutALibraryTheRoleIsCheckedFirst) {
 TEST(Engine, CheckOutsBelongToTheSessionAndThePerson) {
     Office office;
     const Bytes pdf = office.pdf();
-    play(office, {
-        {&alice, cmd::CheckOut{"d1", 1, "a1"}, "ok:saved", {"checkout_changed d1 by Alice"}},
-        {&alice, cmd::CheckOut{"d1", 1, "a1"}, "ok:saved", {}},
-        {&alice, cmd::CheckOut{"d1", 1, "a2"}, "share.checkout.busy", {}},
-        {&bob, cmd::CheckOut{"d1", 1, "b1"}, "share.checkout.busy", {}},
-        {&bob, cmd::CheckOut{"d1", 1, "a1"}, "share.checkout.busy", {}},
-        {&bob, cmd::RenewCheckOut{"d1", "a1"}, "share.checkout.busy", {}},
-        {&bob, cmd::CancelCheckOut{"d1", "a1"}, "ok:done", {}},
-        {&bob, cmd::CheckIn{"d1", 1, pdf, {}, "a1"}, "share.checkout.busy", {}},
-        {&bob, cmd::RestoreVersion{"d1", 1, 1, "a1"}, "share.checkout.busy", {}},
-        {&bob, cmd::PutMarkup{"d1", "m1", 0, item("m1"), "a1"}, "share.checkout.busy", {}},
-        {&bob, cmd::SaveDocument{"d1", 1, pdf}, "share.checkout.busy", {}},
-        {&vic, cmd::PutMarkup{"d1", "m1", 0, item("m1"), "v1"}, "share.checkout.busy", {}},
-        {&alice, cmd::SaveDocument{"d1", 1, pdf}, "ok:saved", {"document_changed d1 v2 by Alice"}},
-        {&alice, cmd::PutMarkup{"d1", "m1", 0, item("m1"), "a1"}, "ok:mark_item", {"markup_changed d1 r1"}},
-        {&alice, cmd::PutMarkup{"d1", "m2", 0, item("m2"), "a2"}, "share.checkout.busy", {}},
-        {&bob, cmd::RenewCheckOut{"d1", "b1"}, "share.checkout.busy", {}},
-        {&alice, cmd::RenewCheckOut{"d1", "a1"}, "ok:done", {}},
-        {&bob, cmd::RenewCheckOut{"d2", "b1"}, "share.checkout.lapsed", {}},
-        {&alice, cmd::CancelCheckOut{"d1", "a1"}, "ok:done", {"checkout_changed d1 by -"}},
-        {&bob, cmd::CheckOut{"d1", 2, "b2"}, "ok:saved", {"checkout_changed d1 by Bob"}},
-    });
+    play(office,
+         {
+             {&alice, cmd::CheckOut{"d1", 1, "a1"}, "ok:saved", {"checkout_changed d1 by Alice"}},
+             {&alice, cmd::CheckOut{"d1", 1, "a1"}, "ok:saved", {}},
+             {&alice, cmd::CheckOut{"d1", 1, "a2"}, "share.checkout.busy", {}},
+             {&bob, cmd::CheckOut{"d1", 1, "b1"}, "share.checkout.busy", {}},
+             {&bob, cmd::CheckOut{"d1", 1, "a1"}, "share.checkout.busy", {}},
+             {&bob, cmd::RenewCheckOut{"d1", "a1"}, "share.checkout.busy", {}},
+             {&bob, cmd::CancelCheckOut{"d1", "a1"}, "ok:done", {}},
+             {&bob, cmd::CheckIn{"d1", 1, pdf, {}, "a1"}, "share.checkout.busy", {}},
+             {&bob, cmd::RestoreVersion{"d1", 1, 1, "a1"}, "share.checkout.busy", {}},
+             {&bob, cmd::PutMarkup{"d1", "m1", 0, item("m1"), "a1"}, "share.checkout.busy", {}},
+             {&bob, cmd::SaveDocument{"d1", 1, pdf}, "share.checkout.busy", {}},
+             {&vic, cmd::PutMarkup{"d1", "m1", 0, item("m1"), "v1"}, "share.checkout.busy", {}},
+             {&alice, cmd::SaveDocument{"d1", 1, pdf}, "ok:saved", {"document_changed d1 v2 by Alice"}},
+             {&alice, cmd::PutMarkup{"d1", "m1", 0, item("m1"), "a1"}, "ok:mark_item", {"markup_changed d1 r1"}},
+             {&alice, cmd::PutMarkup{"d1", "m2", 0, item("m2"), "a2"}, "share.checkout.busy", {}},
+             {&bob, cmd::RenewCheckOut{"d1", "b1"}, "share.checkout.busy", {}},
+             {&alice, cmd::RenewCheckOut{"d1", "a1"}, "ok:done", {}},
+             {&bob, cmd::RenewCheckOut{"d2", "b1"}, "share.checkout.lapsed", {}},
+             {&alice, cmd::CancelCheckOut{"d1", "a1"}, "ok:done", {"checkout_changed d1 by -"}},
+             {&bob, cmd::CheckOut{"d1", 2, "b2"}, "ok:saved", {"checkout_changed d1 by Bob"}},
+         });
     const auto row = std::get<resp::Saved>(std::get<Response>(office.run(bob, cmd::CheckOut{"d1", 2, "b2"}))).row;
     EXPECT_EQ(row.checked_out_by, std::optional<std::string>("Bob"));
 }
@@ -192,10 +197,10 @@ TEST(Engine, ACheckOutLapsesAfter120SecondsWhenSomethingLooksAtIt) {
                   {&alice, cmd::RenewCheckOut{"d1", "a1"}, "ok:done", {}}});
     office.advance(120s);
     play(office, {
-        {&vic, cmd::OpenDocument{"d1"}, "ok:document", {"checkout_changed d1 by -"}},
-        {&alice, cmd::RenewCheckOut{"d1", "a1"}, "share.checkout.lapsed", {}},
-        {&bob, cmd::CheckOut{"d1", 1, "b1"}, "ok:saved", {"checkout_changed d1 by Bob"}},
-    });
+                     {&vic, cmd::OpenDocument{"d1"}, "ok:document", {"checkout_changed d1 by -"}},
+                     {&alice, cmd::RenewCheckOut{"d1", "a1"}, "share.checkout.lapsed", {}},
+                     {&bob, cmd::CheckOut{"d1", 1, "b1"}, "ok:saved", {"checkout_changed d1 by Bob"}},
+                 });
     office.advance(120s);
     play(office, {{&vic, cmd::ListDocuments{}, "ok:documents", {"checkout_changed d1 by -"}}});
 }
@@ -203,29 +208,37 @@ TEST(Engine, ACheckOutLapsesAfter120SecondsWhenSomethingLooksAtIt) {
 TEST(Engine, CheckInAndRestoreQueueTheirNoticesInOrder) {
     Office office;
     const Bytes pdf = office.pdf();
-    play(office, {
-        {&alice, cmd::SeedMarkup{"d1", {item("m1"), item("m2")}}, "ok:markup", {"markup_changed d1 r1"}},
-        {&alice, cmd::CheckOut{"d1", 1, "a1"}, "ok:saved", {"checkout_changed d1 by Alice"}},
-        {&alice, cmd::CheckIn{"d1", 1, pdf, {item("m1", 5)}, "a1"}, "ok:saved",
-         {"document_changed d1 v2 by Alice", "markup_changed d1 r2", "checkout_changed d1 by -"}},
-        // Nobody holds d2: a check-in is a save that also replaces the markup.
-        {&bob, cmd::CheckIn{"d2", 1, pdf, {item("k")}, "b1"}, "ok:saved",
-         {"document_changed d2 v2 by Bob", "markup_changed d2 r1"}},
-        {&alice, cmd::CheckOut{"d1", 2, "a2"}, "ok:saved", {"checkout_changed d1 by Alice"}},
-        {&alice, cmd::RestoreVersion{"d1", 2, 2, "a2"}, "ok:saved", {}},
-        {&alice, cmd::RestoreVersion{"d1", 1, 1, "a2"}, "share.checkout.newerBy", {}},
-        {&alice, cmd::RestoreVersion{"d1", 1, 2, "a2"}, "ok:saved",
-         {"markup_changed d1 r3", "checkout_changed d1 by -", "document_changed d1 v3 by Alice"}},
-        {&bob, cmd::SaveDocument{"d1", 2, pdf}, "share.library.staleBy", {}},
-        // Markup too large for a check-in is refused before the new version is written.
-        {&bob, cmd::CheckIn{"d1", 3, pdf, {FreeValue{{"id", "big"}, {"p", std::string(kMarkupItemLimit, 'x')}}}, "b1"},
-         "share.markup.tooLarge", {}},
-        {&bob, cmd::OpenVersion{"d1", 3}, "ok:version", {}},
-        {&bob, cmd::OpenVersion{"d1", 7}, "share.history.gone", {}},
-    });
+    play(office,
+         {
+             {&alice, cmd::SeedMarkup{"d1", {item("m1"), item("m2")}}, "ok:markup", {"markup_changed d1 r1"}},
+             {&alice, cmd::CheckOut{"d1", 1, "a1"}, "ok:saved", {"checkout_changed d1 by Alice"}},
+             {&alice,
+              cmd::CheckIn{"d1", 1, pdf, {item("m1", 5)}, "a1"},
+              "ok:saved",
+              {"document_changed d1 v2 by Alice", "markup_changed d1 r2", "checkout_changed d1 by -"}},
+             // Nobody holds d2: a check-in is a save that also replaces the markup.
+             {&bob,
+              cmd::CheckIn{"d2", 1, pdf, {item("k")}, "b1"},
+              "ok:saved",
+              {"document_changed d2 v2 by Bob", "markup_changed d2 r1"}},
+             {&alice, cmd::CheckOut{"d1", 2, "a2"}, "ok:saved", {"checkout_changed d1 by Alice"}},
+             {&alice, cmd::RestoreVersion{"d1", 2, 2, "a2"}, "ok:saved", {}},
+             {&alice, cmd::RestoreVersion{"d1", 1, 1, "a2"}, "share.checkout.newerBy", {}},
+             {&alice,
+              cmd::RestoreVersion{"d1", 1, 2, "a2"},
+              "ok:saved",
+              {"markup_changed d1 r3", "checkout_changed d1 by -", "document_changed d1 v3 by Alice"}},
+             {&bob, cmd::SaveDocument{"d1", 2, pdf}, "share.library.staleBy", {}},
+             // Markup too large for a check-in is refused before the new version is written.
+             {&bob,
+              cmd::CheckIn{"d1", 3, pdf, {FreeValue{{"id", "big"}, {"p", std::string(kMarkupItemLimit, 'x')}}}, "b1"},
+              "share.markup.tooLarge",
+              {}},
+             {&bob, cmd::OpenVersion{"d1", 3}, "ok:version", {}},
+             {&bob, cmd::OpenVersion{"d1", 7}, "share.history.gone", {}},
+         });
     // The restored version came back with the markup it had.
-    const auto state =
-        std::get<resp::Markup>(std::get<Response>(office.run(bob, cmd::Markup{"d1", 0}))).state;
+    const auto state = std::get<resp::Markup>(std::get<Response>(office.run(bob, cmd::Markup{"d1", 0}))).state;
     ASSERT_EQ(state.items.size(), 2u);
     EXPECT_EQ(state.items[0].id, "m1");
     EXPECT_EQ(state.items[0].value, item("m1"));
@@ -239,25 +252,27 @@ TEST(Engine, CheckInAndRestoreQueueTheirNoticesInOrder) {
 
 TEST(Engine, MarkupHoldsBelongToTheSessionAndThePerson) {
     Office office;
-    play(office, {
-        {&alice, cmd::HoldMarkup{"d1", "m1", "a1"}, "ok:done", {"holds_changed d1"}},
-        {&alice, cmd::HoldMarkup{"d1", "m1", "a1"}, "ok:done", {}},
-        {&alice, cmd::HoldMarkup{"d1", "m1", "a2"}, "share.markup.busy", {}},
-        {&bob, cmd::HoldMarkup{"d1", "m1", "a1"}, "share.markup.busy", {}},
-        {&bob, cmd::PutMarkup{"d1", "m1", 0, item("m1"), "a1"}, "share.markup.busy", {}},
-        {&bob, cmd::ReleaseMarkup{"d1", "m1", "a1"}, "ok:done", {}},
-        {&alice, cmd::PutMarkup{"d1", "m1", 0, item("m1"), "a1"}, "ok:mark_item", {"markup_changed d1 r1"}},
-        {&bob, cmd::PutMarkup{"d1", "m1", 0, item("m1", 1), "b1"}, "share.markup.busy", {}},
-        {&bob, cmd::DeleteMarkup{"d1", "nothing", 0, "b1"}, "ok:done", {}},
-        {&bob, cmd::HoldMarkup{"d2", "m1", "b1"}, "ok:done", {"holds_changed d2"}},
-    });
+    play(office,
+         {
+             {&alice, cmd::HoldMarkup{"d1", "m1", "a1"}, "ok:done", {"holds_changed d1"}},
+             {&alice, cmd::HoldMarkup{"d1", "m1", "a1"}, "ok:done", {}},
+             {&alice, cmd::HoldMarkup{"d1", "m1", "a2"}, "share.markup.busy", {}},
+             {&bob, cmd::HoldMarkup{"d1", "m1", "a1"}, "share.markup.busy", {}},
+             {&bob, cmd::PutMarkup{"d1", "m1", 0, item("m1"), "a1"}, "share.markup.busy", {}},
+             {&bob, cmd::ReleaseMarkup{"d1", "m1", "a1"}, "ok:done", {}},
+             {&alice, cmd::PutMarkup{"d1", "m1", 0, item("m1"), "a1"}, "ok:mark_item", {"markup_changed d1 r1"}},
+             {&bob, cmd::PutMarkup{"d1", "m1", 0, item("m1", 1), "b1"}, "share.markup.busy", {}},
+             {&bob, cmd::DeleteMarkup{"d1", "nothing", 0, "b1"}, "ok:done", {}},
+             {&bob, cmd::HoldMarkup{"d2", "m1", "b1"}, "ok:done", {"holds_changed d2"}},
+         });
     office.advance(60s);
-    play(office, {
-        {&bob, cmd::PutMarkup{"d1", "m1", 0, item("m1", 1), "b2"}, "share.markup.staleBy", {}},
-        {&bob, cmd::PutMarkup{"d1", "m1", 1, item("m1", 1), "b2"}, "ok:mark_item", {"markup_changed d1 r2"}},
-        {&alice, cmd::HoldMarkup{"d1", "m1", "a1"}, "ok:done", {"holds_changed d1"}},
-        {&bob, cmd::HoldMarkup{"d2", "m2", "b2"}, "ok:done", {"holds_changed d2"}},
-    });
+    play(office,
+         {
+             {&bob, cmd::PutMarkup{"d1", "m1", 0, item("m1", 1), "b2"}, "share.markup.staleBy", {}},
+             {&bob, cmd::PutMarkup{"d1", "m1", 1, item("m1", 1), "b2"}, "ok:mark_item", {"markup_changed d1 r2"}},
+             {&alice, cmd::HoldMarkup{"d1", "m1", "a1"}, "ok:done", {"holds_changed d1"}},
+             {&bob, cmd::HoldMarkup{"d2", "m2", "b2"}, "ok:done", {"holds_changed d2"}},
+         });
     // Alice's last connection ends: her hold goes, Bob's stay.
     office.engine().release_session_holds(alice.user_id);
     EXPECT_EQ(office.news(), std::vector<std::string>{"holds_changed d1"});
@@ -268,10 +283,10 @@ TEST(Engine, MarkupHoldsBelongToTheSessionAndThePerson) {
 TEST(Engine, ThePersonsLastConnectionEndsTheirCheckOuts) {
     Office office;
     play(office, {
-        {&alice, cmd::CheckOut{"d1", 1, "a1"}, "ok:saved", {"checkout_changed d1 by Alice"}},
-        {&alice, cmd::CheckOut{"d2", 1, "a2"}, "ok:saved", {"checkout_changed d2 by Alice"}},
-        {&bob, cmd::HoldMarkup{"d1", "m", "b1"}, "share.checkout.busy", {}},
-    });
+                     {&alice, cmd::CheckOut{"d1", 1, "a1"}, "ok:saved", {"checkout_changed d1 by Alice"}},
+                     {&alice, cmd::CheckOut{"d2", 1, "a2"}, "ok:saved", {"checkout_changed d2 by Alice"}},
+                     {&bob, cmd::HoldMarkup{"d1", "m", "b1"}, "share.checkout.busy", {}},
+                 });
     office.engine().release_session_holds(bob.user_id);
     EXPECT_TRUE(office.news().empty());
     office.engine().release_session_holds(alice.user_id);
@@ -388,10 +403,11 @@ TEST(Engine, ADiskChangeFoundDuringASaveIsAnnounced) {
     Office office;
     office.news();
     test::qpdf_empty(office.lib() / "appeared.pdf");
-    play(office, {{&alice, cmd::SaveDocument{"d1", 1, office.pdf()}, "ok:saved",
+    play(office, {{&alice,
+                   cmd::SaveDocument{"d1", 1, office.pdf()},
+                   "ok:saved",
                    {"library_changed", "document_changed d1 v2 by Alice"}}});
 }
-
 
 TEST(Engine, CompletedWritesAreAnnouncedWhenALaterStepFails) {
     Office office;
@@ -399,7 +415,9 @@ TEST(Engine, CompletedWritesAreAnnouncedWhenALaterStepFails) {
     // The markup layer of d1 cannot be written: the check-in's new version stays and is announced.
     play(office, {{&alice, cmd::CheckOut{"d1", 1, "a1"}, "ok:saved", {"checkout_changed d1 by Alice"}}});
     fs::create_directories(state / "markup" / "d1.json.saving" / "x");
-    play(office, {{&alice, cmd::CheckIn{"d1", 1, office.pdf(), {item("m")}, "a1"}, "share.err.internal",
+    play(office, {{&alice,
+                   cmd::CheckIn{"d1", 1, office.pdf(), {item("m")}, "a1"},
+                   "share.err.internal",
                    {"document_changed d1 v2 by Alice"}}});
     EXPECT_EQ(office.engine().library()->index().docs.at("d1").version, 2u);
     // The index cannot be written: an added document is still answered and announced,
@@ -414,16 +432,15 @@ TEST(Engine, CompletedWritesAreAnnouncedWhenALaterStepFails) {
     EXPECT_TRUE(fs::exists(office.lib() / "new.pdf"));
 }
 
-
 TEST(Engine, OpensWithoutTheLibraryItsBookNamesWhenThatFolderIsGone) {
     Scratch scratch;
     BookStore store = BookStore::load(scratch.path() / "office");
     set_library(store.book(), (scratch.path() / "deleted").string());
     store.save();
     const auto ms = [] {
-        return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                              std::chrono::system_clock::now().time_since_epoch())
-                                              .count());
+        return static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count());
     };
     const std::uint64_t before = ms();
     testing::internal::CaptureStderr();

@@ -122,7 +122,8 @@ TEST_F(LibraryFolder, ChangesOnDiskRaiseVersionsOrMakeNewIds) {
     EXPECT_EQ(lib.read_history("d2").back().kind, "disk");
     EXPECT_FALSE(lib.index().docs.at("d2").updated_by.has_value());
     // The same size and time with other bytes: not seen.
-    sh("cd " + quote(lib_.string()) + " && cp -p b.pdf keep && printf X | dd of=b.pdf bs=1 seek=20 conv=notrunc 2>/dev/null"
+    sh("cd " + quote(lib_.string()) +
+       " && cp -p b.pdf keep && printf X | dd of=b.pdf bs=1 seek=20 conv=notrunc 2>/dev/null"
        " && touch -r keep b.pdf && rm keep");
     EXPECT_FALSE(lib.rescan());
     // A rename, even of the letter case alone, is a new document.
@@ -180,9 +181,10 @@ TEST_F(LibraryFolder, StoredFilesAreWhatPythonWrites) {
     lib.save_document_version("d2", 1, pdf_, "Zoë", SaveDetails{"save", std::nullopt, std::nullopt});
     const fs::path state = lib_ / ".vellumo-share";
     for (const fs::path& file : {state / "index.json", state / "history" / "d2.json", state / "history" / "d1.json"}) {
-        const std::string python = sh("python3 -c 'import json,sys; sys.stdout.write(json.dumps(json.load(open(sys.argv[1], "
-                                      "encoding=\"utf-8\")), indent=2, ensure_ascii=False))' " +
-                                      quote(file.string()));
+        const std::string python =
+            sh("python3 -c 'import json,sys; sys.stdout.write(json.dumps(json.load(open(sys.argv[1], "
+               "encoding=\"utf-8\")), indent=2, ensure_ascii=False))' " +
+               quote(file.string()));
         EXPECT_EQ(test::file_text(file), python) << file;
     }
 }
@@ -303,9 +305,9 @@ TEST_F(LibraryFolder, LinksInTheLibraryAreNeverFollowed) {
 }
 
 TEST_F(LibraryFolder, WritesGoThroughAnExclusiveHiddenFileThatIsFlushedAndRenamed) {
-    const std::string trace = sh("strace -f -qq -e trace=openat,rename,renameat,renameat2,fsync " +
-                                 quote(VELLUMO_LIBRARY_TOOL) + " save " + quote(lib_.string()) + " " +
-                                 quote((scratch_.path() / "v.pdf").string()) + " 1 2>&1 >/dev/null");
+    const std::string trace =
+        sh("strace -f -qq -e trace=openat,rename,renameat,renameat2,fsync " + quote(VELLUMO_LIBRARY_TOOL) + " save " +
+           quote(lib_.string()) + " " + quote((scratch_.path() / "v.pdf").string()) + " 1 2>&1 >/dev/null");
     for (const std::string name : {"Sub/c.pdf", "index.json", "d1.json"}) {
         const std::string file = name.substr(name.rfind('/') + 1);
         const std::string temp = "\"." + file + ".vellumo-saving\"";
@@ -322,9 +324,9 @@ TEST_F(LibraryFolder, WritesGoThroughAnExclusiveHiddenFileThatIsFlushedAndRename
 TEST_F(LibraryFolder, KilledSavesLoseNothingThatWasAnsweredAsSaved) {
     std::uint64_t answered = 1;
     for (int round = 0; round < 6; ++round) {
-        const std::string out =
-            sh("(timeout -s KILL 0." + std::to_string(3 + round) + " " + quote(VELLUMO_LIBRARY_TOOL) + " save " +
-               quote(lib_.string()) + " " + quote((scratch_.path() / "v.pdf").string()) + " 1000000) 2>/dev/null || true");
+        const std::string out = sh("(timeout -s KILL 0." + std::to_string(3 + round) + " " +
+                                   quote(VELLUMO_LIBRARY_TOOL) + " save " + quote(lib_.string()) + " " +
+                                   quote((scratch_.path() / "v.pdf").string()) + " 1000000) 2>/dev/null || true");
         std::istringstream lines(out);
         std::string word;
         std::uint64_t v = 0;
@@ -339,12 +341,12 @@ TEST_F(LibraryFolder, KilledSavesLoseNothingThatWasAnsweredAsSaved) {
     EXPECT_GT(answered, 1u);
 }
 
-
 TEST_F(LibraryFolder, DeepTreesAndLinkLoopsAreBounded) {
     // 300 folders deep: the scan stops at its depth budget and keeps what it knew.
     std::string deep = "deep";
     for (int i = 0; i < 300; ++i) deep += "/f";
-    sh("cd " + quote(lib_.string()) + " && mkdir -p " + deep + " && qpdf --empty " + deep + "/x.pdf"
+    sh("cd " + quote(lib_.string()) + " && mkdir -p " + deep + " && qpdf --empty " + deep +
+       "/x.pdf"
        " && qpdf --empty deep/f/y.pdf && ln -s .. deep/f/up && ln -s deep deep/f/f2");
     Library lib = Library::open(lib_);
     std::vector<std::string> paths;

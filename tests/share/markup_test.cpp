@@ -17,7 +17,9 @@ const Actor ann{1, "Ann", Role::Editor, false};
 const Actor ben{2, "Ben", Role::Reviewer, false};
 const Actor val{3, "Val", Role::Viewer, false};
 
-FreeValue item(const std::string& id, int x = 0) { return FreeValue{{"id", id}, {"x", x}}; }
+FreeValue item(const std::string& id, int x = 0) {
+    return FreeValue{{"id", id}, {"x", x}};
+}
 
 std::string key_of(const std::function<void()>& f) {
     try {
@@ -38,10 +40,10 @@ protected:
 };
 
 TEST_F(Markup, WhatAClientIsSentSinceARevision) {
-    store.put("d1", "a", 0, item("a"), "s", ann);           // rev 1
-    store.put("d1", "b", 0, item("b"), "s", ann);           // rev 2
-    store.remove("d1", "a", 1, "s", ann);                    // rev 3
-    store.put("d1", "c", 0, item("c"), "s", ann);           // rev 4
+    store.put("d1", "a", 0, item("a"), "s", ann);  // rev 1
+    store.put("d1", "b", 0, item("b"), "s", ann);  // rev 2
+    store.remove("d1", "a", 1, "s", ann);          // rev 3
+    store.put("d1", "c", 0, item("c"), "s", ann);  // rev 4
     struct Row {
         std::uint64_t since;
         bool full;
@@ -159,7 +161,10 @@ TEST_F(Markup, StaleChangesNameTheLastWriterOrSomeone) {
         EXPECT_EQ(e.message, "Ann changed this at the same time \u2014 their version has been kept");
     }
     fs::create_directories(layer("d5").parent_path());
-    { std::ofstream(layer("d5")) << R"({"seeded":true,"rev":3,"items":{"q":{"version":2,"rev":3,"value":{"id":"q"}}},"deleted":{}})"; }
+    {
+        std::ofstream(layer("d5"))
+            << R"({"seeded":true,"rev":3,"items":{"q":{"version":2,"rev":3,"value":{"id":"q"}}},"deleted":{}})";
+    }
     EXPECT_EQ(key_of([&] { store.remove("d5", "q", 1, "s", ann); }), "share.markup.stale");
     // Deleting what is not there changes nothing and writes nothing.
     const auto before = fs::last_write_time(layer("d5"));
@@ -201,7 +206,6 @@ TEST_F(Markup, AFailedSaveChangesNothingInMemory) {
     EXPECT_EQ(key_of([&] { store.put("d7", "a", 0, item("a"), "s", ann); }), "share.err.internal");
     EXPECT_TRUE(fs::is_directory(layer("d7")));
 }
-
 
 TEST_F(Markup, LayerFilesArePrivateAndNeverWrittenThroughALink) {
     store.put("d1", "a", 0, item("a"), "s", ann);

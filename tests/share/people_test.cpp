@@ -1,7 +1,7 @@
 // The office book's people and computers: trimming and logins, password rules,
 // sign-in outcomes, changes whose save fails, ids, computers, orders and labels.
-#include "library_helpers.hpp"
 #include "office/people.hpp"
+#include "library_helpers.hpp"
 #include "pairing/hashing.hpp"
 
 #include <gtest/gtest.h>
@@ -110,8 +110,8 @@ TEST_F(People, AChangeWhoseSaveFailsLeavesTheBookAsItWas) {
         EXPECT_TRUE(ce.message.starts_with("io: ")) << ce.message;
         EXPECT_EQ(ce.said.params.at("detail"), ce.message);
     }
-    const CommandError refused =
-        command_error_from_book_error(BookError(BookError::Kind::Refused, "no such person", said("share.people.notFound")));
+    const CommandError refused = command_error_from_book_error(
+        BookError(BookError::Kind::Refused, "no such person", said("share.people.notFound")));
     EXPECT_EQ(refused.kind, CommandError::Kind::Invalid);
     EXPECT_EQ(refused.said.key, "share.people.notFound");
 }
@@ -143,15 +143,17 @@ TEST_F(People, ComputersAndIdsAndTheStoredFile) {
     EXPECT_EQ(ids, (std::vector<std::int64_t>{3, 5, 1}));
     // office.json is what Python's json writes, and the revoked computer stays in it.
     const fs::path file = scratch.path() / "office" / "office.json";
-    const std::string python = test::sh("python3 -c 'import json,sys; sys.stdout.write(json.dumps(json.load(open(sys.argv[1], "
-                                        "encoding=\"utf-8\")), indent=2, ensure_ascii=False))' " +
-                                        quote(file.string()));
+    const std::string python = test::sh(
+        "python3 -c 'import json,sys; sys.stdout.write(json.dumps(json.load(open(sys.argv[1], "
+        "encoding=\"utf-8\")), indent=2, ensure_ascii=False))' " +
+        quote(file.string()));
     EXPECT_EQ(test::file_text(file), python);
     EXPECT_NE(python.find("\"revoked\": true"), std::string::npos);
 }
 
 TEST_F(People, AHashMadeByTheArgon2ToolSignsIn) {
-    const std::string phc = test::sh("printf '%s' 'tool made pw' | argon2 somesaltsomesalt -id -t 2 -k 19456 -p 1 -l 32 -e");
+    const std::string phc =
+        test::sh("printf '%s' 'tool made pw' | argon2 somesaltsomesalt -id -t 2 -k 19456 -p 1 -l 32 -e");
     add_person(store, "tim", "Tim", Role::Editor, HashedPassword{phc.substr(0, phc.find('\n'))});
     const SignInTicket ticket = sign_in_ticket(store.book(), "tim");
     EXPECT_EQ(settle_sign_in(store.book(), ticket, verify_ticket(ticket, "tool made pw")), SignIn::Ok);
