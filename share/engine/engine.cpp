@@ -1,5 +1,7 @@
 #include "engine/engine.hpp"
 
+#include "office/people.hpp"
+
 #include <iostream>
 #include <type_traits>
 
@@ -153,9 +155,7 @@ std::optional<CommandError> Engine::set_library_folder(const std::optional<fs::p
         book_.save();
     } catch (const BookError& e) {
         book_.book() = before;
-        if (e.kind() == BookError::Kind::Refused && e.said())
-            return CommandError{CommandError::Kind::Invalid, *e.said(), e.what(), {}};
-        return internal_command_error(e.what());
+        return command_error_from_book_error(e);
     } catch (const std::invalid_argument& e) {
         book_.book() = before;
         return internal_command_error(e.what());
