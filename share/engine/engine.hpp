@@ -1,0 +1,136 @@
+// The host's office state and the twenty office commands run on it.
+//
+// One Engine per hosted office, made by the application's sharing service when the
+// first sharing command needs it and kept for the rest of the run. It holds the
+// office book, the open library with its markup store, the check-outs and the ring
+// of the last 4,096 notices, behind one mutex (lock()). Every member function but
+// news_counter() expects the caller to hold that mutex; news_counter() is an atomic
+// read for the connection sessions and the news thread.
+//
+// Who may do what: add, save, check out, check in and restore are for editors;
+// the markup store refuses viewers the markup changes. A check-out and a markup hold
+// belong to the session text that the client chose and to the person who made them:
+// renew, cancel, check-in, restore, release and changes under a hold need both, so a
+// session text copied from a notice gains nothing.
+//
+// Changing the library folder ends every check-out (each announced) and keeps ids
+// from repeating: the new library hands out ids above every id of the folders used
+// before in this run.
+//
+// Clocks are injectable so that tests can let leases and holds lapse.
+#pragma once
+
+#include "library/library.hpp"
+#include "markup/store.hpp"
+#include "protocol/actor.hpp"
+#include "protocol/command.hpp"
+#include "protocol/command_error.hpp"
+#include "protocol/notice.hpp"
+#include "protocol/response.hpp"
+#include "store/book_store.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace vellumo::share {
+
+inline constexpr std::size_t kNoticeRingCapacity = 4096;
+inline constexpr std::chrono::seconds kCheckoutLease{120};
+// A listing reuses a rescan younger than this, so a client cannot keep the lock busy.
+inline constexpr std::chrono::milliseconds kListingRescanReuse{1000};
+
+struct EngineClock {
+    std::function<std::chrono::steady_clock::time_point()> steady;  // leases and holds
+    std::function<std::int64_t()> wall_ms;                          // the news counter's start
+};
+
+struct CheckOutRecord {
+    std::string holder;
+    std::string session;
+    std::chrono::steady_clock::time_point lease_until;
+    std::int64_t user_id = 0;
+};
+
+using CommandResult = std::variant<Response, CommandError>;
+
+class Engine {
+public:
+    // `book`: the loaded office book. When it names a library folder, the library is
+    // opened; a folder that cannot be opened leaves the engine without a library
+    // (reported on the error stream) until the host chooses one.
+    Engine(BookStore book, std::string server_name, EngineClock clock = {});
+
+    std::mutex& lock() { return mutex_; }
+    std::uint64_t news_counter() const { return counter_->load(); }
+    std::shared_ptr<const std::atomic<std::uint64_t>> shared_counter() const { return counter_; }
+
+    BookStore& book() { return book_; }
+    const std::string& server_name() const { return server_name_; }
+    Actor host_actor() const;
+    bool has_library() const { return library_.has_value(); }
+    Library* library() { return library_ ? &*library_ : nullptr; }
+    const std::map<std::string, CheckOutRecord>& checkouts() const { return checkouts_; }
+    const std::deque<Notice>& notices() const { return notices_; }
+
+    CommandResult execute(const Actor& actor, const Command& command);
+    // A signed-in computer's request: refused with "share.denied.deviceRevoked" when
+    // the computer is revoked or gone, with "share.denied.accountGone" when the
+    // person is removed, suspended or replaced (another `created`); otherwise the
+    // actor's name and role are refreshed from the book and the command runs. The
+    // connection stays open either way.
+    CommandResult execute_for_session(std::int64_t computer_id, const std::string& created, Actor& actor,
+                                      const Command& command);
+
+    void push_notice(What what);
+    News catch_up(std::uint64_t seen) const;
+    // The news thread's periodic step: rescan, library_changed when it changed.
+    void tick();
+    // Chooses (or with none clears) the library folder. On failure nothing changes.
+    std::optional<CommandError> set_library_folder(const std::optional<std::filesystem::path>& folder);
+    // The end of a person's last connection: their holds and check-outs go.
+    void release_session_holds(std::int64_t person_id);
+
+private:
+    std::chrono::steady_clock::time_point now() const;
+    Library& require_library();
+    MarkupStore& markup_for(const std::string& id);
+    const CheckOutRecord* checkout_of(const std::string& id);
+    void require_checkout_free(const std::string& id, const std::optional<std::string>& session, std::int64_t user_id);
+    std::vector<FreeValue> engine_markup_for(const std::string& id);
+    DocumentRow with_checkout(DocumentRow row);
+    void announce_disk_change();
+    void open_library(const std::filesystem::path& folder);
+
+    Response run(const Actor& actor, const Command& command);
+
+    std::mutex mutex_;
+    BookStore book_;
+    std::string server_name_;
+    EngineClock clock_;
+    std::deque<Notice> notices_;
+    std::shared_ptr<std::atomic<std::uint64_t>> counter_;
+    std::optional<Library> library_;
+    std::optional<MarkupStore> markup_;
+    std::map<std::string, CheckOutRecord> checkouts_;
+    std::uint64_t id_floor_ = 0;  // the highest id number of every library of this run
+};
+
+// The engine's own refusals.
+CommandError library_none_error();
+CommandError editors_only_error();
+CommandError checkout_busy_error(const std::string& name);
+CommandError newer_version_error(const std::optional<std::string>& name);
+CommandError checkout_lapsed_error();
+
+}  // namespace vellumo::share

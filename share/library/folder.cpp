@@ -1,0 +1,302 @@
+#include "library/folder.hpp"
+
+#include "platform/files.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace vellumo::share {
+
+namespace {
+
+[[noreturn]] void fail(int err) {
+    throw std::system_error(err, std::generic_category());
+}
+
+std::string cstr(std::string_view name) {
+    // A name with a slash or a NUL would reach another folder than ours.
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
+        name.find('\0') != std::string_view::npos)
+        fail(EINVAL);
+    return std::string(name);
+}
+
+std::string temp_name(std::string_view name) {
+    return "." + std::string(name) + ".vellumo-saving";
+}
+
+std::int64_t mtime_ms_of(const struct stat& st) {
+    const std::int64_t ms = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    return ms < 0 ? 0 : ms;
+}
+
+FolderEntry entry_of(std::string name, const struct stat& st) {
+    FolderEntry e;
+    e.name = std::move(name);
+    if (S_ISLNK(st.st_mode))
+        e.type = FolderEntry::Type::Link;
+    else if (S_ISDIR(st.st_mode))
+        e.type = FolderEntry::Type::Folder;
+    else if (S_ISREG(st.st_mode))
+        e.type = FolderEntry::Type::File;
+    e.size = static_cast<std::uint64_t>(st.st_size);
+    e.mtime_ms = mtime_ms_of(st);
+    return e;
+}
+
+void write_all_fd(int fd, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail(errno);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+// Creates our temporary file exclusively; a stale one left by an earlier failure
+// (never followed: unlinkat removes a link itself) is removed first.
+platform::Fd create_temp(int dir, const std::string& temp, mode_t mode = 0644) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        platform::Fd fd(::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        if (fd) return fd;
+        if (errno != EEXIST || attempt == 1) fail(errno);
+        if (::unlinkat(dir, temp.c_str(), 0) != 0 && errno != ENOENT) fail(errno);
+    }
+    fail(EEXIST);
+}
+
+void finish(platform::Fd& fd) {
+    if (::fsync(fd.get()) != 0) fail(errno);
+    if (::close(fd.release()) != 0) fail(errno);
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        std::size_t len = 0;
+        std::uint32_t cp = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if ((c & 0xE0) == 0xC0) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4;
+            cp = c & 0x07;
+        } else
+            return false;
+        if (i + len > s.size()) return false;
+        for (std::size_t k = 1; k < len; ++k) {
+            const auto cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+LibraryDir LibraryDir::open_path(const std::filesystem::path& path) {
+    platform::Fd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) fail(errno);
+    return LibraryDir(std::move(fd));
+}
+
+LibraryDir LibraryDir::sub(std::string_view name, bool create, mode_t mode) const {
+    const std::string n = cstr(name);
+    if (create && ::mkdirat(fd(), n.c_str(), mode) != 0 && errno != EEXIST) fail(errno);
+    platform::Fd sub(::openat(fd(), n.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!sub) {
+        const int err = errno;
+        // O_DIRECTORY answers a link and a file alike; tell the link apart.
+        struct stat st {};
+        if (err == ENOTDIR && ::fstatat(fd(), n.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+            fail(ELOOP);
+        fail(err);
+    }
+    return LibraryDir(std::move(sub));
+}
+
+LibraryDir LibraryDir::walk(std::string_view relative, bool create) const {
+    platform::Fd copy(::fcntl(fd(), F_DUPFD_CLOEXEC, 0));
+    if (!copy) fail(errno);
+    LibraryDir at{std::move(copy)};
+    std::size_t start = 0;
+    while (start < relative.size()) {
+        const std::size_t slash = relative.find('/', start);
+        const std::size_t end = slash == std::string_view::npos ? relative.size() : slash;
+        at = at.sub(relative.substr(start, end - start), create);
+        start = end + 1;
+    }
+    return at;
+}
+
+std::optional<Bytes> LibraryDir::read_file(std::string_view name) const {
+    const std::string n = cstr(name);
+    platform::Fd f(::openat(fd(), n.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!f) {
+        if (errno == ENOENT) return std::nullopt;
+        fail(errno);
+    }
+    struct stat st {};
+    if (::fstat(f.get(), &st) != 0) fail(errno);
+    if (!S_ISREG(st.st_mode)) fail(EISDIR);
+    Bytes out;
+    out.reserve(static_cast<std::size_t>(st.st_size));
+    std::uint8_t buf[1 << 16];
+    for (;;) {
+        const ssize_t n2 = ::read(f.get(), buf, sizeof buf);
+        if (n2 < 0) {
+            if (errno == EINTR) continue;
+            fail(errno);
+        }
+        if (n2 == 0) break;
+        out.insert(out.end(), buf, buf + n2);
+    }
+    return out;
+}
+
+void LibraryDir::sync() const {
+    if (::fsync(fd()) != 0) fail(errno);
+}
+
+void LibraryDir::write_file(std::string_view name, std::span<const std::uint8_t> bytes, mode_t mode,
+                            std::string_view temp_given, bool batch) const {
+    const std::string n = cstr(name);
+    const std::string temp = temp_given.empty() ? temp_name(n) : cstr(temp_given);
+    platform::Fd f = create_temp(fd(), temp, mode);
+    write_all_fd(f.get(), bytes);
+    if (batch) {
+        if (::close(f.release()) != 0) fail(errno);
+    } else {
+        finish(f);
+    }
+    if (::renameat(fd(), temp.c_str(), fd(), n.c_str()) != 0) fail(errno);
+    if (!batch) sync();
+}
+
+bool LibraryDir::write_new_file(std::string_view name, std::span<const std::uint8_t> bytes) const {
+    const std::string n = cstr(name);
+    const std::string temp = temp_name(n);
+    platform::Fd f = create_temp(fd(), temp);
+    write_all_fd(f.get(), bytes);
+    finish(f);
+    if (::renameat2(fd(), temp.c_str(), fd(), n.c_str(), RENAME_NOREPLACE) != 0) {
+        const int err = errno;
+        ::unlinkat(fd(), temp.c_str(), 0);
+        if (err == EEXIST) return false;
+        fail(err);
+    }
+    if (::fsync(fd()) != 0) fail(errno);
+    return true;
+}
+
+bool LibraryDir::copy_file_from(const LibraryDir& from, std::string_view name, std::string_view target,
+                                mode_t mode) const {
+    const std::string src_name = cstr(name);
+    const std::string t = cstr(target);
+    platform::Fd src(::openat(from.fd(), src_name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!src) {
+        if (errno == ENOENT) return false;
+        fail(errno);
+    }
+    const std::string temp = temp_name(t);
+    platform::Fd out = create_temp(fd(), temp, mode);
+    for (;;) {
+        const ssize_t n = ::copy_file_range(src.get(), nullptr, out.get(), nullptr, 1 << 30, 0);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) fail(errno);
+            // Fall back to plain reads and writes.
+            std::uint8_t buf[1 << 16];
+            for (;;) {
+                const ssize_t r = ::read(src.get(), buf, sizeof buf);
+                if (r < 0) {
+                    if (errno == EINTR) continue;
+                    fail(errno);
+                }
+                if (r == 0) break;
+                write_all_fd(out.get(), std::span(buf, static_cast<std::size_t>(r)));
+            }
+            break;
+        }
+        if (n == 0) break;
+    }
+    finish(out);
+    if (::renameat(fd(), temp.c_str(), fd(), t.c_str()) != 0) fail(errno);
+    if (::fsync(fd()) != 0) fail(errno);
+    return true;
+}
+
+std::optional<FolderEntry> LibraryDir::stat(std::string_view name) const {
+    const std::string n = cstr(name);
+    struct stat st {};
+    if (::fstatat(fd(), n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    return entry_of(n, st);
+}
+
+bool LibraryDir::exists(std::string_view name) const {
+    const std::string n = cstr(name);
+    struct stat st {};
+    return ::fstatat(fd(), n.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+}
+
+std::vector<FolderEntry> LibraryDir::list() const {
+    platform::Fd copy(::openat(fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!copy) fail(errno);
+    DIR* dir = ::fdopendir(copy.get());
+    if (!dir) fail(errno);
+    copy.release();
+    std::vector<FolderEntry> out;
+    errno = 0;
+    while (const dirent* d = ::readdir(dir)) {
+        const std::string name = d->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            FolderEntry e;
+            e.name = name;
+            out.push_back(std::move(e));
+            continue;
+        }
+        out.push_back(entry_of(name, st));
+    }
+    const int err = errno;
+    ::closedir(dir);
+    if (err != 0) fail(err);
+    return out;
+}
+
+void LibraryDir::remove(std::string_view name) const {
+    const std::string n = cstr(name);
+    ::unlinkat(fd(), n.c_str(), 0);
+}
+
+void LibraryDir::rename(std::string_view name, std::string_view target) const {
+    const std::string n = cstr(name);
+    const std::string t = cstr(target);
+    if (::renameat(fd(), n.c_str(), fd(), t.c_str()) != 0) fail(errno);
+    if (::fsync(fd()) != 0) fail(errno);
+}
+
+}  // namespace vellumo::share

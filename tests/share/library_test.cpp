@@ -1,0 +1,360 @@
+// The office library on folders driven by real tools: PDFs from qpdf, Ghostscript
+// and pdfunite; changes made with touch, mv, ln -s, chmod and printf; listings
+// compared with find and LC_ALL=C sort; stored files compared with Python's json.
+#include "library/library.hpp"
+#include "library_helpers.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <sstream>
+
+namespace vellumo::share {
+namespace {
+
+using test::quote;
+using test::Scratch;
+using test::sh;
+namespace fs = std::filesystem;
+
+std::string error_key(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const CommandError& e) {
+        return e.said.key;
+    }
+    return "ok";
+}
+
+std::map<std::string, std::string> paths_by_id(const Library& lib) {
+    std::map<std::string, std::string> out;
+    for (const auto& [id, e] : lib.index().docs) out[id] = e.path;
+    return out;
+}
+
+class LibraryFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        lib_ = scratch_.path() / "lib";
+        test::gs_pdf(lib_ / "b.pdf", "bee");
+        test::qpdf_empty(lib_ / "a.pdf");
+        fs::create_directories(lib_ / "Sub");
+        sh("pdfunite " + quote((lib_ / "b.pdf").string()) + " " + quote((lib_ / "b.pdf").string()) + " " +
+           quote((lib_ / "Sub" / "c.pdf").string()));
+        test::gs_pdf(scratch_.path() / "v.pdf", "version");
+        pdf_ = test::file_bytes(scratch_.path() / "v.pdf");
+    }
+    Scratch scratch_;
+    fs::path lib_;
+    Bytes pdf_;
+};
+
+TEST_F(LibraryFolder, FirstScanGivesIdsInByteOrderOfThePathsAndMatchesFind) {
+    Library lib = Library::open(lib_);
+    EXPECT_EQ(paths_by_id(lib),
+              (std::map<std::string, std::string>{{"d1", "Sub/c.pdf"}, {"d2", "a.pdf"}, {"d3", "b.pdf"}}));
+    // Sizes and times as find sees them.
+    std::istringstream found(sh("cd " + quote(lib_.string()) + " && find . -name '*.pdf' -printf '%P %s %T@\\n'"));
+    std::string path;
+    std::uint64_t size = 0;
+    std::string when;
+    int seen = 0;
+    while (found >> path >> size >> when) {
+        const auto it = std::find_if(lib.index().docs.begin(), lib.index().docs.end(),
+                                     [&](const auto& d) { return d.second.path == path; });
+        ASSERT_NE(it, lib.index().docs.end()) << path;
+        EXPECT_EQ(it->second.size, size) << path;
+        const std::string secs = when.substr(0, when.find('.'));
+        const std::string frac = (when.substr(when.find('.') + 1) + "000").substr(0, 3);
+        EXPECT_EQ(it->second.mtime_ms, std::stoll(secs) * 1000 + std::stoll(frac)) << path;
+        const auto history = lib.read_history(it->first);
+        ASSERT_EQ(history.size(), 1u);
+        EXPECT_EQ(history[0].kind, "found");
+        EXPECT_EQ(history[0].version, 1u);
+        EXPECT_EQ(history[0].saved_at, time_text_from_ms(it->second.mtime_ms));
+        ++seen;
+    }
+    EXPECT_EQ(seen, 3);
+    EXPECT_FALSE(lib.rescan());  // nothing new: nothing written
+}
+
+TEST_F(LibraryFolder, ListingOrderAgreesWithCSortOfTheLowerCasedNames) {
+    for (const char* name : {"Archive/a.pdf", "banana.pdf", "Apple.pdf", "Zeta/Ärger.pdf", "zeta/b.pdf", "Émile.pdf"})
+        test::qpdf_empty(lib_ / name);
+    Library lib = Library::open(lib_);
+    std::string listed;
+    std::string keys;
+    for (const DocumentRow& row : lib.document_rows()) {
+        listed += row.folder + "\t" + row.name + "\n";
+        keys += row.folder + "\t" + row.name + "\n";
+    }
+    const std::string sorted =
+        sh("printf '%s' " + quote(keys) +
+           " | python3 -c 'import sys; [print(l.lower()+\"\\t\"+l) for l in sys.stdin.read().splitlines()]'"
+           " | LC_ALL=C sort -s -t'\t' -k1,2 | cut -f3-");
+    EXPECT_EQ(listed, sorted);
+}
+
+TEST_F(LibraryFolder, WhatIsADocumentAndWhatIsNot) {
+    sh("cd " + quote(lib_.string()) +
+       " && qpdf --empty .hidden.pdf && mkdir -p .dot && qpdf --empty .dot/x.pdf && echo hi > notes.txt"
+       " && qpdf --empty .a.pdf.vellumo-saving && qpdf --empty LOUD.PDF && ln -s a.pdf link.pdf"
+       " && ln -s Sub linked && qpdf --empty \"$(printf 'bad\\377name.pdf')\"");
+    testing::internal::CaptureStderr();
+    Library lib = Library::open(lib_);
+    const std::string log = testing::internal::GetCapturedStderr();
+    std::vector<std::string> paths;
+    for (const auto& [id, path] : paths_by_id(lib)) paths.push_back(path);
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{"LOUD.PDF", "Sub/c.pdf", "a.pdf", "b.pdf"}));
+    EXPECT_NE(log.find("not UTF-8"), std::string::npos) << log;
+}
+
+TEST_F(LibraryFolder, ChangesOnDiskRaiseVersionsOrMakeNewIds) {
+    Library lib = Library::open(lib_);
+    sh("touch -d '2021-05-06 07:08:09' " + quote((lib_ / "a.pdf").string()));
+    EXPECT_TRUE(lib.rescan());
+    EXPECT_EQ(lib.index().docs.at("d2").version, 2u);
+    EXPECT_EQ(lib.index().docs.at("d2").mtime_ms, 1620284889000);
+    EXPECT_EQ(lib.read_history("d2").back().kind, "disk");
+    EXPECT_FALSE(lib.index().docs.at("d2").updated_by.has_value());
+    // The same size and time with other bytes: not seen.
+    sh("cd " + quote(lib_.string()) +
+       " && cp -p b.pdf keep && printf X | dd of=b.pdf bs=1 seek=20 conv=notrunc 2>/dev/null"
+       " && touch -r keep b.pdf && rm keep");
+    EXPECT_FALSE(lib.rescan());
+    // A rename, even of the letter case alone, is a new document.
+    sh("mv " + quote((lib_ / "b.pdf").string()) + " " + quote((lib_ / "B.pdf").string()));
+    EXPECT_TRUE(lib.rescan());
+    EXPECT_FALSE(lib.index().docs.contains("d3"));
+    EXPECT_EQ(lib.index().docs.at("d4").path, "B.pdf");
+    EXPECT_EQ(lib.index().docs.at("d4").version, 1u);
+}
+
+TEST_F(LibraryFolder, AFolderThatCannotBeReadKeepsItsDocuments) {
+    Library lib = Library::open(lib_);
+    sh("chmod 000 " + quote((lib_ / "Sub").string()));
+    // Root reads every folder: as root, the rescan runs in a child that has become nobody.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        bool changed = true;
+        try {
+            changed = lib.rescan();
+        } catch (...) {
+            ::_exit(4);
+        }
+        ::_exit(!changed && lib.index().docs.contains("d1") ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot drop to nobody here, so chmod 000 does not stop reads";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    sh("chmod 755 " + quote((lib_ / "Sub").string()));
+    // A library folder that is gone: the rescan is skipped and nothing is dropped.
+    fs::rename(lib_, scratch_.path() / "moved");
+    fs::remove_all(scratch_.path() / "moved");
+    EXPECT_FALSE(lib.rescan());
+    EXPECT_EQ(lib.index().docs.size(), 3u);
+}
+
+TEST_F(LibraryFolder, ADamagedIndexIsSetAsideAndIdsContinueAboveTheOldOnes) {
+    { Library lib = Library::open(lib_); }
+    const fs::path state = lib_ / ".vellumo-share";
+    fs::create_directories(state / "versions" / "d7");
+    { std::ofstream(state / "index.json") << "{\"next\": 3, \"docs\": {"; }
+    testing::internal::CaptureStderr();
+    Library lib = Library::open(lib_);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("damaged"), std::string::npos);
+    EXPECT_EQ(paths_by_id(lib),
+              (std::map<std::string, std::string>{{"d10", "b.pdf"}, {"d8", "Sub/c.pdf"}, {"d9", "a.pdf"}}));
+    EXPECT_EQ(sh("ls " + quote(state.string()) + " | grep -c '^index.json.damaged-'"), "1\n");
+}
+
+TEST_F(LibraryFolder, StoredFilesAreWhatPythonWrites) {
+    test::qpdf_empty(lib_ / "Café «ünï» \"q\".pdf");
+    Library lib = Library::open(lib_);
+    lib.save_document_version("d2", 1, pdf_, "Zoë", SaveDetails{"save", std::nullopt, std::nullopt});
+    const fs::path state = lib_ / ".vellumo-share";
+    for (const fs::path& file : {state / "index.json", state / "history" / "d2.json", state / "history" / "d1.json"}) {
+        const std::string python =
+            sh("python3 -c 'import json,sys; sys.stdout.write(json.dumps(json.load(open(sys.argv[1], "
+               "encoding=\"utf-8\")), indent=2, ensure_ascii=False))' " +
+               quote(file.string()));
+        EXPECT_EQ(test::file_text(file), python) << file;
+    }
+}
+
+TEST_F(LibraryFolder, AddingNamesTheFileSafelyAndNeverReplacesOne) {
+    Library lib = Library::open(lib_);
+    struct Row {
+        std::string given;
+        std::string stored;
+    };
+    for (const Row& row : std::vector<Row>{{"C:\\Scans\\Report: final?.PDF", "Report_ final_.PDF"},
+                                           {"C:\\Scans\\Report: final?.PDF", "Report_ final_ (2).PDF"},
+                                           {"Report_ final_.PDF", "Report_ final_ (3).PDF"},
+                                           {"..hidden.pdf", "hidden.pdf"},
+                                           {" . . ", "Document.pdf"},
+                                           {"notes", "notes.pdf"},
+                                           {"A.PDF", "A (2).PDF"},
+                                           {"dir/sub/x\x01y.pdf", "x_y.pdf"}}) {
+        const DocumentRow added = lib.add_document(row.given, pdf_, "Ann");
+        EXPECT_EQ(added.name, row.stored) << row.given;
+        EXPECT_EQ(added.folder, "");
+        EXPECT_EQ(test::file_bytes(lib_ / row.stored), pdf_) << row.stored;
+    }
+    // An indexed path whose file has gone from the disk still takes the name.
+    fs::remove(lib_ / "notes.pdf");
+    EXPECT_EQ(lib.add_document("NOTES.pdf", pdf_, "Ann").name, "NOTES (2).pdf");
+    // What counts as PDF data.
+    Bytes late(600, 'x');
+    late.insert(late.end(), {'%', 'P', 'D', 'F', '-', '1'});
+    EXPECT_EQ(error_key([&] { lib.add_document("late.pdf", late, "Ann"); }), "ok");
+    Bytes too_late(1020, 'x');
+    too_late.insert(too_late.end(), {'%', 'P', 'D', 'F', '-', '1'});
+    EXPECT_EQ(error_key([&] { lib.add_document("later.pdf", too_late, "Ann"); }), "share.library.notPdf");
+    EXPECT_FALSE(fs::exists(lib_ / "later.pdf"));
+    // The writer itself never replaces a name that appeared meanwhile.
+    const LibraryDir dir = LibraryDir::open_path(lib_);
+    EXPECT_FALSE(dir.write_new_file("a.pdf", pdf_));
+    EXPECT_NE(test::file_bytes(lib_ / "a.pdf"), pdf_);
+}
+
+TEST_F(LibraryFolder, SavesKeepTwentyOldVersionsAndEightyHistoryRows) {
+    Library lib = Library::open(lib_);
+    const fs::path versions = lib_ / ".vellumo-share" / "versions" / "d2";
+    fs::create_directories(versions);
+    sh("cd " + quote(versions.string()) + " && echo x > 1000.txt && echo x > notes.txt && echo x > 7.log");
+    std::uint64_t v = 1;
+    for (int i = 0; i < 81; ++i) {
+        const auto markup = std::vector<FreeValue>{FreeValue{{"id", "m"}, {"v", v}}};
+        v = lib.save_document_version("d2", v, pdf_, "Ann", SaveDetails{"save", std::nullopt, markup}).version;
+    }
+    EXPECT_EQ(v, 82u);
+    std::string kept = sh("cd " + quote(versions.string()) + " && ls | LC_ALL=C sort | tr '\\n' ' '");
+    std::string expected;
+    std::vector<std::string> names{"1000.txt", "7.log", "notes.txt"};
+    for (int n = 62; n <= 81; ++n) {
+        names.push_back(std::to_string(n) + ".pdf");
+        names.push_back(std::to_string(n) + ".markup.json");
+    }
+    std::sort(names.begin(), names.end());
+    for (const auto& n : names) expected += n + " ";
+    EXPECT_EQ(kept, expected);
+    const auto stored = lib.read_history("d2");
+    ASSERT_EQ(stored.size(), 80u);
+    EXPECT_EQ(stored.front().version, 3u);
+    EXPECT_EQ(stored.back().version, 82u);
+    const auto rows = lib.list_history_rows("d2");
+    ASSERT_EQ(rows.size(), 80u);
+    EXPECT_TRUE(rows.front().current);
+    EXPECT_TRUE(rows.front().available);
+    EXPECT_TRUE(rows[20].available);   // version 62
+    EXPECT_FALSE(rows[21].available);  // version 61, pruned
+    EXPECT_EQ(lib.read_version_markup("d2", 70), (std::vector<FreeValue>{FreeValue{{"id", "m"}, {"v", 70}}}));
+    EXPECT_EQ(error_key([&] { lib.open_old_version("d2", 5); }), "share.history.gone");
+    EXPECT_EQ(lib.open_old_version("d2", 82), pdf_);
+    // A file copied in by hand is listed with an empty kind; 12.PDF is not.
+    sh("cd " + quote(versions.string()) + " && cp 70.pdf 3.pdf && cp 70.pdf 5.PDF");
+    const auto again = lib.list_history_rows("d2");
+    EXPECT_EQ(again.size(), 80u);  // version 3 has a stored row already
+}
+
+TEST_F(LibraryFolder, StaleSavesNameTheirWriter) {
+    Library lib = Library::open(lib_);
+    lib.save_document_version("d2", 1, pdf_, "Ann", SaveDetails{"save", std::nullopt, std::nullopt});
+    EXPECT_EQ(error_key([&] { lib.save_document_version("d2", 1, pdf_, "Bob", SaveDetails{"save"}); }),
+              "share.library.staleBy");
+    sh("touch -d '2022-01-01' " + quote((lib_ / "a.pdf").string()));
+    EXPECT_EQ(error_key([&] { lib.save_document_version("d2", 2, pdf_, "Bob", SaveDetails{"save"}); }),
+              "share.library.stale");
+    EXPECT_TRUE(lib.take_disk_change());
+    fs::remove(lib_ / "a.pdf");
+    EXPECT_EQ(error_key([&] { lib.save_document_version("d2", 3, pdf_, "Bob", SaveDetails{"save"}); }),
+              "share.library.notFound");
+}
+
+TEST_F(LibraryFolder, LinksInTheLibraryAreNeverFollowed) {
+    Library lib = Library::open(lib_);
+    const fs::path outside = scratch_.path() / "outside.json";
+    { std::ofstream(outside) << "precious"; }
+    const fs::path history = lib_ / ".vellumo-share" / "history" / "d2.json";
+    fs::remove(history);
+    fs::create_symlink(outside, history);
+    lib.save_document_version("d2", 1, pdf_, "Ann", SaveDetails{"save"});
+    EXPECT_EQ(test::file_text(outside), "precious");
+    EXPECT_FALSE(fs::is_symlink(history));
+    // A state folder that is a link is refused.
+    Scratch other;
+    const fs::path lib2 = other.path() / "lib";
+    test::qpdf_empty(lib2 / "x.pdf");
+    fs::create_directories(other.path() / "elsewhere");
+    fs::create_symlink(other.path() / "elsewhere", lib2 / ".vellumo-share");
+    try {
+        Library::open(lib2);
+        ADD_FAILURE() << "a linked state folder was opened";
+    } catch (const CommandError& e) {
+        EXPECT_EQ(e.message, "the library could not be read or written: the state folder .vellumo-share is a link");
+    }
+    EXPECT_TRUE(fs::is_empty(other.path() / "elsewhere"));
+}
+
+TEST_F(LibraryFolder, WritesGoThroughAnExclusiveHiddenFileThatIsFlushedAndRenamed) {
+    const std::string trace =
+        sh("strace -f -qq -e trace=openat,rename,renameat,renameat2,fsync " + quote(VELLUMO_LIBRARY_TOOL) + " save " +
+           quote(lib_.string()) + " " + quote((scratch_.path() / "v.pdf").string()) + " 1 2>&1 >/dev/null");
+    for (const std::string name : {"Sub/c.pdf", "index.json", "d1.json"}) {
+        const std::string file = name.substr(name.rfind('/') + 1);
+        const std::string temp = "\"." + file + ".vellumo-saving\"";
+        const auto open = trace.find(temp + ", O_WRONLY|O_CREAT|O_EXCL|O_NOFOLLOW|O_CLOEXEC");
+        ASSERT_NE(open, std::string::npos) << name << "\n" << trace;
+        const auto sync = trace.find("fsync(", open);
+        const auto rename = trace.find("rename", sync);
+        ASSERT_NE(rename, std::string::npos);
+        EXPECT_NE(trace.find(temp, rename), std::string::npos);
+        EXPECT_NE(trace.find("fsync(", rename), std::string::npos) << "the folder is flushed after the rename";
+    }
+}
+
+TEST_F(LibraryFolder, KilledSavesLoseNothingThatWasAnsweredAsSaved) {
+    std::uint64_t answered = 1;
+    for (int round = 0; round < 6; ++round) {
+        const std::string out = sh("(timeout -s KILL 0." + std::to_string(3 + round) + " " +
+                                   quote(VELLUMO_LIBRARY_TOOL) + " save " + quote(lib_.string()) + " " +
+                                   quote((scratch_.path() / "v.pdf").string()) + " 1000000) 2>/dev/null || true");
+        std::istringstream lines(out);
+        std::string word;
+        std::uint64_t v = 0;
+        while (lines >> word >> v) answered = std::max(answered, v);
+        Library lib = Library::open(lib_);
+        const Entry& e = lib.index().docs.at("d1");
+        EXPECT_GE(e.version, answered) << "round " << round;
+        EXPECT_EQ(test::file_bytes(lib_ / "Sub" / "c.pdf"), pdf_);
+        sh("qpdf --check " + quote((lib_ / "Sub" / "c.pdf").string()) + " >/dev/null");
+        answered = e.version;
+    }
+    EXPECT_GT(answered, 1u);
+}
+
+TEST_F(LibraryFolder, DeepTreesAndLinkLoopsAreBounded) {
+    // 300 folders deep: the scan stops at its depth budget and keeps what it knew.
+    std::string deep = "deep";
+    for (int i = 0; i < 300; ++i) deep += "/f";
+    sh("cd " + quote(lib_.string()) + " && mkdir -p " + deep + " && qpdf --empty " + deep +
+       "/x.pdf"
+       " && qpdf --empty deep/f/y.pdf && ln -s .. deep/f/up && ln -s deep deep/f/f2");
+    Library lib = Library::open(lib_);
+    std::vector<std::string> paths;
+    for (const auto& [id, path] : paths_by_id(lib)) paths.push_back(path);
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{"Sub/c.pdf", "a.pdf", "b.pdf", "deep/f/y.pdf"}));
+    EXPECT_FALSE(lib.rescan());
+}
+
+}  // namespace
+}  // namespace vellumo::share
