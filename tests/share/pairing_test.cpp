@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -58,12 +59,18 @@ TEST(Hashing, Argon2AgreesWithTheArgon2Tool) {
 TEST(Hashing, UnknownLoginCostsAnArgon2Check) {
     using Clock = std::chrono::steady_clock;
     const std::string stored = argon2_hash_password("pw");
-    auto t0 = Clock::now();
-    EXPECT_FALSE(verify_password(stored, "wrong"));
-    const auto wrong = Clock::now() - t0;
-    t0 = Clock::now();
-    EXPECT_FALSE(verify_password(std::nullopt, "pw"));
-    const auto missing = Clock::now() - t0;
+    // The quickest of a few runs of each, so that a busy machine does not decide.
+    auto quickest = [](auto&& check) {
+        auto best = Clock::duration::max();
+        for (int i = 0; i < 3; ++i) {
+            const auto t0 = Clock::now();
+            check();
+            best = std::min(best, Clock::now() - t0);
+        }
+        return best;
+    };
+    const auto wrong = quickest([&] { EXPECT_FALSE(verify_password(stored, "wrong")); });
+    const auto missing = quickest([&] { EXPECT_FALSE(verify_password(std::nullopt, "pw")); });
     EXPECT_GT(missing * 3, wrong) << "the missing login was answered without the Argon2 work";
 }
 
