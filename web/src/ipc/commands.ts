@@ -216,3 +216,11 @@ export function checkDocumentConverter(): Promise<ConverterStatus> {
 export function convertDocumentToPdf(dataBase64: string, filename: string): Promise<string> {
   return invoke('convert_document_to_pdf', { data: dataBase64, filename })
 }
+
+/** The same conversion with the document sent and answered as bytes. */
+export async function convertDocumentBytesToPdf(
+  data: Uint8Array,
+  filename: string,
+): Promise<Uint8Array> {
+  return toBytes(await invoke('convert_document_to_pdf', { data, filename }))
+}
