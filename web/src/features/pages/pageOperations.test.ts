@@ -335,7 +335,10 @@ describe('cropping', () => {
     // The word's box as poppler reads it, in page view space (top-left origin).
     const bbox = (bytes: Uint8Array) => {
       const html = run('pdftotext', ['-bbox', '-cropbox', file(bytes), '-'])
-      const m = /xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">Target/.exec(html)!
+      const m = /xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">Target/.exec(
+        html,
+      )
+      if (!m) throw new Error(html)
       return m.slice(1).map(Number)
     }
     const [x0, y0, x1, y1] = bbox(source)
@@ -344,7 +347,7 @@ describe('cropping', () => {
       left: 20,
       bottom: 30,
       right: 40,
-      top: 50,
+      top: 12,
     })
     const moved = shiftRecord(record, shifts.get(1)!)
     const [a0, b0, a1, b1] = bbox(bytes) // measured from the crop box's corner
