@@ -12,6 +12,23 @@ import type { AppStore } from '../store/app'
 import { stepZoom } from '../viewer/zoom'
 import type { DocumentFlows } from './flows'
 
+type ActionHandler = (arg?: unknown) => void
+
+// Actions of features that plug into the hub (each feature folder registers its own).
+const registered = new Map<string, ActionHandler>()
+
+/**
+ * Registers a feature's actions under their menu ids; answers the function
+ * that takes them back. The hub's own actions keep precedence.
+ */
+export function registerActions(actions: Record<string, ActionHandler>): () => void {
+  for (const [name, run] of Object.entries(actions)) registered.set(name, run)
+  return () => {
+    for (const [name, run] of Object.entries(actions))
+      if (registered.get(name) === run) registered.delete(name)
+  }
+}
+
 export interface ActionContext {
   store: AppStore
   flows: DocumentFlows
@@ -98,7 +115,7 @@ export function createActionDispatcher(ctx: ActionContext) {
 
   /** Runs an action; answers false when it names nothing the program does (yet). */
   function dispatch(action: string, arg?: unknown): boolean {
-    const run = table[action]
+    const run = table[action] ?? registered.get(action)
     if (!run) return false
     run(arg)
     return true

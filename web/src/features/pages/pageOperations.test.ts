@@ -8,7 +8,6 @@ import {
   magickPicture,
   makePdf,
   pageAnnotations,
-  pdftoppm,
   qpdfJson,
   qpdfObject,
   qpdfRotate,

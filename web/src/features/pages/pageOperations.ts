@@ -143,6 +143,29 @@ export async function addPagesToDocument(
   return writeCarriedRecords(await doc.save(), carried)
 }
 
+/** The size of a blank page added to a document without pages. */
+export const LETTER_SIZE: [number, number] = [612, 792]
+
+/**
+ * Inserts one blank page the size of the document's last page (Letter when it
+ * has none) at `position` (clamped), with the records moved past it.
+ */
+export async function insertBlankPage(bytes: Uint8Array, position: number): Promise<Uint8Array> {
+  const doc = await loadPdfDocument(bytes)
+  const own = await readStoredRecords(doc, bytes)
+  const count = doc.getPageCount()
+  let size = LETTER_SIZE
+  if (count > 0) {
+    const last = doc.getPage(count - 1).getMediaBox()
+    size = [last.width, last.height]
+  }
+  const at = Math.min(Math.max(0, Math.trunc(position) || 0), count)
+  doc.insertPage(at, size)
+  const carried = new CarriedRecords()
+  for (const [n, list] of own) if (n <= count) carried.add(n <= at ? n : n + 1, list)
+  return writeCarriedRecords(await doc.save(), carried)
+}
+
 async function copyOut(
   source: PDFDocument,
   records: Map<number, AnnotationRecord[]>,
