@@ -101,4 +101,6 @@ export {
   setPictureConverter,
 } from './pictures'
 export type { PictureConverter } from './pictures'
+export { readJpegHeader, jpegOrientation } from './jpeg'
+export type { JpegHeader } from './jpeg'
 export { noteDiagnostic, timedDiagnosticStep, setDiagnosticsSink } from './diagnostics'
