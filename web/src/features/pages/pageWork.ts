@@ -5,7 +5,7 @@
  * A content change is one undo step.
  */
 import { loadPDFDocument, savePDF, type DocumentRecord } from '../../document'
-import { errorText, showError, xfaGuard } from '../../shell/messages'
+import { errorText, showError, showInfo, xfaGuard } from '../../shell/messages'
 import { annotationsByPage, type AppStore } from '../../store/app'
 import {
   carryAnnotationsAcrossInsert,
@@ -16,6 +16,9 @@ import {
   type CropMargins,
 } from './pageOperations'
 import { savedName, type SplitOutput } from './splitPlan'
+import { flattenedName, saveFlattenedPDF } from './flatten'
+import { CancelledError, type WorkOptions } from './pageOperations'
+import { hubExtensions } from '../../app/extensions'
 
 type Translate = (key: string, params?: Record<string, unknown>) => string
 
@@ -171,7 +174,37 @@ export function createPageWork({ store, t, flushTextEditing, savePDFFile }: Page
     return saved
   }
 
-  return { documentBytes, crop, takeAddedPages, openNew, split, stillOpen }
+  /**
+   * Save & Flatten: a flattened copy offered in the save dialog; the open
+   * document is not changed (but for redaction marks applied at the user's
+   * request). Answers whether a file was written.
+   */
+  async function saveFlattened(work: WorkOptions = {}): Promise<boolean> {
+    const active = store.activeDocument
+    if (!active?.data || xfaGuard(active)) return false
+    const id = active.id
+    try {
+      if (
+        hubExtensions.checkRedactionsBeforeSave &&
+        !(await hubExtensions.checkRedactionsBeforeSave(active))
+      )
+        return false
+      const doc = stillOpen(id)
+      flushTextEditing?.()
+      const bytes = await saveFlattenedPDF(doc.data, doc.pages, annotationsByPage(doc), work)
+      const path = await savePDFFile(bytes, flattenedName(stillOpen(id).name))
+      if (!path) return false
+      showInfo(t('app.flatten.success'))
+      return true
+    } catch (err) {
+      if (err instanceof DocumentClosedError || err instanceof CancelledError) return false
+      console.error('Error saving flattened file:', err)
+      showError(t('app.errors.saveFlattened', { error: errorText(err) }))
+      return false
+    }
+  }
+
+  return { documentBytes, crop, takeAddedPages, openNew, split, saveFlattened, stillOpen }
 }
 
 export type PageWork = ReturnType<typeof createPageWork>

@@ -31,6 +31,7 @@ const de: MessageSchema = {
     },
     flatten: {
       success: 'Dokument erfolgreich gespeichert und reduziert.',
+      progress: 'Seite {done} von {total} wird reduziert',
     },
     updates: {
       managedExternally:

@@ -30,6 +30,7 @@ const el: MessageSchema = {
     },
     flatten: {
       success: 'Το έγγραφο αποθηκεύτηκε και ισοπεδώθηκε με επιτυχία.',
+      progress: 'Ισοπέδωση σελίδας {done} από {total}',
     },
     updates: {
       managedExternally:

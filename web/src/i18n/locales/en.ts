@@ -28,6 +28,7 @@ const en = {
     },
     flatten: {
       success: 'Document saved and flattened successfully.',
+      progress: 'Flattening page {done} of {total}',
     },
     updates: {
       managedExternally:

@@ -30,6 +30,7 @@ const es: MessageSchema = {
     },
     flatten: {
       success: 'Documento guardado y aplanado correctamente.',
+      progress: 'Acoplando la página {done} de {total}',
     },
     updates: {
       managedExternally:

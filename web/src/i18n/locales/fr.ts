@@ -31,6 +31,7 @@ const fr: MessageSchema = {
     },
     flatten: {
       success: 'Document enregistré et aplati avec succès.',
+      progress: 'Aplatissement de la page {done} sur {total}',
     },
     updates: {
       managedExternally:

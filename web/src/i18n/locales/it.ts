@@ -30,6 +30,7 @@ const it: MessageSchema = {
     },
     flatten: {
       success: 'Documento salvato e appiattito correttamente.',
+      progress: 'Appiattimento della pagina {done} di {total}',
     },
     updates: {
       managedExternally:

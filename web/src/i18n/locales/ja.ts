@@ -30,6 +30,7 @@ const ja: MessageSchema = {
     },
     flatten: {
       success: 'ドキュメントをフラット化して保存しました。',
+      progress: 'ページ {done} / {total} を平坦化中',
     },
     updates: {
       managedExternally:

@@ -30,6 +30,7 @@ const nl: MessageSchema = {
     },
     flatten: {
       success: 'Document opgeslagen en afgevlakt.',
+      progress: 'Pagina {done} van {total} wordt platgemaakt',
     },
     updates: {
       managedExternally:

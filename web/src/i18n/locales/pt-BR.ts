@@ -30,6 +30,7 @@ const ptBR: MessageSchema = {
     },
     flatten: {
       success: 'Documento salvo e achatado com sucesso.',
+      progress: 'Achatando a página {done} de {total}',
     },
     updates: {
       managedExternally:
