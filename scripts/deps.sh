@@ -25,6 +25,8 @@ DEBIAN_PACKAGES=(
   fonts-dejavu-core fonts-droid-fallback
   # pictures in other formats for the tests
   imagemagick
+  # page work's tests: Zip64 packages (zip -fz) and the pictures-to-PDF reference
+  zip img2pdf
   util-linux coreutils curl python3-pytest
   # desktop services and their tests: printing to a virtual CUPS printer, the
   # default application, the icon scaled at build time, the update check's test CA
