@@ -6,6 +6,7 @@ import { invoke, listen } from './ipc'
 import { sharedPdfWorker, sharedWorkerReady } from './pdfjs'
 import { applyStoredUiScale } from './appearance/uiScale'
 import * as documentCore from './document'
+import { dispatchRegisteredAction } from './app/actions'
 import './styles/index.css'
 
 // Before anything is drawn, so the chrome never appears at the wrong size.
@@ -25,6 +26,8 @@ window.__vellumo = {
     return { worker: typeof Worker !== 'undefined' && sharedPdfWorker()?.port instanceof Worker }
   },
   documentCore: async () => documentCore,
+  /** Runs a feature's action (merge, split, add-pages, …) as the menu will. */
+  action: dispatchRegisteredAction,
 }
 
 app.mount('#root')

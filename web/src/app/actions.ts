@@ -29,6 +29,14 @@ export function registerActions(actions: Record<string, ActionHandler>): () => v
   }
 }
 
+/** Runs a registered feature action; false when none has that name. */
+export function dispatchRegisteredAction(action: string, arg?: unknown): boolean {
+  const run = registered.get(action)
+  if (!run) return false
+  run(arg)
+  return true
+}
+
 export interface ActionContext {
   store: AppStore
   flows: DocumentFlows

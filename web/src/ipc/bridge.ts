@@ -18,6 +18,7 @@ declare global {
       listen: typeof import('./index').listen
       pdfWorker?: () => Promise<{ worker: boolean }>
       documentCore?: () => Promise<typeof import('../document')>
+      action?: (name: string, arg?: unknown) => boolean
     }
   }
 }

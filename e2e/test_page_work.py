@@ -1,0 +1,139 @@
+"""Page work in the real window: merging files chosen in the GTK chooser, adding
+a page and undoing it, pictures dropped on the window made into a PDF, and a
+split saved through the GTK save dialog."""
+import re
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+from conftest import start, wait_for_window, xdotool
+from test_main_road import key, make_pdf, open_through_prompts, tab_titles, type_path_and_accept
+
+
+def page_count(path):
+    info = subprocess.run(["pdfinfo", str(path)], capture_output=True, text=True, check=True).stdout
+    return int(re.search(r"Pages:\s+(\d+)", info).group(1))
+
+
+def shown_pages(app):
+    return app.execute("return document.querySelectorAll('.pdf-page-wrapper').length")
+
+
+def action(app, name, arg=None):
+    assert app.execute("return window.__vellumo.action(arguments[0], arguments[1] ?? undefined)", name, arg)
+
+
+def click(app, testid):
+    app.wait_for(f"const b = document.querySelector('[data-testid={testid}]'); return !!b && !b.disabled", 30)
+    app.execute(f"document.querySelector('[data-testid={testid}]').click()")
+
+
+def photo(path, size="640x480"):
+    subprocess.run(["convert", "-size", size, "gradient:navy-gold", str(path)], check=True)
+    return path
+
+
+def test_merge_through_the_gtk_chooser(app_env, tmp_path):
+    first = make_pdf(tmp_path / "first.pdf", [(612, 792, "One"), (612, 792, "Two")])
+    second = make_pdf(tmp_path / "second.pdf", [(300, 400, "Three")])
+    picture = photo(tmp_path / "scan.jpg")
+    app = start(app_env)
+    try:
+        action(app, "merge")
+        for chosen in (first, second, picture):
+            click(app, "merge-add")
+            type_path_and_accept(app_env, wait_for_window(app_env, "Open"), chosen)
+            app.wait_for("return document.querySelectorAll('[data-testid=merge-file]').length", 20)
+            time.sleep(0.3)
+        assert app.execute("return document.querySelectorAll('[data-testid=merge-file]').length") == 3
+        assert app.execute("return document.querySelector('[data-testid=merge-run]').textContent.trim()") \
+            == "Merge (3 files)"
+        click(app, "merge-run")
+        open_through_prompts(app)
+        assert tab_titles(app) == ["Merged Document.pdf"]
+        app.wait_for("return document.querySelectorAll('.pdf-page-wrapper').length === 4", 30)
+    finally:
+        app.close()
+
+
+def test_add_a_blank_page_and_undo(app_env, tmp_path):
+    pdf = make_pdf(tmp_path / "three.pdf", [(612, 792, "A"), (612, 792, "B"), (400, 500, "C")])
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        app.wait_for("return document.querySelectorAll('.pdf-page-wrapper').length === 3", 30)
+        action(app, "add-pages")
+        click(app, "add-blank")
+        app.wait_for("return document.querySelectorAll('.pdf-page-wrapper').length === 4", 30)
+        assert not app.execute("return !!document.querySelector('[data-testid=add-pages-modal]')")
+        key(app, "z", ctrlKey=True)
+        app.wait_for("return document.querySelectorAll('.pdf-page-wrapper').length === 3", 30)
+    finally:
+        app.close()
+
+
+def test_dropped_pictures_become_a_pdf(app_env, tmp_path):
+    picture = photo(tmp_path / "receipt.jpg", "800x600")
+    subprocess.run(["exiftool", "-q", "-overwrite_original", "-Orientation#=6", str(picture)], check=True)
+    app = start(app_env)
+    try:
+        source = subprocess.Popen([sys.executable, str(Path(__file__).parent / "drag_source.py"),
+                                   "1410", "50", str(picture)], env=app_env, stdout=subprocess.PIPE, text=True)
+        try:
+            assert source.stdout.readline().strip() == "ready"
+            wait_for_window(app_env, "Vellumo drag source")
+            xdotool(app_env, "mousemove", "--sync", "1500", "110")
+            xdotool(app_env, "mousedown", "1")
+            for step in range(1, 21):
+                xdotool(app_env, "mousemove", str(1500 - step * 40), str(110 + step * 17))
+                time.sleep(0.03)
+            xdotool(app_env, "mouseup", "1")
+            source.wait(15)
+        finally:
+            if source.poll() is None:
+                source.kill()
+        app.wait_for("return document.querySelectorAll('[data-testid=picture-cell]').length === 1", 30)
+        assert app.execute("return document.querySelector('[data-testid=images-create]').textContent.trim()") \
+            == "Create PDF (1 pages)"
+        click(app, "images-create")
+        open_through_prompts(app)
+        assert tab_titles(app) == ["receipt.pdf"]
+        # Orientation 6: the 800 × 600 photo stands upright, 600 wide and 800 high.
+        size = app.wait_for(
+            "const w = document.querySelector('.pdf-page-wrapper');"
+            "return w && w.offsetWidth > 0 ? [w.offsetWidth, w.offsetHeight] : null", 30)
+        assert size[1] > size[0]
+    finally:
+        app.close()
+
+
+def test_split_saves_through_the_gtk_dialog(app_env, tmp_path):
+    pdf = make_pdf(tmp_path / "Report.PDF", [(612, 792, f"P{n}") for n in range(1, 6)])
+    target = tmp_path / "out" / "middle.pdf"
+    target.parent.mkdir()
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        app.wait_for("return document.querySelectorAll('.pdf-page-wrapper').length === 5", 30)
+        action(app, "split")
+        app.wait_for("return !!document.querySelector('[data-testid=split-from]')", 10)
+        app.execute(
+            "for (const [id, v] of [['split-from', '4'], ['split-to', '2']]) {"
+            "  const i = document.querySelector(`[data-testid=${id}]`); i.value = v;"
+            "  i.dispatchEvent(new Event('input')); }")
+        # From after To: no split, and a hint says why.
+        app.wait_for("return !!document.querySelector('[data-testid=split-problem]')", 10)
+        assert app.execute("return document.querySelector('[data-testid=split-run]').disabled")
+        app.execute(
+            "const i = document.querySelector('[data-testid=split-from]'); i.value = '2';"
+            "i.dispatchEvent(new Event('input'));")
+        click(app, "split-run")
+        type_path_and_accept(app_env, wait_for_window(app_env, "Save"), target, select_name=True)
+        open_through_prompts(app, 2)
+        assert tab_titles(app) == ["Report.PDF", "middle.pdf"]
+        assert page_count(target) == 3
+        text = subprocess.run(["pdftotext", str(target), "-"], capture_output=True, text=True).stdout
+        assert [t.strip() for t in text.split("\f") if t.strip()] == ["P2", "P3", "P4"]
+    finally:
+        app.close()
