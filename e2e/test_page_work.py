@@ -41,11 +41,14 @@ def test_merge_through_the_gtk_chooser(app_env, tmp_path):
     app = start(app_env)
     try:
         action(app, "merge")
-        for chosen in (first, second, picture):
+        for n, chosen in enumerate((first, second, picture), 1):
             click(app, "merge-add")
             type_path_and_accept(app_env, wait_for_window(app_env, "Open"), chosen)
-            app.wait_for("return document.querySelectorAll('[data-testid=merge-file]').length", 20)
-            time.sleep(0.3)
+            app.wait_for("return document.querySelectorAll('[data-testid=merge-file]').length === arguments[0]",
+                         20, n)
+            # The chooser is gone before the next one opens under the same title.
+            while xdotool(app_env, "search", "--onlyvisible", "--name", "^Open$", check=False):
+                time.sleep(0.1)
         assert app.execute("return document.querySelectorAll('[data-testid=merge-file]').length") == 3
         assert app.execute("return document.querySelector('[data-testid=merge-run]').textContent.trim()") \
             == "Merge (3 files)"
@@ -126,8 +129,9 @@ def test_split_saves_through_the_gtk_dialog(app_env, tmp_path):
         app.wait_for("return !!document.querySelector('[data-testid=split-problem]')", 10)
         assert app.execute("return document.querySelector('[data-testid=split-run]').disabled")
         app.execute(
-            "const i = document.querySelector('[data-testid=split-from]'); i.value = '2';"
-            "i.dispatchEvent(new Event('input'));")
+            "for (const [id, v] of [['split-from', '2'], ['split-to', '4']]) {"
+            "  const i = document.querySelector(`[data-testid=${id}]`); i.value = v;"
+            "  i.dispatchEvent(new Event('input')); }")
         click(app, "split-run")
         type_path_and_accept(app_env, wait_for_window(app_env, "Save"), target, select_name=True)
         open_through_prompts(app, 2)
