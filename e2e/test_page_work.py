@@ -141,3 +141,73 @@ def test_split_saves_through_the_gtk_dialog(app_env, tmp_path):
         assert [t.strip() for t in text.split("\f") if t.strip()] == ["P2", "P3", "P4"]
     finally:
         app.close()
+
+
+def office_files(tmp_path):
+    """A Word document, a workbook and a CSV file made by LibreOffice, a text and a Markdown file."""
+    src = tmp_path / "src"
+    src.mkdir()
+    (src / "letter.txt").write_text("\n".join(f"Line {n} of the letter, with some words to fill it." for n in range(1, 121)))
+    (src / "sheet.csv").write_text("\n".join(f"{n},item {n},{n * 3.5}" for n in range(1, 301)))
+    profile = tmp_path / "lo-profile"
+    for target, source in (("docx:MS Word 2007 XML", "letter.txt"), ("xlsx:Calc MS Excel 2007 XML", "sheet.csv")):
+        subprocess.run(["soffice", f"-env:UserInstallation=file://{profile}", "--headless", "--convert-to", target,
+                        "--outdir", str(src), str(src / source)], check=True, capture_output=True, timeout=180)
+    (src / "notes.md").write_text("# Notes\n\n" + "\n".join(f"- point **{n}** of the list" for n in range(1, 90)))
+    (src / "japanese.txt").write_text("日本語のテキストです。\nΚαλημέρα κόσμε\n")
+    return src, profile
+
+
+def test_builtin_converter_in_the_window_beside_libreoffice(app_env, tmp_path):
+    import base64
+    src, profile = office_files(tmp_path)
+    app = start(app_env)
+    try:
+        for name in ("letter.docx", "sheet.xlsx", "sheet.csv", "letter.txt", "notes.md", "japanese.txt"):
+            data = base64.b64encode((src / name).read_bytes()).decode()
+            result = app.execute_async(
+                "const [data, name, done] = arguments;"
+                "const bytes = Uint8Array.from(atob(data), c => c.charCodeAt(0));"
+                "window.__vellumo.builtinConverter()"
+                "  .then(m => m.convertBuiltinToPdf(bytes, name))"
+                "  .then(pdf => { let s = ''; for (const b of pdf) s += String.fromCharCode(b); done({pdf: btoa(s)}); },"
+                "        e => done({error: String(e && e.message || e)}));",
+                data, name)
+            assert "error" not in result, f"{name}: {result}"
+            ours = tmp_path / f"ours-{name}.pdf"
+            ours.write_bytes(base64.b64decode(result["pdf"]))
+            subprocess.run(["soffice", f"-env:UserInstallation=file://{profile}", "--headless", "--convert-to", "pdf",
+                            "--outdir", str(tmp_path / "lo"), str(src / name)], check=True, capture_output=True, timeout=180)
+            theirs = tmp_path / "lo" / (Path(name).stem + ".pdf")
+            print(f"{name}: built-in {page_count(ours)} pages, LibreOffice {page_count(theirs)} pages")
+            assert page_count(ours) >= 1
+            # Within a factor of three of LibreOffice's own layout.
+            assert page_count(theirs) / 3 <= page_count(ours) <= page_count(theirs) * 3 + 1
+        text = subprocess.run(["pdftotext", str(tmp_path / "ours-japanese.txt.pdf"), "-"],
+                              capture_output=True, text=True).stdout
+        assert "日本語のテキストです。" in text and "Καλημέρα κόσμε" in text
+    finally:
+        app.close()
+
+
+def test_merge_converts_an_office_file_through_libreoffice(app_env, tmp_path):
+    src, profile = office_files(tmp_path)
+    subprocess.run(["soffice", f"-env:UserInstallation=file://{profile}", "--headless", "--convert-to", "odt",
+                    "--outdir", str(src), str(src / "letter.txt")], check=True, capture_output=True, timeout=180)
+    subprocess.run(["soffice", f"-env:UserInstallation=file://{profile}", "--headless", "--convert-to", "pdf",
+                    "--outdir", str(tmp_path / "lo"), str(src / "letter.odt")], check=True, capture_output=True, timeout=180)
+    expected = page_count(tmp_path / "lo" / "letter.pdf")
+    app = start(app_env)
+    try:
+        action(app, "merge")
+        click(app, "merge-add")
+        type_path_and_accept(app_env, wait_for_window(app_env, "Open"), src / "letter.odt")
+        app.wait_for("return document.querySelectorAll('[data-testid=merge-file]').length === 1", 20)
+        assert app.execute("return document.querySelector('[data-testid=merge-run]').textContent.trim()") \
+            == "Convert to PDF"
+        click(app, "merge-run")
+        open_through_prompts(app, timeout=180)
+        assert tab_titles(app) == ["letter.pdf"]
+        app.wait_for("return document.querySelectorAll('.pdf-page-wrapper').length === arguments[0]", 60, expected)
+    finally:
+        app.close()

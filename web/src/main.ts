@@ -28,6 +28,8 @@ window.__vellumo = {
   documentCore: async () => documentCore,
   /** Runs a feature's action (merge, split, add-pages, …) as the menu will. */
   action: dispatchRegisteredAction,
+  /** The built-in converter, loaded as page work loads it. */
+  builtinConverter: () => import('./features/pages/builtinConverter'),
 }
 
 app.mount('#root')

@@ -19,6 +19,9 @@ declare global {
       pdfWorker?: () => Promise<{ worker: boolean }>
       documentCore?: () => Promise<typeof import('../document')>
       action?: (name: string, arg?: unknown) => boolean
+      builtinConverter?: () => Promise<{
+        convertBuiltinToPdf(bytes: Uint8Array, name: string): Promise<Uint8Array>
+      }>
     }
   }
 }

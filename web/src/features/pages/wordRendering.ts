@@ -17,15 +17,21 @@ export async function renderWordToPdf(bytes: Uint8Array): Promise<Uint8Array> {
   frame.setAttribute('sandbox', 'allow-same-origin')
   frame.style.cssText =
     'position:fixed;left:-100000px;top:0;width:1000px;height:1000px;background:#fff;border:0'
+  // The frame's own document once it has loaded (not the blank one before it).
+  const loaded = new Promise<void>((resolve) =>
+    frame.addEventListener('load', () => resolve(), { once: true }),
+  )
   frame.srcdoc =
     '<!doctype html><html><head></head><body style="margin:0;background:#fff"></body></html>'
   document.body.appendChild(frame)
   try {
     let body: HTMLElement | null = null
+    let ready = false
+    void loaded.then(() => (ready = true))
     for (let i = 0; i < 50 && !body; i++) {
       await new Promise((r) => setTimeout(r, 10))
       const d = frame.contentDocument
-      if (d?.readyState === 'complete' && d.body) body = d.body
+      if (ready && d?.body && d.defaultView) body = d.body
     }
     if (!body) throw new Error('Could not prepare the document renderer')
     const head = frame.contentDocument!.head
