@@ -43,24 +43,44 @@ export async function renderWordToPdf(bytes: Uint8Array): Promise<Uint8Array> {
     })
     for (const link of body.querySelectorAll('a[href]'))
       if (/^\s*javascript:/i.test(link.getAttribute('href') ?? '')) link.removeAttribute('href')
-    const sections = [...body.querySelectorAll<HTMLElement>('section.docx')]
-    if (sections.length === 0) throw new Error('Could not render the Word document')
-    if (sections.length > LIMITS.pages) throw tooLarge('pages', sections.length, LIMITS.pages)
-    const doc = await PDFDocument.create()
-    for (const section of sections) {
-      const canvas = await html2canvas(section, {
-        scale: 2,
-        backgroundColor: '#ffffff',
-        logging: false,
-      })
-      const blob = await new Promise<Blob | null>((r) => canvas.toBlob(r, 'image/jpeg', 0.92))
-      if (!blob) throw new Error('Could not render the Word document')
-      const image = await doc.embedJpg(new Uint8Array(await blob.arrayBuffer()))
-      const w = (section.offsetWidth * 72) / 96
-      const h = (section.offsetHeight * 72) / 96
-      doc.addPage([w, h]).drawImage(image, { x: 0, y: 0, width: w, height: h })
+    // Nothing that could run or load goes over to the window's document.
+    for (const root of [head, body]) {
+      for (const el of root.querySelectorAll('script, iframe, object, embed, link, meta, base'))
+        el.remove()
+      for (const el of root.querySelectorAll('*'))
+        for (const attr of [...el.attributes])
+          if (/^on/i.test(attr.name)) el.removeAttribute(attr.name)
     }
-    return doc.save()
+    // The renderer that pictures the pages runs in the window's own document
+    // (it needs script in the document it draws): the laid-out pages and
+    // their styles move to an off-screen block there, links already made inert.
+    const stage = document.createElement('div')
+    stage.style.cssText = 'position:fixed;left:-100000px;top:0;width:1000px;background:#fff'
+    for (const node of [...head.childNodes, ...body.childNodes])
+      stage.appendChild(document.importNode(node, true))
+    document.body.appendChild(stage)
+    try {
+      const sections = [...stage.querySelectorAll<HTMLElement>('section.docx')]
+      if (sections.length === 0) throw new Error('Could not render the Word document')
+      if (sections.length > LIMITS.pages) throw tooLarge('pages', sections.length, LIMITS.pages)
+      const doc = await PDFDocument.create()
+      for (const section of sections) {
+        const canvas = await html2canvas(section, {
+          scale: 2,
+          backgroundColor: '#ffffff',
+          logging: false,
+        })
+        const blob = await new Promise<Blob | null>((r) => canvas.toBlob(r, 'image/jpeg', 0.92))
+        if (!blob) throw new Error('Could not render the Word document')
+        const image = await doc.embedJpg(new Uint8Array(await blob.arrayBuffer()))
+        const w = (section.offsetWidth * 72) / 96
+        const h = (section.offsetHeight * 72) / 96
+        doc.addPage([w, h]).drawImage(image, { x: 0, y: 0, width: w, height: h })
+      }
+      return await doc.save()
+    } finally {
+      stage.remove()
+    }
   } finally {
     frame.remove()
   }
