@@ -162,3 +162,33 @@ function writeTemp(bytes: Uint8Array): string {
   writeFileSync(path, bytes)
   return path
 }
+
+describe('what users are told', () => {
+  it.each([
+    ['de', 'tooLarge', 'Dieses Dokument ist für den eingebauten Konverter zu groß (Zeilen: '],
+    ['en', 'parts', 'This document contains 6000 internal parts'],
+    ['ja', 'zip64', 'この文書は Zip64 を使用しており'],
+  ])(
+    '%s: a %s failure is told from the catalogue, the English kept for the console',
+    async (code, kind, start) => {
+      const { createInterfaceI18n } = await import('../../i18n')
+      const { failureText, PageWorkError } = await import('./errors')
+      const { tooLarge } = await import('./builtinConverter')
+      const { t } = createInterfaceI18n(code).global
+      const failure =
+        kind === 'tooLarge'
+          ? tooLarge('rows', 20001, 20000)
+          : kind === 'parts'
+            ? new PageWorkError('parts', 'English', { n: 6000 })
+            : new PageWorkError('zip64', 'English')
+      const shown = failureText(
+        failure,
+        (k, p) => (p ? t(k, p) : t(k)),
+        () => 'fallback',
+      )
+      expect(shown.startsWith(start)).toBe(true)
+      expect(failure.message).toMatch(/^[\x20-\x7e]+$/)
+      expect(failureText(new Error('plain'), t, (e) => (e as Error).message)).toBe('plain')
+    },
+  )
+})

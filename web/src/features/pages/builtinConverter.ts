@@ -9,6 +9,7 @@
  * catalogue message of their own.
  */
 import { Inflate } from 'pako'
+import { PageWorkError } from './errors'
 import { grayscale, PDFDocument, rgb, type Color, type PDFFont, type PDFPage } from 'pdf-lib'
 import { embedFontsForRuns, normaliseDrawnText, textSegments, textWidth } from '../../document'
 import type { FontChoice } from '../../document'
@@ -29,11 +30,21 @@ export const LIMITS = Object.freeze({
 
 const group = (n: number) => n.toLocaleString()
 
-export class ConversionLimitError extends Error {}
+const WHAT_IDS: Record<string, string> = {
+  'file size': 'fileSize',
+  characters: 'characters',
+  pages: 'pages',
+  sheets: 'sheets',
+  columns: 'columns',
+  rows: 'rows',
+  'rendered size in pixels': 'renderedSize',
+}
 
-export function tooLarge(what: string, value: number, limit: number): ConversionLimitError {
-  return new ConversionLimitError(
+export function tooLarge(what: string, value: number, limit: number): PageWorkError {
+  return new PageWorkError(
+    'tooLarge',
     `This document is too large for the built-in converter (${what}: ${group(value)}, limit ${group(limit)}). Install LibreOffice or OnlyOffice to convert documents this size.`,
+    { what: WHAT_IDS[what] ?? what, value, limit },
   )
 }
 
@@ -68,16 +79,23 @@ export function guardPackage(bytes: Uint8Array): void {
   const entries = view.getUint16(eocd + 10, true)
   const directory = view.getUint32(eocd + 16, true)
   if (entries > LIMITS.entries)
-    throw new Error(
+    throw new PageWorkError(
+      'parts',
       `This document contains ${entries} internal parts, which is far more than a real document uses.`,
+      { n: entries },
     )
   const zip64 = () =>
-    new Error('This document uses Zip64, which the built-in converter does not read.')
+    new PageWorkError(
+      'zip64',
+      'This document uses Zip64, which the built-in converter does not read.',
+    )
   if (directory === 0xffffffff) throw zip64()
   let total = 0
   const tooBig = () =>
-    new Error(
+    new PageWorkError(
+      'expands',
       `This document expands to more than ${LIMITS.expandedBytes / 1024 / 1024} MB when opened, which is too large to convert.`,
+      { n: LIMITS.expandedBytes / 1024 / 1024 },
     )
   let p = directory
   for (let i = 0; i < entries; i++) {
@@ -452,13 +470,13 @@ async function convertWorkbook(bytes: Uint8Array): Promise<Uint8Array> {
     }
     if (rows.length) sheets.push({ name: sheet.name, rows })
   }
-  if (sheets.length === 0) throw new Error('The spreadsheet contains no data')
+  if (sheets.length === 0) throw new PageWorkError('sheetEmpty', 'The spreadsheet contains no data')
   return renderSheets(sheets)
 }
 
 async function convertCsv(bytes: Uint8Array): Promise<Uint8Array> {
   const rows = parseCsv(decodeText(bytes))
-  if (rows.length === 0) throw new Error('The CSV file contains no data')
+  if (rows.length === 0) throw new PageWorkError('csvEmpty', 'The CSV file contains no data')
   if (rows.length > LIMITS.rows) throw tooLarge('rows', rows.length, LIMITS.rows)
   const columns = Math.max(...rows.map((r) => r.length))
   if (columns > LIMITS.columns) throw tooLarge('columns', columns, LIMITS.columns)
@@ -494,6 +512,10 @@ export async function convertBuiltinToPdf(bytes: Uint8Array, name: string): Prom
       return layoutText(blocks)
     }
     default:
-      throw new Error(`The built-in converter does not support .${ext} files`)
+      throw new PageWorkError(
+        'unsupported',
+        `The built-in converter does not support .${ext} files`,
+        { ext },
+      )
   }
 }

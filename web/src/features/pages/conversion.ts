@@ -5,6 +5,7 @@
  * other office formats only by the back end's converter.
  */
 import { checkDocumentConverter, convertDocumentBytesToPdf } from '../../ipc/commands'
+import { PageWorkError } from './errors'
 
 /** The text after the last "." in lower case; the whole name when it has none. */
 export function getExtension(name: string): string {
@@ -51,7 +52,9 @@ export async function convertFileToPdf(bytes: Uint8Array, name: string): Promise
   }
   if (builtin.canConvertBuiltin(name)) return builtin.convertBuiltinToPdf(bytes, name)
   if (failure) throw failure
-  throw new Error(
+  throw new PageWorkError(
+    'noConverter',
     `No converter available for .${ext} files. Install Microsoft Office (Windows) or LibreOffice to convert this file type.`,
+    { ext },
   )
 }

@@ -16,6 +16,7 @@ import {
   type CropMargins,
 } from './pageOperations'
 import { savedName, type SplitOutput } from './splitPlan'
+import { failureText } from './errors'
 import { flattenedName, saveFlattenedPDF } from './flatten'
 import { CancelledError, type WorkOptions } from './pageOperations'
 import { hubExtensions } from '../../app/extensions'
@@ -92,7 +93,7 @@ export function createPageWork({ store, t, flushTextEditing, savePDFFile }: Page
     } catch (err) {
       if (err instanceof DocumentClosedError) return false
       console.error('Error cropping pages:', err)
-      showError(t('app.errors.crop', { error: errorText(err) }))
+      showError(t('app.errors.crop', { error: failureText(err, t, errorText) }))
       return false
     }
   }
@@ -133,7 +134,7 @@ export function createPageWork({ store, t, flushTextEditing, savePDFFile }: Page
     } catch (err) {
       if (err instanceof DocumentClosedError) return false
       console.error('Error adding pages:', err)
-      showError(t('app.errors.addPages', { error: errorText(err) }))
+      showError(t('app.errors.addPages', { error: failureText(err, t, errorText) }))
       return false
     }
   }
@@ -199,7 +200,7 @@ export function createPageWork({ store, t, flushTextEditing, savePDFFile }: Page
     } catch (err) {
       if (err instanceof DocumentClosedError || err instanceof CancelledError) return false
       console.error('Error saving flattened file:', err)
-      showError(t('app.errors.saveFlattened', { error: errorText(err) }))
+      showError(t('app.errors.saveFlattened', { error: failureText(err, t, errorText) }))
       return false
     }
   }

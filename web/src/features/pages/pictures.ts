@@ -5,6 +5,7 @@
  * has transparency, JPEG otherwise.
  */
 import { PDFDocument } from 'pdf-lib'
+import { PageWorkError } from './errors'
 
 export type PictureKind = 'png' | 'jpeg' | 'other'
 
@@ -65,7 +66,7 @@ const browserRedrawer: PictureRedrawer = async (bytes, size, keepAlpha, quality,
   try {
     bitmap = await createImageBitmap(new Blob([bytes as BlobPart]))
   } catch {
-    throw new Error(failures.load)
+    throw new PageWorkError('pictureLoad', failures.load)
   }
   try {
     const { width, height } = size(bitmap.width, bitmap.height)
@@ -73,7 +74,7 @@ const browserRedrawer: PictureRedrawer = async (bytes, size, keepAlpha, quality,
     canvas.width = width
     canvas.height = height
     const ctx = canvas.getContext('2d')
-    if (!ctx) throw new Error(failures.encode)
+    if (!ctx) throw new PageWorkError('pictureEncode', failures.encode)
     let png = false
     if (keepAlpha) {
       ctx.drawImage(bitmap, 0, 0, width, height)
@@ -93,7 +94,7 @@ const browserRedrawer: PictureRedrawer = async (bytes, size, keepAlpha, quality,
     const blob = png
       ? await canvasBlob(canvas, 'image/png')
       : await canvasBlob(canvas, 'image/jpeg', quality)
-    if (!blob || blob.size === 0) throw new Error(failures.encode)
+    if (!blob || blob.size === 0) throw new PageWorkError('pictureEncode', failures.encode)
     return {
       bytes: new Uint8Array(await blob.arrayBuffer()),
       type: png ? 'png' : 'jpeg',

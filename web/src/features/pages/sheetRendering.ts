@@ -6,6 +6,10 @@
  */
 import { PDFDocument } from 'pdf-lib'
 import { LIMITS, tooLarge } from './builtinConverter'
+import { PageWorkError } from './errors'
+
+const tooLargeToRender = () =>
+  new PageWorkError('sheetTooLarge', 'The spreadsheet was too large to render')
 
 /** Rows rendered at a time: about 26 px each, well inside the largest canvas. */
 export const ROWS_PER_CHUNK = 200
@@ -45,7 +49,7 @@ function jpegOf(canvas: HTMLCanvasElement): Promise<Uint8Array> {
       (blob) =>
         blob
           ? blob.arrayBuffer().then((b) => resolve(new Uint8Array(b)), reject)
-          : reject(new Error('The spreadsheet was too large to render')),
+          : reject(tooLargeToRender()),
       'image/jpeg',
       0.92,
     ),
@@ -77,8 +81,7 @@ export async function renderSheetsToPdf(
           backgroundColor: '#ffffff',
           logging: false,
         })
-        if (!canvas.width || !canvas.height)
-          throw new Error('The spreadsheet was too large to render')
+        if (!canvas.width || !canvas.height) throw tooLargeToRender()
         const [pw, ph] = canvas.width > 1.2 * canvas.height ? [792, 612] : [612, 792]
         const sliceHeight = Math.max(1, Math.floor((canvas.width * ph) / pw))
         const slices = Math.ceil(canvas.height / sliceHeight)

@@ -7,6 +7,9 @@
  */
 import { PDFDocument } from 'pdf-lib'
 import { LIMITS, tooLarge } from './builtinConverter'
+import { PageWorkError } from './errors'
+
+const notRendered = () => new PageWorkError('word', 'Could not render the Word document')
 
 export async function renderWordToPdf(bytes: Uint8Array): Promise<Uint8Array> {
   const [{ renderAsync }, { default: html2canvas }] = await Promise.all([
@@ -33,7 +36,7 @@ export async function renderWordToPdf(bytes: Uint8Array): Promise<Uint8Array> {
       const d = frame.contentDocument
       if (ready && d?.body && d.defaultView) body = d.body
     }
-    if (!body) throw new Error('Could not prepare the document renderer')
+    if (!body) throw new PageWorkError('renderer', 'Could not prepare the document renderer')
     const head = frame.contentDocument!.head
     await renderAsync(bytes, body, head, {
       inWrapper: true,
@@ -61,7 +64,7 @@ export async function renderWordToPdf(bytes: Uint8Array): Promise<Uint8Array> {
     document.body.appendChild(stage)
     try {
       const sections = [...stage.querySelectorAll<HTMLElement>('section.docx')]
-      if (sections.length === 0) throw new Error('Could not render the Word document')
+      if (sections.length === 0) throw notRendered()
       if (sections.length > LIMITS.pages) throw tooLarge('pages', sections.length, LIMITS.pages)
       const doc = await PDFDocument.create()
       for (const section of sections) {
@@ -71,7 +74,7 @@ export async function renderWordToPdf(bytes: Uint8Array): Promise<Uint8Array> {
           logging: false,
         })
         const blob = await new Promise<Blob | null>((r) => canvas.toBlob(r, 'image/jpeg', 0.92))
-        if (!blob) throw new Error('Could not render the Word document')
+        if (!blob) throw notRendered()
         const image = await doc.embedJpg(new Uint8Array(await blob.arrayBuffer()))
         const w = (section.offsetWidth * 72) / 96
         const h = (section.offsetHeight * 72) / 96

@@ -440,6 +440,37 @@ const de: MessageSchema = {
     noneRead: 'Keines der Bilder konnte gelesen werden',
     progress: 'Bild {done} von {total}',
   },
+  pageWork: {
+    errors: {
+      tooLarge:
+        'Dieses Dokument ist für den eingebauten Konverter zu groß ({what}: {value}, Grenze {limit}). Installieren Sie LibreOffice oder OnlyOffice, um Dokumente dieser Größe umzuwandeln.',
+      parts:
+        'Dieses Dokument enthält {n} interne Teile, weit mehr als ein echtes Dokument verwendet.',
+      zip64: 'Dieses Dokument verwendet Zip64, das der eingebaute Konverter nicht liest.',
+      expands:
+        'Dieses Dokument wird beim Öffnen größer als {n} MB und ist damit zu groß zum Umwandeln.',
+      unsupported: 'Der eingebaute Konverter unterstützt keine .{ext}-Dateien',
+      renderer: 'Die Dokumentdarstellung konnte nicht vorbereitet werden',
+      word: 'Das Word-Dokument konnte nicht dargestellt werden',
+      sheetEmpty: 'Die Tabelle enthält keine Daten',
+      csvEmpty: 'Die CSV-Datei enthält keine Daten',
+      sheetTooLarge: 'Die Tabelle war zu groß zum Darstellen',
+      noConverter:
+        'Für .{ext}-Dateien ist kein Konverter verfügbar. Installieren Sie LibreOffice, um diesen Dateityp umzuwandeln.',
+      pictureLoad:
+        'Das Bild konnte nicht gelesen werden. Bilder im Format PNG, JPEG, GIF, WebP oder BMP funktionieren.',
+      pictureEncode: 'Das Bild konnte nicht umgewandelt werden.',
+    },
+    what: {
+      fileSize: 'Dateigröße',
+      characters: 'Zeichen',
+      pages: 'Seiten',
+      sheets: 'Tabellenblätter',
+      columns: 'Spalten',
+      rows: 'Zeilen',
+      renderedSize: 'Darstellungsgröße in Pixeln',
+    },
+  },
 }
 
 export default de

@@ -431,6 +431,37 @@ const en = {
     noneRead: 'None of the pictures could be read',
     progress: 'Picture {done} of {total}',
   },
+  pageWork: {
+    errors: {
+      tooLarge:
+        'This document is too large for the built-in converter ({what}: {value}, limit {limit}). Install LibreOffice or OnlyOffice to convert documents this size.',
+      parts:
+        'This document contains {n} internal parts, which is far more than a real document uses.',
+      zip64: 'This document uses Zip64, which the built-in converter does not read.',
+      expands:
+        'This document expands to more than {n} MB when opened, which is too large to convert.',
+      unsupported: 'The built-in converter does not support .{ext} files',
+      renderer: 'Could not prepare the document renderer',
+      word: 'Could not render the Word document',
+      sheetEmpty: 'The spreadsheet contains no data',
+      csvEmpty: 'The CSV file contains no data',
+      sheetTooLarge: 'The spreadsheet was too large to render',
+      noConverter:
+        'No converter available for .{ext} files. Install LibreOffice to convert this file type.',
+      pictureLoad:
+        'The picture could not be read. Pictures in PNG, JPEG, GIF, WebP or BMP format work.',
+      pictureEncode: 'The picture could not be converted.',
+    },
+    what: {
+      fileSize: 'file size',
+      characters: 'characters',
+      pages: 'pages',
+      sheets: 'sheets',
+      columns: 'columns',
+      rows: 'rows',
+      renderedSize: 'rendered size in pixels',
+    },
+  },
 }
 
 /** The shape every language's catalogue must have: the English one's. */

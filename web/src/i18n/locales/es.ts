@@ -436,6 +436,35 @@ const es: MessageSchema = {
     noneRead: 'No se pudo leer ninguna de las imágenes',
     progress: 'Imagen {done} de {total}',
   },
+  pageWork: {
+    errors: {
+      tooLarge:
+        'Este documento es demasiado grande para el conversor integrado ({what}: {value}, límite {limit}). Instale LibreOffice u OnlyOffice para convertir documentos de este tamaño.',
+      parts:
+        'Este documento contiene {n} partes internas, muchas más de las que usa un documento real.',
+      zip64: 'Este documento usa Zip64, que el conversor integrado no lee.',
+      expands: 'Este documento ocupa más de {n} MB al abrirse, demasiado para convertirlo.',
+      unsupported: 'El conversor integrado no admite archivos .{ext}',
+      renderer: 'No se pudo preparar el renderizador del documento',
+      word: 'No se pudo renderizar el documento de Word',
+      sheetEmpty: 'La hoja de cálculo no contiene datos',
+      csvEmpty: 'El archivo CSV no contiene datos',
+      sheetTooLarge: 'La hoja de cálculo era demasiado grande para renderizarla',
+      noConverter:
+        'No hay ningún conversor disponible para archivos .{ext}. Instale LibreOffice para convertir este tipo de archivo.',
+      pictureLoad: 'No se pudo leer la imagen. Funcionan las imágenes PNG, JPEG, GIF, WebP o BMP.',
+      pictureEncode: 'No se pudo convertir la imagen.',
+    },
+    what: {
+      fileSize: 'tamaño del archivo',
+      characters: 'caracteres',
+      pages: 'páginas',
+      sheets: 'hojas',
+      columns: 'columnas',
+      rows: 'filas',
+      renderedSize: 'tamaño renderizado en píxeles',
+    },
+  },
 }
 
 export default es

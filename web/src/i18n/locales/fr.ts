@@ -441,6 +441,36 @@ const fr: MessageSchema = {
     noneRead: 'Aucune des images n’a pu être lue',
     progress: 'Image {done} sur {total}',
   },
+  pageWork: {
+    errors: {
+      tooLarge:
+        'Ce document est trop volumineux pour le convertisseur intégré ({what} : {value}, limite {limit}). Installez LibreOffice ou OnlyOffice pour convertir des documents de cette taille.',
+      parts:
+        'Ce document contient {n} parties internes, bien plus qu’un vrai document n’en utilise.',
+      zip64: 'Ce document utilise Zip64, que le convertisseur intégré ne lit pas.',
+      expands: 'Ce document dépasse {n} Mo une fois ouvert, ce qui est trop pour le convertir.',
+      unsupported: 'Le convertisseur intégré ne prend pas en charge les fichiers .{ext}',
+      renderer: 'Impossible de préparer le rendu du document',
+      word: 'Impossible de rendre le document Word',
+      sheetEmpty: 'La feuille de calcul ne contient aucune donnée',
+      csvEmpty: 'Le fichier CSV ne contient aucune donnée',
+      sheetTooLarge: 'La feuille de calcul était trop grande pour être rendue',
+      noConverter:
+        'Aucun convertisseur disponible pour les fichiers .{ext}. Installez LibreOffice pour convertir ce type de fichier.',
+      pictureLoad:
+        'L’image n’a pas pu être lue. Les images PNG, JPEG, GIF, WebP ou BMP fonctionnent.',
+      pictureEncode: 'L’image n’a pas pu être convertie.',
+    },
+    what: {
+      fileSize: 'taille du fichier',
+      characters: 'caractères',
+      pages: 'pages',
+      sheets: 'feuilles',
+      columns: 'colonnes',
+      rows: 'lignes',
+      renderedSize: 'taille de rendu en pixels',
+    },
+  },
 }
 
 export default fr

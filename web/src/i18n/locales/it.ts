@@ -436,6 +436,36 @@ const it: MessageSchema = {
     noneRead: 'Nessuna delle immagini è leggibile',
     progress: 'Immagine {done} di {total}',
   },
+  pageWork: {
+    errors: {
+      tooLarge:
+        'Questo documento è troppo grande per il convertitore integrato ({what}: {value}, limite {limit}). Installa LibreOffice o OnlyOffice per convertire documenti di queste dimensioni.',
+      parts:
+        'Questo documento contiene {n} parti interne, molte più di quelle di un documento reale.',
+      zip64: 'Questo documento usa Zip64, che il convertitore integrato non legge.',
+      expands: 'Aperto, questo documento supera {n} MB: è troppo grande da convertire.',
+      unsupported: 'Il convertitore integrato non supporta i file .{ext}',
+      renderer: 'Impossibile preparare il visualizzatore del documento',
+      word: 'Impossibile visualizzare il documento Word',
+      sheetEmpty: 'Il foglio di calcolo non contiene dati',
+      csvEmpty: 'Il file CSV non contiene dati',
+      sheetTooLarge: 'Il foglio di calcolo era troppo grande da visualizzare',
+      noConverter:
+        'Nessun convertitore disponibile per i file .{ext}. Installa LibreOffice per convertire questo tipo di file.',
+      pictureLoad:
+        'Impossibile leggere l’immagine. Funzionano le immagini PNG, JPEG, GIF, WebP o BMP.',
+      pictureEncode: 'Impossibile convertire l’immagine.',
+    },
+    what: {
+      fileSize: 'dimensione del file',
+      characters: 'caratteri',
+      pages: 'pagine',
+      sheets: 'fogli',
+      columns: 'colonne',
+      rows: 'righe',
+      renderedSize: 'dimensione di rendering in pixel',
+    },
+  },
 }
 
 export default it

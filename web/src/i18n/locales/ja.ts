@@ -434,6 +434,34 @@ const ja: MessageSchema = {
     noneRead: 'どの画像も読み取れませんでした',
     progress: '画像 {done} / {total}',
   },
+  pageWork: {
+    errors: {
+      tooLarge:
+        'この文書は内蔵コンバーターには大きすぎます（{what}: {value}、上限 {limit}）。このサイズの文書を変換するには LibreOffice または OnlyOffice をインストールしてください。',
+      parts: 'この文書には内部パーツが {n} 個あり、実際の文書よりはるかに多すぎます。',
+      zip64: 'この文書は Zip64 を使用しており、内蔵コンバーターでは読み取れません。',
+      expands: 'この文書は開くと {n} MB を超えるため、変換するには大きすぎます。',
+      unsupported: '内蔵コンバーターは .{ext} ファイルに対応していません',
+      renderer: '文書レンダラーを準備できませんでした',
+      word: 'Word 文書をレンダリングできませんでした',
+      sheetEmpty: 'スプレッドシートにデータがありません',
+      csvEmpty: 'CSV ファイルにデータがありません',
+      sheetTooLarge: 'スプレッドシートが大きすぎてレンダリングできませんでした',
+      noConverter:
+        '.{ext} ファイルに使えるコンバーターがありません。このファイル形式を変換するには LibreOffice をインストールしてください。',
+      pictureLoad: '画像を読み取れませんでした。PNG、JPEG、GIF、WebP、BMP 形式の画像が使えます。',
+      pictureEncode: '画像を変換できませんでした。',
+    },
+    what: {
+      fileSize: 'ファイルサイズ',
+      characters: '文字数',
+      pages: 'ページ数',
+      sheets: 'シート数',
+      columns: '列数',
+      rows: '行数',
+      renderedSize: 'レンダリングサイズ（ピクセル）',
+    },
+  },
 }
 
 export default ja

@@ -437,6 +437,36 @@ const nl: MessageSchema = {
     noneRead: 'Geen van de afbeeldingen kon worden gelezen',
     progress: 'Afbeelding {done} van {total}',
   },
+  pageWork: {
+    errors: {
+      tooLarge:
+        'Dit document is te groot voor de ingebouwde converter ({what}: {value}, grens {limit}). Installeer LibreOffice of OnlyOffice om documenten van deze omvang om te zetten.',
+      parts: 'Dit document bevat {n} interne delen, veel meer dan een echt document gebruikt.',
+      zip64: 'Dit document gebruikt Zip64, dat de ingebouwde converter niet leest.',
+      expands:
+        'Dit document wordt bij het openen groter dan {n} MB en is te groot om om te zetten.',
+      unsupported: 'De ingebouwde converter ondersteunt geen .{ext}-bestanden',
+      renderer: 'De documentweergave kon niet worden voorbereid',
+      word: 'Het Word-document kon niet worden weergegeven',
+      sheetEmpty: 'Het rekenblad bevat geen gegevens',
+      csvEmpty: 'Het CSV-bestand bevat geen gegevens',
+      sheetTooLarge: 'Het rekenblad was te groot om weer te geven',
+      noConverter:
+        'Er is geen converter beschikbaar voor .{ext}-bestanden. Installeer LibreOffice om dit bestandstype om te zetten.',
+      pictureLoad:
+        'De afbeelding kon niet worden gelezen. Afbeeldingen in PNG, JPEG, GIF, WebP of BMP werken wel.',
+      pictureEncode: 'De afbeelding kon niet worden omgezet.',
+    },
+    what: {
+      fileSize: 'bestandsgrootte',
+      characters: 'tekens',
+      pages: 'pagina’s',
+      sheets: 'bladen',
+      columns: 'kolommen',
+      rows: 'rijen',
+      renderedSize: 'weergavegrootte in pixels',
+    },
+  },
 }
 
 export default nl

@@ -436,6 +436,34 @@ const ptBR: MessageSchema = {
     noneRead: 'Nenhuma das imagens pôde ser lida',
     progress: 'Imagem {done} de {total}',
   },
+  pageWork: {
+    errors: {
+      tooLarge:
+        'Este documento é grande demais para o conversor integrado ({what}: {value}, limite {limit}). Instale o LibreOffice ou o OnlyOffice para converter documentos deste tamanho.',
+      parts: 'Este documento contém {n} partes internas, muito mais do que um documento real usa.',
+      zip64: 'Este documento usa Zip64, que o conversor integrado não lê.',
+      expands: 'Este documento passa de {n} MB ao ser aberto, grande demais para converter.',
+      unsupported: 'O conversor integrado não aceita arquivos .{ext}',
+      renderer: 'Não foi possível preparar o renderizador do documento',
+      word: 'Não foi possível renderizar o documento do Word',
+      sheetEmpty: 'A planilha não contém dados',
+      csvEmpty: 'O arquivo CSV não contém dados',
+      sheetTooLarge: 'A planilha era grande demais para renderizar',
+      noConverter:
+        'Nenhum conversor disponível para arquivos .{ext}. Instale o LibreOffice para converter este tipo de arquivo.',
+      pictureLoad: 'Não foi possível ler a imagem. Imagens PNG, JPEG, GIF, WebP ou BMP funcionam.',
+      pictureEncode: 'Não foi possível converter a imagem.',
+    },
+    what: {
+      fileSize: 'tamanho do arquivo',
+      characters: 'caracteres',
+      pages: 'páginas',
+      sheets: 'planilhas',
+      columns: 'colunas',
+      rows: 'linhas',
+      renderedSize: 'tamanho renderizado em pixels',
+    },
+  },
 }
 
 export default ptBR
