@@ -214,3 +214,29 @@ def test_merge_converts_an_office_file_through_libreoffice(app_env, tmp_path):
         app.wait_for("return document.querySelectorAll('.pdf-page-wrapper').length === arguments[0]", 60, expected)
     finally:
         app.close()
+
+
+def test_save_and_flatten_writes_a_flattened_copy(app_env, tmp_path):
+    pdf = make_pdf(tmp_path / "report.PDF", [(612, 792, "Kept text"), (400, 500, "Two")])
+    target = tmp_path / "flat" / "report_flattened.pdf"
+    target.parent.mkdir()
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        app.wait_for("return document.querySelectorAll('.pdf-page-wrapper').length === 2", 30)
+        key(app, "r", ctrlKey=True)
+        action(app, "save-flatten")
+        type_path_and_accept(app_env, wait_for_window(app_env, "Save"), target, select_name=True)
+        # "Document saved and flattened successfully."
+        box = wait_for_window(app_env, "Vellumo")
+        xdotool(app_env, "windowfocus", "--sync", box)
+        xdotool(app_env, "key", "Return")
+        subprocess.run(["qpdf", "--check", str(target)], check=True, capture_output=True)
+        assert page_count(target) == 2
+        info = subprocess.run(["pdfinfo", "-f", "1", "-l", "1", str(target)], capture_output=True, text=True).stdout
+        assert re.search(r"Page\s+1 rot:\s+90", info)
+        assert "Kept text" in subprocess.run(["pdftotext", str(target), "-"], capture_output=True, text=True).stdout
+        # The open document is not replaced by the copy.
+        assert tab_titles(app) == ["report.PDF"]
+    finally:
+        app.close()

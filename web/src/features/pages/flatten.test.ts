@@ -76,6 +76,12 @@ const ownNames = (bytes: Uint8Array) => {
   )
 }
 
+function writeTemp(bytes: Uint8Array): string {
+  const path = join(tempFolder(), 'w.pdf')
+  writeFileSync(path, bytes)
+  return path
+}
+
 function differingShare(a: Uint8Array, b: Uint8Array): number {
   const x = pdftoppm(a, 1, 72)
   const y = pdftoppm(b, 1, 72)
@@ -231,6 +237,26 @@ describe('Save & Flatten', () => {
     const raster = pdftoppm(flat, 1, 72)
     expect(Math.abs(raster.width - 200) + Math.abs(raster.height - 100)).toBeLessThanOrEqual(2)
     expect(raster.pixels.some((p) => p < 100)).toBe(true)
+  })
+
+  it('keeps /Rotate 90 and flattens a measurement label with a narrow no-break space', async () => {
+    const source = makePdf([{ width: 612, height: 792, text: 'Plan' }])
+    const doc = await loadPDFDocument(source, 'plan.pdf')
+    const pages: PageRecord[] = [{ ...doc.pages[0], rotation: 90 }]
+    const label = annotation('measure', {
+      id: 'm',
+      points: [
+        { x: 100, y: 300 },
+        { x: 400, y: 300 },
+      ],
+      measure: { kind: 'distance', scale: { paper: 1, paperUnit: 'mm', real: 1, realUnit: 'm' } },
+      content: '1\u202f234,5 m',
+      strokeWidth: 1.5,
+    })
+    const flat = await saveFlattenedPDF(source, pages, new Map([[1, [label]]]))
+    expect(ownNames(flat)).toEqual([])
+    expect(run('pdfinfo', [writeTemp(flat)])).toMatch(/Page rot:\s+90/)
+    expect(pdftotext(flat).replace(/\s+/g, ' ')).toMatch(/1.234,5 m/)
   })
 
   it.each([
