@@ -124,6 +124,46 @@ describe('cropping the open document', () => {
   })
 })
 
+describe('Save & Flatten of the open document', () => {
+  it('offers report_flattened.pdf, says it worked, and leaves the document as it was', async () => {
+    const { store, id } = await openFive()
+    store.updateDocument(id, { name: 'report.PDF', isModified: false })
+    const before = store.activeDocument!.data
+    const offered: string[] = []
+    const work = createPageWork({
+      store,
+      t: translate,
+      savePDFFile: async (_bytes, name) => {
+        offered.push(name)
+        return `/out/${name}`
+      },
+    })
+    expect(await work.saveFlattened()).toBe(true)
+    expect(offered).toEqual(['report_flattened.pdf'])
+    expect(messages).toEqual(['Document saved and flattened successfully.'])
+    expect(store.activeDocument!.data).toBe(before)
+    expect(store.activeDocument!.isModified).toBe(false)
+  })
+
+  it('writes nothing when cancelled', async () => {
+    const { store } = await openFive()
+    const offered: string[] = []
+    const work = createPageWork({
+      store,
+      t: translate,
+      savePDFFile: async (_bytes, name) => {
+        offered.push(name)
+        return name
+      },
+    })
+    const controller = new AbortController()
+    controller.abort()
+    expect(await work.saveFlattened({ signal: controller.signal })).toBe(false)
+    expect(offered).toEqual([])
+    expect(messages).toEqual([])
+  })
+})
+
 describe('splitting the open document', () => {
   it('writes each part with its marks and skips parts whose dialog was cancelled', async () => {
     const { store, id } = await openFive()
