@@ -240,3 +240,23 @@ def test_save_and_flatten_writes_a_flattened_copy(app_env, tmp_path):
         assert tab_titles(app) == ["report.PDF"]
     finally:
         app.close()
+
+
+def test_crop_through_the_hub_and_undo(app_env, tmp_path):
+    pdf = make_pdf(tmp_path / "crop.pdf", [(612, 792, "Crop me"), (612, 792, "Two")])
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        app.wait_for("return document.querySelectorAll('.pdf-page-wrapper').length === 2", 30)
+        size = "const w = document.querySelector('.pdf-page-wrapper'); return [w.offsetWidth, w.offsetHeight]"
+        before = app.execute(size)
+        action(app, "crop", {"margins": {"left": 100, "bottom": 100, "right": 100, "top": 100}, "pageNumbers": [1]})
+        app.wait_for(f"const s = (() => {{ {size} }})(); return s[0] < arguments[0] && s;", 30, before[0])
+        cropped = app.execute(size)
+        # 412 × 592 of 612 × 792 points, at the same zoom.
+        assert abs(cropped[0] / before[0] - 412 / 612) < 0.02
+        assert abs(cropped[1] / before[1] - 592 / 792) < 0.02
+        key(app, "z", ctrlKey=True)
+        app.wait_for(f"const s = (() => {{ {size} }})(); return s[0] === arguments[0];", 30, before[0])
+    finally:
+        app.close()
