@@ -30,6 +30,8 @@ DEBIAN_PACKAGES=(
   # the page content editor: Deflate for replaced pictures; LibreOffice as one more
   # producer of the pages its tests read and of the optimiser's text-heavy document
   zlib1g-dev libreoffice-writer-nogui
+  # page work's tests: Zip64 packages (zip -fz) and the pictures-to-PDF reference
+  zip img2pdf
   util-linux coreutils curl python3-pytest
   # desktop services and their tests: printing to a virtual CUPS printer, the
   # default application, the icon scaled at build time, the update check's test CA

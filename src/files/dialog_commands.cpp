@@ -35,7 +35,11 @@ using Kind = FileChooserRequest::Kind;
 constexpr unsigned kOpenRangeLastPage = 9999;
 
 const FileFilter kPdf{"PDF", {"pdf"}};
-const FileFilter kImages{"Images", {"png", "jpg", "jpeg", "gif", "tiff", "bmp", "webp"}};
+// The pictures the web view decodes; TIFF and HEIC are not offered.
+const FileFilter kImages{"Images", {"png", "jpg", "jpeg", "gif", "bmp", "webp"}};
+// What counts as a picture when a chosen file is typed (a TIFF typed in by
+// hand is a picture the interface then names as unreadable).
+const std::vector<std::string> kPictureExtensions{"png", "jpg", "jpeg", "gif", "bmp", "webp", "tif", "tiff"};
 
 struct OpenDialog {
     const char* command;
@@ -51,7 +55,7 @@ const std::vector<OpenDialog>& open_dialogs() {
         {"open_pdf_dialog",
          Kind::OpenFile,
          "Open",
-         {{"PDF and pictures", {"pdf", "png", "jpg", "jpeg", "gif", "bmp", "webp", "tif", "tiff", "heic"}}, kPdf},
+         {{"PDF and pictures", {"pdf", "png", "jpg", "jpeg", "gif", "bmp", "webp", "heic"}}, kPdf},
          "document.pdf",
          false},
         {"open_pdfs_dialog", Kind::OpenFiles, "Open", {kPdf}, "document.pdf", false},
@@ -59,10 +63,11 @@ const std::vector<OpenDialog>& open_dialogs() {
          Kind::OpenFiles,
          "Open",
          {{"All supported",
-           {"pdf", "png", "jpg", "jpeg", "gif", "tiff", "bmp", "webp", "docx", "doc", "odt", "rtf", "xlsx", "pptx"}},
+           {"pdf", "png", "jpg", "jpeg", "gif", "bmp", "webp", "docx", "doc", "odt", "rtf", "xlsx", "pptx", "csv",
+            "txt", "md"}},
           kPdf,
           kImages,
-          {"Documents", {"docx", "doc", "odt", "rtf", "xlsx", "pptx"}}},
+          {"Documents", {"docx", "doc", "odt", "rtf", "xlsx", "pptx", "csv", "txt", "md"}}},
          "file",
          true},
         {"open_image_dialog", Kind::OpenFile, "Open Image", {kImages}, "image", false},
@@ -183,7 +188,7 @@ std::string merge_file_type(const std::string& path) {
     std::string ext(file_extension(last_component(path)));
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (ext == "pdf") return "pdf";
-    for (const auto& e : kImages.extensions)
+    for (const auto& e : kPictureExtensions)
         if (ext == e) return "image";
     return "document";
 }

@@ -114,6 +114,13 @@ TEST_F(LiveDialogs, OpenDialogsAnswerThePickedFilesWithTheirBytes) {
     ASSERT_EQ(host.asked[0].filters.size(), 2u);
     EXPECT_EQ(host.asked[0].filters[0].name, "PDF and pictures");
     EXPECT_EQ(host.asked[0].filters[1].extensions, std::vector<std::string>{"pdf"});
+    // The web view decodes no TIFF: no picker offers it.
+    for (const char* command : {"open_pdf_dialog", "open_files_dialog", "open_images_dialog"}) {
+        host.next_paths = {};
+        h.call(command, {{"currentFolder", nullptr}});
+        for (const auto& filter : host.asked.back().filters)
+            for (const auto& ext : filter.extensions) EXPECT_TRUE(ext != "tif" && ext != "tiff") << command;
+    }
 
     host.next_paths = {(dir / "a.pdf").string(), (dir / "b.PNG").string(), (dir / "c.docx").string()};
     r = h.call("open_files_dialog", {{"currentFolder", nullptr}});
@@ -232,6 +239,8 @@ TEST(MergeFileType, ByExtension) {
     EXPECT_EQ(files::merge_file_type("/x/a.PDF"), "pdf");
     EXPECT_EQ(files::merge_file_type("/x/a.jpeg"), "image");
     EXPECT_EQ(files::merge_file_type("/x/a.tiff"), "image");
+    EXPECT_EQ(files::merge_file_type("/x/a.TIF"), "image");
+    EXPECT_EQ(files::merge_file_type("/x/notes.md"), "document");
     EXPECT_EQ(files::merge_file_type("/x/a.heic"), "document");
     EXPECT_EQ(files::merge_file_type("/x.pdf/noext"), "document");
 }

@@ -99,4 +99,19 @@ describe('App start-up', () => {
     expect(calls).toContain('plugin:window|set_title {"title":"• handed.pdf — Vellumo"}')
     wrapper.unmount()
   })
+
+  it.each([
+    ['welcome-merge-pdfs', 'merge-modal'],
+    ['welcome-new-blank', 'new-document-modal'],
+  ])('the welcome screen’s %s opens %s', async (button, dialog) => {
+    const wrapper = mount(App, {
+      attachTo: document.body,
+      global: { plugins: [createPinia(), createInterfaceI18n('en')] },
+    })
+    await flushPromises()
+    document.querySelector<HTMLElement>(`[data-testid=${button}]`)!.click()
+    await flushPromises()
+    expect(document.querySelector(`[data-testid=${dialog}]`)).not.toBeNull()
+    wrapper.unmount()
+  })
 })

@@ -8,13 +8,43 @@
  * pending features, which says that they are not available yet (or runs the
  * feature once it has landed).
  * `handles` tells the menu bar which actions run something, so that it shows the
- * others disabled. Features add their actions through `more`.
+ * others disabled. Features add their actions through `more` or `registerActions`.
  */
+import { ref } from 'vue'
 import { xfaGuard } from '../shell/messages'
 import type { AppStore } from '../store/app'
 import { stepZoom } from '../viewer/zoom'
 import type { DocumentFlows } from './flows'
 import { isPendingFeature, isProvided, runPendingFeature } from './pendingFeatures'
+
+type ActionHandler = (arg?: unknown) => void
+
+// Actions of features that plug into the hub (each feature folder registers its own).
+const registered = new Map<string, ActionHandler>()
+// Counts registrations, so that what reads `handles` (the menu bar) follows them.
+const registryChanges = ref(0)
+
+/**
+ * Registers a feature's actions under their menu ids; answers the function
+ * that takes them back. The hub's own actions keep precedence.
+ */
+export function registerActions(actions: Record<string, ActionHandler>): () => void {
+  for (const [name, run] of Object.entries(actions)) registered.set(name, run)
+  registryChanges.value++
+  return () => {
+    for (const [name, run] of Object.entries(actions))
+      if (registered.get(name) === run) registered.delete(name)
+    registryChanges.value++
+  }
+}
+
+/** Runs a registered feature action; false when none has that name. */
+export function dispatchRegisteredAction(action: string, arg?: unknown): boolean {
+  const run = registered.get(action)
+  if (!run) return false
+  run(arg)
+  return true
+}
 
 export interface ActionContext {
   store: AppStore
@@ -109,7 +139,7 @@ export function createActionDispatcher(ctx: ActionContext) {
    * false when the action names nothing the program knows.
    */
   function dispatch(action: string, arg?: unknown): boolean {
-    const run = table[action]
+    const run = table[action] ?? registered.get(action)
     if (run) run(arg)
     else if (isPendingFeature(action)) runPendingFeature(action, ctx.t, arg)
     else return false
@@ -118,7 +148,12 @@ export function createActionDispatcher(ctx: ActionContext) {
 
   /** Whether an action names something the program does. */
   function handles(action: string): boolean {
-    return Object.hasOwn(table, action) || (isPendingFeature(action) && isProvided(action))
+    void registryChanges.value // the menu follows features that register later
+    return (
+      Object.hasOwn(table, action) ||
+      registered.has(action) ||
+      (isPendingFeature(action) && isProvided(action))
+    )
   }
 
   return { dispatch, handles }

@@ -102,4 +102,6 @@ export {
   setPictureConverter,
 } from './pictures'
 export type { PictureConverter } from './pictures'
+export { readJpegHeader, jpegOrientation } from './jpeg'
+export type { JpegHeader } from './jpeg'
 export { noteDiagnostic, timedDiagnosticStep, setDiagnosticsSink } from './diagnostics'

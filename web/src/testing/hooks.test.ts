@@ -27,6 +27,8 @@ describe('the test handle', () => {
     expect(window.__vellumo !== undefined).toBe(installed)
     if (installed)
       expect(Object.keys(window.__vellumo!).sort()).toEqual([
+        'action',
+        'builtinConverter',
         'documentCore',
         'invoke',
         'listen',

@@ -6,6 +6,7 @@
 import { invoke, isAutomation, listen } from '../ipc'
 import { sharedPdfWorker, sharedWorkerReady } from '../pdfjs'
 import * as documentCore from '../document'
+import { dispatchRegisteredAction } from '../app/actions'
 
 export interface TestHooks {
   invoke: typeof invoke
@@ -13,6 +14,12 @@ export interface TestHooks {
   /** Whether pdf.js parses in a worker of its own (not on the page's thread). */
   pdfWorker: () => Promise<{ worker: boolean }>
   documentCore: () => Promise<typeof documentCore>
+  /** Runs a feature's action (merge, split, add-pages, …) as the menu does. */
+  action: (name: string, arg?: unknown) => boolean
+  /** The built-in converter, loaded as page work loads it. */
+  builtinConverter: () => Promise<{
+    convertBuiltinToPdf(bytes: Uint8Array, name: string): Promise<Uint8Array>
+  }>
 }
 
 declare global {
@@ -32,6 +39,8 @@ export function installTestHooks(target: Window = window): boolean {
       return { worker: typeof Worker !== 'undefined' && sharedPdfWorker()?.port instanceof Worker }
     },
     documentCore: async () => documentCore,
+    action: dispatchRegisteredAction,
+    builtinConverter: () => import('../features/pages/builtinConverter'),
   }
   return true
 }
