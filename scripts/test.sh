@@ -22,8 +22,9 @@ echo "== fuzzing"
 # behind the adaptation layer, seeded with small documents made at run time
 # (fuzz/make_pdf_seeds.py); a crash fails the run.
 fuzz_build="${build}-fuzz"
-if cmake -S "$here/fuzz" -B "$fuzz_build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
-   cmake --build "$fuzz_build" --parallel "$(nproc)" >/dev/null; then
+fuzz_log="$(mktemp)"
+if cmake -S "$here/fuzz" -B "$fuzz_build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$fuzz_log" 2>&1 &&
+   cmake --build "$fuzz_build" --parallel "$(nproc)" >>"$fuzz_log" 2>&1; then
   pdf_seeds="$fuzz_build/pdf-seeds"
   rm -rf "$pdf_seeds" && python3 "$here/fuzz/make_pdf_seeds.py" "$pdf_seeds" >/dev/null
   targets=(share_text share_buffered share_argument share_frames share_records marks_interpreter
@@ -51,8 +52,10 @@ if cmake -S "$here/fuzz" -B "$fuzz_build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ 
     i=$((i + 1))
   done
 else
-  echo "fuzz: build failed"; status=1
+  echo "fuzz: build failed"; grep -E "error|undefined reference" "$fuzz_log" | head -20; status=1
 fi
+
+rm -f "$fuzz_log"
 
 echo "== web tests"
 report="$(mktemp)"
