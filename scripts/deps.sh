@@ -33,6 +33,8 @@ DEBIAN_PACKAGES=(
   # backend stands in for a scanner in the tests), office conversions
   tesseract-ocr tesseract-ocr-eng sane-utils
   libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui libreoffice-draw-nogui
+  # a throw-away NSS database for the signatures checked against pdfsig; xmllint
+  libnss3-tools libxml2-utils
 )
 
 missing=()
