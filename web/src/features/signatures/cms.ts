@@ -222,9 +222,20 @@ function child(node: forge.asn1.Asn1, index: number): forge.asn1.Asn1 {
 
 /** Reads a DER ContentInfo holding SignedData (the first signer). */
 export function readSignedData(der: Uint8Array): SignedDataInfo {
-  const length = derLength(der)
+  // A definite length is read as declared; an indefinite one (BER, as NSS
+  // writes) ends where its end-of-contents marker says. Either way whatever
+  // follows, zero padding included, is never part of the value.
+  const length = der[1] === 0x80 ? der.length : derLength(der)
   if (length === null) throw new Error('Malformed signature container')
-  const root = asn1.fromDer(toBinary(der.subarray(0, length)), { strict: false, parseAllBytes: true } as never)
+  let root: forge.asn1.Asn1
+  try {
+    root = asn1.fromDer(forge.util.createBuffer(toBinary(der.subarray(0, length))), {
+      strict: false,
+      parseAllBytes: false,
+    } as never)
+  } catch {
+    throw new Error('Malformed signature container')
+  }
   if (asn1.derToOid(child(root, 0).value as string) !== pki.oids.signedData)
     throw new Error('Not a signed-data container')
   const signedData = child(child(root, 1), 0)
@@ -313,6 +324,21 @@ export function verifyRsa(
   } catch {
     return false
   }
+}
+
+/**
+ * forge writes the signer's issuer re-encoded from its parsed names, and
+ * encodes UTF-8 names twice; the issuer and serial must be the certificate's
+ * own bytes or no verifier finds the signer. The signature does not cover
+ * this part, so it is put right after signing.
+ */
+export function useCertificateIssuer(container: forge.asn1.Asn1, cert: forge.pki.Certificate): void {
+  const carried = readCarriedCertificate(forge.pki.certificateToAsn1(cert))
+  const signedData = (container.value as forge.asn1.Asn1[])[1].value as forge.asn1.Asn1[]
+  const items = signedData[0].value as forge.asn1.Asn1[]
+  const signerInfo = (items[items.length - 1].value as forge.asn1.Asn1[])[0]
+  const sid = (signerInfo.value as forge.asn1.Asn1[])[1]
+  ;(sid.value as forge.asn1.Asn1[])[0] = asn1.fromDer(carried.issuerDer)
 }
 
 // ---------------------------------------------------------------- certificate files

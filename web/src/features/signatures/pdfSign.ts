@@ -32,6 +32,7 @@ import {
   createDigest,
   fromBinary,
   hashRanges,
+  useCertificateIssuer,
   readCertificateFile,
   readSignedData,
   toBinary,
@@ -294,7 +295,9 @@ export async function signPdf(bytes: Uint8Array, options: SignOptions): Promise<
     ],
   })
   p7.sign({ detached: true })
-  const der = forge.asn1.toDer(p7.toAsn1()).getBytes()
+  const container = p7.toAsn1()
+  useCertificateIssuer(container, identity.certificates[0])
+  const der = forge.asn1.toDer(container).getBytes()
   // forge hashed the same ranges; a mismatch would mean a wrong signature.
   const info = readSignedData(fromBinary(der))
   if (info.messageDigest !== hash) throw new SignatureError('internal', 'Signature digest mismatch')
@@ -339,33 +342,41 @@ function textOf(value: unknown): string | undefined {
 }
 
 /**
- * The signed ranges of a ByteRange, checked strictly against the file and
- * this dictionary's /Contents (`contentsBytes`, as decoded).
+ * The signed ranges of a ByteRange, checked strictly: four non-negative
+ * integers, starting at 0, in order, within the file (else "Invalid
+ * ByteRange"). `gapIsContents` tells whether the bytes left out are exactly
+ * this dictionary's /Contents string (`contentsBytes`, as decoded); when they
+ * are not, something other than the signature was left unsigned.
  */
 export function checkByteRange(
   values: number[],
   file: Uint8Array,
   contentsBytes: Uint8Array,
   contentsIsHex: boolean,
-): [number, number][] {
-  const invalid = () => new CheckFailure('byteRange', 'Invalid ByteRange')
-  if (values.length !== 4 || !values.every((v) => Number.isSafeInteger(v) && v >= 0)) throw invalid()
+): { ranges: [number, number][]; gapIsContents: boolean } {
+  if (values.length !== 4 || !values.every((v) => Number.isSafeInteger(v) && v >= 0))
+    throw new CheckFailure('byteRange', 'Invalid ByteRange')
   const [a, b, c, d] = values
-  if (a !== 0 || c < b || c + d > file.length || b >= file.length) throw invalid()
-  // The gap must be exactly this dictionary's /Contents string.
-  const gap = file.subarray(b, c)
-  if (contentsIsHex) {
-    if (gap[0] !== 0x3c || gap[gap.length - 1] !== 0x3e) throw invalid()
-    const hex = latin1.decode(gap.subarray(1, gap.length - 1))
-    if (!/^[0-9A-Fa-f]*$/.test(hex) || hex.length !== contentsBytes.length * 2) throw invalid()
-    for (let i = 0; i < contentsBytes.length; i++)
-      if (parseInt(hex.slice(i * 2, i * 2 + 2), 16) !== contentsBytes[i]) throw invalid()
-  } else if (gap[0] !== 0x28 || gap[gap.length - 1] !== 0x29 || gap.length < contentsBytes.length + 2)
-    throw invalid()
-  return [
+  if (a !== 0 || c <= b || c + d > file.length)
+    throw new CheckFailure('byteRange', 'Invalid ByteRange')
+  const ranges: [number, number][] = [
     [a, b],
     [c, d],
   ]
+  const gap = file.subarray(b, c)
+  let gapIsContents = false
+  if (contentsIsHex) {
+    if (gap[0] === 0x3c && gap[gap.length - 1] === 0x3e) {
+      const hex = latin1.decode(gap.subarray(1, gap.length - 1))
+      gapIsContents =
+        /^[0-9A-Fa-f]*$/.test(hex) &&
+        hex.length === contentsBytes.length * 2 &&
+        contentsBytes.every((byte, i) => parseInt(hex.slice(i * 2, i * 2 + 2), 16) === byte)
+    }
+  } else
+    gapIsContents =
+      gap[0] === 0x28 && gap[gap.length - 1] === 0x29 && gap.length >= contentsBytes.length + 2
+  return { ranges, gapIsContents }
 }
 
 function coversFile(file: Uint8Array, end: number): boolean {
@@ -392,7 +403,7 @@ async function checkOne(
     isHex = true
   } else if (contents instanceof PDFString) contentsBytes = contents.asBytes()
   else throw new CheckFailure('contentsEncoding', 'Unsupported Contents encoding')
-  const ranges = checkByteRange(values, file, contentsBytes, isHex)
+  const { ranges, gapIsContents } = checkByteRange(values, file, contentsBytes, isHex)
   check.coversWholeDocument = coversFile(file, ranges[1][0] + ranges[1][1])
 
   let info
@@ -407,6 +418,8 @@ async function checkOne(
   }
   if (!info.digest) throw new CheckFailure('digestUnknown', `Unsupported digest ${info.digestOid}`)
   check.digestAlgorithm = info.digest.toUpperCase().replace(/^SHA/, 'SHA-')
+  // Bytes other than this signature were left out: not what was signed.
+  if (!gapIsContents) return
   const hash = hashRanges(info.digest, file, ranges)
   const key = info.signer?.cert?.publicKey as forge.pki.rsa.PublicKey | undefined
   if (info.signedAttrs) {
@@ -426,6 +439,7 @@ async function checkOne(
     check.digestIntact = true
     if (key) check.signatureValid = verifyRsa(key, info.digestOid, hash, info.signature)
   }
+  if (!check.digestIntact) return
   if (!info.signer) throw new CheckFailure('noSigner', 'The signer certificate is not in the signature')
   if (!key) throw new CheckFailure('rsaOnly', 'Only RSA signatures can be checked')
 }
