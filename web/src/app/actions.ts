@@ -12,6 +12,7 @@ import { xfaGuard } from '../shell/messages'
 import type { AppStore } from '../store/app'
 import { stepZoom } from '../viewer/zoom'
 import type { DocumentFlows } from './flows'
+import { featureAction } from './featureActions'
 import { isPendingFeature, runPendingFeature } from './pendingFeatures'
 
 export interface ActionContext {
@@ -104,7 +105,7 @@ export function createActionDispatcher(ctx: ActionContext) {
    * false when the action names nothing the program knows.
    */
   function dispatch(action: string, arg?: unknown): boolean {
-    const run = table[action]
+    const run = table[action] ?? featureAction(action)
     if (run) run(arg)
     else if (isPendingFeature(action)) runPendingFeature(action, ctx.t, arg)
     else return false
