@@ -36,9 +36,22 @@ export async function applyBatesNumbers(
   const doc = await loadPdfDocument(bytes)
   const pages = doc.getPages()
   const labels = pages.map((_, i) => formatBatesLabel(settings, settings.start + i))
-  const font = (await embedFontsForRuns(doc, labels.map((text) => ({ text }))))()
+  const font = (
+    await embedFontsForRuns(
+      doc,
+      labels.map((text) => ({ text })),
+    )
+  )()
   pages.forEach((page, i) =>
-    drawInBand(page, labels[i], settings.position, settings.align, font, settings.fontSize, rgb(0, 0, 0)),
+    drawInBand(
+      page,
+      labels[i],
+      settings.position,
+      settings.align,
+      font,
+      settings.fontSize,
+      rgb(0, 0, 0),
+    ),
   )
   return { bytes: await doc.save(), lastNumber: settings.start + pages.length - 1 }
 }

@@ -4,7 +4,7 @@ import { afterAll, describe, expect, it } from 'vitest'
 import { writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { pagesPdf, removeTempFolders, run, tempFolder } from '../../testing/pdfTools'
-import { awkwardPages, shown, words } from '../bates/batesService.test'
+import { awkwardPages, shown, words } from '../bandTesting'
 import {
   applyHeaderFooter,
   expandTokens,
@@ -72,7 +72,11 @@ describe('drawing', () => {
   it('puts a right footer 24 points from the shown right edge of turned, cropped and offset pages', async () => {
     const out = await applyHeaderFooter(
       await awkwardPages(),
-      { ...base, footer: { left: '', center: '', right: 'Folio-{page}' }, header: { left: 'Top-{page}', center: '', right: '' } },
+      {
+        ...base,
+        footer: { left: '', center: '', right: 'Folio-{page}' },
+        header: { left: 'Top-{page}', center: '', right: '' },
+      },
       ctx,
     )
     const found = words(out)

@@ -90,7 +90,12 @@ export function pageRange(
   return out
 }
 
-function expandBand(band: BandTexts, page: number, last: number, ctx: HeaderFooterContext): BandTexts {
+function expandBand(
+  band: BandTexts,
+  page: number,
+  last: number,
+  ctx: HeaderFooterContext,
+): BandTexts {
   return {
     left: expandTokens(band.left, page, last, ctx),
     center: expandTokens(band.center, page, last, ctx),
@@ -205,6 +210,7 @@ export async function applyHeaderFooter(
   const size = bandFontSize(settings.fontSize)
   for (const p of texts)
     for (const band of ['header', 'footer'] as const)
-      for (const place of PLACES) drawInBand(pages[p.pageIndex], p[band][place], band, place, font, size, colour)
+      for (const place of PLACES)
+        drawInBand(pages[p.pageIndex], p[band][place], band, place, font, size, colour)
   return doc.save()
 }

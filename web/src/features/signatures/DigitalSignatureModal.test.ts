@@ -12,7 +12,8 @@ let saveAnswer: string | null = '/home/user/report_signed.pdf'
 vi.mock('../../ipc', () => ({
   invoke: vi.fn(async (name: string, args?: Record<string, unknown>) => {
     calls.push({ name, args })
-    if (name === 'open_certificate_dialog') return { path: '/home/user/me.p12', data: Array.from(certificate) }
+    if (name === 'open_certificate_dialog')
+      return { path: '/home/user/me.p12', data: Array.from(certificate) }
     if (name === 'save_pdf_dialog') return saveAnswer
     return null
   }),
@@ -25,8 +26,41 @@ const { signPdf, validateSignatures } = await import('./pdfSign')
 
 function makeP12(cn: string): Uint8Array {
   const dir = tempFolder()
-  execFileSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-keyout', 'k.pem', '-out', 'c.pem', '-subj', `/CN=${cn}`, '-days', '3'], { cwd: dir, stdio: 'pipe' })
-  execFileSync('openssl', ['pkcs12', '-export', '-inkey', 'k.pem', '-in', 'c.pem', '-out', 'c.p12', '-passout', 'pass:pw'], { cwd: dir, stdio: 'pipe' })
+  execFileSync(
+    'openssl',
+    [
+      'req',
+      '-x509',
+      '-newkey',
+      'rsa:2048',
+      '-nodes',
+      '-keyout',
+      'k.pem',
+      '-out',
+      'c.pem',
+      '-subj',
+      `/CN=${cn}`,
+      '-days',
+      '3',
+    ],
+    { cwd: dir, stdio: 'pipe' },
+  )
+  execFileSync(
+    'openssl',
+    [
+      'pkcs12',
+      '-export',
+      '-inkey',
+      'k.pem',
+      '-in',
+      'c.pem',
+      '-out',
+      'c.p12',
+      '-passout',
+      'pass:pw',
+    ],
+    { cwd: dir, stdio: 'pipe' },
+  )
   return new Uint8Array(readFileSync(join(dir, 'c.p12')))
 }
 
@@ -36,7 +70,9 @@ afterEach(() => {
 })
 
 const messages = () =>
-  calls.filter((c) => c.name.startsWith('plugin:dialog|message')).map((c) => String(c.args?.message))
+  calls
+    .filter((c) => c.name.startsWith('plugin:dialog|message'))
+    .map((c) => String(c.args?.message))
 
 describe('the digital signature dialog', () => {
   it('lists a signature with the signer name as text and a neutral status', async () => {

@@ -119,10 +119,21 @@ export interface CarriedCertificate {
   issuerName: string
 }
 
-function nameText(attrs: Array<{ shortName?: string; name?: string; type?: string; value: unknown }>): string {
+function nameText(
+  attrs: Array<{ shortName?: string; name?: string; type?: string; value: unknown }>,
+): string {
   const find = (...names: string[]) =>
-    attrs.find((a) => names.includes(a.shortName ?? '') || names.includes(a.name ?? '') || names.includes(a.type ?? ''))
-  for (const pick of [['CN', 'commonName'], ['O', 'organizationName'], ['E', 'emailAddress', pki.oids.emailAddress]]) {
+    attrs.find(
+      (a) =>
+        names.includes(a.shortName ?? '') ||
+        names.includes(a.name ?? '') ||
+        names.includes(a.type ?? ''),
+    )
+  for (const pick of [
+    ['CN', 'commonName'],
+    ['O', 'organizationName'],
+    ['E', 'emailAddress', pki.oids.emailAddress],
+  ]) {
     const a = find(...pick)
     if (a && typeof a.value === 'string' && a.value !== '') return decodeUtf8(a.value)
   }
@@ -216,7 +227,8 @@ export interface SignedDataInfo {
 
 function child(node: forge.asn1.Asn1, index: number): forge.asn1.Asn1 {
   const value = node.value
-  if (!Array.isArray(value) || value.length <= index) throw new Error('Malformed signature container')
+  if (!Array.isArray(value) || value.length <= index)
+    throw new Error('Malformed signature container')
   return value[index]
 }
 
@@ -248,7 +260,8 @@ export function readSignedData(der: Uint8Array): SignedDataInfo {
         if (c.tagClass !== asn1.Class.UNIVERSAL || c.type !== asn1.Type.SEQUENCE) continue
         certificates.push(readCarriedCertificate(c))
       }
-    else if (item.tagClass === asn1.Class.UNIVERSAL && item.type === asn1.Type.SET) signerInfos = item
+    else if (item.tagClass === asn1.Class.UNIVERSAL && item.type === asn1.Type.SET)
+      signerInfos = item
   }
   if (!signerInfos || !(signerInfos.value as forge.asn1.Asn1[]).length)
     throw new Error('No signer in the signature container')
@@ -256,7 +269,10 @@ export function readSignedData(der: Uint8Array): SignedDataInfo {
   const sid = si[1]
   let signer: CarriedCertificate | null = null
   if (sid.tagClass === asn1.Class.CONTEXT_SPECIFIC && sid.type === 0) {
-    const keyId = typeof sid.value === 'string' ? sid.value : ((sid.value as forge.asn1.Asn1[])[0]?.value as string)
+    const keyId =
+      typeof sid.value === 'string'
+        ? sid.value
+        : ((sid.value as forge.asn1.Asn1[])[0]?.value as string)
     signer = certificates.find((c) => c.subjectKeyId !== null && c.subjectKeyId === keyId) ?? null
   } else {
     const issuerDer = asn1.toDer(child(sid, 0)).getBytes()
@@ -289,7 +305,9 @@ export function readSignedData(der: Uint8Array): SignedDataInfo {
 }
 
 function digestInfo(oid: string, hash: string, withNull: boolean): string {
-  const alg = [asn1.create(asn1.Class.UNIVERSAL, asn1.Type.OID, false, asn1.oidToDer(oid).getBytes())]
+  const alg = [
+    asn1.create(asn1.Class.UNIVERSAL, asn1.Type.OID, false, asn1.oidToDer(oid).getBytes()),
+  ]
   if (withNull) alg.push(asn1.create(asn1.Class.UNIVERSAL, asn1.Type.NULL, false, ''))
   return asn1
     .toDer(
@@ -332,7 +350,10 @@ export function verifyRsa(
  * own bytes or no verifier finds the signer. The signature does not cover
  * this part, so it is put right after signing.
  */
-export function useCertificateIssuer(container: forge.asn1.Asn1, cert: forge.pki.Certificate): void {
+export function useCertificateIssuer(
+  container: forge.asn1.Asn1,
+  cert: forge.pki.Certificate,
+): void {
   const carried = readCarriedCertificate(forge.pki.certificateToAsn1(cert))
   const signedData = (container.value as forge.asn1.Asn1[])[1].value as forge.asn1.Asn1[]
   const items = signedData[0].value as forge.asn1.Asn1[]
@@ -372,10 +393,7 @@ export function readCertificateFile(bytes: Uint8Array, password: string): Signin
   const certificates: forge.pki.Certificate[] = []
   for (const safe of p12.safeContents)
     for (const bag of safe.safeBags) {
-      if (
-        (bag.type === pki.oids.pkcs8ShroudedKeyBag || bag.type === pki.oids.keyBag) &&
-        bag.key
-      )
+      if ((bag.type === pki.oids.pkcs8ShroudedKeyBag || bag.type === pki.oids.keyBag) && bag.key)
         key = bag.key as forge.pki.rsa.PrivateKey
       else if (bag.type === pki.oids.certBag && bag.cert) certificates.push(bag.cert)
       else if (bag.type === pki.oids.pkcs8ShroudedKeyBag || bag.type === pki.oids.keyBag)

@@ -31,20 +31,67 @@ function ssl(...args: string[]): void {
 }
 
 function certificate(name: string, bits: number, issuer?: string): void {
-  ssl('req', '-newkey', `rsa:${bits}`, '-nodes', '-keyout', `${name}.key`, '-out', `${name}.csr`, '-subj', `/CN=${name} Ω/O=Vellumo Tests`, '-utf8')
+  ssl(
+    'req',
+    '-newkey',
+    `rsa:${bits}`,
+    '-nodes',
+    '-keyout',
+    `${name}.key`,
+    '-out',
+    `${name}.csr`,
+    '-subj',
+    `/CN=${name} Ω/O=Vellumo Tests`,
+    '-utf8',
+  )
   const ext = join(dir, 'ext.cnf')
   writeFileSync(ext, 'basicConstraints=CA:TRUE\nsubjectKeyIdentifier=hash\n')
   if (issuer)
-    ssl('x509', '-req', '-in', `${name}.csr`, '-CA', `${issuer}.pem`, '-CAkey', `${issuer}.key`, '-CAcreateserial', '-days', '30', '-out', `${name}.pem`, '-extfile', ext)
-  else ssl('x509', '-req', '-in', `${name}.csr`, '-signkey', `${name}.key`, '-days', '30', '-out', `${name}.pem`, '-extfile', ext)
+    ssl(
+      'x509',
+      '-req',
+      '-in',
+      `${name}.csr`,
+      '-CA',
+      `${issuer}.pem`,
+      '-CAkey',
+      `${issuer}.key`,
+      '-CAcreateserial',
+      '-days',
+      '30',
+      '-out',
+      `${name}.pem`,
+      '-extfile',
+      ext,
+    )
+  else
+    ssl(
+      'x509',
+      '-req',
+      '-in',
+      `${name}.csr`,
+      '-signkey',
+      `${name}.key`,
+      '-days',
+      '30',
+      '-out',
+      `${name}.pem`,
+      '-extfile',
+      ext,
+    )
 }
 
 function pkcs12(name: string, key: string, certs: string[]): void {
   // forge writes the certificates in the order given, so a file can list its
   // authority first.
   const pk = forge.pki.privateKeyFromPem(readFileSync(join(dir, `${key}.key`), 'utf8'))
-  const list = certs.map((c) => forge.pki.certificateFromPem(readFileSync(join(dir, `${c}.pem`), 'utf8')))
-  const asn = forge.pkcs12.toPkcs12Asn1(pk, list, PASS, { algorithm: '3des', friendlyName: 'signer' })
+  const list = certs.map((c) =>
+    forge.pki.certificateFromPem(readFileSync(join(dir, `${c}.pem`), 'utf8')),
+  )
+  const asn = forge.pkcs12.toPkcs12Asn1(pk, list, PASS, {
+    algorithm: '3des',
+    friendlyName: 'signer',
+  })
   p12[name] = fromBinary(forge.asn1.toDer(asn).getBytes())
 }
 
@@ -57,9 +104,12 @@ const file = (name: string, bytes?: Uint8Array): string => {
 function pdfsigVerdict(bytes: Uint8Array): string {
   const out = sh('pdfsig', ['-no-ocsp', '-nocert', file('check.pdf', bytes)])
   if (/Digest Mismatch/.test(out)) return 'modified'
-  if (/Signature is Valid/.test(out))
-    return /Total document signed/.test(out) ? 'valid' : 'partial'
-  return out.trim().split('\n').slice(-1)[0].replace(/^.*Validation: /, '')
+  if (/Signature is Valid/.test(out)) return /Total document signed/.test(out) ? 'valid' : 'partial'
+  return out
+    .trim()
+    .split('\n')
+    .slice(-1)[0]
+    .replace(/^.*Validation: /, '')
 }
 
 function byteRangeOf(bytes: Uint8Array): number[] {
@@ -94,7 +144,23 @@ function withContainer(signed: Uint8Array, der: Uint8Array): Uint8Array {
 
 function opensslSign(signed: Uint8Array, md: string): Uint8Array {
   file('ranges.bin', signedRanges(signed))
-  ssl('cms', '-sign', '-binary', '-md', md, '-outform', 'DER', '-in', 'ranges.bin', '-signer', 'leaf.pem', '-inkey', 'leaf.key', '-out', 'cms.der')
+  ssl(
+    'cms',
+    '-sign',
+    '-binary',
+    '-md',
+    md,
+    '-outform',
+    'DER',
+    '-in',
+    'ranges.bin',
+    '-signer',
+    'leaf.pem',
+    '-inkey',
+    'leaf.key',
+    '-out',
+    'cms.der',
+  )
   return new Uint8Array(readFileSync(file('cms.der')))
 }
 
@@ -107,14 +173,52 @@ beforeAll(() => {
   certificate('leaf', 2048, 'mid')
   certificate('big', 4096)
   ssl('ecparam', '-name', 'prime256v1', '-genkey', '-noout', '-out', 'ec.key')
-  ssl('req', '-new', '-x509', '-key', 'ec.key', '-out', 'ec.pem', '-subj', '/CN=EC signer', '-days', '30')
-  ssl('pkcs12', '-export', '-inkey', 'ec.key', '-in', 'ec.pem', '-out', 'ec.p12', '-passout', `pass:${PASS}`)
+  ssl(
+    'req',
+    '-new',
+    '-x509',
+    '-key',
+    'ec.key',
+    '-out',
+    'ec.pem',
+    '-subj',
+    '/CN=EC signer',
+    '-days',
+    '30',
+  )
+  ssl(
+    'pkcs12',
+    '-export',
+    '-inkey',
+    'ec.key',
+    '-in',
+    'ec.pem',
+    '-out',
+    'ec.p12',
+    '-passout',
+    `pass:${PASS}`,
+  )
   p12.ec = new Uint8Array(readFileSync(file('ec.p12')))
   pkcs12('rsa2048', 'root', ['root'])
   pkcs12('rsa4096', 'big', ['big'])
   pkcs12('caFirst', 'leaf', ['root', 'mid', 'leaf'])
   pkcs12('chain', 'leaf', ['leaf', 'mid', 'root'])
-  ssl('pkcs12', '-export', '-inkey', 'leaf.key', '-in', 'leaf.pem', '-certfile', 'mid.pem', '-name', 'signer', '-out', 'nss.p12', '-passout', `pass:${PASS}`)
+  ssl(
+    'pkcs12',
+    '-export',
+    '-inkey',
+    'leaf.key',
+    '-in',
+    'leaf.pem',
+    '-certfile',
+    'mid.pem',
+    '-name',
+    'signer',
+    '-out',
+    'nss.p12',
+    '-passout',
+    `pass:${PASS}`,
+  )
   base = pagesPdf(2)
 }, 120000)
 
@@ -124,16 +228,41 @@ describe('signing', () => {
   it.each(['rsa2048', 'rsa4096', 'caFirst', 'chain'])(
     'a %s certificate file signs a copy that pdfsig and openssl cms verify',
     async (name) => {
-      const signed = await signPdf(base, { p12Data: p12[name], password: PASS, reason: 'I approve (all)', visiblePage: 2 })
+      const signed = await signPdf(base, {
+        p12Data: p12[name],
+        password: PASS,
+        reason: 'I approve (all)',
+        visiblePage: 2,
+      })
       const checks = await validateSignatures(signed)
       expect(checks).toHaveLength(1)
       expect(checks[0].error).toBeUndefined()
-      expect(checks[0]).toMatchObject({ status: 'intact', fieldName: 'Signature1', reason: 'I approve (all)', digestAlgorithm: 'SHA-256' })
-      expect(checks[0].signerName).toMatch(name === 'rsa4096' ? /^big Ω$/ : name === 'rsa2048' ? /^root Ω$/ : /^leaf Ω$/)
+      expect(checks[0]).toMatchObject({
+        status: 'intact',
+        fieldName: 'Signature1',
+        reason: 'I approve (all)',
+        digestAlgorithm: 'SHA-256',
+      })
+      expect(checks[0].signerName).toMatch(
+        name === 'rsa4096' ? /^big Ω$/ : name === 'rsa2048' ? /^root Ω$/ : /^leaf Ω$/,
+      )
       expect(pdfsigVerdict(signed)).toBe('valid')
       file('ranges.bin', signedRanges(signed))
       file('sig.der', contentsDer(signed))
-      ssl('cms', '-verify', '-binary', '-inform', 'DER', '-noverify', '-in', 'sig.der', '-content', 'ranges.bin', '-out', '/dev/null')
+      ssl(
+        'cms',
+        '-verify',
+        '-binary',
+        '-inform',
+        'DER',
+        '-noverify',
+        '-in',
+        'sig.der',
+        '-content',
+        'ranges.bin',
+        '-out',
+        '/dev/null',
+      )
       // The ByteRange keeps the placeholder's length, padded before "]".
       const text = new TextDecoder('latin1').decode(signed)
       const array = /\/ByteRange (\[[0-9 ]+\])/.exec(text)![1]
@@ -145,9 +274,14 @@ describe('signing', () => {
   it('draws the stamp inside the view box of a cropped, offset page', async () => {
     const doc = await PDFDocument.load(base)
     doc.getPage(0).setCropBox(100, 200, 300, 300)
-    const signed = await signPdf(await doc.save(), { p12Data: p12.rsa2048, password: PASS, visiblePage: 1 })
+    const signed = await signPdf(await doc.save(), {
+      p12Data: p12.rsa2048,
+      password: PASS,
+      visiblePage: 1,
+    })
     const bbox = sh('pdftotext', ['-bbox', '-f', '1', '-l', '1', file('stamp.pdf', signed), '-'])
-    const word = /<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">Digitally/.exec(bbox)!
+    const word =
+      /<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">Digitally/.exec(bbox)!
     const [x0, y0, x1, y1] = word.slice(1).map(Number)
     // pdftotext measures on the media box (612 x 792, y downward): the view
     // box runs from x 100 to 400 and from y 292 to 592.
@@ -171,7 +305,12 @@ describe('signing', () => {
   it.each([
     ['an EC key', () => p12.ec, PASS, 'rsaOnly'],
     ['a wrong password', () => p12.rsa2048, 'nope', 'password'],
-    ['bytes that are not a certificate file', () => new Uint8Array([1, 2, 3]), PASS, 'certificateFile'],
+    [
+      'bytes that are not a certificate file',
+      () => new Uint8Array([1, 2, 3]),
+      PASS,
+      'certificateFile',
+    ],
   ])('refuses %s with a clear code', async (_, data, password, code) => {
     await expect(signPdf(base, { p12Data: data(), password })).rejects.toMatchObject({ code })
   })
@@ -179,17 +318,25 @@ describe('signing', () => {
   it('refuses a document that holds a copy of the placeholder (a decoy)', async () => {
     const doc = await PDFDocument.load(base)
     doc.catalog.set(PDFName.of('Decoy'), PDFHexString.of('0'.repeat(16384)))
-    await expect(signPdf(await doc.save(), { p12Data: p12.rsa2048, password: PASS })).rejects.toMatchObject({ code: 'placeholder' })
+    await expect(
+      signPdf(await doc.save(), { p12Data: p12.rsa2048, password: PASS }),
+    ).rejects.toMatchObject({ code: 'placeholder' })
   })
 
   it('refuses a container larger than the reserved room', async () => {
     // Many carried certificates make the container grow past 8192 bytes.
     const pk = forge.pki.privateKeyFromPem(readFileSync(join(dir, 'leaf.key'), 'utf8'))
-    const certs = ['leaf', 'mid', 'root', 'big', 'mid', 'root', 'big', 'mid', 'root', 'big'].map((c) =>
-      forge.pki.certificateFromPem(readFileSync(join(dir, `${c}.pem`), 'utf8')),
+    const certs = ['leaf', 'mid', 'root', 'big', 'mid', 'root', 'big', 'mid', 'root', 'big'].map(
+      (c) => forge.pki.certificateFromPem(readFileSync(join(dir, `${c}.pem`), 'utf8')),
     )
-    const data = fromBinary(forge.asn1.toDer(forge.pkcs12.toPkcs12Asn1(pk, certs, PASS, { algorithm: '3des' })).getBytes())
-    await expect(signPdf(base, { p12Data: data, password: PASS })).rejects.toMatchObject({ code: 'tooLarge' })
+    const data = fromBinary(
+      forge.asn1
+        .toDer(forge.pkcs12.toPkcs12Asn1(pk, certs, PASS, { algorithm: '3des' }))
+        .getBytes(),
+    )
+    await expect(signPdf(base, { p12Data: data, password: PASS })).rejects.toMatchObject({
+      code: 'tooLarge',
+    })
   })
 })
 
@@ -201,7 +348,17 @@ describe('checking', () => {
     sh('certutil', ['-N', '-d', `sql:${dir}`, '--empty-password'])
     sh('pk12util', ['-i', 'nss.p12', '-d', `sql:${dir}`, '-W', PASS])
     // pdfsig signs with SHA-256 only; SHA-1 comes from openssl cms below.
-    sh('pdfsig', ['-nssdir', `sql:${dir}`, '-add-signature', '-nick', 'signer', '-digest', 'SHA256', file('plain.pdf', base), 'pdfsig-SHA256.pdf'])
+    sh('pdfsig', [
+      '-nssdir',
+      `sql:${dir}`,
+      '-add-signature',
+      '-nick',
+      'signer',
+      '-digest',
+      'SHA256',
+      file('plain.pdf', base),
+      'pdfsig-SHA256.pdf',
+    ])
   }, 60000)
 
   const changed = () => {
@@ -228,11 +385,31 @@ describe('checking', () => {
   }
   cases.push(
     ['ours', () => ours, 'intact', 'valid'],
-    ['pdfsig SHA-256', () => new Uint8Array(readFileSync(file('pdfsig-SHA256.pdf'))), 'intact', 'valid'],
-    ['openssl cms SHA-1', () => withContainer(ours, opensslSign(ours, 'sha1')), 'weakDigest', 'valid'],
+    [
+      'pdfsig SHA-256',
+      () => new Uint8Array(readFileSync(file('pdfsig-SHA256.pdf'))),
+      'intact',
+      'valid',
+    ],
+    [
+      'openssl cms SHA-1',
+      () => withContainer(ours, opensslSign(ours, 'sha1')),
+      'weakDigest',
+      'valid',
+    ],
     // NSS refuses MD5 too, as a digest mismatch.
-    ['openssl cms MD5', () => withContainer(ours, opensslSign(ours, 'md5')), 'refusedDigest', 'modified'],
-    ['openssl cms SHA-512', () => withContainer(ours, opensslSign(ours, 'sha512')), 'intact', 'valid'],
+    [
+      'openssl cms MD5',
+      () => withContainer(ours, opensslSign(ours, 'md5')),
+      'refusedDigest',
+      'modified',
+    ],
+    [
+      'openssl cms SHA-512',
+      () => withContainer(ours, opensslSign(ours, 'sha512')),
+      'intact',
+      'valid',
+    ],
     ['a changed byte', changed, 'modified', 'modified'],
     ['an appended update', appended, 'partial', 'partial'],
     ['a shifted ByteRange', shifted, 'modified', 'modified'],
@@ -247,7 +424,8 @@ describe('checking', () => {
 
   it('finds the signer by issuer and serial when another certificate is carried first', async () => {
     const key = forge.pki.privateKeyFromPem(readFileSync(join(dir, 'leaf.key'), 'utf8'))
-    const cert = (c: string) => forge.pki.certificateFromPem(readFileSync(join(dir, `${c}.pem`), 'utf8'))
+    const cert = (c: string) =>
+      forge.pki.certificateFromPem(readFileSync(join(dir, `${c}.pem`), 'utf8'))
     const p7 = forge.pkcs7.createSignedData()
     p7.content = forge.util.createBuffer(toBinary(signedRanges(ours)))
     p7.addCertificate(cert('root'))
@@ -279,27 +457,32 @@ describe('checking', () => {
     expect(readSignedData(new Uint8Array([...der, 0, 0, 0])).signer?.subjectName).toBe('leaf Ω')
   })
 
-  it.each([
-    ['[1 10 20 30]'],
-    ['[0 -1 20 30]'],
-    ['[0 10 5 30]'],
-    ['[0 10 20 99999999]'],
-  ])('a ByteRange %s is invalid', async (range) => {
-    const text = new TextDecoder('latin1').decode(ours)
-    const at = text.indexOf('/ByteRange [') + '/ByteRange '.length
-    const end = text.indexOf(']', at) + 1
-    const out = ours.slice()
-    out.set(new TextEncoder().encode(range.slice(0, -1).padEnd(end - at - 1, ' ') + ']'), at)
-    const [check] = await validateSignatures(out)
-    expect(check).toMatchObject({ status: 'error', errorCode: 'byteRange' })
-  })
+  it.each([['[1 10 20 30]'], ['[0 -1 20 30]'], ['[0 10 5 30]'], ['[0 10 20 99999999]']])(
+    'a ByteRange %s is invalid',
+    async (range) => {
+      const text = new TextDecoder('latin1').decode(ours)
+      const at = text.indexOf('/ByteRange [') + '/ByteRange '.length
+      const end = text.indexOf(']', at) + 1
+      const out = ours.slice()
+      out.set(new TextEncoder().encode(range.slice(0, -1).padEnd(end - at - 1, ' ') + ']'), at)
+      const [check] = await validateSignatures(out)
+      expect(check).toMatchObject({ status: 'error', errorCode: 'byteRange' })
+    },
+  )
 
   it('lists unnamed fields by position and leaves out unsigned ones', async () => {
     const doc = await PDFDocument.load(ours)
-    const form = doc.catalog.lookup(PDFName.of('AcroForm')) as never as { lookup(n: PDFName): { asArray(): unknown[]; insert(i: number, v: unknown): void } }
+    const form = doc.catalog.lookup(PDFName.of('AcroForm')) as never as {
+      lookup(n: PDFName): { asArray(): unknown[]; insert(i: number, v: unknown): void }
+    }
     const fields = form.lookup(PDFName.of('Fields'))
-    fields.insert(0, doc.context.register(doc.context.obj({ FT: 'Sig', T: PDFHexString.fromText('Empty') })))
-    const field = doc.context.lookup(fields.asArray()[1] as never) as never as { delete(n: PDFName): void }
+    fields.insert(
+      0,
+      doc.context.register(doc.context.obj({ FT: 'Sig', T: PDFHexString.fromText('Empty') })),
+    )
+    const field = doc.context.lookup(fields.asArray()[1] as never) as never as {
+      delete(n: PDFName): void
+    }
     field.delete(PDFName.of('T'))
     const checks = await validateSignatures(await doc.save({ useObjectStreams: false }))
     expect(checks.map((c) => c.fieldName)).toEqual(['Signature 2'])

@@ -57,13 +57,7 @@ export interface SignOptions {
  * `error`.
  */
 export type SignatureStatus =
-  | 'intact'
-  | 'partial'
-  | 'weakDigest'
-  | 'refusedDigest'
-  | 'modified'
-  | 'badSignature'
-  | 'error'
+  'intact' | 'partial' | 'weakDigest' | 'refusedDigest' | 'modified' | 'badSignature' | 'error'
 
 export interface SignatureCheck {
   fieldName: string
@@ -127,7 +121,12 @@ function wrap(font: PDFFont, text: string, size: number, width: number): string[
 }
 
 /** Draws the stamp in the lower right of the page's visible box. */
-async function drawStamp(doc: PDFDocument, page: PDFPage, signerName: string, now: Date): Promise<void> {
+async function drawStamp(
+  doc: PDFDocument,
+  page: PDFPage,
+  signerName: string,
+  now: Date,
+): Promise<void> {
   const view = pageViewBox(page)
   const heading = `Digitally signed by ${signerName}`
   const font = await embedFieldFont(doc, [heading])
@@ -143,9 +142,17 @@ async function drawStamp(doc: PDFDocument, page: PDFPage, signerName: string, no
     color: rgb(0.95, 0.97, 1),
   })
   const lines = wrap(font, heading, 9, 184)
-  lines.slice(0, 2).forEach((text, i) =>
-    page.drawText(text, { x: x + 8, y: y + 28 - i * 10, size: 9, font, color: rgb(0.1, 0.2, 0.45) }),
-  )
+  lines
+    .slice(0, 2)
+    .forEach((text, i) =>
+      page.drawText(text, {
+        x: x + 8,
+        y: y + 28 - i * 10,
+        size: 9,
+        font,
+        color: rgb(0.1, 0.2, 0.45),
+      }),
+    )
   page.drawText(now.toISOString().replace('T', ' ').slice(0, 19), {
     x: x + 8,
     y: y + 6,
@@ -166,7 +173,9 @@ async function prepareDocument(
   const pages = doc.getPages()
   if (!pages.length) throw new SignatureError('noPages', 'The document has no pages')
   const stampPage =
-    options.visiblePage !== undefined && options.visiblePage >= 1 && options.visiblePage <= pages.length
+    options.visiblePage !== undefined &&
+    options.visiblePage >= 1 &&
+    options.visiblePage <= pages.length
       ? pages[options.visiblePage - 1]
       : null
   if (stampPage) await drawStamp(doc, stampPage, signerName, now)
@@ -252,7 +261,8 @@ export async function signPdf(bytes: Uint8Array, options: SignOptions): Promise<
 
   const placeholder = `<${'0'.repeat(PLACEHOLDER_DIGITS)}>`
   const places = indexOfAll(text, placeholder)
-  if (places.length === 0) throw new SignatureError('placeholder', 'Signature placeholder not found')
+  if (places.length === 0)
+    throw new SignatureError('placeholder', 'Signature placeholder not found')
   // A second copy elsewhere (a decoy in the document) would let the signed
   // ranges leave other bytes out; both places must be this dictionary's.
   const span = objectSpan(text, sigRef)
@@ -386,11 +396,7 @@ function coversFile(file: Uint8Array, end: number): boolean {
   return true
 }
 
-async function checkOne(
-  sig: PDFDict,
-  file: Uint8Array,
-  check: SignatureCheck,
-): Promise<void> {
+async function checkOne(sig: PDFDict, file: Uint8Array, check: SignatureCheck): Promise<void> {
   const contents = sig.get(PDFName.of('Contents'))
   const byteRange = sig.lookup(PDFName.of('ByteRange'))
   if (!contents || !(byteRange instanceof PDFArray) || byteRange.size() !== 4)
@@ -440,7 +446,8 @@ async function checkOne(
     if (key) check.signatureValid = verifyRsa(key, info.digestOid, hash, info.signature)
   }
   if (!check.digestIntact) return
-  if (!info.signer) throw new CheckFailure('noSigner', 'The signer certificate is not in the signature')
+  if (!info.signer)
+    throw new CheckFailure('noSigner', 'The signer certificate is not in the signature')
   if (!key) throw new CheckFailure('rsaOnly', 'Only RSA signatures can be checked')
 }
 
@@ -465,7 +472,9 @@ export async function validateSignatures(bytes: Uint8Array): Promise<SignatureCh
   } catch {
     return []
   }
-  const fields = doc.catalog.lookupMaybe(PDFName.of('AcroForm'), PDFDict)?.lookupMaybe(PDFName.of('Fields'), PDFArray)
+  const fields = doc.catalog
+    .lookupMaybe(PDFName.of('AcroForm'), PDFDict)
+    ?.lookupMaybe(PDFName.of('Fields'), PDFArray)
   if (!fields) return []
   const checks: SignatureCheck[] = []
   for (let i = 0; i < fields.size(); i++) {
@@ -485,10 +494,12 @@ export async function validateSignatures(bytes: Uint8Array): Promise<SignatureCh
       status: 'error',
     }
     try {
-      if (!(v instanceof PDFDict)) throw new CheckFailure('malformed', 'Malformed signature dictionary')
+      if (!(v instanceof PDFDict))
+        throw new CheckFailure('malformed', 'Malformed signature dictionary')
       check.reason = textOf(v.lookup(PDFName.of('Reason')))
       const m = v.lookup(PDFName.of('M'))
-      if (m instanceof PDFString || m instanceof PDFHexString) check.signedAt = parsePdfDate(m.decodeText())
+      if (m instanceof PDFString || m instanceof PDFHexString)
+        check.signedAt = parsePdfDate(m.decodeText())
       await checkOne(v, bytes, check)
     } catch (err) {
       check.error = err instanceof Error ? err.message : String(err)
