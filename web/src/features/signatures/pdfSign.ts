@@ -142,17 +142,15 @@ async function drawStamp(
     color: rgb(0.95, 0.97, 1),
   })
   const lines = wrap(font, heading, 9, 184)
-  lines
-    .slice(0, 2)
-    .forEach((text, i) =>
-      page.drawText(text, {
-        x: x + 8,
-        y: y + 28 - i * 10,
-        size: 9,
-        font,
-        color: rgb(0.1, 0.2, 0.45),
-      }),
-    )
+  lines.slice(0, 2).forEach((text, i) =>
+    page.drawText(text, {
+      x: x + 8,
+      y: y + 28 - i * 10,
+      size: 9,
+      font,
+      color: rgb(0.1, 0.2, 0.45),
+    }),
+  )
   page.drawText(now.toISOString().replace('T', ' ').slice(0, 19), {
     x: x + 8,
     y: y + 6,
