@@ -216,3 +216,18 @@ export function checkDocumentConverter(): Promise<ConverterStatus> {
 export function convertDocumentToPdf(dataBase64: string, filename: string): Promise<string> {
   return invoke('convert_document_to_pdf', { data: dataBase64, filename })
 }
+
+export function isGhostscriptAvailable(): Promise<boolean> {
+  return invoke<boolean>('is_ghostscript_available')
+}
+
+export type PdfaLevel = '1b' | '2b' | '3b'
+
+/** The document converted to PDF/A by Ghostscript. */
+export async function convertToPdfa(data: Uint8Array, conformance: PdfaLevel): Promise<Uint8Array> {
+  const reply = await invoke<{ data: unknown }>('convert_to_pdfa', {
+    data,
+    options: { conformance },
+  })
+  return toBytes(reply.data)
+}

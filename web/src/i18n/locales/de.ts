@@ -462,6 +462,65 @@ const de: MessageSchema = {
     apply: 'Anwenden',
     error: 'Kopf- und Fußzeilen konnten nicht hinzugefügt werden: {error}',
   },
+  pdfa: {
+    title: 'Als PDF/A exportieren',
+    gsHintFlatpak:
+      'Ghostscript ist in der Flatpak-Version enthalten, daher sollte der PDF/A-Export sofort funktionieren. Wenn Sie diese Meldung sehen, aktualisieren Sie Vellumo bitte auf die neueste Version: flatpak update',
+    gsHintWindows:
+      'Der PDF/A-Export benötigt Ghostscript. Laden Sie es von ghostscript.com herunter oder installieren Sie es mit winget: winget install ArtifexSoftware.GhostScript',
+    gsHintMac:
+      'Der PDF/A-Export benötigt Ghostscript. Installation mit Homebrew: brew install ghostscript',
+    gsHintLinux:
+      'Der PDF/A-Export benötigt Ghostscript. Installieren Sie es mit Ihrer Paketverwaltung:',
+    gsNotInstalled: 'Ghostscript ist nicht installiert.',
+    or: 'oder',
+    infoText:
+      'ist ein nach ISO genormtes Format für die Langzeitarchivierung. Es sorgt dafür, dass Dokumente über Jahrzehnte lesbar bleiben, indem alle Schriften eingebettet und Funktionen verboten werden, die die künftige Kompatibilität beeinträchtigen könnten.',
+    fileLabel: 'Datei:',
+    currentSizeLabel: 'Aktuelle Größe:',
+    conformanceLevel: 'Konformitätsstufe',
+    conformance1bDesc:
+      'ISO 19005-1 Basis. Am kompatibelsten, für die Archivierung weit verbreitet.',
+    conformance2bDesc:
+      'ISO 19005-2 Basis. Unterstützt Transparenz, JPEG2000 und eingebettete Dateien.',
+    conformance3bDesc:
+      'ISO 19005-3 Basis. Erlaubt beliebige Dateitypen als Anhang (z. B. Quelldaten).',
+    conversionFailed: 'PDF/A-Konvertierung fehlgeschlagen: {error}',
+    convertingIndicator: 'Wird in PDF/A konvertiert...',
+    checkingGhostscript: 'Suche nach Ghostscript...',
+    converting: 'Wird konvertiert...',
+    exportButton: 'PDF/A exportieren',
+  },
+  encrypt: {
+    title: 'Mit Passwort speichern',
+    qpdfNotInstalled: 'qpdf ist nicht installiert.',
+    qpdfInstallHint:
+      'Die PDF-Verschlüsselung benötigt qpdf. Installieren Sie es mit Ihrer Paketverwaltung:',
+    or: 'oder',
+    descriptionPrefix: 'Legen Sie ein Passwort fest zum Schutz von',
+    descriptionSuffix: 'Das Passwort wird zum Öffnen der Datei benötigt.',
+    password: 'Passwort',
+    enterPasswordPlaceholder: 'Passwort eingeben',
+    confirmPassword: 'Passwort bestätigen',
+    confirmPasswordPlaceholder: 'Passwort bestätigen',
+    passwordMismatch: 'Die Passwörter stimmen nicht überein',
+    advancedOptions: 'Erweiterte Optionen',
+    useOwnerPassword: 'Eigenes Besitzerpasswort verwenden',
+    ownerPassword: 'Besitzerpasswort',
+    enterOwnerPasswordPlaceholder: 'Besitzerpasswort eingeben',
+    ownerPasswordHelp:
+      'Mit dem Besitzerpasswort lassen sich die Berechtigungen ohne das Benutzerpasswort ändern',
+    permissions: 'Berechtigungen',
+    allowPrinting: 'Drucken erlauben',
+    allowCopying: 'Kopieren von Text und Bildern erlauben',
+    allowModification: 'Änderungen erlauben',
+    randomOwnerNote:
+      'Ist eine Berechtigung ausgeschaltet und kein eigenes Besitzerpasswort gesetzt, wird ein zufälliges Besitzerpasswort festgelegt, sodass niemand die Einschränkungen allein durch Öffnen der Datei aufheben kann.',
+    enterPasswordError: 'Bitte geben Sie ein Passwort ein',
+    ownerPasswordRequiredError: 'Bitte geben Sie ein Besitzerpasswort ein oder schalten Sie es aus',
+    checkingQpdf: 'Suche nach qpdf...',
+    saveEncrypted: 'Verschlüsselt speichern',
+  },
 }
 
 export default de

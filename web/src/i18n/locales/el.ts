@@ -460,6 +460,64 @@ const el: MessageSchema = {
     apply: 'Εφαρμογή',
     error: 'Δεν ήταν δυνατή η προσθήκη κεφαλίδων και υποσέλιδων: {error}',
   },
+  pdfa: {
+    title: 'Εξαγωγή ως PDF/A',
+    gsHintFlatpak:
+      'Το Ghostscript περιλαμβάνεται στην έκδοση Flatpak, οπότε η εξαγωγή PDF/A θα πρέπει να λειτουργεί αμέσως. Αν βλέπετε αυτό το μήνυμα, ενημερώστε το Vellumo στην τελευταία έκδοση: flatpak update',
+    gsHintWindows:
+      'Η εξαγωγή PDF/A απαιτεί Ghostscript. Κατεβάστε το από το ghostscript.com ή εγκαταστήστε το με winget: winget install ArtifexSoftware.GhostScript',
+    gsHintMac:
+      'Η εξαγωγή PDF/A απαιτεί Ghostscript. Εγκατάσταση με Homebrew: brew install ghostscript',
+    gsHintLinux:
+      'Η εξαγωγή PDF/A απαιτεί Ghostscript. Εγκαταστήστε το με τον διαχειριστή πακέτων σας:',
+    gsNotInstalled: 'Το Ghostscript δεν είναι εγκατεστημένο.',
+    or: 'ή',
+    infoText:
+      'είναι μορφή τυποποιημένη κατά ISO για μακροχρόνια αρχειοθέτηση. Εξασφαλίζει ότι τα έγγραφα παραμένουν αναγνώσιμα για δεκαετίες, ενσωματώνοντας όλες τις γραμματοσειρές και απαγορεύοντας λειτουργίες που θα μπορούσαν να επηρεάσουν τη μελλοντική συμβατότητα.',
+    fileLabel: 'Αρχείο:',
+    currentSizeLabel: 'Τρέχον μέγεθος:',
+    conformanceLevel: 'Επίπεδο συμμόρφωσης',
+    conformance1bDesc:
+      'ISO 19005-1 βασικό. Το πιο συμβατό, ευρέως υποστηριζόμενο για αρχειοθέτηση.',
+    conformance2bDesc:
+      'ISO 19005-2 βασικό. Υποστηρίζει διαφάνεια, JPEG2000 και ενσωματωμένα αρχεία.',
+    conformance3bDesc:
+      'ISO 19005-3 βασικό. Επιτρέπει οποιονδήποτε τύπο αρχείου ως συνημμένο (π.χ. δεδομένα προέλευσης).',
+    conversionFailed: 'Η μετατροπή σε PDF/A απέτυχε: {error}',
+    convertingIndicator: 'Μετατροπή σε PDF/A...',
+    checkingGhostscript: 'Αναζήτηση Ghostscript...',
+    converting: 'Μετατροπή...',
+    exportButton: 'Εξαγωγή PDF/A',
+  },
+  encrypt: {
+    title: 'Αποθήκευση με κωδικό',
+    qpdfNotInstalled: 'Το qpdf δεν είναι εγκατεστημένο.',
+    qpdfInstallHint:
+      'Η κρυπτογράφηση PDF απαιτεί qpdf. Εγκαταστήστε το με τον διαχειριστή πακέτων σας:',
+    or: 'ή',
+    descriptionPrefix: 'Ορίστε κωδικό για την προστασία του',
+    descriptionSuffix: 'Ο κωδικός θα ζητείται για το άνοιγμα του αρχείου.',
+    password: 'Κωδικός',
+    enterPasswordPlaceholder: 'Εισαγάγετε κωδικό',
+    confirmPassword: 'Επιβεβαίωση κωδικού',
+    confirmPasswordPlaceholder: 'Επιβεβαιώστε τον κωδικό',
+    passwordMismatch: 'Οι κωδικοί δεν ταιριάζουν',
+    advancedOptions: 'Προηγμένες επιλογές',
+    useOwnerPassword: 'Χρήση ξεχωριστού κωδικού κατόχου',
+    ownerPassword: 'Κωδικός κατόχου',
+    enterOwnerPasswordPlaceholder: 'Εισαγάγετε κωδικό κατόχου',
+    ownerPasswordHelp: 'Ο κωδικός κατόχου επιτρέπει την αλλαγή δικαιωμάτων χωρίς τον κωδικό χρήστη',
+    permissions: 'Δικαιώματα',
+    allowPrinting: 'Να επιτρέπεται η εκτύπωση',
+    allowCopying: 'Να επιτρέπεται η αντιγραφή κειμένου και εικόνων',
+    allowModification: 'Να επιτρέπονται οι αλλαγές',
+    randomOwnerNote:
+      'Με απενεργοποιημένο δικαίωμα και χωρίς δικό σας κωδικό κατόχου, ορίζεται τυχαίος κωδικός κατόχου, ώστε κανείς που απλώς ανοίγει το αρχείο να μην μπορεί να άρει τους περιορισμούς.',
+    enterPasswordError: 'Εισαγάγετε κωδικό',
+    ownerPasswordRequiredError: 'Εισαγάγετε κωδικό κατόχου ή απενεργοποιήστε τον',
+    checkingQpdf: 'Αναζήτηση qpdf...',
+    saveEncrypted: 'Αποθήκευση κρυπτογραφημένου',
+  },
 }
 
 export default el

@@ -455,6 +455,64 @@ const es: MessageSchema = {
     apply: 'Aplicar',
     error: 'No se pudieron añadir los encabezados y pies: {error}',
   },
+  pdfa: {
+    title: 'Exportar como PDF/A',
+    gsHintFlatpak:
+      'Ghostscript viene incluido en la versión Flatpak, así que la exportación a PDF/A debería funcionar sin más. Si ve este mensaje, actualice Vellumo a la última versión: flatpak update',
+    gsHintWindows:
+      'La exportación a PDF/A necesita Ghostscript. Descárguelo de ghostscript.com o instálelo con winget: winget install ArtifexSoftware.GhostScript',
+    gsHintMac:
+      'La exportación a PDF/A necesita Ghostscript. Instálelo con Homebrew: brew install ghostscript',
+    gsHintLinux:
+      'La exportación a PDF/A necesita Ghostscript. Instálelo con su gestor de paquetes:',
+    gsNotInstalled: 'Ghostscript no está instalado.',
+    or: 'o',
+    infoText:
+      'es un formato normalizado por ISO para el archivo a largo plazo. Garantiza que los documentos sigan siendo legibles durante décadas incrustando todas las fuentes y prohibiendo funciones que podrían afectar a la compatibilidad futura.',
+    fileLabel: 'Archivo:',
+    currentSizeLabel: 'Tamaño actual:',
+    conformanceLevel: 'Nivel de conformidad',
+    conformance1bDesc: 'ISO 19005-1 básico. El más compatible, ampliamente admitido para archivo.',
+    conformance2bDesc:
+      'ISO 19005-2 básico. Admite transparencias, JPEG2000 y archivos incrustados.',
+    conformance3bDesc:
+      'ISO 19005-3 básico. Permite adjuntar cualquier tipo de archivo (p. ej., datos de origen).',
+    conversionFailed: 'Error en la conversión a PDF/A: {error}',
+    convertingIndicator: 'Convirtiendo a PDF/A...',
+    checkingGhostscript: 'Buscando Ghostscript...',
+    converting: 'Convirtiendo...',
+    exportButton: 'Exportar PDF/A',
+  },
+  encrypt: {
+    title: 'Guardar con contraseña',
+    qpdfNotInstalled: 'qpdf no está instalado.',
+    qpdfInstallHint: 'El cifrado de PDF necesita qpdf. Instálelo con su gestor de paquetes:',
+    or: 'o',
+    descriptionPrefix: 'Establezca una contraseña para proteger',
+    descriptionSuffix: 'Se pedirá la contraseña para abrir el archivo.',
+    password: 'Contraseña',
+    enterPasswordPlaceholder: 'Introduzca la contraseña',
+    confirmPassword: 'Confirmar contraseña',
+    confirmPasswordPlaceholder: 'Confirme la contraseña',
+    passwordMismatch: 'Las contraseñas no coinciden',
+    advancedOptions: 'Opciones avanzadas',
+    useOwnerPassword: 'Usar una contraseña de propietario distinta',
+    ownerPassword: 'Contraseña de propietario',
+    enterOwnerPasswordPlaceholder: 'Introduzca la contraseña de propietario',
+    ownerPasswordHelp:
+      'La contraseña de propietario permite cambiar los permisos sin la contraseña de usuario',
+    permissions: 'Permisos',
+    allowPrinting: 'Permitir imprimir',
+    allowCopying: 'Permitir copiar texto e imágenes',
+    allowModification: 'Permitir modificaciones',
+    randomOwnerNote:
+      'Con un permiso desactivado y sin contraseña de propietario propia, se establece una contraseña de propietario aleatoria, para que nadie que solo abra el archivo pueda quitar las restricciones.',
+    enterPasswordError: 'Introduzca una contraseña',
+    ownerPasswordRequiredError:
+      'Introduzca una contraseña de propietario o desactive la contraseña de propietario',
+    checkingQpdf: 'Buscando qpdf...',
+    saveEncrypted: 'Guardar cifrado',
+  },
 }
 
 export default es

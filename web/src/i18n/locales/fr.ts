@@ -462,6 +462,66 @@ const fr: MessageSchema = {
     apply: 'Appliquer',
     error: "Impossible d'ajouter les en-têtes et pieds de page : {error}",
   },
+  pdfa: {
+    title: 'Exporter en PDF/A',
+    gsHintFlatpak:
+      "Ghostscript est fourni avec la version Flatpak : l'export PDF/A devrait fonctionner directement. Si vous voyez ce message, mettez Vellumo à jour : flatpak update",
+    gsHintWindows:
+      "L'export PDF/A nécessite Ghostscript. Téléchargez-le sur ghostscript.com ou installez-le avec winget : winget install ArtifexSoftware.GhostScript",
+    gsHintMac:
+      "L'export PDF/A nécessite Ghostscript. Installez-le avec Homebrew : brew install ghostscript",
+    gsHintLinux:
+      "L'export PDF/A nécessite Ghostscript. Installez-le avec votre gestionnaire de paquets :",
+    gsNotInstalled: "Ghostscript n'est pas installé.",
+    or: 'ou',
+    infoText:
+      "est un format normalisé ISO pour l'archivage à long terme. Il garantit que les documents restent lisibles pendant des décennies en intégrant toutes les polices et en interdisant les fonctions qui pourraient nuire à la compatibilité future.",
+    fileLabel: 'Fichier :',
+    currentSizeLabel: 'Taille actuelle :',
+    conformanceLevel: 'Niveau de conformité',
+    conformance1bDesc:
+      "ISO 19005-1 de base. Le plus compatible, largement pris en charge pour l'archivage.",
+    conformance2bDesc:
+      'ISO 19005-2 de base. Prend en charge la transparence, JPEG2000 et les fichiers incorporés.',
+    conformance3bDesc:
+      'ISO 19005-3 de base. Autorise tout type de fichier en pièce jointe (p. ex. les données source).',
+    conversionFailed: 'Échec de la conversion PDF/A : {error}',
+    convertingIndicator: 'Conversion en PDF/A...',
+    checkingGhostscript: 'Recherche de Ghostscript...',
+    converting: 'Conversion...',
+    exportButton: 'Exporter en PDF/A',
+  },
+  encrypt: {
+    title: 'Enregistrer avec un mot de passe',
+    qpdfNotInstalled: "qpdf n'est pas installé.",
+    qpdfInstallHint:
+      'Le chiffrement PDF nécessite qpdf. Installez-le avec votre gestionnaire de paquets :',
+    or: 'ou',
+    descriptionPrefix: 'Définissez un mot de passe pour protéger',
+    descriptionSuffix: 'Le mot de passe sera demandé pour ouvrir le fichier.',
+    password: 'Mot de passe',
+    enterPasswordPlaceholder: 'Saisissez le mot de passe',
+    confirmPassword: 'Confirmer le mot de passe',
+    confirmPasswordPlaceholder: 'Confirmez le mot de passe',
+    passwordMismatch: 'Les mots de passe ne correspondent pas',
+    advancedOptions: 'Options avancées',
+    useOwnerPassword: 'Utiliser un mot de passe propriétaire distinct',
+    ownerPassword: 'Mot de passe propriétaire',
+    enterOwnerPasswordPlaceholder: 'Saisissez le mot de passe propriétaire',
+    ownerPasswordHelp:
+      'Le mot de passe propriétaire permet de modifier les autorisations sans le mot de passe utilisateur',
+    permissions: 'Autorisations',
+    allowPrinting: "Autoriser l'impression",
+    allowCopying: "Autoriser la copie de texte et d'images",
+    allowModification: 'Autoriser les modifications',
+    randomOwnerNote:
+      'Avec une autorisation désactivée et sans mot de passe propriétaire à vous, un mot de passe propriétaire aléatoire est défini : personne ne peut lever les restrictions en ouvrant simplement le fichier.',
+    enterPasswordError: 'Veuillez saisir un mot de passe',
+    ownerPasswordRequiredError:
+      'Veuillez saisir un mot de passe propriétaire ou désactiver cette option',
+    checkingQpdf: 'Recherche de qpdf...',
+    saveEncrypted: 'Enregistrer chiffré',
+  },
 }
 
 export default fr

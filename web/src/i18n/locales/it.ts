@@ -457,6 +457,63 @@ const it: MessageSchema = {
     apply: 'Applica',
     error: 'Impossibile aggiungere intestazioni e piè di pagina: {error}',
   },
+  pdfa: {
+    title: 'Esporta come PDF/A',
+    gsHintFlatpak:
+      "Ghostscript è incluso nella versione Flatpak, quindi l'esportazione PDF/A dovrebbe funzionare subito. Se vedi questo messaggio, aggiorna Vellumo all'ultima versione: flatpak update",
+    gsHintWindows:
+      "L'esportazione PDF/A richiede Ghostscript. Scaricalo da ghostscript.com o installalo con winget: winget install ArtifexSoftware.GhostScript",
+    gsHintMac:
+      "L'esportazione PDF/A richiede Ghostscript. Installalo con Homebrew: brew install ghostscript",
+    gsHintLinux:
+      "L'esportazione PDF/A richiede Ghostscript. Installalo con il gestore di pacchetti:",
+    gsNotInstalled: 'Ghostscript non è installato.',
+    or: 'oppure',
+    infoText:
+      "è un formato normato ISO per l'archiviazione a lungo termine. Garantisce che i documenti restino leggibili per decenni incorporando tutti i caratteri e vietando le funzioni che potrebbero compromettere la compatibilità futura.",
+    fileLabel: 'File:',
+    currentSizeLabel: 'Dimensione attuale:',
+    conformanceLevel: 'Livello di conformità',
+    conformance1bDesc:
+      "ISO 19005-1 base. Il più compatibile, ampiamente supportato per l'archiviazione.",
+    conformance2bDesc: 'ISO 19005-2 base. Supporta trasparenze, JPEG2000 e file incorporati.',
+    conformance3bDesc:
+      'ISO 19005-3 base. Consente qualsiasi tipo di file come allegato (ad es. dati di origine).',
+    conversionFailed: 'Conversione PDF/A non riuscita: {error}',
+    convertingIndicator: 'Conversione in PDF/A...',
+    checkingGhostscript: 'Ricerca di Ghostscript...',
+    converting: 'Conversione...',
+    exportButton: 'Esporta PDF/A',
+  },
+  encrypt: {
+    title: 'Salva con password',
+    qpdfNotInstalled: 'qpdf non è installato.',
+    qpdfInstallHint: 'La cifratura PDF richiede qpdf. Installalo con il gestore di pacchetti:',
+    or: 'oppure',
+    descriptionPrefix: 'Imposta una password per proteggere',
+    descriptionSuffix: 'La password sarà richiesta per aprire il file.',
+    password: 'Password',
+    enterPasswordPlaceholder: 'Inserisci la password',
+    confirmPassword: 'Conferma password',
+    confirmPasswordPlaceholder: 'Conferma la password',
+    passwordMismatch: 'Le password non coincidono',
+    advancedOptions: 'Opzioni avanzate',
+    useOwnerPassword: 'Usa una password del proprietario separata',
+    ownerPassword: 'Password del proprietario',
+    enterOwnerPasswordPlaceholder: 'Inserisci la password del proprietario',
+    ownerPasswordHelp:
+      'La password del proprietario consente di cambiare i permessi senza la password utente',
+    permissions: 'Permessi',
+    allowPrinting: 'Consenti la stampa',
+    allowCopying: 'Consenti la copia di testo e immagini',
+    allowModification: 'Consenti le modifiche',
+    randomOwnerNote:
+      'Con un permesso disattivato e senza una tua password del proprietario, viene impostata una password del proprietario casuale, così nessuno che apra semplicemente il file può togliere le restrizioni.',
+    enterPasswordError: 'Inserisci una password',
+    ownerPasswordRequiredError: 'Inserisci una password del proprietario o disattivala',
+    checkingQpdf: 'Ricerca di qpdf...',
+    saveEncrypted: 'Salva cifrato',
+  },
 }
 
 export default it

@@ -450,6 +450,62 @@ const ja: MessageSchema = {
     apply: '適用',
     error: 'ヘッダーとフッターを追加できませんでした: {error}',
   },
+  pdfa: {
+    title: 'PDF/A として書き出し',
+    gsHintFlatpak:
+      'Flatpak 版には Ghostscript が同梱されているため、PDF/A の書き出しはそのまま使えるはずです。このメッセージが表示される場合は、Vellumo を最新版に更新してください: flatpak update',
+    gsHintWindows:
+      'PDF/A の書き出しには Ghostscript が必要です。ghostscript.com からダウンロードするか、winget でインストールしてください: winget install ArtifexSoftware.GhostScript',
+    gsHintMac:
+      'PDF/A の書き出しには Ghostscript が必要です。Homebrew でインストールしてください: brew install ghostscript',
+    gsHintLinux:
+      'PDF/A の書き出しには Ghostscript が必要です。パッケージマネージャーでインストールしてください:',
+    gsNotInstalled: 'Ghostscript がインストールされていません。',
+    or: 'または',
+    infoText:
+      'は長期保存のために ISO で標準化された形式です。すべてのフォントを埋め込み、将来の互換性を損なう機能を禁止することで、文書が何十年も読める状態を保ちます。',
+    fileLabel: 'ファイル:',
+    currentSizeLabel: '現在のサイズ:',
+    conformanceLevel: '準拠レベル',
+    conformance1bDesc: 'ISO 19005-1 基本。最も互換性が高く、保存用に広く対応しています。',
+    conformance2bDesc: 'ISO 19005-2 基本。透明、JPEG2000、埋め込みファイルに対応します。',
+    conformance3bDesc: 'ISO 19005-3 基本。任意の種類のファイルを添付できます (元データなど)。',
+    conversionFailed: 'PDF/A への変換に失敗しました: {error}',
+    convertingIndicator: 'PDF/A に変換しています...',
+    checkingGhostscript: 'Ghostscript を確認しています...',
+    converting: '変換しています...',
+    exportButton: 'PDF/A を書き出す',
+  },
+  encrypt: {
+    title: 'パスワード付きで保存',
+    qpdfNotInstalled: 'qpdf がインストールされていません。',
+    qpdfInstallHint:
+      'PDF の暗号化には qpdf が必要です。パッケージマネージャーでインストールしてください:',
+    or: 'または',
+    descriptionPrefix: '保護するパスワードを設定:',
+    descriptionSuffix: 'ファイルを開くときにパスワードが必要になります。',
+    password: 'パスワード',
+    enterPasswordPlaceholder: 'パスワードを入力',
+    confirmPassword: 'パスワードの確認',
+    confirmPasswordPlaceholder: 'パスワードをもう一度入力',
+    passwordMismatch: 'パスワードが一致しません',
+    advancedOptions: '詳細オプション',
+    useOwnerPassword: '別の所有者パスワードを使う',
+    ownerPassword: '所有者パスワード',
+    enterOwnerPasswordPlaceholder: '所有者パスワードを入力',
+    ownerPasswordHelp: '所有者パスワードがあれば、ユーザーパスワードなしで権限を変更できます',
+    permissions: '権限',
+    allowPrinting: '印刷を許可',
+    allowCopying: 'テキストと画像のコピーを許可',
+    allowModification: '変更を許可',
+    randomOwnerNote:
+      '権限をオフにして所有者パスワードを指定しない場合は、ランダムな所有者パスワードが設定され、ファイルを開けるだけの人は制限を解除できません。',
+    enterPasswordError: 'パスワードを入力してください',
+    ownerPasswordRequiredError:
+      '所有者パスワードを入力するか、所有者パスワードをオフにしてください',
+    checkingQpdf: 'qpdf を確認しています...',
+    saveEncrypted: '暗号化して保存',
+  },
 }
 
 export default ja

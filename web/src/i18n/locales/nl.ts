@@ -459,6 +459,63 @@ const nl: MessageSchema = {
     apply: 'Toepassen',
     error: 'Kop- en voetteksten konden niet worden toegevoegd: {error}',
   },
+  pdfa: {
+    title: 'Exporteren als PDF/A',
+    gsHintFlatpak:
+      'Ghostscript zit in de Flatpak-versie, dus exporteren naar PDF/A zou meteen moeten werken. Ziet u deze melding, werk Vellumo dan bij naar de nieuwste versie: flatpak update',
+    gsHintWindows:
+      'Exporteren naar PDF/A vereist Ghostscript. Download het van ghostscript.com of installeer het met winget: winget install ArtifexSoftware.GhostScript',
+    gsHintMac:
+      'Exporteren naar PDF/A vereist Ghostscript. Installeer het met Homebrew: brew install ghostscript',
+    gsHintLinux:
+      'Exporteren naar PDF/A vereist Ghostscript. Installeer het met uw pakketbeheerder:',
+    gsNotInstalled: 'Ghostscript is niet geïnstalleerd.',
+    or: 'of',
+    infoText:
+      'is een door ISO genormeerd formaat voor archivering op lange termijn. Het zorgt dat documenten tientallen jaren leesbaar blijven door alle lettertypen in te sluiten en functies te verbieden die de toekomstige compatibiliteit kunnen schaden.',
+    fileLabel: 'Bestand:',
+    currentSizeLabel: 'Huidige grootte:',
+    conformanceLevel: 'Conformiteitsniveau',
+    conformance1bDesc: 'ISO 19005-1 basis. Meest compatibel, breed ondersteund voor archivering.',
+    conformance2bDesc:
+      'ISO 19005-2 basis. Ondersteunt transparantie, JPEG2000 en ingesloten bestanden.',
+    conformance3bDesc:
+      'ISO 19005-3 basis. Staat elk bestandstype als bijlage toe (bijv. brongegevens).',
+    conversionFailed: 'Conversie naar PDF/A mislukt: {error}',
+    convertingIndicator: 'Converteren naar PDF/A...',
+    checkingGhostscript: 'Zoeken naar Ghostscript...',
+    converting: 'Converteren...',
+    exportButton: 'PDF/A exporteren',
+  },
+  encrypt: {
+    title: 'Opslaan met wachtwoord',
+    qpdfNotInstalled: 'qpdf is niet geïnstalleerd.',
+    qpdfInstallHint: 'PDF-versleuteling vereist qpdf. Installeer het met uw pakketbeheerder:',
+    or: 'of',
+    descriptionPrefix: 'Stel een wachtwoord in ter bescherming van',
+    descriptionSuffix: 'Het wachtwoord is nodig om het bestand te openen.',
+    password: 'Wachtwoord',
+    enterPasswordPlaceholder: 'Voer wachtwoord in',
+    confirmPassword: 'Wachtwoord bevestigen',
+    confirmPasswordPlaceholder: 'Bevestig wachtwoord',
+    passwordMismatch: 'Wachtwoorden komen niet overeen',
+    advancedOptions: 'Geavanceerde opties',
+    useOwnerPassword: 'Apart eigenaarswachtwoord gebruiken',
+    ownerPassword: 'Eigenaarswachtwoord',
+    enterOwnerPasswordPlaceholder: 'Voer eigenaarswachtwoord in',
+    ownerPasswordHelp:
+      'Met het eigenaarswachtwoord kunt u de rechten wijzigen zonder het gebruikerswachtwoord',
+    permissions: 'Rechten',
+    allowPrinting: 'Afdrukken toestaan',
+    allowCopying: 'Kopiëren van tekst en afbeeldingen toestaan',
+    allowModification: 'Wijzigingen toestaan',
+    randomOwnerNote:
+      'Met een recht uitgeschakeld en geen eigen eigenaarswachtwoord wordt een willekeurig eigenaarswachtwoord ingesteld, zodat niemand die het bestand alleen opent de beperkingen kan opheffen.',
+    enterPasswordError: 'Voer een wachtwoord in',
+    ownerPasswordRequiredError: 'Voer een eigenaarswachtwoord in of schakel het uit',
+    checkingQpdf: 'Zoeken naar qpdf...',
+    saveEncrypted: 'Versleuteld opslaan',
+  },
 }
 
 export default nl

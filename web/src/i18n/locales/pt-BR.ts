@@ -457,6 +457,66 @@ const ptBR: MessageSchema = {
     apply: 'Aplicar',
     error: 'Não foi possível adicionar cabeçalhos e rodapés: {error}',
   },
+  pdfa: {
+    title: 'Exportar como PDF/A',
+    gsHintFlatpak:
+      'O Ghostscript acompanha a versão Flatpak, então a exportação para PDF/A deve funcionar diretamente. Se você está vendo esta mensagem, atualize o Vellumo para a versão mais recente: flatpak update',
+    gsHintWindows:
+      'A exportação para PDF/A requer o Ghostscript. Baixe em ghostscript.com ou instale pelo winget: winget install ArtifexSoftware.GhostScript',
+    gsHintMac:
+      'A exportação para PDF/A requer o Ghostscript. Instale pelo Homebrew: brew install ghostscript',
+    gsHintLinux:
+      'A exportação para PDF/A requer o Ghostscript. Instale-o com o seu gerenciador de pacotes:',
+    gsNotInstalled: 'O Ghostscript não está instalado.',
+    or: 'ou',
+    infoText:
+      'é um formato padronizado pela ISO para arquivamento de longo prazo. Garante que os documentos continuem legíveis por décadas, incorporando todas as fontes e proibindo recursos que poderiam afetar a compatibilidade futura.',
+    fileLabel: 'Arquivo:',
+    currentSizeLabel: 'Tamanho atual:',
+    conformanceLevel: 'Nível de conformidade',
+    conformance1bDesc:
+      'ISO 19005-1 básico. O mais compatível, amplamente aceito para arquivamento.',
+    conformance2bDesc:
+      'ISO 19005-2 básico. Suporta transparência, JPEG2000 e arquivos incorporados.',
+    conformance3bDesc:
+      'ISO 19005-3 básico. Permite qualquer tipo de arquivo como anexo (ex.: dados de origem).',
+    conversionFailed: 'Falha na conversão para PDF/A: {error}',
+    convertingIndicator: 'Convertendo para PDF/A...',
+    checkingGhostscript: 'Procurando o Ghostscript...',
+    converting: 'Convertendo...',
+    exportButton: 'Exportar PDF/A',
+  },
+  encrypt: {
+    title: 'Salvar com senha',
+    qpdfNotInstalled: 'O qpdf não está instalado.',
+    qpdfInstallHint:
+      'A criptografia de PDF requer o qpdf. Instale-o com o seu gerenciador de pacotes:',
+    or: 'ou',
+    descriptionPrefix: 'Defina uma senha para proteger',
+    descriptionSuffix: 'A senha será exigida para abrir o arquivo.',
+    password: 'Senha',
+    enterPasswordPlaceholder: 'Digite a senha',
+    confirmPassword: 'Confirmar senha',
+    confirmPasswordPlaceholder: 'Confirme a senha',
+    passwordMismatch: 'As senhas não coincidem',
+    advancedOptions: 'Opções avançadas',
+    useOwnerPassword: 'Usar senha de proprietário separada',
+    ownerPassword: 'Senha de proprietário',
+    enterOwnerPasswordPlaceholder: 'Digite a senha de proprietário',
+    ownerPasswordHelp:
+      'A senha de proprietário permite alterar as permissões sem a senha de usuário',
+    permissions: 'Permissões',
+    allowPrinting: 'Permitir impressão',
+    allowCopying: 'Permitir copiar texto e imagens',
+    allowModification: 'Permitir modificações',
+    randomOwnerNote:
+      'Com uma permissão desativada e sem uma senha de proprietário sua, é definida uma senha de proprietário aleatória, para que ninguém que apenas abra o arquivo possa remover as restrições.',
+    enterPasswordError: 'Digite uma senha',
+    ownerPasswordRequiredError:
+      'Digite uma senha de proprietário ou desative a senha de proprietário',
+    checkingQpdf: 'Procurando o qpdf...',
+    saveEncrypted: 'Salvar criptografado',
+  },
 }
 
 export default ptBR
