@@ -12,7 +12,12 @@ import { createInterfaceI18n } from '../i18n'
 import { useAppStore } from '../store/app'
 import DocumentTools from './DocumentTools.vue'
 
+let mounted: { unmount(): void } | null = null
+
 export async function mountTools(bytes: Uint8Array, name = 'report.pdf') {
+  // One hub at a time: the last test's tools go, with their listeners.
+  mounted?.unmount()
+  mounted = null
   const pinia = createPinia()
   setActivePinia(pinia)
   const store = useAppStore()
@@ -24,6 +29,7 @@ export async function mountTools(bytes: Uint8Array, name = 'report.pdf') {
     props: { flushTextEditing: () => void flushed.push(Date.now()) },
     global: { plugins: [pinia, createInterfaceI18n('en')] },
   })
+  mounted = wrapper
   const i18n = createInterfaceI18n('en').global
   const actions = createActionDispatcher({
     store,

@@ -25,11 +25,16 @@ describe('page pictures', () => {
     // A red difference of 24 is within tolerance; 25 is not.
     ['a difference of 24', () => (set(blankA, 10, 10, [231, 255, 255]), blankA), true, 0],
     ['a difference of 25', () => (set(blankB, 10, 10, [230, 255, 255]), blankB), false, 1],
-    ['a one-pixel line at an odd column', () => {
-      const p = blank(40, 40)
-      for (let y = 0; y < 40; y++) set(p, 13, y, [0, 0, 0])
-      return p
-    }, false, 1],
+    [
+      'a one-pixel line at an odd column',
+      () => {
+        const p = blank(40, 40)
+        for (let y = 0; y < 40; y++) set(p, 13, y, [0, 0, 0])
+        return p
+      },
+      false,
+      1,
+    ],
   ])('%s', (_, make, identical, regions) => {
     const result = diffPageImages(blank(40, 40), make())
     expect(result.identical).toBe(identical)
@@ -52,27 +57,77 @@ describe('page pictures', () => {
   it('finds the regions ImageMagick finds', () => {
     const dir = tempFolder()
     const draw = (name: string, extra: string[]) =>
-      execFileSync('convert', ['-size', '120x90', 'xc:white', ...extra, '-depth', '8', join(dir, `${name}.png`)])
+      execFileSync('convert', [
+        '-size',
+        '120x90',
+        'xc:white',
+        ...extra,
+        '-depth',
+        '8',
+        join(dir, `${name}.png`),
+      ])
     draw('a', ['-fill', 'black', '-draw', 'rectangle 10,10 30,20'])
-    draw('b', ['-fill', 'black', '-draw', 'rectangle 10,10 30,20', '-draw', 'rectangle 71,61 73,79', '-draw', 'point 101,5'])
+    draw('b', [
+      '-fill',
+      'black',
+      '-draw',
+      'rectangle 10,10 30,20',
+      '-draw',
+      'rectangle 71,61 73,79',
+      '-draw',
+      'point 101,5',
+    ])
     const read = (name: string): Picture => {
-      execFileSync('convert', [join(dir, `${name}.png`), '-depth', '8', `rgba:${join(dir, name)}.raw`])
-      return { width: 120, height: 90, data: new Uint8Array(readFileSync(join(dir, `${name}.raw`))) }
+      execFileSync('convert', [
+        join(dir, `${name}.png`),
+        '-depth',
+        '8',
+        `rgba:${join(dir, name)}.raw`,
+      ])
+      return {
+        width: 120,
+        height: 90,
+        data: new Uint8Array(readFileSync(join(dir, `${name}.raw`))),
+      }
     }
     const ours = diffPageImages(read('a'), read('b'))
     // ImageMagick's count of differing pixels, and its difference picture's
     // bounding boxes, cell by cell.
     let theirs = ''
     try {
-      execFileSync('compare', ['-metric', 'AE', '-fuzz', '10%', join(dir, 'a.png'), join(dir, 'b.png'), join(dir, 'd.png')], { stdio: 'pipe' })
+      execFileSync(
+        'compare',
+        [
+          '-metric',
+          'AE',
+          '-fuzz',
+          '10%',
+          join(dir, 'a.png'),
+          join(dir, 'b.png'),
+          join(dir, 'd.png'),
+        ],
+        { stdio: 'pipe' },
+      )
     } catch (err) {
       theirs = String((err as { stderr: Buffer }).stderr)
     }
     expect(Number(theirs)).toBe(3 * 19 + 1)
-    const px = ours.rects.map((r) => [Math.round(r.x * 120), Math.round(r.y * 90), Math.round((r.x + r.w) * 120), Math.round((r.y + r.h) * 90)])
+    const px = ours.rects.map((r) => [
+      Math.round(r.x * 120),
+      Math.round(r.y * 90),
+      Math.round((r.x + r.w) * 120),
+      Math.round((r.y + r.h) * 90),
+    ])
     // Each ImageMagick difference lies inside one of our regions.
-    for (const [x, y] of [[71, 61], [73, 79], [101, 5]])
-      expect(px.some(([x0, y0, x1, y1]) => x >= x0 && x < x1 && y >= y0 && y < y1), `${x},${y}`).toBe(true)
+    for (const [x, y] of [
+      [71, 61],
+      [73, 79],
+      [101, 5],
+    ])
+      expect(
+        px.some(([x0, y0, x1, y1]) => x >= x0 && x < x1 && y >= y0 && y < y1),
+        `${x},${y}`,
+      ).toBe(true)
     expect(px).toHaveLength(2)
   })
 })
@@ -98,9 +153,13 @@ describe('text lines', () => {
 
   it('joins items by baseline, top to bottom, left to right', () => {
     const item = (str: string, x: number, y: number) => ({ str, transform: [1, 0, 0, 1, x, y] })
-    expect(linesOf([item('world', 60, 700), item('Hello', 10, 701), item(' ', 0, 500), item('Below', 10, 650)])).toEqual([
-      'Hello world',
-      'Below',
-    ])
+    expect(
+      linesOf([
+        item('world', 60, 700),
+        item('Hello', 10, 701),
+        item(' ', 0, 500),
+        item('Below', 10, 650),
+      ]),
+    ).toEqual(['Hello world', 'Below'])
   })
 })

@@ -82,12 +82,21 @@ export function diffPageImages(a: Picture, b: Picture): VisualResult {
 }
 
 /** Changed cells joined through their eight neighbours into bounding boxes, in order of their first cell. */
-export function groupChangedCells(changed: ArrayLike<number>, cols: number, rows: number): CellBox[] {
+export function groupChangedCells(
+  changed: ArrayLike<number>,
+  cols: number,
+  rows: number,
+): CellBox[] {
   const taken = new Uint8Array(cols * rows)
   const boxes: CellBox[] = []
   for (let start = 0; start < cols * rows; start++) {
     if (!changed[start] || taken[start]) continue
-    const box = { x0: start % cols, y0: Math.floor(start / cols), x1: start % cols, y1: Math.floor(start / cols) }
+    const box = {
+      x0: start % cols,
+      y0: Math.floor(start / cols),
+      x1: start % cols,
+      y1: Math.floor(start / cols),
+    }
     const stack = [start]
     taken[start] = 1
     while (stack.length) {
@@ -131,7 +140,9 @@ export function diffTextLines(left: string[], right: string[]): LineChange[] {
   for (let i = m - 1; i >= 0; i--)
     for (let j = n - 1; j >= 0; j--)
       table[at(i, j)] =
-        a[i] === b[j] ? table[at(i + 1, j + 1)] + 1 : Math.max(table[at(i + 1, j)], table[at(i, j + 1)])
+        a[i] === b[j]
+          ? table[at(i + 1, j + 1)] + 1
+          : Math.max(table[at(i + 1, j)], table[at(i, j + 1)])
   const out: LineChange[] = []
   let i = 0
   let j = 0
@@ -140,7 +151,8 @@ export function diffTextLines(left: string[], right: string[]): LineChange[] {
       out.push({ type: 'same', text: a[i] })
       i++
       j++
-    } else if (table[at(i + 1, j)] >= table[at(i, j + 1)]) out.push({ type: 'removed', text: a[i++] })
+    } else if (table[at(i + 1, j)] >= table[at(i, j + 1)])
+      out.push({ type: 'removed', text: a[i++] })
     else out.push({ type: 'added', text: b[j++] })
   }
   while (i < m) out.push({ type: 'removed', text: a[i++] })

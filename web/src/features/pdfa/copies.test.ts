@@ -45,15 +45,28 @@ function tick(selector: string, on: boolean): void {
 }
 const base64 = (text: unknown) => Uint8Array.from(atob(String(text)), (c) => c.charCodeAt(0))
 const messages = () =>
-  calls.filter((c) => c.name.startsWith('plugin:dialog|message')).map((c) => String(c.args?.message))
+  calls
+    .filter((c) => c.name.startsWith('plugin:dialog|message'))
+    .map((c) => String(c.args?.message))
 
 describe('the owner password sent', () => {
-  const all = { userPassword: 'u', ownerPassword: 'o', allowPrinting: true, allowCopying: true, allowModification: true }
+  const all = {
+    userPassword: 'u',
+    ownerPassword: 'o',
+    allowPrinting: true,
+    allowCopying: true,
+    allowModification: true,
+  }
   it.each([
     ['a separate owner password', all, true, 'o'],
     ['no owner password, nothing withheld', all, false, 'u'],
     ['no owner password, printing withheld', { ...all, allowPrinting: false }, false, ''],
-    ['no owner password, nothing allowed', { ...all, allowPrinting: false, allowCopying: false, allowModification: false }, false, ''],
+    [
+      'no owner password, nothing allowed',
+      { ...all, allowPrinting: false, allowCopying: false, allowModification: false },
+      false,
+      '',
+    ],
   ])('%s', (_, request, separate, sent) => {
     expect(ownerPasswordToSend(request, separate)).toBe(sent)
   })
@@ -83,7 +96,11 @@ describe.skipIf(!real.available)('password protection with the real back end', (
     expect(calls.filter((c) => c.name === 'encrypt_pdf')).toHaveLength(1)
     expect(flushed.length).toBe(1)
     const request = calls.find((c) => c.name === 'encrypt_pdf')!.args!
-    expect(request).toMatchObject({ userPassword: 'open sesame', ownerPassword: '', allowPrinting: false })
+    expect(request).toMatchObject({
+      userPassword: 'open sesame',
+      ownerPassword: '',
+      allowPrinting: false,
+    })
     const saved = calls.find((c) => c.name === 'save_pdf_dialog')!.args!
     expect(saved.defaultName).toBe('Contract_encrypted.pdf')
     const dir = tempFolder()
@@ -112,8 +129,13 @@ describe.skipIf(!real.available)('password protection with the real back end', (
     inBody('[data-testid=pdfa-export]')!.click()
     await until(() => !inBody('[data-testid=pdfa-modal]'), 60000)
     const saved = calls.find((c) => c.name === 'save_file_dialog')!.args!
-    expect(saved).toMatchObject({ defaultName: 'Contract_PDFA-2B.pdf', filterName: 'PDF/A Document' })
-    expect(calls.find((c) => c.name === 'convert_to_pdfa')!.args!.options).toEqual({ conformance: '2b' })
+    expect(saved).toMatchObject({
+      defaultName: 'Contract_PDFA-2B.pdf',
+      filterName: 'PDF/A Document',
+    })
+    expect(calls.find((c) => c.name === 'convert_to_pdfa')!.args!.options).toEqual({
+      conformance: '2b',
+    })
     const dir = tempFolder()
     writeFileSync(join(dir, 'a.pdf'), base64(saved.data))
     const json = JSON.parse(run('qpdf', ['--json=2', '--json-key=qpdf', join(dir, 'a.pdf')]))
@@ -121,7 +143,11 @@ describe.skipIf(!real.available)('password protection with the real back end', (
     const catalog = objects.find((o) => o.value?.['/Type'] === '/Catalog')!.value!
     expect(catalog['/OutputIntents']).toBeTruthy()
     expect(catalog['/Metadata']).toBeTruthy()
-    const xmp = run('qpdf', ['--show-object=' + String(catalog['/Metadata']).replace(' R', '').replace(/ /g, ','), '--filtered-stream-data', join(dir, 'a.pdf')])
+    const xmp = run('qpdf', [
+      '--show-object=' + String(catalog['/Metadata']).replace(' R', '').replace(/ /g, ','),
+      '--filtered-stream-data',
+      join(dir, 'a.pdf'),
+    ])
     expect(xmp).toMatch(/pdfaid:part(>|=")2/)
     expect(xmp).toMatch(/pdfaid:conformance(>|=")B/)
     await dispatch('export-pdfa')

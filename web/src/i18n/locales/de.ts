@@ -521,6 +521,21 @@ const de: MessageSchema = {
     checkingQpdf: 'Suche nach qpdf...',
     saveEncrypted: 'Verschlüsselt speichern',
   },
+  compare: {
+    title: 'Dokumente vergleichen',
+    pickPrompt:
+      '„{name}“ mit einem anderen PDF vergleichen. Unterschiede werden Seite für Seite hervorgehoben.',
+    pickButton: 'PDF zum Vergleichen wählen…',
+    pageOf: 'Seite {page} von {total}',
+    identical: 'Identisch',
+    differences: '{count} Bereich(e) unterschiedlich',
+    onlyThis: 'Nur in diesem Dokument',
+    onlyOther: 'Nur im anderen Dokument',
+    showTextDiff: 'Textänderungen zeigen',
+    noTextChanges: 'Keine Textänderungen auf dieser Seite',
+    openError: 'Die Datei konnte nicht geöffnet werden: {error}',
+    error: 'Vergleich fehlgeschlagen: {error}',
+  },
 }
 
 export default de

@@ -518,6 +518,20 @@ const el: MessageSchema = {
     checkingQpdf: 'Αναζήτηση qpdf...',
     saveEncrypted: 'Αποθήκευση κρυπτογραφημένου',
   },
+  compare: {
+    title: 'Σύγκριση εγγράφων',
+    pickPrompt: 'Σύγκριση του "{name}" με άλλο PDF. Οι διαφορές επισημαίνονται σελίδα προς σελίδα.',
+    pickButton: 'Επιλογή PDF για σύγκριση…',
+    pageOf: 'Σελίδα {page} από {total}',
+    identical: 'Πανομοιότυπες',
+    differences: '{count} περιοχή(ές) διαφέρουν',
+    onlyThis: 'Μόνο σε αυτό το έγγραφο',
+    onlyOther: 'Μόνο στο άλλο έγγραφο',
+    showTextDiff: 'Εμφάνιση αλλαγών κειμένου',
+    noTextChanges: 'Καμία αλλαγή κειμένου σε αυτή τη σελίδα',
+    openError: 'Δεν ήταν δυνατό το άνοιγμα του αρχείου: {error}',
+    error: 'Η σύγκριση απέτυχε: {error}',
+  },
 }
 
 export default el

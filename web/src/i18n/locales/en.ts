@@ -500,6 +500,20 @@ const en = {
     checkingQpdf: 'Checking for qpdf...',
     saveEncrypted: 'Save Encrypted',
   },
+  compare: {
+    title: 'Compare Documents',
+    pickPrompt: 'Compare "{name}" against another PDF. Differences are highlighted page by page.',
+    pickButton: 'Choose PDF to compare…',
+    pageOf: 'Page {page} of {total}',
+    identical: 'Identical',
+    differences: '{count} region(s) differ',
+    onlyThis: 'Only in this document',
+    onlyOther: 'Only in the other document',
+    showTextDiff: 'Show text changes',
+    noTextChanges: 'No text changes on this page',
+    openError: 'Could not open the file: {error}',
+    error: 'Comparison failed: {error}',
+  },
 }
 
 /** The shape every language's catalogue must have: the English one's. */

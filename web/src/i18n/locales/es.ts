@@ -513,6 +513,20 @@ const es: MessageSchema = {
     checkingQpdf: 'Buscando qpdf...',
     saveEncrypted: 'Guardar cifrado',
   },
+  compare: {
+    title: 'Comparar documentos',
+    pickPrompt: 'Compare "{name}" con otro PDF. Las diferencias se resaltan página a página.',
+    pickButton: 'Elegir el PDF para comparar…',
+    pageOf: 'Página {page} de {total}',
+    identical: 'Idénticas',
+    differences: '{count} zona(s) distinta(s)',
+    onlyThis: 'Solo en este documento',
+    onlyOther: 'Solo en el otro documento',
+    showTextDiff: 'Mostrar cambios de texto',
+    noTextChanges: 'No hay cambios de texto en esta página',
+    openError: 'No se pudo abrir el archivo: {error}',
+    error: 'Error en la comparación: {error}',
+  },
 }
 
 export default es

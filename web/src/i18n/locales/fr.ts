@@ -522,6 +522,21 @@ const fr: MessageSchema = {
     checkingQpdf: 'Recherche de qpdf...',
     saveEncrypted: 'Enregistrer chiffré',
   },
+  compare: {
+    title: 'Comparer des documents',
+    pickPrompt:
+      'Comparez « {name} » à un autre PDF. Les différences sont mises en évidence page par page.',
+    pickButton: 'Choisir le PDF à comparer…',
+    pageOf: 'Page {page} sur {total}',
+    identical: 'Identiques',
+    differences: '{count} zone(s) différente(s)',
+    onlyThis: 'Uniquement dans ce document',
+    onlyOther: "Uniquement dans l'autre document",
+    showTextDiff: 'Afficher les modifications du texte',
+    noTextChanges: 'Aucune modification du texte sur cette page',
+    openError: "Impossible d'ouvrir le fichier : {error}",
+    error: 'Échec de la comparaison : {error}',
+  },
 }
 
 export default fr

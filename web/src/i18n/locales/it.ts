@@ -514,6 +514,21 @@ const it: MessageSchema = {
     checkingQpdf: 'Ricerca di qpdf...',
     saveEncrypted: 'Salva cifrato',
   },
+  compare: {
+    title: 'Confronta documenti',
+    pickPrompt:
+      'Confronta "{name}" con un altro PDF. Le differenze sono evidenziate pagina per pagina.',
+    pickButton: 'Scegli il PDF da confrontare…',
+    pageOf: 'Pagina {page} di {total}',
+    identical: 'Identiche',
+    differences: '{count} area/e diversa/e',
+    onlyThis: 'Solo in questo documento',
+    onlyOther: "Solo nell'altro documento",
+    showTextDiff: 'Mostra le modifiche al testo',
+    noTextChanges: 'Nessuna modifica al testo in questa pagina',
+    openError: 'Impossibile aprire il file: {error}',
+    error: 'Confronto non riuscito: {error}',
+  },
 }
 
 export default it

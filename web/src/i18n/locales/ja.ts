@@ -506,6 +506,20 @@ const ja: MessageSchema = {
     checkingQpdf: 'qpdf を確認しています...',
     saveEncrypted: '暗号化して保存',
   },
+  compare: {
+    title: '文書を比較',
+    pickPrompt: '「{name}」を別の PDF と比較します。違いはページごとに強調表示されます。',
+    pickButton: '比較する PDF を選択…',
+    pageOf: '{page} / {total} ページ',
+    identical: '同一',
+    differences: '{count} か所が異なります',
+    onlyThis: 'この文書のみ',
+    onlyOther: 'もう一方の文書のみ',
+    showTextDiff: 'テキストの変更を表示',
+    noTextChanges: 'このページにテキストの変更はありません',
+    openError: 'ファイルを開けませんでした: {error}',
+    error: '比較に失敗しました: {error}',
+  },
 }
 
 export default ja

@@ -516,6 +516,20 @@ const nl: MessageSchema = {
     checkingQpdf: 'Zoeken naar qpdf...',
     saveEncrypted: 'Versleuteld opslaan',
   },
+  compare: {
+    title: 'Documenten vergelijken',
+    pickPrompt: 'Vergelijk "{name}" met een andere PDF. Verschillen worden per pagina gemarkeerd.',
+    pickButton: 'PDF kiezen om te vergelijken…',
+    pageOf: 'Pagina {page} van {total}',
+    identical: 'Identiek',
+    differences: '{count} gebied(en) verschillen',
+    onlyThis: 'Alleen in dit document',
+    onlyOther: 'Alleen in het andere document',
+    showTextDiff: 'Tekstwijzigingen tonen',
+    noTextChanges: 'Geen tekstwijzigingen op deze pagina',
+    openError: 'Kon het bestand niet openen: {error}',
+    error: 'Vergelijken mislukt: {error}',
+  },
 }
 
 export default nl

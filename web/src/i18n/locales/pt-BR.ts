@@ -517,6 +517,20 @@ const ptBR: MessageSchema = {
     checkingQpdf: 'Procurando o qpdf...',
     saveEncrypted: 'Salvar criptografado',
   },
+  compare: {
+    title: 'Comparar documentos',
+    pickPrompt: 'Compare "{name}" com outro PDF. As diferenças são destacadas página por página.',
+    pickButton: 'Escolher o PDF para comparar…',
+    pageOf: 'Página {page} de {total}',
+    identical: 'Idênticas',
+    differences: '{count} região(ões) diferente(s)',
+    onlyThis: 'Só neste documento',
+    onlyOther: 'Só no outro documento',
+    showTextDiff: 'Mostrar alterações de texto',
+    noTextChanges: 'Nenhuma alteração de texto nesta página',
+    openError: 'Não foi possível abrir o arquivo: {error}',
+    error: 'Falha na comparação: {error}',
+  },
 }
 
 export default ptBR
