@@ -30,7 +30,7 @@ describe('floating window geometry', () => {
   it('resizes from the west and north keeping the far edges', () => {
     expect(resized({ x: 100, y: 100, w: 400, h: 300 }, 'nw', 50, 30, enhance)).toEqual({
       x: 150,
-      y: 130,
+      y: 120,
       w: 350,
       h: 280,
     })
