@@ -536,6 +536,22 @@ const de: MessageSchema = {
     openError: 'Die Datei konnte nicht geöffnet werden: {error}',
     error: 'Vergleich fehlgeschlagen: {error}',
   },
+  enhance: {
+    title: 'Blasse Schrift verstärken',
+    intro:
+      'Hebt blassen Bleistift, leichte Handschrift und ausgeblichene Scans hervor, damit sie leichter zu lesen sind.',
+    on: '{name} verstärken',
+    background: 'Hintergrund bereinigen',
+    backgroundHint: 'Macht graues oder getöntes Papier weiß, damit die Schrift hervortritt.',
+    darken: 'Schrift abdunkeln',
+    darkenHint: 'Dunkelt alles ab, was nicht weiß ist. Weiß bleibt weiß.',
+    automatic: 'Automatisch',
+    analysing: 'Seite wird untersucht…',
+    nothingFound: 'Auf dieser Seite gibt es nichts hervorzuheben.',
+    reset: 'Wie im Original zeigen',
+    screenOnly:
+      'Nur auf dem Bildschirm: Ihre Markierungen behalten ihre Farben, Speichern und Drucken bleiben unberührt.',
+  },
 }
 
 export default de

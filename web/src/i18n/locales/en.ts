@@ -514,6 +514,22 @@ const en = {
     openError: 'Could not open the file: {error}',
     error: 'Comparison failed: {error}',
   },
+  enhance: {
+    title: 'Enhance Faint Writing',
+    intro:
+      'Brings out pale pencil, light handwriting and washed-out scans, so they are easier to read.',
+    on: 'Enhance {name}',
+    background: 'Clean up background',
+    backgroundHint: 'Turns grey or tinted paper white, so the writing stands out.',
+    darken: 'Darken writing',
+    darkenHint: "Darkens everything that isn't white. White stays white.",
+    automatic: 'Automatic',
+    analysing: 'Looking at the page…',
+    nothingFound: "There's nothing on this page to bring out.",
+    reset: 'Show as It Is',
+    screenOnly:
+      'On screen only: your markup keeps its colours, and saving and printing are not affected.',
+  },
 }
 
 /** The shape every language's catalogue must have: the English one's. */

@@ -527,6 +527,22 @@ const es: MessageSchema = {
     openError: 'No se pudo abrir el archivo: {error}',
     error: 'Error en la comparación: {error}',
   },
+  enhance: {
+    title: 'Realzar escritura tenue',
+    intro:
+      'Resalta el lápiz pálido, la escritura a mano suave y los escaneos desvaídos para que se lean mejor.',
+    on: 'Realzar {name}',
+    background: 'Limpiar el fondo',
+    backgroundHint: 'Vuelve blanco el papel gris o teñido para que la escritura destaque.',
+    darken: 'Oscurecer la escritura',
+    darkenHint: 'Oscurece todo lo que no es blanco. El blanco sigue blanco.',
+    automatic: 'Automático',
+    analysing: 'Analizando la página…',
+    nothingFound: 'No hay nada que realzar en esta página.',
+    reset: 'Mostrar tal cual',
+    screenOnly:
+      'Solo en pantalla: sus marcas conservan sus colores y no afecta al guardado ni a la impresión.',
+  },
 }
 
 export default es

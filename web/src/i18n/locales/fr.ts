@@ -537,6 +537,22 @@ const fr: MessageSchema = {
     openError: "Impossible d'ouvrir le fichier : {error}",
     error: 'Échec de la comparaison : {error}',
   },
+  enhance: {
+    title: "Renforcer l'écriture pâle",
+    intro:
+      "Fait ressortir le crayon pâle, l'écriture légère et les numérisations délavées pour les lire plus facilement.",
+    on: 'Renforcer {name}',
+    background: 'Nettoyer le fond',
+    backgroundHint: "Rend blanc le papier gris ou teinté pour faire ressortir l'écriture.",
+    darken: "Foncer l'écriture",
+    darkenHint: "Fonce tout ce qui n'est pas blanc. Le blanc reste blanc.",
+    automatic: 'Automatique',
+    analysing: 'Analyse de la page…',
+    nothingFound: 'Rien à faire ressortir sur cette page.',
+    reset: 'Afficher tel quel',
+    screenOnly:
+      "À l'écran seulement : vos annotations gardent leurs couleurs, et l'enregistrement et l'impression ne sont pas touchés.",
+  },
 }
 
 export default fr

@@ -529,6 +529,22 @@ const it: MessageSchema = {
     openError: 'Impossibile aprire il file: {error}',
     error: 'Confronto non riuscito: {error}',
   },
+  enhance: {
+    title: 'Evidenzia scrittura sbiadita',
+    intro:
+      'Fa risaltare matita chiara, scrittura leggera e scansioni sbiadite, perché si leggano meglio.',
+    on: 'Evidenzia {name}',
+    background: 'Pulisci lo sfondo',
+    backgroundHint: 'Rende bianca la carta grigia o colorata, così la scrittura risalta.',
+    darken: 'Scurisci la scrittura',
+    darkenHint: 'Scurisce tutto ciò che non è bianco. Il bianco resta bianco.',
+    automatic: 'Automatico',
+    analysing: 'Analisi della pagina…',
+    nothingFound: "In questa pagina non c'è nulla da far risaltare.",
+    reset: "Mostra com'è",
+    screenOnly:
+      'Solo sullo schermo: le tue annotazioni mantengono i colori, e salvataggio e stampa non cambiano.',
+  },
 }
 
 export default it

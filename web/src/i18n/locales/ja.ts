@@ -520,6 +520,20 @@ const ja: MessageSchema = {
     openError: 'ファイルを開けませんでした: {error}',
     error: '比較に失敗しました: {error}',
   },
+  enhance: {
+    title: '薄い文字を強調',
+    intro: '薄い鉛筆書き、かすれた手書き、色あせたスキャンを読みやすく浮かび上がらせます。',
+    on: '{name} を強調',
+    background: '背景をきれいにする',
+    backgroundHint: '灰色や色の付いた紙を白くして、文字を目立たせます。',
+    darken: '文字を濃くする',
+    darkenHint: '白以外をすべて濃くします。白は白のままです。',
+    automatic: '自動',
+    analysing: 'ページを調べています…',
+    nothingFound: 'このページには強調するものがありません。',
+    reset: '元のまま表示',
+    screenOnly: '画面表示のみ: 注釈の色は変わらず、保存や印刷にも影響しません。',
+  },
 }
 
 export default ja

@@ -530,6 +530,22 @@ const nl: MessageSchema = {
     openError: 'Kon het bestand niet openen: {error}',
     error: 'Vergelijken mislukt: {error}',
   },
+  enhance: {
+    title: 'Vaag schrift versterken',
+    intro:
+      'Laat bleek potlood, licht handschrift en verbleekte scans beter uitkomen, zodat ze makkelijker te lezen zijn.',
+    on: '{name} versterken',
+    background: 'Achtergrond opschonen',
+    backgroundHint: 'Maakt grijs of getint papier wit, zodat het schrift opvalt.',
+    darken: 'Schrift donkerder maken',
+    darkenHint: 'Maakt alles wat niet wit is donkerder. Wit blijft wit.',
+    automatic: 'Automatisch',
+    analysing: 'Pagina bekijken…',
+    nothingFound: 'Er is op deze pagina niets te versterken.',
+    reset: 'Tonen zoals het is',
+    screenOnly:
+      'Alleen op het scherm: uw markeringen houden hun kleuren, en opslaan en afdrukken veranderen niet.',
+  },
 }
 
 export default nl

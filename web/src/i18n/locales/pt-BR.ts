@@ -531,6 +531,21 @@ const ptBR: MessageSchema = {
     openError: 'Não foi possível abrir o arquivo: {error}',
     error: 'Falha na comparação: {error}',
   },
+  enhance: {
+    title: 'Realçar escrita fraca',
+    intro:
+      'Destaca lápis claro, escrita leve e digitalizações desbotadas, para que fiquem mais fáceis de ler.',
+    on: 'Realçar {name}',
+    background: 'Limpar o fundo',
+    backgroundHint: 'Deixa branco o papel cinza ou tingido, para a escrita se destacar.',
+    darken: 'Escurecer a escrita',
+    darkenHint: 'Escurece tudo o que não é branco. O branco continua branco.',
+    automatic: 'Automático',
+    analysing: 'Analisando a página…',
+    nothingFound: 'Não há nada para realçar nesta página.',
+    reset: 'Mostrar como está',
+    screenOnly: 'Só na tela: suas marcações mantêm as cores, e salvar e imprimir não são afetados.',
+  },
 }
 
 export default ptBR
