@@ -231,3 +231,47 @@ export async function convertToPdfa(data: Uint8Array, conformance: PdfaLevel): P
   })
   return toBytes(reply.data)
 }
+
+// Printing.
+
+export interface PrinterEntry {
+  name: string
+  is_default: boolean
+  description: string
+}
+
+export function listPrinters(): Promise<PrinterEntry[]> {
+  return invoke('list_printers')
+}
+
+export async function printPdf(
+  data: Uint8Array,
+  printer: string | null,
+  copies: number,
+): Promise<void> {
+  await invoke('print_pdf', { data, printer, copies })
+}
+
+export interface PrintPortalAnswer {
+  cancelled: boolean
+  fallback: boolean
+  pages: number[]
+}
+
+/** Shows the desktop's print dialog; open page ranges end at `pageCount`. */
+export function preparePrintPortal(pageCount: number): Promise<PrintPortalAnswer> {
+  return invoke('prepare_print_portal', { pageCount })
+}
+
+/** The prepared job's pages, as the portal commands take them (Base64 text). */
+export async function finishPrintPortal(dataBase64: string): Promise<void> {
+  await invoke('finish_print_portal', { data: dataBase64 })
+}
+
+export async function printPdfPortal(dataBase64: string): Promise<void> {
+  await invoke('print_pdf_portal', { data: dataBase64 })
+}
+
+export async function cancelPrintPortal(): Promise<void> {
+  await invoke('cancel_print_portal')
+}

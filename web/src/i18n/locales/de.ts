@@ -252,6 +252,7 @@ const de: MessageSchema = {
     toolDoesNotApplyTitle: 'Das gilt nicht für ein Adobe-Formular',
     toolDoesNotApply:
       'Die Seiten eines XFA-Formulars enthalten nur seinen Platzhalter — das Formular selbst ist eine Beschreibung, die Vellumo beim Öffnen der Datei zusammensetzt und die neben den Seiten liegt, nicht auf ihnen.\n\nEin Werkzeug, das mit den Seiten arbeitet, hat hier also nichts zu bearbeiten, und eines, das die Datei neu schreibt, würde sie ohne das Formular zurückgeben.\n\nSie können dieses Dokument lesen, ausfüllen, speichern und drucken.',
+    printFailed: 'Dieses Formular konnte nicht für den Druck vorbereitet werden.',
   },
   history: {
     title: 'Rückgängig-Verlauf',
@@ -551,6 +552,31 @@ const de: MessageSchema = {
     reset: 'Wie im Original zeigen',
     screenOnly:
       'Nur auf dem Bildschirm: Ihre Markierungen behalten ihre Farben, Speichern und Drucken bleiben unberührt.',
+  },
+  printModal: {
+    loadingPrinters: 'Drucker werden geladen...',
+    noPrintersFound: 'Keine Drucker gefunden',
+    noPrinterHintWindows:
+      'Keine Drucker gefunden. Fügen Sie einen unter Einstellungen → Bluetooth & Geräte → Drucker & Scanner hinzu.',
+    noPrinterHintMac:
+      'Keine Drucker gefunden. Fügen Sie einen unter Systemeinstellungen → Drucker & Scanner hinzu.',
+    noPrinterHintLinux:
+      'Stellen Sie sicher, dass CUPS installiert ist und läuft und mindestens ein Drucker eingerichtet ist.',
+    printerLabel: 'Drucker',
+    defaultSuffix: 'Standard',
+    pagesLabel: 'Seiten',
+    allPages: 'Alle ({count} Seiten)',
+    currentPageOption: 'Aktuelle Seite ({page})',
+    custom: 'Benutzerdefiniert',
+    customPagesPlaceholder: 'z. B. 1-3, 5, 7-10',
+    customPagesHint: 'Seitenzahlen oder Bereiche durch Kommas getrennt eingeben',
+    noPagesSelected: 'Keine Seiten ausgewählt',
+    allPagesPreview: 'Alle {count} Seiten',
+    singlePagePreview: 'Seite {page}',
+    pagesListPreview: 'Seiten {pages}',
+    pagesCountSelected: '{count} Seiten ausgewählt',
+    copiesLabel: 'Kopien',
+    preparing: 'Seiten werden für den Druck vorbereitet…',
   },
 }
 

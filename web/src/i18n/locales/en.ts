@@ -244,6 +244,7 @@ const en = {
     toolDoesNotApplyTitle: "This doesn't apply to an Adobe form",
     toolDoesNotApply:
       'The pages of an XFA form hold only its placeholder — the form itself is a description that Vellumo assembles when the file is opened, kept beside the pages rather than on them.\n\nSo a tool that works on the pages has nothing here to work on, and one that writes the file back out would return it without the form in it.\n\nYou can read this document, fill it in, save it and print it.',
+    printFailed: 'This form could not be prepared for printing.',
   },
   history: {
     title: 'Undo History',
@@ -529,6 +530,30 @@ const en = {
     reset: 'Show as It Is',
     screenOnly:
       'On screen only: your markup keeps its colours, and saving and printing are not affected.',
+  },
+  printModal: {
+    loadingPrinters: 'Loading printers...',
+    noPrintersFound: 'No printers found',
+    noPrinterHintWindows:
+      'No printers found. Add one in Settings → Bluetooth & devices → Printers & scanners.',
+    noPrinterHintMac: 'No printers found. Add one in System Settings → Printers & Scanners.',
+    noPrinterHintLinux:
+      'Make sure CUPS is installed and running, and that you have at least one printer configured.',
+    printerLabel: 'Printer',
+    defaultSuffix: 'Default',
+    pagesLabel: 'Pages',
+    allPages: 'All ({count} pages)',
+    currentPageOption: 'Current page ({page})',
+    custom: 'Custom',
+    customPagesPlaceholder: 'e.g., 1-3, 5, 7-10',
+    customPagesHint: 'Enter page numbers or ranges separated by commas',
+    noPagesSelected: 'No pages selected',
+    allPagesPreview: 'All {count} pages',
+    singlePagePreview: 'Page {page}',
+    pagesListPreview: 'Pages {pages}',
+    pagesCountSelected: '{count} pages selected',
+    copiesLabel: 'Copies',
+    preparing: 'Preparing the pages for printing…',
   },
 }
 

@@ -249,6 +249,7 @@ const es: MessageSchema = {
     toolDoesNotApplyTitle: 'Esto no se aplica a un formulario de Adobe',
     toolDoesNotApply:
       'Las páginas de un formulario XFA solo contienen su marcador de posición: el formulario es una descripción que Vellumo monta al abrir el archivo, guardada junto a las páginas y no en ellas.\n\nAsí que una herramienta que trabaja sobre las páginas no tiene aquí nada con qué trabajar, y una que vuelva a escribir el archivo lo devolvería sin el formulario.\n\nPuede leer este documento, rellenarlo, guardarlo e imprimirlo.',
+    printFailed: 'Este formulario no se pudo preparar para imprimir.',
   },
   history: {
     title: 'Historial de deshacer',
@@ -542,6 +543,31 @@ const es: MessageSchema = {
     reset: 'Mostrar tal cual',
     screenOnly:
       'Solo en pantalla: sus marcas conservan sus colores y no afecta al guardado ni a la impresión.',
+  },
+  printModal: {
+    loadingPrinters: 'Cargando impresoras...',
+    noPrintersFound: 'No se encontraron impresoras',
+    noPrinterHintWindows:
+      'No se encontraron impresoras. Añada una en Configuración → Bluetooth y dispositivos → Impresoras y escáneres.',
+    noPrinterHintMac:
+      'No se encontraron impresoras. Añada una en Ajustes del Sistema → Impresoras y escáneres.',
+    noPrinterHintLinux:
+      'Asegúrese de que CUPS está instalado y en marcha y de que tiene al menos una impresora configurada.',
+    printerLabel: 'Impresora',
+    defaultSuffix: 'Predeterminada',
+    pagesLabel: 'Páginas',
+    allPages: 'Todas ({count} páginas)',
+    currentPageOption: 'Página actual ({page})',
+    custom: 'Personalizado',
+    customPagesPlaceholder: 'p. ej., 1-3, 5, 7-10',
+    customPagesHint: 'Escriba números o intervalos de página separados por comas',
+    noPagesSelected: 'No hay páginas seleccionadas',
+    allPagesPreview: 'Las {count} páginas',
+    singlePagePreview: 'Página {page}',
+    pagesListPreview: 'Páginas {pages}',
+    pagesCountSelected: '{count} páginas seleccionadas',
+    copiesLabel: 'Copias',
+    preparing: 'Preparando las páginas para imprimir…',
   },
 }
 

@@ -253,6 +253,7 @@ const fr: MessageSchema = {
     toolDoesNotApplyTitle: "Ceci ne s'applique pas à un formulaire Adobe",
     toolDoesNotApply:
       "Les pages d'un formulaire XFA ne contiennent que son espace réservé — le formulaire est une description que Vellumo assemble à l'ouverture du fichier, conservée à côté des pages et non sur elles.\n\nUn outil qui agit sur les pages n'a donc rien à traiter ici, et un outil qui réécrit le fichier le rendrait sans le formulaire.\n\nVous pouvez lire ce document, le remplir, l'enregistrer et l'imprimer.",
+    printFailed: "Ce formulaire n'a pas pu être préparé pour l'impression.",
   },
   history: {
     title: "Historique d'annulation",
@@ -552,6 +553,31 @@ const fr: MessageSchema = {
     reset: 'Afficher tel quel',
     screenOnly:
       "À l'écran seulement : vos annotations gardent leurs couleurs, et l'enregistrement et l'impression ne sont pas touchés.",
+  },
+  printModal: {
+    loadingPrinters: 'Chargement des imprimantes...',
+    noPrintersFound: 'Aucune imprimante trouvée',
+    noPrinterHintWindows:
+      'Aucune imprimante trouvée. Ajoutez-en une dans Paramètres → Bluetooth et appareils → Imprimantes et scanners.',
+    noPrinterHintMac:
+      'Aucune imprimante trouvée. Ajoutez-en une dans Réglages Système → Imprimantes et scanners.',
+    noPrinterHintLinux:
+      "Vérifiez que CUPS est installé et en marche, et qu'au moins une imprimante est configurée.",
+    printerLabel: 'Imprimante',
+    defaultSuffix: 'Par défaut',
+    pagesLabel: 'Pages',
+    allPages: 'Toutes ({count} pages)',
+    currentPageOption: 'Page actuelle ({page})',
+    custom: 'Personnalisé',
+    customPagesPlaceholder: 'p. ex. 1-3, 5, 7-10',
+    customPagesHint: 'Saisissez des numéros ou des plages de pages séparés par des virgules',
+    noPagesSelected: 'Aucune page sélectionnée',
+    allPagesPreview: 'Les {count} pages',
+    singlePagePreview: 'Page {page}',
+    pagesListPreview: 'Pages {pages}',
+    pagesCountSelected: '{count} pages sélectionnées',
+    copiesLabel: 'Copies',
+    preparing: "Préparation des pages pour l'impression…",
   },
 }
 

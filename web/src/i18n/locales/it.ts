@@ -249,6 +249,7 @@ const it: MessageSchema = {
     toolDoesNotApplyTitle: 'Non si applica a un modulo Adobe',
     toolDoesNotApply:
       "Le pagine di un modulo XFA contengono solo il segnaposto — il modulo è una descrizione che Vellumo assembla all'apertura del file, conservata accanto alle pagine e non su di esse.\n\nQuindi uno strumento che lavora sulle pagine qui non ha nulla su cui lavorare, e uno che riscrive il file lo restituirebbe senza il modulo.\n\nPuoi leggere questo documento, compilarlo, salvarlo e stamparlo.",
+    printFailed: 'Non è stato possibile preparare questo modulo per la stampa.',
   },
   history: {
     title: 'Cronologia annullamenti',
@@ -544,6 +545,31 @@ const it: MessageSchema = {
     reset: "Mostra com'è",
     screenOnly:
       'Solo sullo schermo: le tue annotazioni mantengono i colori, e salvataggio e stampa non cambiano.',
+  },
+  printModal: {
+    loadingPrinters: 'Caricamento stampanti...',
+    noPrintersFound: 'Nessuna stampante trovata',
+    noPrinterHintWindows:
+      'Nessuna stampante trovata. Aggiungine una in Impostazioni → Bluetooth e dispositivi → Stampanti e scanner.',
+    noPrinterHintMac:
+      'Nessuna stampante trovata. Aggiungine una in Impostazioni di Sistema → Stampanti e scanner.',
+    noPrinterHintLinux:
+      'Verifica che CUPS sia installato e in esecuzione e che sia configurata almeno una stampante.',
+    printerLabel: 'Stampante',
+    defaultSuffix: 'Predefinita',
+    pagesLabel: 'Pagine',
+    allPages: 'Tutte ({count} pagine)',
+    currentPageOption: 'Pagina corrente ({page})',
+    custom: 'Personalizzato',
+    customPagesPlaceholder: 'es. 1-3, 5, 7-10',
+    customPagesHint: 'Inserisci numeri o intervalli di pagine separati da virgole',
+    noPagesSelected: 'Nessuna pagina selezionata',
+    allPagesPreview: 'Tutte le {count} pagine',
+    singlePagePreview: 'Pagina {page}',
+    pagesListPreview: 'Pagine {pages}',
+    pagesCountSelected: '{count} pagine selezionate',
+    copiesLabel: 'Copie',
+    preparing: 'Preparazione delle pagine per la stampa…',
   },
 }
 

@@ -246,6 +246,7 @@ const ja: MessageSchema = {
     toolDoesNotApplyTitle: 'Adobe フォームには使えません',
     toolDoesNotApply:
       'XFA フォームのページにはプレースホルダーしかありません。フォーム自体は、ファイルを開くときに Vellumo が組み立てる記述で、ページの上ではなくページの横に保持されています。\n\nそのため、ページに対して働くツールにはここで扱うものがなく、ファイルを書き出し直すツールはフォームを含まない状態で返してしまいます。\n\nこの文書は、読む、入力する、保存する、印刷することができます。',
+    printFailed: 'このフォームを印刷用に準備できませんでした。',
   },
   history: {
     title: '元に戻す履歴',
@@ -533,6 +534,31 @@ const ja: MessageSchema = {
     nothingFound: 'このページには強調するものがありません。',
     reset: '元のまま表示',
     screenOnly: '画面表示のみ: 注釈の色は変わらず、保存や印刷にも影響しません。',
+  },
+  printModal: {
+    loadingPrinters: 'プリンターを読み込んでいます...',
+    noPrintersFound: 'プリンターが見つかりません',
+    noPrinterHintWindows:
+      'プリンターが見つかりません。設定 → Bluetooth とデバイス → プリンターとスキャナーで追加してください。',
+    noPrinterHintMac:
+      'プリンターが見つかりません。システム設定 → プリンタとスキャナで追加してください。',
+    noPrinterHintLinux:
+      'CUPS がインストールされて動作していること、プリンターが 1 台以上設定されていることを確認してください。',
+    printerLabel: 'プリンター',
+    defaultSuffix: '既定',
+    pagesLabel: 'ページ',
+    allPages: 'すべて ({count} ページ)',
+    currentPageOption: '現在のページ ({page})',
+    custom: 'カスタム',
+    customPagesPlaceholder: '例: 1-3, 5, 7-10',
+    customPagesHint: 'ページ番号または範囲をカンマで区切って入力してください',
+    noPagesSelected: 'ページが選択されていません',
+    allPagesPreview: '全 {count} ページ',
+    singlePagePreview: '{page} ページ',
+    pagesListPreview: '{pages} ページ',
+    pagesCountSelected: '{count} ページを選択',
+    copiesLabel: '部数',
+    preparing: '印刷用にページを準備しています…',
   },
 }
 

@@ -249,6 +249,7 @@ const nl: MessageSchema = {
     toolDoesNotApplyTitle: 'Dit geldt niet voor een Adobe-formulier',
     toolDoesNotApply:
       "De pagina's van een XFA-formulier bevatten alleen de vervangende inhoud — het formulier zelf is een beschrijving die Vellumo bij het openen samenstelt, bewaard naast de pagina's in plaats van erop.\n\nEen hulpmiddel dat op de pagina's werkt, heeft hier dus niets om mee te werken, en een dat het bestand opnieuw wegschrijft, zou het zonder het formulier teruggeven.\n\nU kunt dit document lezen, invullen, opslaan en afdrukken.",
+    printFailed: 'Dit formulier kon niet worden voorbereid om af te drukken.',
   },
   history: {
     title: 'Geschiedenis ongedaan maken',
@@ -545,6 +546,31 @@ const nl: MessageSchema = {
     reset: 'Tonen zoals het is',
     screenOnly:
       'Alleen op het scherm: uw markeringen houden hun kleuren, en opslaan en afdrukken veranderen niet.',
+  },
+  printModal: {
+    loadingPrinters: 'Printers laden...',
+    noPrintersFound: 'Geen printers gevonden',
+    noPrinterHintWindows:
+      'Geen printers gevonden. Voeg er een toe via Instellingen → Bluetooth en apparaten → Printers en scanners.',
+    noPrinterHintMac:
+      'Geen printers gevonden. Voeg er een toe via Systeeminstellingen → Printers en scanners.',
+    noPrinterHintLinux:
+      'Zorg dat CUPS is geïnstalleerd en draait, en dat er minstens één printer is ingesteld.',
+    printerLabel: 'Printer',
+    defaultSuffix: 'Standaard',
+    pagesLabel: "Pagina's",
+    allPages: "Alle ({count} pagina's)",
+    currentPageOption: 'Huidige pagina ({page})',
+    custom: 'Aangepast',
+    customPagesPlaceholder: 'bijv. 1-3, 5, 7-10',
+    customPagesHint: "Voer paginanummers of bereiken in, gescheiden door komma's",
+    noPagesSelected: "Geen pagina's geselecteerd",
+    allPagesPreview: "Alle {count} pagina's",
+    singlePagePreview: 'Pagina {page}',
+    pagesListPreview: "Pagina's {pages}",
+    pagesCountSelected: "{count} pagina's geselecteerd",
+    copiesLabel: 'Exemplaren',
+    preparing: "Pagina's voorbereiden om af te drukken…",
   },
 }
 

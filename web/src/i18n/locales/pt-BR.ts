@@ -250,6 +250,7 @@ const ptBR: MessageSchema = {
     toolDoesNotApplyTitle: 'Isto não se aplica a um formulário Adobe',
     toolDoesNotApply:
       'As páginas de um formulário XFA contêm apenas seu espaço reservado — o formulário em si é uma descrição que o Vellumo monta quando o arquivo é aberto, mantida ao lado das páginas, e não nelas.\n\nPor isso, uma ferramenta que trabalha nas páginas não tem aqui nada com que trabalhar, e uma que regrave o arquivo o devolveria sem o formulário.\n\nVocê pode ler este documento, preenchê-lo, salvá-lo e imprimi-lo.',
+    printFailed: 'Não foi possível preparar este formulário para impressão.',
   },
   history: {
     title: 'Histórico de desfazer',
@@ -545,6 +546,31 @@ const ptBR: MessageSchema = {
     nothingFound: 'Não há nada para realçar nesta página.',
     reset: 'Mostrar como está',
     screenOnly: 'Só na tela: suas marcações mantêm as cores, e salvar e imprimir não são afetados.',
+  },
+  printModal: {
+    loadingPrinters: 'Carregando impressoras...',
+    noPrintersFound: 'Nenhuma impressora encontrada',
+    noPrinterHintWindows:
+      'Nenhuma impressora encontrada. Adicione uma em Configurações → Bluetooth e dispositivos → Impressoras e scanners.',
+    noPrinterHintMac:
+      'Nenhuma impressora encontrada. Adicione uma em Ajustes do Sistema → Impressoras e Scanners.',
+    noPrinterHintLinux:
+      'Verifique se o CUPS está instalado e em execução e se há pelo menos uma impressora configurada.',
+    printerLabel: 'Impressora',
+    defaultSuffix: 'Padrão',
+    pagesLabel: 'Páginas',
+    allPages: 'Todas ({count} páginas)',
+    currentPageOption: 'Página atual ({page})',
+    custom: 'Personalizado',
+    customPagesPlaceholder: 'ex.: 1-3, 5, 7-10',
+    customPagesHint: 'Digite números ou intervalos de páginas separados por vírgulas',
+    noPagesSelected: 'Nenhuma página selecionada',
+    allPagesPreview: 'Todas as {count} páginas',
+    singlePagePreview: 'Página {page}',
+    pagesListPreview: 'Páginas {pages}',
+    pagesCountSelected: '{count} páginas selecionadas',
+    copiesLabel: 'Cópias',
+    preparing: 'Preparando as páginas para impressão…',
   },
 }
 
