@@ -11,7 +11,6 @@ import { tempFolder } from '../testing/pdfTools'
 
 const program = join(
   process.env.VELLUMO_BUILD_DIR ?? resolve(import.meta.dirname, '../../../build'),
-  'tools',
   'vellumo-invoke',
 )
 

@@ -148,8 +148,8 @@ describe.skipIf(!real.available)('password protection with the real back end', (
       '--filtered-stream-data',
       join(dir, 'a.pdf'),
     ])
-    expect(xmp).toMatch(/pdfaid:part(>|=")2/)
-    expect(xmp).toMatch(/pdfaid:conformance(>|=")B/)
+    expect(xmp).toMatch(/pdfaid:part(>|=["'])2/)
+    expect(xmp).toMatch(/pdfaid:conformance(>|=["'])B/)
     await dispatch('export-pdfa')
     await until(() => !!inBody('[data-testid=pdfa-level-2b]'))
     expect((inBody('[data-testid=pdfa-level-2b]') as HTMLInputElement).checked).toBe(true)
