@@ -287,6 +287,7 @@ const de: MessageSchema = {
     redactionMarksRemoved:
       '{count} Schwärzungsmarkierungen entfernt. Bearbeiten → Rückgängig stellt sie wieder her.',
     repair: 'Dokument reparieren',
+    autofill: 'Meine Angaben einfüllen',
   },
   toolbar: {
     highlight: 'Hervorhebung',
@@ -577,6 +578,46 @@ const de: MessageSchema = {
     pagesCountSelected: '{count} Seiten ausgewählt',
     copiesLabel: 'Kopien',
     preparing: 'Seiten werden für den Druck vorbereitet…',
+  },
+  autofill: {
+    title: 'Meine Angaben einfüllen',
+    detailsTitle: 'Meine Angaben',
+    detailsIntro:
+      'Einmal eingeben, und Vellumo bietet an, sie in jedes geöffnete Formular einzufüllen. Lassen Sie weg, was nicht verwendet werden soll.',
+    field_honorific: 'Anrede (Herr, Frau, Dr.…)',
+    field_givenName: 'Vorname',
+    field_middleName: 'Zweiter Vorname',
+    field_familyName: 'Nachname',
+    field_dateOfBirth: 'Geburtsdatum',
+    field_email: 'E-Mail',
+    field_phone: 'Telefon',
+    field_mobile: 'Mobil',
+    field_address1: 'Adresse',
+    field_address2: 'Adresszeile 2',
+    field_city: 'Ort / Stadtteil',
+    field_state: 'Bundesland / Region',
+    field_postcode: 'Postleitzahl',
+    field_country: 'Land',
+    field_organisation: 'Firma / Organisation',
+    field_jobTitle: 'Beruf / Position',
+    dateFormat: 'Datum schreiben als',
+    privacy:
+      'Nur auf diesem Computer gespeichert. Wird nirgendwohin gesendet. Werte, die Sie in ein geteiltes Dokument einfüllen, gehen mit diesem Dokument.',
+    scanning: 'Suche nach Feldern zum Ausfüllen…',
+    scanFailed: 'Das Formular konnte nicht gelesen werden: {error}',
+    found:
+      '{count} Feld(er) gefunden, zu denen Ihre Angaben passen. Haken Sie die auszufüllenden an.',
+    nothingFound:
+      'Keine Felder gefunden, zu denen Ihre Angaben passen. Felder über andere Personen — Partner, Kind, Zeuge — bleiben absichtlich unberührt.',
+    page: 'Seite {page}',
+    replaces: 'ersetzt „{value}“',
+    tooLong: 'länger als dieses Feld erlaubt ({max})',
+    reviewNote:
+      'Prüfen Sie jedes: Ein Formular kann dieselben Wörter für Verschiedenes verwenden. Erst mit Ausfüllen wird etwas eingetragen.',
+    saveDetails: 'Angaben speichern',
+    editDetails: 'Meine Angaben bearbeiten',
+    fill: '{count} ausfüllen',
+    filled: '{count} Feld(er) ausgefüllt. Prüfen Sie sie vor dem Speichern.',
   },
 }
 

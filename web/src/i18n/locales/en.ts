@@ -278,6 +278,7 @@ const en = {
     removeRedactionMarks: 'Remove redaction marks ({count})',
     redactionMarksRemoved: '{count} redaction marks removed. Edit → Undo puts them back.',
     repair: 'Repair document',
+    autofill: 'Fill in my details',
   },
   toolbar: {
     highlight: 'Highlight',
@@ -554,6 +555,45 @@ const en = {
     pagesCountSelected: '{count} pages selected',
     copiesLabel: 'Copies',
     preparing: 'Preparing the pages for printing…',
+  },
+  autofill: {
+    title: 'Fill In My Details',
+    detailsTitle: 'My Details',
+    detailsIntro:
+      "Enter these once, and Vellumo offers to fill them into any form you open. Leave out anything you don't want used.",
+    field_honorific: 'Title (Mr, Ms, Dr…)',
+    field_givenName: 'First name',
+    field_middleName: 'Middle name',
+    field_familyName: 'Last name',
+    field_dateOfBirth: 'Date of birth',
+    field_email: 'Email',
+    field_phone: 'Phone',
+    field_mobile: 'Mobile',
+    field_address1: 'Address',
+    field_address2: 'Address line 2',
+    field_city: 'City / suburb',
+    field_state: 'State / region',
+    field_postcode: 'Postcode',
+    field_country: 'Country',
+    field_organisation: 'Company / organisation',
+    field_jobTitle: 'Occupation / job title',
+    dateFormat: 'Dates written as',
+    privacy:
+      'Kept on this computer only. Never sent anywhere. Values you fill into a shared document go with that document.',
+    scanning: 'Looking for fields to fill…',
+    scanFailed: 'Could not read the form: {error}',
+    found: '{count} field(s) found that your details fit. Tick the ones to fill.',
+    nothingFound:
+      'No fields found that your details fit. Fields about someone else — a partner, a child, a witness — are left alone on purpose.',
+    page: 'Page {page}',
+    replaces: 'replaces “{value}”',
+    tooLong: 'longer than this field allows ({max})',
+    reviewNote:
+      'Check each one: a form can use the same words for different things. Nothing is filled until you click Fill.',
+    saveDetails: 'Save Details',
+    editDetails: 'Edit My Details',
+    fill: 'Fill {count}',
+    filled: '{count} field(s) filled. Check them before you save.',
   },
 }
 

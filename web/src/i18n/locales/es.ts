@@ -284,6 +284,7 @@ const es: MessageSchema = {
     redactionMarksRemoved:
       'Se quitaron {count} marcas de censura. Editar → Deshacer las vuelve a poner.',
     repair: 'Reparar documento',
+    autofill: 'Rellenar con mis datos',
   },
   toolbar: {
     highlight: 'Resaltado',
@@ -568,6 +569,46 @@ const es: MessageSchema = {
     pagesCountSelected: '{count} páginas seleccionadas',
     copiesLabel: 'Copias',
     preparing: 'Preparando las páginas para imprimir…',
+  },
+  autofill: {
+    title: 'Rellenar con mis datos',
+    detailsTitle: 'Mis datos',
+    detailsIntro:
+      'Introdúzcalos una vez y Vellumo se ofrecerá a rellenarlos en cualquier formulario que abra. Omita lo que no quiera que se use.',
+    field_honorific: 'Tratamiento (Sr., Sra., Dr.…)',
+    field_givenName: 'Nombre',
+    field_middleName: 'Segundo nombre',
+    field_familyName: 'Apellidos',
+    field_dateOfBirth: 'Fecha de nacimiento',
+    field_email: 'Correo electrónico',
+    field_phone: 'Teléfono',
+    field_mobile: 'Móvil',
+    field_address1: 'Dirección',
+    field_address2: 'Dirección, línea 2',
+    field_city: 'Ciudad / barrio',
+    field_state: 'Provincia / región',
+    field_postcode: 'Código postal',
+    field_country: 'País',
+    field_organisation: 'Empresa / organización',
+    field_jobTitle: 'Profesión / cargo',
+    dateFormat: 'Fechas escritas como',
+    privacy:
+      'Se guardan solo en este equipo. Nunca se envían a ningún sitio. Los valores que rellene en un documento compartido van con ese documento.',
+    scanning: 'Buscando campos que rellenar…',
+    scanFailed: 'No se pudo leer el formulario: {error}',
+    found:
+      '{count} campo(s) encontrado(s) que encajan con sus datos. Marque los que quiera rellenar.',
+    nothingFound:
+      'No se encontraron campos que encajen con sus datos. Los campos sobre otra persona — pareja, hijo, testigo — se dejan aparte a propósito.',
+    page: 'Página {page}',
+    replaces: 'sustituye a «{value}»',
+    tooLong: 'más largo de lo que admite este campo ({max})',
+    reviewNote:
+      'Revise cada uno: un formulario puede usar las mismas palabras para cosas distintas. No se rellena nada hasta que pulse Rellenar.',
+    saveDetails: 'Guardar datos',
+    editDetails: 'Editar mis datos',
+    fill: 'Rellenar {count}',
+    filled: '{count} campo(s) rellenado(s). Revíselos antes de guardar.',
   },
 }
 

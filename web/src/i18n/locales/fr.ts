@@ -287,6 +287,7 @@ const fr: MessageSchema = {
     removeRedactionMarks: 'Retirer les marques de caviardage ({count})',
     redactionMarksRemoved: '{count} marques de caviardage retirées. Édition → Annuler les remet.',
     repair: 'Réparer le document',
+    autofill: 'Remplir avec mes informations',
   },
   toolbar: {
     highlight: 'Surlignage',
@@ -578,6 +579,45 @@ const fr: MessageSchema = {
     pagesCountSelected: '{count} pages sélectionnées',
     copiesLabel: 'Copies',
     preparing: "Préparation des pages pour l'impression…",
+  },
+  autofill: {
+    title: 'Remplir avec mes informations',
+    detailsTitle: 'Mes informations',
+    detailsIntro:
+      'Saisissez-les une fois : Vellumo propose ensuite de les reporter dans tout formulaire que vous ouvrez. Laissez de côté ce que vous ne voulez pas utiliser.',
+    field_honorific: 'Civilité (M., Mme, Dr…)',
+    field_givenName: 'Prénom',
+    field_middleName: 'Deuxième prénom',
+    field_familyName: 'Nom',
+    field_dateOfBirth: 'Date de naissance',
+    field_email: 'E-mail',
+    field_phone: 'Téléphone',
+    field_mobile: 'Mobile',
+    field_address1: 'Adresse',
+    field_address2: 'Adresse, ligne 2',
+    field_city: 'Ville / quartier',
+    field_state: 'Région / département',
+    field_postcode: 'Code postal',
+    field_country: 'Pays',
+    field_organisation: 'Entreprise / organisme',
+    field_jobTitle: 'Profession / fonction',
+    dateFormat: 'Dates écrites sous la forme',
+    privacy:
+      'Conservées sur cet ordinateur uniquement. Jamais envoyées nulle part. Les valeurs saisies dans un document partagé accompagnent ce document.',
+    scanning: 'Recherche des champs à remplir…',
+    scanFailed: 'Impossible de lire le formulaire : {error}',
+    found: '{count} champ(s) trouvé(s) correspondant à vos informations. Cochez ceux à remplir.',
+    nothingFound:
+      'Aucun champ ne correspond à vos informations. Les champs concernant une autre personne — conjoint, enfant, témoin — sont laissés de côté exprès.',
+    page: 'Page {page}',
+    replaces: 'remplace « {value} »',
+    tooLong: 'plus long que ce que permet ce champ ({max})',
+    reviewNote:
+      "Vérifiez chacun : un formulaire peut employer les mêmes mots pour des choses différentes. Rien n'est rempli avant que vous cliquiez sur Remplir.",
+    saveDetails: 'Enregistrer les informations',
+    editDetails: 'Modifier mes informations',
+    fill: 'Remplir {count}',
+    filled: "{count} champ(s) rempli(s). Vérifiez-les avant d'enregistrer.",
   },
 }
 

@@ -284,6 +284,7 @@ const it: MessageSchema = {
     redactionMarksRemoved:
       '{count} segni di oscuramento rimossi. Modifica → Annulla li ripristina.',
     repair: 'Ripara documento',
+    autofill: 'Compila con i miei dati',
   },
   toolbar: {
     highlight: 'Evidenziazione',
@@ -570,6 +571,45 @@ const it: MessageSchema = {
     pagesCountSelected: '{count} pagine selezionate',
     copiesLabel: 'Copie',
     preparing: 'Preparazione delle pagine per la stampa…',
+  },
+  autofill: {
+    title: 'Compila con i miei dati',
+    detailsTitle: 'I miei dati',
+    detailsIntro:
+      'Inseriscili una volta e Vellumo si offrirà di compilarli in ogni modulo che apri. Tralascia ciò che non vuoi usare.',
+    field_honorific: 'Titolo (Sig., Sig.ra, Dott.…)',
+    field_givenName: 'Nome',
+    field_middleName: 'Secondo nome',
+    field_familyName: 'Cognome',
+    field_dateOfBirth: 'Data di nascita',
+    field_email: 'E-mail',
+    field_phone: 'Telefono',
+    field_mobile: 'Cellulare',
+    field_address1: 'Indirizzo',
+    field_address2: 'Indirizzo, riga 2',
+    field_city: 'Città / quartiere',
+    field_state: 'Provincia / regione',
+    field_postcode: 'CAP',
+    field_country: 'Paese',
+    field_organisation: 'Azienda / organizzazione',
+    field_jobTitle: 'Professione / qualifica',
+    dateFormat: 'Date scritte come',
+    privacy:
+      'Conservati solo su questo computer. Mai inviati altrove. I valori inseriti in un documento condiviso viaggiano con quel documento.',
+    scanning: 'Ricerca dei campi da compilare…',
+    scanFailed: 'Impossibile leggere il modulo: {error}',
+    found: '{count} campo/i trovato/i adatto/i ai tuoi dati. Spunta quelli da compilare.',
+    nothingFound:
+      "Nessun campo adatto ai tuoi dati. I campi su un'altra persona — partner, figlio, testimone — sono lasciati da parte di proposito.",
+    page: 'Pagina {page}',
+    replaces: 'sostituisce «{value}»',
+    tooLong: 'più lungo di quanto consenta questo campo ({max})',
+    reviewNote:
+      'Controlla ciascuno: un modulo può usare le stesse parole per cose diverse. Nulla viene compilato finché non fai clic su Compila.',
+    saveDetails: 'Salva i dati',
+    editDetails: 'Modifica i miei dati',
+    fill: 'Compila {count}',
+    filled: '{count} campo/i compilato/i. Controllali prima di salvare.',
   },
 }
 

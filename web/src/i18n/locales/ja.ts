@@ -281,6 +281,7 @@ const ja: MessageSchema = {
     redactionMarksRemoved:
       '{count} 件の墨消しマークを削除しました。［編集］→［元に戻す］で戻せます。',
     repair: '文書を修復',
+    autofill: '自分の情報を入力',
   },
   toolbar: {
     highlight: 'ハイライト',
@@ -559,6 +560,46 @@ const ja: MessageSchema = {
     pagesCountSelected: '{count} ページを選択',
     copiesLabel: '部数',
     preparing: '印刷用にページを準備しています…',
+  },
+  autofill: {
+    title: '自分の情報を入力',
+    detailsTitle: '自分の情報',
+    detailsIntro:
+      '一度入力すれば、開いたフォームに Vellumo が入力を提案します。使いたくない項目は空けておいてください。',
+    field_honorific: '敬称 (様、博士…)',
+    field_givenName: '名',
+    field_middleName: 'ミドルネーム',
+    field_familyName: '姓',
+    field_dateOfBirth: '生年月日',
+    field_email: 'メール',
+    field_phone: '電話',
+    field_mobile: '携帯電話',
+    field_address1: '住所',
+    field_address2: '住所 2 行目',
+    field_city: '市区町村',
+    field_state: '都道府県 / 地域',
+    field_postcode: '郵便番号',
+    field_country: '国',
+    field_organisation: '会社 / 組織',
+    field_jobTitle: '職業 / 役職',
+    dateFormat: '日付の書き方',
+    privacy:
+      'このコンピューターにのみ保存され、どこにも送信されません。共有文書に入力した値は、その文書と一緒に共有されます。',
+    scanning: '入力できるフィールドを探しています…',
+    scanFailed: 'フォームを読み取れませんでした: {error}',
+    found:
+      'あなたの情報に合うフィールドが {count} 件見つかりました。入力するものにチェックを付けてください。',
+    nothingFound:
+      'あなたの情報に合うフィールドは見つかりませんでした。配偶者、子ども、証人など他の人に関するフィールドは意図的に除外しています。',
+    page: '{page} ページ',
+    replaces: '「{value}」を置き換えます',
+    tooLong: 'このフィールドの上限より長い ({max})',
+    reviewNote:
+      '一つずつ確認してください。フォームでは同じ言葉が別の意味で使われることがあります。[入力] をクリックするまで何も入力されません。',
+    saveDetails: '情報を保存',
+    editDetails: '自分の情報を編集',
+    fill: '{count} 件を入力',
+    filled: '{count} 件のフィールドに入力しました。保存する前に確認してください。',
   },
 }
 

@@ -284,6 +284,7 @@ const nl: MessageSchema = {
     redactionMarksRemoved:
       '{count} weglakmarkeringen verwijderd. Bewerken → Ongedaan maken zet ze terug.',
     repair: 'Document herstellen',
+    autofill: 'Mijn gegevens invullen',
   },
   toolbar: {
     highlight: 'Markering',
@@ -571,6 +572,46 @@ const nl: MessageSchema = {
     pagesCountSelected: "{count} pagina's geselecteerd",
     copiesLabel: 'Exemplaren',
     preparing: "Pagina's voorbereiden om af te drukken…",
+  },
+  autofill: {
+    title: 'Mijn gegevens invullen',
+    detailsTitle: 'Mijn gegevens',
+    detailsIntro:
+      'Voer ze één keer in, en Vellumo biedt aan ze in elk formulier dat u opent in te vullen. Laat weg wat u niet wilt laten gebruiken.',
+    field_honorific: 'Aanhef (dhr., mevr., dr.…)',
+    field_givenName: 'Voornaam',
+    field_middleName: 'Tweede voornaam',
+    field_familyName: 'Achternaam',
+    field_dateOfBirth: 'Geboortedatum',
+    field_email: 'E-mail',
+    field_phone: 'Telefoon',
+    field_mobile: 'Mobiel',
+    field_address1: 'Adres',
+    field_address2: 'Adresregel 2',
+    field_city: 'Plaats / wijk',
+    field_state: 'Provincie / regio',
+    field_postcode: 'Postcode',
+    field_country: 'Land',
+    field_organisation: 'Bedrijf / organisatie',
+    field_jobTitle: 'Beroep / functie',
+    dateFormat: 'Datums geschreven als',
+    privacy:
+      'Alleen op deze computer bewaard. Nergens naartoe verstuurd. Waarden die u in een gedeeld document invult, gaan met dat document mee.',
+    scanning: 'Zoeken naar velden om in te vullen…',
+    scanFailed: 'Kon het formulier niet lezen: {error}',
+    found:
+      '{count} veld(en) gevonden waar uw gegevens bij passen. Vink aan wat ingevuld moet worden.',
+    nothingFound:
+      'Geen velden gevonden waar uw gegevens bij passen. Velden over iemand anders — partner, kind, getuige — worden bewust overgeslagen.',
+    page: 'Pagina {page}',
+    replaces: 'vervangt ‘{value}’',
+    tooLong: 'langer dan dit veld toestaat ({max})',
+    reviewNote:
+      'Controleer elk veld: een formulier kan dezelfde woorden voor verschillende dingen gebruiken. Er wordt niets ingevuld tot u op Invullen klikt.',
+    saveDetails: 'Gegevens opslaan',
+    editDetails: 'Mijn gegevens bewerken',
+    fill: '{count} invullen',
+    filled: '{count} veld(en) ingevuld. Controleer ze voordat u opslaat.',
   },
 }
 

@@ -284,6 +284,7 @@ const ptBR: MessageSchema = {
     removeRedactionMarks: 'Remover marcas de redação ({count})',
     redactionMarksRemoved: '{count} marcas de redação removidas. Editar → Desfazer as recoloca.',
     repair: 'Reparar documento',
+    autofill: 'Preencher com meus dados',
   },
   toolbar: {
     highlight: 'Destaque',
@@ -571,6 +572,46 @@ const ptBR: MessageSchema = {
     pagesCountSelected: '{count} páginas selecionadas',
     copiesLabel: 'Cópias',
     preparing: 'Preparando as páginas para impressão…',
+  },
+  autofill: {
+    title: 'Preencher com meus dados',
+    detailsTitle: 'Meus dados',
+    detailsIntro:
+      'Digite-os uma vez e o Vellumo oferece preenchê-los em qualquer formulário que você abrir. Deixe de fora o que não quiser usar.',
+    field_honorific: 'Tratamento (Sr., Sra., Dr.…)',
+    field_givenName: 'Nome',
+    field_middleName: 'Nome do meio',
+    field_familyName: 'Sobrenome',
+    field_dateOfBirth: 'Data de nascimento',
+    field_email: 'E-mail',
+    field_phone: 'Telefone',
+    field_mobile: 'Celular',
+    field_address1: 'Endereço',
+    field_address2: 'Endereço, linha 2',
+    field_city: 'Cidade / bairro',
+    field_state: 'Estado / região',
+    field_postcode: 'CEP',
+    field_country: 'País',
+    field_organisation: 'Empresa / organização',
+    field_jobTitle: 'Profissão / cargo',
+    dateFormat: 'Datas escritas como',
+    privacy:
+      'Guardados só neste computador. Nunca enviados a lugar nenhum. Os valores que você preencher num documento compartilhado vão com esse documento.',
+    scanning: 'Procurando campos para preencher…',
+    scanFailed: 'Não foi possível ler o formulário: {error}',
+    found:
+      '{count} campo(s) encontrado(s) que combinam com seus dados. Marque os que deseja preencher.',
+    nothingFound:
+      'Nenhum campo encontrado que combine com seus dados. Campos sobre outra pessoa — cônjuge, filho, testemunha — ficam de fora de propósito.',
+    page: 'Página {page}',
+    replaces: 'substitui “{value}”',
+    tooLong: 'mais longo do que este campo permite ({max})',
+    reviewNote:
+      'Confira cada um: um formulário pode usar as mesmas palavras para coisas diferentes. Nada é preenchido até você clicar em Preencher.',
+    saveDetails: 'Salvar dados',
+    editDetails: 'Editar meus dados',
+    fill: 'Preencher {count}',
+    filled: '{count} campo(s) preenchido(s). Confira antes de salvar.',
   },
 }
 
