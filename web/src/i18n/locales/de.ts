@@ -288,6 +288,7 @@ const de: MessageSchema = {
       '{count} Schwärzungsmarkierungen entfernt. Bearbeiten → Rückgängig stellt sie wieder her.',
     repair: 'Dokument reparieren',
     autofill: 'Meine Angaben einfüllen',
+    takeOverFields: 'Formularfelder übernehmen ({count})',
   },
   toolbar: {
     highlight: 'Hervorhebung',
@@ -618,6 +619,47 @@ const de: MessageSchema = {
     editDetails: 'Meine Angaben bearbeiten',
     fill: '{count} ausfüllen',
     filled: '{count} Feld(er) ausgefüllt. Prüfen Sie sie vor dem Speichern.',
+  },
+  formField: {
+    title: 'Formularfeld-Eigenschaften',
+    typeLabel: 'Typ',
+    type_text: 'Textfeld',
+    type_checkbox: 'Kontrollkästchen',
+    type_dropdown: 'Auswahlliste',
+    type_radio: 'Optionsfeld',
+    type_signature: 'Signaturfeld',
+    nameLabel: 'Feldname',
+    nameHint: 'Eindeutiger Name, der das Feld im PDF kennzeichnet.',
+    groupLabel: 'Gruppenname',
+    groupHint:
+      'Optionsfelder mit demselben Gruppennamen bilden eine Auswahl: nur eines kann gewählt sein.',
+    valueLabel: 'Wert',
+    valueHint:
+      'Was die Gruppe enthält, wenn dieses Feld gewählt ist. Jedes Feld einer Gruppe braucht einen eigenen.',
+    optionsLabel: 'Optionen (eine pro Zeile)',
+    optionsPlaceholder: 'Option 1\nOption 2\nOption 3',
+    multiline: 'Mehrzeiliger Text',
+    formatLabel: 'Format',
+    format_none: 'Beliebiger Text',
+    format_number: 'Zahl',
+    format_date: 'Datum (jjjj-mm-tt)',
+    maxLength: 'Max. Zeichen',
+    required: 'Pflichtfeld',
+    readOnly: 'Schreibgeschützt',
+    tabOrder: 'Tab-Reihenfolge',
+    tabOrderHint:
+      'Wo dieses Feld liegt, wenn die Tab-Taste durch die Felder geht. Leer lassen, damit es nach den nummerierten kommt.',
+    labelLabel: 'Beschriftung',
+    labelPlaceholder: 'z. B. Newsletter abonnieren',
+    labelHint:
+      'Wird auf der Seite neben dem Feld gezeigt. Die Beschriftung bleibt nach dem Speichern als normaler Text bearbeitbar.',
+    saveNote: 'Die Felder werden beim Speichern des Dokuments zu ausfüllbaren Formularfeldern.',
+    remove: 'Feld löschen',
+    editProperties: 'Feldeigenschaften bearbeiten',
+    noneEditable:
+      'Dieses Dokument hat keine bearbeitbaren Formularfelder (Textfelder, Kontrollkästchen und Auswahllisten).',
+    alreadyEditable:
+      'Die {count} Formularfeld(er) dieses Dokuments sind bereits bearbeitbar – klicken Sie eines an, um es zu ändern. Hinzugefügte Felder werden beim Speichern Teil des Dokuments.',
   },
 }
 

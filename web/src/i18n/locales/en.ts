@@ -279,6 +279,7 @@ const en = {
     redactionMarksRemoved: '{count} redaction marks removed. Edit → Undo puts them back.',
     repair: 'Repair document',
     autofill: 'Fill in my details',
+    takeOverFields: 'Take over form fields ({count})',
   },
   toolbar: {
     highlight: 'Highlight',
@@ -594,6 +595,46 @@ const en = {
     editDetails: 'Edit My Details',
     fill: 'Fill {count}',
     filled: '{count} field(s) filled. Check them before you save.',
+  },
+  formField: {
+    title: 'Form Field Properties',
+    typeLabel: 'Type',
+    type_text: 'Text field',
+    type_checkbox: 'Checkbox',
+    type_dropdown: 'Dropdown',
+    type_radio: 'Radio button',
+    type_signature: 'Signature field',
+    nameLabel: 'Field name',
+    nameHint: 'Unique name used to identify the field in the PDF.',
+    groupLabel: 'Group name',
+    groupHint: 'Buttons that share a group name are one choice: only one of them can be selected.',
+    valueLabel: 'Value',
+    valueHint:
+      'What the group holds when this button is chosen. Each button in a group needs its own.',
+    optionsLabel: 'Options (one per line)',
+    optionsPlaceholder: 'Option 1\nOption 2\nOption 3',
+    multiline: 'Multi-line text',
+    formatLabel: 'Format',
+    format_none: 'Any text',
+    format_number: 'Number',
+    format_date: 'Date (yyyy-mm-dd)',
+    maxLength: 'Max. characters',
+    required: 'Required',
+    readOnly: 'Read-only',
+    tabOrder: 'Tab order',
+    tabOrderHint:
+      'Where this field falls when the Tab key moves between fields. Leave blank to come after the numbered ones.',
+    labelLabel: 'Label',
+    labelPlaceholder: 'e.g. Subscribe to newsletter',
+    labelHint:
+      'Shown on the page next to the field. The label stays editable as regular text after saving.',
+    saveNote: 'Fields become fillable form fields when you save the document.',
+    remove: 'Delete field',
+    editProperties: 'Edit field properties',
+    noneEditable:
+      'This document has no form fields that can be edited (text fields, checkboxes, and dropdowns).',
+    alreadyEditable:
+      'This document’s {count} form field(s) are already editable — click one to change it. Fields you add become part of the document when you save it.',
   },
 }
 

@@ -285,6 +285,7 @@ const es: MessageSchema = {
       'Se quitaron {count} marcas de censura. Editar → Deshacer las vuelve a poner.',
     repair: 'Reparar documento',
     autofill: 'Rellenar con mis datos',
+    takeOverFields: 'Tomar campos de formulario ({count})',
   },
   toolbar: {
     highlight: 'Resaltado',
@@ -609,6 +610,47 @@ const es: MessageSchema = {
     editDetails: 'Editar mis datos',
     fill: 'Rellenar {count}',
     filled: '{count} campo(s) rellenado(s). Revíselos antes de guardar.',
+  },
+  formField: {
+    title: 'Propiedades del campo',
+    typeLabel: 'Tipo',
+    type_text: 'Campo de texto',
+    type_checkbox: 'Casilla',
+    type_dropdown: 'Desplegable',
+    type_radio: 'Botón de opción',
+    type_signature: 'Campo de firma',
+    nameLabel: 'Nombre del campo',
+    nameHint: 'Nombre único que identifica el campo en el PDF.',
+    groupLabel: 'Nombre del grupo',
+    groupHint:
+      'Los botones con el mismo nombre de grupo son una sola elección: solo uno puede estar seleccionado.',
+    valueLabel: 'Valor',
+    valueHint:
+      'Lo que guarda el grupo cuando se elige este botón. Cada botón del grupo necesita el suyo.',
+    optionsLabel: 'Opciones (una por línea)',
+    optionsPlaceholder: 'Opción 1\nOpción 2\nOpción 3',
+    multiline: 'Texto de varias líneas',
+    formatLabel: 'Formato',
+    format_none: 'Cualquier texto',
+    format_number: 'Número',
+    format_date: 'Fecha (aaaa-mm-dd)',
+    maxLength: 'Máx. caracteres',
+    required: 'Obligatorio',
+    readOnly: 'Solo lectura',
+    tabOrder: 'Orden de tabulación',
+    tabOrderHint:
+      'Dónde cae este campo cuando la tecla Tab recorre los campos. Déjelo en blanco para que vaya tras los numerados.',
+    labelLabel: 'Etiqueta',
+    labelPlaceholder: 'p. ej. Suscribirse al boletín',
+    labelHint:
+      'Se muestra en la página junto al campo. La etiqueta sigue editable como texto normal tras guardar.',
+    saveNote: 'Los campos pasan a ser campos rellenables al guardar el documento.',
+    remove: 'Eliminar campo',
+    editProperties: 'Editar propiedades del campo',
+    noneEditable:
+      'Este documento no tiene campos editables (campos de texto, casillas y desplegables).',
+    alreadyEditable:
+      'Los {count} campo(s) de este documento ya son editables: haga clic en uno para cambiarlo. Los campos que añada pasan a formar parte del documento al guardarlo.',
   },
 }
 

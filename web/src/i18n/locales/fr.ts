@@ -288,6 +288,7 @@ const fr: MessageSchema = {
     redactionMarksRemoved: '{count} marques de caviardage retirées. Édition → Annuler les remet.',
     repair: 'Réparer le document',
     autofill: 'Remplir avec mes informations',
+    takeOverFields: 'Reprendre les champs de formulaire ({count})',
   },
   toolbar: {
     highlight: 'Surlignage',
@@ -618,6 +619,47 @@ const fr: MessageSchema = {
     editDetails: 'Modifier mes informations',
     fill: 'Remplir {count}',
     filled: "{count} champ(s) rempli(s). Vérifiez-les avant d'enregistrer.",
+  },
+  formField: {
+    title: 'Propriétés du champ',
+    typeLabel: 'Type',
+    type_text: 'Champ de texte',
+    type_checkbox: 'Case à cocher',
+    type_dropdown: 'Liste déroulante',
+    type_radio: 'Bouton radio',
+    type_signature: 'Champ de signature',
+    nameLabel: 'Nom du champ',
+    nameHint: 'Nom unique qui identifie le champ dans le PDF.',
+    groupLabel: 'Nom du groupe',
+    groupHint:
+      "Les boutons d'un même groupe forment un seul choix : un seul peut être sélectionné.",
+    valueLabel: 'Valeur',
+    valueHint:
+      'Ce que contient le groupe quand ce bouton est choisi. Chaque bouton du groupe a besoin de la sienne.',
+    optionsLabel: 'Options (une par ligne)',
+    optionsPlaceholder: 'Option 1\nOption 2\nOption 3',
+    multiline: 'Texte sur plusieurs lignes',
+    formatLabel: 'Format',
+    format_none: 'Tout texte',
+    format_number: 'Nombre',
+    format_date: 'Date (aaaa-mm-jj)',
+    maxLength: 'Caractères max.',
+    required: 'Obligatoire',
+    readOnly: 'Lecture seule',
+    tabOrder: 'Ordre de tabulation',
+    tabOrderHint:
+      "Place de ce champ quand la touche Tab passe d'un champ à l'autre. Laissez vide pour le placer après les champs numérotés.",
+    labelLabel: 'Libellé',
+    labelPlaceholder: "p. ex. S'abonner à la lettre d'information",
+    labelHint:
+      "Affiché sur la page à côté du champ. Le libellé reste modifiable comme texte ordinaire après l'enregistrement.",
+    saveNote: "Les champs deviennent des champs remplissables à l'enregistrement du document.",
+    remove: 'Supprimer le champ',
+    editProperties: 'Modifier les propriétés du champ',
+    noneEditable:
+      "Ce document n'a aucun champ modifiable (champs de texte, cases à cocher et listes déroulantes).",
+    alreadyEditable:
+      "Les {count} champ(s) de ce document sont déjà modifiables : cliquez sur l'un d'eux pour le changer. Les champs ajoutés font partie du document à l'enregistrement.",
   },
 }
 

@@ -285,6 +285,7 @@ const it: MessageSchema = {
       '{count} segni di oscuramento rimossi. Modifica → Annulla li ripristina.',
     repair: 'Ripara documento',
     autofill: 'Compila con i miei dati',
+    takeOverFields: 'Rendi modificabili i campi ({count})',
   },
   toolbar: {
     highlight: 'Evidenziazione',
@@ -610,6 +611,47 @@ const it: MessageSchema = {
     editDetails: 'Modifica i miei dati',
     fill: 'Compila {count}',
     filled: '{count} campo/i compilato/i. Controllali prima di salvare.',
+  },
+  formField: {
+    title: 'Proprietà del campo',
+    typeLabel: 'Tipo',
+    type_text: 'Campo di testo',
+    type_checkbox: 'Casella di controllo',
+    type_dropdown: 'Elenco a discesa',
+    type_radio: 'Pulsante di opzione',
+    type_signature: 'Campo firma',
+    nameLabel: 'Nome del campo',
+    nameHint: 'Nome univoco che identifica il campo nel PDF.',
+    groupLabel: 'Nome del gruppo',
+    groupHint:
+      'I pulsanti con lo stesso nome di gruppo sono una sola scelta: se ne può selezionare uno solo.',
+    valueLabel: 'Valore',
+    valueHint:
+      'Ciò che il gruppo contiene quando si sceglie questo pulsante. Ogni pulsante del gruppo ne richiede uno proprio.',
+    optionsLabel: 'Opzioni (una per riga)',
+    optionsPlaceholder: 'Opzione 1\nOpzione 2\nOpzione 3',
+    multiline: 'Testo su più righe',
+    formatLabel: 'Formato',
+    format_none: 'Qualsiasi testo',
+    format_number: 'Numero',
+    format_date: 'Data (aaaa-mm-gg)',
+    maxLength: 'Max. caratteri',
+    required: 'Obbligatorio',
+    readOnly: 'Sola lettura',
+    tabOrder: 'Ordine di tabulazione',
+    tabOrderHint:
+      'Dove cade questo campo quando il tasto Tab passa tra i campi. Lascia vuoto per metterlo dopo quelli numerati.',
+    labelLabel: 'Etichetta',
+    labelPlaceholder: 'es. Iscriviti alla newsletter',
+    labelHint:
+      "Mostrata sulla pagina accanto al campo. L'etichetta resta modificabile come testo normale dopo il salvataggio.",
+    saveNote: 'I campi diventano campi compilabili quando salvi il documento.',
+    remove: 'Elimina campo',
+    editProperties: 'Modifica proprietà del campo',
+    noneEditable:
+      'Questo documento non ha campi modificabili (campi di testo, caselle di controllo ed elenchi a discesa).',
+    alreadyEditable:
+      'I {count} campo/i di questo documento sono già modificabili: fai clic su uno per cambiarlo. I campi aggiunti entrano nel documento quando lo salvi.',
   },
 }
 

@@ -282,6 +282,7 @@ const ja: MessageSchema = {
       '{count} 件の墨消しマークを削除しました。［編集］→［元に戻す］で戻せます。',
     repair: '文書を修復',
     autofill: '自分の情報を入力',
+    takeOverFields: 'フォームフィールドを編集可能に ({count})',
   },
   toolbar: {
     highlight: 'ハイライト',
@@ -600,6 +601,45 @@ const ja: MessageSchema = {
     editDetails: '自分の情報を編集',
     fill: '{count} 件を入力',
     filled: '{count} 件のフィールドに入力しました。保存する前に確認してください。',
+  },
+  formField: {
+    title: 'フォームフィールドのプロパティ',
+    typeLabel: '種類',
+    type_text: 'テキストフィールド',
+    type_checkbox: 'チェックボックス',
+    type_dropdown: 'ドロップダウン',
+    type_radio: 'ラジオボタン',
+    type_signature: '署名フィールド',
+    nameLabel: 'フィールド名',
+    nameHint: 'PDF 内でフィールドを識別する一意の名前です。',
+    groupLabel: 'グループ名',
+    groupHint: '同じグループ名のボタンは一つの選択肢になり、どれか一つだけを選べます。',
+    valueLabel: '値',
+    valueHint:
+      'このボタンが選ばれたときにグループが持つ値です。グループ内の各ボタンに別々の値が必要です。',
+    optionsLabel: '選択肢 (1 行に 1 つ)',
+    optionsPlaceholder: '選択肢 1\n選択肢 2\n選択肢 3',
+    multiline: '複数行のテキスト',
+    formatLabel: '書式',
+    format_none: '任意のテキスト',
+    format_number: '数値',
+    format_date: '日付 (yyyy-mm-dd)',
+    maxLength: '最大文字数',
+    required: '必須',
+    readOnly: '読み取り専用',
+    tabOrder: 'タブ順',
+    tabOrderHint:
+      'Tab キーでフィールドを移動するときの順番です。空欄にすると番号付きのフィールドの後になります。',
+    labelLabel: 'ラベル',
+    labelPlaceholder: '例: ニュースレターを購読する',
+    labelHint: 'ページ上でフィールドの横に表示されます。保存後も通常のテキストとして編集できます。',
+    saveNote: '文書を保存すると、フィールドは入力可能なフォームフィールドになります。',
+    remove: 'フィールドを削除',
+    editProperties: 'フィールドのプロパティを編集',
+    noneEditable:
+      'この文書には編集できるフォームフィールド (テキストフィールド、チェックボックス、ドロップダウン) がありません。',
+    alreadyEditable:
+      'この文書の {count} 個のフォームフィールドはすでに編集できます。クリックして変更してください。追加したフィールドは保存時に文書の一部になります。',
   },
 }
 

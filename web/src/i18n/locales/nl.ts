@@ -285,6 +285,7 @@ const nl: MessageSchema = {
       '{count} weglakmarkeringen verwijderd. Bewerken → Ongedaan maken zet ze terug.',
     repair: 'Document herstellen',
     autofill: 'Mijn gegevens invullen',
+    takeOverFields: 'Formuliervelden overnemen ({count})',
   },
   toolbar: {
     highlight: 'Markering',
@@ -612,6 +613,46 @@ const nl: MessageSchema = {
     editDetails: 'Mijn gegevens bewerken',
     fill: '{count} invullen',
     filled: '{count} veld(en) ingevuld. Controleer ze voordat u opslaat.',
+  },
+  formField: {
+    title: 'Eigenschappen van formulierveld',
+    typeLabel: 'Type',
+    type_text: 'Tekstveld',
+    type_checkbox: 'Selectievakje',
+    type_dropdown: 'Keuzelijst',
+    type_radio: 'Keuzerondje',
+    type_signature: 'Handtekeningveld',
+    nameLabel: 'Veldnaam',
+    nameHint: 'Unieke naam die het veld in de PDF aanduidt.',
+    groupLabel: 'Groepsnaam',
+    groupHint: 'Knoppen met dezelfde groepsnaam vormen één keuze: er kan er maar één gekozen zijn.',
+    valueLabel: 'Waarde',
+    valueHint:
+      'Wat de groep bevat als deze knop gekozen is. Elke knop in een groep heeft een eigen waarde nodig.',
+    optionsLabel: 'Opties (één per regel)',
+    optionsPlaceholder: 'Optie 1\nOptie 2\nOptie 3',
+    multiline: 'Tekst met meerdere regels',
+    formatLabel: 'Opmaak',
+    format_none: 'Willekeurige tekst',
+    format_number: 'Getal',
+    format_date: 'Datum (jjjj-mm-dd)',
+    maxLength: 'Max. tekens',
+    required: 'Verplicht',
+    readOnly: 'Alleen-lezen',
+    tabOrder: 'Tabvolgorde',
+    tabOrderHint:
+      'Waar dit veld valt als de Tab-toets door de velden gaat. Leeg laten om na de genummerde te komen.',
+    labelLabel: 'Label',
+    labelPlaceholder: 'bijv. Abonneren op de nieuwsbrief',
+    labelHint:
+      'Wordt naast het veld op de pagina getoond. Het label blijft na opslaan bewerkbaar als gewone tekst.',
+    saveNote: 'Velden worden invulbare formuliervelden als u het document opslaat.',
+    remove: 'Veld verwijderen',
+    editProperties: 'Veldeigenschappen bewerken',
+    noneEditable:
+      'Dit document heeft geen bewerkbare formuliervelden (tekstvelden, selectievakjes en keuzelijsten).',
+    alreadyEditable:
+      'De {count} formulierveld(en) van dit document zijn al bewerkbaar — klik er een aan om het te wijzigen. Velden die u toevoegt, worden bij opslaan deel van het document.',
   },
 }
 

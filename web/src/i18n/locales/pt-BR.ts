@@ -285,6 +285,7 @@ const ptBR: MessageSchema = {
     redactionMarksRemoved: '{count} marcas de redação removidas. Editar → Desfazer as recoloca.',
     repair: 'Reparar documento',
     autofill: 'Preencher com meus dados',
+    takeOverFields: 'Assumir campos de formulário ({count})',
   },
   toolbar: {
     highlight: 'Destaque',
@@ -612,6 +613,47 @@ const ptBR: MessageSchema = {
     editDetails: 'Editar meus dados',
     fill: 'Preencher {count}',
     filled: '{count} campo(s) preenchido(s). Confira antes de salvar.',
+  },
+  formField: {
+    title: 'Propriedades do campo',
+    typeLabel: 'Tipo',
+    type_text: 'Campo de texto',
+    type_checkbox: 'Caixa de seleção',
+    type_dropdown: 'Lista suspensa',
+    type_radio: 'Botão de opção',
+    type_signature: 'Campo de assinatura',
+    nameLabel: 'Nome do campo',
+    nameHint: 'Nome único que identifica o campo no PDF.',
+    groupLabel: 'Nome do grupo',
+    groupHint:
+      'Botões com o mesmo nome de grupo formam uma só escolha: apenas um pode ser selecionado.',
+    valueLabel: 'Valor',
+    valueHint:
+      'O que o grupo guarda quando este botão é escolhido. Cada botão do grupo precisa do seu.',
+    optionsLabel: 'Opções (uma por linha)',
+    optionsPlaceholder: 'Opção 1\nOpção 2\nOpção 3',
+    multiline: 'Texto de várias linhas',
+    formatLabel: 'Formato',
+    format_none: 'Qualquer texto',
+    format_number: 'Número',
+    format_date: 'Data (aaaa-mm-dd)',
+    maxLength: 'Máx. de caracteres',
+    required: 'Obrigatório',
+    readOnly: 'Somente leitura',
+    tabOrder: 'Ordem de tabulação',
+    tabOrderHint:
+      'Onde este campo fica quando a tecla Tab percorre os campos. Deixe em branco para vir depois dos numerados.',
+    labelLabel: 'Rótulo',
+    labelPlaceholder: 'ex.: Assinar o boletim',
+    labelHint:
+      'Mostrado na página ao lado do campo. O rótulo continua editável como texto comum depois de salvar.',
+    saveNote: 'Os campos viram campos preenchíveis quando você salva o documento.',
+    remove: 'Excluir campo',
+    editProperties: 'Editar propriedades do campo',
+    noneEditable:
+      'Este documento não tem campos editáveis (campos de texto, caixas de seleção e listas suspensas).',
+    alreadyEditable:
+      'Os {count} campo(s) deste documento já são editáveis — clique em um para alterá-lo. Os campos que você adicionar passam a fazer parte do documento ao salvar.',
   },
 }
 
