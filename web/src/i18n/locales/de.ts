@@ -661,6 +661,28 @@ const de: MessageSchema = {
     alreadyEditable:
       'Die {count} Formularfeld(er) dieses Dokuments sind bereits bearbeitbar – klicken Sie eines an, um es zu ändern. Hinzugefügte Felder werden beim Speichern Teil des Dokuments.',
   },
+  xfaSections: {
+    title: 'Abschnitte hinzufügen oder entfernen',
+    intro:
+      'Dieses Formular hat Abschnitte, die sich wiederholen können – eine weitere Zeile, Person oder Adresse. Fügen Sie hinzu, was Sie brauchen, und entfernen Sie den Rest; Ihre Eingaben bleiben erhalten.',
+    count: '{count} im Formular',
+    empty: '(noch nichts ausgefüllt)',
+    remove: 'Entfernen',
+    add: 'Weitere(n) {name} hinzufügen',
+    atMin: 'Dieses Formular braucht mindestens {min}.',
+    note: 'Vellumo führt die Skripte des Formulars nicht aus; Summen und andere berechnete Werte werden daher nicht aktualisiert. Prüfen Sie sie vor dem Absenden.',
+    bannerText: 'Dieses Formular hat Abschnitte, die Sie hinzufügen oder entfernen können.',
+    bannerButton: 'Abschnitte hinzufügen oder entfernen…',
+    noData: 'Die Daten dieses Formulars konnten nicht gelesen werden.',
+    errors: {
+      atMax: 'Dieser Abschnitt kann nicht öfter vorkommen.',
+      atMin: 'Dieser Abschnitt kann nicht weniger oft vorkommen.',
+      noInstance: 'Dieses Vorkommen gibt es nicht.',
+      noSection: 'Dieser Abschnitt ist nicht in diesem Formular.',
+      noData: 'Dieses Formular hat keine Daten, zu denen etwas hinzugefügt werden kann.',
+      noDatasets: 'Dieses Formular hat kein Datenpaket.',
+    },
+  },
 }
 
 export default de

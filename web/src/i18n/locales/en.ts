@@ -636,6 +636,28 @@ const en = {
     alreadyEditable:
       'This document’s {count} form field(s) are already editable — click one to change it. Fields you add become part of the document when you save it.',
   },
+  xfaSections: {
+    title: 'Add or Remove Sections',
+    intro:
+      "This form has sections that can repeat — another line, another person, another address. Add the ones you need and remove the ones you don't; what you have typed is kept.",
+    count: '{count} in the form',
+    empty: '(nothing filled in yet)',
+    remove: 'Remove',
+    add: 'Add another {name}',
+    atMin: 'This form needs at least {min}.',
+    note: "Vellumo does not run the form's own scripts, so totals and other values the form would work out are not updated. Check them before you send the form.",
+    bannerText: 'This form has sections you can add or remove.',
+    bannerButton: 'Add or Remove Sections…',
+    noData: "This form's data could not be read.",
+    errors: {
+      atMax: 'This section cannot repeat any more times.',
+      atMin: 'This section cannot have fewer instances.',
+      noInstance: 'That instance is not there.',
+      noSection: 'That section is not in this form.',
+      noData: 'This form has no data to add to.',
+      noDatasets: 'This form has no datasets packet.',
+    },
+  },
 }
 
 /** The shape every language's catalogue must have: the English one's. */

@@ -652,6 +652,28 @@ const es: MessageSchema = {
     alreadyEditable:
       'Los {count} campo(s) de este documento ya son editables: haga clic en uno para cambiarlo. Los campos que añada pasan a formar parte del documento al guardarlo.',
   },
+  xfaSections: {
+    title: 'Añadir o quitar secciones',
+    intro:
+      'Este formulario tiene secciones que se pueden repetir: otra línea, otra persona, otra dirección. Añada las que necesite y quite las que no; lo que ha escrito se conserva.',
+    count: '{count} en el formulario',
+    empty: '(aún sin rellenar)',
+    remove: 'Quitar',
+    add: 'Añadir otro/a {name}',
+    atMin: 'Este formulario necesita al menos {min}.',
+    note: 'Vellumo no ejecuta los scripts del formulario, así que los totales y otros valores que calcularía no se actualizan. Revíselos antes de enviar el formulario.',
+    bannerText: 'Este formulario tiene secciones que puede añadir o quitar.',
+    bannerButton: 'Añadir o quitar secciones…',
+    noData: 'No se pudieron leer los datos de este formulario.',
+    errors: {
+      atMax: 'Esta sección no se puede repetir más veces.',
+      atMin: 'Esta sección no puede tener menos apariciones.',
+      noInstance: 'Esa aparición no existe.',
+      noSection: 'Esa sección no está en este formulario.',
+      noData: 'Este formulario no tiene datos a los que añadir.',
+      noDatasets: 'Este formulario no tiene paquete de datos.',
+    },
+  },
 }
 
 export default es

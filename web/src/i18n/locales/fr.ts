@@ -661,6 +661,28 @@ const fr: MessageSchema = {
     alreadyEditable:
       "Les {count} champ(s) de ce document sont déjà modifiables : cliquez sur l'un d'eux pour le changer. Les champs ajoutés font partie du document à l'enregistrement.",
   },
+  xfaSections: {
+    title: 'Ajouter ou supprimer des sections',
+    intro:
+      "Ce formulaire a des sections qui peuvent se répéter : une autre ligne, une autre personne, une autre adresse. Ajoutez celles qu'il vous faut et supprimez les autres ; ce que vous avez saisi est conservé.",
+    count: '{count} dans le formulaire',
+    empty: "(rien de saisi pour l'instant)",
+    remove: 'Supprimer',
+    add: 'Ajouter un autre élément « {name} »',
+    atMin: 'Ce formulaire en demande au moins {min}.',
+    note: "Vellumo n'exécute pas les scripts du formulaire : les totaux et autres valeurs calculées ne sont pas mis à jour. Vérifiez-les avant d'envoyer le formulaire.",
+    bannerText: 'Ce formulaire a des sections que vous pouvez ajouter ou supprimer.',
+    bannerButton: 'Ajouter ou supprimer des sections…',
+    noData: 'Les données de ce formulaire sont illisibles.',
+    errors: {
+      atMax: 'Cette section ne peut plus être répétée.',
+      atMin: "Cette section ne peut pas avoir moins d'occurrences.",
+      noInstance: "Cette occurrence n'existe pas.",
+      noSection: "Cette section n'est pas dans ce formulaire.",
+      noData: "Ce formulaire n'a pas de données où ajouter.",
+      noDatasets: "Ce formulaire n'a pas de paquet de données.",
+    },
+  },
 }
 
 export default fr

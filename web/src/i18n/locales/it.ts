@@ -653,6 +653,28 @@ const it: MessageSchema = {
     alreadyEditable:
       'I {count} campo/i di questo documento sono già modificabili: fai clic su uno per cambiarlo. I campi aggiunti entrano nel documento quando lo salvi.',
   },
+  xfaSections: {
+    title: 'Aggiungi o rimuovi sezioni',
+    intro:
+      "Questo modulo ha sezioni che si possono ripetere: un'altra riga, un'altra persona, un altro indirizzo. Aggiungi quelle che ti servono e rimuovi le altre; ciò che hai scritto resta.",
+    count: '{count} nel modulo',
+    empty: '(ancora niente compilato)',
+    remove: 'Rimuovi',
+    add: 'Aggiungi un altro {name}',
+    atMin: 'Questo modulo ne richiede almeno {min}.',
+    note: 'Vellumo non esegue gli script del modulo, quindi totali e altri valori calcolati non vengono aggiornati. Controllali prima di inviare il modulo.',
+    bannerText: 'Questo modulo ha sezioni che puoi aggiungere o rimuovere.',
+    bannerButton: 'Aggiungi o rimuovi sezioni…',
+    noData: 'Impossibile leggere i dati di questo modulo.',
+    errors: {
+      atMax: 'Questa sezione non può ripetersi altre volte.',
+      atMin: 'Questa sezione non può avere meno occorrenze.',
+      noInstance: "Quell'occorrenza non c'è.",
+      noSection: 'Quella sezione non è in questo modulo.',
+      noData: 'Questo modulo non ha dati a cui aggiungere.',
+      noDatasets: 'Questo modulo non ha un pacchetto di dati.',
+    },
+  },
 }
 
 export default it

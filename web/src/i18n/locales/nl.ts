@@ -654,6 +654,28 @@ const nl: MessageSchema = {
     alreadyEditable:
       'De {count} formulierveld(en) van dit document zijn al bewerkbaar — klik er een aan om het te wijzigen. Velden die u toevoegt, worden bij opslaan deel van het document.',
   },
+  xfaSections: {
+    title: 'Secties toevoegen of verwijderen',
+    intro:
+      'Dit formulier heeft secties die zich kunnen herhalen — nog een regel, persoon of adres. Voeg toe wat u nodig hebt en verwijder de rest; wat u hebt getypt blijft behouden.',
+    count: '{count} in het formulier',
+    empty: '(nog niets ingevuld)',
+    remove: 'Verwijderen',
+    add: 'Nog een {name} toevoegen',
+    atMin: 'Dit formulier vraagt er minstens {min}.',
+    note: 'Vellumo voert de scripts van het formulier niet uit, dus totalen en andere berekende waarden worden niet bijgewerkt. Controleer ze voordat u het formulier verstuurt.',
+    bannerText: 'Dit formulier heeft secties die u kunt toevoegen of verwijderen.',
+    bannerButton: 'Secties toevoegen of verwijderen…',
+    noData: 'De gegevens van dit formulier konden niet worden gelezen.',
+    errors: {
+      atMax: 'Deze sectie kan niet vaker voorkomen.',
+      atMin: 'Deze sectie kan niet minder vaak voorkomen.',
+      noInstance: 'Dat exemplaar bestaat niet.',
+      noSection: 'Die sectie staat niet in dit formulier.',
+      noData: 'Dit formulier heeft geen gegevens om aan toe te voegen.',
+      noDatasets: 'Dit formulier heeft geen gegevenspakket.',
+    },
+  },
 }
 
 export default nl

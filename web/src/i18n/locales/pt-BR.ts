@@ -655,6 +655,28 @@ const ptBR: MessageSchema = {
     alreadyEditable:
       'Os {count} campo(s) deste documento já são editáveis — clique em um para alterá-lo. Os campos que você adicionar passam a fazer parte do documento ao salvar.',
   },
+  xfaSections: {
+    title: 'Adicionar ou remover seções',
+    intro:
+      'Este formulário tem seções que podem se repetir — outra linha, outra pessoa, outro endereço. Adicione as que precisar e remova as que não; o que você digitou é mantido.',
+    count: '{count} no formulário',
+    empty: '(nada preenchido ainda)',
+    remove: 'Remover',
+    add: 'Adicionar outro(a) {name}',
+    atMin: 'Este formulário precisa de pelo menos {min}.',
+    note: 'O Vellumo não executa os scripts do formulário, então totais e outros valores calculados não são atualizados. Confira-os antes de enviar o formulário.',
+    bannerText: 'Este formulário tem seções que você pode adicionar ou remover.',
+    bannerButton: 'Adicionar ou remover seções…',
+    noData: 'Não foi possível ler os dados deste formulário.',
+    errors: {
+      atMax: 'Esta seção não pode se repetir mais vezes.',
+      atMin: 'Esta seção não pode ter menos ocorrências.',
+      noInstance: 'Essa ocorrência não existe.',
+      noSection: 'Essa seção não está neste formulário.',
+      noData: 'Este formulário não tem dados aos quais adicionar.',
+      noDatasets: 'Este formulário não tem pacote de dados.',
+    },
+  },
 }
 
 export default ptBR
