@@ -25,6 +25,9 @@ DEBIAN_PACKAGES=(
   fonts-dejavu-core fonts-droid-fallback
   # pictures in other formats for the tests
   imagemagick
+  # the page content editor: Deflate for replaced pictures; LibreOffice as one more
+  # producer of the pages its tests read and of the optimiser's text-heavy document
+  zlib1g-dev libreoffice-writer-nogui
   util-linux coreutils curl python3-pytest
   # desktop services and their tests: printing to a virtual CUPS printer, the
   # default application, the icon scaled at build time, the update check's test CA
@@ -33,6 +36,8 @@ DEBIAN_PACKAGES=(
   # backend stands in for a scanner in the tests), office conversions
   tesseract-ocr tesseract-ocr-eng sane-utils
   libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui libreoffice-draw-nogui
+  # the office sharing tests: the save order under strace, Argon2 hashes made by another tool
+  strace argon2
   # a throw-away NSS database for the signatures checked against pdfsig; xmllint
   libnss3-tools libxml2-utils
 )

@@ -17,24 +17,27 @@ echo "== C++ tests"
 echo "== fuzzing"
 # The readers of outside input under libFuzzer with AddressSanitizer and
 # UndefinedBehaviorSanitizer, built with clang apart from the program's build, each
-# for a bounded time (all three at once); a crash fails the run.
+# for a bounded time (all at once); a crash fails the run.
 fuzz_build="${build}-fuzz"
 if cmake -S "$here/fuzz" -B "$fuzz_build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
    cmake --build "$fuzz_build" --parallel "$(nproc)" >/dev/null; then
   pids=()
-  for target in text buffered argument; do
+  targets=(share_text share_buffered share_argument share_frames share_records marks_interpreter)
+  for target in "${targets[@]}"; do
     corpus="$fuzz_build/corpus-$target"
-    rm -rf "$corpus" && mkdir -p "$corpus" && cp "$here"/fuzz/seeds/* "$corpus"/
-    "$fuzz_build/fuzz_share_$target" -max_total_time=45 -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+    seeds="$here/fuzz/seeds"; max_len=8192
+    if [ "$target" = marks_interpreter ]; then seeds="$here/fuzz/seeds-marks"; max_len=16384; fi
+    rm -rf "$corpus" && mkdir -p "$corpus" && cp "$seeds"/* "$corpus"/
+    "$fuzz_build/fuzz_$target" -max_total_time=45 -timeout=10 -rss_limit_mb=2048 -max_len=$max_len \
       -artifact_prefix="$fuzz_build/crash-$target-" "$corpus" >"$fuzz_build/$target.log" 2>&1 &
     pids+=($!)
   done
   i=0
-  for target in text buffered argument; do
+  for target in "${targets[@]}"; do
     if wait "${pids[$i]}"; then
-      echo "fuzz_share_$target: no crash ($(grep -o 'Done [0-9]* runs' "$fuzz_build/$target.log" | tail -1))"
+      echo "fuzz_$target: no crash ($(grep -o 'Done [0-9]* runs' "$fuzz_build/$target.log" | tail -1))"
     else
-      echo "fuzz_share_$target: FAILED"; tail -40 "$fuzz_build/$target.log"; status=1
+      echo "fuzz_$target: FAILED"; tail -40 "$fuzz_build/$target.log"; status=1
     fi
     i=$((i + 1))
   done

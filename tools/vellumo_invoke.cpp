@@ -11,15 +11,31 @@
 // byte-array reply as "binary reply: N bytes" / "byte array: N bytes", and an
 // error as its text on standard error with exit code 1. Unknown names answer
 // "Command {} not found" the same way.
+//
+//   vellumo-invoke --script FILE
+//
+// runs the commands of FILE in order in one process (so commands that keep
+// state between calls, such as the mark-editing session, can be driven), one a
+// line: NAME JSON-ARGS or NAME @FILE, optionally followed by --bytes KEY=FILE
+// and --out FILE as above. Blank lines and lines starting with # are skipped.
+// The text $LAST inside a line's arguments stands for the latest answer that
+// was a JSON string (a session identifier, say), so one opening serves the
+// lines after it. Each answer is
+// printed as above, errors too, but on standard output as "error: TEXT" so
+// the answers stay in order; the exit code is 1 when any command failed.
 #include "app/context.hpp"
 #include "app/dispatcher.hpp"
 #include "app/host.hpp"
 #include "app/runtime.hpp"
 #include "platform/files.hpp"
 
+#include "marks/mark_session.hpp"
+
 #include <fstream>
 #include <future>
 #include <iostream>
+#include <regex>
+#include <sstream>
 
 using namespace vellumo;
 
@@ -45,14 +61,131 @@ void replace_byte_refs(app::Json& v) {
 }
 
 int usage() {
-    std::cerr << "usage: vellumo-invoke NAME [JSON-ARGS] [--bytes KEY=FILE]... [--raw FILE] [--out FILE]\n";
+    std::cerr << "usage: vellumo-invoke NAME [JSON-ARGS] [--bytes KEY=FILE]... [--raw FILE] [--out FILE]\n"
+                 "       vellumo-invoke --script FILE\n";
     return 2;
+}
+
+app::Payload make_payload(const std::string& json_args, const std::string& raw_file,
+                          const std::vector<std::pair<std::string, std::string>>& byte_args) {
+    if (!raw_file.empty()) return app::Payload::raw(read_text(raw_file));
+    if (byte_args.empty()) return app::Payload::json(json_args);
+    app::Json object = app::Json::parse(json_args);
+    std::string parts;
+    for (const auto& [key, file] : byte_args) {
+        std::string data = read_text(file);
+        object[key] = {{"$bytes", {parts.size(), data.size()}}};
+        parts += data;
+    }
+    const std::string text = object.dump();
+    std::string body;
+    const auto n = static_cast<std::uint32_t>(text.size());
+    body += static_cast<char>(n >> 24);
+    body += static_cast<char>(n >> 16);
+    body += static_cast<char>(n >> 8);
+    body += static_cast<char>(n);
+    body += text;
+    body += parts;
+    return app::Payload{app::Payload::Kind::JsonWithBinary, std::move(body)};
+}
+
+std::optional<app::Reply> invoke(app::CallContext& context, const std::string& name, app::Payload payload) {
+    auto sink = std::make_shared<std::promise<app::Reply>>();
+    auto future = sink->get_future();
+    const bool known = app::dispatch_command(app::command_table(), app::Request{name, std::move(payload)}, context,
+                                             [sink](app::Reply r) { sink->set_value(std::move(r)); });
+    if (!known) return std::nullopt;
+    return future.get();
+}
+
+void write_out(const std::string& out_file, const app::Bytes& bytes) {
+    if (out_file.empty()) return;
+    std::ofstream(out_file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Prints the reply; false for an error.
+bool print(app::Reply reply, const std::string& out_file, std::ostream& errors, const char* error_prefix) {
+    using Kind = app::Reply::Kind;
+    switch (reply.kind) {
+    case Kind::Error:
+        errors << error_prefix << (reply.value.is_string() ? reply.value.get<std::string>() : reply.value.dump())
+               << "\n";
+        return false;
+    case Kind::Json:
+        if (!reply.bytes.empty()) write_out(out_file, reply.bytes);
+        replace_byte_refs(reply.value);
+        std::cout << reply.value.dump(-1, ' ', false, app::Json::error_handler_t::replace) << "\n";
+        return true;
+    case Kind::Binary:
+    case Kind::ByteArray:
+        write_out(out_file, reply.bytes);
+        std::cout << (reply.kind == Kind::Binary ? "binary reply: " : "byte array: ") << reply.bytes.size()
+                  << " bytes\n";
+        return true;
+    }
+    return true;
+}
+
+int run_script(app::CallContext& context, const std::string& file) {
+    std::istringstream lines(read_text(file));
+    std::string line;
+    std::optional<std::string> last;
+    bool ok = true;
+    static const std::regex trailing(R"(\s+--(out|bytes)\s+(\S+)\s*$)");
+    while (std::getline(lines, line)) {
+        const auto first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#') continue;
+        line = line.substr(first);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        const auto space = line.find_first_of(" \t");
+        const std::string name = line.substr(0, space);
+        std::string rest = space == std::string::npos ? std::string() : line.substr(space + 1);
+        std::string out_file;
+        std::vector<std::pair<std::string, std::string>> byte_args;
+        std::smatch m;
+        while (std::regex_search(rest, m, trailing)) {
+            if (m[1] == "out") {
+                out_file = m[2];
+            } else {
+                const std::string kv = m[2];
+                const auto eq = kv.find('=');
+                if (eq == std::string::npos) throw std::runtime_error("--bytes needs KEY=FILE: " + line);
+                byte_args.emplace(byte_args.begin(), kv.substr(0, eq), kv.substr(eq + 1));
+            }
+            rest = rest.substr(0, static_cast<std::size_t>(m.position(0)));
+        }
+        const auto start = rest.find_first_not_of(" \t");
+        rest = start == std::string::npos ? std::string("{}") : rest.substr(start);
+        std::string json_args = rest.size() > 1 && rest[0] == '@' ? read_text(rest.substr(1)) : rest;
+        if (last) {
+            for (auto at = json_args.find("$LAST"); at != std::string::npos; at = json_args.find("$LAST", at + last->size()))
+                json_args.replace(at, 5, *last);
+        }
+        auto reply = invoke(context, name, make_payload(json_args, {}, byte_args));
+        if (!reply) {
+            std::cout << "error: " << app::command_not_found(name) << "\n";
+            ok = false;
+            continue;
+        }
+        if (reply->kind == app::Reply::Kind::Json && reply->value.is_string()) last = reply->value.get<std::string>();
+        ok = print(std::move(*reply), out_file, std::cout, "error: ") && ok;
+        std::cout.flush();
+    }
+    return ok ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) try {
     if (argc < 2) return usage();
+    app::NoWindowHost host;
+    app::CallContext context(host, app::Runtime::shared());
+    context.manage(std::make_shared<marks::MarkSession>());
+    if (std::string(argv[1]) == "--script") {
+        if (argc != 3) return usage();
+        return run_script(context, argv[2]);
+    }
     std::string name = argv[1];
     std::string json_args = "{}";
     std::string out_file, raw_file;
@@ -74,67 +207,12 @@ int main(int argc, char** argv) try {
             return usage();
         }
     }
-
-    app::Payload payload;
-    if (!raw_file.empty()) {
-        payload = app::Payload::raw(read_text(raw_file));
-    } else if (byte_args.empty()) {
-        payload = app::Payload::json(json_args);
-    } else {
-        app::Json object = app::Json::parse(json_args);
-        std::string parts;
-        for (const auto& [key, file] : byte_args) {
-            std::string data = read_text(file);
-            object[key] = {{"$bytes", {parts.size(), data.size()}}};
-            parts += data;
-        }
-        const std::string text = object.dump();
-        std::string body;
-        const auto n = static_cast<std::uint32_t>(text.size());
-        body += static_cast<char>(n >> 24);
-        body += static_cast<char>(n >> 16);
-        body += static_cast<char>(n >> 8);
-        body += static_cast<char>(n);
-        body += text;
-        body += parts;
-        payload = app::Payload{app::Payload::Kind::JsonWithBinary, std::move(body)};
-    }
-
-    app::NoWindowHost host;
-    app::CallContext context(host, app::Runtime::shared());
-    std::promise<app::Reply> promise;
-    auto future = promise.get_future();
-    auto sink = std::make_shared<std::promise<app::Reply>>(std::move(promise));
-    const bool known = app::dispatch_command(app::command_table(), app::Request{name, std::move(payload)}, context,
-                                             [sink](app::Reply r) { sink->set_value(std::move(r)); });
-    if (!known) {
+    auto reply = invoke(context, name, make_payload(json_args, raw_file, byte_args));
+    if (!reply) {
         std::cerr << app::command_not_found(name) << "\n";
         return 1;
     }
-    app::Reply reply = future.get();
-    using Kind = app::Reply::Kind;
-    switch (reply.kind) {
-    case Kind::Error:
-        std::cerr << (reply.value.is_string() ? reply.value.get<std::string>() : reply.value.dump()) << "\n";
-        return 1;
-    case Kind::Json:
-        if (!out_file.empty() && !reply.bytes.empty()) {
-            std::ofstream(out_file, std::ios::binary)
-                .write(reinterpret_cast<const char*>(reply.bytes.data()), static_cast<std::streamsize>(reply.bytes.size()));
-        }
-        replace_byte_refs(reply.value);
-        std::cout << reply.value.dump(-1, ' ', false, app::Json::error_handler_t::replace) << "\n";
-        return 0;
-    case Kind::Binary:
-    case Kind::ByteArray:
-        if (!out_file.empty())
-            std::ofstream(out_file, std::ios::binary)
-                .write(reinterpret_cast<const char*>(reply.bytes.data()), static_cast<std::streamsize>(reply.bytes.size()));
-        std::cout << (reply.kind == Kind::Binary ? "binary reply: " : "byte array: ") << reply.bytes.size()
-                  << " bytes\n";
-        return 0;
-    }
-    return 0;
+    return print(std::move(*reply), out_file, std::cerr, "") ? 0 : 1;
 } catch (const std::exception& e) {
     std::cerr << "vellumo-invoke: " << e.what() << "\n";
     return 2;

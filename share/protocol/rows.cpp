@@ -5,6 +5,7 @@ namespace vellumo::share {
 namespace {
 
 constexpr Presence kOpt = Presence::Optional;
+constexpr Presence kDef = Presence::Defaulted;
 
 const RecordForm<DocumentRow>& row_form() {
     static const RecordForm<DocumentRow> f{
@@ -19,10 +20,10 @@ const RecordForm<DocumentRow>& row_form() {
 const RecordForm<HistoryEntry>& entry_form() {
     static const RecordForm<HistoryEntry> f{
         "struct HistoryEntry",
-        {field<&HistoryEntry::version>("version"), field<&HistoryEntry::saved_by>("saved_by", kOpt),
-         field<&HistoryEntry::saved_at>("saved_at", kOpt), field<&HistoryEntry::size>("size"),
-         field<&HistoryEntry::kind>("kind"), field<&HistoryEntry::restored_from>("restored_from", kOpt),
-         field<&HistoryEntry::current>("current"), field<&HistoryEntry::available>("available")}};
+        {field<&HistoryEntry::version>("version"), field<&HistoryEntry::saved_by>("saved_by", kDef),
+         field<&HistoryEntry::saved_at>("saved_at", kDef), field<&HistoryEntry::size>("size", kDef),
+         field<&HistoryEntry::kind>("kind", kDef), field<&HistoryEntry::restored_from>("restored_from", kDef),
+         field<&HistoryEntry::current>("current", kDef), field<&HistoryEntry::available>("available", kDef)}};
     return f;
 }
 

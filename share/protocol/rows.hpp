@@ -3,7 +3,10 @@
 // DocumentRow {"id", "name", "folder", "size": u64, "modified": string|null,
 //   "version": u64, "updated_by": string|null, "checked_out_by": string|null}
 // HistoryEntry {"version": u64, "saved_by": string|null, "saved_at": string|null,
-//   "size": u64, "kind", "restored_from": u64|null, "current": bool, "available": bool}
+//   "size": u64, "kind", "restored_from": u64|null, "current": bool, "available": bool}:
+//   only "version" is required; in both forms the others may be left out (absent,
+//   0, "", false), so a one-element array reads; null is refused for "size", "kind",
+//   "current" and "available".
 // MarkItem {"id", "version": u64, "value": any JSON, "updated_by": string|null}
 // MarkupState {"rev": u64, "seeded", "full", "items": [MarkItem], "deleted": [string],
 //   "holds": [Hold], "checked_out_by": string|null, "checked_out_session": string|null}

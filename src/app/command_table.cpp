@@ -1,10 +1,12 @@
 // The program's command table: every module adds its rows here.
 #include "app/core_commands.hpp"
+#include "compress/commands.hpp"
 #include "app/dispatcher.hpp"
 #include "app/pending_files.hpp"
 #include "desktop/desktop.hpp"
 #include "diagnostics/diagnostics.hpp"
 #include "files/files.hpp"
+#include "marks/commands.hpp"
 #include "recovery/recovery_store.hpp"
 #include "pdf/commands.hpp"
 #include "tools/commands.hpp"
@@ -22,8 +24,10 @@ const CommandTable& command_table() {
         diagnostics::register_diagnostics_commands(t);
         desktop::register_desktop_commands(t);
         pdf::register_pdf_commands(t);
+        marks::register_marks_commands(t);
         tools::register_tools_commands(t);
         devices::register_devices_commands(t);
+        compress::register_compress_commands(t);
         return t;
     }();
     return table;

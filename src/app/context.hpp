@@ -8,7 +8,11 @@
 #include "app/runtime.hpp"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <stdexcept>
+#include <typeindex>
+#include <unordered_map>
 
 namespace vellumo::app {
 
@@ -19,9 +23,26 @@ public:
     Host& host() const { return host_; }
     Runtime& runtime() const { return runtime_; }
 
+    // Managed states: one object of each type, owned for the whole run.
+    // Registered before the first request is served; read from any thread.
+    template <typename T>
+    T& manage(std::shared_ptr<T> state) {
+        T& ref = *state;
+        states_[std::type_index(typeid(T))] = std::move(state);
+        return ref;
+    }
+    // Throws std::logic_error when no state of that type was registered.
+    template <typename T>
+    T& state() const {
+        auto it = states_.find(std::type_index(typeid(T)));
+        if (it == states_.end()) throw std::logic_error(std::string("no managed state ") + typeid(T).name());
+        return *static_cast<T*>(it->second.get());
+    }
+
 private:
     Host& host_;
     Runtime& runtime_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
 };
 
 }  // namespace vellumo::app

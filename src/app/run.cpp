@@ -7,6 +7,7 @@
 #include "app/runtime.hpp"
 #include "app/version.hpp"
 #include "diagnostics/diagnostics.hpp"
+#include "marks/mark_session.hpp"
 #include "platform/paths.hpp"
 #include "platform/text.hpp"
 #include "recovery/recovery_store.hpp"
@@ -121,6 +122,7 @@ int run_with(int argc, char** argv, const std::function<shell::AppConfig()>& gen
     shell::Callbacks callbacks;
     callbacks.setup = [&](Host& host) {
         context.emplace(host, runtime);
+        context->manage(std::make_shared<marks::MarkSession>());
         setup_app(host, launch.args, launch.cwd);
     };
     const CommandTable& table = options.automation ? automation_command_table() : command_table();

@@ -3,9 +3,12 @@
 
 #include "platform/text.hpp"
 
-#include "platform/text.hpp"
-
 #include <qpdf/Buffer.hh>
+#include <qpdf/Pl_Buffer.hh>
+#include <qpdf/Pl_Count.hh>
+#include <qpdf/Pl_Discard.hh>
+#include <qpdf/Pl_Flate.hh>
+#include <qpdf/QPDFAcroFormDocumentHelper.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -13,6 +16,7 @@
 #include <qpdf/QPDFWriter.hh>
 #include <qpdf/QUtil.hh>
 
+#include <algorithm>
 #include <new>
 #include <unordered_set>
 
@@ -132,6 +136,10 @@ Object Object::integer(long long v) {
 Object Object::real(double v) {
     return Access::make(QPDFObjectHandle::newReal(v, 6, true));
 }
+Object Object::real_text(std::string_view text) {
+    return Access::make(QPDFObjectHandle::newReal(std::string(text)));
+}
+
 Object Object::name(std::string_view n) {
     return Access::make(QPDFObjectHandle::newName(slash(n)));
 }
@@ -299,6 +307,80 @@ Bytes Object::raw_data() const {
     }
 }
 
+void Object::replace_stream(const Object& dictionary, const Bytes& data) {
+    try {
+        QPDFObjectHandle h = Access::get(*this);
+        if (!h.isStream()) throw Error("not a stream: " + describe());
+        QPDFObjectHandle d = Access::get(dictionary);
+        QPDFObjectHandle filter = d.hasKey("/Filter") ? d.getKey("/Filter") : QPDFObjectHandle::newNull();
+        QPDFObjectHandle parms = d.hasKey("/DecodeParms") ? d.getKey("/DecodeParms") : QPDFObjectHandle::newNull();
+        h.replaceDict(d.shallowCopy());
+        h.replaceStreamData(std::string(data.begin(), data.end()), filter, parms);
+    } catch (...) {
+        rethrow_as_error();
+    }
+}
+
+Object Object::shallow_copy() const {
+    QPDFObjectHandle h = Access::get(*this);
+    if (!h.isInitialized() || !(h.isDictionary() || h.isArray())) return Object();
+    return Access::make(h.shallowCopy());
+}
+
+namespace {
+
+// A pipeline end that hands every chunk to a function.
+class SinkPipeline : public Pipeline {
+public:
+    explicit SinkPipeline(const std::function<void(const std::uint8_t*, std::size_t)>& sink)
+        : Pipeline("sink", nullptr), sink_(sink) {}
+    void write(unsigned char const* data, size_t len) override { sink_(data, len); }
+    void finish() override {}
+
+private:
+    const std::function<void(const std::uint8_t*, std::size_t)>& sink_;
+};
+
+}  // namespace
+
+bool Object::read_stored(const std::function<void(const std::uint8_t*, std::size_t)>& sink) const {
+    if (!is_stream()) return false;
+    try {
+        SinkPipeline pipe(sink);
+        // With nothing to decode, the answer tells nothing about success.
+        Access::get(*this).pipeStreamData(&pipe, 0, qpdf_dl_none);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::uint64_t Object::stored_size() const {
+    if (!is_stream()) return 0;
+    try {
+        Pl_Discard discard;
+        Pl_Count count("count", &discard);
+        Access::get(*this).pipeStreamData(&count, 0, qpdf_dl_none);
+        return static_cast<std::uint64_t>(count.getCount());
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+void Object::set_stream(const Object& dictionary, const Bytes& stored) {
+    if (!is_stream()) return;
+    QPDFObjectHandle s = Access::get(*this);
+    QPDFObjectHandle d = QPDFObjectHandle::newDictionary();
+    QPDFObjectHandle src = dict_of(Access::get(dictionary));
+    if (src.isInitialized())
+        for (const auto& k : src.getKeys()) d.replaceKey(k, src.getKey(k));
+    QPDFObjectHandle filter = d.hasKey("/Filter") ? d.getKey("/Filter") : QPDFObjectHandle::newNull();
+    QPDFObjectHandle parms = d.hasKey("/DecodeParms") ? d.getKey("/DecodeParms") : QPDFObjectHandle::newNull();
+    s.replaceDict(d);
+    s.replaceStreamData(std::string(stored.begin(), stored.end()), filter, parms);
+    s.getDict().replaceKey("/Length", QPDFObjectHandle::newInteger(static_cast<long long>(stored.size())));
+}
+
 std::string Object::describe() const {
     static const char* const names[] = {"null", "boolean", "integer",    "real",   "string",
                                         "name", "array",   "dictionary", "stream", "object"};
@@ -326,8 +408,33 @@ Document& Document::operator=(Document&&) noexcept = default;
 Document::~Document() = default;
 
 Document Document::load(const Bytes& bytes, const std::string& password) {
+    return load(Bytes(bytes), password);
+}
+
+const Bytes& Document::source() const {
+    return impl_->bytes;
+}
+
+Document Document::load_file(const std::string& path, const std::string& password) {
     auto impl = std::make_unique<Impl>();
-    impl->bytes = bytes;
+    try {
+        impl->qpdf->setSuppressWarnings(true);
+        impl->qpdf->setAttemptRecovery(true);
+        impl->qpdf->processFile(path.c_str(), password.c_str());
+        impl->qpdf->getTrailer();
+    } catch (const QPDFExc& e) {
+        if (e.getErrorCode() == qpdf_e_password) throw PasswordError(e.what());
+        if (e.getErrorCode() == qpdf_e_unsupported) throw UnsupportedError(e.what());
+        throw LoadError(e.what());
+    } catch (const std::exception& e) {
+        throw LoadError(e.what());
+    }
+    return Document(std::move(impl));
+}
+
+Document Document::load(Bytes&& bytes, const std::string& password) {
+    auto impl = std::make_unique<Impl>();
+    impl->bytes = std::move(bytes);
     try {
         impl->qpdf->setSuppressWarnings(true);
         impl->qpdf->setAttemptRecovery(true);
@@ -397,6 +504,84 @@ void Document::remove_object(ObjectId id) {
     impl_->qpdf->replaceObject(static_cast<int>(id.number), id.generation, QPDFObjectHandle::newNull());
 }
 
+Object Document::add_stream(const Object& dictionary, const Bytes& data) {
+    try {
+        QPDFObjectHandle s = QPDFObjectHandle::newStream(impl_->qpdf.get());
+        Object o = Access::make(s);
+        o.replace_stream(dictionary, data);
+        return o;
+    } catch (...) {
+        rethrow_as_error();
+    }
+}
+
+Object Document::add_object(const Object& value) {
+    QPDFObjectHandle v = Access::get(value);
+    if (!v.isInitialized()) v = QPDFObjectHandle::newNull();
+    if (v.isIndirect()) v = QPDFObjectHandle::newNull();
+    return Access::make(impl_->qpdf->makeIndirectObject(v));
+}
+
+void Document::replace_object(ObjectId id, const Object& value) {
+    QPDFObjectHandle v = Access::get(value);
+    if (!v.isInitialized()) v = QPDFObjectHandle::newNull();
+    try {
+        impl_->qpdf->replaceObject(static_cast<int>(id.number), id.generation, v);
+    } catch (...) {
+        rethrow_as_error();
+    }
+}
+
+void Document::set_page_content(const Object& page, std::string_view content) {
+    try {
+        QPDFObjectHandle p = Access::get(page);
+        if (!p.isDictionary()) throw Error("the page is not a dictionary");
+        p.replaceKey("/Contents", QPDFObjectHandle::newStream(impl_->qpdf.get(), std::string(content)));
+    } catch (...) {
+        rethrow_as_error();
+    }
+}
+
+Object Document::add_stream(std::string_view data) {
+    return Access::make(impl_->qpdf->newStream(std::string(data)));
+}
+
+Document Document::copy() const {
+    return load(save());
+}
+
+void Document::compress_unfiltered_streams() {
+    for (auto& o : impl_->qpdf->getAllObjects()) {
+        if (!o.isStream() || o.getDict().hasKey("/Filter")) continue;
+        try {
+            auto data = o.getRawStreamData();
+            Pl_Buffer out("flate out");
+            Pl_Flate flate("flate", &out, Pl_Flate::a_deflate);
+            flate.write(data->getBuffer(), data->getSize());
+            flate.finish();
+            auto packed = out.getBufferSharedPointer();
+            if (packed->getSize() >= data->getSize()) continue;
+            o.replaceStreamData(std::string(reinterpret_cast<const char*>(packed->getBuffer()), packed->getSize()),
+                                QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+bool Document::generate_form_appearances() {
+    try {
+        QPDFObjectHandle form = impl_->qpdf->getRoot().getKey("/AcroForm");
+        if (!form.isDictionary()) return false;
+        QPDFObjectHandle need = form.getKey("/NeedAppearances");
+        if (!need.isBool() || !need.getBoolValue()) return false;
+        QPDFAcroFormDocumentHelper helper(*impl_->qpdf);
+        helper.generateAppearancesIfNeeded();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 namespace {
 
 Bytes write(QPDF& qpdf, const Encryption* encryption) {
@@ -426,6 +611,17 @@ Bytes write(QPDF& qpdf, const Encryption* encryption) {
 
 Bytes Document::save() const {
     return write(*impl_->qpdf, nullptr);
+}
+
+void Document::save_to_file(const std::string& path) const {
+    try {
+        impl_->qpdf->getTrailer().replaceKey("/Size", QPDFObjectHandle::newInteger(0));
+        QPDFWriter w(*impl_->qpdf, path.c_str());
+        w.setPreserveEncryption(false);
+        w.write();
+    } catch (const std::exception& e) {
+        throw SaveError(e.what());
+    }
 }
 
 Bytes Document::save_encrypted(const Encryption& e) const {

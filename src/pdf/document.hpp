@@ -100,6 +100,8 @@ public:
     static Object boolean(bool v);
     static Object integer(long long v);
     static Object real(double v);
+    // A real written with exactly this text (a number such as "0.5" or "-12").
+    static Object real_text(std::string_view text);
     static Object name(std::string_view n);  // without "/"
     static Object string(std::string_view bytes);
     static Object array(const std::vector<Object>& items = {});
@@ -156,6 +158,24 @@ public:
     std::optional<Bytes> decoded_data() const;
     // The stored bytes.
     Bytes raw_data() const;
+    // The number of stored bytes, counted without holding them; 0 when not a stream.
+    std::uint64_t stored_size() const;
+    // Hands the stored bytes to `sink` chunk by chunk, without holding them
+    // whole; the chunk sizes are the library's. Returns false (after some
+    // of the bytes, perhaps) when they cannot be read, or when not a stream.
+    bool read_stored(const std::function<void(const std::uint8_t*, std::size_t)>& sink) const;
+    // Makes this stream's dictionary a copy of `dictionary` (its entries, not
+    // the object) and its stored bytes `stored`, still encoded by the filters
+    // that dictionary names; Length becomes stored.size(). Nothing when not a stream.
+    void set_stream(const Object& dictionary, const Bytes& stored);
+
+    // Replaces a stream's dictionary and data: the dictionary's entries become
+    // the stream's (Length is set from the data). Throws Error when this is
+    // not a stream.
+    void replace_stream(const Object& dictionary, const Bytes& data);
+    // A direct copy of a dictionary or array one level deep (the entries are
+    // shared); a stream or other kind gives null.
+    Object shallow_copy() const;
 
     // A short description for messages: "dictionary 12 0 R" and the like.
     std::string describe() const;
@@ -182,6 +202,14 @@ public:
     // as the owner password; "" is the empty user password).
     // Throws PasswordError or LoadError.
     static Document load(const Bytes& bytes, const std::string& password = "");
+    // The same, keeping `bytes` without copying them.
+    static Document load(Bytes&& bytes, const std::string& password = "");
+    // The same from a file, read as objects are needed: the file stays open
+    // (so it may be unlinked) for the document's life.
+    static Document load_file(const std::string& path, const std::string& password = "");
+    // The bytes the document was loaded from (not its changes since); empty for a
+    // document read from a file.
+    const Bytes& source() const;
 
     Document(Document&&) noexcept;
     Document& operator=(Document&&) noexcept;
@@ -207,9 +235,39 @@ public:
     Object object(ObjectId id) const;
     // Removes the object: references to it read as null from now on.
     void remove_object(ObjectId id);
+    // A new indirect object holding `value` (a direct object), numbered one above
+    // the highest object number, generation 0. Returns the reference.
+    Object add_object(const Object& value);
+    // Replaces the value of an existing indirect object with `value` (a direct
+    // object). Throws Error when `value` is a stream or a reference.
+    void replace_object(ObjectId id, const Object& value);
+    // A new indirect stream without filters holding `data`, its dictionary only
+    // Length, numbered like add_object. Returns the reference.
+    Object add_stream(std::string_view data);
+    // A complete, independent copy of the document (written and read again, so
+    // the copy's object numbers may differ). Throws Error.
+    Document copy() const;
+    // Compresses with Flate every stream that has no filter, keeping the
+    // compressed bytes only where they are smaller. Never fails: a stream whose
+    // data cannot be read is left as it is.
+    void compress_unfiltered_streams();
+    // When the catalog's AcroForm asks for it (NeedAppearances true), gives the
+    // text and choice fields new appearance streams that show their values and
+    // clears NeedAppearances. Returns whether it did. Never fails.
+    bool generate_form_appearances();
+
+    // A new indirect stream with the entries of `dictionary` (Length is set
+    // from the data; a Filter entry describes the data as given). It takes
+    // the next free object number. Answers a reference to it.
+    Object add_stream(const Object& dictionary, const Bytes& data);
+    // Makes `page`'s content one new stream holding `content`, unfiltered
+    // (the writer compresses it). Throws Error.
+    void set_page_content(const Object& page, std::string_view content);
 
     // The whole document, written without encryption. Throws SaveError.
     Bytes save() const;
+    // The same, written straight to the file at `path` (created or truncated).
+    void save_to_file(const std::string& path) const;
     // The whole document encrypted with AES-256. Throws SaveError.
     Bytes save_encrypted(const Encryption& e) const;
 

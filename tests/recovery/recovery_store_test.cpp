@@ -141,7 +141,12 @@ TEST_F(Store, ASessionIsPrivateLockedAndBeating) {
     EXPECT_EQ(names, (std::set<std::string>{"lock", "heartbeat", "doc-1.pdf", "doc-1.json"}));
 
     // The heartbeat thread rewrites the beat and recreates a folder that went missing.
-    fs::remove_all(s.folder());
+    // (It may write its beat while the folder is being emptied: try again then.)
+    for (int tries = 0;; ++tries) {
+        std::error_code ec;
+        fs::remove_all(s.folder(), ec);
+        if (!ec || tries == 20) break;
+    }
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(fs::exists(s.folder() / "heartbeat"));
 

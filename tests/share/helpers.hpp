@@ -54,6 +54,24 @@ T read_arg(std::string_view json) {
     return read_argument(nlohmann::ordered_json::parse(json), [](Cursor& c) { return Codec<T>::read(c); });
 }
 
+// The refusal on the buffered path, the value captured from JSON text first.
+template <typename T>
+std::string buffered_refusal(std::string_view json) {
+    try {
+        const Buffered held = read_text(json, [](Cursor& c) { return c.capture(); });
+        read_buffered(held, [](Cursor& c) { return Codec<T>::read(c); });
+        return "OK";
+    } catch (const FormError& e) {
+        return e.text();
+    }
+}
+
+template <typename T>
+T read_held(std::string_view json) {
+    const Buffered held = read_text(json, [](Cursor& c) { return c.capture(); });
+    return read_buffered(held, [](Cursor& c) { return Codec<T>::read(c); });
+}
+
 template <typename T>
 std::string write_json(const T& value) {
     std::string out;

@@ -23,6 +23,10 @@ vi.mock('./ipc', () => ({
         return { encrypted: false, needs_password: false }
       case 'scan_pdf_security':
         return { is_safe: true, risk_level: 'none', threats: [] }
+      case 'recovery_list':
+        return []
+      case 'default_pdf_app_status':
+        return { kind: 'linux', isDefault: false, canSet: true }
       case 'is_flatpak':
         return false
       default:
@@ -53,13 +57,19 @@ describe('App start-up', () => {
       'plugin:window|set_title {"title":"Vellumo"}',
       'plugin:window|set_theme {"theme":null}',
       'detect_system_theme',
+      'share_status',
       'plugin:window|theme',
+      'share_execute',
       'is_flatpak',
       'plugin:window|set_close_handler {"enabled":true}',
       'get_pending_file',
+      'recovery_list',
+      'default_pdf_app_status',
     ])
     expect([...listeners.keys()].sort()).toEqual([
       'open-pending-files',
+      'share-lost',
+      'share-news',
       'shell://close-requested',
       'shell://drag-drop',
       'shell://focus-changed',

@@ -131,6 +131,33 @@ describe('small actions of the hub', () => {
     expect(flows.closeDocumentTab).not.toHaveBeenCalled()
     expect(dispatch('compress')).toBe(false)
   })
+
+  it('takes the actions features register, and says which actions it handles', () => {
+    const about = vi.fn()
+    const hub = createActionDispatcher({
+      store,
+      flows: flows as never,
+      t,
+      quit: vi.fn(),
+      openUndoHistory: vi.fn(),
+      editMetadata,
+      repairDocument: vi.fn(),
+      more: { about },
+    })
+    expect(hub.dispatch('about')).toBe(true)
+    expect(about).toHaveBeenCalled()
+    expect([hub.handles('about'), hub.handles('save-as'), hub.handles('compress')]).toEqual([
+      true,
+      true,
+      false,
+    ])
+    expect(hub.handles('toString')).toBe(false)
+    expect(hub.handles('print')).toBe(false)
+    const withdraw = provideFeature('print', vi.fn())
+    expect(hub.handles('print')).toBe(true)
+    withdraw()
+    expect(hub.handles('print')).toBe(false)
+  })
 })
 
 describe('controls whose feature has not landed', () => {

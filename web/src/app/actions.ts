@@ -7,13 +7,15 @@
  * Actions whose feature is not part of the program yet go to the registry of
  * pending features, which says that they are not available yet (or runs the
  * feature once it has landed).
+ * `handles` tells the menu bar which actions run something, so that it shows the
+ * others disabled. Features add their actions through `more`.
  */
 import { xfaGuard } from '../shell/messages'
 import type { AppStore } from '../store/app'
 import { stepZoom } from '../viewer/zoom'
 import type { DocumentFlows } from './flows'
 import { featureAction } from './featureActions'
-import { isPendingFeature, runPendingFeature } from './pendingFeatures'
+import { isPendingFeature, isProvided, runPendingFeature } from './pendingFeatures'
 
 export interface ActionContext {
   store: AppStore
@@ -25,6 +27,8 @@ export interface ActionContext {
   /** Opens the document properties dialog for the active document. */
   editMetadata: () => void
   repairDocument: () => void
+  /** The actions of features that register with the hub. */
+  more?: Record<string, (arg?: unknown) => void>
 }
 
 export function nextSearchResult(store: AppStore, step: 1 | -1): void {
@@ -98,6 +102,7 @@ export function createActionDispatcher(ctx: ActionContext) {
     'toggle-sidebar': () => store.toggleSidebar(),
     'edit-metadata': () => ctx.editMetadata(),
     'repair-document': () => ctx.repairDocument(),
+    ...ctx.more,
   }
 
   /**
@@ -112,5 +117,14 @@ export function createActionDispatcher(ctx: ActionContext) {
     return true
   }
 
-  return { dispatch }
+  /** Whether an action names something the program does. */
+  function handles(action: string): boolean {
+    return (
+      Object.hasOwn(table, action) ||
+      featureAction(action) !== undefined ||
+      (isPendingFeature(action) && isProvided(action))
+    )
+  }
+
+  return { dispatch, handles }
 }

@@ -30,3 +30,10 @@ export interface HubExtensions {
 }
 
 export const hubExtensions: HubExtensions = {}
+
+/**
+ * The tools the viewer carries out on the page. The menu bar shows the others
+ * disabled, with the reason, until the feature that brings them adds its
+ * names here.
+ */
+export const viewerTools = new Set<string>(['select'])

@@ -1,11 +1,14 @@
 /**
  * Actions that features register with the hub. A feature folder registers
  * its dialog's opening under the menu's action id; the hub's dispatcher runs
- * it like one of its own.
+ * it like one of its own. The registry is reactive, so the menu's enabled
+ * entries follow registrations made after it was drawn.
  */
+import { shallowReactive } from 'vue'
+
 type Run = (arg?: unknown) => void
 
-const registered = new Map<string, Run>()
+const registered = shallowReactive(new Map<string, Run>())
 
 /** Registers `run` under `action`; answers the undo of that. */
 export function registerAction(action: string, run: Run): () => void {

@@ -37,6 +37,11 @@ export function isPendingFeature(name: string): name is PendingFeature {
   return Object.prototype.hasOwnProperty.call(PENDING_FEATURES, name)
 }
 
+/** Whether a feature has landed and provided its entry. */
+export function isProvided(name: PendingFeature): boolean {
+  return provided.has(name)
+}
+
 /** The text that says the feature is not available yet. */
 export function notYetAvailableText(name: PendingFeature, t: Translate): string {
   return t('app.unavailable.notYet', { feature: t(`app.unavailable.${PENDING_FEATURES[name]}`) })

@@ -217,6 +217,205 @@ export function convertDocumentToPdf(dataBase64: string, filename: string): Prom
   return invoke('convert_document_to_pdf', { data: dataBase64, filename })
 }
 
+// The window's own services: version, crash recovery, diagnostics, updates
+// and the default application.
+
+export function getAppVersion(): Promise<string> {
+  return invoke<string>('get_app_version')
+}
+
+export interface RecoveryListEntry {
+  session: string
+  doc_id: string
+  name: string
+  path: string | null
+  saved_at: number
+}
+
+export async function recoveryWriteData(docId: string, dataBase64: string): Promise<void> {
+  await invoke('recovery_write_data', { docId, data: dataBase64 })
+}
+
+export async function recoveryWriteState(docId: string, state: string): Promise<void> {
+  await invoke('recovery_write_state', { docId, state })
+}
+
+export async function recoveryRemove(docId: string): Promise<void> {
+  await invoke('recovery_remove', { docId })
+}
+
+export function recoveryList(): Promise<RecoveryListEntry[]> {
+  return invoke<RecoveryListEntry[]>('recovery_list')
+}
+
+export async function recoveryReadData(session: string, docId: string): Promise<Uint8Array> {
+  return toBytes(await invoke('recovery_read_data', { session, docId }))
+}
+
+export function recoveryReadState(session: string, docId: string): Promise<string> {
+  return invoke<string>('recovery_read_state', { session, docId })
+}
+
+export async function recoveryDiscard(session: string, docId: string): Promise<void> {
+  await invoke('recovery_discard', { session, docId })
+}
+
+export async function noteDiagnosticStep(stage: string, detail: string): Promise<void> {
+  await invoke('note_diagnostic', { stage, detail })
+}
+
+/** [the log's path, whether this run writes it]. */
+export function diagnosticsPath(): Promise<[string, boolean]> {
+  return invoke<[string, boolean]>('diagnostics_path')
+}
+
+/** The computer's description and the last steps, as text. */
+export function problemReport(): Promise<string> {
+  return invoke<string>('problem_report')
+}
+
+export interface UpdateInfo {
+  current_version: string
+  latest_version: string
+  update_available: boolean
+  download_url: string
+  notes: string
+  managed_externally?: boolean
+  is_linux: boolean
+  via_repo: boolean
+}
+
+export function checkForUpdates(): Promise<UpdateInfo> {
+  return invoke<UpdateInfo>('check_for_updates')
+}
+
+export interface DefaultAppStatus {
+  kind: string
+  isDefault: boolean | null
+  canSet: boolean
+}
+
+export function defaultPdfAppStatus(): Promise<DefaultAppStatus> {
+  return invoke<DefaultAppStatus>('default_pdf_app_status')
+}
+
+/** "done", or "settings" when the system's settings were opened for the user to finish. */
+export function makeDefaultPdfApp(): Promise<string> {
+  return invoke<string>('make_default_pdf_app')
+}
+
+// Office sharing: the store `share` is the one caller of these commands.
+
+export type ShareCommandName =
+  | 'share_status'
+  | 'share_start'
+  | 'share_stop'
+  | 'share_begin_pairing'
+  | 'share_cancel_pairing'
+  | 'share_set_office_name'
+  | 'share_set_library'
+  | 'share_add_person'
+  | 'share_update_person'
+  | 'share_remove_person'
+  | 'share_revoke_device'
+  | 'share_nearby'
+  | 'share_pair'
+  | 'share_pair_address'
+  | 'share_forget_host'
+  | 'share_connect'
+  | 'share_disconnect'
+  | 'share_execute'
+
+/** A sharing command; it fails with a sharing error record {key, message, params} or a text. */
+export function shareCommand<T = unknown>(
+  name: ShareCommandName,
+  args?: Record<string, unknown>,
+): Promise<T> {
+  return invoke<T>(name, args)
+}
+
+// The document optimiser.
+
+export interface CompressionOptions {
+  preset?: 'lossless' | 'screen' | 'ebook' | 'printer' | 'prepress'
+  color_dpi?: number | null
+  gray_dpi?: number | null
+  mono_dpi?: number | null
+  jpeg_quality?: 'high' | 'medium' | 'low' | null
+  color_conversion?: 'gray' | 'keep' | null
+  flatten_forms?: boolean
+  flatten_comments?: boolean
+  merge_layers?: boolean
+  remove_metadata?: boolean
+  remove_thumbnails?: boolean
+  remove_scripts?: boolean
+  remove_attachments?: boolean
+  remove_tags?: boolean
+  remove_private_data?: boolean
+  merge_duplicates?: boolean | null
+  object_streams?: boolean | null
+  fast_web_view?: boolean
+}
+
+export interface SizeBreakdown {
+  images: number
+  fonts: number
+  content: number
+  attachments: number
+  metadata: number
+  structure: number
+  total: number
+}
+
+export interface DocumentFeatures {
+  pages: number
+  form_fields: number
+  comments: number
+  links: number
+  bookmarks: number
+  layers: number
+  attachments: number
+  scripts: number
+  tagged: boolean
+}
+
+export interface CompressLogEntry {
+  code: string
+  count: number | null
+  value: string | null
+}
+
+/** What the rewrite took away and could not put back; all zero when nothing was lost. */
+export interface CompressLosses {
+  comments: number
+  form_fields: number
+  links: number
+  form: boolean
+}
+
+export interface CompressReport {
+  original_size: number
+  compressed_size: number
+  before: SizeBreakdown
+  after: SizeBreakdown
+  features_before: DocumentFeatures
+  features_after: DocumentFeatures
+  log: CompressLogEntry[]
+  lost: CompressLosses
+}
+
+/** The optimised document (a result larger than the input is answered as it is) and its report. */
+export async function compressPdf(
+  data: Uint8Array,
+  options: CompressionOptions,
+): Promise<{ data: Uint8Array; report: CompressReport }> {
+  const r = await invoke<{ data: unknown; report: CompressReport }>('compress_pdf', {
+    data,
+    options,
+  })
+  return { data: toBytes(r.data), report: r.report }
+}
+
 export function isGhostscriptAvailable(): Promise<boolean> {
   return invoke<boolean>('is_ghostscript_available')
 }

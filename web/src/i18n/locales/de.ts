@@ -1,4 +1,5 @@
 import type { MessageSchema } from './en'
+import windowTexts from './window/de'
 
 const de: MessageSchema = {
   common: {
@@ -318,6 +319,7 @@ const de: MessageSchema = {
     actualSize: 'Originalgröße',
     fitPage: 'Ganze Seite',
     fitWidth: 'Seitenbreite',
+    ...windowTexts.menu,
   },
   viewer: {
     pageAlt: 'Seite {page}',
@@ -334,6 +336,7 @@ const de: MessageSchema = {
       alreadyShared:
         'Ihre Markierungen sind bereits im Büro: Alle sehen sie, während Sie sie anbringen.',
     },
+    ...windowTexts.share,
   },
   metadata: {
     title: 'Dokument-Metadaten',
@@ -353,6 +356,7 @@ const de: MessageSchema = {
     modifiedLabel: 'Geändert:',
     unknown: 'Unbekannt',
   },
+  ...windowTexts.sections,
   sign: {
     title: 'Digitale Signatur',
     existingTitle: 'Signaturen in diesem Dokument',

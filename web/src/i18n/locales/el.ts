@@ -1,4 +1,5 @@
 import type { MessageSchema } from './en'
+import windowTexts from './window/el'
 
 const el: MessageSchema = {
   common: {
@@ -316,6 +317,7 @@ const el: MessageSchema = {
     actualSize: 'Πραγματικό μέγεθος',
     fitPage: 'Προσαρμογή σε σελίδα',
     fitWidth: 'Προσαρμογή σε πλάτος',
+    ...windowTexts.menu,
   },
   viewer: {
     pageAlt: 'Σελίδα {page}',
@@ -332,6 +334,7 @@ const el: MessageSchema = {
     markup: {
       alreadyShared: 'Οι σημειώσεις σας είναι ήδη στο γραφείο: όλοι τις βλέπουν καθώς τις κάνετε.',
     },
+    ...windowTexts.share,
   },
   metadata: {
     title: 'Μεταδεδομένα εγγράφου',
@@ -351,6 +354,7 @@ const el: MessageSchema = {
     modifiedLabel: 'Τροποποιήθηκε:',
     unknown: 'Άγνωστο',
   },
+  ...windowTexts.sections,
   sign: {
     title: 'Ψηφιακή υπογραφή',
     existingTitle: 'Υπογραφές σε αυτό το έγγραφο',

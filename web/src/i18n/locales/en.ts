@@ -1,3 +1,4 @@
+import windowTexts from './window/en'
 const en = {
   common: {
     cancel: 'Cancel',
@@ -309,6 +310,7 @@ const en = {
     actualSize: 'Actual Size',
     fitPage: 'Fit Page',
     fitWidth: 'Fit Width',
+    ...windowTexts.menu,
   },
   viewer: {
     pageAlt: 'Page {page}',
@@ -324,6 +326,7 @@ const en = {
     markup: {
       alreadyShared: 'Your markup is already in the office: everyone sees it as you make it.',
     },
+    ...windowTexts.share,
   },
   metadata: {
     title: 'Document Metadata',
@@ -343,6 +346,7 @@ const en = {
     modifiedLabel: 'Modified:',
     unknown: 'Unknown',
   },
+  ...windowTexts.sections,
   sign: {
     title: 'Digital Signature',
     existingTitle: 'Signatures in this document',

@@ -1,4 +1,5 @@
 import type { MessageSchema } from './en'
+import windowTexts from './window/es'
 
 const es: MessageSchema = {
   common: {
@@ -315,6 +316,7 @@ const es: MessageSchema = {
     actualSize: 'Tamaño real',
     fitPage: 'Ajustar a la página',
     fitWidth: 'Ajustar al ancho',
+    ...windowTexts.menu,
   },
   viewer: {
     pageAlt: 'Página {page}',
@@ -330,6 +332,7 @@ const es: MessageSchema = {
     markup: {
       alreadyShared: 'Sus marcas ya están en la oficina: todos las ven mientras las hace.',
     },
+    ...windowTexts.share,
   },
   metadata: {
     title: 'Metadatos del documento',
@@ -349,6 +352,7 @@ const es: MessageSchema = {
     modifiedLabel: 'Modificado:',
     unknown: 'Desconocido',
   },
+  ...windowTexts.sections,
   sign: {
     title: 'Firma digital',
     existingTitle: 'Firmas en este documento',

@@ -1,4 +1,5 @@
 import type { MessageSchema } from './en'
+import windowTexts from './window/fr'
 
 const fr: MessageSchema = {
   common: {
@@ -318,6 +319,7 @@ const fr: MessageSchema = {
     actualSize: 'Taille réelle',
     fitPage: 'Ajuster à la page',
     fitWidth: 'Ajuster à la largeur',
+    ...windowTexts.menu,
   },
   viewer: {
     pageAlt: 'Page {page}',
@@ -335,6 +337,7 @@ const fr: MessageSchema = {
       alreadyShared:
         'Vos annotations sont déjà au bureau : chacun les voit à mesure que vous les faites.',
     },
+    ...windowTexts.share,
   },
   metadata: {
     title: 'Métadonnées du document',
@@ -354,6 +357,7 @@ const fr: MessageSchema = {
     modifiedLabel: 'Modifié :',
     unknown: 'Inconnu',
   },
+  ...windowTexts.sections,
   sign: {
     title: 'Signature numérique',
     existingTitle: 'Signatures de ce document',

@@ -1,4 +1,5 @@
 import type { MessageSchema } from './en'
+import windowTexts from './window/it'
 
 const it: MessageSchema = {
   common: {
@@ -315,6 +316,7 @@ const it: MessageSchema = {
     actualSize: 'Dimensioni reali',
     fitPage: 'Adatta alla pagina',
     fitWidth: 'Adatta alla larghezza',
+    ...windowTexts.menu,
   },
   viewer: {
     pageAlt: 'Pagina {page}',
@@ -330,6 +332,7 @@ const it: MessageSchema = {
     markup: {
       alreadyShared: "Le tue annotazioni sono già nell'ufficio: tutti le vedono mentre le fai.",
     },
+    ...windowTexts.share,
   },
   metadata: {
     title: 'Metadati del documento',
@@ -349,6 +352,7 @@ const it: MessageSchema = {
     modifiedLabel: 'Modificato:',
     unknown: 'Sconosciuto',
   },
+  ...windowTexts.sections,
   sign: {
     title: 'Firma digitale',
     existingTitle: 'Firme in questo documento',

@@ -1,4 +1,5 @@
 import type { MessageSchema } from './en'
+import windowTexts from './window/ja'
 
 const ja: MessageSchema = {
   common: {
@@ -312,6 +313,7 @@ const ja: MessageSchema = {
     actualSize: '実際のサイズ',
     fitPage: 'ページに合わせる',
     fitWidth: '幅に合わせる',
+    ...windowTexts.menu,
   },
   viewer: {
     pageAlt: '{page} ページ',
@@ -328,6 +330,7 @@ const ja: MessageSchema = {
       alreadyShared:
         'あなたのマークアップはすでにオフィスにあります。作成と同時に全員に表示されます。',
     },
+    ...windowTexts.share,
   },
   metadata: {
     title: 'ドキュメントのメタデータ',
@@ -347,6 +350,7 @@ const ja: MessageSchema = {
     modifiedLabel: '更新日:',
     unknown: '不明',
   },
+  ...windowTexts.sections,
   sign: {
     title: 'デジタル署名',
     existingTitle: 'この文書の署名',

@@ -1,4 +1,5 @@
 import type { MessageSchema } from './en'
+import windowTexts from './window/nl'
 
 const nl: MessageSchema = {
   common: {
@@ -315,6 +316,7 @@ const nl: MessageSchema = {
     actualSize: 'Werkelijke grootte',
     fitPage: 'Passend op pagina',
     fitWidth: 'Passend op breedte',
+    ...windowTexts.menu,
   },
   viewer: {
     pageAlt: 'Pagina {page}',
@@ -330,6 +332,7 @@ const nl: MessageSchema = {
     markup: {
       alreadyShared: 'Uw markeringen staan al in het kantoor: iedereen ziet ze terwijl u ze maakt.',
     },
+    ...windowTexts.share,
   },
   metadata: {
     title: 'Documentmetadata',
@@ -349,6 +352,7 @@ const nl: MessageSchema = {
     modifiedLabel: 'Gewijzigd:',
     unknown: 'Onbekend',
   },
+  ...windowTexts.sections,
   sign: {
     title: 'Digitale handtekening',
     existingTitle: 'Handtekeningen in dit document',

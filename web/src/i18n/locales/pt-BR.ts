@@ -1,4 +1,5 @@
 import type { MessageSchema } from './en'
+import windowTexts from './window/pt-BR'
 
 const ptBR: MessageSchema = {
   common: {
@@ -315,6 +316,7 @@ const ptBR: MessageSchema = {
     actualSize: 'Tamanho real',
     fitPage: 'Ajustar à página',
     fitWidth: 'Ajustar à largura',
+    ...windowTexts.menu,
   },
   viewer: {
     pageAlt: 'Página {page}',
@@ -330,6 +332,7 @@ const ptBR: MessageSchema = {
     markup: {
       alreadyShared: 'Suas marcações já estão no escritório: todos as veem enquanto você as faz.',
     },
+    ...windowTexts.share,
   },
   metadata: {
     title: 'Metadados do documento',
@@ -349,6 +352,7 @@ const ptBR: MessageSchema = {
     modifiedLabel: 'Modificado:',
     unknown: 'Desconhecido',
   },
+  ...windowTexts.sections,
   sign: {
     title: 'Assinatura digital',
     existingTitle: 'Assinaturas neste documento',

@@ -1,0 +1,70 @@
+"""The document optimiser through the real window's IPC: compress_pdf with the
+document as Base64 text and as a Uint8Array, with qpdf as the oracle."""
+import base64
+import random
+import subprocess
+
+
+def picture_pdf(tmp_path):
+    """One page showing a grey picture of noise of 600 x 400 pixels at 300 ppi."""
+    pixels = random.Random(1).randbytes(600 * 400)
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 144 96] /Resources << /XObject << /I 4 0 R >> >> /Contents 5 0 R >>",
+        b"<< /Type /XObject /Subtype /Image /Width 600 /Height 400 /ColorSpace /DeviceGray /BitsPerComponent 8 /Length %d >>\n"
+        b"stream\n" % len(pixels) + pixels + b"\nendstream",
+        b"<< /Length 29 >>\nstream\nq 144 0 0 96 0 0 cm /I Do Q\n\nendstream",
+    ]
+    text = b"%PDF-1.7\n" + b"".join(b"%d 0 obj\n" % (i + 1) + o + b"\nendobj\n" for i, o in enumerate(objects))
+    text += b"trailer\n<< /Root 1 0 R /Size %d >>\n%%%%EOF\n" % (len(objects) + 1)
+    raw = tmp_path / "raw.pdf"
+    raw.write_bytes(text)
+    out = tmp_path / "doc.pdf"
+    assert subprocess.run(["qpdf", str(raw), str(out)]).returncode in (0, 3)
+    return out.read_bytes()
+
+
+def checked(tmp_path, data):
+    path = tmp_path / "out.pdf"
+    path.write_bytes(data)
+    return subprocess.run(["qpdf", "--check", str(path)], capture_output=True).returncode == 0
+
+
+def test_compress_with_base64_and_with_bytes(app, tmp_path):
+    doc = picture_pdf(tmp_path)
+    # The web driver's answers do not keep the order of keys: the page reads it.
+    answer = app.execute_async(
+        "const [data, done] = arguments;"
+        "window.__vellumo.invoke('compress_pdf', {data, options: {preset: 'screen'}})"
+        ".then(r => done({ok: r, keys: Object.keys(r).join(), reportKeys: Object.keys(r.report).join()}),"
+        "      e => done({error: e}));",
+        base64.b64encode(doc).decode())
+    assert answer["keys"] == "data,report"
+    assert answer["reportKeys"] == "original_size,compressed_size,before,after,features_before,features_after,log,lost"
+    result = answer["ok"]
+    report = result["report"]
+    out = base64.b64decode(result["data"])
+    assert report["original_size"] == len(doc) and report["compressed_size"] == len(out)
+    assert report["log"][0] == {"code": "images_reduced", "count": None, "value": "72 / 72 / 300"}
+    assert report["after"]["images"] < report["before"]["images"]
+    assert checked(tmp_path, out)
+
+    # A Uint8Array in, a Uint8Array out.
+    reply = app.execute_async(
+        "const [bytes, done] = arguments;"
+        "window.__vellumo.invoke('compress_pdf', {data: new Uint8Array(bytes), options: {preset: 'lossless'}})"
+        ".then(r => done({ok: {isBytes: r.data instanceof Uint8Array, data: Array.from(r.data), log: r.report.log}}),"
+        "      e => done({error: e}));",
+        list(doc))
+    assert reply["ok"]["isBytes"] is True
+    assert checked(tmp_path, bytes(reply["ok"]["data"]))
+    assert [e["code"] for e in reply["ok"]["log"]] == ["object_streams"]
+
+
+def test_compress_refusals(app):
+    assert app.invoke("compress_pdf", {"data": "JVBERg==", "options": {"preset": "/screen -dNOSAFER"}}) == {
+        "error": "invalid args `options` for command `compress_pdf`: unknown preset \"/screen -dNOSAFER\", "
+                 "expected one of `lossless`, `screen`, `ebook`, `printer`, `prepress`"}
+    assert app.invoke("compress_pdf", {"data": "JVBERg", "options": {}}) == {
+        "error": "Failed to decode data: Invalid padding"}

@@ -1,0 +1,77 @@
+// The page marks interpreter on any content: the input is split at the lines
+// "%%form" into the page's content and the contents of two forms, put into a
+// small document whose resources name both forms (one paints itself, both may
+// paint each other), a picture, graphics states and optional content with a
+// hidden group. Every page listing must finish within the interpreter's bounds;
+// the text tracking of the edits reads the same operations.
+#include "marks/page_edits.hpp"
+#include "marks/page_objects.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using namespace vellumo;
+
+namespace {
+
+std::string stream(const std::string& dict, const std::string& data) {
+    return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+pdf::Bytes document(const std::vector<std::string>& parts) {
+    const std::string form = "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Matrix [1 0 0 1 2 2] ";
+    const std::string resources =
+        "<< /XObject << /Fm0 5 0 R /Fm1 6 0 R /Im0 7 0 R >> /ExtGState << /G0 << /ca 0 /CA 0.5 /LW 3 >> >> "
+        "/Properties << /P0 9 0 R /P1 10 0 R >> /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Courier >> >> >>";
+    const std::vector<std::string> objects{
+        "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [9 0 R 10 0 R] /D << /OFF [10 0 R] >> >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 /Resources 8 0 R >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R >>",
+        stream("", parts[0]),
+        stream(form + "/Resources << /XObject << /Fm0 5 0 R /Fm1 6 0 R /Im0 7 0 R >> >>", parts[1]),
+        stream(form, parts[2]),
+        stream("/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray", "x"),
+        resources,
+        "<< /Type /OCG /Name (a) >>",
+        "<< /Type /OCG /Name (b) >>",
+    };
+    std::string text = "%PDF-1.7\n";
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        text += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    text += "trailer\n<< /Root 1 0 R /Size " + std::to_string(objects.size() + 1) + " >>\n%%EOF\n";
+    return pdf::Bytes(text.begin(), text.end());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (parts.size() < 2) {
+        const auto at = input.find("\n%%form\n", start);
+        if (at == std::string::npos) break;
+        parts.push_back(input.substr(start, at - start));
+        start = at + 8;
+    }
+    parts.push_back(input.substr(start));
+    while (parts.size() < 3) parts.push_back("0 0 1 1 re f /Fm1 Do /Fm0 Do");
+
+    try {
+        auto d = pdf::Document::load(document(parts));
+        for (const auto& page : d.pages()) {
+            const auto marks = marks::read_page_marks_body(d, page);
+            if (marks.objects.size() > marks::kMarkLimit) __builtin_trap();
+            if (marks.stats.painted_objects < marks.objects.size()) __builtin_trap();
+            (void)marks::to_json(marks).dump();
+            const auto ops = pdf::parse_content(pdf::page_content(page));
+            const auto text = marks::track_text(ops);
+            if (text.size() != ops.size()) __builtin_trap();
+        }
+    } catch (const pdf::Error&) {
+    } catch (const app::CommandError&) {
+    }
+    return 0;
+}

@@ -1,0 +1,70 @@
+// The optimiser's two external-program stages: Ghostscript's pdfwrite rewrite
+// and qpdf's restructuring, with the qpdf stage's fallback.
+//
+// Both programs are started directly with an argument list (never through a
+// shell) from the command's blocking-pool thread, with a time-out past which
+// their process group is killed; Ghostscript always runs with -dSAFER. Their
+// files live in a private temporary folder (0700) of their own:
+// vellumo_gs_in_{uuid}.pdf, vellumo_gs_out_{uuid}.pdf, vellumo_qpdf_in_{uuid}.pdf,
+// vellumo_qpdf_out_{uuid}.pdf, removed with the folder when the stage ends.
+//
+// Any thread; nothing is shared between runs.
+#pragma once
+
+#include "compress/report.hpp"
+#include "pdf/document.hpp"
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace vellumo::compress {
+
+using pdf::Bytes;
+
+inline constexpr std::chrono::seconds kGhostscriptTimeout{1800};
+inline constexpr std::chrono::seconds kQpdfTimeout{600};
+
+// Ghostscript's arguments for `options`, `output` and `input`, in order: the
+// fixed six (pdfwrite, compatibility 1.5, NOPAUSE, QUIET, BATCH, SAFER); the
+// settings (the preset's, or the lossless set); the resolution overrides; the
+// grey conversion; duplicate-image detection; the output file; the JPEG
+// factor's distiller parameters; the input last.
+std::vector<std::string> ghostscript_arguments(const CompressionOptions& options, const std::string& output,
+                                               const std::string& input);
+
+// qpdf's arguments: object streams generated or disabled, streams compressed,
+// Flate recompressed at level 9, --linearize on request, input, output.
+std::vector<std::string> qpdf_arguments(const CompressionOptions& options, const std::string& input,
+                                        const std::string& output);
+
+// Writes the document (pruned, write_document_to) to Ghostscript's input, runs
+// Ghostscript and loads its output, which becomes the new working document.
+// Throws app::CommandError:
+//   "Failed to write temp file: {system text}"        (no private folder)
+//   "Could not write the PDF: {library's text}"
+//   "Failed to run Ghostscript: {system text}"
+//   "Compression failed: {standard error}"            (exit status not 0)
+//   "Compression failed: Ghostscript did not finish within {n} seconds"
+//   "Failed to read compressed file: {system text}"
+//   "Could not read Ghostscript's output: {library's text}"
+pdf::Document run_ghostscript_stage(const std::string& gs, pdf::Document& doc, const CompressionOptions& options,
+                                    std::chrono::milliseconds timeout = kGhostscriptTimeout);
+
+struct QpdfOutcome {
+    Bytes data;             // the result as answered
+    pdf::Document result;   // the same, loaded, for measuring
+    bool fallback = false;  // qpdf could not do its work; `data` is the library's own rewrite
+};
+
+// Writes the document (pruned) to qpdf's input and runs qpdf; exit status 0 or
+// 3 with its output read is success. On any failure (not written, not
+// started, another status, the time-out, no output) the reason is dropped and
+// the fallback answers: the document's unfiltered streams Flate-compressed
+// where smaller, written again by the library. Throws app::CommandError:
+//   "Could not write the PDF: {library's text}"        (the fallback's write)
+//   "Could not read the result: {library's text}"
+QpdfOutcome run_qpdf_stage(const std::string& qpdf, pdf::Document& doc, const CompressionOptions& options,
+                           std::chrono::milliseconds timeout = kQpdfTimeout);
+
+}  // namespace vellumo::compress

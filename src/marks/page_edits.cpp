@@ -1,0 +1,491 @@
+#include "marks/page_edits.hpp"
+
+#include "app/args.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace vellumo::marks {
+
+using app::CommandError;
+using app::Json;
+
+// ---- Reading ----
+
+namespace {
+
+[[noreturn]] void refuse(const std::string& text) { throw std::invalid_argument(text); }
+
+const Json& field(const Json& record, const char* key) {
+    auto it = record.find(key);
+    if (it == record.end()) refuse(std::string("missing field `") + key + "`");
+    return *it;
+}
+
+std::uint64_t index_field(const Json& record, const char* key) {
+    const Json& v = field(record, key);
+    if (!v.is_number_unsigned() && !(v.is_number_integer() && v.get<std::int64_t>() >= 0))
+        refuse("invalid type: " + app::Args::describe_found(v) + ", expected u64 for `" + key + "`");
+    return v.get<std::uint64_t>();
+}
+
+double number_of(const Json& v, const char* key) {
+    if (!v.is_number()) refuse("invalid type: " + app::Args::describe_found(v) + ", expected f64 for `" + key + "`");
+    return v.get<double>();
+}
+
+Matrix matrix_of(const Json& v, const char* key) {
+    if (!v.is_array()) refuse("invalid type: " + app::Args::describe_found(v) + ", expected an array of length 6");
+    if (v.size() != 6) refuse("invalid length " + std::to_string(v.size()) + ", expected an array of length 6");
+    double x[6];
+    for (std::size_t i = 0; i < 6; ++i) x[i] = number_of(v[i], key);
+    return Matrix{x[0], x[1], x[2], x[3], x[4], x[5]};
+}
+
+}  // namespace
+
+std::vector<PageEdit> read_page_edits(const Json& edits) {
+    if (!edits.is_array()) refuse("invalid type: " + app::Args::describe_found(edits) + ", expected a sequence");
+    std::vector<PageEdit> out;
+    out.reserve(edits.size());
+    for (const Json& record : edits) {
+        if (!record.is_object())
+            refuse("invalid type: " + app::Args::describe_found(record) + ", expected internally tagged enum PageEdit");
+        auto kind = record.find("kind");
+        if (kind == record.end()) refuse("missing field `kind`");
+        if (!kind->is_string())
+            refuse("invalid type: " + app::Args::describe_found(*kind) + ", expected variant identifier");
+        const std::string k = kind->get<std::string>();
+        PageEdit e;
+        if (k == "delete") {
+            e.kind = PageEdit::Kind::Delete;
+            e.op_end = index_field(record, "op_end");
+        } else if (k == "transform" || k == "duplicate") {
+            e.kind = k == "transform" ? PageEdit::Kind::Transform : PageEdit::Kind::Duplicate;
+            e.op_start = index_field(record, "op_start");
+            e.op_end = index_field(record, "op_end");
+            e.matrix = matrix_of(field(record, "matrix"), "matrix");
+            auto ctm = record.find("ctm");
+            if (ctm != record.end() && !ctm->is_null()) e.ctm = matrix_of(*ctm, "ctm");
+        } else if (k == "movetext" || k == "copytext") {
+            e.kind = k == "movetext" ? PageEdit::Kind::MoveText : PageEdit::Kind::CopyText;
+            e.op_end = index_field(record, "op_end");
+            e.dx = number_of(field(record, "dx"), "dx");
+            e.dy = number_of(field(record, "dy"), "dy");
+        } else {
+            refuse("unknown variant `" + k +
+                   "`, expected one of `delete`, `transform`, `duplicate`, `movetext`, `copytext`");
+        }
+        out.push_back(e);
+    }
+    return out;
+}
+
+// ---- Numbers and matrices ----
+
+Object real32(double v) {
+    float f = static_cast<float>(v);
+    if (!std::isfinite(f)) f = 0;
+    if (f == 0) f = 0;  // no "-0"
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, f, std::chars_format::fixed);
+    return Object::real_text(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+}
+
+namespace {
+
+// The exact negation of the value real32 writes, so that two shifts cancel.
+Object negated_real32(double v) { return real32(-static_cast<double>(static_cast<float>(v))); }
+
+Operation make(const char* op, std::vector<Object> operands = {}) { return Operation{op, std::move(operands)}; }
+
+Operation cm(const Matrix& m) {
+    return make("cm", {real32(m.a), real32(m.b), real32(m.c), real32(m.d), real32(m.e), real32(m.f)});
+}
+
+bool is_path_painting(const std::string& o) {
+    return o == "S" || o == "s" || o == "f" || o == "F" || o == "f*" || o == "B" || o == "B*" || o == "b" ||
+           o == "b*";
+}
+
+}  // namespace
+
+Matrix conjugate_matrix(const Matrix& m, const std::optional<Matrix>& ctm) {
+    if (!ctm) return m;
+    const Matrix& c = *ctm;
+    const double det = c.a * c.d - c.c * c.b;
+    if (!std::isfinite(det) || std::abs(det) < 1e-12) return m;
+    const Matrix inverse{c.d / det, -c.b / det, -c.c / det, c.a / det, (c.c * c.f - c.d * c.e) / det,
+                         (c.b * c.e - c.a * c.f) / det};
+    // Written as `cm` where the CTM is C, the operations get R × C = C × M:
+    // the mark as drawn, moved by M in page space.
+    return multiply(multiply(c, m), inverse);
+}
+
+bool is_text_showing(const std::string& o) { return o == "Tj" || o == "TJ" || o == "'" || o == "\""; }
+
+// ---- Text state ----
+
+namespace {
+
+enum Setter { kTf, kTc, kTw, kTz, kTs };
+
+int mode_of(const Object& o) {
+    auto v = o.number_value();
+    if (!v || std::isnan(*v)) return 0;
+    return static_cast<int>(std::clamp(*v, -1e9, 1e9));
+}
+
+}  // namespace
+
+std::vector<TextAt> track_text(const std::vector<Operation>& ops) {
+    std::vector<TextAt> out;
+    out.reserve(ops.size());
+    TextAt t;
+    double leading = 0;
+    std::vector<std::pair<TextAt, double>> stack;
+    auto num = [](const Operation& op, std::size_t i) -> std::optional<double> {
+        return i < op.operands.size() ? op.operands[i].number_value() : std::nullopt;
+    };
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        out.push_back(t);
+        const Operation& op = ops[i];
+        const std::string& o = op.op;
+        const long here = static_cast<long>(i);
+        if (o == "q") {
+            stack.emplace_back(t, leading);
+        } else if (o == "Q") {
+            if (!stack.empty()) {
+                // Text position is not part of the graphics state.
+                const bool in_text = t.in_text;
+                const long line = t.line_start;
+                const Matrix lm = t.line_matrix;
+                std::tie(t, leading) = stack.back();
+                stack.pop_back();
+                t.in_text = in_text;
+                t.line_start = line;
+                t.line_matrix = lm;
+            }
+        } else if (o == "BT") {
+            t.in_text = true;
+            t.line_start = here;
+            t.line_matrix = Matrix{};
+        } else if (o == "ET") {
+            t.in_text = false;
+            t.line_start = -1;
+        } else if (o == "Tf") {
+            if (auto v = num(op, 1)) t.size = *v;
+            t.setters[kTf] = here;
+        } else if (o == "Tc") {
+            t.setters[kTc] = here;
+        } else if (o == "Tw") {
+            t.setters[kTw] = here;
+        } else if (o == "Tz") {
+            t.scale = num(op, 0).value_or(100.0) / 100.0;
+            t.setters[kTz] = here;
+        } else if (o == "Ts") {
+            if (auto v = num(op, 0)) t.rise = *v;
+            t.setters[kTs] = here;
+        } else if (o == "TL") {
+            if (auto v = num(op, 0)) leading = *v;
+        } else if (o == "Tr") {
+            if (!op.operands.empty()) t.mode = mode_of(op.operands[0]);
+        } else if (o == "Tm") {
+            if (auto m = matrix_from_operands(op.operands)) t.line_matrix = *m;
+            t.line_start = here;
+        } else if (o == "Td" || o == "TD") {
+            auto x = num(op, 0), y = num(op, 1);
+            if (x && y) {
+                if (o == "TD") leading = -*y;
+                t.line_matrix = multiply(Matrix{1, 0, 0, 1, *x, *y}, t.line_matrix);
+            }
+            t.line_start = here;
+        } else if (o == "T*" || o == "'" || o == "\"") {
+            t.line_matrix = multiply(Matrix{1, 0, 0, 1, 0, -leading}, t.line_matrix);
+            t.line_start = here;
+            if (o == "\"") {
+                t.setters[kTw] = here;
+                t.setters[kTc] = here;
+            }
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// The operation that set one of the text state parameters, as written again.
+void emit_setter(const std::vector<Operation>& ops, long index, Setter which, std::vector<Operation>& out) {
+    if (index < 0) return;
+    const Operation& op = ops[static_cast<std::size_t>(index)];
+    if (op.op == "\"") {
+        const std::size_t k = which == kTw ? 0 : 1;
+        out.push_back(make(which == kTw ? "Tw" : "Tc",
+                           {k < op.operands.size() ? op.operands[k] : Object::integer(0)}));
+        return;
+    }
+    out.push_back(op);
+}
+
+bool is_text_state(const std::string& o) { return o == "Tf" || o == "Tc" || o == "Tw" || o == "Tz" || o == "Ts"; }
+
+// A text-showing operation as a plain showing of its text: ' and " become Tj
+// (a " first sets its word and character spacing).
+void emit_plain_show(const Operation& op, std::vector<Operation>& out) {
+    if (op.op == "Tj" || op.op == "TJ") {
+        out.push_back(op);
+    } else if (op.op == "'") {
+        out.push_back(make("Tj", op.operands));
+    } else {
+        auto arg = [&](std::size_t k) { return k < op.operands.size() ? op.operands[k] : Object::integer(0); };
+        out.push_back(make("Tw", {arg(0)}));
+        out.push_back(make("Tc", {arg(1)}));
+        std::vector<Object> rest;
+        for (std::size_t k = 2; k < op.operands.size(); ++k) rest.push_back(op.operands[k]);
+        out.push_back(make("Tj", std::move(rest)));
+    }
+}
+
+int invisible_mode(int mode) { return (mode & 4) ? 7 : 3; }
+bool is_invisible(int mode) { return (mode & ~4) == 3; }
+
+// Shows the line's runs from its start through operation `last` invisibly,
+// starting from the text state of the line's start, then restores `mode`.
+void replay_through(const std::vector<Operation>& ops, const std::vector<TextAt>& text, std::size_t at,
+                    long last, int mode, std::vector<Operation>& out) {
+    const long line = text[at].line_start;
+    if (line < 0) return;
+    const bool quote = ops[static_cast<std::size_t>(line)].op == "'" || ops[static_cast<std::size_t>(line)].op == "\"";
+    const long first = quote ? line : line + 1;
+    if (first > last) return;
+    const TextAt& start = text[static_cast<std::size_t>(line)];
+    for (Setter s : {kTf, kTc, kTw, kTz, kTs}) emit_setter(ops, start.setters[s], s, out);
+    out.push_back(make("Tr", {Object::integer(invisible_mode(mode))}));
+    for (long k = first; k <= last; ++k) {
+        const Operation& op = ops[static_cast<std::size_t>(k)];
+        if (is_text_state(op.op)) out.push_back(op);
+        else if (is_text_showing(op.op)) emit_plain_show(op, out);
+    }
+    out.push_back(make("Tr", {Object::integer(mode)}));
+}
+
+}  // namespace
+
+void replay_line(const std::vector<Operation>& ops, const std::vector<TextAt>& text, std::size_t end,
+                 std::vector<Operation>& out) {
+    replay_through(ops, text, end, static_cast<long>(end) - 1, text[end].mode, out);
+}
+
+void neutralise_painting(const Operation& op, const TextAt& text, std::vector<Operation>& out) {
+    if (is_path_painting(op.op)) {
+        out.push_back(make("n"));
+    } else if (op.op == "Do") {
+        // removed
+    } else if (is_text_showing(op.op)) {
+        // Shown invisibly, the run still advances the position, so the runs
+        // after it on its line stay where they were.
+        if (is_invisible(text.mode)) {
+            out.push_back(op);
+            return;
+        }
+        out.push_back(make("Tr", {Object::integer(invisible_mode(text.mode))}));
+        out.push_back(op);
+        out.push_back(make("Tr", {Object::integer(text.mode)}));
+    } else {
+        throw CommandError("Operation `" + op.op + "` is not something that paints.");
+    }
+}
+
+// ---- Containers ----
+
+std::vector<Operation> read_container_operations(const pdf::Document& d, ObjectId id) {
+    const Object s = d.object(id);
+    if (!s.is_stream())
+        throw CommandError("Could not find that element's container: expected stream, found " +
+                           (s.is_null() ? std::string("no object ") + std::to_string(id.number) + " " +
+                                              std::to_string(id.generation)
+                                        : s.describe()));
+    auto bytes = form_content_bytes(s);
+    if (!bytes) throw CommandError("Could not read that element's container: its filters could not be decoded");
+    try {
+        return pdf::parse_content(*bytes);
+    } catch (const pdf::Error& e) {
+        throw CommandError(std::string("Could not read that element's container: ") + e.what());
+    }
+}
+
+namespace {
+
+void store_container_content(pdf::Document& d, ObjectId id, const std::string& content) {
+    Object s = d.object(id);
+    if (!s.is_stream()) throw CommandError("Could not update that element's container: expected stream, found " + s.describe());
+    Object dict = Object::dictionary();
+    for (const auto& key : s.keys())
+        if (key != "Filter" && key != "DecodeParms" && key != "Length") dict.set(key, s.get(key));
+    try {
+        s.replace_stream(dict, pdf::Bytes(content.begin(), content.end()));
+    } catch (const pdf::Error& e) {
+        throw CommandError(std::string("Could not update that element's container: ") + e.what());
+    }
+}
+
+struct Plan {
+    bool deleted = false;
+    std::vector<Matrix> open_before;
+    std::size_t close_after = 0;
+    std::vector<std::tuple<std::size_t, std::size_t, Matrix>> repeat_after;
+    std::optional<std::pair<double, double>> shift;
+    std::vector<std::pair<double, double>> copies;
+};
+
+// The run shown `dx` along its line and `dy` across it (text space), the
+// position after it unchanged.
+void emit_moved(const Operation& op, const TextAt& t, double dx, double dy, std::vector<Operation>& out) {
+    const double unit = t.size * t.scale;
+    if (dx != 0 && !(std::isfinite(unit) && unit != 0))
+        throw CommandError("The size of that text is not known, so it cannot be moved along its line.");
+    if (dy != 0) out.push_back(make("Ts", {real32(t.rise + dy)}));
+    if (dx == 0) {
+        out.push_back(op);
+    } else {
+        // A TJ number n moves the position by -n/1000 × size × horizontal scale.
+        const double n = -dx * 1000.0 / unit;
+        if (op.op == "'") {
+            out.push_back(make("T*"));
+        } else if (op.op == "\"") {
+            auto arg = [&](std::size_t k) { return k < op.operands.size() ? op.operands[k] : Object::integer(0); };
+            out.push_back(make("Tw", {arg(0)}));
+            out.push_back(make("Tc", {arg(1)}));
+            out.push_back(make("T*"));
+        }
+        std::vector<Object> items{real32(n)};
+        const std::size_t from = op.op == "\"" ? 2 : 0;
+        for (std::size_t k = from; k < op.operands.size(); ++k) {
+            const Object& o = op.operands[k];
+            if (o.is_array())
+                for (const auto& e : o.items()) items.push_back(e);
+            else
+                items.push_back(o);
+        }
+        items.push_back(negated_real32(n));
+        out.push_back(make("TJ", {Object::array(items)}));
+    }
+    if (dy != 0) out.push_back(make("Ts", {real32(t.rise)}));
+}
+
+}  // namespace
+
+void apply_page_edits(pdf::Document& d, const Object& page, const std::optional<ObjectId>& stream,
+                      const std::vector<PageEdit>& edits) {
+    if (edits.empty()) return;
+    std::vector<Operation> ops;
+    if (stream) {
+        ops = read_container_operations(d, *stream);
+    } else {
+        try {
+            ops = pdf::parse_content(pdf::page_content(page));
+        } catch (const pdf::Error& e) {
+            throw CommandError(std::string("Could not read page content: ") + e.what());
+        }
+    }
+    for (const auto& op : ops)
+        if (op.op == "BI") throw CommandError("This page contains an inline image, which cannot be rewritten safely.");
+
+    const std::size_t count = ops.size();
+    for (const auto& e : edits) {
+        if (e.op_end >= count)
+            throw CommandError("Edit refers to operation " + std::to_string(e.op_end) + ", but the page has " +
+                               std::to_string(count) + ".");
+        const std::string& o = ops[e.op_end].op;
+        if (e.kind == PageEdit::Kind::Transform || e.kind == PageEdit::Kind::Duplicate) {
+            if (e.op_start > e.op_end) throw CommandError("Edit spans operations in the wrong order.");
+            if (!is_path_painting(o) && o != "Do")
+                throw CommandError("Only paths and images can be moved or repeated; operation " +
+                                   std::to_string(e.op_end) + " is `" + o + "`.");
+        } else if (e.kind == PageEdit::Kind::MoveText || e.kind == PageEdit::Kind::CopyText) {
+            if (!is_text_showing(o))
+                throw CommandError("Only text can be moved or repeated this way; operation " +
+                                   std::to_string(e.op_end) + " is `" + o + "`.");
+        }
+    }
+
+    std::vector<Plan> plan(count);
+    for (const auto& e : edits) {
+        switch (e.kind) {
+        case PageEdit::Kind::Delete:
+            plan[e.op_end].deleted = true;
+            break;
+        case PageEdit::Kind::Transform:
+            plan[e.op_start].open_before.push_back(conjugate_matrix(e.matrix, e.ctm));
+            ++plan[e.op_end].close_after;
+            break;
+        case PageEdit::Kind::Duplicate:
+            plan[e.op_end].repeat_after.emplace_back(e.op_start, e.op_end, conjugate_matrix(e.matrix, e.ctm));
+            break;
+        case PageEdit::Kind::MoveText:
+            plan[e.op_end].shift = std::pair{e.dx, e.dy};
+            break;
+        case PageEdit::Kind::CopyText:
+            plan[e.op_end].copies.emplace_back(e.dx, e.dy);
+            break;
+        }
+    }
+
+    const std::vector<TextAt> text = track_text(ops);
+    std::vector<Operation> out;
+    out.reserve(count + 4 * edits.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        const Plan& p = plan[i];
+        const Operation& op = ops[i];
+        for (const auto& r : p.open_before) {
+            out.push_back(make("q"));
+            out.push_back(cm(r));
+        }
+        if (p.deleted) {
+            neutralise_painting(op, text[i], out);
+        } else if (p.shift) {
+            emit_moved(op, text[i], p.shift->first, p.shift->second, out);
+        } else {
+            out.push_back(op);
+        }
+        for (const auto& [dx, dy] : p.copies) {
+            // From the line's start, shifted, to where the run begins.
+            out.push_back(make("Td", {real32(dx), real32(dy)}));
+            replay_line(ops, text, i, out);
+            std::vector<Operation> shown;
+            emit_plain_show(op, shown);
+            for (auto& s : shown) out.push_back(std::move(s));
+            out.push_back(make("Td", {negated_real32(dx), negated_real32(dy)}));
+            // Back on the line as it was, after the run.
+            const int mode = i + 1 < count ? text[i + 1].mode : text[i].mode;
+            replay_through(ops, text, i, static_cast<long>(i), mode, out);
+        }
+        for (std::size_t k = 0; k < p.close_after; ++k) out.push_back(make("Q"));
+        for (const auto& [s, e, r] : p.repeat_after) {
+            out.push_back(make("q"));
+            out.push_back(cm(r));
+            for (std::size_t k = s; k <= e; ++k) out.push_back(ops[k]);
+            out.push_back(make("Q"));
+        }
+    }
+
+    std::string content;
+    try {
+        content = pdf::encode_content(out);
+    } catch (const std::exception& e) {
+        throw CommandError(std::string("Could not write page content: ") + e.what());
+    }
+    if (stream) {
+        store_container_content(d, *stream, content);
+    } else {
+        try {
+            d.set_page_content(page, content);
+        } catch (const pdf::Error& e) {
+            throw CommandError(std::string("Could not store page content: ") + e.what());
+        }
+    }
+}
+
+}  // namespace vellumo::marks

@@ -1,0 +1,99 @@
+// Page edits: the records the object-editing tool sends, and their rewriting
+// of one content stream (a page's content or one form XObject's).
+//
+// The rewriting never recomputes layout: it inserts operators around existing
+// operations, makes painting operations paint nothing, and repeats operations.
+// Operations it does not edit keep their operands as read, number text
+// included; only what an edit writes is written anew (numbers it writes are
+// 32-bit reals in their shortest form). All indices of one list refer to the
+// stream as read before the list is applied. Everything is checked before the
+// single write at the end, so a refused list leaves the document unchanged.
+//
+// Text is edited so that the other runs of its line stay where they were
+// (text showing advances the position by widths we cannot measure without
+// the font):
+//  - deleting a text run shows the same string invisibly (render mode 3, or 7
+//    in a clipping mode), so the run still advances the position;
+//  - moving a run shows it inside a TJ whose first number shifts it along the
+//    line and whose last number shifts back, with the text rise raised and
+//    restored around it for the vertical part;
+//  - copying a run steps to the line's start shifted, replays the line's
+//    earlier runs invisibly, shows the copy, steps back and replays the line
+//    once more, invisibly, up to and including the run.
+//
+// Threading: runs under the mark-editing session's lock.
+#pragma once
+
+#include "app/reply.hpp"
+#include "marks/page_objects.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vellumo::marks {
+
+struct PageEdit {
+    enum class Kind { Delete, Transform, Duplicate, MoveText, CopyText };
+    Kind kind = Kind::Delete;
+    std::uint64_t op_start = 0, op_end = 0;
+    Matrix matrix;
+    std::optional<Matrix> ctm;
+    double dx = 0, dy = 0;
+};
+
+// Reads a list of edits from the JSON array of `edits`. Throws
+// std::invalid_argument with the reader's text naming the fault (a missing or
+// ill-typed field, an unknown "kind" with the five kinds, "an array of length 6").
+std::vector<PageEdit> read_page_edits(const app::Json& edits);
+
+// ctm × m × inverse(ctm) when ctm is given with a finite determinant of
+// absolute value 1e-12 or more, else m.
+Matrix conjugate_matrix(const Matrix& m, const std::optional<Matrix>& ctm);
+
+// A real of 32 bits in its shortest form, without exponent ("0.5", "12", "-3.25").
+Object real32(double v);
+
+// The operations of a form XObject stream. Throws app::CommandError
+// "Could not find that element's container: {}" or
+// "Could not read that element's container: {}".
+std::vector<Operation> read_container_operations(const pdf::Document& d, ObjectId id);
+
+// The text state in force before each operation of a stream, as far as the
+// edits need it. Text state parameters belong to the graphics state (q and Q
+// save and restore them) and survive BT and ET.
+struct TextAt {
+    double size = 0, scale = 1, rise = 0;
+    int mode = 0;
+    // The operation that began the current line: BT, Tm, Td, TD, T*, or a
+    // quote operator (which begins its own line); -1 outside a text object.
+    long line_start = -1;
+    bool in_text = false;
+    Matrix line_matrix;  // Tlm
+    // The operations that set Tf, Tc, Tw, Tz and Ts last (-1: never).
+    std::array<long, 5> setters{-1, -1, -1, -1, -1};
+};
+std::vector<TextAt> track_text(const std::vector<Operation>& ops);
+
+// The operations that put the text state `at` in force and then show, in
+// invisible mode, the runs of the line before operation `end` (the line's
+// start to end - 1), ending with the render mode of `at_end` restored. Used to
+// reach a run's exact position without measuring the text before it.
+void replay_line(const std::vector<Operation>& ops, const std::vector<TextAt>& text, std::size_t end,
+                 std::vector<Operation>& out);
+
+// What is written in place of a painting operation to make it paint nothing:
+// `n` for a path painting, nothing for Do, the same text shown invisibly for
+// the text operators. Throws app::CommandError "Operation `{}` is not something
+// that paints." for any other operator.
+void neutralise_painting(const Operation& op, const TextAt& text, std::vector<Operation>& out);
+
+bool is_text_showing(const std::string& op);
+
+// Applies the edits to the page's content (stream none) or to the form stream.
+// Throws app::CommandError with the texts of the edit commands.
+void apply_page_edits(pdf::Document& d, const Object& page, const std::optional<ObjectId>& stream,
+                      const std::vector<PageEdit>& edits);
+
+}  // namespace vellumo::marks

@@ -1,0 +1,314 @@
+// The optimiser from bytes to result and report, with the real Ghostscript and
+// qpdf and with stand-ins that fail in chosen ways; and compress_pdf through
+// the real dispatcher.
+#include "compress/pipeline.hpp"
+#include "compress/commands.hpp"
+#include "compress/measure.hpp"
+
+#include "command_harness.hpp"
+#include "helpers.hpp"
+#include "platform/base64.hpp"
+#include "tools/fake_program.hpp"
+#include "tools/temp_env.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace vellumo;
+using namespace vellumo::compress;
+using namespace compress_test;
+
+namespace {
+
+ToolPaths real_tools() {
+    return {"gs", "qpdf"};
+}
+
+std::string codes(const CompressReport& r) {
+    std::string s;
+    for (const auto& e : r.log)
+        s += e.code + (e.count ? "=" + std::to_string(*e.count) : "") + (e.value ? "(" + *e.value + ")" : "") + " ";
+    return s;
+}
+
+CompressionOptions options(const std::string& json) {
+    return read_options(Json::parse(json));
+}
+
+std::string error_of(const Bytes& doc, const std::string& json, const ToolPaths& tools) {
+    try {
+        compress_document(doc, options(json), tools);
+    } catch (const app::CommandError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+// A plain three-page document whose pages carry the same picture stored three
+// times.
+Bytes pictures_pdf() {
+    std::string pixels;
+    for (int i = 0; i < 64 * 64; ++i) pixels += static_cast<char>((i * 7) % 251);
+    std::vector<std::string> objs{"<< /Type /Catalog /Pages 2 0 R >>",
+                                  "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>"};
+    for (int i = 0; i < 3; ++i)
+        objs.push_back(
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 9 0 R /Resources << /XObject << /I " +
+            std::to_string(6 + i) + " 0 R >> >> >>");
+    for (int i = 0; i < 3; ++i)
+        objs.push_back(fixtures::stream(
+            "/Type /XObject /Subtype /Image /Width 64 /Height 64 /ColorSpace /DeviceGray /BitsPerComponent 8", pixels));
+    objs.push_back(fixtures::stream("", "q 100 0 0 100 50 50 cm /I Do Q"));
+    return raw_pdf(objs);
+}
+
+}  // namespace
+
+TEST(CompressDocument, EmptyOptionsRunGhostscriptThenQpdf) {
+    fixtures::PrivateTmp tmp;
+    const Bytes input = pictures_pdf();
+    const auto out = compress_document(input, options("{}"), real_tools());
+    // Ghostscript keeps the three copies of the picture; merging leaves one.
+    EXPECT_EQ(codes(out.report), "images_reduced(150 / 150 / 300) merged_duplicates=2 object_streams ");
+    EXPECT_TRUE(fixtures::qpdf_checks(out.data));
+    EXPECT_EQ(out.report.original_size, input.size());
+    EXPECT_EQ(out.report.compressed_size, out.data.size());
+    EXPECT_EQ(out.report.features_after.pages, 3u);
+    EXPECT_EQ(out.report.after.total, out.data.size());
+    EXPECT_LT(out.report.after.images * 2, out.report.before.images);
+    EXPECT_EQ(tmp.leftovers(), 0u);
+}
+
+TEST(CompressDocument, LosslessSkipsGhostscriptAndMergesDuplicates) {
+    fixtures::Scratch s;
+    // A Ghostscript that fails: lossless alone must not start it.
+    const auto gs = fixtures::fake_program(s.dir, "gs", "echo broken >&2; exit 1");
+    const auto out = compress_document(pictures_pdf(), options(R"({"preset":"lossless"})"), {gs, "qpdf"});
+    EXPECT_EQ(codes(out.report), "merged_duplicates=2 object_streams ");
+    EXPECT_TRUE(fixtures::qpdf_checks(out.data));
+    EXPECT_EQ(error_of(pictures_pdf(), R"({"preset":"lossless","merge_layers":true})", {gs, "qpdf"}),
+              "Compression failed: broken\n");
+    // Greyscale forces the stage, with its own entry but no image entry.
+    const auto gray =
+        compress_document(pictures_pdf(), options(R"({"preset":"lossless","color_conversion":"gray"})"), real_tools());
+    EXPECT_EQ(codes(gray.report), "converted_gray merged_duplicates=2 object_streams ");
+}
+
+TEST(CompressDocument, MissingOrFailingPrograms) {
+    fixtures::Scratch s;
+    const Bytes doc = pictures_pdf();
+    EXPECT_EQ(error_of(doc, "{}", {(s.dir / "none" / "gs").string(), "qpdf"}),
+              "Failed to run Ghostscript: No such file or directory");
+    EXPECT_EQ(error_of(fixtures::as_bytes("not a pdf"), "{}", real_tools()).rfind("Could not read the PDF: ", 0), 0u);
+    // Ghostscript ends with 0 but leaves a damaged file.
+    const auto junk = fixtures::fake_program(
+        s.dir, "gs-junk", "for a; do case $a in -sOutputFile=*) echo junk > \"${a#-sOutputFile=}\";; esac; done");
+    EXPECT_EQ(error_of(doc, "{}", {junk, "qpdf"}).rfind("Could not read Ghostscript's output: ", 0), 0u);
+
+    // qpdf: missing or failing gives the library's fallback; 3 is success.
+    const struct {
+        const char* body;
+        const char* log;
+    } cases[] = {
+        {nullptr, "merged_duplicates=2 structure_skipped "},
+        {"exit 2", "merged_duplicates=2 structure_skipped "},
+        {"for last; do :; done; cp \"$(eval echo \\${$(($#-1))})\" \"$last\"; exit 3",
+         "merged_duplicates=2 object_streams fast_web_view "},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        const std::string qpdf = c.body ? fixtures::fake_program(s.dir, "qpdf" + std::to_string(i++), c.body)
+                                        : (s.dir / "none" / "qpdf").string();
+        const auto out = compress_document(doc, options(R"({"preset":"lossless","fast_web_view":true})"), {"gs", qpdf});
+        EXPECT_EQ(codes(out.report), c.log) << (c.body ? c.body : "missing");
+        EXPECT_TRUE(fixtures::qpdf_checks(out.data));
+    }
+}
+
+TEST(CompressDocument, CommentsAndFormsComeBackAfterGhostscript) {
+    const Bytes input = form_and_comments_pdf();
+    const auto out = compress_document(input, options(R"({"preset":"screen"})"), real_tools());
+    EXPECT_EQ(codes(out.report), "forms_kept=2 images_reduced(72 / 72 / 300) object_streams ");
+    const auto& before = out.report.features_before;
+    const auto& after = out.report.features_after;
+    EXPECT_EQ(before.form_fields, 2u);
+    EXPECT_EQ(before.comments, 1u);
+    EXPECT_EQ(before.links, 1u);
+    EXPECT_EQ(after.form_fields, before.form_fields);
+    EXPECT_EQ(after.comments, before.comments);
+    EXPECT_EQ(after.links, before.links);
+    EXPECT_TRUE(fixtures::qpdf_checks(out.data));
+    // On the same pages, and the form names its fields.
+    const auto doc = Document::load(out.data);
+    EXPECT_EQ(page_annotations(page(doc, 0)).size(), 3u);
+    EXPECT_EQ(page_annotations(page(doc, 1)).size(), 2u);
+    EXPECT_EQ(page_annotations(page(doc, 0)).at(1).get("Dest").at(0).id(), page(doc, 1).id());
+    EXPECT_EQ(doc.catalog().get("AcroForm").get("Fields").size(), 2u);
+    EXPECT_EQ(out.report.lost.comments + out.report.lost.form_fields + out.report.lost.links, 0u);
+}
+
+TEST(CompressDocument, LostAnnotationsAreReportedBeforeSaving) {
+    // A Ghostscript that answers a one-page document for a two-page one.
+    fixtures::Scratch s;
+    const auto one_page_path = s.write("one.pdf", fixtures::pages_pdf(1));
+    const auto gs = fixtures::fake_program(
+        s.dir, "gs",
+        "for a; do case $a in -sOutputFile=*) cp '" + one_page_path.string() + "' \"${a#-sOutputFile=}\";; esac; done");
+    const auto out = compress_document(form_and_comments_pdf(), options("{}"), {gs, "qpdf"});
+    EXPECT_EQ(codes(out.report), "annotations_lost=4 images_reduced(150 / 150 / 300) object_streams ");
+    EXPECT_EQ(out.report.lost.comments, 1u);
+    EXPECT_EQ(out.report.lost.form_fields, 2u);
+    EXPECT_EQ(out.report.lost.links, 1u);
+    EXPECT_TRUE(out.report.lost.form);
+    const auto j = to_json(out.report);
+    EXPECT_EQ(j["lost"].dump(), R"({"comments":1,"form_fields":2,"links":1,"form":true})");
+    const auto doc = Document::load(out.data);
+    EXPECT_TRUE(page_annotations(page(doc, 0)).empty());
+}
+
+TEST(CompressDocument, FlatteningFormsAndComments) {
+    const auto forms = compress_document(form_and_comments_pdf(),
+                                         options(R"({"preset":"screen","flatten_forms":true})"), real_tools());
+    // Two widgets drawn; the comment and link carried over; no form kept.
+    EXPECT_EQ(codes(forms.report), "flattened_forms=2 images_reduced(72 / 72 / 300) object_streams ");
+    EXPECT_EQ(forms.report.features_after.form_fields, 0u);
+    EXPECT_EQ(forms.report.features_after.comments, 1u);
+    EXPECT_FALSE(Document::load(forms.data).catalog().has("AcroForm"));
+
+    const auto both = compress_document(
+        form_and_comments_pdf(), options(R"({"preset":"lossless","flatten_forms":true,"flatten_comments":true})"),
+        real_tools());
+    // The square drawn and its pop-up taken off: 2. Each page got its own
+    // "q" stream; the two are merged into one.
+    EXPECT_EQ(codes(both.report), "flattened_comments=2 flattened_forms=2 merged_duplicates=1 object_streams ");
+    EXPECT_EQ(both.report.features_after.comments, 0u);
+    EXPECT_EQ(both.report.features_after.links, 1u);
+}
+
+TEST(CompressDocument, RemovalPassesRunOnGhostscriptsOutput) {
+    const Bytes input =
+        raw_pdf({"<< /Type /Catalog /Pages 2 0 R /StructTreeRoot << >> /OCProperties << /OCGs [4 0 R] >> >>",
+                 "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 99 99] >>",
+                 "<< /Type /OCG /Name (layer) >>"},
+                "/Info << /Title (x) >>");
+    const auto out = compress_document(input, options(R"({"remove_metadata":true})"), real_tools());
+    EXPECT_EQ(codes(out.report),
+              "images_reduced(150 / 150 / 300) merged_layers=1 tags_lost removed_metadata object_streams ");
+    EXPECT_FALSE(Document::load(out.data).trailer().has("Info"));
+}
+
+TEST(CompressDocument, DiagnosticsDetail) {
+    CompressReport r;
+    r.original_size = 1000;
+    r.compressed_size = 800;
+    r.log.resize(4);
+    EXPECT_EQ(diagnostics_detail(r), "1000 \u2192 800 bytes, 4 steps");
+}
+
+TEST(CompressPdfCommand, AnswersInTheFormOfTheRequest) {
+    vellumo::testing::CommandHarness h;
+    register_compress_commands(h.table);
+    ASSERT_EQ(h.table.find("compress_pdf")->mode, app::RunMode::Pool);
+    const Bytes input = fixtures::pages_pdf(2);
+
+    const auto text = h.call("compress_pdf", {{"data", platform::base64_encode(fixtures::as_text(input))},
+                                              {"options", {{"preset", "lossless"}}}});
+    ASSERT_FALSE(text.is_error()) << text.value.dump();
+    const auto decoded = platform::base64_decode(text.value["data"].get<std::string>());
+    EXPECT_TRUE(fixtures::qpdf_checks(decoded));
+    EXPECT_EQ(text.value["report"]["compressed_size"], decoded.size());
+    EXPECT_EQ(text.value["report"]["original_size"], input.size());
+
+    const auto bytes = h.call("compress_pdf", {{"data", Json(input)}, {"options", Json::object()}});
+    ASSERT_FALSE(bytes.is_error()) << bytes.value.dump();
+    const auto& ref = bytes.value["data"]["$bytes"];
+    ASSERT_TRUE(ref.is_array());
+    EXPECT_EQ(ref[1].get<std::size_t>(), bytes.bytes.size());
+    EXPECT_EQ(bytes.value["report"]["compressed_size"], bytes.bytes.size());
+    EXPECT_TRUE(fixtures::qpdf_checks(bytes.bytes));
+}
+
+TEST(CompressPdfCommand, Refusals) {
+    vellumo::testing::CommandHarness h;
+    register_compress_commands(h.table);
+    const std::string frame = "invalid args `options` for command `compress_pdf`: ";
+    const struct {
+        const char* args;
+        std::string error;
+    } cases[] = {
+        {R"({"data":"%%%","options":{"color_dpi":-1}})",
+         frame + "invalid type: integer `-1`, expected u32 for field `color_dpi`"},
+        {R"({"data":"JVBERg==","options":{"preset":"ultra"}})",
+         frame + "unknown preset \"ultra\", expected one of `lossless`, `screen`, `ebook`, `printer`, `prepress`"},
+        {R"({"options":{}})",
+         "invalid args `data` for command `compress_pdf`: command compress_pdf missing required key data"},
+        {R"({"data":"JVBERg=="})", frame + "command compress_pdf missing required key options"},
+        {R"({"data":[37,80,256],"options":{}})",
+         "invalid args `data` for command `compress_pdf`: invalid value: integer `256`, expected u8"},
+        {R"({"data":"JVBERg\n==","options":{}})", "Failed to decode data: Invalid symbol 10, offset 6."},
+        {R"({"data":"","options":{}})", "Could not read the PDF: "},
+    };
+    for (const auto& c : cases) {
+        const auto r = h.call_raw("compress_pdf", c.args);
+        ASSERT_TRUE(r.is_error()) << c.args;
+        EXPECT_EQ(r.value.get<std::string>().substr(0, c.error.size()), c.error) << c.args;
+    }
+}
+
+TEST(CompressDocument, HostileStructuresEnd) {
+    // A comment whose pop-up names it back, a chain of 5000 replies, an outline
+    // that loops and one nested 300 deep, a name tree whose kid is its root,
+    // and an entry nested 400 arrays deep.
+    std::vector<std::string> objs{
+        "<< /Type /Catalog /Pages 2 0 R /Outlines 6 0 R /Names << /EmbeddedFiles 9 0 R >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [4 0 R 5 0 R] >>",
+        "<< /Type /Annot /Subtype /Text /Rect [0 0 10 10] /Popup 5 0 R /IRT 11 0 R /Deep " + std::string(400, '[') +
+            "1" + std::string(400, ']') + " >>",
+        "<< /Type /Annot /Subtype /Popup /Rect [0 0 10 10] /Parent 4 0 R >>",
+        "<< /First 7 0 R >>",
+        "<< /Next 8 0 R /First 10 0 R >>",
+        "<< /Next 7 0 R >>",
+        "<< /Kids [9 0 R] /Names [(a) 1] >>",
+        "",  // the deep outline's first item, filled below
+    };
+    // Objects 10 .. 309: the nested outline items; 310 .. : the replies.
+    const int depth = 300, replies = 5000;
+    objs.pop_back();
+    for (int i = 0; i < depth; ++i)
+        objs.push_back(i + 1 < depth ? "<< /First " + std::to_string(11 + i) + " 0 R >>" : "<< >>");
+    // Object 11 is an outline item and also the head of the reply chain: the
+    // chain starts at 310.
+    objs[3] = "<< /Type /Annot /Subtype /Text /Rect [0 0 10 10] /Popup 5 0 R /IRT 310 0 R /Deep " +
+              std::string(400, '[') + "1" + std::string(400, ']') + " >>";
+    for (int i = 0; i < replies; ++i)
+        objs.push_back("<< /Type /Annot /Subtype /Text /Rect [0 0 10 10] /IRT " +
+                       std::to_string(i + 1 < replies ? 311 + i : 310) + " 0 R >>");
+    const Bytes input = raw_pdf(objs);
+    const auto features = count_document_features(Document::load(input));
+    EXPECT_EQ(features.bookmarks, 2u + 64u);  // the first 65 levels: two items on the first
+    EXPECT_EQ(features.attachments, 1u);
+
+    const auto kept = compress_document(input, options(R"({"preset":"lossless","merge_layers":true})"), real_tools());
+    EXPECT_TRUE(fixtures::qpdf_checks(kept.data));
+    EXPECT_EQ(kept.report.features_after.comments, 1u);
+    const auto flat = compress_document(
+        input,
+        options(R"({"preset":"lossless","flatten_comments":true,"remove_attachments":true,"remove_scripts":true})"),
+        real_tools());
+    EXPECT_TRUE(fixtures::qpdf_checks(flat.data));
+    EXPECT_EQ(flat.report.features_after.comments, 0u);
+}
+
+TEST(CompressDocument, ProgramsThatHangAreCutShort) {
+    fixtures::Scratch s;
+    const auto sleeper = fixtures::fake_program(s.dir, "sleeper", "sleep 30");
+    ToolPaths gs_hangs{sleeper, "qpdf", std::chrono::milliseconds(1000), std::chrono::minutes(1)};
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(error_of(pictures_pdf(), "{}", gs_hangs),
+              "Compression failed: Ghostscript did not finish within 1 seconds");
+    // qpdf past its time-out: the library's rewrite answers.
+    ToolPaths qpdf_hangs{"gs", sleeper, std::chrono::minutes(1), std::chrono::milliseconds(1000)};
+    const auto out = compress_document(pictures_pdf(), options(R"({"preset":"lossless"})"), qpdf_hangs);
+    EXPECT_EQ(codes(out.report), "merged_duplicates=2 structure_skipped ");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}

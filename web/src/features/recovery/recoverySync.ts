@@ -1,0 +1,147 @@
+/**
+ * Crash-recovery copies of the open documents: `RecoverySync` keeps the back
+ * end's recovery store in line with every document that has unsaved changes,
+ * and the recovery state text holds what the bytes alone do not (name, path,
+ * pages with their annotations, outline, the page being read).
+ *
+ * Runs on the page's one thread; a synchronisation waits on the back end
+ * between writes, and one run at a time goes on (`running`).
+ */
+import type { DocumentRecord, PageRecord } from '../../document/records'
+
+export interface RecoveryIo {
+  writeData(docId: string, data: Uint8Array): Promise<void>
+  writeState(docId: string, state: string): Promise<void>
+  remove(docId: string): Promise<void>
+}
+
+/** One copy left by a run, as the back end lists it (newest first). */
+export interface RecoveryEntry {
+  session: string
+  doc_id: string
+  name: string
+  path: string | null
+  saved_at: number
+}
+
+export interface RecoveryState {
+  version: 1
+  savedAt: number
+  name: string
+  path: string | null
+  pages: PageRecord[]
+  outline: DocumentRecord['outline']
+  currentPage?: number
+}
+
+export const UNRECOGNISED_COPY = 'Unrecognised recovery copy'
+
+export function entryKey(entry: RecoveryEntry): string {
+  return `${entry.session}/${entry.doc_id}`
+}
+
+export function needsRecoveryCopy(doc: DocumentRecord): boolean {
+  return doc.isModified && !doc.isXfa && !!doc.data
+}
+
+/** The state's body: {name, path, pages, outline, currentPage}, pages without pictures. */
+export function recoveryStateBody(doc: DocumentRecord): string {
+  return JSON.stringify(
+    {
+      name: doc.name,
+      path: doc.path,
+      pages: doc.pages,
+      outline: doc.outline,
+      currentPage: doc.currentPage,
+    },
+    (key, value) => (key === 'thumbnail' ? undefined : value),
+  )
+}
+
+export function withRecoveryHeader(body: string, savedAt: number): string {
+  return `{"version":1,"savedAt":${savedAt},${body.slice(1)}`
+}
+
+export function parseRecoveryState(text: string): RecoveryState {
+  const state = JSON.parse(text) as RecoveryState
+  if (!state || state.version !== 1 || !Array.isArray(state.pages))
+    throw new Error(UNRECOGNISED_COPY)
+  for (const page of state.pages)
+    for (const a of page?.annotations ?? []) {
+      if (a.createdAt !== undefined) a.createdAt = new Date(a.createdAt)
+      if (a.updatedAt !== undefined) a.updatedAt = new Date(a.updatedAt)
+    }
+  return state
+}
+
+interface Written {
+  data: Uint8Array
+  body: string
+}
+
+export class RecoverySync {
+  readonly written = new Map<string, Written>()
+  running = false
+  private current: Promise<void> | null = null
+
+  constructor(
+    private readonly io: RecoveryIo,
+    private readonly documents: () => readonly DocumentRecord[],
+    private readonly now: () => number = Date.now,
+  ) {}
+
+  /** One synchronisation; a call during a run returns at once. */
+  sync(): Promise<void> {
+    if (this.running) return Promise.resolve()
+    this.running = true
+    this.current = this.run().finally(() => {
+      this.running = false
+      this.current = null
+    })
+    return this.current
+  }
+
+  /**
+   * A synchronisation that has seen the store as it is now: waits for a run
+   * under way (which may have started before the latest change), then runs.
+   */
+  async syncNow(): Promise<void> {
+    while (this.current) await this.current.catch(() => {})
+    await this.sync()
+  }
+
+  /** Whether what was last written for `docId` is the document as it is now. */
+  hasCurrentCopy(doc: DocumentRecord): boolean {
+    const w = this.written.get(doc.id)
+    return !!w && w.data === doc.data && w.body === recoveryStateBody(doc)
+  }
+
+  private async run(): Promise<void> {
+    const kept = new Set<string>()
+    for (const doc of this.documents()) {
+      if (!needsRecoveryCopy(doc)) continue
+      kept.add(doc.id)
+      const body = recoveryStateBody(doc)
+      const last = this.written.get(doc.id)
+      const data = doc.data
+      try {
+        const newBytes = !last || last.data !== data
+        if (newBytes) await this.io.writeData(doc.id, data)
+        if (newBytes || last?.body !== body)
+          await this.io.writeState(doc.id, withRecoveryHeader(body, this.now()))
+        this.written.set(doc.id, { data, body })
+      } catch (err) {
+        console.warn('Could not write recovery copy:', err)
+      }
+    }
+    for (const id of [...this.written.keys()]) {
+      if (kept.has(id)) continue
+      try {
+        await this.io.remove(id)
+        this.written.delete(id)
+      } catch (err) {
+        console.warn('Could not remove recovery copy:', err)
+      }
+    }
+  }
+}

@@ -1,0 +1,159 @@
+import { beforeEach, describe, expect, it, vi } from 'vitest'
+import { createPinia, setActivePinia } from 'pinia'
+
+const answers: Record<string, unknown> = {}
+const calls: Array<[string, unknown]> = []
+vi.mock('../../ipc', () => ({
+  invoke: async (name: string, args?: unknown) => {
+    calls.push([name, args])
+    const a = answers[name]
+    if (a instanceof Error) throw a
+    return typeof a === 'function' ? a(args) : (a ?? null)
+  },
+  listen: vi.fn(),
+}))
+
+const { createWindowFeatures } = await import('./windowFeatures')
+const offer = await import('../defaultApp/defaultAppOffer')
+const { useAppStore } = await import('../../store/app')
+
+const DAY = 24 * 60 * 60 * 1000
+const t = (key: string, p?: Record<string, unknown>) => (p ? `${key} ${JSON.stringify(p)}` : key)
+const messages = () =>
+  calls
+    .filter(([n]) => n === 'plugin:dialog|message')
+    .map(([, a]) => (a as { message: string }).message)
+
+beforeEach(() => {
+  setActivePinia(createPinia())
+  localStorage.clear()
+  calls.length = 0
+  for (const k of Object.keys(answers)) delete answers[k]
+  answers.recovery_list = []
+  answers.default_pdf_app_status = { kind: 'linux', isDefault: false, canSet: true }
+})
+
+describe('the default-application offer', () => {
+  it('comes from the third launch, not while recovery is offered, and not within 14 days of "Not Now"', async () => {
+    const launch = async (entries: unknown[] = []) => {
+      answers.recovery_list = entries
+      const f = createWindowFeatures(useAppStore(), t)
+      await f.afterPendingFiles()
+      f.stop()
+      return f
+    }
+    expect((await launch()).state.defaultApp.open).toBe(false)
+    expect((await launch()).state.defaultApp.open).toBe(false)
+    const third = await launch([{ session: 's', doc_id: 'd', name: 'x', path: null, saved_at: 0 }])
+    expect([third.recovery.state.open, third.state.defaultApp.open]).toEqual([true, false])
+    const fourth = await launch()
+    expect(fourth.state.defaultApp).toMatchObject({ open: true, offered: true })
+    fourth.defaultAppNotNow()
+    expect(offer.loadDefaultAppOffer().notBefore).toBeGreaterThan(Date.now() + 13 * DAY)
+    expect((await launch()).state.defaultApp.open).toBe(false)
+    expect(offer.loadDefaultAppOffer().launches).toBe(5)
+    const f = await launch()
+    f.defaultAppNeverAsk()
+    expect(
+      offer.shouldOfferDefaultApp(offer.loadDefaultAppOffer(), false, Date.now() + 100 * DAY),
+    ).toBe(false)
+  })
+
+  it.each([
+    [{ launches: 3, neverAsk: false, notBefore: 0 }, false, 0, true],
+    [{ launches: 3, neverAsk: false, notBefore: 0 }, null, 0, true],
+    [{ launches: 3, neverAsk: false, notBefore: 0 }, true, 0, false],
+    [{ launches: 2, neverAsk: false, notBefore: 0 }, false, 0, false],
+    [{ launches: 9, neverAsk: true, notBefore: 0 }, false, 0, false],
+    [{ launches: 9, neverAsk: false, notBefore: 10 }, false, 9, false],
+    [{ launches: 9, neverAsk: false, notBefore: 10 }, false, 10, true],
+  ])('record %j, isDefault %s, at %s: offer %s', (record, isDefault, now, expected) => {
+    expect(offer.shouldOfferDefaultApp(record, isDefault, now)).toBe(expected)
+  })
+
+  it('reads a stored text that is not JSON as the defaults', () => {
+    localStorage.setItem('Vellumo_default_app_offer', 'not json{')
+    expect(offer.loadDefaultAppOffer()).toEqual({ launches: 0, neverAsk: false, notBefore: 0 })
+    localStorage.setItem('Vellumo_default_app_offer', '{"launches":4}')
+    expect(offer.loadDefaultAppOffer()).toEqual({ launches: 4, neverAsk: false, notBefore: 0 })
+  })
+
+  it('the menu opens the dialog unasked-style, with a general status when the query fails', async () => {
+    answers.default_pdf_app_status = new Error('gone')
+    const f = createWindowFeatures(useAppStore(), t)
+    f.actions['default-app']()
+    await vi.waitFor(() => expect(f.state.defaultApp.open).toBe(true))
+    expect(f.state.defaultApp).toMatchObject({
+      offered: false,
+      status: { kind: 'other', isDefault: null, canSet: false },
+    })
+  })
+})
+
+describe('the update check', () => {
+  const newer = {
+    current_version: '2.5.0',
+    latest_version: '2.5.1',
+    update_available: true,
+    download_url: 'https://x',
+    notes: '',
+    managed_externally: false,
+    is_linux: true,
+    via_repo: false,
+  }
+
+  it('runs 3 s after start-up, and stays silent for a version put off', async () => {
+    vi.useFakeTimers()
+    answers.check_for_updates = newer
+    const f = createWindowFeatures(useAppStore(), t)
+    await f.afterPendingFiles()
+    await vi.advanceTimersByTimeAsync(2999)
+    expect(calls.some(([n]) => n === 'check_for_updates')).toBe(false)
+    await vi.advanceTimersByTimeAsync(1)
+    expect(f.state.update).toMatchObject({
+      open: true,
+      details: { latestVersion: '2.5.1', isLinux: true },
+    })
+    f.updateRemindLater()
+    expect(localStorage.getItem('Vellumo_update_dismissed_version')).toBe('2.5.1')
+
+    const again = createWindowFeatures(useAppStore(), t)
+    await again.afterPendingFiles()
+    await vi.advanceTimersByTimeAsync(3000)
+    expect(again.state.update.open).toBe(false)
+    again.actions['check-for-updates']()
+    await vi.advanceTimersByTimeAsync(0)
+    expect(again.state.update.open).toBe(true)
+    vi.useRealTimers()
+  })
+
+  it.each([
+    [{ ...newer, update_available: false }, 'app.updates.upToDate {"version":"2.5.0"}'],
+    [{ ...newer, managed_externally: true }, 'app.updates.managedExternally'],
+    [new Error('offline'), 'app.updates.checkFailed'],
+  ])('the menu reports %j, the automatic check says nothing', async (answer, text) => {
+    vi.spyOn(console, 'error').mockImplementation(() => {})
+    answers.check_for_updates = answer
+    const f = createWindowFeatures(useAppStore(), t)
+    f.actions['check-for-updates']()
+    await vi.waitFor(() => expect(messages()).toEqual([text]))
+    calls.length = 0
+    vi.useFakeTimers()
+    await f.afterPendingFiles()
+    await vi.advanceTimersByTimeAsync(3000)
+    vi.useRealTimers()
+    expect(messages()).toEqual([])
+  })
+})
+
+describe('the diagnostic log notice', () => {
+  it('shows the command line that records a run when nothing is recorded', async () => {
+    answers.diagnostics_path = ['/home/u/.local/share/vellumo/diagnostics.log', false]
+    const f = createWindowFeatures(useAppStore(), t)
+    f.actions['diagnostic-log']()
+    await vi.waitFor(() => expect(messages()).toHaveLength(1))
+    expect(messages()[0]).toBe(
+      'diagnostics.notRecording {"path":"/home/u/.local/share/vellumo/diagnostics.log","command":"VELLUMO_DIAGNOSTICS=1 vellumo"}',
+    )
+  })
+})
