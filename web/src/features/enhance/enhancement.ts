@@ -9,8 +9,6 @@ export interface EnhancementSettings {
   darken: number
 }
 
-export const LAST_ENHANCEMENT_KEY = 'Vellumo_last_enhancement'
-
 export function defaultEnhancement(): EnhancementSettings {
   return { background: 25, darken: 30 }
 }
@@ -79,26 +77,6 @@ export function autoEnhancement(samples: ArrayLike<number>): EnhancementSettings
   const exponent = relative <= 0.25 ? 1 : clamp(Math.log(0.25) / Math.log(relative), 1, 8)
   const darken = roundHalfUp(((exponent - 1) / 7) * 100)
   return { background: clamp(background, 0, 100), darken: clamp(darken, 0, 100) }
-}
-
-/** The last settings used, from local storage; the defaults when unreadable. */
-export function loadLastEnhancement(): EnhancementSettings {
-  try {
-    const v = JSON.parse(localStorage.getItem(LAST_ENHANCEMENT_KEY) ?? 'null')
-    if (v && typeof v.background === 'number' && typeof v.darken === 'number')
-      return { background: v.background, darken: v.darken }
-  } catch {
-    // Unreadable: the defaults.
-  }
-  return defaultEnhancement()
-}
-
-export function storeLastEnhancement(s: EnhancementSettings): void {
-  try {
-    localStorage.setItem(LAST_ENHANCEMENT_KEY, JSON.stringify(s))
-  } catch {
-    // A refused write only forgets the last settings.
-  }
 }
 
 /** Luminance (0 to 1) of every pixel of a picture scaled to at most 600 px wide. */
