@@ -43,9 +43,16 @@ def test_ctrl_p_prints_the_pages_through_the_print_dialog(cups_printer, app_env,
                 time.sleep(0.5)
             return found
         out = wait_until(printed, 60)
-        time.sleep(1)  # cups-pdf writes the file in place
-        text = subprocess.run(["pdftotext", str(out[0]), "-"], capture_output=True, text=True).stdout
-        assert [w for w in ("First", "Second", "Third") if w in text] == ["First", "Second", "Third"]
+        time.sleep(3)  # cups-pdf writes the file in place
+        pages = subprocess.run(["qpdf", "--show-npages", str(out[0])], capture_output=True, text=True)
+        assert pages.stdout.strip() == "3"
+        # cups-pdf turns text into Type 3 glyphs: the pages are read back by
+        # rendering them (pdftoppm) and recognising the words (Tesseract).
+        subprocess.run(["pdftoppm", "-r", "100", "-png", str(out[0]), str(tmp_path / "printed")],
+                       check=True, capture_output=True)
+        words = [subprocess.run(["tesseract", str(png), "-"], capture_output=True, text=True).stdout.strip()
+                 for png in sorted(tmp_path.glob("printed-*.png"))]
+        assert words == ["First", "Second", "Third"]
     finally:
         app.close()
 
