@@ -87,3 +87,38 @@ def test_bates_signature_and_password_dialogs_from_the_menu(app_env, tmp_path):
         assert app.execute("return document.activeElement?.dataset.testid") == "encrypt-password"
     finally:
         app.close()
+
+
+def test_compare_and_enhancement_in_the_real_window(app_env, tmp_path):
+    from test_main_road import type_path_and_accept
+    mine = make_pdf(tmp_path / "mine.pdf", [(612, 792, "Same"), (612, 792, "Mine")])
+    other = make_pdf(tmp_path / "other.pdf", [(612, 792, "Same"), (612, 792, "Other"), (612, 792, "Extra")])
+    app = start(app_env, str(mine))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+
+        # Enhancement: the switch puts the filter on the page pictures only.
+        choose(app, "view", "enhanceFaintWriting")
+        click(app, "[data-testid=enhance-on]")
+        filter_id = app.wait_for("return document.querySelector('filter[id^=enhance-]')?.id")
+        shown = app.execute("return getComputedStyle(document.querySelector('img.pdf-page-canvas')).filter")
+        assert f"#{filter_id}" in shown
+        assert app.execute("return document.querySelector('filter feFuncR').getAttribute('tableValues')"
+                           ".split(' ')[16]") == "0.1764"
+        click(app, "[data-testid=floating-close]")
+
+        # Comparison: page 1 identical, page 2 differs, page 3 only in the other file.
+        choose(app, "tools", "compareDocuments")
+        click(app, "[data-testid=compare-pick]")
+        type_path_and_accept(app_env, wait_for_window(app_env, "Open"), str(other))
+        badge = "return document.querySelector('[data-testid=compare-badge]')?.textContent"
+        assert app.wait_for(badge, 30) == "Identical"
+        click(app, "[data-testid=compare-window] .toolbar button:last-of-type")
+        assert app.wait_for(f"const t = {badge[7:]}; return t && t !== 'Identical' ? t : null", 30).endswith(
+            "region(s) differ")
+        click(app, "[data-testid=compare-window] .toolbar button:last-of-type")
+        assert app.wait_for(f"const t = {badge[7:]}; return t && t.startsWith('Only') ? t : null", 30) == \
+            "Only in the other document"
+    finally:
+        app.close()
