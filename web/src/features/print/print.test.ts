@@ -144,3 +144,30 @@ describe("the program's own print dialog", () => {
     expect((await PDFDocument.load(job.data as Uint8Array)).getPageCount()).toBe(2)
   })
 })
+
+describe('a long printable copy', () => {
+  it('shows its progress, and Cancel drops the copy and releases the prepared job', async () => {
+    portal = (name) =>
+      name === 'prepare_print_portal' ? { cancelled: false, fallback: false, pages: [] } : null
+    const { store } = await mountTools(pagesPdf(2))
+    const { createPrintFlow } = await import('./printFlow')
+    let release!: () => void
+    const slowCopy = () =>
+      new Promise<Uint8Array>((resolve) => (release = () => resolve(new Uint8Array([1]))))
+    const flow = createPrintFlow(
+      { store, t: (k) => k, flushTextEditing: () => {} },
+      slowCopy,
+      () => true,
+    )
+    flow.printDocument()
+    await until(() => flow.state.progress, 3000)
+    flow.cancel()
+    release()
+    await until(() => !flow.state.busy)
+    expect(calls.map((c) => c.name).filter((n) => n.includes('portal'))).toEqual([
+      'prepare_print_portal',
+      'cancel_print_portal',
+    ])
+    expect(messages()).toEqual([])
+  })
+})
