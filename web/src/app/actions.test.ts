@@ -14,6 +14,7 @@ vi.mock('../ipc', () => ({
 const { createActionDispatcher } = await import('./actions')
 const { useAppStore } = await import('../store/app')
 const { provideFeature } = await import('./pendingFeatures')
+const { registerAction } = await import('./featureActions')
 const { createInterfaceI18n } = await import('../i18n')
 const i18n = createInterfaceI18n('en').global
 const t = (key: string, params?: Record<string, unknown>) =>
@@ -157,6 +158,14 @@ describe('small actions of the hub', () => {
     expect(hub.handles('print')).toBe(true)
     withdraw()
     expect(hub.handles('print')).toBe(false)
+    // A feature folder's action registered after the hub was made.
+    const compress = vi.fn()
+    const unregister = registerAction('compress', compress)
+    expect(hub.handles('compress')).toBe(true)
+    expect(hub.dispatch('compress', 7)).toBe(true)
+    expect(compress).toHaveBeenCalledWith(7)
+    unregister()
+    expect(hub.handles('compress')).toBe(false)
   })
 })
 
