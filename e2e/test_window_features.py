@@ -118,9 +118,13 @@ def test_menu_shortcuts_in_the_real_window(app_env, tmp_path):
         # Help → About shows the version the back end answers.
         choose(app, "help", "aboutVellumo")
         app.wait_for("return document.querySelector('[data-testid=about-version]')?.textContent === 'Version 2.5.0'")
-        # An entry whose feature is not there yet is disabled and says why.
+        # An entry whose feature is not there yet is disabled and says why; one
+        # that has landed (printing) is enabled.
         click(app, "[data-menu=file]")
         assert app.execute("const b = document.querySelector('[data-item=print]');"
+                           "return [b.getAttribute('aria-disabled'), b.title]") == ["false", ""]
+        click(app, "[data-menu=tools]")
+        assert app.execute("const b = document.querySelector('[data-item=checkAccessibility]');"
                            "return [b.getAttribute('aria-disabled'), b.title]") == \
             ["true", "Not available in this version yet"]
     finally:

@@ -42,6 +42,8 @@ DEBIAN_PACKAGES=(
   libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui libreoffice-draw-nogui
   # the office sharing tests: the save order under strace, Argon2 hashes made by another tool
   strace argon2
+  # a throw-away NSS database for the signatures checked against pdfsig; xmllint
+  libnss3-tools libxml2-utils
 )
 
 missing=()

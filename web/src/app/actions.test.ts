@@ -11,7 +11,7 @@ vi.mock('../ipc', () => ({
   }),
 }))
 
-const { createActionDispatcher } = await import('./actions')
+const { createActionDispatcher, registerActions } = await import('./actions')
 const { useAppStore } = await import('../store/app')
 const { provideFeature } = await import('./pendingFeatures')
 const { createInterfaceI18n } = await import('../i18n')
@@ -157,6 +157,14 @@ describe('small actions of the hub', () => {
     expect(hub.handles('print')).toBe(true)
     withdraw()
     expect(hub.handles('print')).toBe(false)
+    // A feature folder's action registered after the hub was made.
+    const compress = vi.fn()
+    const unregister = registerActions({ compress })
+    expect(hub.handles('compress')).toBe(true)
+    expect(hub.dispatch('compress', 7)).toBe(true)
+    expect(compress).toHaveBeenCalledWith(7)
+    unregister()
+    expect(hub.handles('compress')).toBe(false)
   })
 })
 

@@ -10,7 +10,7 @@
  * `handles` tells the menu bar which actions run something, so that it shows the
  * others disabled. Features add their actions through `more` or `registerActions`.
  */
-import { ref } from 'vue'
+import { shallowReactive } from 'vue'
 import { xfaGuard } from '../shell/messages'
 import type { AppStore } from '../store/app'
 import { stepZoom } from '../viewer/zoom'
@@ -19,10 +19,10 @@ import { isPendingFeature, isProvided, runPendingFeature } from './pendingFeatur
 
 type ActionHandler = (arg?: unknown) => void
 
-// Actions of features that plug into the hub (each feature folder registers its own).
-const registered = new Map<string, ActionHandler>()
-// Counts registrations, so that what reads `handles` (the menu bar) follows them.
-const registryChanges = ref(0)
+// Actions of features that plug into the hub (each feature folder registers its
+// own). Reactive, so that the menu's enabled entries follow registrations made
+// after it was drawn.
+const registered = shallowReactive(new Map<string, ActionHandler>())
 
 /**
  * Registers a feature's actions under their menu ids; answers the function
@@ -30,11 +30,9 @@ const registryChanges = ref(0)
  */
 export function registerActions(actions: Record<string, ActionHandler>): () => void {
   for (const [name, run] of Object.entries(actions)) registered.set(name, run)
-  registryChanges.value++
   return () => {
     for (const [name, run] of Object.entries(actions))
       if (registered.get(name) === run) registered.delete(name)
-    registryChanges.value++
   }
 }
 
@@ -148,7 +146,6 @@ export function createActionDispatcher(ctx: ActionContext) {
 
   /** Whether an action names something the program does. */
   function handles(action: string): boolean {
-    void registryChanges.value // the menu follows features that register later
     return (
       Object.hasOwn(table, action) ||
       registered.has(action) ||

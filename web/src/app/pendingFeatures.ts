@@ -7,7 +7,7 @@
  * The names are the hub's action names (menu bar events, shortcuts, welcome
  * screen); `images-to-pdf` takes the pictures chosen or dropped.
  */
-import { ref } from 'vue'
+import { shallowReactive } from 'vue'
 import { showInfo } from '../shell/messages'
 
 export const PENDING_FEATURES = {
@@ -24,17 +24,14 @@ export type PendingFeature = keyof typeof PENDING_FEATURES
 type Translate = (key: string, params?: Record<string, unknown>) => string
 type Run = (arg?: unknown) => void
 
-const provided = new Map<PendingFeature, Run>()
-// Counts changes, so that what asks `isProvided` (the menu bar) follows them.
-const changes = ref(0)
+// Reactive, so that what asks `isProvided` (the menu bar) follows it.
+const provided = shallowReactive(new Map<PendingFeature, Run>())
 
 /** Wires a feature that has landed to its action; answers the undo of that. */
 export function provideFeature(name: PendingFeature, run: Run): () => void {
   provided.set(name, run)
-  changes.value++
   return () => {
     if (provided.get(name) === run) provided.delete(name)
-    changes.value++
   }
 }
 
@@ -44,7 +41,6 @@ export function isPendingFeature(name: string): name is PendingFeature {
 
 /** Whether a feature has landed and provided its entry. */
 export function isProvided(name: PendingFeature): boolean {
-  void changes.value
   return provided.has(name)
 }
 

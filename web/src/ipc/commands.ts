@@ -433,3 +433,62 @@ export async function compressPdf(
   })
   return { data: toBytes(r.data), report: r.report }
 }
+
+export function isGhostscriptAvailable(): Promise<boolean> {
+  return invoke<boolean>('is_ghostscript_available')
+}
+
+export type PdfaLevel = '1b' | '2b' | '3b'
+
+/** The document converted to PDF/A by Ghostscript. */
+export async function convertToPdfa(data: Uint8Array, conformance: PdfaLevel): Promise<Uint8Array> {
+  const reply = await invoke<{ data: unknown }>('convert_to_pdfa', {
+    data,
+    options: { conformance },
+  })
+  return toBytes(reply.data)
+}
+
+// Printing.
+
+export interface PrinterEntry {
+  name: string
+  is_default: boolean
+  description: string
+}
+
+export function listPrinters(): Promise<PrinterEntry[]> {
+  return invoke('list_printers')
+}
+
+export async function printPdf(
+  data: Uint8Array,
+  printer: string | null,
+  copies: number,
+): Promise<void> {
+  await invoke('print_pdf', { data, printer, copies })
+}
+
+export interface PrintPortalAnswer {
+  cancelled: boolean
+  fallback: boolean
+  pages: number[]
+}
+
+/** Shows the desktop's print dialog; open page ranges end at `pageCount`. */
+export function preparePrintPortal(pageCount: number): Promise<PrintPortalAnswer> {
+  return invoke('prepare_print_portal', { pageCount })
+}
+
+/** The prepared job's pages, as the portal commands take them (Base64 text). */
+export async function finishPrintPortal(data: Uint8Array): Promise<void> {
+  await invoke('finish_print_portal', { data })
+}
+
+export async function printPdfPortal(data: Uint8Array): Promise<void> {
+  await invoke('print_pdf_portal', { data })
+}
+
+export async function cancelPrintPortal(): Promise<void> {
+  await invoke('cancel_print_portal')
+}

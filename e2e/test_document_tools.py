@@ -1,0 +1,124 @@
+"""The document tools in the real window: printing with Ctrl+P through the GTK
+print dialog to a cups-pdf printer (one dialog for two presses), and the Bates,
+signature and password dialogs opened from the menu bar as a user would."""
+import base64
+import subprocess
+import time
+
+from conftest import start, wait_for_window, wait_until, xdotool
+from test_main_road import key, make_pdf, open_through_prompts, wait_for_picture
+from test_window_features import choose, click, store
+
+
+def windows_named(env, title):
+    return xdotool(env, "search", "--name", f"^{title}$", check=False).split()
+
+
+def document_bytes(app):
+    text = app.execute_async(
+        "const done = arguments[0]; const s = document.querySelector('#root').__vue_app__"
+        ".config.globalProperties.$pinia.state.value.app; const d = s.documents[0].data;"
+        "let b = ''; for (let i = 0; i < d.length; i += 32768) b += String.fromCharCode(...d.subarray(i, i + 32768));"
+        "done(btoa(b));")
+    return base64.b64decode(text)
+
+
+def test_ctrl_p_prints_the_pages_through_the_print_dialog(cups_printer, app_env, tmp_path):
+    pdf = make_pdf(tmp_path / "three.pdf", [(612, 792, "First"), (612, 792, "Second"), (612, 792, "Third")])
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        key(app, "p", ctrlKey=True)
+        window = wait_for_window(app_env, "Print")
+        key(app, "p", ctrlKey=True)
+        time.sleep(1)
+        assert len(windows_named(app_env, "Print")) == 1
+        xdotool(app_env, "windowfocus", "--sync", window)
+
+        def printed():
+            found = list(cups_printer.glob("*.pdf"))
+            if not found and windows_named(app_env, "Print"):
+                xdotool(app_env, "key", "--window", window, "Return", check=False)
+                time.sleep(0.5)
+            return found
+        out = wait_until(printed, 60)
+        time.sleep(3)  # cups-pdf writes the file in place
+        pages = subprocess.run(["qpdf", "--show-npages", str(out[0])], capture_output=True, text=True)
+        assert pages.stdout.strip() == "3"
+        # cups-pdf turns text into Type 3 glyphs: the pages are read back by
+        # rendering them (pdftoppm) and recognising the words (Tesseract).
+        subprocess.run(["pdftoppm", "-r", "100", "-png", str(out[0]), str(tmp_path / "printed")],
+                       check=True, capture_output=True)
+        words = [subprocess.run(["tesseract", str(png), "-"], capture_output=True, text=True).stdout.strip()
+                 for png in sorted(tmp_path.glob("printed-*.png"))]
+        assert words == ["First", "Second", "Third"]
+    finally:
+        app.close()
+
+
+def test_bates_signature_and_password_dialogs_from_the_menu(app_env, tmp_path):
+    pdf = make_pdf(tmp_path / "minutes.pdf", [(612, 792, "Minutes"), (792, 612, "Annex")])
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        choose(app, "tools", "batesNumbering")
+        app.wait_for("return !!document.querySelector('[data-testid=bates-modal]')")
+        app.execute("const i = document.querySelector('[data-testid=bates-prefix]'); i.value = 'ΑΡ-';"
+                    "i.dispatchEvent(new Event('input'))")
+        assert app.execute("return document.querySelector('[data-testid=bates-preview]').textContent") \
+            == "ΑΡ-000001 … ΑΡ-000002"
+        click(app, "[data-testid=bates-apply]")
+        app.wait_for("return !document.querySelector('[data-testid=bates-modal]')", 30)
+        assert store(app, "s.app.documents[0].isModified")
+        (tmp_path / "out.pdf").write_bytes(document_bytes(app))
+        text = subprocess.run(["pdftotext", str(tmp_path / "out.pdf"), "-"], capture_output=True, text=True).stdout
+        assert "ΑΡ-000001" in text and "ΑΡ-000002" in text
+
+        choose(app, "tools", "digitalSignature")
+        app.wait_for("return document.querySelector('[data-testid=sign-none]')?.textContent"
+                     " === 'No certificate signatures found.'", 30)
+        key(app, "Escape")
+        app.wait_for("return !document.querySelector('[data-testid=signature-modal]')")
+
+        choose(app, "file", "saveWithPassword")
+        app.wait_for("return !!document.querySelector('[data-testid=encrypt-password]')", 30)
+        assert app.execute("return document.activeElement?.dataset.testid") == "encrypt-password"
+    finally:
+        app.close()
+
+
+def test_compare_and_enhancement_in_the_real_window(app_env, tmp_path):
+    from test_main_road import type_path_and_accept
+    mine = make_pdf(tmp_path / "mine.pdf", [(612, 792, "Same"), (612, 792, "Mine")])
+    other = make_pdf(tmp_path / "other.pdf", [(612, 792, "Same"), (612, 792, "Other"), (612, 792, "Extra")])
+    app = start(app_env, str(mine))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+
+        # Enhancement: the switch puts the filter on the page pictures only.
+        choose(app, "view", "enhanceFaintWriting")
+        click(app, "[data-testid=enhance-on]")
+        filter_id = app.wait_for("return document.querySelector('filter[id^=enhance-]')?.id")
+        shown = app.execute("return getComputedStyle(document.querySelector('img.pdf-page-canvas')).filter")
+        assert f"#{filter_id}" in shown
+        assert app.execute("return document.querySelector('filter feFuncR').getAttribute('tableValues')"
+                           ".split(' ')[16]") == "0.1764"
+        click(app, "[data-testid=floating-close]")
+
+        # Comparison: page 1 identical, page 2 differs, page 3 only in the other file.
+        choose(app, "tools", "compareDocuments")
+        click(app, "[data-testid=compare-pick]")
+        type_path_and_accept(app_env, wait_for_window(app_env, "Open"), str(other))
+        badge = "return document.querySelector('[data-testid=compare-badge]')?.textContent"
+        assert app.wait_for(badge, 30) == "Identical"
+        click(app, "[data-testid=compare-window] .toolbar button:last-of-type")
+        assert app.wait_for(f"const t = {badge[7:]}; return t && t !== 'Identical' ? t : null", 30).endswith(
+            "region(s) differ")
+        click(app, "[data-testid=compare-window] .toolbar button:last-of-type")
+        assert app.wait_for(f"const t = {badge[7:]}; return t && t.startsWith('Only') ? t : null", 30) == \
+            "Only in the other document"
+    finally:
+        app.close()

@@ -1,0 +1,254 @@
+/**
+ * Personal details and the cautious matching of form fields to them: a field
+ * is matched by the words of its tooltip, its name or its printed label;
+ * fields about someone else are left alone; values are proposed, and only
+ * empty fields whose value fits are ticked in advance. Plain TypeScript.
+ *
+ * The details stay in local storage on this computer.
+ */
+
+export const DETAIL_KEYS = [
+  'honorific',
+  'givenName',
+  'middleName',
+  'familyName',
+  'dateOfBirth',
+  'email',
+  'phone',
+  'mobile',
+  'address1',
+  'address2',
+  'city',
+  'state',
+  'postcode',
+  'country',
+  'organisation',
+  'jobTitle',
+] as const
+export type DetailKey = (typeof DETAIL_KEYS)[number]
+export type DateFormat = 'DD/MM/YYYY' | 'MM/DD/YYYY' | 'YYYY-MM-DD'
+export const DATE_FORMATS: DateFormat[] = ['DD/MM/YYYY', 'MM/DD/YYYY', 'YYYY-MM-DD']
+
+export type MyDetails = Partial<Record<DetailKey, string>> & { dateFormat?: DateFormat }
+
+export const MY_DETAILS_KEY = 'Vellumo_my_details'
+
+export interface AutofillField {
+  name: string
+  tooltip?: string
+  label?: string
+  pageIndex: number
+  maxLength?: number
+  value: string
+}
+
+export interface AutofillProposal {
+  field: AutofillField
+  key: DetailKey | 'fullName'
+  value: string
+  describedAs: string
+  tooLong: boolean
+  suggested: boolean
+}
+
+export interface AutofillFill {
+  name: string
+  pageIndex: number
+  value: string
+}
+
+export function loadMyDetails(): MyDetails {
+  try {
+    const v = JSON.parse(localStorage.getItem(MY_DETAILS_KEY) ?? 'null')
+    if (v && typeof v === 'object') {
+      const out: MyDetails = {}
+      for (const k of DETAIL_KEYS) if (typeof v[k] === 'string') out[k] = v[k]
+      if (DATE_FORMATS.includes(v.dateFormat)) out.dateFormat = v.dateFormat
+      return out
+    }
+  } catch {
+    // Unreadable details count as none.
+  }
+  return {}
+}
+
+export function saveMyDetails(details: MyDetails): void {
+  try {
+    localStorage.setItem(MY_DETAILS_KEY, JSON.stringify(details))
+  } catch {
+    // Not stored: the details are used for this time only.
+  }
+}
+
+export function detailsEmpty(details: MyDetails): boolean {
+  return DETAIL_KEYS.every((k) => !(details[k] ?? '').trim())
+}
+
+export function defaultDateFormat(language: string): DateFormat {
+  const l = language.toLowerCase()
+  if (['en-us', 'en-ph', 'fil'].some((p) => l.startsWith(p))) return 'MM/DD/YYYY'
+  if (['ja', 'zh', 'ko', 'sv', 'lt', 'hu'].some((p) => l.startsWith(p))) return 'YYYY-MM-DD'
+  return 'DD/MM/YYYY'
+}
+
+const OTHER_PERSON = new Set(
+  'partner spouse husband wife child children dependant dependent son daughter doctor gp witness referee parent mother father guardian nominee agent representative emergency kin beneficiary carer caree landlord payee joint interpreter executor trustee deceased previou former maiden other signature sign office official staff'.split(
+    ' ',
+  ),
+)
+const FILLER = new Set(['text', 'field', 'textfield', 'fill', 'box', 'undefined', 'untitled'])
+
+/** The words of a field text, as the rules compare them. */
+export function wordsOf(text: string): string[] {
+  return text
+    .replace(/([a-z])([A-Z])/g, '$1 $2')
+    .replace(/([A-Za-z])(\d)/g, '$1 $2')
+    .toLowerCase()
+    .replace(/['’]s\b/g, '')
+    .split(/[^a-z0-9]+/)
+    .filter(Boolean)
+    .map((w) => (w.length > 3 && w.endsWith('s') && !w.endsWith('ss') ? w.slice(0, -1) : w))
+}
+
+type Rule = {
+  key: DetailKey | 'fullName'
+  patterns: string[][]
+  exclude?: string[]
+  alone?: boolean
+}
+const p = (...alternatives: string[]) => alternatives.map((a) => a.split('+'))
+const RULES: Rule[] = [
+  {
+    key: 'dateOfBirth',
+    patterns: p('date+birth', 'dob', 'birthdate', 'born'),
+    exclude: ['place', 'country', 'town', 'city'],
+  },
+  { key: 'email', patterns: p('email', 'e+mail') },
+  { key: 'mobile', patterns: p('mobile', 'cell', 'cellphone') },
+  {
+    key: 'phone',
+    patterns: p('phone', 'telephone', 'tel', 'contact+number', 'daytime+number'),
+    exclude: ['fax'],
+  },
+  { key: 'postcode', patterns: p('postcode', 'post+code', 'postal+code', 'zip', 'zipcode') },
+  { key: 'address2', patterns: p('address+2', 'address+line+2', 'addr+2') },
+  { key: 'city', patterns: p('city', 'town', 'suburb', 'locality'), exclude: ['birth'] },
+  {
+    key: 'state',
+    patterns: p('state', 'province', 'region', 'county'),
+    exclude: ['marital', 'birth'],
+  },
+  { key: 'country', patterns: p('country'), exclude: ['birth', 'citizenship', 'origin'] },
+  {
+    key: 'address1',
+    patterns: p('address', 'street', 'addr', 'address+1', 'address+line+1'),
+    exclude: ['email', 'web', 'ip'],
+  },
+  {
+    key: 'givenName',
+    patterns: p('first+name', 'given+name', 'forename', 'fname', 'firstname', 'givenname'),
+  },
+  { key: 'middleName', patterns: p('middle+name', 'middlename', 'middle+initial') },
+  {
+    key: 'familyName',
+    patterns: p('last+name', 'family+name', 'surname', 'lname', 'lastname', 'familyname'),
+  },
+  {
+    key: 'organisation',
+    patterns: p('company', 'organisation', 'organization', 'employer', 'business+name'),
+    exclude: ['number', 'abn', 'acn', 'address'],
+  },
+  { key: 'jobTitle', patterns: p('occupation', 'job+title', 'position'), exclude: ['number'] },
+  { key: 'honorific', patterns: p('title', 'salutation'), alone: true },
+  {
+    key: 'fullName',
+    patterns: p('full+name', 'name'),
+    exclude:
+      'company organisation organization business file user bank account employer street product course school scheme plan fund trading institution branch card'.split(
+        ' ',
+      ),
+  },
+]
+
+const aboutSomeoneElse = (words: string[]) => words.some((w) => OTHER_PERSON.has(w))
+
+/** The detail a field text asks for, or null. */
+export function matchText(text: string): DetailKey | 'fullName' | null {
+  const words = wordsOf(text)
+  if (!words.length || aboutSomeoneElse(words)) return null
+  if (words.every((w) => /^\d+$/.test(w) || FILLER.has(w))) return null
+  const has = new Set(words)
+  for (const rule of RULES) {
+    if (rule.exclude?.some((w) => has.has(w))) continue
+    if (rule.alone && words.length !== 1) continue
+    if (rule.patterns.some((pattern) => pattern.every((w) => has.has(w)))) return rule.key
+  }
+  return null
+}
+
+function dateHint(text: string): DateFormat | null {
+  const t = text.toUpperCase().replace(/\s+/g, '')
+  if (/YYYY[-/.]?MM[-/.]?DD/.test(t)) return 'YYYY-MM-DD'
+  if (/MM[-/.]?DD[-/.]?YY(YY)?/.test(t)) return 'MM/DD/YYYY'
+  if (/DD[-/.]?MM[-/.]?YY(YY)?/.test(t)) return 'DD/MM/YYYY'
+  return null
+}
+
+function writeDate(stored: string, format: DateFormat): string {
+  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(stored)
+  if (!m) return stored
+  const [, y, mo, d] = m
+  return format === 'YYYY-MM-DD'
+    ? `${y}-${mo}-${d}`
+    : format === 'MM/DD/YYYY'
+      ? `${mo}/${d}/${y}`
+      : `${d}/${mo}/${y}`
+}
+
+/** What the details propose for the fields (first widget of each name only). */
+export function proposals(fields: AutofillField[], details: MyDetails): AutofillProposal[] {
+  const seen = new Set<string>()
+  const out: AutofillProposal[] = []
+  for (const field of fields) {
+    if (seen.has(field.name)) continue
+    seen.add(field.name)
+    if (field.tooltip && aboutSomeoneElse(wordsOf(field.tooltip))) continue
+    let key: DetailKey | 'fullName' | null = null
+    let describedAs = ''
+    for (const text of [field.tooltip, field.name, field.label]) {
+      if (!text?.trim()) continue
+      key = matchText(text)
+      if (key) {
+        describedAs = text.trim()
+        break
+      }
+    }
+    if (!key) continue
+    let value =
+      key === 'fullName'
+        ? [details.givenName, details.middleName, details.familyName]
+            .map((v) => (v ?? '').trim())
+            .filter(Boolean)
+            .join(' ')
+        : (details[key] ?? '').trim()
+    if (!value) continue
+    const max = field.maxLength
+    if (key === 'dateOfBirth') {
+      const hint = dateHint([field.tooltip, field.label, field.name].filter(Boolean).join(''))
+      value = writeDate(value, hint ?? details.dateFormat ?? 'DD/MM/YYYY')
+      if (max && value.length > max) value = value.replace(/\D/g, '')
+    }
+    if ((key === 'phone' || key === 'mobile') && max && value.length > max)
+      value = value.replace(/[^\d+]/g, '')
+    const tooLong = !!max && value.length > max
+    out.push({
+      field,
+      key,
+      value,
+      describedAs,
+      tooLong,
+      suggested: !field.value.trim() && !tooLong,
+    })
+  }
+  return out
+}

@@ -1,0 +1,35 @@
+/**
+ * The real back end for the document tools' tests: one command run by
+ * `vellumo-invoke` from the native build (`VELLUMO_BUILD_DIR`, else
+ * ../build), its byte arguments passed as files. `available` is false until
+ * the native build has been made (the full test run builds it first).
+ */
+import { execFileSync } from 'node:child_process'
+import { existsSync, readFileSync, writeFileSync } from 'node:fs'
+import { join, resolve } from 'node:path'
+import { tempFolder } from '../testing/pdfTools'
+
+const program = join(
+  process.env.VELLUMO_BUILD_DIR ?? resolve(import.meta.dirname, '../../../build'),
+  'vellumo-invoke',
+)
+
+export const available = existsSync(program)
+
+/** Runs `name`; byte-array arguments go as files, the reply's bytes come back. */
+export function invokeForBytes(name: string, args: Record<string, unknown>): Uint8Array {
+  const dir = tempFolder()
+  const json: Record<string, unknown> = {}
+  const extra: string[] = []
+  for (const [key, value] of Object.entries(args)) {
+    if (value instanceof Uint8Array) {
+      writeFileSync(join(dir, key), value)
+      extra.push('--bytes', `${key}=${join(dir, key)}`)
+    } else json[key] = value
+  }
+  execFileSync(program, [name, JSON.stringify(json), ...extra, '--out', join(dir, 'out')], {
+    stdio: 'pipe',
+    maxBuffer: 64 * 1024 * 1024,
+  })
+  return new Uint8Array(readFileSync(join(dir, 'out')))
+}

@@ -1,0 +1,50 @@
+/** The headers and footers dialog's work for the hub: opening it and applying it with undo. */
+import { reactive } from 'vue'
+import { extractPDFMetadata } from '../../document'
+import { errorText, showError, xfaGuard } from '../../shell/messages'
+import { changeDocument } from '../contentChange'
+import type { ToolContext } from '../context'
+import {
+  applyHeaderFooter,
+  type HeaderFooterContext,
+  type HeaderFooterSettings,
+} from './headerFooterService'
+
+export function createHeaderFooterFlow(ctx: ToolContext) {
+  const state = reactive({ open: false, applying: false, title: '' })
+
+  async function open(): Promise<void> {
+    const doc = ctx.store.activeDocument
+    if (!doc?.data || xfaGuard(doc)) return
+    let title = ''
+    try {
+      title = (await extractPDFMetadata(doc.data)).title?.trim() ?? ''
+    } catch (err) {
+      console.warn('Could not read the document title:', err)
+    }
+    state.title = title || doc.name.replace(/\.pdf$/i, '')
+    state.open = true
+  }
+
+  async function apply(
+    settings: HeaderFooterSettings,
+    context: HeaderFooterContext,
+  ): Promise<void> {
+    const doc = ctx.store.activeDocument
+    if (!doc?.data || state.applying) return
+    state.applying = true
+    try {
+      await changeDocument(ctx, doc, 'history.headerFooter', (bytes) =>
+        applyHeaderFooter(bytes, settings, context),
+      )
+      state.open = false
+    } catch (err) {
+      console.error('Headers and footers failed:', err)
+      showError(ctx.t('headerFooter.error', { error: errorText(err) }))
+    } finally {
+      state.applying = false
+    }
+  }
+
+  return { state, open: () => void open(), apply, close: () => (state.open = false) }
+}

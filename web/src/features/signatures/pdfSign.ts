@@ -1,0 +1,512 @@
+/**
+ * Signing a PDF with a PKCS#12 certificate file and checking the certificate
+ * signatures a PDF carries. Loaded on first use; holds no state.
+ *
+ * Checking is strict about what was signed: the ByteRange must be four
+ * non-negative integers starting at 0, in order, whose gap is exactly this
+ * dictionary's /Contents string; a signature over less than the whole file
+ * has its own status; MD5 is refused and SHA-1 reported as weak. Trust in the
+ * signer's certificate is not examined.
+ */
+import forge from 'node-forge'
+import {
+  PDFArray,
+  PDFDict,
+  PDFDocument,
+  PDFHexString,
+  PDFName,
+  PDFNumber,
+  PDFRef,
+  PDFString,
+  rgb,
+  type PDFFont,
+  type PDFPage,
+} from 'pdf-lib'
+import { loadPdfDocument } from '../../document/pdfLoader'
+import { pageViewBox } from '../../document/geometry'
+import { embedFieldFont } from '../../document/fonts'
+import {
+  DIGEST_OID,
+  SignatureError,
+  certificateNames,
+  createDigest,
+  fromBinary,
+  hashRanges,
+  useCertificateIssuer,
+  readCertificateFile,
+  readSignedData,
+  toBinary,
+  verifyRsa,
+} from './cms'
+
+export { SignatureError } from './cms'
+
+export interface SignOptions {
+  p12Data: Uint8Array
+  password: string
+  reason?: string
+  location?: string
+  /** 1-based page of the visible stamp; absent for none. */
+  visiblePage?: number
+}
+
+/**
+ * What a check found: `intact` (unchanged since signing; identity not
+ * verified), `partial` (unchanged, but later changes follow unsigned),
+ * `weakDigest` (SHA-1), `refusedDigest` (MD5), `modified`, `badSignature`,
+ * `error`.
+ */
+export type SignatureStatus =
+  'intact' | 'partial' | 'weakDigest' | 'refusedDigest' | 'modified' | 'badSignature' | 'error'
+
+export interface SignatureCheck {
+  fieldName: string
+  signerName: string
+  issuer: string
+  signedAt?: Date
+  reason?: string
+  digestIntact: boolean
+  signatureValid: boolean
+  coversWholeDocument: boolean
+  digestAlgorithm?: string
+  status: SignatureStatus
+  /** Catalogue key (below `sign.errors`) of a failure while checking. */
+  errorCode?: string
+  /** English text of that failure, for the console. */
+  error?: string
+}
+
+export const RESERVED_BYTES = 8192
+const PLACEHOLDER_DIGITS = RESERVED_BYTES * 2
+const BYTE_RANGE_PLACEHOLDER = 9999999999
+
+const latin1 = new TextDecoder('latin1')
+
+/** A PDF date string in UTC: D:YYYYMMDDHHmmSSZ. */
+export function pdfDate(date: Date): string {
+  const p = (n: number) => String(n).padStart(2, '0')
+  return `D:${date.getUTCFullYear()}${p(date.getUTCMonth() + 1)}${p(date.getUTCDate())}${p(
+    date.getUTCHours(),
+  )}${p(date.getUTCMinutes())}${p(date.getUTCSeconds())}Z`
+}
+
+/** A PDF text string: a literal with escapes when printable ASCII, else UTF-16BE hex. */
+export function pdfText(text: string): PDFString | PDFHexString {
+  if (/^[\x20-\x7e]*$/.test(text)) return PDFString.of(text.replace(/[\\()]/g, (c) => '\\' + c))
+  return PDFHexString.fromText(text)
+}
+
+function fieldNames(doc: PDFDocument): Set<string> {
+  const names = new Set<string>()
+  try {
+    for (const f of doc.getForm().getFields()) names.add(f.getName())
+  } catch (err) {
+    console.warn('Could not list the form fields:', err)
+  }
+  return names
+}
+
+function wrap(font: PDFFont, text: string, size: number, width: number): string[] {
+  const lines: string[] = []
+  let line = ''
+  for (const word of text.split(/\s+/).filter(Boolean)) {
+    const next = line ? `${line} ${word}` : word
+    if (line && font.widthOfTextAtSize(next, size) > width) {
+      lines.push(line)
+      line = word
+    } else line = next
+  }
+  if (line) lines.push(line)
+  return lines
+}
+
+/** Draws the stamp in the lower right of the page's visible box. */
+async function drawStamp(
+  doc: PDFDocument,
+  page: PDFPage,
+  signerName: string,
+  now: Date,
+): Promise<void> {
+  const view = pageViewBox(page)
+  const heading = `Digitally signed by ${signerName}`
+  const font = await embedFieldFont(doc, [heading])
+  const x = Math.max(view.left, view.right - 224)
+  const y = view.bottom + 24
+  page.drawRectangle({
+    x,
+    y,
+    width: 200,
+    height: 44,
+    borderWidth: 1,
+    borderColor: rgb(0.2, 0.4, 0.7),
+    color: rgb(0.95, 0.97, 1),
+  })
+  const lines = wrap(font, heading, 9, 184)
+  lines.slice(0, 2).forEach((text, i) =>
+    page.drawText(text, {
+      x: x + 8,
+      y: y + 28 - i * 10,
+      size: 9,
+      font,
+      color: rgb(0.1, 0.2, 0.45),
+    }),
+  )
+  page.drawText(now.toISOString().replace('T', ' ').slice(0, 19), {
+    x: x + 8,
+    y: y + 6,
+    size: 8,
+    font,
+    color: rgb(0.3, 0.3, 0.3),
+  })
+}
+
+/** Adds the signature field and its dictionary; answers the dictionary's reference. */
+async function prepareDocument(
+  bytes: Uint8Array,
+  options: SignOptions,
+  signerName: string,
+  now: Date,
+): Promise<{ doc: PDFDocument; sigRef: PDFRef }> {
+  const doc = await loadPdfDocument(bytes)
+  const pages = doc.getPages()
+  if (!pages.length) throw new SignatureError('noPages', 'The document has no pages')
+  const stampPage =
+    options.visiblePage !== undefined &&
+    options.visiblePage >= 1 &&
+    options.visiblePage <= pages.length
+      ? pages[options.visiblePage - 1]
+      : null
+  if (stampPage) await drawStamp(doc, stampPage, signerName, now)
+  const ctx = doc.context
+  const sig = ctx.obj({})
+  sig.set(PDFName.of('Type'), PDFName.of('Sig'))
+  sig.set(PDFName.of('Filter'), PDFName.of('Adobe.PPKLite'))
+  sig.set(PDFName.of('SubFilter'), PDFName.of('adbe.pkcs7.detached'))
+  sig.set(
+    PDFName.of('ByteRange'),
+    ctx.obj([0, BYTE_RANGE_PLACEHOLDER, BYTE_RANGE_PLACEHOLDER, BYTE_RANGE_PLACEHOLDER]),
+  )
+  sig.set(PDFName.of('Contents'), PDFHexString.of('0'.repeat(PLACEHOLDER_DIGITS)))
+  sig.set(PDFName.of('M'), PDFString.of(pdfDate(now)))
+  if (options.reason) sig.set(PDFName.of('Reason'), pdfText(options.reason))
+  if (options.location) sig.set(PDFName.of('Location'), pdfText(options.location))
+  sig.set(PDFName.of('Name'), pdfText(signerName))
+  const sigRef = ctx.register(sig)
+
+  const taken = fieldNames(doc)
+  let n = 1
+  while (taken.has(`Signature${n}`)) n++
+  const page = stampPage ?? pages[0]
+  const widget = ctx.obj({
+    Type: 'Annot',
+    Subtype: 'Widget',
+    FT: 'Sig',
+    Rect: [0, 0, 0, 0],
+    F: 132,
+  })
+  widget.set(PDFName.of('V'), sigRef)
+  widget.set(PDFName.of('T'), pdfText(`Signature${n}`))
+  widget.set(PDFName.of('P'), page.ref)
+  const widgetRef = ctx.register(widget)
+  let annots = page.node.lookupMaybe(PDFName.of('Annots'), PDFArray)
+  if (!annots) {
+    annots = ctx.obj([])
+    page.node.set(PDFName.of('Annots'), annots)
+  }
+  annots.push(widgetRef)
+  let acroForm = doc.catalog.lookupMaybe(PDFName.of('AcroForm'), PDFDict)
+  if (!acroForm) {
+    acroForm = ctx.obj({})
+    doc.catalog.set(PDFName.of('AcroForm'), ctx.register(acroForm))
+  }
+  let fields = acroForm.lookupMaybe(PDFName.of('Fields'), PDFArray)
+  if (!fields) {
+    fields = ctx.obj([])
+    acroForm.set(PDFName.of('Fields'), fields)
+  }
+  fields.push(widgetRef)
+  acroForm.set(PDFName.of('SigFlags'), PDFNumber.of(3))
+  return { doc, sigRef }
+}
+
+function indexOfAll(text: string, needle: string): number[] {
+  const at: number[] = []
+  for (let i = text.indexOf(needle); i >= 0; i = text.indexOf(needle, i + 1)) at.push(i)
+  return at
+}
+
+/** Where the object `ref` is written: from its "N G obj" to its "endobj". */
+function objectSpan(text: string, ref: PDFRef): [number, number] | null {
+  const head = new RegExp(`(^|[\\r\\n\\s])${ref.objectNumber} ${ref.generationNumber} obj\\b`, 'g')
+  const found = [...text.matchAll(head)]
+  if (found.length !== 1) return null
+  const start = found[0].index! + found[0][1].length
+  const end = text.indexOf('endobj', start)
+  return end < 0 ? null : [start, end]
+}
+
+/**
+ * Signs the document: the bytes as `savePDF` wrote them, with a signature
+ * field, an optional stamp and a detached PKCS#7 signature (SHA-256) over
+ * everything but the signature itself. Fails with a `SignatureError`.
+ */
+export async function signPdf(bytes: Uint8Array, options: SignOptions): Promise<Uint8Array> {
+  const identity = readCertificateFile(options.p12Data, options.password)
+  const now = new Date()
+  const { doc, sigRef } = await prepareDocument(bytes, options, identity.signerName, now)
+  const out = await doc.save({ useObjectStreams: false, updateFieldAppearances: false })
+  const text = latin1.decode(out)
+
+  const placeholder = `<${'0'.repeat(PLACEHOLDER_DIGITS)}>`
+  const places = indexOfAll(text, placeholder)
+  if (places.length === 0)
+    throw new SignatureError('placeholder', 'Signature placeholder not found')
+  // A second copy elsewhere (a decoy in the document) would let the signed
+  // ranges leave other bytes out; both places must be this dictionary's.
+  const span = objectSpan(text, sigRef)
+  if (places.length !== 1 || !span || places[0] < span[0] || places[0] > span[1])
+    throw new SignatureError('placeholder', 'Signature placeholder is not unique')
+  const start = places[0]
+  const end = start + placeholder.length
+
+  const dictText = text.slice(span[0], span[1])
+  const brAt = dictText.indexOf('/ByteRange')
+  if (brAt < 0 || dictText.indexOf('/ByteRange', brAt + 1) >= 0)
+    throw new SignatureError('byteRange', 'ByteRange not found')
+  const open = dictText.indexOf('[', brAt)
+  const close = dictText.indexOf(']', open)
+  if (open < 0 || close < 0) throw new SignatureError('byteRange', 'ByteRange not found')
+  const ranges: [number, number][] = [
+    [0, start],
+    [end, out.length - end],
+  ]
+  const arrayText = dictText.slice(open, close + 1)
+  let written = `[${ranges.flat().join(' ')}`
+  if (written.length + 1 > arrayText.length)
+    throw new SignatureError('byteRange', 'ByteRange does not fit placeholder')
+  written = written.padEnd(arrayText.length - 1, ' ') + ']'
+  out.set(new TextEncoder().encode(written), span[0] + open)
+
+  const hash = hashRanges('sha256', out, ranges)
+  const p7 = forge.pkcs7.createSignedData()
+  // The content is only hashed by forge; a detached signature does not carry it.
+  p7.content = forge.util.createBuffer(rangesBinary(out, ranges))
+  for (const cert of identity.certificates) p7.addCertificate(cert)
+  p7.addSigner({
+    key: identity.key as never,
+    certificate: identity.certificates[0],
+    digestAlgorithm: DIGEST_OID.sha256,
+    authenticatedAttributes: [
+      { type: forge.pki.oids.contentType, value: forge.pki.oids.data },
+      { type: forge.pki.oids.messageDigest },
+      { type: forge.pki.oids.signingTime, value: now as never },
+    ],
+  })
+  p7.sign({ detached: true })
+  const container = p7.toAsn1()
+  useCertificateIssuer(container, identity.certificates[0])
+  const der = forge.asn1.toDer(container).getBytes()
+  // forge hashed the same ranges; a mismatch would mean a wrong signature.
+  const info = readSignedData(fromBinary(der))
+  if (info.messageDigest !== hash) throw new SignatureError('internal', 'Signature digest mismatch')
+  if (der.length > RESERVED_BYTES)
+    throw new SignatureError('tooLarge', 'Signature container exceeds the reserved space')
+  out.set(new TextEncoder().encode(forge.util.bytesToHex(der)), start + 1)
+  return out
+}
+
+function rangesBinary(bytes: Uint8Array, ranges: ReadonlyArray<readonly [number, number]>): string {
+  return ranges.map(([s, l]) => toBinary(bytes.subarray(s, s + l))).join('')
+}
+
+// ---------------------------------------------------------------- checking
+
+class CheckFailure extends Error {
+  constructor(
+    readonly code: string,
+    message: string,
+  ) {
+    super(message)
+  }
+}
+
+function parsePdfDate(text: string): Date | undefined {
+  const m = /^D:(\d{4})(\d{2})?(\d{2})?(\d{2})?(\d{2})?(\d{2})?(Z|[+-]\d{2}'?\d{2}'?)?/.exec(text)
+  if (!m) return undefined
+  const [, y, mo = '01', d = '01', h = '00', mi = '00', s = '00', tz] = m
+  let offset = 0
+  if (tz && tz !== 'Z') {
+    const sign = tz[0] === '-' ? -1 : 1
+    const digits = tz.replace(/[^0-9]/g, '')
+    offset = sign * (Number(digits.slice(0, 2)) * 60 + Number(digits.slice(2, 4) || '0'))
+  }
+  const ms = Date.UTC(+y, +mo - 1, +d, +h, +mi, +s) - offset * 60000
+  return Number.isNaN(ms) ? undefined : new Date(ms)
+}
+
+function textOf(value: unknown): string | undefined {
+  if (value instanceof PDFString || value instanceof PDFHexString) return value.decodeText()
+  return undefined
+}
+
+/**
+ * The signed ranges of a ByteRange, checked strictly: four non-negative
+ * integers, starting at 0, in order, within the file (else "Invalid
+ * ByteRange"). `gapIsContents` tells whether the bytes left out are exactly
+ * this dictionary's /Contents string (`contentsBytes`, as decoded); when they
+ * are not, something other than the signature was left unsigned.
+ */
+export function checkByteRange(
+  values: number[],
+  file: Uint8Array,
+  contentsBytes: Uint8Array,
+  contentsIsHex: boolean,
+): { ranges: [number, number][]; gapIsContents: boolean } {
+  if (values.length !== 4 || !values.every((v) => Number.isSafeInteger(v) && v >= 0))
+    throw new CheckFailure('byteRange', 'Invalid ByteRange')
+  const [a, b, c, d] = values
+  if (a !== 0 || c <= b || c + d > file.length)
+    throw new CheckFailure('byteRange', 'Invalid ByteRange')
+  const ranges: [number, number][] = [
+    [a, b],
+    [c, d],
+  ]
+  const gap = file.subarray(b, c)
+  let gapIsContents = false
+  if (contentsIsHex) {
+    if (gap[0] === 0x3c && gap[gap.length - 1] === 0x3e) {
+      const hex = latin1.decode(gap.subarray(1, gap.length - 1))
+      gapIsContents =
+        /^[0-9A-Fa-f]*$/.test(hex) &&
+        hex.length === contentsBytes.length * 2 &&
+        contentsBytes.every((byte, i) => parseInt(hex.slice(i * 2, i * 2 + 2), 16) === byte)
+    }
+  } else
+    gapIsContents =
+      gap[0] === 0x28 && gap[gap.length - 1] === 0x29 && gap.length >= contentsBytes.length + 2
+  return { ranges, gapIsContents }
+}
+
+function coversFile(file: Uint8Array, end: number): boolean {
+  // Only an end-of-line may follow the signed bytes.
+  if (file.length - end > 2) return false
+  for (let i = end; i < file.length; i++) if (file[i] !== 0x0a && file[i] !== 0x0d) return false
+  return true
+}
+
+async function checkOne(sig: PDFDict, file: Uint8Array, check: SignatureCheck): Promise<void> {
+  const contents = sig.get(PDFName.of('Contents'))
+  const byteRange = sig.lookup(PDFName.of('ByteRange'))
+  if (!contents || !(byteRange instanceof PDFArray) || byteRange.size() !== 4)
+    throw new CheckFailure('malformed', 'Malformed signature dictionary')
+  const values = byteRange.asArray().map((v) => (v instanceof PDFNumber ? v.asNumber() : NaN))
+  let contentsBytes: Uint8Array
+  let isHex = false
+  if (contents instanceof PDFHexString) {
+    contentsBytes = contents.asBytes()
+    isHex = true
+  } else if (contents instanceof PDFString) contentsBytes = contents.asBytes()
+  else throw new CheckFailure('contentsEncoding', 'Unsupported Contents encoding')
+  const { ranges, gapIsContents } = checkByteRange(values, file, contentsBytes, isHex)
+  check.coversWholeDocument = coversFile(file, ranges[1][0] + ranges[1][1])
+
+  let info
+  try {
+    info = readSignedData(contentsBytes)
+  } catch (err) {
+    throw new CheckFailure('container', err instanceof Error ? err.message : String(err))
+  }
+  if (info.signer) {
+    check.signerName = info.signer.subjectName
+    check.issuer = info.signer.issuerName
+  }
+  if (!info.digest) throw new CheckFailure('digestUnknown', `Unsupported digest ${info.digestOid}`)
+  check.digestAlgorithm = info.digest.toUpperCase().replace(/^SHA/, 'SHA-')
+  // Bytes other than this signature were left out: not what was signed.
+  if (!gapIsContents) return
+  const hash = hashRanges(info.digest, file, ranges)
+  const key = info.signer?.cert?.publicKey as forge.pki.rsa.PublicKey | undefined
+  if (info.signedAttrs) {
+    check.digestIntact = info.messageDigest === hash
+    if (key) {
+      const set = forge.asn1.create(
+        forge.asn1.Class.UNIVERSAL,
+        forge.asn1.Type.SET,
+        true,
+        info.signedAttrs.value as forge.asn1.Asn1[],
+      )
+      const md = createDigest(info.digest)
+      md.update(forge.asn1.toDer(set).getBytes())
+      check.signatureValid = verifyRsa(key, info.digestOid, md.digest().getBytes(), info.signature)
+    }
+  } else {
+    check.digestIntact = true
+    if (key) check.signatureValid = verifyRsa(key, info.digestOid, hash, info.signature)
+  }
+  if (!check.digestIntact) return
+  if (!info.signer)
+    throw new CheckFailure('noSigner', 'The signer certificate is not in the signature')
+  if (!key) throw new CheckFailure('rsaOnly', 'Only RSA signatures can be checked')
+}
+
+function statusOf(check: SignatureCheck): SignatureStatus {
+  if (check.error !== undefined) return 'error'
+  if (!check.digestIntact) return 'modified'
+  if (!check.signatureValid) return 'badSignature'
+  if (check.digestAlgorithm === 'MD5') return 'refusedDigest'
+  if (!check.coversWholeDocument) return 'partial'
+  if (check.digestAlgorithm === 'SHA-1') return 'weakDigest'
+  return 'intact'
+}
+
+/**
+ * Checks every signed signature field, in the order of the AcroForm's Fields
+ * array; an empty list when the bytes do not load or have no Fields.
+ */
+export async function validateSignatures(bytes: Uint8Array): Promise<SignatureCheck[]> {
+  let doc: PDFDocument
+  try {
+    doc = await loadPdfDocument(bytes, { updateMetadata: false, ignoreEncryption: true })
+  } catch {
+    return []
+  }
+  const fields = doc.catalog
+    .lookupMaybe(PDFName.of('AcroForm'), PDFDict)
+    ?.lookupMaybe(PDFName.of('Fields'), PDFArray)
+  if (!fields) return []
+  const checks: SignatureCheck[] = []
+  for (let i = 0; i < fields.size(); i++) {
+    const field = fields.lookup(i)
+    if (!(field instanceof PDFDict)) continue
+    const ft = field.get(PDFName.of('FT'))
+    if (!(ft instanceof PDFName) || ft.decodeText() !== 'Sig') continue
+    const v = field.lookup(PDFName.of('V'))
+    if (!v) continue
+    const check: SignatureCheck = {
+      fieldName: textOf(field.lookup(PDFName.of('T'))) ?? `Signature ${i + 1}`,
+      signerName: 'Unknown',
+      issuer: 'Unknown',
+      digestIntact: false,
+      signatureValid: false,
+      coversWholeDocument: false,
+      status: 'error',
+    }
+    try {
+      if (!(v instanceof PDFDict))
+        throw new CheckFailure('malformed', 'Malformed signature dictionary')
+      check.reason = textOf(v.lookup(PDFName.of('Reason')))
+      const m = v.lookup(PDFName.of('M'))
+      if (m instanceof PDFString || m instanceof PDFHexString)
+        check.signedAt = parsePdfDate(m.decodeText())
+      await checkOne(v, bytes, check)
+    } catch (err) {
+      check.error = err instanceof Error ? err.message : String(err)
+      check.errorCode = err instanceof CheckFailure ? err.code : 'unexpected'
+    }
+    check.status = statusOf(check)
+    checks.push(check)
+  }
+  return checks
+}
+
+export { certificateNames, toBinary }

@@ -1,0 +1,56 @@
+/**
+ * The digital signature dialog's work for the hub: opening it (XFA forms
+ * refused), and signing the active document into a saved copy. The signed
+ * copy never replaces the open document.
+ */
+import { reactive } from 'vue'
+import { savePDF } from '../../document'
+import { savePDFFile } from '../../files/fileService'
+import { showError, showInfo, xfaGuard } from '../../shell/messages'
+import { annotationsByPage } from '../../store/app'
+import { copyName, type ToolContext, type Translate } from '../context'
+import type { SignOptions } from './pdfSign'
+
+/** The catalogue text of a signing failure (its code picks the text). */
+export function signFailureText(err: unknown, t: Translate): string {
+  const code = (err as { code?: unknown })?.code
+  if (typeof code === 'string') {
+    const key = `sign.signErrors.${code}`
+    const text = t(key)
+    if (text !== key) return text
+  }
+  return t('sign.signErrors.unexpected')
+}
+
+export function createSignatureFlow(ctx: ToolContext) {
+  const state = reactive({ open: false, signing: false })
+
+  function open(): void {
+    const doc = ctx.store.activeDocument
+    if (!doc || xfaGuard(doc)) return
+    state.open = true
+  }
+
+  async function sign(options: SignOptions): Promise<void> {
+    const doc = ctx.store.activeDocument
+    if (!doc?.data || state.signing) return
+    state.signing = true
+    try {
+      ctx.flushTextEditing()
+      const bytes = await savePDF(doc.data, doc.pages, annotationsByPage(doc), doc.outline)
+      const { signPdf } = await import('./pdfSign')
+      const signed = await signPdf(bytes, options)
+      const path = await savePDFFile(signed, copyName(doc.name, '_signed.pdf'))
+      if (!path) return
+      state.open = false
+      showInfo(ctx.t('sign.success'))
+    } catch (err) {
+      console.error('Signing failed:', err)
+      showError(ctx.t('sign.error', { error: signFailureText(err, ctx.t) }))
+    } finally {
+      state.signing = false
+    }
+  }
+
+  return { state, open, sign, close: () => (state.open = false) }
+}
