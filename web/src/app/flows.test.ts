@@ -366,7 +366,7 @@ describe('files from outside the window', () => {
     handlers.set('get_pending_file', () => paths.shift() ?? null)
     handlers.set('read_pdf_file', (a) => files[String(a.path)])
     handlers.set('is_pdf_encrypted', (a) => {
-      const locked = a.data !== uint8ArrayToBase64(PDF)
+      const locked = a.data !== PDF
       return { encrypted: locked, needs_password: locked }
     })
     handlers.set('decrypt_pdf', (a) => {
@@ -375,7 +375,7 @@ describe('files from outside the window', () => {
       throw 'Incorrect password supplied'
     })
     handlers.set('scan_pdf_security', (a) =>
-      a.data === uint8ArrayToBase64(PDF) ? scriptReport : safe,
+      a.data === PDF ? scriptReport : safe,
     )
     await flows.openPendingFiles()
     // One prompt on screen; the others wait.
