@@ -1,3 +1,4 @@
+import layerTexts from './layers/de'
 import type { MessageSchema } from './en'
 import windowTexts from './window/de'
 
@@ -320,6 +321,7 @@ const de: MessageSchema = {
   },
   viewer: {
     pageAlt: 'Seite {page}',
+    ...layerTexts.viewer,
   },
   share: {
     checkout: {

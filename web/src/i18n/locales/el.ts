@@ -1,3 +1,4 @@
+import layerTexts from './layers/el'
 import type { MessageSchema } from './en'
 import windowTexts from './window/el'
 
@@ -318,6 +319,7 @@ const el: MessageSchema = {
   },
   viewer: {
     pageAlt: 'Σελίδα {page}',
+    ...layerTexts.viewer,
   },
   share: {
     checkout: {

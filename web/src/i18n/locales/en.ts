@@ -1,3 +1,4 @@
+import layerTexts from './layers/en'
 import windowTexts from './window/en'
 const en = {
   common: {
@@ -311,6 +312,7 @@ const en = {
   },
   viewer: {
     pageAlt: 'Page {page}',
+    ...layerTexts.viewer,
   },
   share: {
     checkout: {

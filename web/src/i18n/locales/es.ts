@@ -1,3 +1,4 @@
+import layerTexts from './layers/es'
 import type { MessageSchema } from './en'
 import windowTexts from './window/es'
 
@@ -317,6 +318,7 @@ const es: MessageSchema = {
   },
   viewer: {
     pageAlt: 'Página {page}',
+    ...layerTexts.viewer,
   },
   share: {
     checkout: {

@@ -1,3 +1,4 @@
+import layerTexts from './layers/fr'
 import type { MessageSchema } from './en'
 import windowTexts from './window/fr'
 
@@ -320,6 +321,7 @@ const fr: MessageSchema = {
   },
   viewer: {
     pageAlt: 'Page {page}',
+    ...layerTexts.viewer,
   },
   share: {
     checkout: {

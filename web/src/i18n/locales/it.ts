@@ -1,3 +1,4 @@
+import layerTexts from './layers/it'
 import type { MessageSchema } from './en'
 import windowTexts from './window/it'
 
@@ -317,6 +318,7 @@ const it: MessageSchema = {
   },
   viewer: {
     pageAlt: 'Pagina {page}',
+    ...layerTexts.viewer,
   },
   share: {
     checkout: {

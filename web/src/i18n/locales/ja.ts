@@ -1,3 +1,4 @@
+import layerTexts from './layers/ja'
 import type { MessageSchema } from './en'
 import windowTexts from './window/ja'
 
@@ -314,6 +315,7 @@ const ja: MessageSchema = {
   },
   viewer: {
     pageAlt: '{page} ページ',
+    ...layerTexts.viewer,
   },
   share: {
     checkout: {

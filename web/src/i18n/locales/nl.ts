@@ -1,3 +1,4 @@
+import layerTexts from './layers/nl'
 import type { MessageSchema } from './en'
 import windowTexts from './window/nl'
 
@@ -317,6 +318,7 @@ const nl: MessageSchema = {
   },
   viewer: {
     pageAlt: 'Pagina {page}',
+    ...layerTexts.viewer,
   },
   share: {
     checkout: {

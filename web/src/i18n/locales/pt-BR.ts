@@ -1,3 +1,4 @@
+import layerTexts from './layers/pt-BR'
 import type { MessageSchema } from './en'
 import windowTexts from './window/pt-BR'
 
@@ -317,6 +318,7 @@ const ptBR: MessageSchema = {
   },
   viewer: {
     pageAlt: 'Página {page}',
+    ...layerTexts.viewer,
   },
   share: {
     checkout: {

@@ -1,0 +1,20 @@
+/**
+ * Texts of the viewer's layers: the text context menu, copying and links.
+ * Each language's catalogue spreads its own copy into its sections.
+ */
+const layerTexts = {
+  viewer: {
+    selectedText: 'Ausgewählter Text',
+    edit: 'Bearbeiten',
+    editTextHint: 'Durch ein bearbeitbares Textfeld ersetzen',
+    editParagraph: 'Ganzen Absatz bearbeiten',
+    editParagraphHint:
+      'Ersetzt den ganzen Absatz, sodass Ihr Text neu umbricht, statt über den Rand hinauszulaufen.',
+    commentAction: 'Kommentar',
+    commentActionHint: 'Eine Kommentarnotiz hinzufügen',
+    copyToClipboard: 'In die Zwischenablage kopieren',
+    notYet: 'In dieser Version von Vellumo noch nicht verfügbar.',
+  },
+}
+
+export default layerTexts

@@ -1,0 +1,20 @@
+/**
+ * Texts of the viewer's layers: the text context menu, copying and links.
+ * Each language's catalogue spreads its own copy into its sections.
+ */
+const layerTexts = {
+  viewer: {
+    selectedText: 'Selected Text',
+    edit: 'Edit',
+    editTextHint: 'Replace with editable text field',
+    editParagraph: 'Edit Whole Paragraph',
+    editParagraphHint:
+      'Replaces the whole paragraph, so what you type re-wraps instead of running past the margin.',
+    commentAction: 'Comment',
+    commentActionHint: 'Add a comment note',
+    copyToClipboard: 'Copy to Clipboard',
+    notYet: 'Not available yet in this version of Vellumo.',
+  },
+}
+
+export default layerTexts

@@ -1,0 +1,20 @@
+/**
+ * Texts of the viewer's layers: the text context menu, copying and links.
+ * Each language's catalogue spreads its own copy into its sections.
+ */
+const layerTexts = {
+  viewer: {
+    selectedText: 'Texto seleccionado',
+    edit: 'Editar',
+    editTextHint: 'Reemplazar por un campo de texto editable',
+    editParagraph: 'Editar el párrafo entero',
+    editParagraphHint:
+      'Reemplaza el párrafo entero, de modo que lo que escriba se reajuste en lugar de pasar del margen.',
+    commentAction: 'Comentario',
+    commentActionHint: 'Añadir una nota de comentario',
+    copyToClipboard: 'Copiar al portapapeles',
+    notYet: 'Aún no disponible en esta versión de Vellumo.',
+  },
+}
+
+export default layerTexts

@@ -1,0 +1,19 @@
+/**
+ * Texts of the viewer's layers: the text context menu, copying and links.
+ * Each language's catalogue spreads its own copy into its sections.
+ */
+const layerTexts = {
+  viewer: {
+    selectedText: '選択したテキスト',
+    edit: '編集',
+    editTextHint: '編集可能なテキストフィールドに置き換える',
+    editParagraph: '段落全体を編集',
+    editParagraphHint: '段落全体を置き換えるので、入力した文字は余白をはみ出さずに折り返されます。',
+    commentAction: 'コメント',
+    commentActionHint: 'コメントメモを追加',
+    copyToClipboard: 'クリップボードにコピー',
+    notYet: 'このバージョンの Vellumo ではまだ利用できません。',
+  },
+}
+
+export default layerTexts

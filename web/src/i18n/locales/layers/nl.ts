@@ -1,0 +1,20 @@
+/**
+ * Texts of the viewer's layers: the text context menu, copying and links.
+ * Each language's catalogue spreads its own copy into its sections.
+ */
+const layerTexts = {
+  viewer: {
+    selectedText: 'Geselecteerde tekst',
+    edit: 'Bewerken',
+    editTextHint: 'Vervangen door een bewerkbaar tekstveld',
+    editParagraph: 'Hele alinea bewerken',
+    editParagraphHint:
+      'Vervangt de hele alinea, zodat wat u typt opnieuw afbreekt in plaats van over de marge te lopen.',
+    commentAction: 'Opmerking',
+    commentActionHint: 'Een opmerking toevoegen',
+    copyToClipboard: 'Naar klembord kopiëren',
+    notYet: 'Nog niet beschikbaar in deze versie van Vellumo.',
+  },
+}
+
+export default layerTexts

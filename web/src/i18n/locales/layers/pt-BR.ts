@@ -1,0 +1,20 @@
+/**
+ * Texts of the viewer's layers: the text context menu, copying and links.
+ * Each language's catalogue spreads its own copy into its sections.
+ */
+const layerTexts = {
+  viewer: {
+    selectedText: 'Texto selecionado',
+    edit: 'Editar',
+    editTextHint: 'Substituir por um campo de texto editável',
+    editParagraph: 'Editar o parágrafo inteiro',
+    editParagraphHint:
+      'Substitui o parágrafo inteiro, para que o que você digitar se reorganize em vez de passar da margem.',
+    commentAction: 'Comentário',
+    commentActionHint: 'Adicionar uma nota de comentário',
+    copyToClipboard: 'Copiar para a área de transferência',
+    notYet: 'Ainda não disponível nesta versão do Vellumo.',
+  },
+}
+
+export default layerTexts
