@@ -204,7 +204,11 @@ export function findLineAt<T extends LineBox>(
     )
     if (line) {
       const t = Math.max(10, line.height)
-      if (y >= line.y - t && y <= line.y + line.height + t) return line
+      const inside = (l: T) => y >= l.y && y <= l.y + l.height
+      // The drag stays on its line in the margin around it, but not once the
+      // pointer is on the words of another line.
+      const onOther = !inside(line) && lines.some((l) => l !== line && inside(l))
+      if (!onOther && y >= line.y - t && y <= line.y + line.height + t) return line
     }
   }
   const candidates = lines.filter((l) => y >= l.y - 8 && y <= l.y + l.height + 8)

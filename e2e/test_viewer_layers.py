@@ -1,0 +1,179 @@
+"""The viewer's text layer and links in the real window, driven by the X
+pointer and keyboard (xdotool): a drag over two lines copied with Ctrl+C
+reaches the system clipboard as the lines pdftotext reads there, on pages
+turned 90, 180 and 270 degrees and on a page whose media box does not start
+at 0,0; the spans lie over the words poppler finds; and only a document's
+https link reaches the desktop's opener, the web view never navigating."""
+import re
+import subprocess
+import time
+
+import pytest
+
+from conftest import app_pid, start, wait_for_window, wait_until, xdotool
+from test_main_road import open_through_prompts, wait_for_picture
+
+LINES = ["Alpha beta gamma", "Delta epsilon zeta", "Eta theta iota"]
+
+
+def text_pdf(path):
+    """One letter page: three lines of 20 pt Helvetica, baselines at 700, 670, 640."""
+    ps = path.with_suffix(".ps")
+    body = " ".join(f"72 {700 - 30 * i} moveto ({line}) show" for i, line in enumerate(LINES))
+    ps.write_text("<< /PageSize [612 792] >> setpagedevice /Helvetica findfont 20 scalefont setfont "
+                  f"{body} showpage")
+    subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
+                    f"-sOutputFile={path}", str(ps)], check=True)
+    return path
+
+
+def edited_qdf(src, dst, edit):
+    """`src` in QDF form, changed by `edit` (text → text), made whole again by fix-qdf."""
+    qdf = dst.with_suffix(".qdf")
+    subprocess.run(["qpdf", "--qdf", "--object-streams=disable", str(src), str(qdf)], check=True)
+    text = edit(qdf.read_bytes().decode("latin-1"))
+    fixed = subprocess.run(["fix-qdf"], input=text.encode("latin-1"), capture_output=True, check=True)
+    dst.write_bytes(fixed.stdout)
+    return dst
+
+
+def variant(tmp_path, name):
+    base = text_pdf(tmp_path / "lines.pdf")
+    out = tmp_path / f"{name}.pdf"
+    if name == "plain":
+        return base, base
+    if name.startswith("turned"):
+        subprocess.run(["qpdf", f"--rotate=+{name[6:]}", str(base), str(out)], check=True)
+        return out, base
+    # A media box that starts below and left of 0,0.
+    return edited_qdf(base, out, lambda t: re.sub(
+        r"/MediaBox \[\s*0\s+0\s+612\s+792\s*\]", "/MediaBox [ -100 -50 512 742 ]", t)), None
+
+
+def window_of(app, env):
+    window = xdotool(env, "search", "--onlyvisible", "--pid", str(app_pid(app))).split()[0]
+    xdotool(env, "windowfocus", "--sync", window)
+    return window
+
+
+def calibrate(app, env, window):
+    """How far the web view's client area lies from the window's origin."""
+    app.execute("window.__moves = []; document.addEventListener('mousemove',"
+                " e => window.__moves.push([e.clientX, e.clientY]))")
+    xdotool(env, "mousemove", "--window", window, "300", "300")
+    xdotool(env, "mousemove", "--window", window, "301", "301")
+    cx, cy = wait_until(lambda: (app.execute("return window.__moves.at(-1)") or None), 10)
+    return 301 - cx, 301 - cy
+
+
+PAGE_JS = """
+const w = document.querySelector(".pdf-page-wrapper[data-page='1']");
+const frame = w.querySelector('.text-layer-frame');
+const r = w.getBoundingClientRect();
+const spans = [...frame.querySelectorAll('.text-layer-item')].map(s => {
+  const c = s.getBoundingClientRect();
+  return {text: s.textContent, left: parseFloat(s.style.left), top: parseFloat(s.style.top),
+          width: parseFloat(s.style.width), height: parseFloat(s.style.height),
+          client: [c.left - r.left, c.top - r.top, c.right - r.left, c.bottom - r.top]};
+});
+return {left: r.left, top: r.top, width: r.width, height: r.height,
+        fw: parseFloat(frame.style.width), fh: parseFloat(frame.style.height), spans};
+"""
+
+
+def to_display(rotation, fw, fh, x, y):
+    """A point of the unrotated frame (px) on the page as shown (px)."""
+    return {0: (x, y), 90: (fh - y, x), 180: (fw - x, fh - y), 270: (y, fw - x)}[rotation]
+
+
+def bbox_lines(pdf):
+    """Poppler's lines of page 1: (page width, [(text, xMin, yMin, xMax, yMax)])."""
+    html = subprocess.run(["pdftotext", "-f", "1", "-l", "1", "-bbox-layout", str(pdf), "-"],
+                          capture_output=True, text=True, check=True).stdout
+    size = re.search(r'<page width="([\d.]+)" height="([\d.]+)"', html)
+    width = max(float(size.group(1)), float(size.group(2)))
+    lines = []
+    for m in re.finditer(r'<line xMin="([\d.-]+)" yMin="([\d.-]+)" xMax="([\d.-]+)" yMax="([\d.-]+)">(.*?)</line>',
+                         html, re.S):
+        words = " ".join(re.findall(r">([^<]+)</word>", m.group(5)))
+        lines.append((words, *map(float, m.group(1, 2, 3, 4))))
+    return width, lines
+
+
+@pytest.mark.parametrize("name", ["plain", "turned90", "turned180", "turned270", "offset"])
+def test_drag_select_two_lines_and_copy(app_env, tmp_path, name):
+    pdf, unturned = variant(tmp_path, name)
+    rotation = int(name[6:]) if name.startswith("turned") else 0
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        app.wait_for("return document.querySelectorAll(\".pdf-page-wrapper[data-page='1'] .text-layer-item\").length >= 3", 30)
+        page = app.execute(PAGE_JS)
+        page_width, lines = bbox_lines(pdf)
+        # The longer side of the page as shown, in pixels, over the same in points.
+        zoom = max(page["width"], page["height"]) / page_width
+
+        # The spans lie over poppler's lines of words.
+        assert [l[0] for l in lines] == LINES
+        for text, x0, y0, x1, y1 in lines:
+            span = next(s for s in page["spans"] if s["text"] == text)
+            left, top, right, bottom = (v / zoom for v in span["client"])
+            along = (left, right, x0, x1) if rotation in (0, 180) else (top, bottom, y0, y1)
+            across = (top, bottom, y0, y1) if rotation in (0, 180) else (left, right, x0, x1)
+            assert abs(along[0] - along[2]) < 2.5 and abs(along[1] - along[3]) < 2.5, (text, span, lines)
+            assert abs((across[0] + across[1]) / 2 - (across[2] + across[3]) / 2) < 6, (text, span, lines)
+
+        window = window_of(app, app_env)
+        ox, oy = calibrate(app, app_env, window)
+        # The lines into view (on the turned pages they lie low on the page).
+        app.execute("[...document.querySelectorAll(\".pdf-page-wrapper[data-page='1'] .text-layer-item\")]"
+                    ".find(s => s.textContent === arguments[0]).scrollIntoView({block: 'center'})", LINES[1])
+        def settled():
+            a = app.execute(PAGE_JS)
+            time.sleep(0.3)
+            b = app.execute(PAGE_JS)
+            return b if a == b else None
+        page = wait_until(settled, 10)
+
+        def point(span, along):
+            x, y = to_display(rotation, page["fw"], page["fh"], span["left"] + along, span["top"] + span["height"] / 2)
+            return str(round(page["left"] + x + ox)), str(round(page["top"] + y + oy))
+
+        first = next(s for s in page["spans"] if s["text"] == LINES[0])
+        second = next(s for s in page["spans"] if s["text"] == LINES[1])
+        start_at = point(first, 1)
+        c = second["client"]
+        length = c[2] - c[0] if rotation in (0, 180) else c[3] - c[1]
+        end_at = point(second, length + 3)
+        xdotool(app_env, "mousemove", "--window", window, *start_at)
+        xdotool(app_env, "mousedown", "1")
+        for k in range(1, 6):
+            sx, sy = map(int, start_at)
+            ex, ey = map(int, end_at)
+            xdotool(app_env, "mousemove", "--window", window,
+                    str(sx + (ex - sx) * k // 5), str(sy + (ey - sy) * k // 5))
+            time.sleep(0.05)
+        xdotool(app_env, "mouseup", "1")
+        app.wait_for("return document.getSelection().toString().includes(arguments[0])", 10, "zeta")
+        xdotool(app_env, "key", "ctrl+c")
+
+        def clipboard():
+            done = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=app_env,
+                                  capture_output=True, text=True, timeout=10)
+            return done.stdout if done.returncode == 0 and done.stdout.strip() else None
+        copied = wait_until(clipboard, 10)
+
+        # What poppler reads in the region of those two lines (of the page as it was made).
+        source = unturned or pdf
+        region = ["-x", "60", "-y", "80", "-W", "400", "-H", "50"] if unturned else \
+                 ["-x", "160", "-y", "30", "-W", "400", "-H", "50"]
+        expected = subprocess.run(["pdftotext", "-f", "1", "-l", "1", *region, str(source), "-"],
+                                  capture_output=True, text=True, check=True).stdout
+        assert expected.strip() == "\n".join(LINES[:2])
+        assert copied.strip() == expected.strip()
+        # The copy is in the clipboard list too.
+        assert app.execute("return JSON.parse(localStorage.getItem('Vellumo_clipboard') || '[]')"
+                           ".some(c => c.content === arguments[0])", copied.strip())
+    finally:
+        app.close()
