@@ -177,3 +177,92 @@ def test_drag_select_two_lines_and_copy(app_env, tmp_path, name):
                            ".some(c => c.content === arguments[0])", copied.strip())
     finally:
         app.close()
+
+
+def links_pdf(tmp_path):
+    """Three web links over the three lines: https, javascript: and file:."""
+    base = text_pdf(tmp_path / "plain.pdf")
+    targets = [("https://example.org/ok", 690), ("javascript:alert(1)", 660), ("file:///etc/passwd", 630)]
+
+    def add_links(text):
+        text = text.replace("  /Type /Page\n>>", "  /Annots [ 11 0 R 12 0 R 13 0 R ]\n  /Type /Page\n>>", 1)
+        objs = "".join(
+            f"{11 + n} 0 obj\n<< /Type /Annot /Subtype /Link /Rect [ 72 {y} 240 {y + 22} ] /Border [ 0 0 0 ]"
+            f" /A << /S /URI /URI ({uri}) >> >>\nendobj\n\n" for n, (uri, y) in enumerate(targets))
+        return text.replace("\nxref\n", "\n" + objs + "xref\n", 1)
+    return edited_qdf(base, tmp_path / "links.pdf", add_links)
+
+
+def recording_opener(env, tmp_path):
+    """The desktop's handler of web and file addresses: writes each address it gets to a file."""
+    record = tmp_path / "opened.txt"
+    script = tmp_path / "record.sh"
+    script.write_text(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{record}"\n')
+    script.chmod(0o755)
+    apps = tmp_path / "home" / ".local" / "share" / "applications"
+    apps.mkdir(parents=True, exist_ok=True)
+    (apps / "recorder.desktop").write_text(
+        "[Desktop Entry]\nType=Application\nName=Recorder\n"
+        f"Exec={script} %u\nMimeType=x-scheme-handler/https;x-scheme-handler/http;x-scheme-handler/file;\n")
+    config = tmp_path / "home" / ".config"
+    config.mkdir(parents=True, exist_ok=True)
+    (config / "mimeapps.list").write_text(
+        "[Default Applications]\n" + "".join(
+            f"x-scheme-handler/{s}=recorder.desktop\n" for s in ("https", "http", "file")))
+    return record
+
+
+def test_only_the_https_link_reaches_the_opener(app_env, tmp_path):
+    pdf = links_pdf(tmp_path)
+    record = recording_opener(app_env, tmp_path)
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        app.wait_for("return document.querySelectorAll('.document-link').length >= 1", 30)
+        assert app.execute("return [...document.querySelectorAll('.document-link')].every(a => !a.hasAttribute('href'))")
+        window = window_of(app, app_env)
+        ox, oy = calibrate(app, app_env, window)
+        start_url = app.execute("return location.href")
+        wrapper = app.execute("const r = document.querySelector(\".pdf-page-wrapper[data-page='1']\")"
+                              ".getBoundingClientRect(); return [r.left, r.top, r.width]")
+        zoom = wrapper[2] / 612
+
+        def at(y_pdf):
+            return (str(round(wrapper[0] + 150 * zoom + ox)), str(round(wrapper[1] + (792 - y_pdf - 11) * zoom + oy)))
+
+        def answer_yes():
+            question = wait_for_window(app_env, "Open Link", 15)
+            xdotool(app_env, "windowfocus", "--sync", question)
+            xdotool(app_env, "key", "--clearmodifiers", "Right", "Return")
+            wait_until(lambda: not xdotool(app_env, "search", "--onlyvisible", "--name", "^Open Link$", check=False), 10)
+
+        # A left click and a middle click on each link.
+        for y in (690, 660, 630):
+            for button in ("1", "2"):
+                xdotool(app_env, "mousemove", "--window", window, *at(y))
+                xdotool(app_env, "click", button)
+                if y == 690:
+                    answer_yes()
+                else:
+                    time.sleep(0.5)
+                    assert not xdotool(app_env, "search", "--onlyvisible", "--name", "^Open Link$", check=False)
+        # Enter on the focused https link.
+        app.execute("document.querySelector('.document-link').focus()")
+        xdotool(app_env, "windowfocus", "--sync", window)
+        xdotool(app_env, "key", "Return")
+        answer_yes()
+        # A drag of the link drops no address anywhere: it only ends as a press.
+        xdotool(app_env, "mousemove", "--window", window, *at(690))
+        xdotool(app_env, "mousedown", "1")
+        x, y = at(400)
+        xdotool(app_env, "mousemove", "--window", window, x, y)
+        xdotool(app_env, "mouseup", "1")
+        time.sleep(0.5)
+
+        opened = wait_until(lambda: (record.read_text().split() if record.exists() else None), 10)
+        time.sleep(1)
+        assert record.read_text().split() == ["https://example.org/ok"] * 3
+        assert app.execute("return location.href") == start_url
+    finally:
+        app.close()
