@@ -266,3 +266,156 @@ def test_only_the_https_link_reaches_the_opener(app_env, tmp_path):
         assert app.execute("return location.href") == start_url
     finally:
         app.close()
+
+
+MAKE_STORED = """
+const [pdf64, done] = arguments;
+(async () => {
+  const core = await window.__vellumo.documentCore();
+  const bytes = Uint8Array.from(atob(pdf64), (c) => c.charCodeAt(0));
+  const doc = await core.loadPDFDocument(bytes, 'in.pdf', null);
+  const base = { pageNumber: 1, opacity: 1, content: '', fontSize: 14, fontFamily: 'Arial',
+                 strokeWidth: 2, fillStyle: 'solid', createdAt: new Date(), updatedAt: new Date() };
+  const records = [
+    { ...base, id: 'cover', type: 'rectangle', color: '#FFFFFF', locked: true, x: 60, y: 200, width: 200, height: 40 },
+    { ...base, id: 'box', type: 'rectangle', color: '#2196F3', x: 300, y: 300, width: 120, height: 60 },
+  ];
+  doc.pages[0].annotations = records;
+  const out = await core.savePDF(doc.data, doc.pages, new Map([[1, records]]), doc.outline);
+  let text = '';
+  for (let i = 0; i < out.length; i += 0x8000) text += String.fromCharCode(...out.subarray(i, i + 0x8000));
+  done({ pdf: btoa(text) });
+})().catch((e) => done({ error: String((e && e.stack) || e) }));
+"""
+
+RECORD_JS = """
+const el = document.querySelector(`[data-annotation-id="${arguments[0]}"]`);
+if (!el) return null;
+const w = el.closest('.pdf-page-wrapper').getBoundingClientRect();
+const r = el.getBoundingClientRect();
+return [r.left - w.left, r.top - w.top, r.width, r.height, w.left, w.top, w.width];
+"""
+
+
+def square_rect(pdf, name):
+    """The /Rect of the standard annotation the program wrote for record `name` on page 1."""
+    import json
+    data = json.loads(subprocess.run(["qpdf", "--json=2", "--json-key=qpdf", str(pdf)],
+                                     capture_output=True, text=True, check=True).stdout)
+    objects = data["qpdf"][1]
+    page = next(o["value"] for o in objects.values()
+                if isinstance(o.get("value"), dict) and o["value"].get("/Type") == "/Page")
+    for ref in page.get("/Annots", []):
+        value = objects[f"obj:{ref}"]["value"]
+        if value.get("/NM") == f"u:vellumo-{name}":
+            return [round(v) for v in value["/Rect"]]
+    return None
+
+
+def test_drag_resize_and_delete_annotations_with_the_pointer(app, app_env, tmp_path):
+    import base64
+    base = text_pdf(tmp_path / "base.pdf")
+    made = app.execute_async(MAKE_STORED, base64.b64encode(base.read_bytes()).decode())
+    assert "error" not in made, made.get("error")
+    app.close()
+    fixture = tmp_path / "stored.pdf"
+    fixture.write_bytes(base64.b64decode(made["pdf"]))
+    assert square_rect(fixture, "box") == [300, 432, 420, 492]
+
+    app = start(app_env, str(fixture))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        app.wait_for("return document.querySelectorAll('.annotation').length === 2", 30)
+        window = window_of(app, app_env)
+        ox, oy = calibrate(app, app_env, window)
+        box = app.execute(RECORD_JS, "box")
+        zoom = box[6] / 612
+
+        def screen(px, py):
+            return str(round(box[4] + px + ox)), str(round(box[5] + py + oy))
+
+        def drag(from_xy, to_xy):
+            xdotool(app_env, "mousemove", "--window", window, *screen(*from_xy))
+            xdotool(app_env, "mousedown", "1")
+            for k in range(1, 6):
+                x = from_xy[0] + (to_xy[0] - from_xy[0]) * k / 5
+                y = from_xy[1] + (to_xy[1] - from_xy[1]) * k / 5
+                xdotool(app_env, "mousemove", "--window", window, *screen(x, y))
+                time.sleep(0.03)
+            xdotool(app_env, "mouseup", "1")
+
+        def unit_box(name):
+            r = app.execute(RECORD_JS, name)
+            return [round(v / zoom) for v in r[:4]]
+
+        assert unit_box("box") == [300, 300, 120, 60]
+        # Move by (50, 40) page units, undo, redo.
+        centre = (box[0] + box[2] / 2, box[1] + box[3] / 2)
+        drag(centre, (centre[0] + 50 * zoom, centre[1] + 40 * zoom))
+        wait_until(lambda: unit_box("box") == [350, 340, 120, 60], 5)
+        xdotool(app_env, "key", "ctrl+z")
+        wait_until(lambda: unit_box("box") == [300, 300, 120, 60], 5)
+        xdotool(app_env, "key", "ctrl+y")
+        wait_until(lambda: unit_box("box") == [350, 340, 120, 60], 5)
+        # Select it and pull its south-east handle by (30, 20).
+        b = app.execute(RECORD_JS, "box")
+        xdotool(app_env, "mousemove", "--window", window, *screen(b[0] + b[2] / 2, b[1] + b[3] / 2))
+        xdotool(app_env, "click", "1")
+        app.wait_for("return !!document.querySelector('.annotation.selected .resize-handle-se')", 5)
+        drag((b[0] + b[2], b[1] + b[3]), (b[0] + b[2] + 30 * zoom, b[1] + b[3] + 20 * zoom))
+        wait_until(lambda: unit_box("box") == [350, 340, 150, 80], 5)
+        # A drag far off the page leaves part of it on the page.
+        b = app.execute(RECORD_JS, "box")
+        drag((b[0] + 5, b[1] + 5), (b[0] + 5 + 400 * zoom, b[1] + 5))
+        wait_until(lambda: unit_box("box")[0] <= 612 - 10, 5)
+        assert unit_box("box")[0] >= 602 - 150
+        xdotool(app_env, "key", "ctrl+z")
+        wait_until(lambda: unit_box("box") == [350, 340, 150, 80], 5)
+
+        # The locked cover: a click does not select it, Delete leaves it, its menu
+        # offers neither Delete nor Cut.
+        c = app.execute(RECORD_JS, "cover")
+        xdotool(app_env, "mousemove", "--window", window, *screen(c[0] + 20, c[1] + 10))
+        xdotool(app_env, "click", "1")
+        app.wait_for("return !document.querySelector('.annotation.selected')", 5)
+        xdotool(app_env, "key", "Delete")
+        time.sleep(0.3)
+        assert app.execute(RECORD_JS, "cover") is not None
+        assert not app.execute("return !!document.querySelector('.annotation.selected')")
+        xdotool(app_env, "click", "3")
+        app.wait_for("return !!document.querySelector('.annotation-menu')", 5)
+        assert app.execute("return ['delete', 'cut', 'color'].map(a => document.querySelector("
+                           "`.annotation-menu [data-action=${a}]`).disabled)") == [True, True, True]
+        xdotool(app_env, "key", "Escape")
+        app.wait_for("return !document.querySelector('.annotation-menu')", 5)
+
+        # Delete the box from the keyboard, undo, save.
+        b = app.execute(RECORD_JS, "box")
+        xdotool(app_env, "mousemove", "--window", window, *screen(b[0] + b[2] / 2, b[1] + b[3] / 2))
+        xdotool(app_env, "click", "1")
+        app.wait_for("return !!document.querySelector('.annotation.selected')", 5)
+        xdotool(app_env, "key", "Delete")
+        wait_until(lambda: app.execute(RECORD_JS, "box") is None, 5)
+        xdotool(app_env, "key", "ctrl+z")
+        wait_until(lambda: app.execute(RECORD_JS, "box") is not None, 5)
+        before = fixture.stat().st_mtime_ns
+        xdotool(app_env, "key", "ctrl+s")
+        wait_until(lambda: fixture.stat().st_mtime_ns != before, 20)
+        time.sleep(0.5)
+    finally:
+        app.close()
+
+    # Where the pointer left it (within the rounding of pixels to page units).
+    moved = square_rect(fixture, "box")
+    assert all(abs(a - b) <= 1 for a, b in zip(moved, [350, 792 - 340 - 80, 500, 792 - 340])), moved
+    assert square_rect(fixture, "cover") is not None
+    png = tmp_path / "page"
+    subprocess.run(["pdftoppm", "-f", "1", "-l", "1", "-r", "72", "-png", str(fixture), str(png)], check=True)
+    picture = next(tmp_path.glob("page*.png"))
+    inside = subprocess.run(["convert", str(picture), "-format", "%[pixel:p{425,380}]", "info:"],
+                            capture_output=True, text=True, check=True).stdout
+    outside = subprocess.run(["convert", str(picture), "-format", "%[pixel:p{330,320}]", "info:"],
+                             capture_output=True, text=True, check=True).stdout
+    # Drawn there by another renderer: the moved box is coloured, its old place is white.
+    assert inside != outside and outside in ("white", "srgb(255,255,255)"), (inside, outside)

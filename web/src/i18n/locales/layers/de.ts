@@ -14,6 +14,13 @@ const layerTexts = {
     commentActionHint: 'Eine Kommentarnotiz hinzufügen',
     copyToClipboard: 'In die Zwischenablage kopieren',
     notYet: 'In dieser Version von Vellumo noch nicht verfügbar.',
+    copy: 'Kopieren',
+    cut: 'Ausschneiden',
+    paste: 'Einfügen',
+    duplicate: 'Duplizieren',
+    color: 'Farbe',
+    applyToAllPages: 'Auf alle Seiten anwenden',
+    opacity: 'Deckkraft',
   },
 }
 

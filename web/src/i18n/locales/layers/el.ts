@@ -14,6 +14,13 @@ const layerTexts = {
     commentActionHint: 'Προσθήκη σημείωσης σχολίου',
     copyToClipboard: 'Αντιγραφή στο πρόχειρο',
     notYet: 'Δεν είναι ακόμη διαθέσιμο σε αυτή την έκδοση του Vellumo.',
+    copy: 'Αντιγραφή',
+    cut: 'Αποκοπή',
+    paste: 'Επικόλληση',
+    duplicate: 'Διπλότυπο',
+    color: 'Χρώμα',
+    applyToAllPages: 'Εφαρμογή σε όλες τις σελίδες',
+    opacity: 'Αδιαφάνεια',
   },
 }
 

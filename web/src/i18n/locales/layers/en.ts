@@ -14,6 +14,13 @@ const layerTexts = {
     commentActionHint: 'Add a comment note',
     copyToClipboard: 'Copy to Clipboard',
     notYet: 'Not available yet in this version of Vellumo.',
+    copy: 'Copy',
+    cut: 'Cut',
+    paste: 'Paste',
+    duplicate: 'Duplicate',
+    color: 'Color',
+    applyToAllPages: 'Apply to All Pages',
+    opacity: 'Opacity',
   },
 }
 

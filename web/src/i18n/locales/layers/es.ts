@@ -14,6 +14,13 @@ const layerTexts = {
     commentActionHint: 'Añadir una nota de comentario',
     copyToClipboard: 'Copiar al portapapeles',
     notYet: 'Aún no disponible en esta versión de Vellumo.',
+    copy: 'Copiar',
+    cut: 'Cortar',
+    paste: 'Pegar',
+    duplicate: 'Duplicar',
+    color: 'Color',
+    applyToAllPages: 'Aplicar a todas las páginas',
+    opacity: 'Opacidad',
   },
 }
 

@@ -14,6 +14,13 @@ const layerTexts = {
     commentActionHint: 'Ajouter une note de commentaire',
     copyToClipboard: 'Copier dans le presse-papiers',
     notYet: 'Pas encore disponible dans cette version de Vellumo.',
+    copy: 'Copier',
+    cut: 'Couper',
+    paste: 'Coller',
+    duplicate: 'Dupliquer',
+    color: 'Couleur',
+    applyToAllPages: 'Appliquer à toutes les pages',
+    opacity: 'Opacité',
   },
 }
 

@@ -14,6 +14,13 @@ const layerTexts = {
     commentActionHint: 'Aggiungi una nota di commento',
     copyToClipboard: 'Copia negli appunti',
     notYet: 'Non ancora disponibile in questa versione di Vellumo.',
+    copy: 'Copia',
+    cut: 'Taglia',
+    paste: 'Incolla',
+    duplicate: 'Duplica',
+    color: 'Colore',
+    applyToAllPages: 'Applica a tutte le pagine',
+    opacity: 'Opacità',
   },
 }
 

@@ -13,6 +13,13 @@ const layerTexts = {
     commentActionHint: 'コメントメモを追加',
     copyToClipboard: 'クリップボードにコピー',
     notYet: 'このバージョンの Vellumo ではまだ利用できません。',
+    copy: 'コピー',
+    cut: '切り取り',
+    paste: '貼り付け',
+    duplicate: '複製',
+    color: '色',
+    applyToAllPages: 'すべてのページに適用',
+    opacity: '不透明度',
   },
 }
 

@@ -14,6 +14,13 @@ const layerTexts = {
     commentActionHint: 'Een opmerking toevoegen',
     copyToClipboard: 'Naar klembord kopiëren',
     notYet: 'Nog niet beschikbaar in deze versie van Vellumo.',
+    copy: 'Kopiëren',
+    cut: 'Knippen',
+    paste: 'Plakken',
+    duplicate: 'Dupliceren',
+    color: 'Kleur',
+    applyToAllPages: "Op alle pagina's toepassen",
+    opacity: 'Dekking',
   },
 }
 

@@ -14,6 +14,13 @@ const layerTexts = {
     commentActionHint: 'Adicionar uma nota de comentário',
     copyToClipboard: 'Copiar para a área de transferência',
     notYet: 'Ainda não disponível nesta versão do Vellumo.',
+    copy: 'Copiar',
+    cut: 'Recortar',
+    paste: 'Colar',
+    duplicate: 'Duplicar',
+    color: 'Cor',
+    applyToAllPages: 'Aplicar a todas as páginas',
+    opacity: 'Opacidade',
   },
 }
 
