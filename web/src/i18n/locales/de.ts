@@ -323,6 +323,7 @@ const de: MessageSchema = {
     pageAlt: 'Seite {page}',
     ...layerTexts.viewer,
   },
+  clipboard: layerTexts.clipboard,
   share: {
     checkout: {
       mine: 'Für Sie ausgecheckt, um die Seiten zu ändern. Speichern Sie, um es dem Büro zurückzugeben.',

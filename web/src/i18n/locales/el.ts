@@ -321,6 +321,7 @@ const el: MessageSchema = {
     pageAlt: 'Σελίδα {page}',
     ...layerTexts.viewer,
   },
+  clipboard: layerTexts.clipboard,
   share: {
     checkout: {
       mine: 'Δεσμεύτηκε για εσάς για αλλαγές στις σελίδες. Αποθηκεύστε για να το επιστρέψετε στο γραφείο.',

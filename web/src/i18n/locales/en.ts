@@ -314,6 +314,7 @@ const en = {
     pageAlt: 'Page {page}',
     ...layerTexts.viewer,
   },
+  clipboard: layerTexts.clipboard,
   share: {
     checkout: {
       mine: 'Checked out to you to change the pages. Save to give it back to the office.',

@@ -320,6 +320,7 @@ const es: MessageSchema = {
     pageAlt: 'Página {page}',
     ...layerTexts.viewer,
   },
+  clipboard: layerTexts.clipboard,
   share: {
     checkout: {
       mine: 'Reservado para usted para cambiar las páginas. Guarde para devolverlo a la oficina.',

@@ -323,6 +323,7 @@ const fr: MessageSchema = {
     pageAlt: 'Page {page}',
     ...layerTexts.viewer,
   },
+  clipboard: layerTexts.clipboard,
   share: {
     checkout: {
       mine: 'Réservé pour vous afin de modifier les pages. Enregistrez pour le rendre au bureau.',

@@ -320,6 +320,7 @@ const it: MessageSchema = {
     pageAlt: 'Pagina {page}',
     ...layerTexts.viewer,
   },
+  clipboard: layerTexts.clipboard,
   share: {
     checkout: {
       mine: "Riservato a te per modificare le pagine. Salva per restituirlo all'ufficio.",

@@ -317,6 +317,7 @@ const ja: MessageSchema = {
     pageAlt: '{page} ページ',
     ...layerTexts.viewer,
   },
+  clipboard: layerTexts.clipboard,
   share: {
     checkout: {
       mine: 'ページを変更するためにあなたがチェックアウトしています。保存するとオフィスに戻ります。',

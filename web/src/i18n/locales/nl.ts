@@ -320,6 +320,7 @@ const nl: MessageSchema = {
     pageAlt: 'Pagina {page}',
     ...layerTexts.viewer,
   },
+  clipboard: layerTexts.clipboard,
   share: {
     checkout: {
       mine: "Voor u uitgecheckt om de pagina's te wijzigen. Sla op om het aan het kantoor terug te geven.",

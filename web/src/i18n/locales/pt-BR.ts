@@ -320,6 +320,7 @@ const ptBR: MessageSchema = {
     pageAlt: 'Página {page}',
     ...layerTexts.viewer,
   },
+  clipboard: layerTexts.clipboard,
   share: {
     checkout: {
       mine: 'Reservado para você alterar as páginas. Salve para devolvê-lo ao escritório.',

@@ -22,6 +22,19 @@ const layerTexts = {
     applyToAllPages: 'Auf alle Seiten anwenden',
     opacity: 'Deckkraft',
   },
+  clipboard: {
+    itemsCount: 'Zwischenablage ({count})',
+    clearAll: 'Alle löschen',
+    empty: 'Keine Einträge in der Zwischenablage',
+    emptyHint: 'Text auswählen und im Kontextmenü „In die Zwischenablage kopieren“ wählen',
+    typeText: 'Text',
+    typeAnnotation: 'Anmerkung',
+    copyToSystem: 'In die System-Zwischenablage kopieren',
+    justNow: 'Gerade eben',
+    minutesAgo: 'vor {count} Min.',
+    hoursAgo: 'vor {count} Std.',
+    daysAgo: 'vor {count} T.',
+  },
 }
 
 export default layerTexts

@@ -22,6 +22,20 @@ const layerTexts = {
     applyToAllPages: 'Εφαρμογή σε όλες τις σελίδες',
     opacity: 'Αδιαφάνεια',
   },
+  clipboard: {
+    itemsCount: 'Πρόχειρο ({count})',
+    clearAll: 'Εκκαθάριση όλων',
+    empty: 'Δεν υπάρχουν στοιχεία στο πρόχειρο',
+    emptyHint:
+      'Επιλέξτε κείμενο και χρησιμοποιήστε «Αντιγραφή στο πρόχειρο» από το μενού περιβάλλοντος',
+    typeText: 'Κείμενο',
+    typeAnnotation: 'Σχολιασμός',
+    copyToSystem: 'Αντιγραφή στο πρόχειρο συστήματος',
+    justNow: 'Μόλις τώρα',
+    minutesAgo: 'πριν {count} λ.',
+    hoursAgo: 'πριν {count} ώ.',
+    daysAgo: 'πριν {count} ημ.',
+  },
 }
 
 export default layerTexts

@@ -22,6 +22,19 @@ const layerTexts = {
     applyToAllPages: 'Apply to All Pages',
     opacity: 'Opacity',
   },
+  clipboard: {
+    itemsCount: 'Clipboard ({count})',
+    clearAll: 'Clear all',
+    empty: 'No items in clipboard',
+    emptyHint: 'Select text and use "Copy to Clipboard" from the context menu',
+    typeText: 'Text',
+    typeAnnotation: 'Annotation',
+    copyToSystem: 'Copy to system clipboard',
+    justNow: 'Just now',
+    minutesAgo: '{count}m ago',
+    hoursAgo: '{count}h ago',
+    daysAgo: '{count}d ago',
+  },
 }
 
 export default layerTexts

@@ -22,6 +22,19 @@ const layerTexts = {
     applyToAllPages: 'Aplicar a todas las páginas',
     opacity: 'Opacidad',
   },
+  clipboard: {
+    itemsCount: 'Portapapeles ({count})',
+    clearAll: 'Borrar todo',
+    empty: 'No hay elementos en el portapapeles',
+    emptyHint: 'Seleccione texto y use «Copiar al portapapeles» en el menú contextual',
+    typeText: 'Texto',
+    typeAnnotation: 'Anotación',
+    copyToSystem: 'Copiar al portapapeles del sistema',
+    justNow: 'Ahora mismo',
+    minutesAgo: 'hace {count} min',
+    hoursAgo: 'hace {count} h',
+    daysAgo: 'hace {count} d',
+  },
 }
 
 export default layerTexts

@@ -22,6 +22,20 @@ const layerTexts = {
     applyToAllPages: 'Appliquer à toutes les pages',
     opacity: 'Opacité',
   },
+  clipboard: {
+    itemsCount: 'Presse-papiers ({count})',
+    clearAll: 'Tout effacer',
+    empty: 'Aucun élément dans le presse-papiers',
+    emptyHint:
+      'Sélectionnez du texte et utilisez « Copier dans le presse-papiers » dans le menu contextuel',
+    typeText: 'Texte',
+    typeAnnotation: 'Annotation',
+    copyToSystem: 'Copier dans le presse-papiers du système',
+    justNow: "À l'instant",
+    minutesAgo: 'il y a {count} min',
+    hoursAgo: 'il y a {count} h',
+    daysAgo: 'il y a {count} j',
+  },
 }
 
 export default layerTexts

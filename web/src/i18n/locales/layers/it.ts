@@ -22,6 +22,19 @@ const layerTexts = {
     applyToAllPages: 'Applica a tutte le pagine',
     opacity: 'Opacità',
   },
+  clipboard: {
+    itemsCount: 'Appunti ({count})',
+    clearAll: 'Cancella tutto',
+    empty: 'Nessun elemento negli appunti',
+    emptyHint: 'Seleziona del testo e usa «Copia negli appunti» dal menu contestuale',
+    typeText: 'Testo',
+    typeAnnotation: 'Annotazione',
+    copyToSystem: 'Copia negli appunti di sistema',
+    justNow: 'Proprio ora',
+    minutesAgo: '{count} min fa',
+    hoursAgo: '{count} h fa',
+    daysAgo: '{count} g fa',
+  },
 }
 
 export default layerTexts

@@ -21,6 +21,19 @@ const layerTexts = {
     applyToAllPages: 'すべてのページに適用',
     opacity: '不透明度',
   },
+  clipboard: {
+    itemsCount: 'クリップボード ({count})',
+    clearAll: 'すべて消去',
+    empty: 'クリップボードに項目がありません',
+    emptyHint: 'テキストを選択し、コンテキストメニューの「クリップボードにコピー」を使います',
+    typeText: 'テキスト',
+    typeAnnotation: '注釈',
+    copyToSystem: 'システムのクリップボードにコピー',
+    justNow: 'たった今',
+    minutesAgo: '{count} 分前',
+    hoursAgo: '{count} 時間前',
+    daysAgo: '{count} 日前',
+  },
 }
 
 export default layerTexts

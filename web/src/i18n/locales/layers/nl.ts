@@ -22,6 +22,19 @@ const layerTexts = {
     applyToAllPages: "Op alle pagina's toepassen",
     opacity: 'Dekking',
   },
+  clipboard: {
+    itemsCount: 'Klembord ({count})',
+    clearAll: 'Alles wissen',
+    empty: 'Geen items op het klembord',
+    emptyHint: 'Selecteer tekst en kies "Naar klembord kopiëren" in het contextmenu',
+    typeText: 'Tekst',
+    typeAnnotation: 'Aantekening',
+    copyToSystem: 'Naar systeemklembord kopiëren',
+    justNow: 'Zojuist',
+    minutesAgo: '{count} min geleden',
+    hoursAgo: '{count} u geleden',
+    daysAgo: '{count} d geleden',
+  },
 }
 
 export default layerTexts

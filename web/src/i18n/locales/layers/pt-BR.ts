@@ -22,6 +22,19 @@ const layerTexts = {
     applyToAllPages: 'Aplicar a todas as páginas',
     opacity: 'Opacidade',
   },
+  clipboard: {
+    itemsCount: 'Área de transferência ({count})',
+    clearAll: 'Limpar tudo',
+    empty: 'Nenhum item na área de transferência',
+    emptyHint: 'Selecione texto e use "Copiar para a área de transferência" no menu de contexto',
+    typeText: 'Texto',
+    typeAnnotation: 'Anotação',
+    copyToSystem: 'Copiar para a área de transferência do sistema',
+    justNow: 'Agora mesmo',
+    minutesAgo: 'há {count} min',
+    hoursAgo: 'há {count} h',
+    daysAgo: 'há {count} d',
+  },
 }
 
 export default layerTexts
