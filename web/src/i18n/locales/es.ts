@@ -321,6 +321,9 @@ const es: MessageSchema = {
     ...layerTexts.viewer,
   },
   clipboard: layerTexts.clipboard,
+  sidebar: layerTexts.sidebar,
+  pageSidebar: layerTexts.pageSidebar,
+  outline: layerTexts.outline,
   share: {
     checkout: {
       mine: 'Reservado para usted para cambiar las páginas. Guarde para devolverlo a la oficina.',

@@ -324,6 +324,9 @@ const fr: MessageSchema = {
     ...layerTexts.viewer,
   },
   clipboard: layerTexts.clipboard,
+  sidebar: layerTexts.sidebar,
+  pageSidebar: layerTexts.pageSidebar,
+  outline: layerTexts.outline,
   share: {
     checkout: {
       mine: 'Réservé pour vous afin de modifier les pages. Enregistrez pour le rendre au bureau.',

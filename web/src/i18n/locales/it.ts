@@ -321,6 +321,9 @@ const it: MessageSchema = {
     ...layerTexts.viewer,
   },
   clipboard: layerTexts.clipboard,
+  sidebar: layerTexts.sidebar,
+  pageSidebar: layerTexts.pageSidebar,
+  outline: layerTexts.outline,
   share: {
     checkout: {
       mine: "Riservato a te per modificare le pagine. Salva per restituirlo all'ufficio.",

@@ -318,6 +318,9 @@ const ja: MessageSchema = {
     ...layerTexts.viewer,
   },
   clipboard: layerTexts.clipboard,
+  sidebar: layerTexts.sidebar,
+  pageSidebar: layerTexts.pageSidebar,
+  outline: layerTexts.outline,
   share: {
     checkout: {
       mine: 'ページを変更するためにあなたがチェックアウトしています。保存するとオフィスに戻ります。',

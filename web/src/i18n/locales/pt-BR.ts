@@ -321,6 +321,9 @@ const ptBR: MessageSchema = {
     ...layerTexts.viewer,
   },
   clipboard: layerTexts.clipboard,
+  sidebar: layerTexts.sidebar,
+  pageSidebar: layerTexts.pageSidebar,
+  outline: layerTexts.outline,
   share: {
     checkout: {
       mine: 'Reservado para você alterar as páginas. Salve para devolvê-lo ao escritório.',

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest'
 import type { AnnotationRecord, DocumentRecord } from '../../document/records'
 import {
   findAnnotationAt,
-  findSingleMove,
+  dragCandidate,
   keepOnPage,
   mapDeltaToPage,
   mapHandleToPage,
@@ -140,9 +140,9 @@ describe('moving and resizing on turned pages', () => {
     ['past it on one axis', { x: 2, y: 0 }, 0, false, { x: 12, y: 20 }],
     ['once begun, any movement', { x: 0.5, y: 0 }, 0, true, { x: 10.5, y: 20 }],
     ['to the right on a page turned by 90', { x: 30, y: 0 }, 90, false, { x: 10, y: -10 }],
-  ])('findSingleMove: %s', (_, delta, rotation, begun, expected) => {
+  ])('dragCandidate: %s', (_, delta, rotation, begun, expected) => {
     const start = { x: 10, y: 20 }
-    expect(findSingleMove(start, start, delta, rotation as number, begun as boolean)).toEqual(
+    expect(dragCandidate(start, start, delta, rotation as number, begun as boolean)).toEqual(
       expected,
     )
   })

@@ -186,7 +186,7 @@ export function keepOnPage(
  * The candidate position of a drag, or null while it has not begun (less than
  * the threshold from where the annotation is).
  */
-export function findSingleMove(
+export function dragCandidate(
   start: { x: number; y: number },
   current: { x: number; y: number },
   pointerDelta: { x: number; y: number },

@@ -35,6 +35,31 @@ const layerTexts = {
     hoursAgo: 'vor {count} Std.',
     daysAgo: 'vor {count} T.',
   },
+  sidebar: {
+    outline: 'Lesezeichen',
+    clipboard: 'Zwischenablage',
+  },
+  pageSidebar: {
+    selectedCount: '{count} ausgewählt',
+    pagesCount: 'Seiten ({count})',
+    deleteSelected: '{count} ausgewählte Seite(n) löschen',
+    rotateLeft: 'Nach links drehen',
+    rotateRight: 'Nach rechts drehen',
+    rotateLeftCount: '{count} Seiten nach links drehen',
+    rotateRightCount: '{count} Seiten nach rechts drehen',
+    deletePage: 'Seite löschen',
+    pageAlt: 'Seite {number}',
+  },
+  outline: {
+    add: 'Lesezeichen für die aktuelle Seite hinzufügen',
+    addChild: 'Lesezeichen darunter hinzufügen',
+    rename: 'Umbenennen',
+    empty: 'Dieses Dokument hat keine Lesezeichen.',
+    pageTitle: 'Seite {page}',
+    edit: 'Lesezeichen ändern',
+    expand: 'Aufklappen',
+    collapse: 'Zuklappen',
+  },
 }
 
 export default layerTexts

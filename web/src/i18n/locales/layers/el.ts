@@ -36,6 +36,31 @@ const layerTexts = {
     hoursAgo: 'πριν {count} ώ.',
     daysAgo: 'πριν {count} ημ.',
   },
+  sidebar: {
+    outline: 'Διάρθρωση',
+    clipboard: 'Πρόχειρο',
+  },
+  pageSidebar: {
+    selectedCount: '{count} επιλεγμένες',
+    pagesCount: 'Σελίδες ({count})',
+    deleteSelected: 'Διαγραφή {count} επιλεγμένων σελίδων',
+    rotateLeft: 'Περιστροφή αριστερά',
+    rotateRight: 'Περιστροφή δεξιά',
+    rotateLeftCount: 'Περιστροφή {count} σελίδων αριστερά',
+    rotateRightCount: 'Περιστροφή {count} σελίδων δεξιά',
+    deletePage: 'Διαγραφή σελίδας',
+    pageAlt: 'Σελίδα {number}',
+  },
+  outline: {
+    add: 'Προσθήκη σελιδοδείκτη για την τρέχουσα σελίδα',
+    addChild: 'Προσθήκη σελιδοδείκτη κάτω από αυτόν',
+    rename: 'Μετονομασία',
+    empty: 'Αυτό το έγγραφο δεν έχει σελιδοδείκτες.',
+    pageTitle: 'Σελίδα {page}',
+    edit: 'Αλλαγή σελιδοδεικτών',
+    expand: 'Ανάπτυξη',
+    collapse: 'Σύμπτυξη',
+  },
 }
 
 export default layerTexts

@@ -35,6 +35,31 @@ const layerTexts = {
     hoursAgo: '{count}h ago',
     daysAgo: '{count}d ago',
   },
+  sidebar: {
+    outline: 'Outline',
+    clipboard: 'Clipboard',
+  },
+  pageSidebar: {
+    selectedCount: '{count} selected',
+    pagesCount: 'Pages ({count})',
+    deleteSelected: 'Delete {count} selected page(s)',
+    rotateLeft: 'Rotate left',
+    rotateRight: 'Rotate right',
+    rotateLeftCount: 'Rotate {count} pages left',
+    rotateRightCount: 'Rotate {count} pages right',
+    deletePage: 'Delete page',
+    pageAlt: 'Page {number}',
+  },
+  outline: {
+    add: 'Add a bookmark for the current page',
+    addChild: 'Add a bookmark under this one',
+    rename: 'Rename',
+    empty: 'This document has no bookmarks.',
+    pageTitle: 'Page {page}',
+    edit: 'Change bookmarks',
+    expand: 'Expand',
+    collapse: 'Collapse',
+  },
 }
 
 export default layerTexts

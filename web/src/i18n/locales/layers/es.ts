@@ -35,6 +35,31 @@ const layerTexts = {
     hoursAgo: 'hace {count} h',
     daysAgo: 'hace {count} d',
   },
+  sidebar: {
+    outline: 'Esquema',
+    clipboard: 'Portapapeles',
+  },
+  pageSidebar: {
+    selectedCount: '{count} seleccionadas',
+    pagesCount: 'Páginas ({count})',
+    deleteSelected: 'Eliminar {count} página(s) seleccionada(s)',
+    rotateLeft: 'Girar a la izquierda',
+    rotateRight: 'Girar a la derecha',
+    rotateLeftCount: 'Girar {count} páginas a la izquierda',
+    rotateRightCount: 'Girar {count} páginas a la derecha',
+    deletePage: 'Eliminar página',
+    pageAlt: 'Página {number}',
+  },
+  outline: {
+    add: 'Añadir un marcador para la página actual',
+    addChild: 'Añadir un marcador debajo de este',
+    rename: 'Cambiar nombre',
+    empty: 'Este documento no tiene marcadores.',
+    pageTitle: 'Página {page}',
+    edit: 'Cambiar marcadores',
+    expand: 'Expandir',
+    collapse: 'Contraer',
+  },
 }
 
 export default layerTexts

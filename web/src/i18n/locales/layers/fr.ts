@@ -36,6 +36,31 @@ const layerTexts = {
     hoursAgo: 'il y a {count} h',
     daysAgo: 'il y a {count} j',
   },
+  sidebar: {
+    outline: 'Signets',
+    clipboard: 'Presse-papiers',
+  },
+  pageSidebar: {
+    selectedCount: '{count} sélectionnée(s)',
+    pagesCount: 'Pages ({count})',
+    deleteSelected: 'Supprimer {count} page(s) sélectionnée(s)',
+    rotateLeft: 'Pivoter à gauche',
+    rotateRight: 'Pivoter à droite',
+    rotateLeftCount: 'Pivoter {count} pages à gauche',
+    rotateRightCount: 'Pivoter {count} pages à droite',
+    deletePage: 'Supprimer la page',
+    pageAlt: 'Page {number}',
+  },
+  outline: {
+    add: 'Ajouter un signet pour la page actuelle',
+    addChild: 'Ajouter un signet sous celui-ci',
+    rename: 'Renommer',
+    empty: "Ce document n'a pas de signets.",
+    pageTitle: 'Page {page}',
+    edit: 'Modifier les signets',
+    expand: 'Déplier',
+    collapse: 'Replier',
+  },
 }
 
 export default layerTexts

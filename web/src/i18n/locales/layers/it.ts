@@ -35,6 +35,31 @@ const layerTexts = {
     hoursAgo: '{count} h fa',
     daysAgo: '{count} g fa',
   },
+  sidebar: {
+    outline: 'Struttura',
+    clipboard: 'Appunti',
+  },
+  pageSidebar: {
+    selectedCount: '{count} selezionate',
+    pagesCount: 'Pagine ({count})',
+    deleteSelected: 'Elimina {count} pagina/e selezionata/e',
+    rotateLeft: 'Ruota a sinistra',
+    rotateRight: 'Ruota a destra',
+    rotateLeftCount: 'Ruota {count} pagine a sinistra',
+    rotateRightCount: 'Ruota {count} pagine a destra',
+    deletePage: 'Elimina pagina',
+    pageAlt: 'Pagina {number}',
+  },
+  outline: {
+    add: 'Aggiungi un segnalibro per la pagina corrente',
+    addChild: 'Aggiungi un segnalibro sotto questo',
+    rename: 'Rinomina',
+    empty: 'Questo documento non ha segnalibri.',
+    pageTitle: 'Pagina {page}',
+    edit: 'Modifica segnalibri',
+    expand: 'Espandi',
+    collapse: 'Comprimi',
+  },
 }
 
 export default layerTexts

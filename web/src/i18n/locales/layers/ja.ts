@@ -34,6 +34,31 @@ const layerTexts = {
     hoursAgo: '{count} 時間前',
     daysAgo: '{count} 日前',
   },
+  sidebar: {
+    outline: 'しおり',
+    clipboard: 'クリップボード',
+  },
+  pageSidebar: {
+    selectedCount: '{count} 件選択',
+    pagesCount: 'ページ ({count})',
+    deleteSelected: '選択した {count} ページを削除',
+    rotateLeft: '左に回転',
+    rotateRight: '右に回転',
+    rotateLeftCount: '{count} ページを左に回転',
+    rotateRightCount: '{count} ページを右に回転',
+    deletePage: 'ページを削除',
+    pageAlt: '{number} ページ',
+  },
+  outline: {
+    add: '現在のページのしおりを追加',
+    addChild: 'この下にしおりを追加',
+    rename: '名前を変更',
+    empty: 'この文書にはしおりがありません。',
+    pageTitle: '{page} ページ',
+    edit: 'しおりの変更',
+    expand: '展開',
+    collapse: '折りたたむ',
+  },
 }
 
 export default layerTexts

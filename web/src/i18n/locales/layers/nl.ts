@@ -35,6 +35,31 @@ const layerTexts = {
     hoursAgo: '{count} u geleden',
     daysAgo: '{count} d geleden',
   },
+  sidebar: {
+    outline: 'Overzicht',
+    clipboard: 'Klembord',
+  },
+  pageSidebar: {
+    selectedCount: '{count} geselecteerd',
+    pagesCount: "Pagina's ({count})",
+    deleteSelected: "{count} geselecteerde pagina('s) verwijderen",
+    rotateLeft: 'Linksom draaien',
+    rotateRight: 'Rechtsom draaien',
+    rotateLeftCount: "{count} pagina's linksom draaien",
+    rotateRightCount: "{count} pagina's rechtsom draaien",
+    deletePage: 'Pagina verwijderen',
+    pageAlt: 'Pagina {number}',
+  },
+  outline: {
+    add: 'Bladwijzer voor de huidige pagina toevoegen',
+    addChild: 'Bladwijzer hieronder toevoegen',
+    rename: 'Hernoemen',
+    empty: 'Dit document heeft geen bladwijzers.',
+    pageTitle: 'Pagina {page}',
+    edit: 'Bladwijzers wijzigen',
+    expand: 'Uitvouwen',
+    collapse: 'Samenvouwen',
+  },
 }
 
 export default layerTexts

@@ -35,6 +35,31 @@ const layerTexts = {
     hoursAgo: 'há {count} h',
     daysAgo: 'há {count} d',
   },
+  sidebar: {
+    outline: 'Estrutura',
+    clipboard: 'Área de transferência',
+  },
+  pageSidebar: {
+    selectedCount: '{count} selecionada(s)',
+    pagesCount: 'Páginas ({count})',
+    deleteSelected: 'Excluir {count} página(s) selecionada(s)',
+    rotateLeft: 'Girar para a esquerda',
+    rotateRight: 'Girar para a direita',
+    rotateLeftCount: 'Girar {count} páginas para a esquerda',
+    rotateRightCount: 'Girar {count} páginas para a direita',
+    deletePage: 'Excluir página',
+    pageAlt: 'Página {number}',
+  },
+  outline: {
+    add: 'Adicionar um marcador para a página atual',
+    addChild: 'Adicionar um marcador abaixo deste',
+    rename: 'Renomear',
+    empty: 'Este documento não tem marcadores.',
+    pageTitle: 'Página {page}',
+    edit: 'Alterar marcadores',
+    expand: 'Expandir',
+    collapse: 'Recolher',
+  },
 }
 
 export default layerTexts
