@@ -419,3 +419,79 @@ def test_drag_resize_and_delete_annotations_with_the_pointer(app, app_env, tmp_p
                              capture_output=True, text=True, check=True).stdout
     # Drawn there by another renderer: the moved box is coloured, its old place is white.
     assert inside != outside and outside in ("white", "srgb(255,255,255)"), (inside, outside)
+
+
+def outlined_pdf(path):
+    """Four pages "Page one" … "Page four" with a bookmark on each, by Ghostscript."""
+    names = ["one", "two", "three", "four"]
+    ps = path.with_suffix(".ps")
+    ps.write_text("".join(
+        f"<< /PageSize [612 792] >> setpagedevice /Helvetica findfont 40 scalefont setfont "
+        f"72 600 moveto (Page {n}) show showpage " for n in names)
+        + "".join(f"[/Title (Mark {n}) /Page {i + 1} /OUT pdfmark " for i, n in enumerate(names)))
+    subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
+                    f"-sOutputFile={path}", str(ps)], check=True)
+    return path
+
+
+def test_drag_page_three_to_one_in_the_sidebar(app_env, tmp_path):
+    pdf = outlined_pdf(tmp_path / "outlined.pdf")
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        # Thumbnails as another renderer draws the pages (a few grey levels apart at most).
+        app.wait_for("return document.querySelectorAll('.page-thumbnail img').length >= 4", 30)
+        thumb = app.execute("const i = document.querySelector(\".page-thumbnail[data-thumb-page='0'] img\");"
+                            "return [i.naturalWidth, i.naturalHeight, i.src]")
+        assert (thumb[0], thumb[1]) == (183, 237)
+        import base64
+        mine = tmp_path / "thumb.jpg"
+        mine.write_bytes(base64.b64decode(thumb[2].split(",", 1)[1]))
+        subprocess.run(["pdftoppm", "-f", "1", "-l", "1", "-scale-to-x", "183", "-scale-to-y", "237", "-png",
+                        str(pdf), str(tmp_path / "ref")], check=True)
+        ref = next(tmp_path.glob("ref*.png"))
+        diff = subprocess.run(["compare", "-metric", "RMSE", str(mine), str(ref), "null:"],
+                              capture_output=True, text=True).stderr
+        assert float(diff.split("(")[1].rstrip(")")) < 0.08, diff
+
+        window = window_of(app, app_env)
+        ox, oy = calibrate(app, app_env, window)
+        rects = app.execute("return [...document.querySelectorAll('.page-thumbnail')].map(e => {"
+                            "const r = e.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]})")
+        src = rects[2]
+        dst = rects[0]
+        sx, sy = src[0] + src[2] / 2 + ox, src[1] + src[3] / 2 + oy
+        tx, ty = dst[0] + dst[2] / 2 + ox, dst[1] + dst[3] / 4 + oy
+        xdotool(app_env, "mousemove", "--window", window, str(round(sx)), str(round(sy)))
+        xdotool(app_env, "mousedown", "1")
+        for k in range(1, 11):
+            xdotool(app_env, "mousemove", "--window", window,
+                    str(round(sx + (tx - sx) * k / 10)), str(round(sy + (ty - sy) * k / 10)))
+            time.sleep(0.05)
+        # The list moves its entries as the pointer goes; let it settle before the drop.
+        time.sleep(0.5)
+        xdotool(app_env, "mousemove", "--window", window, str(round(tx)), str(round(ty + 1)))
+        time.sleep(0.5)
+        xdotool(app_env, "mouseup", "1")
+        app.wait_for("return [...document.querySelectorAll('.page-thumbnail')].map(e => e.dataset.thumbPage)"
+                     ".join() === '2,0,1,3'", 10)
+        before = pdf.stat().st_mtime_ns
+        xdotool(app_env, "key", "ctrl+s")
+        wait_until(lambda: pdf.stat().st_mtime_ns != before, 20)
+        time.sleep(0.5)
+    finally:
+        app.close()
+
+    first = subprocess.run(["pdftotext", "-f", "1", "-l", "1", str(pdf), "-"],
+                           capture_output=True, text=True, check=True).stdout
+    assert first.strip() == "Page three"
+    outline = subprocess.run(["mutool", "show", str(pdf), "outline"], capture_output=True, text=True,
+                             check=True).stdout
+    # Every bookmark still points at its own page: "Mark n" at the page that says "Page n".
+    pages = {}
+    for line in outline.splitlines():
+        m = re.search(r'"Mark (\w+)"\s+#page=(\d+)', line) or re.search(r'Mark (\w+).*?(\d+)\s*$', line)
+        if m:
+            pages[m.group(1)] = int(m.group(2))
+    assert pages == {"three": 1, "one": 2, "two": 3, "four": 4}, outline
