@@ -82,18 +82,16 @@ def image_heavy(tmp, megabytes=100):
 
 
 def median_run(argv):
-    """Median seconds and the largest peak resident memory (MB) of the runs."""
+    """Median seconds and the largest peak resident memory (MB) of the runs. The
+    memory is GNU time's (a fork of this process would start with its size)."""
     times, peaks = [], []
     for _ in range(RUNS):
         start = time.perf_counter()
-        child = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        _, status, usage = os.wait4(child.pid, 0)
+        r = subprocess.run(["/usr/bin/time", "-f", "%M", *argv], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         times.append(time.perf_counter() - start)
-        peaks.append(usage.ru_maxrss / 1024)
-        code = os.waitstatus_to_exitcode(status)
-        if code not in (0, 3):
-            sys.exit(f"{argv[:2]} failed: {child.stderr.read().decode()[:500]}")
-        child.stderr.close()
+        if r.returncode not in (0, 3):
+            sys.exit(f"{argv[:2]} failed: {r.stderr.decode()[:500]}")
+        peaks.append(int(r.stderr.decode().strip().splitlines()[-1]) / 1024)
     return statistics.median(times), max(peaks)
 
 

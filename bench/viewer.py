@@ -157,9 +157,10 @@ ZOOM = 1.25
 
 JUMP = (
     "const [n, done] = arguments; const c = document.querySelector('.pdf-viewer-container');"
-    "const w = document.querySelector(`.pdf-page-wrapper[data-page='${n}']`);"
-    "const a = performance.now(); c.scrollTop = w.offsetTop - 20;"
-    "const tick = () => { if (w.querySelector('canvas.pdf-page-canvas')?.width) return done(performance.now() - a);"
+    "const page = () => document.querySelector(`.pdf-page-wrapper[data-page='${n}']`);"
+    "const a = performance.now(); c.scrollTop = page().offsetTop - 20;"
+    # The page becomes a component as it comes near the view: look it up anew.
+    "const tick = () => { if (page().querySelector('canvas.pdf-page-canvas')?.width) return done(performance.now() - a);"
     "  if (performance.now() - a > 30000) return done(null); requestAnimationFrame(tick); };"
     "requestAnimationFrame(tick);"
 )

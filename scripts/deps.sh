@@ -22,6 +22,8 @@ DEBIAN_PACKAGES=(
   # external programs the program drives, and the tools tests compare against
   qpdf ghostscript poppler-utils icc-profiles-free
   mupdf-tools pdftk-java libimage-exiftool-perl
+  # the benchmarks' peers and peak memory: curl over loopback, GNU time
+  curl time
   # the fonts the web build embeds for text outside the standard fonts:
   # DejaVu Sans, and Droid Sans Fallback for Chinese, Japanese and Korean
   fonts-dejavu-core fonts-droid-fallback

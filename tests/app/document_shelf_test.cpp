@@ -1,5 +1,5 @@
-#include "app/args.hpp"
 #include "app/document_shelf.hpp"
+#include "app/args.hpp"
 
 #include <gtest/gtest.h>
 

@@ -34,9 +34,9 @@ Json byte_values(const fixtures::Bytes& b) {
 TEST(PdfCommands, RunModesOfTheTable) {
     Harness h;
     const std::map<std::string, RunMode> expected{
-        {"get_pdf_info", RunMode::Pool},    {"delete_pdf_page", RunMode::Pool},
-        {"rotate_pdf_page", RunMode::Pool}, {"extract_pdf_pages", RunMode::Pool},
-        {"merge_pdfs", RunMode::Pool},      {"is_pdf_encrypted", RunMode::Pool},
+        {"get_pdf_info", RunMode::Pool},      {"delete_pdf_page", RunMode::Pool},
+        {"rotate_pdf_page", RunMode::Pool},   {"extract_pdf_pages", RunMode::Pool},
+        {"merge_pdfs", RunMode::Pool},        {"is_pdf_encrypted", RunMode::Pool},
         {"decrypt_pdf", RunMode::Pool},       {"inspect_pdf_forms", RunMode::Pool},
         {"scan_pdf_security", RunMode::Pool}, {"sanitize_pdf", RunMode::Pool},
         {"is_qpdf_available", RunMode::Pool}, {"repair_pdf", RunMode::Pool},
