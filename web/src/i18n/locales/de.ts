@@ -290,6 +290,7 @@ const de: MessageSchema = {
     repair: 'Dokument reparieren',
   },
   toolbar: {
+    ...layerTexts.toolbar,
     highlight: 'Hervorhebung',
     underline: 'Unterstreichung',
     strikethrough: 'Durchstreichung',

@@ -288,6 +288,7 @@ const el: MessageSchema = {
     repair: 'Επισκευή εγγράφου',
   },
   toolbar: {
+    ...layerTexts.toolbar,
     highlight: 'Επισήμανση',
     underline: 'Υπογράμμιση',
     strikethrough: 'Διακριτή διαγραφή',

@@ -281,6 +281,7 @@ const en = {
     repair: 'Repair document',
   },
   toolbar: {
+    ...layerTexts.toolbar,
     highlight: 'Highlight',
     underline: 'Underline',
     strikethrough: 'Strikethrough',

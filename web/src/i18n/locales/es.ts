@@ -287,6 +287,7 @@ const es: MessageSchema = {
     repair: 'Reparar documento',
   },
   toolbar: {
+    ...layerTexts.toolbar,
     highlight: 'Resaltado',
     underline: 'Subrayado',
     strikethrough: 'Tachado',

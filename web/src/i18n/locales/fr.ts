@@ -290,6 +290,7 @@ const fr: MessageSchema = {
     repair: 'Réparer le document',
   },
   toolbar: {
+    ...layerTexts.toolbar,
     highlight: 'Surlignage',
     underline: 'Soulignement',
     strikethrough: 'Barré',

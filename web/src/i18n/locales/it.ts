@@ -287,6 +287,7 @@ const it: MessageSchema = {
     repair: 'Ripara documento',
   },
   toolbar: {
+    ...layerTexts.toolbar,
     highlight: 'Evidenziazione',
     underline: 'Sottolineatura',
     strikethrough: 'Barrato',

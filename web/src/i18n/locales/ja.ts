@@ -284,6 +284,7 @@ const ja: MessageSchema = {
     repair: '文書を修復',
   },
   toolbar: {
+    ...layerTexts.toolbar,
     highlight: 'ハイライト',
     underline: '下線',
     strikethrough: '取り消し線',

@@ -287,6 +287,7 @@ const nl: MessageSchema = {
     repair: 'Document herstellen',
   },
   toolbar: {
+    ...layerTexts.toolbar,
     highlight: 'Markering',
     underline: 'Onderstreping',
     strikethrough: 'Doorhaling',

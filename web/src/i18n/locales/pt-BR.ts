@@ -287,6 +287,7 @@ const ptBR: MessageSchema = {
     repair: 'Reparar documento',
   },
   toolbar: {
+    ...layerTexts.toolbar,
     highlight: 'Destaque',
     underline: 'Sublinhado',
     strikethrough: 'Tachado',
