@@ -181,7 +181,13 @@ describe('page operations', () => {
 
   it('takes the bookmarks along when pages move or go, and undo brings them back', () => {
     const store = useAppStore()
-    const mark = (id: string, pageNumber: number) => ({ id, title: id, pageNumber, children: [], expanded: true })
+    const mark = (id: string, pageNumber: number) => ({
+      id,
+      title: id,
+      pageNumber,
+      children: [],
+      expanded: true,
+    })
     const a = doc({ outline: [mark('one', 1), mark('three', 3), mark('four', 4)] }, 4)
     store.openDocument(a)
     const marks = () => store.activeDocument!.outline.map((o) => o.pageNumber)
