@@ -495,3 +495,18 @@ def test_drag_page_three_to_one_in_the_sidebar(app_env, tmp_path):
         if m:
             pages[m.group(1)] = int(m.group(2))
     assert pages == {"three": 1, "one": 2, "two": 3, "four": 4}, outline
+
+
+def test_the_page_storage_folders_are_private(app_env, tmp_path):
+    """The clipboard list lives in the page's local storage: its folders are 0700,
+    also when they were left looser by an earlier run."""
+    data = tmp_path / "home" / ".local" / "share" / "vellumo"
+    (data / "webview").mkdir(parents=True)
+    (data / "webview").chmod(0o755)
+    app = start(app_env)
+    try:
+        app.execute("localStorage.setItem('Vellumo_clipboard', '[]')")
+        for name in ("webview", "webview-cache"):
+            assert (data / name).stat().st_mode & 0o777 == 0o700, name
+    finally:
+        app.close()

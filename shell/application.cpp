@@ -6,6 +6,7 @@
 #include "shell/shell.hpp"
 
 #include "app/document_shelf.hpp"
+#include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "platform/single_instance.hpp"
 #include "shell/bridge_script.hpp"
@@ -624,7 +625,19 @@ void Shell::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminatio
 void Shell::build() {
     const auto data_dir = platform::app_data_dir();
     WebKitWebsiteDataManager* manager = nullptr;
+    // The page keeps its clipboard list and saved signatures in local storage:
+    // its folders are this user's alone (0700), or nothing is kept on disk.
+    bool private_folders = false;
     if (data_dir) {
+        try {
+            platform::ensure_private_dir(*data_dir / "webview");
+            platform::ensure_private_dir(*data_dir / "webview-cache");
+            private_folders = true;
+        } catch (const std::exception& e) {
+            std::cerr << "vellumo: the page's storage stays in memory: " << e.what() << std::endl;
+        }
+    }
+    if (private_folders) {
         const std::string base = (*data_dir / "webview").string();
         const std::string cache = (*data_dir / "webview-cache").string();
         manager = webkit_website_data_manager_new("base-data-directory", base.c_str(), "base-cache-directory",
