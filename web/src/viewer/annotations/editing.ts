@@ -4,8 +4,9 @@
  * and the keys (Delete and Backspace delete the selected annotation; the
  * Menu key and Shift+F10 open its menu).
  */
-import { ref } from 'vue'
-import type { AnnotationRecord, DocumentRecord } from '../../document/records'
+import { nextTick, ref } from 'vue'
+import type { AnnotationRecord, DocumentRecord, RichTextRun } from '../../document/records'
+import { nodesToRuns, plainText, richTextNodes } from './richText'
 import type { useAppStore } from '../../store/app'
 import {
   copiesForAllPages,
@@ -25,6 +26,133 @@ export function useAnnotationEditing(store: Store, doc: () => DocumentRecord) {
   const selectedId = ref<string | null>(null)
   const menu = ref<{ x: number; y: number; annotation: AnnotationRecord } | null>(null)
   const copied = ref<AnnotationRecord | null>(null)
+
+  // Editing a text box in place.
+  const editingId = ref<string | null>(null)
+  let blurTimer: ReturnType<typeof setTimeout> | null = null
+  const COMMIT_DELAY_MS = 150
+
+  function editorElement(id: string): HTMLElement | null {
+    return document.querySelector<HTMLElement>(
+      `[data-annotation-id="${CSS.escape(id)}"] .text-annotation-editor`,
+    )
+  }
+
+  function baseOf(a: AnnotationRecord) {
+    return {
+      color: a.color || '#000000',
+      size: a.fontSize || 14,
+      family: a.fontFamily || 'Arial',
+      bold: a.fontWeight === 'bold',
+      italic: a.fontStyle === 'italic',
+    }
+  }
+
+  function readEditor(a: AnnotationRecord): { runs: RichTextRun[]; text: string } | null {
+    const el = editorElement(a.id)
+    if (!el) return null
+    const runs = nodesToRuns(el, doc().zoom, baseOf(a))
+    return { runs, text: plainText(runs) }
+  }
+
+  /** Fills a newly shown editor with the box's text and puts the caret at its end. */
+  function fillEditor(el: HTMLElement, a: AnnotationRecord): void {
+    const runs: RichTextRun[] = a.richContent?.length
+      ? a.richContent.map((r) => ({ ...r }))
+      : a.content
+        ? [
+            {
+              text: a.content,
+              color: a.color || '#000000',
+              fontSize: a.fontSize || 14,
+              fontFamily: a.fontFamily || 'Arial',
+            },
+          ]
+        : []
+    el.replaceChildren(...richTextNodes(runs, baseOf(a), doc().zoom))
+    el.focus()
+    const range = document.createRange()
+    range.selectNodeContents(el)
+    range.collapse(false)
+    const sel = document.getSelection()
+    sel?.removeAllRanges()
+    sel?.addRange(range)
+  }
+
+  function stopEditing(): void {
+    if (blurTimer) clearTimeout(blurTimer)
+    blurTimer = null
+    editingId.value = null
+    store.setEditingTextAnnotation(null)
+  }
+
+  async function openEditor(a: AnnotationRecord): Promise<void> {
+    selectedId.value = a.id
+    if (editingId.value === a.id) {
+      await nextTick()
+      editorElement(a.id)?.focus()
+      return
+    }
+    if (editingId.value) flushTextEditing()
+    editingId.value = a.id
+    store.setEditingTextAnnotation(a.id)
+    await nextTick()
+    const el = editorElement(a.id)
+    if (el) fillEditor(el, a)
+  }
+
+  /** Writes what the editor holds as one undo step; an emptied editor deletes the box. */
+  function commit(a: AnnotationRecord, read: { runs: RichTextRun[]; text: string }): void {
+    const id = doc().id
+    if (read.text === '') {
+      if (store.deleteAnnotation(id, a.id) && selectedId.value === a.id) selectedId.value = null
+      return
+    }
+    const next: AnnotationRecord = { ...a, content: read.text, updatedAt: new Date() }
+    if (read.runs.length > 0) next.richContent = read.runs
+    else delete next.richContent
+    store.updateAnnotation(id, next)
+  }
+
+  function onEditorBlur(): void {
+    const id = editingId.value
+    if (!id) return
+    const a = currentRecord(doc(), id)
+    const read = a ? readEditor(a) : null
+    if (blurTimer) clearTimeout(blurTimer)
+    blurTimer = setTimeout(() => {
+      blurTimer = null
+      if (editingId.value !== id) return
+      // The toolbar's colour and font controls keep the edit going.
+      if (document.activeElement?.closest('[data-testid=toolbar]')) return
+      if (a && read) commit(a, read)
+      stopEditing()
+    }, COMMIT_DELAY_MS)
+  }
+
+  /** Ends the edit under way and keeps what was typed (before saving and the like). */
+  function flushTextEditing(): void {
+    const id = editingId.value
+    if (!id) return
+    const a = currentRecord(doc(), id)
+    const read = a ? readEditor(a) : null
+    if (a && read) commit(a, read)
+    stopEditing()
+  }
+
+  function onEditorKey(event: KeyboardEvent): void {
+    if (event.key === 'Escape') {
+      event.preventDefault()
+      stopEditing()
+    }
+  }
+
+  /** A paste into the editor brings text only. */
+  function onEditorPaste(event: ClipboardEvent): void {
+    event.preventDefault()
+    const text = event.clipboardData?.getData('text/plain') ?? ''
+    if (text) document.execCommand('insertText', false, text)
+  }
 
   function isFrozen(a: AnnotationRecord): boolean {
     const id = doc().id
@@ -159,5 +287,14 @@ export function useAnnotationEditing(store: Store, doc: () => DocumentRecord) {
     closeMenu,
     onKey,
     actions,
+    editor: {
+      editingId,
+      openEditor,
+      onEditorBlur,
+      onEditorKey,
+      onEditorPaste,
+      flushTextEditing,
+      stopEditing,
+    },
   }
 }

@@ -7,7 +7,11 @@ describe('htmlToRichText', () => {
   afterEach(() => vi.restoreAllMocks())
 
   it.each([
-    ['plain text', 'hello', [{ text: 'hello', color: '#000000', fontSize: 14, fontFamily: 'Arial' }]],
+    [
+      'plain text',
+      'hello',
+      [{ text: 'hello', color: '#000000', fontSize: 14, fontFamily: 'Arial' }],
+    ],
     [
       'emphasis and a line break',
       'a<b>b</b><br><i>c</i>',
@@ -25,7 +29,11 @@ describe('htmlToRichText', () => {
         { text: 'y', color: '#00ff00', fontSize: 14, fontFamily: 'Courier New' },
       ],
     ],
-    ['divs as lines', '<div>one</div><div>two</div>', [{ text: 'one\ntwo', color: '#000000', fontSize: 14, fontFamily: 'Arial' }]],
+    [
+      'divs as lines',
+      '<div>one</div><div>two</div>',
+      [{ text: 'one\ntwo', color: '#000000', fontSize: 14, fontFamily: 'Arial' }],
+    ],
   ])('%s', (_, html, runs) => {
     expect(htmlToRichText(html, html.includes('40px') ? 2 : 1, base)).toEqual(runs)
   })
@@ -33,8 +41,14 @@ describe('htmlToRichText', () => {
   it.each([
     ['a picture with a handler', '<img src="http://127.0.0.1:9/x.png" onerror="window.__hit=1">ok'],
     ['a script', '<script>window.__hit=1</script>ok'],
-    ['a style sheet with a remote picture', '<style>*{background:url(http://127.0.0.1:9/y.png)}</style>ok'],
-    ['an inline url()', '<span style="background:url(http://127.0.0.1:9/z.png)" onmouseover="window.__hit=1">ok</span>'],
+    [
+      'a style sheet with a remote picture',
+      '<style>*{background:url(http://127.0.0.1:9/y.png)}</style>ok',
+    ],
+    [
+      'an inline url()',
+      '<span style="background:url(http://127.0.0.1:9/z.png)" onmouseover="window.__hit=1">ok</span>',
+    ],
     ['an svg handler', '<svg onload="window.__hit=1"><text>ok</text></svg>'],
   ])('keeps only text of %s, loading and running nothing', (_, html) => {
     const w = window as unknown as { __hit?: number }
@@ -46,14 +60,22 @@ describe('htmlToRichText', () => {
     expect(w.__hit).toBeUndefined()
     expect(fetchSpy).not.toHaveBeenCalled()
     expect(document.body.innerHTML).toBe(before)
-    for (const r of runs) expect(Object.keys(r).sort()).toEqual(['color', 'fontFamily', 'fontSize', 'text'])
+    for (const r of runs)
+      expect(Object.keys(r).sort()).toEqual(['color', 'fontFamily', 'fontSize', 'text'])
   })
 })
 
 describe('the editor content', () => {
   it('is built from nodes: text stays text, styles pass the checks', () => {
     const [span] = richTextNodes(
-      [{ text: '<b>x</b>\ny', color: 'red;background:url(x)', fontFamily: 'Evil"; x:url(y)', fontSize: 5000 }],
+      [
+        {
+          text: '<b>x</b>\ny',
+          color: 'red;background:url(x)',
+          fontFamily: 'Evil"; x:url(y)',
+          fontSize: 5000,
+        },
+      ],
       base,
       2,
     ) as HTMLElement[]

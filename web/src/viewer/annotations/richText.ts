@@ -25,7 +25,13 @@ export function safeFamily(value: string | undefined, fallback = 'Arial'): strin
 export function rgbToHex(text: string): string {
   const m = /^rgb\((\d+),\s*(\d+),\s*(\d+)\)$/.exec(text)
   if (!m) return text
-  return '#' + m.slice(1, 4).map((n) => Number(n).toString(16).padStart(2, '0')).join('')
+  return (
+    '#' +
+    m
+      .slice(1, 4)
+      .map((n) => Number(n).toString(16).padStart(2, '0'))
+      .join('')
+  )
 }
 
 export interface Base {
@@ -37,7 +43,12 @@ export interface Base {
 }
 
 /** The editor's content for runs: one span per run, line feeds as line breaks. */
-export function richTextNodes(runs: RichTextRun[], base: Base, zoom: number, doc: Document = document): Node[] {
+export function richTextNodes(
+  runs: RichTextRun[],
+  base: Base,
+  zoom: number,
+  doc: Document = document,
+): Node[] {
   return runs.map((run) => {
     const span = doc.createElement('span')
     span.style.color = safeColor(run.color ?? base.color)
@@ -92,7 +103,8 @@ function applyElement(el: HTMLElement, s: Style): Style {
   else if (weight === 'normal' || (weight && Number(weight) < 600)) next.bold = false
   if (st?.fontStyle === 'italic') next.italic = true
   else if (st?.fontStyle === 'normal') next.italic = false
-  if (st?.textDecoration?.includes('underline') || st?.textDecorationLine?.includes('underline')) next.underline = true
+  if (st?.textDecoration?.includes('underline') || st?.textDecorationLine?.includes('underline'))
+    next.underline = true
   return next
 }
 
@@ -170,5 +182,8 @@ export function nodesToRuns(root: Element, zoom: number, base: Base): RichTextRu
 }
 
 export function plainText(runs: RichTextRun[]): string {
-  return runs.map((r) => r.text).join('').trim()
+  return runs
+    .map((r) => r.text)
+    .join('')
+    .trim()
 }

@@ -4,6 +4,7 @@
  */
 const layerTexts = {
   viewer: {
+    typeHere: 'Tapez ici...',
     selectedText: 'Texte sélectionné',
     edit: 'Modifier',
     editTextHint: 'Remplacer par un champ de texte modifiable',

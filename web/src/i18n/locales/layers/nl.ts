@@ -4,6 +4,7 @@
  */
 const layerTexts = {
   viewer: {
+    typeHere: 'Typ hier...',
     selectedText: 'Geselecteerde tekst',
     edit: 'Bewerken',
     editTextHint: 'Vervangen door een bewerkbaar tekstveld',
