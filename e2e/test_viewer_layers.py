@@ -510,3 +510,79 @@ def test_the_page_storage_folders_are_private(app_env, tmp_path):
             assert (data / name).stat().st_mode & 0o777 == 0o700, name
     finally:
         app.close()
+
+
+MAKE_TEXT_BOX = MAKE_STORED.replace(
+    """  const records = [
+    { ...base, id: 'cover', type: 'rectangle', color: '#FFFFFF', locked: true, x: 60, y: 200, width: 200, height: 40 },
+    { ...base, id: 'box', type: 'rectangle', color: '#2196F3', x: 300, y: 300, width: 120, height: 60 },
+  ];""",
+    """  const records = [
+    { ...base, id: 'note', type: 'text', color: '#000000', x: 100, y: 400, width: 260, height: 60, content: 'Hi' },
+  ];""")
+
+READ_RUNS = """
+const [pdf64, done] = arguments;
+(async () => {
+  const core = await window.__vellumo.documentCore();
+  const bytes = Uint8Array.from(atob(pdf64), (c) => c.charCodeAt(0));
+  const doc = await core.loadPDFDocument(bytes, 'in.pdf', null);
+  const a = doc.pages[0].annotations.find((x) => x.id === 'note');
+  done(a ? { content: a.content, runs: a.richContent || null } : { error: 'no note' });
+})().catch((e) => done({ error: String((e && e.stack) || e) }));
+"""
+
+
+def test_type_and_colour_in_a_text_box(app, app_env, tmp_path):
+    import base64
+    base = text_pdf(tmp_path / "base.pdf")
+    made = app.execute_async(MAKE_TEXT_BOX, base64.b64encode(base.read_bytes()).decode())
+    assert "error" not in made, made.get("error")
+    app.close()
+    fixture = tmp_path / "note.pdf"
+    fixture.write_bytes(base64.b64decode(made["pdf"]))
+
+    app = start(app_env, str(fixture))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        app.wait_for("return !!document.querySelector('[data-annotation-id=note]')", 30)
+        window = window_of(app, app_env)
+        ox, oy = calibrate(app, app_env, window)
+        r = app.execute("const r = document.querySelector('[data-annotation-id=note]').getBoundingClientRect();"
+                        "return [r.left + r.width / 2, r.top + r.height / 2]")
+        xdotool(app_env, "mousemove", "--window", window, str(round(r[0] + ox)), str(round(r[1] + oy)))
+        xdotool(app_env, "click", "--repeat", "2", "--delay", "80", "1")
+        app.wait_for("return document.activeElement?.classList.contains('text-annotation-editor')", 5)
+        xdotool(app_env, "key", "ctrl+a")
+        xdotool(app_env, "type", "--delay", "20", "Hello world")
+        xdotool(app_env, "key", "ctrl+shift+Left")
+        # The toolbar's colour, on the selected word, keeps the editor's focus.
+        b = app.execute("const r = document.querySelector('[data-testid=toolbar] [aria-label=Color]').getBoundingClientRect();"
+                        "return [r.left + r.width / 2, r.top + r.height / 2]")
+        xdotool(app_env, "mousemove", "--window", window, str(round(b[0] + ox)), str(round(b[1] + oy)))
+        xdotool(app_env, "click", "1")
+        s = app.wait_for("const e = document.querySelector('[aria-label=\"#F44336\"]'); if (!e) return null;"
+                         "const r = e.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]", 5)
+        xdotool(app_env, "mousemove", "--window", window, str(round(s[0] + ox)), str(round(s[1] + oy)))
+        xdotool(app_env, "click", "1")
+        # Done: a click on the page elsewhere commits.
+        left = app.execute("return document.querySelector(\".pdf-page-wrapper[data-page='1']\").getBoundingClientRect().left")
+        xdotool(app_env, "mousemove", "--window", window, str(round(left + 30 + ox)), str(round(r[1] + oy)))
+        xdotool(app_env, "click", "1")
+        app.wait_for("return !document.querySelector('.text-annotation-editor')", 5)
+        before = fixture.stat().st_mtime_ns
+        xdotool(app_env, "key", "ctrl+s")
+        wait_until(lambda: fixture.stat().st_mtime_ns != before, 20)
+        time.sleep(0.5)
+        back = app.execute_async(READ_RUNS, base64.b64encode(fixture.read_bytes()).decode())
+    finally:
+        app.close()
+    assert "error" not in back, back.get("error")
+    assert back["content"] == "Hello world"
+    runs = back["runs"]
+    assert "".join(r["text"] for r in runs) == "Hello world"
+    red = [r for r in runs if r.get("color", "").lower() in ("#f44336",)]
+    assert [r["text"] for r in red] == ["world"], runs
+    text = subprocess.run(["pdftotext", str(fixture), "-"], capture_output=True, text=True, check=True).stdout
+    assert "Hello world" in text
