@@ -179,3 +179,37 @@ describe('TextContextMenu', () => {
     expect(w.emitted('close')).toHaveLength(1)
   })
 })
+
+describe('SearchHighlights', async () => {
+  const { default: SearchHighlights } = await import('./SearchHighlights.vue')
+  const frame = { width: 612, height: 792, offsetX: 0, offsetY: 0 }
+  it('shows the hits of its own page by index in the bytes, so reordered pages keep theirs', () => {
+    const results = [
+      { pageNumber: 1, originalPageIndex: 2, x: 72, y: 700, width: 50, height: 20 },
+      { pageNumber: 3, originalPageIndex: 0, x: 72, y: 600, width: 50, height: 20 },
+      { pageNumber: 1, x: 10, y: 10, width: 5, height: 5 },
+    ]
+    // The page now shown first is the one at index 2 in the bytes.
+    const w = keep(
+      mount(SearchHighlights, {
+        props: {
+          results,
+          current: 0,
+          pageNumber: 1,
+          originalPageIndex: 2,
+          frame,
+          zoom: 2,
+          rotation: 90,
+        },
+      }),
+    )
+    const boxes = w.findAll('.search-highlight')
+    expect(boxes).toHaveLength(2)
+    expect(boxes[0].classes()).toContain('current')
+    // Bottom on the baseline: top = (792 − 700 − 20) · 2.
+    expect(boxes[0].attributes('style')).toContain(
+      'left: 144px; top: 144px; width: 100px; height: 40px',
+    )
+    expect(w.find('.search-highlights-layer').attributes('style')).toContain('rotate(90deg)')
+  })
+})
