@@ -617,18 +617,22 @@ void Shell::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminatio
 void Shell::build() {
     const auto data_dir = platform::app_data_dir();
     WebKitWebsiteDataManager* manager = nullptr;
+    // The page keeps its clipboard list and saved signatures in local storage:
+    // its folders are this user's alone (0700), or nothing is kept on disk.
+    bool private_folders = false;
     if (data_dir) {
-        // The page's stored data is ours alone, like every file the program keeps:
-        // both folders 0700, the stored data's files 0600 (the cache's many files
-        // are left as made, unreachable inside their 0700 folder).
-        for (const char* name : {"webview", "webview-cache"}) {
-            try {
-                platform::ensure_private_dir(*data_dir / name);
-                if (std::strcmp(name, "webview") == 0) platform::make_tree_private(*data_dir / name);
-            } catch (const std::exception& e) {
-                std::cerr << "vellumo: " << e.what() << std::endl;
-            }
+        try {
+            platform::ensure_private_dir(*data_dir / "webview");
+            platform::ensure_private_dir(*data_dir / "webview-cache");
+            // The stored data's files 0600 as well (the cache's many files are left
+            // as made, unreachable inside their 0700 folder).
+            platform::make_tree_private(*data_dir / "webview");
+            private_folders = true;
+        } catch (const std::exception& e) {
+            std::cerr << "vellumo: the page's storage stays in memory: " << e.what() << std::endl;
         }
+    }
+    if (private_folders) {
         const std::string base = (*data_dir / "webview").string();
         const std::string cache = (*data_dir / "webview-cache").string();
         manager = webkit_website_data_manager_new("base-data-directory", base.c_str(), "base-cache-directory",

@@ -390,9 +390,7 @@ describe('files from outside the window', () => {
         if (a.password === pw) return qpdf(a.data as Uint8Array, [`--password=${pw}`, '--decrypt'])
       throw 'Incorrect password supplied'
     })
-    handlers.set('scan_pdf_security', (a) =>
-      a.data === PDF ? scriptReport : safe,
-    )
+    handlers.set('scan_pdf_security', (a) => (a.data === PDF ? scriptReport : safe))
     await flows.openPendingFiles()
     // One prompt on screen; the others wait.
     expect(flows.state.password).toMatchObject({ open: true, fileName: 'one.pdf' })

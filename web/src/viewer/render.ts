@@ -66,7 +66,11 @@ export async function renderPagePicture(
   const createCanvas = options.createCanvas ?? domCanvas
   const ratio = options.pixelRatio && options.pixelRatio > 0 ? options.pixelRatio : 1
   const full = page.getViewport({ scale: zoom, rotation })
-  const size = canvasSize(full.width * ratio, full.height * ratio, options.maxPixels ?? MAX_CANVAS_PIXELS)
+  const size = canvasSize(
+    full.width * ratio,
+    full.height * ratio,
+    options.maxPixels ?? MAX_CANVAS_PIXELS,
+  )
   if (size.width < 1 || size.height < 1) throw new Error('The page has no area')
   const scale = ratio * size.scale
   const viewport = page.getViewport({ scale: zoom * scale, rotation })
@@ -75,7 +79,8 @@ export async function renderPagePicture(
     const ctx = canvas.getContext('2d', { alpha: false }) as CanvasRenderingContext2D
     ctx.fillStyle = '#ffffff'
     ctx.fillRect(0, 0, size.width, size.height)
-    for (const id of options.hidden?.ids ?? []) options.hidden!.storage.setValue(id, { noView: true })
+    for (const id of options.hidden?.ids ?? [])
+      options.hidden!.storage.setValue(id, { noView: true })
     await page.render({
       canvas: canvas as unknown as HTMLCanvasElement,
       viewport,

@@ -37,6 +37,13 @@ function view(pages: number, pictureSize = 10): ViewToStore {
 }
 
 describe('view cache', () => {
+  it('keeps the pages\u2019 web links, so a restored page is clickable at once', () => {
+    const bytes = new Uint8Array(10)
+    const link = { url: 'https://example.org/', x: 1, y: 2, width: 3, height: 4 }
+    storeCachedView('a', 1, bytes, { ...view(1), documentLinks: new Map([[0, [link]]]) })
+    expect(readCachedView('a', 1, bytes)?.documentLinks.get(0)).toEqual([link])
+  })
+
   it('serves the same bytes at the same zoom within 300 s, not after', () => {
     const bytes = new Uint8Array(10)
     storeCachedView('a', 1, bytes, view(3))

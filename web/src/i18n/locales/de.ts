@@ -1,3 +1,4 @@
+import layerTexts from './layers/de'
 import type { MessageSchema } from './en'
 import windowTexts from './window/de'
 
@@ -295,6 +296,7 @@ const de: MessageSchema = {
     takeOverFields: 'Formularfelder übernehmen ({count})',
   },
   toolbar: {
+    ...layerTexts.toolbar,
     highlight: 'Hervorhebung',
     underline: 'Unterstreichung',
     strikethrough: 'Durchstreichung',
@@ -326,7 +328,12 @@ const de: MessageSchema = {
   },
   viewer: {
     pageAlt: 'Seite {page}',
+    ...layerTexts.viewer,
   },
+  clipboard: layerTexts.clipboard,
+  sidebar: layerTexts.sidebar,
+  pageSidebar: layerTexts.pageSidebar,
+  outline: layerTexts.outline,
   share: {
     checkout: {
       mine: 'Für Sie ausgecheckt, um die Seiten zu ändern. Speichern Sie, um es dem Büro zurückzugeben.',

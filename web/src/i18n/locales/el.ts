@@ -1,3 +1,4 @@
+import layerTexts from './layers/el'
 import type { MessageSchema } from './en'
 import windowTexts from './window/el'
 
@@ -293,6 +294,7 @@ const el: MessageSchema = {
     takeOverFields: 'Ανάληψη πεδίων φόρμας ({count})',
   },
   toolbar: {
+    ...layerTexts.toolbar,
     highlight: 'Επισήμανση',
     underline: 'Υπογράμμιση',
     strikethrough: 'Διακριτή διαγραφή',
@@ -324,7 +326,12 @@ const el: MessageSchema = {
   },
   viewer: {
     pageAlt: 'Σελίδα {page}',
+    ...layerTexts.viewer,
   },
+  clipboard: layerTexts.clipboard,
+  sidebar: layerTexts.sidebar,
+  pageSidebar: layerTexts.pageSidebar,
+  outline: layerTexts.outline,
   share: {
     checkout: {
       mine: 'Δεσμεύτηκε για εσάς για αλλαγές στις σελίδες. Αποθηκεύστε για να το επιστρέψετε στο γραφείο.',

@@ -1,3 +1,4 @@
+import layerTexts from './layers/en'
 import windowTexts from './window/en'
 const en = {
   common: {
@@ -286,6 +287,7 @@ const en = {
     takeOverFields: 'Take over form fields ({count})',
   },
   toolbar: {
+    ...layerTexts.toolbar,
     highlight: 'Highlight',
     underline: 'Underline',
     strikethrough: 'Strikethrough',
@@ -317,7 +319,12 @@ const en = {
   },
   viewer: {
     pageAlt: 'Page {page}',
+    ...layerTexts.viewer,
   },
+  clipboard: layerTexts.clipboard,
+  sidebar: layerTexts.sidebar,
+  pageSidebar: layerTexts.pageSidebar,
+  outline: layerTexts.outline,
   share: {
     checkout: {
       mine: 'Checked out to you to change the pages. Save to give it back to the office.',

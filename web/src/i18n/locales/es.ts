@@ -1,3 +1,4 @@
+import layerTexts from './layers/es'
 import type { MessageSchema } from './en'
 import windowTexts from './window/es'
 
@@ -292,6 +293,7 @@ const es: MessageSchema = {
     takeOverFields: 'Tomar campos de formulario ({count})',
   },
   toolbar: {
+    ...layerTexts.toolbar,
     highlight: 'Resaltado',
     underline: 'Subrayado',
     strikethrough: 'Tachado',
@@ -323,7 +325,12 @@ const es: MessageSchema = {
   },
   viewer: {
     pageAlt: 'Página {page}',
+    ...layerTexts.viewer,
   },
+  clipboard: layerTexts.clipboard,
+  sidebar: layerTexts.sidebar,
+  pageSidebar: layerTexts.pageSidebar,
+  outline: layerTexts.outline,
   share: {
     checkout: {
       mine: 'Reservado para usted para cambiar las páginas. Guarde para devolverlo a la oficina.',

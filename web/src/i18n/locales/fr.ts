@@ -1,3 +1,4 @@
+import layerTexts from './layers/fr'
 import type { MessageSchema } from './en'
 import windowTexts from './window/fr'
 
@@ -295,6 +296,7 @@ const fr: MessageSchema = {
     takeOverFields: 'Reprendre les champs de formulaire ({count})',
   },
   toolbar: {
+    ...layerTexts.toolbar,
     highlight: 'Surlignage',
     underline: 'Soulignement',
     strikethrough: 'Barré',
@@ -326,7 +328,12 @@ const fr: MessageSchema = {
   },
   viewer: {
     pageAlt: 'Page {page}',
+    ...layerTexts.viewer,
   },
+  clipboard: layerTexts.clipboard,
+  sidebar: layerTexts.sidebar,
+  pageSidebar: layerTexts.pageSidebar,
+  outline: layerTexts.outline,
   share: {
     checkout: {
       mine: 'Réservé pour vous afin de modifier les pages. Enregistrez pour le rendre au bureau.',

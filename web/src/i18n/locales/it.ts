@@ -1,3 +1,4 @@
+import layerTexts from './layers/it'
 import type { MessageSchema } from './en'
 import windowTexts from './window/it'
 
@@ -292,6 +293,7 @@ const it: MessageSchema = {
     takeOverFields: 'Rendi modificabili i campi ({count})',
   },
   toolbar: {
+    ...layerTexts.toolbar,
     highlight: 'Evidenziazione',
     underline: 'Sottolineatura',
     strikethrough: 'Barrato',
@@ -323,7 +325,12 @@ const it: MessageSchema = {
   },
   viewer: {
     pageAlt: 'Pagina {page}',
+    ...layerTexts.viewer,
   },
+  clipboard: layerTexts.clipboard,
+  sidebar: layerTexts.sidebar,
+  pageSidebar: layerTexts.pageSidebar,
+  outline: layerTexts.outline,
   share: {
     checkout: {
       mine: "Riservato a te per modificare le pagine. Salva per restituirlo all'ufficio.",

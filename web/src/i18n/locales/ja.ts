@@ -1,3 +1,4 @@
+import layerTexts from './layers/ja'
 import type { MessageSchema } from './en'
 import windowTexts from './window/ja'
 
@@ -289,6 +290,7 @@ const ja: MessageSchema = {
     takeOverFields: 'フォームフィールドを編集可能に ({count})',
   },
   toolbar: {
+    ...layerTexts.toolbar,
     highlight: 'ハイライト',
     underline: '下線',
     strikethrough: '取り消し線',
@@ -320,7 +322,12 @@ const ja: MessageSchema = {
   },
   viewer: {
     pageAlt: '{page} ページ',
+    ...layerTexts.viewer,
   },
+  clipboard: layerTexts.clipboard,
+  sidebar: layerTexts.sidebar,
+  pageSidebar: layerTexts.pageSidebar,
+  outline: layerTexts.outline,
   share: {
     checkout: {
       mine: 'ページを変更するためにあなたがチェックアウトしています。保存するとオフィスに戻ります。',

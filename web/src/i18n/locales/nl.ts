@@ -1,3 +1,4 @@
+import layerTexts from './layers/nl'
 import type { MessageSchema } from './en'
 import windowTexts from './window/nl'
 
@@ -292,6 +293,7 @@ const nl: MessageSchema = {
     takeOverFields: 'Formuliervelden overnemen ({count})',
   },
   toolbar: {
+    ...layerTexts.toolbar,
     highlight: 'Markering',
     underline: 'Onderstreping',
     strikethrough: 'Doorhaling',
@@ -323,7 +325,12 @@ const nl: MessageSchema = {
   },
   viewer: {
     pageAlt: 'Pagina {page}',
+    ...layerTexts.viewer,
   },
+  clipboard: layerTexts.clipboard,
+  sidebar: layerTexts.sidebar,
+  pageSidebar: layerTexts.pageSidebar,
+  outline: layerTexts.outline,
   share: {
     checkout: {
       mine: "Voor u uitgecheckt om de pagina's te wijzigen. Sla op om het aan het kantoor terug te geven.",

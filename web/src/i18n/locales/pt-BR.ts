@@ -1,3 +1,4 @@
+import layerTexts from './layers/pt-BR'
 import type { MessageSchema } from './en'
 import windowTexts from './window/pt-BR'
 
@@ -292,6 +293,7 @@ const ptBR: MessageSchema = {
     takeOverFields: 'Assumir campos de formulário ({count})',
   },
   toolbar: {
+    ...layerTexts.toolbar,
     highlight: 'Destaque',
     underline: 'Sublinhado',
     strikethrough: 'Tachado',
@@ -323,7 +325,12 @@ const ptBR: MessageSchema = {
   },
   viewer: {
     pageAlt: 'Página {page}',
+    ...layerTexts.viewer,
   },
+  clipboard: layerTexts.clipboard,
+  sidebar: layerTexts.sidebar,
+  pageSidebar: layerTexts.pageSidebar,
+  outline: layerTexts.outline,
   share: {
     checkout: {
       mine: 'Reservado para você alterar as páginas. Salve para devolvê-lo ao escritório.',

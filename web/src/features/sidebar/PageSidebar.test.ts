@@ -1,0 +1,94 @@
+import { afterEach, beforeEach, describe, expect, it } from 'vitest'
+import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
+import { createPinia, setActivePinia } from 'pinia'
+import { createInterfaceI18n } from '../../i18n'
+import type { DocumentRecord } from '../../document/records'
+import { useAppStore } from '../../store/app'
+import PageSidebar from './PageSidebar.vue'
+
+let w: VueWrapper | null = null
+afterEach(() => {
+  w?.unmount()
+  document.body.innerHTML = ''
+})
+
+async function open(pageCount: number) {
+  setActivePinia(createPinia())
+  const store = useAppStore()
+  store.openDocument({
+    id: 'd',
+    name: 'a.pdf',
+    path: null,
+    // No bytes: no thumbnails are made in these tests.
+    data: null,
+    pageCount,
+    currentPage: 1,
+    zoom: 1,
+    rotation: 0,
+    isModified: false,
+    pages: Array.from({ length: pageCount }, (_, i) => ({
+      pageNumber: i + 1,
+      originalPageIndex: i,
+      width: 612,
+      height: 792,
+      rotation: 0,
+      annotations: [],
+      formFields: [],
+    })),
+    outline: [],
+    isXfa: false,
+  } as unknown as DocumentRecord)
+  w = mount(PageSidebar, {
+    props: { document: store.activeDocument! },
+    global: { plugins: [createInterfaceI18n('en')] },
+    attachTo: document.body,
+  })
+  await flushPromises()
+  return store
+}
+
+const entries = () => w!.findAll('.page-thumbnail')
+const order = (store: ReturnType<typeof useAppStore>) =>
+  store.activeDocument!.pages.map((p) => p.originalPageIndex)
+
+beforeEach(() => localStorage.clear())
+
+describe('PageSidebar', () => {
+  it('deletes the selected pages as one undo step', async () => {
+    const store = await open(5)
+    await entries()[1].trigger('click', { ctrlKey: true })
+    await entries()[3].trigger('click', { ctrlKey: true })
+    await entries()[4].trigger('click', { ctrlKey: true })
+    expect(w!.text()).toContain('3 selected')
+    await w!.find('.delete-selected').trigger('click')
+    expect(order(store)).toEqual([0, 2])
+    store.undo()
+    expect(order(store)).toEqual([0, 1, 2, 3, 4])
+  })
+
+  it('never deletes every page, and a one-page document offers no delete', async () => {
+    let store = await open(2)
+    await entries()[0].trigger('click')
+    await entries()[1].trigger('click', { shiftKey: true })
+    expect((w!.find('.delete-selected').element as HTMLButtonElement).disabled).toBe(true)
+    w!.unmount()
+    store = await open(1)
+    expect(w!.find('.thumbnail-actions .danger').exists()).toBe(false)
+    expect(store.activeDocument!.pageCount).toBe(1)
+  })
+
+  it('takes arrow keys, Enter, Delete and the Menu key', async () => {
+    const store = await open(3)
+    const first = entries()[0]
+    ;(first.element as HTMLElement).focus()
+    await first.trigger('keydown', { key: 'ArrowDown' })
+    expect(document.activeElement).toBe(entries()[1].element)
+    await entries()[2].trigger('keydown', { key: 'Enter' })
+    expect(store.activeDocument!.currentPage).toBe(3)
+    await entries()[2].trigger('keydown', { key: 'ContextMenu' })
+    expect(w!.find('.page-menu').exists()).toBe(true)
+    await w!.find('.context-menu-overlay').trigger('click')
+    await entries()[0].trigger('keydown', { key: 'Delete' })
+    expect(order(store)).toEqual([1, 2])
+  })
+})

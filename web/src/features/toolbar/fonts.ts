@@ -1,0 +1,129 @@
+/**
+ * The font families on offer in the toolbar. WebKitGTK has no local-font
+ * query, so the families are found by measuring a probe text on a canvas:
+ * a family whose width differs from the monospace fallback is installed.
+ */
+
+export const DEFAULT_FONT_FAMILIES = [
+  'Arial',
+  'Helvetica',
+  'Times New Roman',
+  'Georgia',
+  'Courier New',
+  'Verdana',
+  'Trebuchet MS',
+  'Comic Sans MS',
+]
+
+export const FONT_CANDIDATES = [
+  'Arial',
+  'Arial Black',
+  'Calibri',
+  'Cambria',
+  'Candara',
+  'Comic Sans MS',
+  'Consolas',
+  'Constantia',
+  'Corbel',
+  'Courier New',
+  'Georgia',
+  'Impact',
+  'Lucida Console',
+  'Lucida Sans Unicode',
+  'Palatino Linotype',
+  'Segoe UI',
+  'Tahoma',
+  'Times New Roman',
+  'Trebuchet MS',
+  'Verdana',
+  'American Typewriter',
+  'Andale Mono',
+  'Avenir',
+  'Avenir Next',
+  'Baskerville',
+  'Big Caslon',
+  'Bodoni 72',
+  'Bradley Hand',
+  'Brush Script MT',
+  'Chalkboard',
+  'Cochin',
+  'Copperplate',
+  'Didot',
+  'Futura',
+  'Geneva',
+  'Gill Sans',
+  'Helvetica',
+  'Helvetica Neue',
+  'Herculanum',
+  'Hoefler Text',
+  'Lucida Grande',
+  'Marker Felt',
+  'Menlo',
+  'Monaco',
+  'Optima',
+  'Papyrus',
+  'Phosphate',
+  'Rockwell',
+  'Savoye LET',
+  'SignPainter',
+  'Skia',
+  'Snell Roundhand',
+  'Trattatello',
+  'Zapfino',
+  'DejaVu Sans',
+  'DejaVu Serif',
+  'DejaVu Sans Mono',
+  'Liberation Sans',
+  'Liberation Serif',
+  'Liberation Mono',
+  'Noto Sans',
+  'Noto Serif',
+  'Ubuntu',
+  'Ubuntu Mono',
+  'Cantarell',
+  'Droid Sans',
+  'Droid Serif',
+  'Fira Sans',
+  'Fira Mono',
+  'Open Sans',
+  'Roboto',
+  'Source Sans Pro',
+  'Source Code Pro',
+  'Lato',
+  'Montserrat',
+]
+
+export const PROBE_TEXT = 'mmmmmmmmmmlli'
+
+/** Measures the probe in a CSS font; null when no drawing surface can be had. */
+export type Measure = (font: string) => number | null
+
+export const canvasMeasure = (): Measure => {
+  let ctx: CanvasRenderingContext2D | null = null
+  try {
+    ctx = document.createElement('canvas').getContext('2d')
+  } catch {
+    ctx = null
+  }
+  return (font) => {
+    if (!ctx) return null
+    ctx.font = font
+    return ctx.measureText(PROBE_TEXT).width
+  }
+}
+
+const byName = (a: string, b: string) => a.toLowerCase().localeCompare(b.toLowerCase())
+
+/** The installed families among the candidates, sorted; the defaults when none is found. */
+export function discoverFonts(
+  measure: Measure = canvasMeasure(),
+  candidates = FONT_CANDIDATES,
+): string[] {
+  const base = measure('72px monospace')
+  if (base === null) return DEFAULT_FONT_FAMILIES
+  const found = candidates.filter((name) => {
+    const width = measure(`72px "${name}", monospace`)
+    return width !== null && width !== base
+  })
+  return found.length > 0 ? [...new Set(found)].sort(byName) : DEFAULT_FONT_FAMILIES
+}

@@ -1,0 +1,147 @@
+import { beforeEach, describe, expect, it } from 'vitest'
+import { nextTick } from 'vue'
+import { createPinia, setActivePinia } from 'pinia'
+import type { AnnotationRecord, DocumentRecord } from '../../document/records'
+import { useAppStore } from '../../store/app'
+import { useAnnotationEditing } from './editing'
+
+function record(over: Partial<AnnotationRecord>): AnnotationRecord {
+  return {
+    id: 'a',
+    type: 'text',
+    pageNumber: 1,
+    x: 10,
+    y: 10,
+    width: 100,
+    height: 30,
+    color: '#000000',
+    opacity: 1,
+    content: 'Old text',
+    fontSize: 14,
+    fontFamily: 'Arial',
+    strokeWidth: 2,
+    createdAt: new Date(),
+    updatedAt: new Date(),
+    ...over,
+  }
+}
+
+function setUp(annotations: AnnotationRecord[]) {
+  setActivePinia(createPinia())
+  const store = useAppStore()
+  const doc = {
+    id: 'd',
+    name: 'a.pdf',
+    path: null,
+    data: new Uint8Array([1]),
+    pageCount: 1,
+    currentPage: 1,
+    zoom: 1,
+    rotation: 0,
+    isModified: false,
+    pages: [
+      {
+        pageNumber: 1,
+        originalPageIndex: 0,
+        width: 612,
+        height: 792,
+        rotation: 0,
+        annotations,
+        formFields: [],
+      },
+    ],
+    outline: [],
+    isXfa: false,
+  } as unknown as DocumentRecord
+  store.openDocument(doc)
+  const editing = useAnnotationEditing(store, () => store.activeDocument!)
+  return { store, editing, annotations: () => store.activeDocument!.pages[0].annotations }
+}
+
+/** The element the annotation layer shows for a record being edited. */
+function editorFor(id: string): HTMLElement {
+  document.body.innerHTML = `<div data-annotation-id="${id}"><div class="text-annotation-editor" contenteditable="true"></div></div>`
+  return document.querySelector<HTMLElement>('.text-annotation-editor')!
+}
+
+const key = (k: string, extra: Partial<KeyboardEventInit> = {}) =>
+  new KeyboardEvent('keydown', { key: k, cancelable: true, ...extra })
+
+beforeEach(() => {
+  document.body.innerHTML = ''
+})
+
+describe('editing text boxes', () => {
+  it('fills the editor with the text and keeps what was typed on flush, as one undo step', async () => {
+    const { store, editing, annotations } = setUp([record({})])
+    const el = editorFor('a')
+    await editing.editor.openEditor(annotations()[0])
+    expect(el.textContent).toBe('Old text')
+    expect(store.editingTextAnnotationId).toBe('a')
+    el.replaceChildren(document.createTextNode('New text'))
+    editing.editor.flushTextEditing()
+    expect(annotations()[0].content).toBe('New text')
+    expect(annotations()[0].richContent?.[0].text).toBe('New text')
+    expect(store.editingTextAnnotationId).toBeNull()
+    store.undo()
+    expect(store.activeDocument!.pages[0].annotations[0].content).toBe('Old text')
+  })
+
+  it('deletes the box when flushed empty, as the blur commit does', async () => {
+    const { editing, annotations } = setUp([record({})])
+    const el = editorFor('a')
+    await editing.editor.openEditor(annotations()[0])
+    el.replaceChildren()
+    editing.editor.flushTextEditing()
+    expect(annotations()).toHaveLength(0)
+  })
+
+  it('drops the edit on Escape', async () => {
+    const { editing, annotations } = setUp([record({})])
+    const el = editorFor('a')
+    await editing.editor.openEditor(annotations()[0])
+    el.textContent = 'typed'
+    editing.editor.onEditorKey(key('Escape'))
+    editing.editor.flushTextEditing()
+    expect(annotations()[0].content).toBe('Old text')
+  })
+})
+
+describe('annotation keys', () => {
+  it('deletes the selected annotation with Delete, never a frozen one', () => {
+    const { editing, annotations } = setUp([
+      record({ id: 'cover', type: 'rectangle', fillStyle: 'solid', locked: true }),
+      record({ id: 'box', type: 'rectangle' }),
+    ])
+    editing.select('cover')
+    expect(editing.onKey(key('Delete'))).toBe(true)
+    expect(annotations().map((a) => a.id)).toEqual(['cover', 'box'])
+    editing.select('box')
+    editing.onKey(key('Backspace'))
+    expect(annotations().map((a) => a.id)).toEqual(['cover'])
+    expect(editing.selectedId.value).toBeNull()
+  })
+
+  it('opens the menu of the selected annotation with the Menu key and Shift+F10', async () => {
+    const { editing } = setUp([record({ id: 'box', type: 'rectangle' })])
+    document.body.innerHTML = '<div data-annotation-id="box"></div>'
+    editing.select('box')
+    expect(editing.onKey(key('F10'))).toBe(false)
+    expect(editing.onKey(key('F10', { shiftKey: true }))).toBe(true)
+    expect(editing.menu.value?.annotation.id).toBe('box')
+    editing.closeMenu()
+    expect(editing.onKey(key('ContextMenu'))).toBe(true)
+    await nextTick()
+    expect(editing.menu.value?.annotation.id).toBe('box')
+  })
+
+  it('leaves keys typed into fields alone', () => {
+    const { editing, annotations } = setUp([record({ id: 'box', type: 'rectangle' })])
+    editing.select('box')
+    const input = document.createElement('input')
+    const event = new KeyboardEvent('keydown', { key: 'Delete' })
+    Object.defineProperty(event, 'target', { value: input })
+    expect(editing.onKey(event)).toBe(false)
+    expect(annotations()).toHaveLength(1)
+  })
+})
