@@ -15,7 +15,9 @@ describe('focus trap', () => {
     stop = trapFocus(root)
     expect(document.activeElement?.id).toBe('a')
     const tab = (shiftKey = false) =>
-      document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Tab', shiftKey, cancelable: true }))
+      document.dispatchEvent(
+        new KeyboardEvent('keydown', { key: 'Tab', shiftKey, cancelable: true }),
+      )
     document.getElementById('c')!.focus()
     tab()
     expect(document.activeElement?.id).toBe('a')

@@ -81,7 +81,14 @@ describe('placing stamps', () => {
     let m = [1, 0, 0, 1, 0, 0]
     const apply = (a: number, b: number, c: number, d: number, e: number, f: number) => {
       const [A, B, C, D, E, F] = m
-      m = [A * a + C * b, B * a + D * b, A * c + C * d, B * c + D * d, A * e + C * f + E, B * e + D * f + F]
+      m = [
+        A * a + C * b,
+        B * a + D * b,
+        A * c + C * d,
+        B * c + D * d,
+        A * e + C * f + E,
+        B * e + D * f + F,
+      ]
     }
     const corners: [number, number][] = []
     const ctx = {
@@ -89,7 +96,10 @@ describe('placing stamps', () => {
       rotate: (r: number) => apply(Math.cos(r), Math.sin(r), -Math.sin(r), Math.cos(r), 0, 0),
       scale: (x: number, y: number) => apply(x, 0, 0, y, 0, 0),
       strokeRect: (x: number, y: number, w: number, h: number) => {
-        for (const [px, py] of [[x - 5, y - 5], [x + w + 5, y + h + 5]])
+        for (const [px, py] of [
+          [x - 5, y - 5],
+          [x + w + 5, y + h + 5],
+        ])
           corners.push([m[0] * px + m[2] * py + m[4], m[1] * px + m[3] * py + m[5]])
       },
       fillText: () => {},

@@ -97,7 +97,10 @@ type StampContext = Pick<
 >
 
 /** The canvas size of a stamp picture turned by `turn` degrees clockwise. */
-export function stampCanvasSize(layout: StampLayout, turn: number): { width: number; height: number } {
+export function stampCanvasSize(
+  layout: StampLayout,
+  turn: number,
+): { width: number; height: number } {
   const w = Math.round(layout.width * STAMP_PICTURE_SCALE)
   const h = Math.round(layout.height * STAMP_PICTURE_SCALE)
   return turn === 90 || turn === 270 ? { width: h, height: w } : { width: w, height: h }
@@ -107,7 +110,12 @@ export function stampCanvasSize(layout: StampLayout, turn: number): { width: num
  * Draws a stamp picture into `ctx` (a canvas of `stampCanvasSize`): a frame
  * inset by 5 and the lines in the stamp's colour, turned by `turn` degrees.
  */
-export function drawStamp(ctx: StampContext, layout: StampLayout, color: string, turn: number): void {
+export function drawStamp(
+  ctx: StampContext,
+  layout: StampLayout,
+  color: string,
+  turn: number,
+): void {
   const s = STAMP_PICTURE_SCALE
   if (turn === 90) ctx.translate(layout.height * s, 0)
   else if (turn === 180) ctx.translate(layout.width * s, layout.height * s)
