@@ -1,5 +1,6 @@
 import type { MessageSchema } from './en'
 import windowTexts from './window/de'
+import toolTexts from './tools/de'
 
 const de: MessageSchema = {
   common: {
@@ -319,6 +320,7 @@ const de: MessageSchema = {
     ...windowTexts.menu,
   },
   viewer: {
+    ...toolTexts.viewer,
     pageAlt: 'Seite {page}',
   },
   share: {
@@ -354,6 +356,7 @@ const de: MessageSchema = {
     unknown: 'Unbekannt',
   },
   ...windowTexts.sections,
+  ...toolTexts.sections,
 }
 
 export default de

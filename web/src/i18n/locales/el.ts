@@ -1,5 +1,6 @@
 import type { MessageSchema } from './en'
 import windowTexts from './window/el'
+import toolTexts from './tools/el'
 
 const el: MessageSchema = {
   common: {
@@ -317,6 +318,7 @@ const el: MessageSchema = {
     ...windowTexts.menu,
   },
   viewer: {
+    ...toolTexts.viewer,
     pageAlt: 'Σελίδα {page}',
   },
   share: {
@@ -352,6 +354,7 @@ const el: MessageSchema = {
     unknown: 'Άγνωστο',
   },
   ...windowTexts.sections,
+  ...toolTexts.sections,
 }
 
 export default el

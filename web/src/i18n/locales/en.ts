@@ -1,4 +1,5 @@
 import windowTexts from './window/en'
+import toolTexts from './tools/en'
 const en = {
   common: {
     cancel: 'Cancel',
@@ -310,6 +311,7 @@ const en = {
     ...windowTexts.menu,
   },
   viewer: {
+    ...toolTexts.viewer,
     pageAlt: 'Page {page}',
   },
   share: {
@@ -344,6 +346,7 @@ const en = {
     unknown: 'Unknown',
   },
   ...windowTexts.sections,
+  ...toolTexts.sections,
 }
 
 /** The shape every language's catalogue must have: the English one's. */

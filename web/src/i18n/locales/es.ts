@@ -1,5 +1,6 @@
 import type { MessageSchema } from './en'
 import windowTexts from './window/es'
+import toolTexts from './tools/es'
 
 const es: MessageSchema = {
   common: {
@@ -316,6 +317,7 @@ const es: MessageSchema = {
     ...windowTexts.menu,
   },
   viewer: {
+    ...toolTexts.viewer,
     pageAlt: 'Página {page}',
   },
   share: {
@@ -350,6 +352,7 @@ const es: MessageSchema = {
     unknown: 'Desconocido',
   },
   ...windowTexts.sections,
+  ...toolTexts.sections,
 }
 
 export default es

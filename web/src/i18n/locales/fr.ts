@@ -1,5 +1,6 @@
 import type { MessageSchema } from './en'
 import windowTexts from './window/fr'
+import toolTexts from './tools/fr'
 
 const fr: MessageSchema = {
   common: {
@@ -319,6 +320,7 @@ const fr: MessageSchema = {
     ...windowTexts.menu,
   },
   viewer: {
+    ...toolTexts.viewer,
     pageAlt: 'Page {page}',
   },
   share: {
@@ -355,6 +357,7 @@ const fr: MessageSchema = {
     unknown: 'Inconnu',
   },
   ...windowTexts.sections,
+  ...toolTexts.sections,
 }
 
 export default fr

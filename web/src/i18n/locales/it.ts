@@ -1,5 +1,6 @@
 import type { MessageSchema } from './en'
 import windowTexts from './window/it'
+import toolTexts from './tools/it'
 
 const it: MessageSchema = {
   common: {
@@ -316,6 +317,7 @@ const it: MessageSchema = {
     ...windowTexts.menu,
   },
   viewer: {
+    ...toolTexts.viewer,
     pageAlt: 'Pagina {page}',
   },
   share: {
@@ -350,6 +352,7 @@ const it: MessageSchema = {
     unknown: 'Sconosciuto',
   },
   ...windowTexts.sections,
+  ...toolTexts.sections,
 }
 
 export default it

@@ -1,5 +1,6 @@
 import type { MessageSchema } from './en'
 import windowTexts from './window/ja'
+import toolTexts from './tools/ja'
 
 const ja: MessageSchema = {
   common: {
@@ -313,6 +314,7 @@ const ja: MessageSchema = {
     ...windowTexts.menu,
   },
   viewer: {
+    ...toolTexts.viewer,
     pageAlt: '{page} ページ',
   },
   share: {
@@ -348,6 +350,7 @@ const ja: MessageSchema = {
     unknown: '不明',
   },
   ...windowTexts.sections,
+  ...toolTexts.sections,
 }
 
 export default ja

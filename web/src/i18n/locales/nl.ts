@@ -1,5 +1,6 @@
 import type { MessageSchema } from './en'
 import windowTexts from './window/nl'
+import toolTexts from './tools/nl'
 
 const nl: MessageSchema = {
   common: {
@@ -316,6 +317,7 @@ const nl: MessageSchema = {
     ...windowTexts.menu,
   },
   viewer: {
+    ...toolTexts.viewer,
     pageAlt: 'Pagina {page}',
   },
   share: {
@@ -350,6 +352,7 @@ const nl: MessageSchema = {
     unknown: 'Onbekend',
   },
   ...windowTexts.sections,
+  ...toolTexts.sections,
 }
 
 export default nl

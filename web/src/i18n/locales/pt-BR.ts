@@ -1,5 +1,6 @@
 import type { MessageSchema } from './en'
 import windowTexts from './window/pt-BR'
+import toolTexts from './tools/pt-BR'
 
 const ptBR: MessageSchema = {
   common: {
@@ -316,6 +317,7 @@ const ptBR: MessageSchema = {
     ...windowTexts.menu,
   },
   viewer: {
+    ...toolTexts.viewer,
     pageAlt: 'Página {page}',
   },
   share: {
@@ -350,6 +352,7 @@ const ptBR: MessageSchema = {
     unknown: 'Desconhecido',
   },
   ...windowTexts.sections,
+  ...toolTexts.sections,
 }
 
 export default ptBR
