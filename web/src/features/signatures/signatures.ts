@@ -53,13 +53,14 @@ export class UnreadablePicture extends Error {
   }
 }
 
-/**
- * An imported picture as a PNG data URL, decoded by the web view and drawn
- * again at most 1,200 pixels on its longer side, so GIF, BMP and WebP files
- * end up in a form every saved document keeps, and the saved list stays small.
- * A picture the web view cannot decode (TIFF) throws `UnreadablePicture`.
- */
-export async function importedPicture(dataUrl: string): Promise<string> {
+/** Decodes a picture and draws it again as PNG at the given size; throws when it cannot decode. */
+export type PictureReencoder = (
+  dataUrl: string,
+  size: (width: number, height: number) => { width: number; height: number },
+) => Promise<string>
+
+/** The web view's own decoder and canvas. */
+export const webViewReencoder: PictureReencoder = async (dataUrl, size) => {
   const img = await new Promise<HTMLImageElement>((resolve, reject) => {
     const image = new Image()
     image.onload = () => resolve(image)
@@ -67,14 +68,32 @@ export async function importedPicture(dataUrl: string): Promise<string> {
     image.src = dataUrl
   })
   if (!img.naturalWidth || !img.naturalHeight) throw new UnreadablePicture()
-  const size = keptSize(img.naturalWidth, img.naturalHeight)
+  const kept = size(img.naturalWidth, img.naturalHeight)
   const canvas = document.createElement('canvas')
-  canvas.width = size.width
-  canvas.height = size.height
+  canvas.width = kept.width
+  canvas.height = kept.height
   const ctx = canvas.getContext('2d')
   if (!ctx) throw new UnreadablePicture()
-  ctx.drawImage(img, 0, 0, size.width, size.height)
+  ctx.drawImage(img, 0, 0, kept.width, kept.height)
   return canvas.toDataURL('image/png')
+}
+
+/**
+ * An imported picture as a PNG data URL, decoded and drawn again at most
+ * 1,200 pixels on its longer side, so GIF, BMP and WebP files end up in a form
+ * every saved document keeps, and the saved list stays small. A picture that
+ * cannot be decoded (TIFF, which the web view does not read) throws
+ * `UnreadablePicture`.
+ */
+export async function importedPicture(
+  dataUrl: string,
+  reencode: PictureReencoder = webViewReencoder,
+): Promise<string> {
+  try {
+    return await reencode(dataUrl, keptSize)
+  } catch {
+    throw new UnreadablePicture()
+  }
 }
 
 /** "Signature {n}": n counts the saved list, whatever names it holds. */
