@@ -12,13 +12,20 @@ import type { AnnotationRecord, Point } from '../../document/records'
 /** How far from the pointer the eraser reaches, in page units. */
 export const ERASER_REACH = 10
 
-export function distanceToSegment(p: Point, a: Point, b: Point): number {
+/** Squared distance from p to the segment a→b (a segment of zero length counts as its end). */
+function distance2ToSegment(p: Point, a: Point, b: Point): number {
   const dx = b.x - a.x
   const dy = b.y - a.y
   const len2 = dx * dx + dy * dy
-  if (len2 === 0) return Math.hypot(p.x - b.x, p.y - b.y)
+  if (len2 === 0) return (p.x - b.x) * (p.x - b.x) + (p.y - b.y) * (p.y - b.y)
   const t = Math.max(0, Math.min(1, ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2))
-  return Math.hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy))
+  const ex = p.x - (a.x + t * dx)
+  const ey = p.y - (a.y + t * dy)
+  return ex * ex + ey * ey
+}
+
+export function distanceToSegment(p: Point, a: Point, b: Point): number {
+  return Math.sqrt(distance2ToSegment(p, a, b))
 }
 
 /** The stretch [t0, t1] of the segment a→b (t from 0 to 1) that lies within `reach` of p. */
@@ -56,12 +63,13 @@ export function splitStroke(points: readonly Point[], p: Point, reach = ERASER_R
   }
   for (let i = 0; i < points.length; i++) {
     const q = points[i]
-    const inReach = Math.hypot(q.x - p.x, q.y - p.y) <= reach
+    const inReach = (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y) <= reach * reach
     if (inReach) close()
     else run.push(q)
     const next = points[i + 1]
     if (!next) continue
-    const stretch = reachInterval(q, next, p, reach)
+    const stretch =
+      distance2ToSegment(p, q, next) <= reach * reach ? reachInterval(q, next, p, reach) : null
     if (!stretch) continue
     const at = (t: number) => ({ x: q.x + (next.x - q.x) * t, y: q.y + (next.y - q.y) * t })
     if (!inReach) {
@@ -87,9 +95,48 @@ export function boundsOf(points: readonly Point[]): {
   return { x, y, width: Math.max(...xs) - x || 1, height: Math.max(...ys) - y || 1 }
 }
 
+// Bounds of a stroke's points, kept while the same list lives unchanged (its
+// length and end points are compared, in case a list was changed in place).
+interface Bounds {
+  x1: number
+  y1: number
+  x2: number
+  y2: number
+  n: number
+  first: Point
+  last: Point
+}
+const boundsCache = new WeakMap<readonly Point[], Bounds>()
+const samePoint = (a: Point, b: Point) => a.x === b.x && a.y === b.y
+
+function nearBounds(points: readonly Point[], p: Point, reach: number): boolean {
+  let b = boundsCache.get(points)
+  const n = points.length
+  if (!b || b.n !== n || !samePoint(b.first, points[0]) || !samePoint(b.last, points[n - 1])) {
+    b = {
+      x1: Infinity,
+      y1: Infinity,
+      x2: -Infinity,
+      y2: -Infinity,
+      n,
+      first: { ...points[0] },
+      last: { ...points[n - 1] },
+    }
+    for (const q of points) {
+      if (q.x < b.x1) b.x1 = q.x
+      if (q.x > b.x2) b.x2 = q.x
+      if (q.y < b.y1) b.y1 = q.y
+      if (q.y > b.y2) b.y2 = q.y
+    }
+    boundsCache.set(points, b)
+  }
+  return p.x >= b.x1 - reach && p.x <= b.x2 + reach && p.y >= b.y1 - reach && p.y <= b.y2 + reach
+}
+
 function strokeHit(points: readonly Point[], p: Point, reach: number): boolean {
+  const r2 = reach * reach
   for (let i = 1; i < points.length; i++)
-    if (distanceToSegment(p, points[i - 1], points[i]) <= reach) return true
+    if (distance2ToSegment(p, points[i - 1], points[i]) <= r2) return true
   return false
 }
 
@@ -125,7 +172,9 @@ export function eraseAt(
     if (isFrozen(a)) continue
     const points = a.points ?? []
     if (a.type === 'freehand' && points.length >= 2) {
-      if (!strokeHit(points, p, reach)) continue
+      // A point beyond the stroke's bounds widened by the reach cannot touch
+      // it: pages of long strokes stay quick while the pointer moves.
+      if (!nearBounds(points, p, reach) || !strokeHit(points, p, reach)) continue
       const runs = splitStroke(points, p, reach)
       if (runs.length === 0) {
         plan.deleted.push(a.id)
