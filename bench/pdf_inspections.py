@@ -1,11 +1,11 @@
 """Figures for the three inspections that run on every opened document
 (is_pdf_encrypted, scan_pdf_security, inspect_pdf_forms), each run through
-build/vellumo-invoke with the document as Base64 as the page sends it, on a
-generated 2,000-page document and on a 100 MB image-heavy one, against
-`qpdf --check` on the same file. Median of 3 runs. Prints figures; judges
-nothing.
+build/vellumo-invoke with the document as bytes (`--bytes`, as the page sends
+it) and, for other callers, as Base64 text, on a generated 2,000-page document
+and on a 100 MB image-heavy one, against `qpdf --check` on the same file: time
+(median of 3 runs) and peak resident memory. Prints figures; judges nothing.
 
-    /usr/bin/python3 bench/pdf_inspections.py        (after ./scripts/test.sh has built)
+    /usr/bin/python3 bench/pdf_inspections.py [--short]   (after ./scripts/test.sh has built)
 """
 import base64
 import json
@@ -18,7 +18,7 @@ import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
-INVOKE = ROOT / "build" / "vellumo-invoke"
+INVOKE = Path(os.environ.get("VELLUMO_BUILD_DIR", ROOT / "build")) / "vellumo-invoke"
 RUNS = 3
 
 
@@ -81,30 +81,41 @@ def image_heavy(tmp, megabytes=100):
     return out
 
 
-def median_seconds(argv):
-    times = []
+def median_run(argv):
+    """Median seconds and the largest peak resident memory (MB) of the runs."""
+    times, peaks = [], []
     for _ in range(RUNS):
         start = time.perf_counter()
-        r = subprocess.run(argv, capture_output=True)
+        child = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        _, status, usage = os.wait4(child.pid, 0)
         times.append(time.perf_counter() - start)
-        if r.returncode not in (0, 3):
-            sys.exit(f"{argv[:2]} failed: {r.stderr.decode()[:500]}")
-    return statistics.median(times)
+        peaks.append(usage.ru_maxrss / 1024)
+        code = os.waitstatus_to_exitcode(status)
+        if code not in (0, 3):
+            sys.exit(f"{argv[:2]} failed: {child.stderr.read().decode()[:500]}")
+        child.stderr.close()
+    return statistics.median(times), max(peaks)
 
 
 def main():
+    short = "--short" in sys.argv
     tmp = Path(tempfile.mkdtemp(prefix="vellumo-bench-"))
     try:
-        docs = {"2,000 pages": many_pages(tmp), "100 MB of pictures": image_heavy(tmp)}
-        print(f"{'document':<20} {'size':>9} {'command':<20} {'seconds':>8} {'qpdf --check':>12} {'ratio':>6}")
+        docs = ({"50 pages": many_pages(tmp, 50), "3 MB of pictures": image_heavy(tmp, 3)} if short
+                else {"2,000 pages": many_pages(tmp), "100 MB of pictures": image_heavy(tmp)})
+        print(f"{'document':<20} {'size':>9} {'command':<20} {'form':<7} {'seconds':>8} {'MB':>7} "
+              f"{'qpdf --check s':>14} {'MB':>7} {'ratio s':>7} {'ratio MB':>8}")
         for label, path in docs.items():
             args = tmp / "args.json"
             args.write_text(json.dumps({"data": base64.b64encode(path.read_bytes()).decode()}))
-            check = median_seconds(["qpdf", "--check", str(path)])
+            check, check_mb = median_run(["qpdf", "--check", str(path)])
             size = f"{path.stat().st_size / 1e6:.1f} MB"
             for command in ("is_pdf_encrypted", "scan_pdf_security", "inspect_pdf_forms"):
-                t = median_seconds([str(INVOKE), command, "@" + str(args)])
-                print(f"{label:<20} {size:>9} {command:<20} {t:8.3f} {check:12.3f} {t / check:6.2f}")
+                for form, argv in (("bytes", [str(INVOKE), command, "--bytes", f"data={path}"]),
+                                   ("Base64", [str(INVOKE), command, "@" + str(args)])):
+                    t, mb = median_run(argv)
+                    print(f"{label:<20} {size:>9} {command:<20} {form:<7} {t:8.3f} {mb:7.0f} "
+                          f"{check:14.3f} {check_mb:7.0f} {t / check:7.2f} {mb / check_mb:8.1f}")
     finally:
         subprocess.run(["rm", "-rf", str(tmp)])
 

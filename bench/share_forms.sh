@@ -7,8 +7,10 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 mb="${1:-100}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-g++ -std=c++20 -O2 -DNDEBUG -I"$here/share" "$here/bench/share_forms.cpp" "$here"/share/forms/*.cpp \
-  "$here"/share/protocol/*.cpp -o "$work/share_forms"
+# The library's sources and the one platform source it uses (text.cpp), as the
+# CMake target vellumo_share builds them.
+g++ -std=c++20 -O2 -DNDEBUG -I"$here/share" -I"$here/src" "$here/bench/share_forms.cpp" "$here"/share/forms/*.cpp \
+  "$here"/share/protocol/*.cpp "$here/src/platform/text.cpp" -o "$work/share_forms"
 for order in command-first args-first; do
   if [ "$order" = args-first ]; then "$work/share_forms" generate "$work/body.json" "$mb" args-first
   else "$work/share_forms" generate "$work/body.json" "$mb"; fi

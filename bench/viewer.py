@@ -2,8 +2,11 @@
 a 100 MB document of pictures:
 
 - the time from the open request reaching the window (the event of a second
-  launch) to the first page painted, against `pdftoppm -f 1 -l 1 -r 96` of the
-  same file;
+  launch) to the first page painted, against pdf.js alone in the same web view
+  (open the bytes, draw page 1, show it) and `pdftoppm -f 1 -l 1 -r 96` of the
+  same file; and that time split into stages (read and carried, checked,
+  parsed, page list shown, page 1 drawn, painted);
+- for the 1,000 pages, the time from a jump to page 500 to its picture;
 - the resident memory of the web process after the first page, and after
   scrolling;
 - scrolling through every page one view at a time: how long the pages in view
@@ -11,7 +14,7 @@ a 100 MB document of pictures:
 
 Prints figures; judges nothing.
 
-    /usr/bin/python3 bench/viewer.py        (after ./scripts/test.sh has built)
+    /usr/bin/python3 bench/viewer.py [--short]   (after ./scripts/test.sh has built)
 """
 import os
 import random
@@ -28,13 +31,13 @@ sys.path.insert(0, str(ROOT / "e2e"))
 from webdriver import Session  # noqa: E402
 from xvfb import start_xvfb  # noqa: E402
 
-BINARY = ROOT / "build" / "vellumo"
+BINARY = Path(os.environ.get("VELLUMO_BUILD_DIR", ROOT / "build")) / "vellumo"
 
 
-def thousand_pages(path):
+def thousand_pages(path, count=1000):
     ps = path.with_suffix(".ps")
     ps.write_text("/Helvetica findfont 24 scalefont setfont\n" + "\n".join(
-        f"72 700 moveto (Page {n} of 1000) show 72 72 468 400 rectstroke showpage" for n in range(1, 1001)))
+        f"72 700 moveto (Page {n} of {count}) show 72 72 468 400 rectstroke showpage" for n in range(1, count + 1)))
     subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", "-dPDFSETTINGS=/prepress",
                     f"-sOutputFile={path}", str(ps)], check=True)
     return path
@@ -107,27 +110,71 @@ def web_process_rss(driver_pid):
 
 FIRST_PAGE = (
     "const done = arguments[0];"
-    "window.__bench = {};"
+    "window.__bench = {ipc: [], notes: []};"
     "window.__vellumo.listen('open-pending-files', () => { window.__bench.t0 ??= performance.now(); });"
+    # The document core's own steps (parse), and every IPC request's timing
+    # (the page's IPC client calls fetch; the body is read when it resolves).
+    "window.__vellumo.documentCore().then(core => core.setDiagnosticsSink((stage, detail) =>"
+    "  window.__bench.notes.push([stage, detail, performance.now()])));"
+    "const fetched = window.fetch;"
+    "window.fetch = async (url, init) => { const a = performance.now(); const r = await fetched(url, init);"
+    "  if (!String(url).startsWith('/__ipc/')) return r;"
+    "  const name = decodeURIComponent(String(url).slice(7));"
+    "  for (const read of ['arrayBuffer', 'text']) { const own = r[read].bind(r);"
+    "    r[read] = async () => { const v = await own(); window.__bench.ipc.push([name, a, performance.now()]); return v; }; }"
+    "  return r; };"
     # A build whose security scan cannot check the file asks first: answer at once.
     "new MutationObserver(() => document.querySelector('[data-testid=security-proceed]')?.click())"
     "  .observe(document.body, {childList: true, subtree: true});"
-    "const tick = () => { const img = document.querySelector('.pdf-page-wrapper[data-page=\"1\"] img.pdf-page-canvas');"
-    "  if (img && img.complete && img.naturalWidth) { window.__bench.t1 = performance.now(); return; }"
+    "const tick = () => { const c = document.querySelector('.pdf-page-wrapper[data-page=\"1\"] canvas.pdf-page-canvas');"
+    "  window.__bench.shell ??= document.querySelector('.pdf-page-wrapper') ? performance.now() : undefined;"
+    "  if (c && c.width) { window.__bench.t1 = performance.now();"
+    "    requestAnimationFrame(() => requestAnimationFrame(() => { window.__bench.t2 = performance.now(); })); return; }"
     "  requestAnimationFrame(tick); };"
     "requestAnimationFrame(tick); done(true);"
+)
+
+# pdf.js alone in the same web view, through the program's own door to it: the
+# bytes (read beforehand, not timed) opened, page 1 drawn on a canvas at the
+# viewer's zoom, shown, painted.
+PDFJS_ALONE = (
+    "const [path, zoom, done] = arguments;"
+    "(async () => { const core = await window.__vellumo.documentCore();"
+    "  const bytes = await window.__vellumo.invoke('read_pdf_file', {path});"
+    "  const a = performance.now();"
+    "  const doc = await core.openPdfJs(bytes); const page = await doc.getPage(1);"
+    "  const vp = page.getViewport({scale: zoom * devicePixelRatio});"
+    "  const c = document.createElement('canvas'); c.width = vp.width; c.height = vp.height;"
+    "  c.style.cssText = 'position:fixed;left:0;top:0;width:' + vp.width / devicePixelRatio + 'px';"
+    "  await page.render({canvas: c, viewport: vp}).promise; document.body.appendChild(c);"
+    "  await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));"
+    "  const t = performance.now() - a; c.remove(); c.width = 0; await core.closePdfJs(doc); done(t); })()"
+    "  .catch(e => done(String(e)));"
+)
+
+# The viewer's zoom on opening (the default preference).
+ZOOM = 1.25
+
+JUMP = (
+    "const [n, done] = arguments; const c = document.querySelector('.pdf-viewer-container');"
+    "const w = document.querySelector(`.pdf-page-wrapper[data-page='${n}']`);"
+    "const a = performance.now(); c.scrollTop = w.offsetTop - 20;"
+    "const tick = () => { if (w.querySelector('canvas.pdf-page-canvas')?.width) return done(performance.now() - a);"
+    "  if (performance.now() - a > 30000) return done(null); requestAnimationFrame(tick); };"
+    "requestAnimationFrame(tick);"
 )
 
 SCROLL = (
     "const c = document.querySelector('.pdf-viewer-container'); window.__scroll = null;"
     "const done = (r) => { window.__scroll = r; };"
+    "c.scrollTop = 0;"
     "const inView = () => [...document.querySelectorAll('.pdf-page-wrapper')].filter(w => {"
     "  const r = w.getBoundingClientRect(), v = c.getBoundingClientRect();"
     "  return r.bottom > v.top && r.top < v.bottom; });"
     "const waits = []; let blank = 0;"
     "const step = async () => {"
     "  const start = performance.now();"
-    "  while (inView().some(w => !w.querySelector('img.pdf-page-canvas')?.complete)) {"
+    "  while (inView().some(w => !w.querySelector('canvas.pdf-page-canvas')?.width)) {"
     "    if (performance.now() - start > 10000) { blank++; break; }"
     "    await new Promise(r => setTimeout(r, 10)); }"
     "  waits.push(performance.now() - start);"
@@ -137,31 +184,79 @@ SCROLL = (
 )
 
 
-def measure(label, pdf, env):
+READS = frozenset({"get_pending_file_data", "read_pdf_file"})
+
+
+def seconds(ms):
+    return ms / 1000 if ms is not None else None
+
+
+def stages(bench):
+    """The open's stages, in seconds from the hand-over: the document read and
+    carried into the page, the back end's checks, pdf.js's parse in the document
+    core, the page list shown, page 1 drawn, page 1 painted."""
+    t0 = bench["t0"]
+    parse = [t for stage, detail, t in bench["notes"] if stage == "open/parse" and detail.startswith("finished")]
+    parsed = parse[0] if parse else bench["t1"]
+    # The requests of this opening: from the hand-over to the parse's end (the
+    # queue is asked again afterwards, and answers that it is empty).
+    ipc = [(n, a, e) for n, a, e in bench["ipc"] if a >= t0 and a <= parsed]
+    def end_of(names):
+        ends = [e for n, _, e in ipc if n in names]
+        return (min(ends) if names == READS else max(ends)) - t0 if ends else None
+    return {
+        "read+transfer": seconds(end_of(READS)),
+        "checks": seconds(end_of({"is_pdf_encrypted", "scan_pdf_security", "inspect_pdf_forms", "decrypt_pdf"})),
+        "parse": (parse[0] - t0) / 1000 if parse else None,
+        "pages shown": (bench["shell"] - t0) / 1000 if bench.get("shell") else None,
+        "first render": (bench["t1"] - t0) / 1000,
+        "painted": (bench["t2"] - t0) / 1000,
+    }
+
+
+def measure(label, pdf, env, jump_to=None):
     s = Session(str(BINARY), ["--automation"], env)
     try:
         s.wait_for("return !!window.__vellumo")
+        # pdf.js alone first, warm (its worker started, its data files fetched),
+        # then the program's open in the same warm window.
+        s.execute_async(PDFJS_ALONE, str(pdf), ZOOM)
+        alone = statistics.median(s.execute_async(PDFJS_ALONE, str(pdf), ZOOM) for _ in range(3)) / 1000
         s.execute_async(FIRST_PAGE)
         subprocess.run([str(BINARY), str(pdf)], env=env, timeout=60, check=True)
-        times = s.wait_for("return window.__bench.t1 ? [window.__bench.t0, window.__bench.t1] : null", 300)
-        first = (times[1] - times[0]) / 1000
+        s.wait_for("return window.__bench.t2 ? true : null", 300)
+        bench = s.execute("return window.__bench")
+        split = stages(bench)
+        first = split["painted"]
         rss_first = web_process_rss(s.driver.pid)
         t = time.perf_counter()
         subprocess.run(["pdftoppm", "-f", "1", "-l", "1", "-r", "96", str(pdf), str(pdf.with_suffix(""))], check=True)
         reference = time.perf_counter() - t
-        print(f"{label}: first page after {first:.2f} s, pdftoppm {reference:.2f} s, web process {rss_first:.0f} MiB",
-              flush=True)
+        jump = s.execute_async(JUMP, jump_to) if jump_to else None
         s.execute(SCROLL)
-        result = s.wait_for("return window.__scroll", 3600)
+        peak = rss_first
+        while True:
+            result = s.execute("return window.__scroll")
+            peak = max(peak, web_process_rss(s.driver.pid))
+            if result:
+                break
+            time.sleep(0.2)
         waits = result["waits"]
         rss_scrolled = web_process_rss(s.driver.pid)
         print(f"{label}: {pdf.stat().st_size / 1e6:.1f} MB")
-        print(f"  first page painted after {first:.2f} s; pdftoppm -f 1 -l 1 -r 96: {reference:.2f} s "
-              f"(ratio {first / reference:.1f})")
-        print(f"  web process: {rss_first:.0f} MiB after the first page, {rss_scrolled:.0f} MiB after scrolling")
+        print(f"  first page painted {first:.2f} s after the hand-over; pdf.js alone in the same web view "
+              f"{alone:.2f} s (ratio {first / alone:.1f}); pdftoppm -f 1 -l 1 -r 96 {reference:.3f} s "
+              f"(ratio {first / reference:.0f})")
+        print("  stages (s from the hand-over): " + ", ".join(
+            f"{k} {v:.2f}" if v is not None else f"{k} -" for k, v in split.items()))
+        if jump_to:
+            print(f"  page {jump_to} drawn {jump / 1000:.2f} s after the jump" if jump is not None
+                  else f"  page {jump_to} not drawn within 30 s of the jump")
+        print(f"  web process: {rss_first:.0f} MiB after the first page, peak {peak:.0f} MiB while scrolling, "
+              f"{rss_scrolled:.0f} MiB after")
         print(f"  scrolling, {len(waits)} views: wait for pictures median {statistics.median(waits):.0f} ms, "
               f"90th percentile {sorted(waits)[int(len(waits) * 0.9)]:.0f} ms, max {max(waits):.0f} ms; "
-              f"views left blank: {result['blank']}")
+              f"views left blank: {result['blank']}", flush=True)
     finally:
         s.close()
 
@@ -174,9 +269,15 @@ def main():
     env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "WAYLAND"))}
     env.update(DISPLAY=display, HOME=str(tmp), XDG_DATA_HOME=str(tmp / "data"), XDG_RUNTIME_DIR=str(runtime),
                NO_AT_BRIDGE="1", GDK_BACKEND="x11")
+    # --short: small documents, only to show that the benchmark runs (CI).
+    short = "--short" in sys.argv
     try:
-        measure("1,000 pages", thousand_pages(tmp / "thousand.pdf"), env)
-        measure("pictures", pictures(tmp / "pictures.pdf"), env)
+        if short:
+            measure("20 pages", thousand_pages(tmp / "twenty.pdf", 20), env, jump_to=15)
+            measure("pictures", pictures(tmp / "pictures.pdf", 4 * 1000 * 1000, 4), env)
+        else:
+            measure("1,000 pages", thousand_pages(tmp / "thousand.pdf"), env, jump_to=500)
+            measure("pictures", pictures(tmp / "pictures.pdf"), env)
     finally:
         xvfb.terminate()
         shutil.rmtree(tmp, ignore_errors=True)

@@ -49,8 +49,8 @@ def open_through_prompts(app, count=1, timeout=30):
 
 def wait_for_picture(app, page=1, timeout=30):
     return app.wait_for(
-        "const img = document.querySelector(`.pdf-page-wrapper[data-page='${arguments[0]}'] img.pdf-page-canvas`);"
-        "return img && img.complete && img.naturalWidth > 0 ? [img.naturalWidth, img.naturalHeight] : null;",
+        "const c = document.querySelector(`.pdf-page-wrapper[data-page='${arguments[0]}'] canvas.pdf-page-canvas`);"
+        "return c && c.width > 0 ? [c.width, c.height] : null;",
         timeout, page)
 
 
@@ -67,8 +67,8 @@ def page_gray(app, page=1):
     """The page's picture in the viewer, as grey levels averaged over 3x3 blocks."""
     return app.execute_async(
         "const [page, block, done] = arguments;"
-        "const img = document.querySelector(`.pdf-page-wrapper[data-page='${page}'] img.pdf-page-canvas`);"
-        "const c = document.createElement('canvas'); c.width = img.naturalWidth; c.height = img.naturalHeight;"
+        "const img = document.querySelector(`.pdf-page-wrapper[data-page='${page}'] canvas.pdf-page-canvas`);"
+        "const c = document.createElement('canvas'); c.width = img.width; c.height = img.height;"
         "const ctx = c.getContext('2d'); ctx.drawImage(img, 0, 0);"
         "const d = ctx.getImageData(0, 0, c.width, c.height).data;"
         "const w = Math.floor(c.width / block), h = Math.floor(c.height / block), out = [];"
@@ -151,7 +151,7 @@ def test_scrolling_zoom_and_pictures_left_behind(app_env, tmp_path):
             "return document.querySelector('.pdf-page-wrapper.current').dataset.page") == "20")
         # Pages far from the view have given their pictures back; near ones are kept.
         kept = app.execute("return [...document.querySelectorAll('.pdf-page-wrapper')]"
-                           ".filter(w => w.querySelector('img')).map(w => +w.dataset.page)")
+                           ".filter(w => w.querySelector('canvas')).map(w => +w.dataset.page)")
         assert 20 in kept and all(16 <= p <= 24 for p in kept), kept
         # Only the placeholders near the view run their spinner.
         near = app.execute("return [...document.querySelectorAll('.pdf-page-wrapper.near')].map(w => +w.dataset.page)")
@@ -162,9 +162,9 @@ def test_scrolling_zoom_and_pictures_left_behind(app_env, tmp_path):
         # scroll offset stays in pixels.
         key(app, "=", ctrlKey=True)
         app.wait_for("return document.querySelector(`.pdf-page-wrapper[data-page='20']`).style.width === '918px'")
-        app.wait_for("return document.querySelector('.pdf-page-wrapper.current img')?.naturalWidth === 918")
-        assert app.execute("return [...document.querySelectorAll('img.pdf-page-canvas')]"
-                           ".every(i => i.naturalWidth === 918)")
+        app.wait_for("return document.querySelector('.pdf-page-wrapper.current canvas')?.width === 918")
+        assert app.execute("return [...document.querySelectorAll('canvas.pdf-page-canvas')]"
+                           ".every(c => c.width === 918)")
     finally:
         app.close()
 

@@ -15,6 +15,8 @@ DEBIAN_PACKAGES=(
   libclang-rt-14-dev
   # running the window headless and driving it
   xvfb xauth dbus dbus-x11 webkit2gtk-driver xdotool at-spi2-core
+  # reading the system clipboard the window wrote
+  xclip
   # a second X client that drags files onto the window
   python3-gi gir1.2-gtk-3.0
   # external programs the program drives, and the tools tests compare against
@@ -23,6 +25,8 @@ DEBIAN_PACKAGES=(
   # the fonts the web build embeds for text outside the standard fonts:
   # DejaVu Sans, and Droid Sans Fallback for Chinese, Japanese and Korean
   fonts-dejavu-core fonts-droid-fallback
+  # Liberation Sans, a face of Arial's metrics for the toolbar's default font
+  fonts-liberation
   # pictures in other formats for the tests
   imagemagick
   # the page content editor: Deflate for replaced pictures; LibreOffice as one more

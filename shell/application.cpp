@@ -5,6 +5,7 @@
 // any thread and hand their work to the main loop.
 #include "shell/shell.hpp"
 
+#include "app/document_shelf.hpp"
 #include "platform/paths.hpp"
 #include "platform/single_instance.hpp"
 #include "shell/bridge_script.hpp"
@@ -20,6 +21,7 @@
 
 #include <cstring>
 #include <iostream>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -48,23 +50,63 @@ std::string random_token() {
 
 std::string origin() { return std::string(kScheme) + "://" + kHost; }
 
+// Wraps a buffer in GBytes without copying it; the buffer lives until the last
+// reference goes (on whichever thread that is).
 template <typename Buffer>
-void finish_with(WebKitURISchemeRequest* request, Buffer data, const char* content_type, const char* csp) {
+GBytes* owned_bytes(Buffer data) {
     auto* heap = new Buffer(std::move(data));
-    GBytes* bytes = g_bytes_new_with_free_func(heap->data(), heap->size(),
-                                               [](gpointer p) { delete static_cast<Buffer*>(p); }, heap);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-    webkit_uri_scheme_response_set_content_type(response, content_type);
+    return g_bytes_new_with_free_func(heap->data(), heap->size(), [](gpointer p) { delete static_cast<Buffer*>(p); },
+                                      heap);
+}
+
+// A buffer shared with the document shelf.
+struct SharedBuffer {
+    std::shared_ptr<const app::Bytes> bytes;
+    const std::uint8_t* data() const { return bytes->data(); }
+    std::size_t size() const { return bytes->size(); }
+};
+
+// A response ready to be handed to WebKit: its body in one or more chunks
+// (streamed one after the other, never joined) and its content type.
+struct Prepared {
+    std::vector<GBytes*> chunks;
+    const char* content_type = "application/json";
+    std::string document_ref;  // X-Vellumo-Ref: the shelf's name of a byte-array reply
+
+    Prepared() = default;
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+    ~Prepared() {
+        for (GBytes* b : chunks) g_bytes_unref(b);
+    }
+};
+
+void finish_prepared(WebKitURISchemeRequest* request, Prepared& body, const char* csp) {
+    GInputStream* stream = g_memory_input_stream_new();
+    gint64 size = 0;
+    for (GBytes* b : body.chunks) {
+        size += static_cast<gint64>(g_bytes_get_size(b));
+        g_memory_input_stream_add_bytes(G_MEMORY_INPUT_STREAM(stream), b);
+    }
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+    webkit_uri_scheme_response_set_content_type(response, body.content_type);
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Cache-Control", "no-store");
-    soup_message_headers_append(headers, "Content-Type", content_type);
+    soup_message_headers_append(headers, "Content-Type", body.content_type);
     if (csp) soup_message_headers_append(headers, "Content-Security-Policy", csp);
+    if (!body.document_ref.empty()) soup_message_headers_append(headers, "X-Vellumo-Ref", body.document_ref.c_str());
     webkit_uri_scheme_response_set_http_headers(response, headers);
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
     g_object_unref(stream);
-    g_bytes_unref(bytes);
+}
+
+template <typename Buffer>
+void finish_with(WebKitURISchemeRequest* request, Buffer data, const char* content_type, const char* csp) {
+    Prepared body;
+    body.chunks.push_back(owned_bytes(std::move(data)));
+    body.content_type = content_type;
+    finish_prepared(request, body, csp);
 }
 
 void finish_refused(WebKitURISchemeRequest* request, const char* why) {
@@ -75,29 +117,73 @@ void finish_refused(WebKitURISchemeRequest* request, const char* why) {
 
 std::string dump(const app::Json& v) { return v.dump(-1, ' ', false, app::Json::error_handler_t::replace); }
 
-void send_reply(WebKitURISchemeRequest* request, app::Reply reply) {
+// Turns a reply into its response body. Runs on the thread that finished the
+// command: the JSON text is written there, and a document in the reply is
+// handed on as it is (a JSON value with byte arrays goes as two chunks, the
+// framed JSON and the parts), so the window's thread copies nothing.
+// Puts every document-sized byte array of a JSON reply on the shelf and names it
+// beside its reference: {"$bytes":[o,l],"$ref":name}.
+void shelve_parts(app::Json& v, const std::shared_ptr<const app::Bytes>& parts, int depth = 0) {
+    if (depth > 16) return;
+    if (v.is_object()) {
+        auto ref = v.find("$bytes");
+        if (v.size() == 1 && ref != v.end() && ref->is_array() && ref->size() == 2 &&
+            (*ref)[0].is_number_unsigned() && (*ref)[1].is_number_unsigned()) {
+            const auto off = (*ref)[0].get<std::size_t>(), len = (*ref)[1].get<std::size_t>();
+            if (len >= app::kShelfMinimum && off <= parts->size() && len <= parts->size() - off)
+                v["$ref"] = app::shelve_document({parts, off, len});
+            return;
+        }
+    }
+    if (v.is_structured())
+        for (auto& e : v) shelve_parts(e, parts, depth + 1);
+}
+
+std::unique_ptr<Prepared> prepare_reply(app::Reply reply) {
     using Kind = app::Reply::Kind;
+    auto body = std::make_unique<Prepared>();
     switch (reply.kind) {
     case Kind::Json:
-        if (reply.bytes.empty()) return finish_with(request, dump(reply.value), "application/json", nullptr);
-        {
+        if (reply.bytes.empty()) {
+            body->chunks.push_back(owned_bytes(dump(reply.value)));
+        } else {
+            auto parts = std::make_shared<const app::Bytes>(std::move(reply.bytes));
+            shelve_parts(reply.value, parts);
             std::string text = dump(reply.value);
-            std::string frame;
-            frame.reserve(4 + text.size() + reply.bytes.size());
             const auto n = static_cast<std::uint32_t>(text.size());
-            frame += static_cast<char>(n >> 24);
-            frame += static_cast<char>(n >> 16);
-            frame += static_cast<char>(n >> 8);
-            frame += static_cast<char>(n);
-            frame += text;
-            frame.append(reinterpret_cast<const char*>(reply.bytes.data()), reply.bytes.size());
-            app::Bytes().swap(reply.bytes);
-            return finish_with(request, std::move(frame), "application/x-vellumo-json-bytes", nullptr);
+            std::string head{static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
+                             static_cast<char>(n)};
+            head += text;
+            body->chunks.push_back(owned_bytes(std::move(head)));
+            body->chunks.push_back(owned_bytes(SharedBuffer{std::move(parts)}));
+            body->content_type = "application/x-vellumo-json-bytes";
         }
-    case Kind::Binary: return finish_with(request, std::move(reply.bytes), "application/octet-stream", nullptr);
-    case Kind::ByteArray: return finish_with(request, std::move(reply.bytes), "application/x-vellumo-bytes", nullptr);
-    case Kind::Error: return finish_with(request, dump(reply.value), "application/x-vellumo-error+json", nullptr);
+        break;
+    case Kind::Binary:
+        body->chunks.push_back(owned_bytes(std::move(reply.bytes)));
+        body->content_type = "application/octet-stream";
+        break;
+    case Kind::ByteArray:
+        if (reply.bytes.size() >= app::kShelfMinimum) {
+            auto shared = std::make_shared<const app::Bytes>(std::move(reply.bytes));
+            body->document_ref = app::shelve_document({shared, 0, shared->size()});
+            body->chunks.push_back(owned_bytes(SharedBuffer{std::move(shared)}));
+        } else {
+            body->chunks.push_back(owned_bytes(std::move(reply.bytes)));
+        }
+        body->content_type = "application/x-vellumo-bytes";
+        break;
+    case Kind::Error:
+        body->chunks.push_back(owned_bytes(dump(reply.value)));
+        body->content_type = "application/x-vellumo-error+json";
+        break;
     }
+    return body;
+}
+
+void send_reply(WebKitURISchemeRequest* request, app::Reply reply) {
+    auto body = prepare_reply(std::move(reply));
+    finish_prepared(request, *body, nullptr);
 }
 
 // Runs fn on the main thread: at once when called there, else from the main loop.
@@ -129,8 +215,8 @@ public:
     void reply(app::Reply reply) {
         if (replied_.exchange(true)) return;
         WebKitURISchemeRequest* r = request_;
-        auto shared = std::make_shared<app::Reply>(std::move(reply));
-        run_on_main([r, shared] { send_reply(r, std::move(*shared)); });
+        std::shared_ptr<Prepared> body = prepare_reply(std::move(reply));
+        run_on_main([r, body] { finish_prepared(r, *body, nullptr); });
     }
 
 private:
@@ -322,12 +408,24 @@ void Shell::handle_scheme_request(WebKitURISchemeRequest* request) {
 void Shell::handle_ipc(WebKitURISchemeRequest* request, std::string name) {
     std::string body;
     if (GInputStream* in = webkit_uri_scheme_request_get_http_body(request)) {
-        std::vector<char> buf(1 << 20);
-        for (;;) {
-            const gssize n = g_input_stream_read(in, buf.data(), buf.size(), nullptr, nullptr);
-            if (n <= 0) break;
-            body.append(buf.data(), static_cast<std::size_t>(n));
+        // The body is read straight into one buffer: grown by doubling (at most
+        // ~2x its size moved, never copied chunk by chunk through a bounce buffer).
+        std::size_t used = 0;
+        std::size_t expected = std::size_t{1} << 20;
+        if (SoupMessageHeaders* h = webkit_uri_scheme_request_get_http_headers(request)) {
+            // The announced length sizes the buffer, within reason: past 1 GiB the
+            // buffer grows only as bytes actually arrive.
+            const goffset length = soup_message_headers_get_content_length(h);
+            if (length > 0) expected = static_cast<std::size_t>(std::min<goffset>(length, goffset{1} << 30)) + 1;
         }
+        body.resize(expected);
+        for (;;) {
+            if (used == body.size()) body.resize(body.size() * 2);
+            const gssize n = g_input_stream_read(in, body.data() + used, body.size() - used, nullptr, nullptr);
+            if (n <= 0) break;
+            used += static_cast<std::size_t>(n);
+        }
+        body.resize(used);
         g_object_unref(in);
     }
     app::Payload payload = app::Payload::json(std::move(body));

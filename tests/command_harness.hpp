@@ -35,11 +35,27 @@ struct CommandHarness {
         if (!reply) throw std::logic_error("no such command: " + name);
         return std::move(*reply);
     }
+    // The arguments as the page's client frames them: JSON whose byte arrays are
+    // {"$bytes":[offset,length]} references into `parts`, sent after it.
+    app::Reply call_framed(const std::string& name, const app::Json& args, const std::string& parts) {
+        const std::string json = args.dump();
+        const auto n = static_cast<std::uint32_t>(json.size());
+        std::string body{static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
+                         static_cast<char>(n)};
+        body += json;
+        body += parts;
+        auto reply = try_call(name, app::Payload{app::Payload::Kind::JsonWithBinary, std::move(body)});
+        if (!reply) throw std::logic_error("no such command: " + name);
+        return std::move(*reply);
+    }
     // None when the name is not a command of the table.
     std::optional<app::Reply> try_call(const std::string& name, const std::string& json = "{}") {
+        return try_call(name, app::Payload::json(json));
+    }
+    std::optional<app::Reply> try_call(const std::string& name, app::Payload payload) {
         auto promise = std::make_shared<std::promise<app::Reply>>();
         auto future = promise->get_future();
-        if (!app::dispatch_command(table, app::Request{name, app::Payload::json(json)}, context,
+        if (!app::dispatch_command(table, app::Request{name, std::move(payload)}, context,
                                    [promise](app::Reply r) { promise->set_value(std::move(r)); }))
             return std::nullopt;
         return future.get();

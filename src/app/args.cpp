@@ -1,6 +1,8 @@
 #include "app/args.hpp"
 
 #include <cstring>
+#include "app/document_shelf.hpp"
+#include "platform/base64.hpp"
 #include "platform/format.hpp"
 #include <limits>
 
@@ -174,6 +176,15 @@ std::vector<std::uint64_t> Args::whole_list(std::string_view key) {
 }
 
 Bytes Args::bytes_of(std::string_view key, const Json& v) {
+    if (v.is_object() && v.size() == 1 && v.contains("$ref")) {
+        const Json& name = v["$ref"];
+        if (!name.is_string()) mismatch(key, name, "a document reference");
+        auto held = find_shelved_document(name.get<std::string>());
+        if (!held)
+            throw CommandError("The document reference is no longer held", Json{{"$documentGone", name}});
+        const auto bytes = held->bytes();
+        return Bytes(bytes.begin(), bytes.end());
+    }
     if (v.is_object()) {
         auto ref = v.find("$bytes");
         if (v.size() == 1 && ref != v.end() && ref->is_array() && ref->size() == 2 && (*ref)[0].is_number_unsigned() &&
@@ -210,6 +221,32 @@ std::vector<Bytes> Args::byte_array_list(std::string_view key) {
     out.reserve(v.size());
     for (const auto& e : v) out.push_back(bytes_of(key, e));
     return out;
+}
+
+DocumentData Args::document(std::string_view key) {
+    const Json& v = *lookup(key, true);
+    if (auto t = text_of(key, v)) return DocumentData(std::move(*t));
+    if (v.is_string()) return DocumentData(v.get<std::string>());
+    if (v.is_array() || (v.is_object() && (v.contains("$bytes") || v.contains("$ref"))))
+        return DocumentData(bytes_of(key, v));
+    mismatch(key, v, "a string");
+}
+
+Bytes DocumentData::take(bool trim_space) && {
+    if (auto* bytes = std::get_if<Bytes>(&value_)) return std::move(*bytes);
+    std::string_view text = std::get<std::string>(value_);
+    if (trim_space) {
+        constexpr std::string_view space = " \t\n\r\f\v";
+        const auto first = text.find_first_not_of(space);
+        text = first == std::string_view::npos ? std::string_view{} : text.substr(first, text.find_last_not_of(space) - first + 1);
+    }
+    try {
+        Bytes out = platform::base64_decode(text);
+        std::string().swap(std::get<std::string>(value_));
+        return out;
+    } catch (const platform::Base64Error& e) {
+        throw CommandError(vellumo::format("Failed to decode data: {}", e.what()));
+    }
 }
 
 Json Args::value(std::string_view key) {

@@ -17,9 +17,10 @@
 // An optional argument whose key is missing or null is absent. Keys that the
 // command does not read are ignored.
 //
-// Byte arrays may arrive as a JSON array of numbers 0..255 or as a reference
+// Byte arrays may arrive as a JSON array of numbers 0..255, as a reference
 // {"$bytes":[offset,length]} into the binary parts that travel beside the JSON
-// (the page's IPC client sends Uint8Array values that way). Long texts (a
+// (the page's IPC client sends Uint8Array values that way), or as {"$ref":name},
+// a document the back end sent a moment ago (document_shelf.hpp). Long texts (a
 // document as Base64) may likewise arrive as {"$text":[offset,length]}, their
 // UTF-8 bytes in the binary parts, so they are not scanned as JSON.
 //
@@ -35,6 +36,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace vellumo::app {
@@ -60,6 +62,25 @@ struct Payload {
     static Payload raw(std::string bytes) { return Payload{Kind::Raw, std::move(bytes)}; }
 };
 
+// A document argument as it arrived: Base64 text or a byte array. Commands that
+// take a document accept both, decided by the value's type; a reply that carries
+// a document back uses the form the request used (`sent_as_bytes`).
+class DocumentData {
+public:
+    DocumentData() = default;
+    explicit DocumentData(Bytes bytes) : value_(std::move(bytes)) {}
+    explicit DocumentData(std::string base64) : value_(std::move(base64)) {}
+
+    bool sent_as_bytes() const { return std::holds_alternative<Bytes>(value_); }
+    // The bytes: a byte array as it is; Base64 text decoded (after removing white
+    // space at both ends when `trim_space`). A fault of the text throws
+    // CommandError "Failed to decode data: {}" with the decoder's description.
+    Bytes take(bool trim_space = false) &&;
+
+private:
+    std::variant<Bytes, std::string> value_;
+};
+
 class Args {
 public:
     Args(std::string command, Payload payload, CallContext* context = nullptr);
@@ -78,6 +99,11 @@ public:
     std::vector<std::uint64_t> whole_list(std::string_view key);
     Bytes byte_array(std::string_view key);
     std::vector<Bytes> byte_array_list(std::string_view key);
+    // A document as Base64 text or as a byte array (a JSON array of numbers or a
+    // binary part); any other value is a type mismatch "expected a string".
+    // Nothing is decoded here: DocumentData::take decodes, so a command keeps
+    // its own order of checks.
+    DocumentData document(std::string_view key);
     // A record or any other JSON value: converted with nlohmann's from_json for T.
     // A conversion failure is reported as a type mismatch of the key.
     Json value(std::string_view key);

@@ -1,13 +1,24 @@
 #include "app/automation_commands.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 namespace vellumo::app {
 
 namespace {
 
+// Byte i is i % 251. Made by doubling copies of the first period, so that a
+// 100 MB reply's figure is the transport's, not a byte loop's (0.25 s).
 Bytes pattern(std::uint64_t size) {
     if (size > (std::uint64_t{1} << 31)) throw CommandError("size too large");
     Bytes b(size);
-    for (std::uint64_t i = 0; i < size; ++i) b[i] = static_cast<std::uint8_t>(i % 251);
+    const std::size_t period = std::min<std::size_t>(251, size);
+    for (std::size_t i = 0; i < period; ++i) b[i] = static_cast<std::uint8_t>(i);
+    for (std::size_t done = period; done < size;) {
+        const std::size_t n = std::min<std::size_t>(done, size - done);
+        std::memcpy(b.data() + done, b.data(), n);
+        done += n;
+    }
     return b;
 }
 

@@ -2,7 +2,6 @@
 
 #include "files/file_commands.hpp"
 #include "platform/atomic_file.hpp"
-#include "platform/base64.hpp"
 #include "platform/files.hpp"
 #include "platform/format.hpp"
 #include "platform/paths.hpp"
@@ -118,16 +117,8 @@ Json picked_file(const std::string& path, const std::string& default_name, bool 
     return file;
 }
 
-app::Bytes decode(std::string_view data) {
-    try {
-        return platform::base64_decode(data);
-    } catch (const platform::Base64Error& e) {
-        throw CommandError(vellumo::format("Failed to decode data: {}", e.what()));
-    }
-}
-
-Reply save_through_dialog(Host& host, FileChooserRequest request, const std::string& data) {
-    const app::Bytes bytes = decode(data);
+Reply save_through_dialog(Host& host, FileChooserRequest request, app::DocumentData data) {
+    const app::Bytes bytes = std::move(data).take();
     const ChosenPaths chosen = ask(host, std::move(request));
     if (chosen.empty()) return Reply::null();
     try {
@@ -220,21 +211,21 @@ void register_dialog_commands(app::CommandTable& table) {
 
     table.add("save_pdf_dialog", RunMode::Task, [](Args& a) -> app::Body {
         auto default_name = a.optional_text("defaultName");
-        auto data = a.text("data");
+        auto data = std::make_shared<app::DocumentData>(a.document("data"));
         Host& host = a.context().host();
         if (!host.has_native_dialogs()) return [] { return Reply::error(kSaveDialogUnavailable); };
         std::string name = last_component(default_name.value_or(""));
         if (name.empty()) name = "document.pdf";
         FileChooserRequest request{Kind::SaveFile, "Save", lenient_text(a, "currentFolder"), name, {kPdf}};
-        return [&host, request = std::move(request), data = std::move(data)]() mutable {
-            return save_through_dialog(host, std::move(request), data);
+        return [&host, request = std::move(request), data]() mutable {
+            return save_through_dialog(host, std::move(request), std::move(*data));
         };
     });
     table.add("save_file_dialog", RunMode::Task, [](Args& a) -> app::Body {
         auto default_name = a.optional_text("defaultName");
         auto filter_name = a.text("filterName");
         auto extensions = a.text_list("extensions");
-        auto data = a.text("data");
+        auto data = std::make_shared<app::DocumentData>(a.document("data"));
         Host& host = a.context().host();
         if (!host.has_native_dialogs()) return [] { return Reply::error(kSaveDialogUnavailable); };
         std::string name = last_component(default_name.value_or(""));
@@ -242,8 +233,8 @@ void register_dialog_commands(app::CommandTable& table) {
         std::vector<FileFilter> filters;
         if (!extensions.empty()) filters.push_back({filter_name, extensions});
         FileChooserRequest request{Kind::SaveFile, "Save", lenient_text(a, "currentFolder"), name, filters};
-        return [&host, request = std::move(request), data = std::move(data)]() mutable {
-            return save_through_dialog(host, std::move(request), data);
+        return [&host, request = std::move(request), data]() mutable {
+            return save_through_dialog(host, std::move(request), std::move(*data));
         };
     });
     table.add("choose_folder_dialog", RunMode::Task, [](Args& a) -> app::Body {
@@ -259,11 +250,11 @@ void register_dialog_commands(app::CommandTable& table) {
     });
 
     table.add("print_pdf_portal", RunMode::Task, [](Args& a) -> app::Body {
-        auto data = a.text("data");
+        auto data = std::make_shared<app::DocumentData>(a.document("data"));
         Host& host = a.context().host();
         if (!host.has_native_dialogs()) return [] { return Reply::error(kPrintPortalUsePrintPdf); };
-        return [&host, data = std::move(data)] {
-            const app::Bytes pdf = decode(data);
+        return [&host, data] {
+            const app::Bytes pdf = std::move(*data).take();
             app::PrintChoice choice = ask_printer(host, {"Print", false});
             if (choice.cancelled) return Reply::null();
             // The whole document goes to the printer: the pages chosen are the printer's to pick.
@@ -294,10 +285,10 @@ void register_dialog_commands(app::CommandTable& table) {
         };
     });
     table.add("finish_print_portal", RunMode::Task, [](Args& a) -> app::Body {
-        auto data = a.text("data");
+        auto data = std::make_shared<app::DocumentData>(a.document("data"));
         if (!a.context().host().has_native_dialogs()) return [] { return Reply::error(kPrintPortalUnavailable); };
-        return [data = std::move(data)] {
-            const app::Bytes pdf = decode(data);
+        return [data] {
+            const app::Bytes pdf = std::move(*data).take();
             std::optional<app::PrintChoice> choice;
             {
                 std::lock_guard lock(prepared_mutex);

@@ -1,7 +1,6 @@
 #include "files/file_commands.hpp"
 
 #include "platform/atomic_file.hpp"
-#include "platform/base64.hpp"
 #include "platform/files.hpp"
 #include "platform/format.hpp"
 #include "platform/text.hpp"
@@ -73,18 +72,17 @@ app::Bytes load_file_bytes(const std::string& path) {
     }
 }
 
-void write_base64_file(const std::string& path, std::string_view data) {
-    app::Bytes bytes;
-    try {
-        bytes = platform::base64_decode(data);
-    } catch (const platform::Base64Error& e) {
-        throw CommandError(vellumo::format("Failed to decode data: {}", e.what()));
-    }
+void write_document_file(const std::string& path, app::DocumentData data) {
+    const app::Bytes bytes = std::move(data).take();
     try {
         platform::replace_file_atomically(path, bytes);
     } catch (const std::system_error& e) {
         throw CommandError(vellumo::format("Failed to write file: {}", e.code().message()));
     }
+}
+
+void write_base64_file(const std::string& path, std::string_view data) {
+    write_document_file(path, app::DocumentData(std::string(data)));
 }
 
 app::Bytes read_input_file(const std::string& path) {
@@ -164,11 +162,14 @@ void register_file_commands(app::CommandTable& table) {
     using app::Args;
     using app::Reply;
     using app::RunMode;
-    table.add("read_pdf_file", RunMode::AtOnce,
+    // Reading and writing a whole document (decoding, writing, flushing 100 MB)
+    // never runs on the window's thread.
+    table.add("read_pdf_file", RunMode::Pool,
               [](Args& a) { return [path = a.text("path")] { return Reply::byte_array(load_file_bytes(path)); }; });
-    table.add("write_pdf_file", RunMode::AtOnce, [](Args& a) {
-        return [path = a.text("path"), data = a.text("data")] {
-            write_base64_file(path, data);
+    table.add("write_pdf_file", RunMode::Pool, [](Args& a) {
+        auto path = a.text("path");
+        return [path = std::move(path), data = std::make_shared<app::DocumentData>(a.document("data"))] {
+            write_document_file(path, std::move(*data));
             return Reply::null();
         };
     });

@@ -30,6 +30,9 @@ app::Bytes load_file_bytes(const std::string& path);
 // when the text is not valid Base64. The parent folder is not created
 // (write_pdf_file).
 void write_base64_file(const std::string& path, std::string_view data);
+// The same for the document as either form write_pdf_file accepts: Base64 text
+// (decoded as above) or the bytes themselves.
+void write_document_file(const std::string& path, app::DocumentData data);
 
 // The whole file (read_file_bytes).
 app::Bytes read_input_file(const std::string& path);

@@ -22,14 +22,9 @@ using app::RunMode;
 
 namespace {
 
-// A Base64 `data` argument, decoded after every argument has been read.
-Bytes decode_data(const std::string& text) {
-    try {
-        return platform::base64_decode(text);
-    } catch (const platform::Base64Error& e) {
-        throw CommandError(std::string("Failed to decode data: ") + e.what());
-    }
-}
+// The document argument `data`, as Base64 text or bytes, decoded while the
+// arguments are read (a fault answers "Failed to decode data: {}").
+Bytes document_of(Args& a) { return a.document("data").take(); }
 
 std::int64_t read_degrees(Args& a) {
     const std::int64_t d = a.signed_whole("degrees");
@@ -54,38 +49,40 @@ Bytes repair_document(const Bytes& data) {
 }  // namespace
 
 void register_pdf_commands(app::CommandTable& table) {
+    // Every command here parses or writes a whole document: none runs on the
+    // window's thread.
     table.add(
         "repair_pdf", RunMode::Pool,
         [](Args& a) { return [data = a.byte_array("data")] { return Reply::byte_array(repair_document(data)); }; },
         [](const std::string& failure) { return Reply::error("Repair task failed: " + failure); });
-    table.add("get_pdf_info", RunMode::AtOnce, [](Args& a) {
+    table.add("get_pdf_info", RunMode::Pool, [](Args& a) {
         return [data = a.byte_array("data")] { return Reply::json(to_json(get_pdf_info(data))); };
     });
-    table.add("delete_pdf_page", RunMode::AtOnce, [](Args& a) {
+    table.add("delete_pdf_page", RunMode::Pool, [](Args& a) {
         auto data = a.byte_array("data");
         return [data = std::move(data), page = a.whole("pageNumber")] {
             return Reply::byte_array(delete_page(data, page));
         };
     });
-    table.add("rotate_pdf_page", RunMode::AtOnce, [](Args& a) {
+    table.add("rotate_pdf_page", RunMode::Pool, [](Args& a) {
         auto data = a.byte_array("data");
         auto page = a.whole("pageNumber");
         return [data = std::move(data), page, degrees = read_degrees(a)] {
             return Reply::byte_array(rotate_page(data, page, degrees));
         };
     });
-    table.add("extract_pdf_pages", RunMode::AtOnce, [](Args& a) {
+    table.add("extract_pdf_pages", RunMode::Pool, [](Args& a) {
         auto data = a.byte_array("data");
         return [data = std::move(data), pages = a.whole_list("pageNumbers")] {
             return Reply::byte_array(extract_pages(data, pages));
         };
     });
-    table.add("merge_pdfs", RunMode::AtOnce, [](Args& a) {
+    table.add("merge_pdfs", RunMode::Pool, [](Args& a) {
         return [list = a.byte_array_list("pdfDataList")]() mutable -> Reply { merge_pdfs(std::move(list)); };
     });
 
     table.add("is_pdf_encrypted", RunMode::Pool, [](Args& a) {
-        return [data = decode_data(a.text("data"))] { return Reply::json(to_json(probe_encryption(data))); };
+        return [data = document_of(a)] { return Reply::json(to_json(probe_encryption(data))); };
     });
     table.add("decrypt_pdf", RunMode::Pool, [](Args& a) {
         auto data = a.byte_array("data");
@@ -105,10 +102,10 @@ void register_pdf_commands(app::CommandTable& table) {
         };
     });
     table.add("inspect_pdf_forms", RunMode::Pool, [](Args& a) {
-        return [data = decode_data(a.text("data"))] { return Reply::json(to_json(inspect_forms(data))); };
+        return [data = document_of(a)] { return Reply::json(to_json(inspect_forms(data))); };
     });
     table.add("scan_pdf_security", RunMode::Pool, [](Args& a) {
-        return [data = decode_data(a.text("data"))] {
+        return [data = document_of(a)] {
             const SecurityReport report = scan_document_security(data);
             diagnostics::append_diagnostic("security scan", report.risk_level + ": " + report.summary);
             return Reply::json(to_json(report));

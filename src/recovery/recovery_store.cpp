@@ -1,7 +1,6 @@
 #include "recovery/recovery_store.hpp"
 
 #include "platform/atomic_file.hpp"
-#include "platform/base64.hpp"
 #include "platform/files.hpp"
 #include "platform/format.hpp"
 #include "platform/random.hpp"
@@ -393,13 +392,6 @@ app::Json entry_json(const RecoveryEntry& e) {
             {"saved_at", e.saved_at}};
 }
 
-std::string_view trim(std::string_view s) {
-    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!s.empty() && space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && space(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 }  // namespace
 
 void register_recovery_commands(app::CommandTable& table) {
@@ -445,14 +437,9 @@ void register_recovery_commands(app::CommandTable& table) {
     // The Base64 is decoded in the task; the write runs on the blocking pool.
     table.add("recovery_write_data", RunMode::Pool, [](Args& a) {
         auto doc = a.text("docId");
-        auto data = a.text("data");
+        auto data = a.document("data");
         auto session = required_session();
-        app::Bytes bytes;
-        try {
-            bytes = platform::base64_decode(trim(data));
-        } catch (const platform::Base64Error& e) {
-            throw CommandError(vellumo::format("Failed to decode data: {}", e.what()));
-        }
+        app::Bytes bytes = std::move(data).take(true);
         return [session, doc = std::move(doc), bytes = std::move(bytes)] {
             session->write_data(doc, bytes);
             return Reply::null();

@@ -115,3 +115,39 @@ TEST(Args, ControlCharactersInFoundTextStayQuoted) {
     EXPECT_EQ(error_of([](Args& a) { a.boolean("b"); }, R"({"b":"a\nb\"c"})"),
               "invalid args `b` for command `cmd`: invalid type: string \"a\\nb\\\"c\", expected a boolean");
 }
+
+// A document argument is read by its value's type: Base64 text (inline or as a
+// text part) or a byte array (inline or as a binary part), and says which form
+// it came in, so a reply can answer in the same form.
+TEST(Args, DocumentsArriveAsBase64OrAsBytes) {
+    const struct {
+        const char* label;
+        Payload payload;
+        bool as_bytes;
+    } cases[] = {
+        {"Base64 text", Payload::json(R"({"data":"JVBERg=="})"), false},
+        {"Base64 text part", with_binary(R"({"data":{"$text":[0,8]}})", "JVBERg=="), false},
+        {"binary part", with_binary(R"({"data":{"$bytes":[1,4]}})", "x%PDF"), true},
+        {"JSON byte array", Payload::json(R"({"data":[37,80,68,70]})"), true},
+    };
+    for (const auto& c : cases) {
+        Args a("cmd", c.payload);
+        DocumentData d = a.document("data");
+        EXPECT_EQ(d.sent_as_bytes(), c.as_bytes) << c.label;
+        EXPECT_EQ(std::move(d).take(), (Bytes{'%', 'P', 'D', 'F'})) << c.label;
+    }
+    // White space around the text only where the command allows it.
+    Args spaced("cmd", Payload::json(R"({"data":"\n JVBERg==\t"})"));
+    EXPECT_EQ(spaced.document("data").take(true), (Bytes{'%', 'P', 'D', 'F'}));
+    try {
+        Args strict("cmd", Payload::json(R"({"data":" JVBERg=="})"));
+        strict.document("data").take();
+        FAIL();
+    } catch (const CommandError& e) {
+        EXPECT_STREQ(e.what(), "Failed to decode data: Invalid symbol 32, offset 0.");
+    }
+    EXPECT_EQ(error_of([](Args& a) { a.document("data"); }, R"({"data":true})"),
+              "invalid args `data` for command `cmd`: invalid type: boolean `true`, expected a string");
+    EXPECT_EQ(error_of([](Args& a) { a.document("data"); }, R"({"data":[300]})"),
+              "invalid args `data` for command `cmd`: invalid value: integer `300`, expected u8");
+}

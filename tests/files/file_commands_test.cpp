@@ -76,6 +76,13 @@ TEST_F(Files, WritePdfFileWritesExactlyTheBytesThatCoreutilsEncoded) {
     EXPECT_EQ(h.call("write_pdf_file", {{"path", target.string()}, {"data", ""}}).value, nullptr);
     EXPECT_EQ(std::filesystem::file_size(target), 0u);
     EXPECT_EQ(names_in_dir(), (std::set<std::string>{"out.pdf", "raw.bin"})) << "no temporary file is left";
+
+    // The same bytes sent as they are, the way the window sends them.
+    EXPECT_EQ(h.call_framed("write_pdf_file", {{"path", target.string()}, {"data", {{"$bytes", {0, raw.size()}}}}},
+                            raw)
+                  .value,
+              nullptr);
+    EXPECT_EQ(read_file(target), raw);
 }
 
 TEST_F(Files, WritePdfFileRefusesBadBase64AndLeavesTheFileAlone) {

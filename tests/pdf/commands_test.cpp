@@ -34,9 +34,9 @@ Json byte_values(const fixtures::Bytes& b) {
 TEST(PdfCommands, RunModesOfTheTable) {
     Harness h;
     const std::map<std::string, RunMode> expected{
-        {"get_pdf_info", RunMode::AtOnce},    {"delete_pdf_page", RunMode::AtOnce},
-        {"rotate_pdf_page", RunMode::AtOnce}, {"extract_pdf_pages", RunMode::AtOnce},
-        {"merge_pdfs", RunMode::AtOnce},      {"is_pdf_encrypted", RunMode::Pool},
+        {"get_pdf_info", RunMode::Pool},    {"delete_pdf_page", RunMode::Pool},
+        {"rotate_pdf_page", RunMode::Pool}, {"extract_pdf_pages", RunMode::Pool},
+        {"merge_pdfs", RunMode::Pool},      {"is_pdf_encrypted", RunMode::Pool},
         {"decrypt_pdf", RunMode::Pool},       {"inspect_pdf_forms", RunMode::Pool},
         {"scan_pdf_security", RunMode::Pool}, {"sanitize_pdf", RunMode::Pool},
         {"is_qpdf_available", RunMode::Pool}, {"repair_pdf", RunMode::Pool},
@@ -77,8 +77,8 @@ TEST(PdfCommands, ArgumentAndDecodingErrors) {
          {{"data", Json::array()}, {"options", {{"conformance", 2}}}},
          "invalid args `options` for command `convert_to_pdfa`: invalid type: integer `2`, expected a string"},
         {"scan_pdf_security",
-         {{"data", Json::array({1, 2})}},
-         "invalid args `data` for command `scan_pdf_security`: invalid type: sequence, expected a string"},
+         {{"data", 7}},
+         "invalid args `data` for command `scan_pdf_security`: invalid type: integer `7`, expected a string"},
         {"sanitize_pdf",
          {{"data", Json::array({256})}},
          "invalid args `data` for command `sanitize_pdf`: invalid value: integer `256`, expected u8"},
@@ -156,4 +156,21 @@ TEST(PdfCommands, Answers) {
 
     const Reply repaired = h.call("repair_pdf", {{"data", byte_values(fixtures::as_bytes("not a pdf"))}});
     EXPECT_TRUE(fixtures::starts_with(repaired.value.get<std::string>(), "The document could not be repaired: "));
+}
+
+// The inspections answer the same whether the document came as Base64 text,
+// as a JSON byte array or as a binary part beside the JSON.
+TEST(PdfCommands, DocumentsAsBase64OrBytesAnswerAlike) {
+    Harness h;
+    const auto doc = fixtures::pages_pdf(2);
+    const std::string raw = fixtures::as_text(doc);
+    for (const char* name : {"is_pdf_encrypted", "inspect_pdf_forms", "scan_pdf_security"}) {
+        const Reply base64 = h.call(name, {{"data", platform::base64_encode(raw)}});
+        ASSERT_FALSE(base64.is_error()) << name << ": " << base64.value;
+        EXPECT_EQ(h.call(name, {{"data", byte_values(doc)}}).value, base64.value) << name;
+        const Reply framed = h.call_framed(name, {{"data", {{"$bytes", {0, raw.size()}}}}}, raw);
+        EXPECT_EQ(framed.value, base64.value) << name;
+    }
+    const Reply info = h.call_framed("get_pdf_info", {{"data", {{"$bytes", {3, raw.size()}}}}}, "abc" + raw);
+    EXPECT_EQ(info.value["page_count"], 2);
 }

@@ -21,7 +21,6 @@ const { createDocumentFlows, UNCHECKED_KIND } = await import('./flows')
 const { hubExtensions } = await import('./extensions')
 const { useAppStore } = await import('../store/app')
 const { createInterfaceI18n } = await import('../i18n')
-const { uint8ArrayToBase64, base64ToUint8Array } = await import('../files/fileService')
 
 const { t } = createInterfaceI18n('en').global
 const translate = (key: string, params?: Record<string, unknown>) =>
@@ -99,16 +98,41 @@ describe('opening', () => {
     const doc = store.activeDocument!
     expect([doc.name, doc.path, doc.pageCount, doc.zoom]).toEqual(['a.pdf', '/docs/a.pdf', 2, 1.25])
     expect(store.recentFiles.map((r) => r.path)).toEqual(['/docs/a.pdf'])
-    expect(called('scan_pdf_security')[0].data).toBe(uint8ArrayToBase64(PDF))
+    // Every check gets the document as the same bytes: no Base64 text is built.
+    for (const name of ['is_pdf_encrypted', 'scan_pdf_security'])
+      expect(called(name)[0].data).toBe(PDF)
   })
 
   it('a document that opens with the empty password is decrypted without asking', async () => {
     handlers.set('is_pdf_encrypted', () => ({ encrypted: true, needs_password: false }))
     handlers.set('decrypt_pdf', () => PDF)
+    handlers.set('scan_pdf_security', (a) => (a.data === PDF ? safe : scriptReport))
     await flows.openBytes(OTHER_PDF, 'a.pdf', null)
     expect(called('decrypt_pdf')[0].password).toBe('')
     expect(store.activeDocument!.pageCount).toBe(2)
     expect(flows.state.password.open).toBe(false)
+    // What was opened is what was checked: the decrypted bytes.
+    expect(called('scan_pdf_security').map((a) => a.data)).toEqual([OTHER_PDF, PDF])
+    expect(flows.state.security.open).toBe(false)
+  })
+
+  it('scans the bytes beside the encryption check, not after it', async () => {
+    let answerEncryption = () => {}
+    handlers.set(
+      'is_pdf_encrypted',
+      () =>
+        new Promise((resolve) => {
+          answerEncryption = () => resolve({ encrypted: false, needs_password: false })
+        }),
+    )
+    handlers.set('scan_pdf_security', () => scriptReport)
+    const opening = flows.openBytes(PDF, 'a.pdf', null)
+    await vi.waitFor(() => expect(called('scan_pdf_security')).toHaveLength(1))
+    answerEncryption()
+    await opening
+    // Its report counts: the warning is shown, and no second scan was made.
+    expect(flows.state.security.open).toBe(true)
+    expect(called('scan_pdf_security')).toHaveLength(1)
   })
 
   it('asks for a password; a wrong one keeps the prompt, the right one opens', async () => {
@@ -342,7 +366,7 @@ describe('files from outside the window', () => {
     handlers.set('get_pending_file', () => paths.shift() ?? null)
     handlers.set('read_pdf_file', (a) => files[String(a.path)])
     handlers.set('is_pdf_encrypted', (a) => {
-      const locked = a.data !== uint8ArrayToBase64(PDF)
+      const locked = a.data !== PDF
       return { encrypted: locked, needs_password: locked }
     })
     handlers.set('decrypt_pdf', (a) => {
@@ -351,7 +375,7 @@ describe('files from outside the window', () => {
       throw 'Incorrect password supplied'
     })
     handlers.set('scan_pdf_security', (a) =>
-      a.data === uint8ArrayToBase64(PDF) ? scriptReport : safe,
+      a.data === PDF ? scriptReport : safe,
     )
     await flows.openPendingFiles()
     // One prompt on screen; the others wait.
@@ -478,7 +502,7 @@ describe('saving', () => {
     await flows.saveActive()
     const [args] = called('write_pdf_file')
     expect(args.path).toBe('/docs/a.pdf')
-    const written = base64ToUint8Array(String(args.data))
+    const written = args.data as Uint8Array
     expect(new TextDecoder().decode(written.subarray(0, 5))).toBe('%PDF-')
     expect(qpdf(written, ['--json', '--json-key=pages']).length).toBeGreaterThan(0)
     expect(store.activeDocument!.isModified).toBe(false)
@@ -551,7 +575,7 @@ describe('saving', () => {
       userPassword: 'secret',
       ownerPassword: 'secret',
     })
-    const written = base64ToUint8Array(String(called('write_pdf_file')[0].data))
+    const written = called('write_pdf_file')[0].data as Uint8Array
     expect(() => qpdf(written, ['--decrypt'])).toThrow()
     expect(qpdf(written, ['--password=secret', '--decrypt']).length).toBeGreaterThan(0)
     // The choice holds for the document: no second question.
@@ -573,7 +597,7 @@ describe('saving', () => {
     answerAsks(true)
     await flows.saveActive()
     expect(called('encrypt_pdf')).toHaveLength(0)
-    const written = base64ToUint8Array(String(called('write_pdf_file')[0].data))
+    const written = called('write_pdf_file')[0].data as Uint8Array
     expect(qpdf(written, ['--decrypt']).length).toBeGreaterThan(0)
   })
 })

@@ -106,14 +106,8 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
   const passwords = new Map<string, string>()
   const protectionChoice = new Map<string, 'keep' | 'plain'>()
 
-  // One Base64 text at a time: the checks of one opening send the same bytes
-  // several times.
-  let base64Memo: { bytes: Uint8Array; text: string } | null = null
-  function base64Of(bytes: Uint8Array): string {
-    if (base64Memo?.bytes !== bytes)
-      base64Memo = { bytes, text: fileService.uint8ArrayToBase64(bytes) }
-    return base64Memo.text
-  }
+  /** A security scan already under way: its report, or what it failed with. */
+  type ScanOutcome = Promise<{ report: SecurityReport } | { error: unknown }>
 
   const role = () => hubExtensions.officeRole?.() ?? 'editor'
 
@@ -144,7 +138,7 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
 
   async function inspectForms(data: Uint8Array): Promise<FormsInfo> {
     try {
-      return { ...DEFAULT_FORMS, ...(await commands.inspectPdfForms(base64Of(data))) }
+      return { ...DEFAULT_FORMS, ...(await commands.inspectPdfForms(data)) }
     } catch (err) {
       console.warn('Could not inspect document forms:', err)
       return { ...DEFAULT_FORMS }
@@ -198,30 +192,33 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
    */
   async function openBytes(data: Uint8Array, name: string, path: string | null): Promise<void> {
     if (!looksLikePdf(data)) throw new UnopenableDocument(t('app.errors.notPdf', { name }))
+    // The security scan of the bytes as read runs in the back end beside the
+    // encryption check (each parses the document on a pool thread of its own);
+    // its answer counts only when the bytes are opened as they are.
+    const scan: ScanOutcome = commands.scanPdfSecurity(data).then(
+      (report) => ({ report }),
+      (error: unknown) => ({ error }),
+    )
+    let bytes = data
     try {
-      let bytes = data
-      try {
-        const status = await commands.isPdfEncrypted(base64Of(data))
-        if (status.needs_password) {
-          holdForPassword({ data, name, path })
-          return
-        }
-        if (status.encrypted) bytes = await commands.decryptPdf(data, '')
-      } catch (err) {
-        console.warn('Encryption check failed, trying direct load:', err)
-        bytes = data
+      const status = await commands.isPdfEncrypted(data)
+      if (status.needs_password) {
+        holdForPassword({ data, name, path })
+        return
       }
-      try {
-        await openChecked(bytes, name, path)
-      } catch (err) {
-        if (PASSWORD_FAILURE.test(errorText(err))) {
-          holdForPassword({ data, name, path })
-          return
-        }
-        throw err
+      if (status.encrypted) bytes = await commands.decryptPdf(data, '')
+    } catch (err) {
+      console.warn('Encryption check failed, trying direct load:', err)
+      bytes = data
+    }
+    try {
+      await openChecked(bytes, name, path, bytes === data ? { scan } : {})
+    } catch (err) {
+      if (PASSWORD_FAILURE.test(errorText(err))) {
+        holdForPassword({ data, name, path })
+        return
       }
-    } finally {
-      base64Memo = null
+      throw err
     }
   }
 
@@ -229,12 +226,18 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
     data: Uint8Array,
     name: string,
     path: string | null,
-    options: { skipXfaNotice?: boolean; password?: string } = {},
+    options: { skipXfaNotice?: boolean; password?: string; scan?: ScanOutcome } = {},
   ): Promise<void> {
     const opening: HeldOpening = { data, name, path, password: options.password }
     let report: SecurityReport
     try {
-      report = await commands.scanPdfSecurity(base64Of(data))
+      if (options.scan) {
+        const outcome = await options.scan
+        if ('error' in outcome) throw outcome.error
+        report = outcome.report
+      } else {
+        report = await commands.scanPdfSecurity(data)
+      }
     } catch (err) {
       // A document that could not be checked is not opened as if it were
       // safe: the user is told and chooses.

@@ -51,6 +51,7 @@ describe('keyboard shortcuts', () => {
     ['Ctrl+r', 'rotate-page'],
     ['Ctrl+m', 'toggle-comment'],
     ['F9', 'toggle-sidebar'],
+    ['Ctrl+v', 'paste-from-clipboard'],
     ['z', null],
     ['r', null],
   ])('%s → %s', (keys, action) => {
@@ -65,6 +66,7 @@ describe('keyboard shortcuts', () => {
     ['Ctrl+f', null],
     ['F9', null],
     ['Ctrl+r', null],
+    ['Ctrl+v', null],
   ])('in a text field %s → %s', (keys, action) => {
     expect(shortcutFor(press(keys, input))).toBe(action)
     expect(shortcutFor(press(keys, textarea))).toBe(action)
@@ -72,6 +74,8 @@ describe('keyboard shortcuts', () => {
 
   it('an editable element other than a field does not stop the second table', () => {
     expect(shortcutFor(press('Ctrl+o', editable))).toBe('open-document')
+    // Pasting into editable text stays the element's own.
+    expect(shortcutFor(press('Ctrl+v', editable))).toBeNull()
   })
 })
 

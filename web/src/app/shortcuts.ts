@@ -25,6 +25,7 @@ export type ShortcutAction =
   | 'rotate-page'
   | 'toggle-comment'
   | 'toggle-sidebar'
+  | 'paste-from-clipboard'
 
 export interface KeyPress {
   key: string
@@ -85,6 +86,9 @@ function outsideFields(e: KeyPress, ctrl: boolean): ShortcutAction | null {
       return 'rotate-page'
     case 'm':
       return 'toggle-comment'
+    case 'v':
+      // Editable text keeps its own paste.
+      return (e.target as HTMLElement | null)?.isContentEditable ? null : 'paste-from-clipboard'
   }
   return null
 }

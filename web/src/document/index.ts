@@ -79,6 +79,7 @@ export * from './measure'
 export {
   writeStandardAnnotations,
   removeOwnStandardAnnotations,
+  ownAnnotationIdsOf,
   underlineMetrics,
   strikeOffset,
   safeLinkUrl,

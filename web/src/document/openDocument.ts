@@ -5,7 +5,7 @@
  */
 import { v4 as uuidv4 } from 'uuid'
 import { noteDiagnostic, timedDiagnosticStep } from './diagnostics'
-import { closePdfJs, openPdfJs, withPdfJs, type PdfJsDocument } from '../pdfjs'
+import { closePdfJs, keepPdfJs, openPdfJs, withPdfJs, type PdfJsDocument } from '../pdfjs'
 import type { AnnotationRecord, DocumentRecord, OutlineItem, PageRecord } from './records'
 import {
   ANNOTATIONS_MARKER,
@@ -96,6 +96,8 @@ async function readKeywords(doc: PdfJsDocument): Promise<string | undefined> {
  * Reads PDF bytes into a new document record. `data` is the array passed in
  * (not a copy). Fails when pdf.js cannot open the bytes or read a page; any
  * other problem only costs stored annotations, pictures, outline or the XFA flag.
+ * The pdf.js document stays open for the viewer that shows the record next
+ * (`takeKeptPdfJs`), so the bytes are parsed once.
  */
 export async function loadPDFDocument(
   bytes: Uint8Array,
@@ -104,6 +106,7 @@ export async function loadPDFDocument(
 ): Promise<DocumentRecord> {
   noteDiagnostic('open', `${name}, ${bytes.length} bytes`)
   const doc = await timedDiagnosticStep('open/parse', () => openWithXfaIfPossible(bytes))
+  let opened: PdfJsDocument | null = doc
   try {
     noteDiagnostic('open/pages', String(doc.numPages))
 
@@ -138,7 +141,8 @@ export async function loadPDFDocument(
       }),
     )
 
-    return {
+    const isXfa = await hasXfaLayout(doc)
+    const record: DocumentRecord = {
       id: uuidv4(),
       name,
       path,
@@ -150,10 +154,16 @@ export async function loadPDFDocument(
       isModified: false,
       pages,
       outline: await readOutline(doc),
-      isXfa: await hasXfaLayout(doc),
+      isXfa,
     }
+    // The viewer opens pure XFA forms with their layout only when it shows them so.
+    if (!doc.isPureXfa || isXfa) {
+      keepPdfJs(bytes, doc)
+      opened = null
+    }
+    return record
   } finally {
-    await closePdfJs(doc)
+    await closePdfJs(opened)
   }
 }
 

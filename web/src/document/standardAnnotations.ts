@@ -32,6 +32,7 @@ import { colorComponents, decodeText, num, pdfDate, textString } from './pdfValu
 import { parseDataUrl, pictureForPdf } from './pictures'
 import type { AnnotationRecord, PageRecord, Point } from './records'
 import { annotationPageEntries, type AnnotationPages } from './storedAnnotations'
+import { loadPdfDocument } from './pdfLoader'
 import {
   layoutRuns,
   lineBaselines,
@@ -719,4 +720,42 @@ export async function writeStandardAnnotations(
       }
     }
   }
+}
+
+/**
+ * The program's own standard annotations in the bytes that stand for records
+ * it holds (and draws itself), by page index, as pdf.js names annotations
+ * ("12R", or "12R1" for generation 1). `recordIds` lists the record ids of
+ * each page index; pages without records are not read. An own annotation whose
+ * record is gone is left out: a reader paints it from its appearance.
+ */
+export async function ownAnnotationIdsOf(
+  bytes: Uint8Array,
+  recordIds: Map<number, string[]>,
+): Promise<Map<number, string[]>> {
+  const out = new Map<number, string[]>()
+  if (![...recordIds.values()].some((ids) => ids.length > 0)) return out
+  const doc = await loadPdfDocument(bytes, { ignoreEncryption: true, updateMetadata: false })
+  const pages = doc.getPages()
+  for (const [index, ids] of recordIds) {
+    const page = pages[index]
+    const annots = page ? ownAnnotsArray(page) : undefined
+    if (!annots || ids.length === 0) continue
+    const names = new Set(ids.map((id) => OWN_ANNOTATION_PREFIX + id))
+    const found: string[] = []
+    for (let i = 0; i < annots.size(); i++) {
+      try {
+        const ref = annots.get(i)
+        const entry = annots.lookup(i)
+        if (!(ref instanceof PDFRef) || !(entry instanceof PDFDict)) continue
+        const name = decodeText(entry.lookup(PDFName.of('NM')))
+        if (name && names.has(name))
+          found.push(`${ref.objectNumber}R${ref.generationNumber ? ref.generationNumber : ''}`)
+      } catch {
+        // An entry that cannot be read is painted as the file has it.
+      }
+    }
+    if (found.length) out.set(index, found)
+  }
+  return out
 }

@@ -98,19 +98,29 @@ describe('pickers', () => {
     expect(localStorage.getItem(fs.LAST_DIR_KEY)).toBe('C:\\in')
   })
 
-  it('save dialogs get the name, the bytes as Base64 and the folder', async () => {
+  it('save dialogs get the name, the bytes themselves and the folder', async () => {
     localStorage.setItem(fs.LAST_DIR_KEY, '/out')
     replies.set('save_pdf_dialog', () => '/elsewhere/x.pdf')
     replies.set('save_file_dialog', () => null)
-    expect(await fs.savePDFFile(new Uint8Array([1, 2, 3]), '/old/place/report.pdf')).toBe(
-      '/elsewhere/x.pdf',
-    )
-    expect(sent[0][1]).toEqual({ defaultName: 'report.pdf', data: 'AQID', currentFolder: '/out' })
+    const doc = new Uint8Array([1, 2, 3])
+    expect(await fs.savePDFFile(doc, '/old/place/report.pdf')).toBe('/elsewhere/x.pdf')
+    expect(sent[0][1]).toEqual({ defaultName: 'report.pdf', data: doc, currentFolder: '/out' })
+    expect((sent[0][1] as { data: unknown }).data).toBe(doc)
     expect(localStorage.getItem(fs.LAST_DIR_KEY)).toBe('/elsewhere')
     expect(await fs.saveFileAs(new Uint8Array([1]), 'a.txt', [])).toBeNull()
     expect(sent[1][1]).toMatchObject({ filterName: 'File', extensions: [] })
     await fs.saveFileAs(new Uint8Array([1]), 'a.docx', ['docx', 'odt'])
     expect(sent[2][1]).toMatchObject({ filterName: 'DOCX' })
+  })
+
+  it.each([
+    ['bytes', new Uint8Array([37, 80, 68, 70])],
+    ['Base64 text', 'JVBERg=='],
+  ])('convertDocumentToPdf sends bytes and takes the PDF back as %s', async (_form, answer) => {
+    replies.set('convert_document_to_pdf', () => answer)
+    const doc = new Uint8Array([1, 2])
+    expect(Array.from(await fs.convertDocumentToPdf(doc, 'a.docx'))).toEqual([37, 80, 68, 70])
+    expect(sent[0]).toEqual(['convert_document_to_pdf', { data: doc, filename: 'a.docx' }])
   })
 
   it('chooseFolder remembers the folder itself', async () => {
@@ -120,15 +130,16 @@ describe('pickers', () => {
     expect(localStorage.getItem(fs.LAST_DIR_KEY)).toBe('/batch/in')
   })
 
-  it('saveToPath sends Base64 and fails with "Failed to save file: " and the cause', async () => {
+  it('saveToPath sends the bytes and fails with "Failed to save file: " and the cause', async () => {
     vi.spyOn(console, 'error').mockImplementation(() => {})
     replies.set('write_pdf_file', () => {
       throw 'Failed to write file: Read-only file system'
     })
-    await expect(fs.saveToPath(new Uint8Array([255]), '/ro/a.pdf')).rejects.toThrow(
+    const doc = new Uint8Array([255])
+    await expect(fs.saveToPath(doc, '/ro/a.pdf')).rejects.toThrow(
       'Failed to save file: Failed to write file: Read-only file system',
     )
-    expect(sent[0]).toEqual(['write_pdf_file', { path: '/ro/a.pdf', data: '/w==' }])
+    expect(sent[0]).toEqual(['write_pdf_file', { path: '/ro/a.pdf', data: doc }])
   })
 })
 

@@ -1,6 +1,7 @@
 /**
  * The interface's only way to files: pickers, reading and writing by path,
- * Base64 for the IPC channel, file names and picture shrinking.
+ * Base64 text (for callers that need text, never for the IPC channel), file
+ * names and picture shrinking. Documents go to the back end as bytes.
  *
  * The pickers are the back end's native dialogs (GTK): the open dialogs answer
  * the chosen files read into memory, the save dialogs write the bytes
@@ -132,7 +133,7 @@ export async function savePDFFile(
 ): Promise<string | null> {
   const path = await commands.savePdfDialog(
     lastPart(suggestedName) || 'document.pdf',
-    uint8ArrayToBase64(bytes),
+    bytes,
     lastFolder(),
   )
   if (path) rememberFolderOf(path)
@@ -148,7 +149,7 @@ export async function saveFileAs(
     defaultName,
     filterName: extensions.length > 0 ? extensions[0].toUpperCase() : 'File',
     extensions,
-    data: uint8ArrayToBase64(bytes),
+    data: bytes,
     currentFolder: lastFolder(),
   })
   if (path) rememberFolderOf(path)
@@ -158,7 +159,7 @@ export async function saveFileAs(
 /** Writes the bytes to the path. Fails with "Failed to save file: " and the cause. */
 export async function saveToPath(bytes: Uint8Array, path: string): Promise<void> {
   try {
-    await commands.writePdfFile(path, uint8ArrayToBase64(bytes))
+    await commands.writePdfFile(path, bytes)
   } catch (err) {
     console.error('Error saving file to path:', err)
     throw new Error('Failed to save file: ' + errorText(err))
@@ -173,9 +174,7 @@ export async function convertDocumentToPdf(
   bytes: Uint8Array,
   fileName: string,
 ): Promise<Uint8Array> {
-  return base64ToUint8Array(
-    await commands.convertDocumentToPdf(uint8ArrayToBase64(bytes), fileName),
-  )
+  return commands.convertDocumentToPdf(bytes, fileName)
 }
 
 const SLICE = 32768

@@ -2,9 +2,10 @@
  * Typed wrappers of the back end's own commands. Every call of the interface
  * to the back end goes through one of these.
  *
- * Byte arguments go in the form each command reads: Base64 text, or a byte
- * array (sent as a binary part of the request). Byte results may arrive as a
- * Uint8Array or as a JSON array of numbers; `toBytes` takes either.
+ * Documents always go as bytes (a binary part of the request, or the back
+ * end's name for bytes it has just sent); the back end also reads Base64 text
+ * for other callers, but the interface never builds any. Byte results may
+ * arrive as a Uint8Array or as a JSON array of numbers; `toBytes` takes either.
  */
 import { invoke } from './index'
 
@@ -52,8 +53,8 @@ export async function readPdfFile(path: string): Promise<Uint8Array> {
   return toBytes(await invoke('read_pdf_file', { path }))
 }
 
-export async function writePdfFile(path: string, dataBase64: string): Promise<void> {
-  await invoke('write_pdf_file', { path, data: dataBase64 })
+export async function writePdfFile(path: string, data: Uint8Array): Promise<void> {
+  await invoke('write_pdf_file', { path, data })
 }
 
 export async function readFileBytes(path: string): Promise<Uint8Array> {
@@ -115,17 +116,17 @@ export function chooseFolderDialog(
 /** Asks where to save and writes the file; answers the path, or null when cancelled. */
 export function savePdfDialog(
   defaultName: string,
-  dataBase64: string,
+  data: Uint8Array,
   currentFolder: string | null,
 ): Promise<string | null> {
-  return invoke('save_pdf_dialog', { defaultName, data: dataBase64, currentFolder })
+  return invoke('save_pdf_dialog', { defaultName, data, currentFolder })
 }
 
 export function saveFileDialog(args: {
   defaultName: string
   filterName: string
   extensions: string[]
-  data: string
+  data: Uint8Array
   currentFolder: string | null
 }): Promise<string | null> {
   return invoke('save_file_dialog', args)
@@ -138,8 +139,8 @@ export interface EncryptionStatus {
   needs_password: boolean
 }
 
-export function isPdfEncrypted(dataBase64: string): Promise<EncryptionStatus> {
-  return invoke('is_pdf_encrypted', { data: dataBase64 })
+export function isPdfEncrypted(data: Uint8Array): Promise<EncryptionStatus> {
+  return invoke('is_pdf_encrypted', { data })
 }
 
 export async function decryptPdf(data: Uint8Array, password: string): Promise<Uint8Array> {
@@ -163,8 +164,8 @@ export interface SecurityReport {
   summary: string
 }
 
-export function scanPdfSecurity(dataBase64: string): Promise<SecurityReport> {
-  return invoke('scan_pdf_security', { data: dataBase64 })
+export function scanPdfSecurity(data: Uint8Array): Promise<SecurityReport> {
+  return invoke('scan_pdf_security', { data })
 }
 
 export interface FormsInfo {
@@ -174,8 +175,8 @@ export interface FormsInfo {
   computes_values: boolean
 }
 
-export function inspectPdfForms(dataBase64: string): Promise<FormsInfo> {
-  return invoke('inspect_pdf_forms', { data: dataBase64 })
+export function inspectPdfForms(data: Uint8Array): Promise<FormsInfo> {
+  return invoke('inspect_pdf_forms', { data })
 }
 
 export async function sanitizePdf(data: Uint8Array): Promise<Uint8Array> {
@@ -213,8 +214,14 @@ export function checkDocumentConverter(): Promise<ConverterStatus> {
   return invoke('check_document_converter')
 }
 
-export function convertDocumentToPdf(dataBase64: string, filename: string): Promise<string> {
-  return invoke('convert_document_to_pdf', { data: dataBase64, filename })
+/**
+ * The PDF made of an office or text document. Sent as bytes; the answer is
+ * bytes, or Base64 text from a back end that answers every caller so.
+ */
+export async function convertDocumentToPdf(data: Uint8Array, filename: string): Promise<Uint8Array> {
+  const answer = await invoke('convert_document_to_pdf', { data, filename })
+  if (typeof answer === 'string') return Uint8Array.from(atob(answer), (c) => c.charCodeAt(0))
+  return toBytes(answer)
 }
 
 // The window's own services: version, crash recovery, diagnostics, updates

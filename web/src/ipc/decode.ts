@@ -13,6 +13,8 @@
  * for the sharing commands.
  */
 
+import { rememberDocumentName } from './shelf'
+
 export const REPLY_JSON = 'application/json'
 export const REPLY_BINARY = 'application/octet-stream'
 export const REPLY_BYTE_ARRAY = 'application/x-vellumo-bytes'
@@ -22,7 +24,8 @@ export const REPLY_JSON_WITH_BYTES = 'application/x-vellumo-json-bytes'
 /**
  * A JSON value with byte arrays beside it: a 4-byte big-endian length N, N bytes
  * of UTF-8 JSON, then the binary parts. Every {"$bytes": [offset, length]} in
- * the JSON becomes a Uint8Array view of its part (no copy).
+ * the JSON becomes a Uint8Array view of its part (no copy); a "$ref" beside it
+ * is the back end's name for that document (shelf.ts).
  */
 export function decodeJsonWithBytes(buffer: ArrayBuffer, command: string): unknown {
   if (buffer.byteLength < 4) throw `Invalid reply to ${command}: truncated`
@@ -33,11 +36,20 @@ export function decodeJsonWithBytes(buffer: ArrayBuffer, command: string): unkno
   const partsLength = buffer.byteLength - partsStart
   return JSON.parse(text, (_key, value: unknown) => {
     if (value && typeof value === 'object' && !Array.isArray(value)) {
-      const ref = (value as Record<string, unknown>).$bytes
-      if (Object.keys(value).length === 1 && Array.isArray(ref) && ref.length === 2) {
+      const record = value as Record<string, unknown>
+      const ref = record.$bytes
+      const name = record.$ref
+      const keys = Object.keys(value).length
+      if (
+        Array.isArray(ref) &&
+        ref.length === 2 &&
+        (keys === 1 || (keys === 2 && typeof name === 'string'))
+      ) {
         const [offset, length] = ref as number[]
         if (offset + length > partsLength) throw `Invalid reply to ${command}: part out of range`
-        return new Uint8Array(buffer, partsStart + offset, length)
+        const bytes = new Uint8Array(buffer, partsStart + offset, length)
+        if (typeof name === 'string') rememberDocumentName(bytes, name)
+        return bytes
       }
     }
     return value
@@ -63,8 +75,12 @@ export async function decodeReply(command: string, response: Response): Promise<
       return parseJson(await response.text(), command)
     case REPLY_BINARY:
       return response.arrayBuffer()
-    case REPLY_BYTE_ARRAY:
-      return new Uint8Array(await response.arrayBuffer())
+    case REPLY_BYTE_ARRAY: {
+      const bytes = new Uint8Array(await response.arrayBuffer())
+      const name = response.headers.get('X-Vellumo-Ref')
+      if (name) rememberDocumentName(bytes, name)
+      return bytes
+    }
     case REPLY_JSON_WITH_BYTES:
       return decodeJsonWithBytes(await response.arrayBuffer(), command)
     case REPLY_ERROR: {

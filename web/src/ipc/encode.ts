@@ -10,6 +10,9 @@
  *   in order. In the JSON each binary value is replaced by
  *   {"$bytes": [offset, length]}, the offset counted from the first binary part.
  *
+ * A Uint8Array that a reply brought with the back end's name for it goes as
+ * {"$ref": name} instead of its bytes (shelf.ts), unless `byName` is false.
+ *
  * A top-level text longer than LONG_TEXT (a document as Base64) travels the same
  * way, as {"$text": [offset, length]} over its UTF-8 bytes, so the back end does
  * not scan it as JSON.
@@ -18,6 +21,8 @@
  * copy, no per-byte script work). The web view drops Blob request bodies on the
  * application's own scheme, so bodies are always array buffers or text.
  */
+
+import { documentNameOf } from './shelf'
 
 export type IpcArgs = Record<string, unknown> | Uint8Array | ArrayBuffer
 
@@ -42,13 +47,15 @@ function asBytes(value: Binary): Uint8Array {
   return value instanceof Uint8Array ? value : new Uint8Array(value)
 }
 
-export function encodeArgs(args?: IpcArgs): EncodedBody {
+export function encodeArgs(args?: IpcArgs, byName = true): EncodedBody {
   if (args === undefined) return { contentType: CONTENT_JSON, body: '{}' }
   if (isBinary(args)) return { contentType: CONTENT_BYTES, body: asBytes(args) as BodyInit }
 
   const parts: Binary[] = []
   let offset = 0
   const placeholder = (bytes: Binary) => {
+    const name = byName && bytes instanceof Uint8Array ? documentNameOf(bytes) : undefined
+    if (name) return { $ref: name }
     const ref = { $bytes: [offset, bytes.byteLength] }
     parts.push(bytes)
     offset += bytes.byteLength

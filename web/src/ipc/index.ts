@@ -9,6 +9,7 @@
 import { getBridge, IPC_UNAVAILABLE } from './bridge'
 import { decodeReply } from './decode'
 import { encodeArgs, type IpcArgs } from './encode'
+import { isDocumentGone } from './shelf'
 
 export type { IpcArgs } from './encode'
 export { listen } from './events'
@@ -25,10 +26,20 @@ export function isIpcAvailable(): boolean {
  * with a descriptive text when the request itself fails.
  */
 export async function invoke<T = unknown>(name: string, args?: IpcArgs): Promise<T> {
+  try {
+    return await send<T>(name, args, true)
+  } catch (err) {
+    // A document named instead of sent is no longer held: send its bytes.
+    if (isDocumentGone(err)) return send<T>(name, args, false)
+    throw err
+  }
+}
+
+async function send<T>(name: string, args: IpcArgs | undefined, byName: boolean): Promise<T> {
   const bridge = getBridge()
   if (!bridge) throw IPC_UNAVAILABLE
 
-  const { contentType, body } = encodeArgs(args)
+  const { contentType, body } = encodeArgs(args, byName)
   let response: Response
   try {
     response = await fetch('/__ipc/' + encodeURIComponent(name), {

@@ -302,3 +302,59 @@ describe('listen', () => {
     error.mockRestore()
   })
 })
+
+describe('documents the back end just sent', () => {
+  function framedReply(json: string, parts: Uint8Array) {
+    const text = new TextEncoder().encode(json)
+    const framed = new Uint8Array(4 + text.length + parts.length)
+    new DataView(framed.buffer).setUint32(0, text.length)
+    framed.set(text, 4)
+    framed.set(parts, 4 + text.length)
+    return new Response(framed, { headers: { 'Content-Type': 'application/x-vellumo-json-bytes' } })
+  }
+
+  it('are named instead of sent again, in either reply form', async () => {
+    reply = () =>
+      new Response(new Uint8Array([1, 2, 3]), {
+        headers: { 'Content-Type': 'application/x-vellumo-bytes', 'X-Vellumo-Ref': 'r1' },
+      })
+    const read = await invoke<Uint8Array>('read_pdf_file', { path: '/a.pdf' })
+    reply = () => framedReply('{"path":"/b.pdf","data":{"$bytes":[0,2],"$ref":"r2"}}', new Uint8Array([7, 8]))
+    const pending = await invoke<{ data: Uint8Array }>('get_pending_file_data')
+    expect(Array.from(pending.data)).toEqual([7, 8])
+
+    reply = () => json(true)
+    await invoke('scan_pdf_security', { data: read })
+    await invoke('merge_pdfs', { pdfDataList: [pending.data, new Uint8Array([5])] })
+    // Only names: a plain JSON body.
+    expect(sent[2].headers['Content-Type']).toBe('application/json')
+    expect(JSON.parse(text(sent[2].bytes))).toEqual({ data: { $ref: 'r1' } })
+    expect(unframe(sent[3].bytes)).toEqual({
+      json: { pdfDataList: [{ $ref: 'r2' }, { $bytes: [0, 1] }] },
+      tail: [5],
+    })
+    // A copy, or bytes without a name, go as bytes.
+    await invoke('scan_pdf_security', { data: read.slice() })
+    expect(unframe(sent[4].bytes).tail).toEqual([1, 2, 3])
+  })
+
+  it('are sent as bytes when the back end no longer holds them', async () => {
+    reply = () =>
+      new Response(new Uint8Array([4, 5]), {
+        headers: { 'Content-Type': 'application/x-vellumo-bytes', 'X-Vellumo-Ref': 'old' },
+      })
+    const read = await invoke<Uint8Array>('read_pdf_file', { path: '/a.pdf' })
+    let answers = 0
+    reply = () =>
+      answers++ === 0
+        ? json({ $documentGone: 'old' }, 'application/x-vellumo-error+json')
+        : json({ encrypted: false })
+    await expect(invoke('is_pdf_encrypted', { data: read })).resolves.toEqual({ encrypted: false })
+    expect(JSON.parse(text(sent[1].bytes))).toEqual({ data: { $ref: 'old' } })
+    expect(unframe(sent[2].bytes)).toEqual({ json: { data: { $bytes: [0, 2] } }, tail: [4, 5] })
+    // Any other failure is the caller's, without a second request.
+    reply = () => json('Failed to load PDF', 'application/x-vellumo-error+json')
+    await expect(invoke('is_pdf_encrypted', { data: read })).rejects.toBe('Failed to load PDF')
+    expect(sent).toHaveLength(4)
+  })
+})

@@ -139,3 +139,22 @@ export async function withPdfJs<T>(
     await closePdfJs(doc)
   }
 }
+
+// A document the document core has just read, kept open for the viewer that
+// shows it next: the same pdf.js document, its pages already read, instead of
+// a second copy of the bytes parsed again. A few at most; the oldest are closed.
+const KEPT_AT_MOST = 2
+const kept: Array<{ bytes: Uint8Array; doc: PdfJsDocument }> = []
+
+/** Keeps `doc`, opened from exactly these bytes, for `takeKeptPdfJs`. */
+export function keepPdfJs(bytes: Uint8Array, doc: PdfJsDocument): void {
+  kept.push({ bytes, doc })
+  while (kept.length > KEPT_AT_MOST) void closePdfJs(kept.shift()!.doc)
+}
+
+/** The kept document of these very bytes, handed over (the caller closes it), or nothing. */
+export function takeKeptPdfJs(bytes: Uint8Array): PdfJsDocument | undefined {
+  const i = kept.findIndex((k) => k.bytes === bytes)
+  if (i < 0) return undefined
+  return kept.splice(i, 1)[0].doc
+}

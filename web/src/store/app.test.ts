@@ -179,6 +179,25 @@ describe('page operations', () => {
     expect(store.activeDocument!.pages.map((p) => p.originalPageIndex)).toEqual([0, 1, 2, 3])
   })
 
+  it('takes the bookmarks along when pages move or go, and undo brings them back', () => {
+    const store = useAppStore()
+    const mark = (id: string, pageNumber: number) => ({ id, title: id, pageNumber, children: [], expanded: true })
+    const a = doc({ outline: [mark('one', 1), mark('three', 3), mark('four', 4)] }, 4)
+    store.openDocument(a)
+    const marks = () => store.activeDocument!.outline.map((o) => o.pageNumber)
+    store.reorderPages(a.id, 2, 0)
+    expect(marks()).toEqual([2, 1, 4])
+    store.movePages(a.id, [0], 4)
+    expect(marks()).toEqual([1, 4, 3])
+    store.undo()
+    store.undo()
+    expect(marks()).toEqual([1, 3, 4])
+    store.deletePage(a.id, 3)
+    expect(marks()).toEqual([1, 3, 3])
+    store.undo()
+    expect(marks()).toEqual([1, 3, 4])
+  })
+
   it('deletes a page, keeps the current page in range, and undo puts the page back', () => {
     const store = useAppStore()
     const a = doc({ currentPage: 3 })

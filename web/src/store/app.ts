@@ -22,6 +22,7 @@ import {
 import { isFlatpak } from '../ipc/commands'
 import { forgetCachedView } from '../viewer/viewCache'
 import { clampZoom } from '../viewer/zoom'
+import { remapOutline, sameOrder } from '../features/sidebar/outline'
 import type {
   AnnotationRecord,
   DocumentRecord,
@@ -75,6 +76,14 @@ function renumber(pages: PageRecord[], from = 0, to = pages.length - 1): void {
     page.pageNumber = i + 1
     for (const a of page.annotations) a.pageNumber = i + 1
   }
+}
+
+/** Bookmarks follow their pages into the document's new page order. */
+function followPages(doc: DocumentRecord, next: PageRecord[]): void {
+  const before = doc.pages.map((p) => p.originalPageIndex)
+  const after = next.map((p) => p.originalPageIndex)
+  if (!doc.outline?.length || sameOrder(before, after)) return
+  doc.outline = remapOutline(toRaw(doc.outline), before, after)
 }
 
 function sameObject(a: unknown, b: unknown): boolean {
@@ -642,6 +651,7 @@ export const useAppStore = defineStore('app', {
       const [moved] = pages.splice(from, 1)
       pages.splice(to, 0, moved)
       renumber(pages, Math.min(from, to), Math.max(from, to))
+      followPages(doc, pages)
       doc.pages = pages
       doc.isModified = true
       if (record)
@@ -658,6 +668,7 @@ export const useAppStore = defineStore('app', {
       if (!doc || pages.length !== doc.pages.length) return
       const list = [...pages]
       renumber(list)
+      followPages(doc, list)
       doc.pages = list
       doc.isModified = true
     },
@@ -685,8 +696,10 @@ export const useAppStore = defineStore('app', {
       const position = doc?.pages.findIndex((p) => p.pageNumber === pageNumber) ?? -1
       if (!doc || position < 0) return
       const copy = JSON.parse(JSON.stringify(toRaw(doc.pages[position]))) as PageRecord
+      const outline = toRaw(doc.outline)
       const pages = doc.pages.filter((_, i) => i !== position)
       renumber(pages)
+      followPages(doc, pages)
       doc.pages = pages
       doc.pageCount = pages.length
       doc.currentPage = Math.min(doc.currentPage, doc.pageCount)
@@ -702,6 +715,7 @@ export const useAppStore = defineStore('app', {
             restored.splice(position, 0, JSON.parse(JSON.stringify(copy)))
             renumber(restored)
             d.pages = restored
+            d.outline = outline
             d.pageCount = restored.length
             d.isModified = true
           },

@@ -69,6 +69,8 @@ export type PageViewMode = 'grid' | 'list'
 /** One hit of the text search. */
 export interface SearchResult {
   pageNumber: number
+  /** The page's index in the bytes searched, when the search gives it. */
+  originalPageIndex?: number
   text?: string
   x?: number
   y?: number

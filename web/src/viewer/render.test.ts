@@ -1,21 +1,28 @@
 import { describe, expect, it } from 'vitest'
-import { createCanvas, loadImage } from '@napi-rs/canvas'
-import { makePdf } from '../testing/pdfTools'
+import { createCanvas } from '@napi-rs/canvas'
+import { ghostscriptPdf, makePdf } from '../testing/pdfTools'
 import { closePdfJs, openPdfJs } from '../pdfjs'
-import { renderPagePicture, textItemsOf, type CanvasFactory } from './render'
+import { ownAnnotationIdsOf } from '../document'
+import {
+  releasePicture,
+  renderPagePicture,
+  textItemsOf,
+  type CanvasFactory,
+  type PagePicture,
+} from './render'
 
 const nodeCanvas: CanvasFactory = (w, h) => createCanvas(w, h) as never
 
-async function pixels(url: string) {
-  const img = await loadImage(Buffer.from(url.split(',')[1], 'base64'))
-  const c = createCanvas(img.width, img.height)
-  const ctx = c.getContext('2d')
-  ctx.drawImage(img, 0, 0)
-  return {
-    width: img.width,
-    height: img.height,
-    data: ctx.getImageData(0, 0, img.width, img.height).data,
-  }
+function pixels(picture: PagePicture) {
+  const ctx = picture.canvas.getContext('2d') as CanvasRenderingContext2D
+  return { width: picture.width, data: ctx.getImageData(0, 0, picture.width, picture.height).data }
+}
+
+/** The red, green and blue of the pixel at (x, y). */
+function rgb(picture: PagePicture, x: number, y: number): number[] {
+  const { width, data } = pixels(picture)
+  const i = (Math.round(y) * width + Math.round(x)) * 4
+  return [data[i], data[i + 1], data[i + 2]]
 }
 
 describe('page pictures from a real PDF', () => {
@@ -24,14 +31,14 @@ describe('page pictures from a real PDF', () => {
     { width: 2384, height: 3370, text: 'Poster' },
   ])
 
-  it('renders a page at the zoom as a JPEG, with its text items', async () => {
+  it('renders a page at the zoom onto a canvas that is kept, with its text items', async () => {
     const pdf = await openPdfJs(bytes)
     try {
       const page = await pdf.getPage(1)
-      const picture = await renderPagePicture(page, 1.25, 0, nodeCanvas)
+      const picture = await renderPagePicture(page, 1.25, 0, { createCanvas: nodeCanvas })
       expect(picture).toMatchObject({ width: 765, height: 990, scale: 1 })
-      expect(picture.url.startsWith('data:image/jpeg;base64,')).toBe(true)
-      const { data, width } = await pixels(picture.url)
+      expect([picture.canvas.width, picture.canvas.height]).toEqual([765, 990])
+      const { data, width } = pixels(picture)
       // White paper, black text near the top-left corner.
       expect(data[(900 * width + 700) * 4]).toBeGreaterThan(245)
       let dark = 0
@@ -40,16 +47,24 @@ describe('page pictures from a real PDF', () => {
       expect(dark).toBeGreaterThan(50)
       const text = textItemsOf((await page.getTextContent()).items)
       expect(text.map((t) => t.str).join('')).toContain('First page')
+      releasePicture(picture)
+      expect([picture.canvas.width, picture.canvas.height]).toEqual([0, 0])
     } finally {
       await closePdfJs(pdf)
     }
   })
 
-  it('turns the page by the rotation it is given', async () => {
+  it.each([
+    ['turned by the rotation it is given', 90, 1, [792, 612, 1]],
+    ['at the screen pixel ratio of a high-density screen', 0, 2, [1224, 1584, 2]],
+  ])('a page is drawn %s', async (_case, rotation, pixelRatio, expected) => {
     const pdf = await openPdfJs(bytes)
     try {
-      const picture = await renderPagePicture(await pdf.getPage(1), 1, 90, nodeCanvas)
-      expect([picture.width, picture.height]).toEqual([792, 612])
+      const picture = await renderPagePicture(await pdf.getPage(1), 1, rotation, {
+        createCanvas: nodeCanvas,
+        pixelRatio,
+      })
+      expect([picture.width, picture.height, picture.scale]).toEqual(expected)
     } finally {
       await closePdfJs(pdf)
     }
@@ -59,12 +74,53 @@ describe('page pictures from a real PDF', () => {
     const pdf = await openPdfJs(bytes)
     try {
       const cap = 1_000_000
-      const picture = await renderPagePicture(await pdf.getPage(2), 4, 0, nodeCanvas, cap)
+      const picture = await renderPagePicture(await pdf.getPage(2), 4, 0, {
+        createCanvas: nodeCanvas,
+        maxPixels: cap,
+        pixelRatio: 2,
+      })
       expect(picture.width * picture.height).toBeLessThanOrEqual(cap)
       expect(picture.scale).toBeLessThan(0.1)
       expect(picture.width / picture.height).toBeCloseTo(2384 / 3370, 2)
-      const { width, height } = await pixels(picture.url)
-      expect([width, height]).toEqual([picture.width, picture.height])
+    } finally {
+      await closePdfJs(pdf)
+    }
+  })
+})
+
+describe("the file's own annotations", () => {
+  // Two filled squares: a reader's own (red, left) and one the program wrote
+  // for its record 3f2a (named vellumo-3f2a, blue, right), which its own
+  // layers draw from the record.
+  const square = (x: number, colour: string, name: string) =>
+    `[ /Rect [${x} 600 ${x + 100} 700] /Subtype /Square /C [${colour}] /IC [${colour}] ` +
+    `/Border [0 0 2] /NM (${name}) /ANN pdfmark`
+  const bytes = ghostscriptPdf(
+    `<< /PageSize [612 792] >> setpagedevice ${square(100, '1 0 0', 'reader-note')} ` +
+      `${square(400, '0 0 1', 'vellumo-3f2a')} showpage`,
+  )
+
+  it('are painted from their appearance, except the ones the program draws itself', async () => {
+    const pdf = await openPdfJs(bytes)
+    try {
+      const page = await pdf.getPage(1)
+      const annotations = await page.getAnnotations()
+      expect(annotations).toHaveLength(2)
+      const own = await ownAnnotationIdsOf(bytes, new Map([[0, ['3f2a']]]))
+      const ids = own.get(0) ?? []
+      expect(ids).toHaveLength(1)
+      expect(annotations.map((a: { id: string }) => a.id)).toContain(ids[0])
+      // Without its record the program's annotation is the file's to show.
+      expect(await ownAnnotationIdsOf(bytes, new Map([[0, ['other']]]))).toEqual(new Map())
+      const picture = await renderPagePicture(page, 1, 0, {
+        createCanvas: nodeCanvas,
+        hidden: { storage: pdf.annotationStorage, ids },
+      })
+      // Page space y 650 is 142 from the top of a 792-point page.
+      const [r, g, b] = rgb(picture, 150, 142)
+      expect(r).toBeGreaterThan(200)
+      expect(g + b).toBeLessThan(100)
+      expect(rgb(picture, 450, 142)).toEqual([255, 255, 255])
     } finally {
       await closePdfJs(pdf)
     }

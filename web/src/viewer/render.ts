@@ -1,19 +1,16 @@
 /**
- * Turning a pdf.js page into what the viewer keeps: its picture (a JPEG data
- * URL), its text items and its web links. The canvas comes from a factory so
- * that tests can render in Node.
+ * Turning a pdf.js page into what the viewer keeps: its picture (a canvas,
+ * kept as it is drawn, never re-encoded), its text items and its web links.
+ * The canvas comes from a factory so that tests can render in Node.
  */
 import { AnnotationMode, type PDFPageProxy, type PageViewport } from '../pdfjs'
 import { canvasSize, MAX_CANVAS_PIXELS } from './layout'
 import type { TextItem } from './viewCache'
 
-export const JPEG_QUALITY = 0.92
-
 export interface PictureCanvas {
   width: number
   height: number
-  getContext(kind: '2d', options?: { willReadFrequently?: boolean }): unknown
-  toDataURL(type: string, quality?: number): string
+  getContext(kind: '2d', options?: { alpha?: boolean }): unknown
 }
 
 export type CanvasFactory = (width: number, height: number) => PictureCanvas
@@ -26,47 +23,85 @@ export const domCanvas: CanvasFactory = (width, height) => {
 }
 
 export interface PagePicture {
-  url: string
-  /** Canvas pixels; below the page's size on screen when the cap applied. */
+  canvas: PictureCanvas
+  /** Canvas pixels. */
   width: number
   height: number
+  /**
+   * Canvas pixels per CSS pixel of the page on screen: the screen's pixel
+   * ratio, or less where the canvas cap applied.
+   */
   scale: number
 }
 
+/** Where the annotations of a page that must not be painted are noted (pdf.js's annotation storage). */
+export interface HiddenAnnotations {
+  setValue(id: string, value: { noView: boolean }): void
+}
+
+export interface RenderOptions {
+  createCanvas?: CanvasFactory
+  maxPixels?: number
+  /** Device pixels per CSS pixel (window.devicePixelRatio). */
+  pixelRatio?: number
+  /**
+   * The file's annotations are painted from their appearance streams, except
+   * the program's own (drawn by its own layers): their ids, and the document's
+   * annotation storage in which they are marked as not viewed.
+   */
+  hidden?: { storage: HiddenAnnotations; ids: string[] }
+}
+
 /**
- * Renders a page at the zoom and rotation onto a white canvas without the
- * file's own annotations, within the canvas pixel cap, and encodes it.
+ * Renders a page at the zoom and rotation onto a white canvas, with the file's
+ * own annotations, at the screen's pixel ratio within the canvas pixel cap.
+ * The caller keeps the canvas and gives it back with `releasePicture`.
  */
 export async function renderPagePicture(
   page: PDFPageProxy,
   zoom: number,
   rotation: number,
-  createCanvas: CanvasFactory = domCanvas,
-  maxPixels = MAX_CANVAS_PIXELS,
+  options: RenderOptions = {},
 ): Promise<PagePicture> {
+  const createCanvas = options.createCanvas ?? domCanvas
+  const ratio = options.pixelRatio && options.pixelRatio > 0 ? options.pixelRatio : 1
   const full = page.getViewport({ scale: zoom, rotation })
-  const size = canvasSize(full.width, full.height, maxPixels)
+  const size = canvasSize(
+    full.width * ratio,
+    full.height * ratio,
+    options.maxPixels ?? MAX_CANVAS_PIXELS,
+  )
   if (size.width < 1 || size.height < 1) throw new Error('The page has no area')
-  const viewport =
-    size.scale === 1 ? full : page.getViewport({ scale: zoom * size.scale, rotation })
+  const scale = ratio * size.scale
+  const viewport = page.getViewport({ scale: zoom * scale, rotation })
   const canvas = createCanvas(size.width, size.height)
   try {
-    // A canvas kept in main memory: its pixels are read back once, to encode
-    // them, and a GPU canvas would have to be copied back for that.
-    const ctx = canvas.getContext('2d', { willReadFrequently: true }) as CanvasRenderingContext2D
+    const ctx = canvas.getContext('2d', { alpha: false }) as CanvasRenderingContext2D
     ctx.fillStyle = '#ffffff'
     ctx.fillRect(0, 0, size.width, size.height)
+    for (const id of options.hidden?.ids ?? [])
+      options.hidden!.storage.setValue(id, { noView: true })
     await page.render({
       canvas: canvas as unknown as HTMLCanvasElement,
       viewport,
-      annotationMode: AnnotationMode.DISABLE,
+      annotationMode: options.hidden ? AnnotationMode.ENABLE_STORAGE : AnnotationMode.ENABLE,
     }).promise
-    return { url: canvas.toDataURL('image/jpeg', JPEG_QUALITY), ...size }
-  } finally {
-    // Give the pixels back at once; only the encoded picture is kept.
-    canvas.width = 0
-    canvas.height = 0
+    return { canvas, width: size.width, height: size.height, scale }
+  } catch (err) {
+    releaseCanvas(canvas)
+    throw err
   }
+}
+
+function releaseCanvas(canvas: PictureCanvas): void {
+  // Zero-sized, the canvas gives its pixels back at once, not when collected.
+  canvas.width = 0
+  canvas.height = 0
+}
+
+/** Gives a picture's pixels back; the picture is not shown again. */
+export function releasePicture(picture: PagePicture | undefined): void {
+  if (picture) releaseCanvas(picture.canvas)
 }
 
 interface PdfTextItem {

@@ -25,9 +25,20 @@ export interface TextItem {
 
 export type PageMap<T> = Map<number, T>
 
+/** A web link of a page, in page units of the page as shown. */
+export interface CachedLink {
+  url: string
+  x: number
+  y: number
+  width: number
+  height: number
+}
+
 export interface CachedView {
   renderedPages: PageMap<string>
   textLayers: PageMap<TextItem[]>
+  /** Links travel with the pages, so a restored page is clickable at once. */
+  documentLinks: PageMap<CachedLink[]>
   pageViewports: PageMap<PageViewport>
   formFields: PageMap<unknown[]>
   formFieldValues: Record<string, unknown>
@@ -87,6 +98,7 @@ export function readCachedView(docId: string, zoom: number, data: Uint8Array): C
 export interface ViewToStore {
   renderedPages: PageMap<string>
   textLayers: PageMap<TextItem[]>
+  documentLinks?: PageMap<CachedLink[]>
   pageViewports: PageMap<PageViewport>
   formFields: PageMap<unknown[]>
   formFieldValues: Record<string, unknown>
@@ -148,6 +160,7 @@ export function storeCachedView(
   entries.set(docId, {
     renderedPages: kept,
     textLayers,
+    documentLinks: new Map(view.documentLinks ?? []),
     pageViewports: new Map(view.pageViewports),
     formFields: new Map(view.formFields),
     formFieldValues: { ...view.formFieldValues },

@@ -1,3 +1,4 @@
+import layerTexts from './layers/de'
 import type { MessageSchema } from './en'
 import windowTexts from './window/de'
 import toolTexts from './tools/de'
@@ -322,7 +323,9 @@ const de: MessageSchema = {
   viewer: {
     ...toolTexts.viewer,
     pageAlt: 'Seite {page}',
+    ...layerTexts.viewer,
   },
+  clipboard: layerTexts.clipboard,
   share: {
     checkout: {
       mine: 'Für Sie ausgecheckt, um die Seiten zu ändern. Speichern Sie, um es dem Büro zurückzugeben.',

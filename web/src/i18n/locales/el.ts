@@ -1,3 +1,4 @@
+import layerTexts from './layers/el'
 import type { MessageSchema } from './en'
 import windowTexts from './window/el'
 import toolTexts from './tools/el'
@@ -320,7 +321,9 @@ const el: MessageSchema = {
   viewer: {
     ...toolTexts.viewer,
     pageAlt: 'Σελίδα {page}',
+    ...layerTexts.viewer,
   },
+  clipboard: layerTexts.clipboard,
   share: {
     checkout: {
       mine: 'Δεσμεύτηκε για εσάς για αλλαγές στις σελίδες. Αποθηκεύστε για να το επιστρέψετε στο γραφείο.',

@@ -1,3 +1,4 @@
+import layerTexts from './layers/en'
 import windowTexts from './window/en'
 import toolTexts from './tools/en'
 const en = {
@@ -313,7 +314,9 @@ const en = {
   viewer: {
     ...toolTexts.viewer,
     pageAlt: 'Page {page}',
+    ...layerTexts.viewer,
   },
+  clipboard: layerTexts.clipboard,
   share: {
     checkout: {
       mine: 'Checked out to you to change the pages. Save to give it back to the office.',

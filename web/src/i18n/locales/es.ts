@@ -1,3 +1,4 @@
+import layerTexts from './layers/es'
 import type { MessageSchema } from './en'
 import windowTexts from './window/es'
 import toolTexts from './tools/es'
@@ -319,7 +320,9 @@ const es: MessageSchema = {
   viewer: {
     ...toolTexts.viewer,
     pageAlt: 'Página {page}',
+    ...layerTexts.viewer,
   },
+  clipboard: layerTexts.clipboard,
   share: {
     checkout: {
       mine: 'Reservado para usted para cambiar las páginas. Guarde para devolverlo a la oficina.',

@@ -1,3 +1,4 @@
+import layerTexts from './layers/fr'
 import type { MessageSchema } from './en'
 import windowTexts from './window/fr'
 import toolTexts from './tools/fr'
@@ -322,7 +323,9 @@ const fr: MessageSchema = {
   viewer: {
     ...toolTexts.viewer,
     pageAlt: 'Page {page}',
+    ...layerTexts.viewer,
   },
+  clipboard: layerTexts.clipboard,
   share: {
     checkout: {
       mine: 'Réservé pour vous afin de modifier les pages. Enregistrez pour le rendre au bureau.',

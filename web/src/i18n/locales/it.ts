@@ -1,3 +1,4 @@
+import layerTexts from './layers/it'
 import type { MessageSchema } from './en'
 import windowTexts from './window/it'
 import toolTexts from './tools/it'
@@ -319,7 +320,9 @@ const it: MessageSchema = {
   viewer: {
     ...toolTexts.viewer,
     pageAlt: 'Pagina {page}',
+    ...layerTexts.viewer,
   },
+  clipboard: layerTexts.clipboard,
   share: {
     checkout: {
       mine: "Riservato a te per modificare le pagine. Salva per restituirlo all'ufficio.",

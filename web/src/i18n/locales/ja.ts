@@ -1,3 +1,4 @@
+import layerTexts from './layers/ja'
 import type { MessageSchema } from './en'
 import windowTexts from './window/ja'
 import toolTexts from './tools/ja'
@@ -316,7 +317,9 @@ const ja: MessageSchema = {
   viewer: {
     ...toolTexts.viewer,
     pageAlt: '{page} ページ',
+    ...layerTexts.viewer,
   },
+  clipboard: layerTexts.clipboard,
   share: {
     checkout: {
       mine: 'ページを変更するためにあなたがチェックアウトしています。保存するとオフィスに戻ります。',

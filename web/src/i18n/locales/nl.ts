@@ -1,3 +1,4 @@
+import layerTexts from './layers/nl'
 import type { MessageSchema } from './en'
 import windowTexts from './window/nl'
 import toolTexts from './tools/nl'
@@ -319,7 +320,9 @@ const nl: MessageSchema = {
   viewer: {
     ...toolTexts.viewer,
     pageAlt: 'Pagina {page}',
+    ...layerTexts.viewer,
   },
+  clipboard: layerTexts.clipboard,
   share: {
     checkout: {
       mine: "Voor u uitgecheckt om de pagina's te wijzigen. Sla op om het aan het kantoor terug te geven.",

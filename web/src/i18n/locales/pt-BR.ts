@@ -1,3 +1,4 @@
+import layerTexts from './layers/pt-BR'
 import type { MessageSchema } from './en'
 import windowTexts from './window/pt-BR'
 import toolTexts from './tools/pt-BR'
@@ -319,7 +320,9 @@ const ptBR: MessageSchema = {
   viewer: {
     ...toolTexts.viewer,
     pageAlt: 'Página {page}',
+    ...layerTexts.viewer,
   },
+  clipboard: layerTexts.clipboard,
   share: {
     checkout: {
       mine: 'Reservado para você alterar as páginas. Salve para devolvê-lo ao escritório.',

@@ -1,0 +1,99 @@
+"""The page viewer in the real window: the scrolling keys without a click, a
+page turned while its picture is being drawn, and a high-density screen."""
+import subprocess
+import time
+
+from conftest import app_pid, start, wait_until, xdotool
+from test_main_road import make_pdf, open_through_prompts, wait_for_picture
+
+
+def scroll_top(app):
+    return app.execute("return document.querySelector('.pdf-viewer-container').scrollTop")
+
+
+def settled_scroll_top(app):
+    """The scroll offset once a smooth scroll has come to rest."""
+    def rested():
+        a = scroll_top(app)
+        time.sleep(0.3)
+        b = scroll_top(app)
+        return a if a == b else None
+    return wait_until(rested, 10)
+
+
+def test_scrolling_keys_work_without_a_click(app_env, tmp_path):
+    pdf = make_pdf(tmp_path / "keys.pdf", [(612, 792, f"Page {n}") for n in range(1, 9)])
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        # Real key presses, from the X server to whatever has the focus in the window.
+        window = xdotool(app_env, "search", "--onlyvisible", "--pid", str(app_pid(app))).split()[0]
+        xdotool(app_env, "windowfocus", "--sync", window)
+        assert scroll_top(app) == 0
+        xdotool(app_env, "key", "Next")
+        wait_until(lambda: scroll_top(app) > 300, 10)
+        after_page_down = scroll_top(app)
+        xdotool(app_env, "key", "Down")
+        wait_until(lambda: scroll_top(app) > after_page_down, 10)
+        # End moves to the last page; the page view keeps the focus, so the
+        # keys go on working.
+        xdotool(app_env, "key", "End")
+        app.wait_for("return document.querySelector('.pdf-page-wrapper.current')?.dataset.page === '8'")
+        wait_until(lambda: app.execute(
+            "return document.activeElement === document.querySelector('.pdf-viewer-container')"), 10)
+        at_end = settled_scroll_top(app)
+        assert at_end > 3000
+        xdotool(app_env, "key", "Prior")
+        wait_until(lambda: scroll_top(app) < at_end - 300, 10)
+        before_space = scroll_top(app)
+        xdotool(app_env, "key", "space")
+        wait_until(lambda: scroll_top(app) > before_space + 300, 10)
+    finally:
+        app.close()
+
+
+def heavy_pdf(path):
+    """A page that takes pdf.js a while to draw: many thousand separate strokes."""
+    ps = path.with_suffix(".ps")
+    ps.write_text("<< /PageSize [612 792] >> setpagedevice 0.2 setlinewidth 1 srand "
+                  "0 1 120000 { pop newpath rand 612 mod rand 792 mod moveto "
+                  "rand 612 mod rand 792 mod lineto stroke } for showpage "
+                  "<< /PageSize [612 792] >> setpagedevice showpage")
+    subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
+                    f"-sOutputFile={path}", str(ps)], check=True)
+    return path
+
+
+def test_a_page_turned_while_it_is_drawn_is_drawn_turned(app_env, tmp_path):
+    pdf = heavy_pdf(tmp_path / "heavy.pdf")
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        # Turn page 1 while its first picture is still being drawn.
+        app.wait_for("return !!document.querySelector(\".pdf-page-wrapper[data-page='1'] .pdf-page-placeholder\")")
+        app.execute("document.dispatchEvent(new KeyboardEvent('keydown',"
+                    " {key: 'r', ctrlKey: true, bubbles: true, cancelable: true}))")
+        assert app.execute("return !document.querySelector(\".pdf-page-wrapper[data-page='1'] canvas\")"), \
+            "the picture was already drawn: the page did not turn during the drawing"
+        app.wait_for("const c = document.querySelector(\".pdf-page-wrapper[data-page='1'] canvas\");"
+                     "return c && c.width === 990", 60)
+        size = app.execute("const w = document.querySelector(\".pdf-page-wrapper[data-page='1']\");"
+                           "return [w.style.width, w.style.height]")
+        assert size == ["990px", "765px"]
+    finally:
+        app.close()
+
+
+def test_a_high_density_screen_gets_pictures_at_its_pixel_ratio(app_env, tmp_path):
+    pdf = make_pdf(tmp_path / "sharp.pdf", [(612, 792, "Sharp")])
+    app = start(dict(app_env, GDK_SCALE="2"), str(pdf))
+    try:
+        open_through_prompts(app)
+        assert app.execute("return window.devicePixelRatio") == 2
+        # 765 x 990 CSS pixels at the default zoom, drawn with two pixels to each.
+        assert wait_for_picture(app) == [1530, 1980]
+        assert app.execute("const c = document.querySelector('canvas.pdf-page-canvas');"
+                           "return [c.getBoundingClientRect().width, c.getBoundingClientRect().height]") == [765, 990]
+    finally:
+        app.close()

@@ -1,0 +1,421 @@
+"""The viewer's text layer and links in the real window, driven by the X
+pointer and keyboard (xdotool): a drag over two lines copied with Ctrl+C
+reaches the system clipboard as the lines pdftotext reads there, on pages
+turned 90, 180 and 270 degrees and on a page whose media box does not start
+at 0,0; the spans lie over the words poppler finds; and only a document's
+https link reaches the desktop's opener, the web view never navigating."""
+import re
+import subprocess
+import time
+
+import pytest
+
+from conftest import app_pid, start, wait_for_window, wait_until, xdotool
+from test_main_road import open_through_prompts, wait_for_picture
+
+LINES = ["Alpha beta gamma", "Delta epsilon zeta", "Eta theta iota"]
+
+
+def text_pdf(path):
+    """One letter page: three lines of 20 pt Helvetica, baselines at 700, 670, 640."""
+    ps = path.with_suffix(".ps")
+    body = " ".join(f"72 {700 - 30 * i} moveto ({line}) show" for i, line in enumerate(LINES))
+    ps.write_text("<< /PageSize [612 792] >> setpagedevice /Helvetica findfont 20 scalefont setfont "
+                  f"{body} showpage")
+    subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
+                    f"-sOutputFile={path}", str(ps)], check=True)
+    return path
+
+
+def edited_qdf(src, dst, edit):
+    """`src` in QDF form, changed by `edit` (text → text), made whole again by fix-qdf."""
+    qdf = dst.with_suffix(".qdf")
+    subprocess.run(["qpdf", "--qdf", "--object-streams=disable", str(src), str(qdf)], check=True)
+    text = edit(qdf.read_bytes().decode("latin-1"))
+    fixed = subprocess.run(["fix-qdf"], input=text.encode("latin-1"), capture_output=True, check=True)
+    dst.write_bytes(fixed.stdout)
+    return dst
+
+
+def variant(tmp_path, name):
+    base = text_pdf(tmp_path / "lines.pdf")
+    out = tmp_path / f"{name}.pdf"
+    if name == "plain":
+        return base, base
+    if name.startswith("turned"):
+        subprocess.run(["qpdf", f"--rotate=+{name[6:]}", str(base), str(out)], check=True)
+        return out, base
+    # A media box that starts below and left of 0,0.
+    return edited_qdf(base, out, lambda t: re.sub(
+        r"/MediaBox \[\s*0\s+0\s+612\s+792\s*\]", "/MediaBox [ -100 -50 512 742 ]", t)), None
+
+
+def window_of(app, env):
+    window = xdotool(env, "search", "--onlyvisible", "--pid", str(app_pid(app))).split()[0]
+    xdotool(env, "windowfocus", "--sync", window)
+    return window
+
+
+def calibrate(app, env, window):
+    """How far the web view's client area lies from the window's origin."""
+    app.execute("window.__moves = []; document.addEventListener('mousemove',"
+                " e => window.__moves.push([e.clientX, e.clientY]))")
+    xdotool(env, "mousemove", "--window", window, "300", "300")
+    xdotool(env, "mousemove", "--window", window, "301", "301")
+    cx, cy = wait_until(lambda: (app.execute("return window.__moves.at(-1)") or None), 10)
+    return 301 - cx, 301 - cy
+
+
+PAGE_JS = """
+const w = document.querySelector(".pdf-page-wrapper[data-page='1']");
+const frame = w.querySelector('.text-layer-frame');
+const r = w.getBoundingClientRect();
+const spans = [...frame.querySelectorAll('.text-layer-item')].map(s => {
+  const c = s.getBoundingClientRect();
+  return {text: s.textContent, left: parseFloat(s.style.left), top: parseFloat(s.style.top),
+          width: parseFloat(s.style.width), height: parseFloat(s.style.height),
+          client: [c.left - r.left, c.top - r.top, c.right - r.left, c.bottom - r.top]};
+});
+return {left: r.left, top: r.top, width: r.width, height: r.height,
+        fw: parseFloat(frame.style.width), fh: parseFloat(frame.style.height), spans};
+"""
+
+
+def to_display(rotation, fw, fh, x, y):
+    """A point of the unrotated frame (px) on the page as shown (px)."""
+    return {0: (x, y), 90: (fh - y, x), 180: (fw - x, fh - y), 270: (y, fw - x)}[rotation]
+
+
+def bbox_lines(pdf):
+    """Poppler's lines of page 1: (page width, [(text, xMin, yMin, xMax, yMax)])."""
+    html = subprocess.run(["pdftotext", "-f", "1", "-l", "1", "-bbox-layout", str(pdf), "-"],
+                          capture_output=True, text=True, check=True).stdout
+    size = re.search(r'<page width="([\d.]+)" height="([\d.]+)"', html)
+    width = max(float(size.group(1)), float(size.group(2)))
+    lines = []
+    for m in re.finditer(r'<line xMin="([\d.-]+)" yMin="([\d.-]+)" xMax="([\d.-]+)" yMax="([\d.-]+)">(.*?)</line>',
+                         html, re.S):
+        words = " ".join(re.findall(r">([^<]+)</word>", m.group(5)))
+        lines.append((words, *map(float, m.group(1, 2, 3, 4))))
+    return width, lines
+
+
+@pytest.mark.parametrize("name", ["plain", "turned90", "turned180", "turned270", "offset"])
+def test_drag_select_two_lines_and_copy(app_env, tmp_path, name):
+    pdf, unturned = variant(tmp_path, name)
+    rotation = int(name[6:]) if name.startswith("turned") else 0
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        app.wait_for("return document.querySelectorAll(\".pdf-page-wrapper[data-page='1'] .text-layer-item\").length >= 3", 30)
+        page = app.execute(PAGE_JS)
+        page_width, lines = bbox_lines(pdf)
+        # The longer side of the page as shown, in pixels, over the same in points.
+        zoom = max(page["width"], page["height"]) / page_width
+
+        # The spans lie over poppler's lines of words.
+        assert [l[0] for l in lines] == LINES
+        for text, x0, y0, x1, y1 in lines:
+            span = next(s for s in page["spans"] if s["text"] == text)
+            left, top, right, bottom = (v / zoom for v in span["client"])
+            along = (left, right, x0, x1) if rotation in (0, 180) else (top, bottom, y0, y1)
+            across = (top, bottom, y0, y1) if rotation in (0, 180) else (left, right, x0, x1)
+            assert abs(along[0] - along[2]) < 2.5 and abs(along[1] - along[3]) < 2.5, (text, span, lines)
+            assert abs((across[0] + across[1]) / 2 - (across[2] + across[3]) / 2) < 6, (text, span, lines)
+
+        window = window_of(app, app_env)
+        ox, oy = calibrate(app, app_env, window)
+        # The lines into view (on the turned pages they lie low on the page).
+        app.execute("[...document.querySelectorAll(\".pdf-page-wrapper[data-page='1'] .text-layer-item\")]"
+                    ".find(s => s.textContent === arguments[0]).scrollIntoView({block: 'center'})", LINES[1])
+        def settled():
+            a = app.execute(PAGE_JS)
+            time.sleep(0.3)
+            b = app.execute(PAGE_JS)
+            return b if a == b else None
+        page = wait_until(settled, 10)
+
+        def point(span, along):
+            x, y = to_display(rotation, page["fw"], page["fh"], span["left"] + along, span["top"] + span["height"] / 2)
+            return str(round(page["left"] + x + ox)), str(round(page["top"] + y + oy))
+
+        first = next(s for s in page["spans"] if s["text"] == LINES[0])
+        second = next(s for s in page["spans"] if s["text"] == LINES[1])
+        start_at = point(first, 1)
+        c = second["client"]
+        length = c[2] - c[0] if rotation in (0, 180) else c[3] - c[1]
+        end_at = point(second, length + 3)
+        xdotool(app_env, "mousemove", "--window", window, *start_at)
+        xdotool(app_env, "mousedown", "1")
+        for k in range(1, 6):
+            sx, sy = map(int, start_at)
+            ex, ey = map(int, end_at)
+            xdotool(app_env, "mousemove", "--window", window,
+                    str(sx + (ex - sx) * k // 5), str(sy + (ey - sy) * k // 5))
+            time.sleep(0.05)
+        xdotool(app_env, "mouseup", "1")
+        app.wait_for("return document.getSelection().toString().includes(arguments[0])", 10, "zeta")
+        xdotool(app_env, "key", "ctrl+c")
+
+        def clipboard():
+            done = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=app_env,
+                                  capture_output=True, text=True, timeout=10)
+            return done.stdout if done.returncode == 0 and done.stdout.strip() else None
+        copied = wait_until(clipboard, 10)
+
+        # What poppler reads in the region of those two lines (of the page as it was made).
+        source = unturned or pdf
+        region = ["-x", "60", "-y", "80", "-W", "400", "-H", "50"] if unturned else \
+                 ["-x", "160", "-y", "30", "-W", "400", "-H", "50"]
+        expected = subprocess.run(["pdftotext", "-f", "1", "-l", "1", *region, str(source), "-"],
+                                  capture_output=True, text=True, check=True).stdout
+        assert expected.strip() == "\n".join(LINES[:2])
+        assert copied.strip() == expected.strip()
+        # The copy is in the clipboard list too.
+        assert app.execute("return JSON.parse(localStorage.getItem('Vellumo_clipboard') || '[]')"
+                           ".some(c => c.content === arguments[0])", copied.strip())
+    finally:
+        app.close()
+
+
+def links_pdf(tmp_path):
+    """Three web links over the three lines: https, javascript: and file:."""
+    base = text_pdf(tmp_path / "plain.pdf")
+    targets = [("https://example.org/ok", 690), ("javascript:alert(1)", 660), ("file:///etc/passwd", 630)]
+
+    def add_links(text):
+        text = text.replace("  /Type /Page\n>>", "  /Annots [ 11 0 R 12 0 R 13 0 R ]\n  /Type /Page\n>>", 1)
+        objs = "".join(
+            f"{11 + n} 0 obj\n<< /Type /Annot /Subtype /Link /Rect [ 72 {y} 240 {y + 22} ] /Border [ 0 0 0 ]"
+            f" /A << /S /URI /URI ({uri}) >> >>\nendobj\n\n" for n, (uri, y) in enumerate(targets))
+        return text.replace("\nxref\n", "\n" + objs + "xref\n", 1)
+    return edited_qdf(base, tmp_path / "links.pdf", add_links)
+
+
+def recording_opener(env, tmp_path):
+    """The desktop's handler of web and file addresses: writes each address it gets to a file."""
+    record = tmp_path / "opened.txt"
+    script = tmp_path / "record.sh"
+    script.write_text(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{record}"\n')
+    script.chmod(0o755)
+    apps = tmp_path / "home" / ".local" / "share" / "applications"
+    apps.mkdir(parents=True, exist_ok=True)
+    (apps / "recorder.desktop").write_text(
+        "[Desktop Entry]\nType=Application\nName=Recorder\n"
+        f"Exec={script} %u\nMimeType=x-scheme-handler/https;x-scheme-handler/http;x-scheme-handler/file;\n")
+    config = tmp_path / "home" / ".config"
+    config.mkdir(parents=True, exist_ok=True)
+    (config / "mimeapps.list").write_text(
+        "[Default Applications]\n" + "".join(
+            f"x-scheme-handler/{s}=recorder.desktop\n" for s in ("https", "http", "file")))
+    return record
+
+
+def test_only_the_https_link_reaches_the_opener(app_env, tmp_path):
+    pdf = links_pdf(tmp_path)
+    record = recording_opener(app_env, tmp_path)
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        app.wait_for("return document.querySelectorAll('.document-link').length >= 1", 30)
+        assert app.execute("return [...document.querySelectorAll('.document-link')].every(a => !a.hasAttribute('href'))")
+        window = window_of(app, app_env)
+        ox, oy = calibrate(app, app_env, window)
+        start_url = app.execute("return location.href")
+        wrapper = app.execute("const r = document.querySelector(\".pdf-page-wrapper[data-page='1']\")"
+                              ".getBoundingClientRect(); return [r.left, r.top, r.width]")
+        zoom = wrapper[2] / 612
+
+        def at(y_pdf):
+            return (str(round(wrapper[0] + 150 * zoom + ox)), str(round(wrapper[1] + (792 - y_pdf - 11) * zoom + oy)))
+
+        def answer_yes():
+            question = wait_for_window(app_env, "Open Link", 15)
+            xdotool(app_env, "windowfocus", "--sync", question)
+            xdotool(app_env, "key", "--clearmodifiers", "Right", "Return")
+            wait_until(lambda: not xdotool(app_env, "search", "--onlyvisible", "--name", "^Open Link$", check=False), 10)
+
+        # A left click and a middle click on each link.
+        for y in (690, 660, 630):
+            for button in ("1", "2"):
+                xdotool(app_env, "mousemove", "--window", window, *at(y))
+                xdotool(app_env, "click", button)
+                if y == 690:
+                    answer_yes()
+                else:
+                    time.sleep(0.5)
+                    assert not xdotool(app_env, "search", "--onlyvisible", "--name", "^Open Link$", check=False)
+        # Enter on the focused https link.
+        app.execute("document.querySelector('.document-link').focus()")
+        xdotool(app_env, "windowfocus", "--sync", window)
+        xdotool(app_env, "key", "Return")
+        answer_yes()
+        # A drag of the link drops no address anywhere: it only ends as a press.
+        xdotool(app_env, "mousemove", "--window", window, *at(690))
+        xdotool(app_env, "mousedown", "1")
+        x, y = at(400)
+        xdotool(app_env, "mousemove", "--window", window, x, y)
+        xdotool(app_env, "mouseup", "1")
+        time.sleep(0.5)
+
+        opened = wait_until(lambda: (record.read_text().split() if record.exists() else None), 10)
+        time.sleep(1)
+        assert record.read_text().split() == ["https://example.org/ok"] * 3
+        assert app.execute("return location.href") == start_url
+    finally:
+        app.close()
+
+
+MAKE_STORED = """
+const [pdf64, done] = arguments;
+(async () => {
+  const core = await window.__vellumo.documentCore();
+  const bytes = Uint8Array.from(atob(pdf64), (c) => c.charCodeAt(0));
+  const doc = await core.loadPDFDocument(bytes, 'in.pdf', null);
+  const base = { pageNumber: 1, opacity: 1, content: '', fontSize: 14, fontFamily: 'Arial',
+                 strokeWidth: 2, fillStyle: 'solid', createdAt: new Date(), updatedAt: new Date() };
+  const records = [
+    { ...base, id: 'cover', type: 'rectangle', color: '#FFFFFF', locked: true, x: 60, y: 200, width: 200, height: 40 },
+    { ...base, id: 'box', type: 'rectangle', color: '#2196F3', x: 300, y: 300, width: 120, height: 60 },
+  ];
+  doc.pages[0].annotations = records;
+  const out = await core.savePDF(doc.data, doc.pages, new Map([[1, records]]), doc.outline);
+  let text = '';
+  for (let i = 0; i < out.length; i += 0x8000) text += String.fromCharCode(...out.subarray(i, i + 0x8000));
+  done({ pdf: btoa(text) });
+})().catch((e) => done({ error: String((e && e.stack) || e) }));
+"""
+
+RECORD_JS = """
+const el = document.querySelector(`[data-annotation-id="${arguments[0]}"]`);
+if (!el) return null;
+const w = el.closest('.pdf-page-wrapper').getBoundingClientRect();
+const r = el.getBoundingClientRect();
+return [r.left - w.left, r.top - w.top, r.width, r.height, w.left, w.top, w.width];
+"""
+
+
+def square_rect(pdf, name):
+    """The /Rect of the standard annotation the program wrote for record `name` on page 1."""
+    import json
+    data = json.loads(subprocess.run(["qpdf", "--json=2", "--json-key=qpdf", str(pdf)],
+                                     capture_output=True, text=True, check=True).stdout)
+    objects = data["qpdf"][1]
+    page = next(o["value"] for o in objects.values()
+                if isinstance(o.get("value"), dict) and o["value"].get("/Type") == "/Page")
+    for ref in page.get("/Annots", []):
+        value = objects[f"obj:{ref}"]["value"]
+        if value.get("/NM") == f"u:vellumo-{name}":
+            return [round(v) for v in value["/Rect"]]
+    return None
+
+
+def test_drag_resize_and_delete_annotations_with_the_pointer(app, app_env, tmp_path):
+    import base64
+    base = text_pdf(tmp_path / "base.pdf")
+    made = app.execute_async(MAKE_STORED, base64.b64encode(base.read_bytes()).decode())
+    assert "error" not in made, made.get("error")
+    app.close()
+    fixture = tmp_path / "stored.pdf"
+    fixture.write_bytes(base64.b64decode(made["pdf"]))
+    assert square_rect(fixture, "box") == [300, 432, 420, 492]
+
+    app = start(app_env, str(fixture))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        app.wait_for("return document.querySelectorAll('.annotation').length === 2", 30)
+        window = window_of(app, app_env)
+        ox, oy = calibrate(app, app_env, window)
+        box = app.execute(RECORD_JS, "box")
+        zoom = box[6] / 612
+
+        def screen(px, py):
+            return str(round(box[4] + px + ox)), str(round(box[5] + py + oy))
+
+        def drag(from_xy, to_xy):
+            xdotool(app_env, "mousemove", "--window", window, *screen(*from_xy))
+            xdotool(app_env, "mousedown", "1")
+            for k in range(1, 6):
+                x = from_xy[0] + (to_xy[0] - from_xy[0]) * k / 5
+                y = from_xy[1] + (to_xy[1] - from_xy[1]) * k / 5
+                xdotool(app_env, "mousemove", "--window", window, *screen(x, y))
+                time.sleep(0.03)
+            xdotool(app_env, "mouseup", "1")
+
+        def unit_box(name):
+            r = app.execute(RECORD_JS, name)
+            return [round(v / zoom) for v in r[:4]]
+
+        assert unit_box("box") == [300, 300, 120, 60]
+        # Move by (50, 40) page units, undo, redo.
+        centre = (box[0] + box[2] / 2, box[1] + box[3] / 2)
+        drag(centre, (centre[0] + 50 * zoom, centre[1] + 40 * zoom))
+        wait_until(lambda: unit_box("box") == [350, 340, 120, 60], 5)
+        xdotool(app_env, "key", "ctrl+z")
+        wait_until(lambda: unit_box("box") == [300, 300, 120, 60], 5)
+        xdotool(app_env, "key", "ctrl+y")
+        wait_until(lambda: unit_box("box") == [350, 340, 120, 60], 5)
+        # Select it and pull its south-east handle by (30, 20).
+        b = app.execute(RECORD_JS, "box")
+        xdotool(app_env, "mousemove", "--window", window, *screen(b[0] + b[2] / 2, b[1] + b[3] / 2))
+        xdotool(app_env, "click", "1")
+        app.wait_for("return !!document.querySelector('.annotation.selected .resize-handle-se')", 5)
+        drag((b[0] + b[2], b[1] + b[3]), (b[0] + b[2] + 30 * zoom, b[1] + b[3] + 20 * zoom))
+        wait_until(lambda: unit_box("box") == [350, 340, 150, 80], 5)
+        # A drag far off the page leaves part of it on the page.
+        b = app.execute(RECORD_JS, "box")
+        drag((b[0] + 5, b[1] + 5), (b[0] + 5 + 400 * zoom, b[1] + 5))
+        wait_until(lambda: unit_box("box")[0] <= 612 - 10, 5)
+        assert unit_box("box")[0] >= 602 - 150
+        xdotool(app_env, "key", "ctrl+z")
+        wait_until(lambda: unit_box("box") == [350, 340, 150, 80], 5)
+
+        # The locked cover: a click does not select it, Delete leaves it, its menu
+        # offers neither Delete nor Cut.
+        c = app.execute(RECORD_JS, "cover")
+        xdotool(app_env, "mousemove", "--window", window, *screen(c[0] + 20, c[1] + 10))
+        xdotool(app_env, "click", "1")
+        app.wait_for("return !document.querySelector('.annotation.selected')", 5)
+        xdotool(app_env, "key", "Delete")
+        time.sleep(0.3)
+        assert app.execute(RECORD_JS, "cover") is not None
+        assert not app.execute("return !!document.querySelector('.annotation.selected')")
+        xdotool(app_env, "click", "3")
+        app.wait_for("return !!document.querySelector('.annotation-menu')", 5)
+        assert app.execute("return ['delete', 'cut', 'color'].map(a => document.querySelector("
+                           "`.annotation-menu [data-action=${a}]`).disabled)") == [True, True, True]
+        xdotool(app_env, "key", "Escape")
+        app.wait_for("return !document.querySelector('.annotation-menu')", 5)
+
+        # Delete the box from the keyboard, undo, save.
+        b = app.execute(RECORD_JS, "box")
+        xdotool(app_env, "mousemove", "--window", window, *screen(b[0] + b[2] / 2, b[1] + b[3] / 2))
+        xdotool(app_env, "click", "1")
+        app.wait_for("return !!document.querySelector('.annotation.selected')", 5)
+        xdotool(app_env, "key", "Delete")
+        wait_until(lambda: app.execute(RECORD_JS, "box") is None, 5)
+        xdotool(app_env, "key", "ctrl+z")
+        wait_until(lambda: app.execute(RECORD_JS, "box") is not None, 5)
+        before = fixture.stat().st_mtime_ns
+        xdotool(app_env, "key", "ctrl+s")
+        wait_until(lambda: fixture.stat().st_mtime_ns != before, 20)
+        time.sleep(0.5)
+    finally:
+        app.close()
+
+    # Where the pointer left it (within the rounding of pixels to page units).
+    moved = square_rect(fixture, "box")
+    assert all(abs(a - b) <= 1 for a, b in zip(moved, [350, 792 - 340 - 80, 500, 792 - 340])), moved
+    assert square_rect(fixture, "cover") is not None
+    png = tmp_path / "page"
+    subprocess.run(["pdftoppm", "-f", "1", "-l", "1", "-r", "72", "-png", str(fixture), str(png)], check=True)
+    picture = next(tmp_path.glob("page*.png"))
+    inside = subprocess.run(["convert", str(picture), "-format", "%[pixel:p{425,380}]", "info:"],
+                            capture_output=True, text=True, check=True).stdout
+    outside = subprocess.run(["convert", str(picture), "-format", "%[pixel:p{330,320}]", "info:"],
+                             capture_output=True, text=True, check=True).stdout
+    # Drawn there by another renderer: the moved box is coloured, its old place is white.
+    assert inside != outside and outside in ("white", "srgb(255,255,255)"), (inside, outside)

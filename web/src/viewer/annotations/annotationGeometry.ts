@@ -1,0 +1,223 @@
+/**
+ * Where the program's own annotations lie on a page as shown, and how pointer
+ * movements on a turned page go back into the records' unrotated frame
+ * (records are always stored unrotated).
+ */
+import type { AnnotationRecord } from '../../document/records'
+import { normalRotation } from '../text/textGeometry'
+
+export interface Box {
+  x: number
+  y: number
+  width: number
+  height: number
+}
+
+/** The kinds that can be selected and resized. */
+export const SELECTABLE_TYPES = [
+  'rectangle',
+  'circle',
+  'stamp',
+  'image',
+  'signature',
+  'redaction',
+  'text',
+  'arrow',
+  'formfield',
+] as const
+
+export const DRAG_THRESHOLD = 2
+export const MIN_SIDE = 10
+/** A dragged annotation keeps at least this much of itself on its page. */
+export const KEEP_ON_PAGE = 10
+
+export function isSelectable(a: AnnotationRecord): boolean {
+  return (SELECTABLE_TYPES as readonly string[]).includes(a.type)
+}
+
+export function isLockedCover(a: AnnotationRecord): boolean {
+  return a.type === 'rectangle' && a.fillStyle !== 'outline' && a.locked === true
+}
+
+/** A box with its sizes made positive (an arrow's are signed). */
+export function normalBox(b: Box): Box {
+  return {
+    x: b.x + Math.min(0, b.width),
+    y: b.y + Math.min(0, b.height),
+    width: Math.abs(b.width),
+    height: Math.abs(b.height),
+  }
+}
+
+/** An unrotated box (positive sizes) on the page as shown; W × H is the unrotated page. */
+export function pageBoxToDisplay(b: Box, rotation: number, W: number, H: number): Box {
+  switch (normalRotation(rotation)) {
+    case 90:
+      return { x: H - b.y - b.height, y: b.x, width: b.height, height: b.width }
+    case 180:
+      return { x: W - b.x - b.width, y: H - b.y - b.height, width: b.width, height: b.height }
+    case 270:
+      return { x: b.y, y: W - b.x - b.width, width: b.height, height: b.width }
+    default:
+      return { ...b }
+  }
+}
+
+/** An unrotated point on the page as shown. */
+export function pagePointToDisplay(
+  x: number,
+  y: number,
+  rotation: number,
+  W: number,
+  H: number,
+): { x: number; y: number } {
+  switch (normalRotation(rotation)) {
+    case 90:
+      return { x: H - y, y: x }
+    case 180:
+      return { x: W - x, y: H - y }
+    case 270:
+      return { x: y, y: W - x }
+    default:
+      return { x, y }
+  }
+}
+
+/** A movement on the page as shown, in the unrotated frame. */
+export function mapDeltaToPage(dx: number, dy: number, rotation: number): { x: number; y: number } {
+  switch (normalRotation(rotation)) {
+    case 90:
+      return { x: dy, y: -dx }
+    case 180:
+      return { x: -dx, y: -dy }
+    case 270:
+      return { x: -dy, y: dx }
+    default:
+      return { x: dx, y: dy }
+  }
+}
+
+const HANDLE_TURNS: Record<number, Record<string, string>> = {
+  90: { n: 'w', e: 'n', s: 'e', w: 's' },
+  180: { n: 's', e: 'w', s: 'n', w: 'e' },
+  270: { n: 'e', e: 's', s: 'w', w: 'n' },
+}
+
+/** The stored edges a handle drawn on a turned page moves ("n" or "s" first). */
+export function mapHandleToPage(handle: string, rotation: number): string {
+  const r = normalRotation(rotation)
+  if (r === 0) return handle
+  const letters = [...handle].map((c) => HANDLE_TURNS[r][c] ?? c)
+  const ns = letters.find((c) => c === 'n' || c === 's') ?? ''
+  const ew = letters.find((c) => c === 'e' || c === 'w') ?? ''
+  return ns + ew
+}
+
+function resizeNormal(o: Box, handle: string, d: { x: number; y: number }): Box {
+  const b = { ...o }
+  if (handle.includes('w')) {
+    b.x = o.x + d.x
+    b.width = o.width - d.x
+    if (b.width < MIN_SIDE) {
+      b.width = MIN_SIDE
+      b.x = o.x + o.width - MIN_SIDE
+    }
+  } else if (handle.includes('e')) {
+    b.width = Math.max(MIN_SIDE, o.width + d.x)
+  }
+  if (handle.includes('n')) {
+    b.y = o.y + d.y
+    b.height = o.height - d.y
+    if (b.height < MIN_SIDE) {
+      b.height = MIN_SIDE
+      b.y = o.y + o.height - MIN_SIDE
+    }
+  } else if (handle.includes('s')) {
+    b.height = Math.max(MIN_SIDE, o.height + d.y)
+  }
+  return b
+}
+
+/**
+ * The box after dragging a handle by a movement on the page as shown; an
+ * arrow keeps its direction.
+ */
+export function resizeBox(
+  o: Box,
+  displayHandle: string,
+  dx: number,
+  dy: number,
+  rotation: number,
+  arrow = false,
+): Box {
+  const d = mapDeltaToPage(dx, dy, rotation)
+  const handle = mapHandleToPage(displayHandle, rotation)
+  if (!arrow) return resizeNormal(o, handle, d)
+  const n = resizeNormal(normalBox(o), handle, d)
+  return {
+    x: o.width >= 0 ? n.x : n.x + n.width,
+    width: o.width >= 0 ? n.width : -n.width,
+    y: o.height >= 0 ? n.y : n.y + n.height,
+    height: o.height >= 0 ? n.height : -n.height,
+  }
+}
+
+/**
+ * A dragged position kept so that at least `KEEP_ON_PAGE` units of the box
+ * (or all of it, when smaller) stay on the page.
+ */
+export function keepOnPage(
+  box: Box,
+  x: number,
+  y: number,
+  W: number,
+  H: number,
+): { x: number; y: number } {
+  if (!(W > 0 && H > 0)) return { x, y }
+  const n = normalBox({ ...box, x, y })
+  const keepX = Math.min(KEEP_ON_PAGE, n.width)
+  const keepY = Math.min(KEEP_ON_PAGE, n.height)
+  const left = Math.min(Math.max(n.x, keepX - n.width), W - keepX)
+  const top = Math.min(Math.max(n.y, keepY - n.height), H - keepY)
+  return { x: x + (left - n.x), y: y + (top - n.y) }
+}
+
+/**
+ * The candidate position of a drag, or null while it has not begun (less than
+ * the threshold from where the annotation is).
+ */
+export function findSingleMove(
+  start: { x: number; y: number },
+  current: { x: number; y: number },
+  pointerDelta: { x: number; y: number },
+  rotation: number,
+  begun: boolean,
+): { x: number; y: number } | null {
+  const d = mapDeltaToPage(pointerDelta.x, pointerDelta.y, rotation)
+  const candidate = { x: start.x + d.x, y: start.y + d.y }
+  if (
+    !begun &&
+    Math.abs(candidate.x - current.x) < DRAG_THRESHOLD &&
+    Math.abs(candidate.y - current.y) < DRAG_THRESHOLD
+  )
+    return null
+  return candidate
+}
+
+/** The topmost record whose box holds an unrotated point, borders included. */
+export function findAnnotationAt(
+  annotations: AnnotationRecord[],
+  x: number,
+  y: number,
+): AnnotationRecord | null {
+  // Text boxes lie above everything, locked covers above the rest.
+  const layer = (a: AnnotationRecord) => (a.type === 'text' ? 2 : isLockedCover(a) ? 1 : 0)
+  let best: AnnotationRecord | null = null
+  for (let i = annotations.length - 1; i >= 0; i--) {
+    const a = annotations[i]
+    const b = normalBox(a)
+    if (x < b.x || x > b.x + b.width || y < b.y || y > b.y + b.height) continue
+    if (!best || layer(a) > layer(best)) best = a
+  }
+  return best
+}

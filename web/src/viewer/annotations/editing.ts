@@ -1,0 +1,163 @@
+/**
+ * The viewer's handling of existing annotations: the one selected, the
+ * annotation context menu and its actions, the viewer's own annotation copy,
+ * and the keys (Delete and Backspace delete the selected annotation; the
+ * Menu key and Shift+F10 open its menu).
+ */
+import { ref } from 'vue'
+import type { AnnotationRecord, DocumentRecord } from '../../document/records'
+import type { useAppStore } from '../../store/app'
+import {
+  copiesForAllPages,
+  currentRecord,
+  groupOf,
+  recoloured,
+  shiftedCopy,
+} from './annotationActions'
+
+type Store = ReturnType<typeof useAppStore>
+
+let viewers = 0
+
+export function useAnnotationEditing(store: Store, doc: () => DocumentRecord) {
+  /** Arrow markers and patterns are named after this viewer, never after record ids. */
+  const markerPrefix = `annotation-marker-${++viewers}`
+  const selectedId = ref<string | null>(null)
+  const menu = ref<{ x: number; y: number; annotation: AnnotationRecord } | null>(null)
+  const copied = ref<AnnotationRecord | null>(null)
+
+  function isFrozen(a: AnnotationRecord): boolean {
+    const id = doc().id
+    return a.locked === true || !!store.heldByOther(id, a.id) || !!store.checkedOutBy[id]
+  }
+
+  function select(id: string | null): void {
+    selectedId.value = id
+  }
+
+  function openMenu(event: MouseEvent, annotation: AnnotationRecord): void {
+    menu.value = { x: event.clientX, y: event.clientY, annotation }
+  }
+
+  function closeMenu(): void {
+    menu.value = null
+  }
+
+  function selected(): AnnotationRecord | undefined {
+    return selectedId.value ? currentRecord(doc(), selectedId.value) : undefined
+  }
+
+  function typingTarget(target: EventTarget | null): boolean {
+    const el = target as HTMLElement | null
+    if (!el || !el.tagName) return false
+    return ['INPUT', 'TEXTAREA', 'SELECT'].includes(el.tagName) || el.isContentEditable
+  }
+
+  /** The viewer's keys for annotations; true when the key was taken. */
+  function onKey(event: KeyboardEvent): boolean {
+    if (typingTarget(event.target)) return false
+    const a = selected()
+    if (!a) return false
+    if (event.key === 'Delete' || event.key === 'Backspace') {
+      event.preventDefault()
+      if (isFrozen(a)) return true
+      if (store.deleteAnnotation(doc().id, a.id)) selectedId.value = null
+      return true
+    }
+    if (event.key === 'ContextMenu' || (event.key === 'F10' && event.shiftKey)) {
+      event.preventDefault()
+      const el = document.querySelector(`[data-annotation-id="${CSS.escape(a.id)}"]`)
+      const r = el?.getBoundingClientRect()
+      menu.value = {
+        x: r ? r.left + r.width / 2 : 0,
+        y: r ? r.top + r.height / 2 : 0,
+        annotation: a,
+      }
+      return true
+    }
+    return false
+  }
+
+  const actions = {
+    copy(): void {
+      if (menu.value) copied.value = { ...menu.value.annotation }
+      closeMenu()
+    },
+    cut(): void {
+      const m = menu.value
+      if (!m) return
+      copied.value = { ...m.annotation }
+      if (isFrozen(m.annotation)) return closeMenu()
+      if (store.deleteAnnotation(doc().id, m.annotation.id) && selectedId.value === m.annotation.id)
+        selectedId.value = null
+      closeMenu()
+    },
+    paste(): void {
+      if (copied.value) store.addAnnotation(doc().id, shiftedCopy(copied.value))
+      closeMenu()
+    },
+    duplicate(): void {
+      const m = menu.value
+      const now = m && currentRecord(doc(), m.annotation.id)
+      if (!now) return
+      store.addAnnotation(doc().id, shiftedCopy(now))
+      closeMenu()
+    },
+    color(color: string): void {
+      const m = menu.value
+      const now = m && currentRecord(doc(), m.annotation.id)
+      if (!now || isFrozen(now)) return
+      if (now.groupId)
+        store.updateAnnotations(
+          doc().id,
+          groupOf(doc(), now).map((a) => recoloured(a, color)),
+        )
+      else store.updateAnnotation(doc().id, recoloured(now, color))
+      closeMenu()
+    },
+    opacity(value: number): void {
+      const m = menu.value
+      const now = m && currentRecord(doc(), m.annotation.id)
+      if (now && !isFrozen(now))
+        store.updateAnnotation(doc().id, { ...now, opacity: value, updatedAt: new Date() })
+      closeMenu()
+    },
+    applyToAllPages(): void {
+      const m = menu.value
+      const now = m && currentRecord(doc(), m.annotation.id)
+      if (now && !isFrozen(now)) {
+        const copies = copiesForAllPages(doc(), now)
+        if (copies.length > 0) store.addAnnotations(doc().id, copies)
+      }
+      closeMenu()
+    },
+    delete(): void {
+      const m = menu.value
+      if (!m) return
+      const a = currentRecord(doc(), m.annotation.id) ?? m.annotation
+      if (isFrozen(a)) return closeMenu()
+      if (selectedId.value === a.id) selectedId.value = null
+      const group = groupOf(doc(), a)
+      if (a.groupId && group.length > 1)
+        store.deleteAnnotations(
+          doc().id,
+          group.map((g) => g.id),
+        )
+      else store.deleteAnnotation(doc().id, a.id)
+      closeMenu()
+    },
+  }
+
+  return {
+    markerPrefix,
+    selectedId,
+    menu,
+    copied,
+    isFrozen,
+    select,
+    openMenu,
+    closeMenu,
+    onKey,
+    actions,
+  }
+}

@@ -1,0 +1,181 @@
+import { afterEach, describe, expect, it, vi } from 'vitest'
+import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
+import { createInterfaceI18n } from '../../i18n'
+import LinksLayer from './LinksLayer.vue'
+import TextContextMenu from './TextContextMenu.vue'
+import TextLayer from './TextLayer.vue'
+import { copyText, textOfSelection } from './selection'
+import type { TextItem } from '../viewCache'
+
+const mounted: VueWrapper[] = []
+afterEach(() => {
+  for (const w of mounted.splice(0)) w.unmount()
+  document.body.innerHTML = ''
+  vi.restoreAllMocks()
+})
+
+function keep<T extends VueWrapper>(w: T): T {
+  mounted.push(w)
+  return w
+}
+
+describe('LinksLayer', () => {
+  const links = [
+    { url: 'https://example.org/a', x: 10, y: 20, width: 30, height: 10 },
+    { url: 'javascript:alert(1)', x: 10, y: 40, width: 30, height: 10 },
+  ]
+
+  it('never gives the web view an address to follow; click, middle click and Enter hand it over', async () => {
+    const w = keep(
+      mount(LinksLayer, {
+        props: { links, zoom: 2, width: 200, height: 300 },
+        attachTo: document.body,
+      }),
+    )
+    const anchors = w.findAll('a.document-link')
+    expect(anchors).toHaveLength(2)
+    for (const a of anchors) {
+      expect(a.attributes('href')).toBeUndefined()
+      expect(a.attributes('draggable')).toBe('false')
+    }
+    expect(anchors[0].attributes('style')).toContain(
+      'left: 20px; top: 40px; width: 60px; height: 20px',
+    )
+    await anchors[0].trigger('click')
+    await anchors[1].trigger('auxclick', { button: 1 })
+    await anchors[1].trigger('auxclick', { button: 2 })
+    await anchors[0].trigger('keydown', { key: 'Enter' })
+    await anchors[0].trigger('keydown', { key: 'a' })
+    expect(w.emitted('open')).toEqual([[links[0].url], [links[1].url], [links[0].url]])
+  })
+})
+
+describe('copying', () => {
+  it('keeps the clipboard item when the system clipboard refuses, and logs only', async () => {
+    const add = vi.fn()
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {})
+    Object.defineProperty(navigator, 'clipboard', {
+      configurable: true,
+      value: { writeText: () => Promise.reject(new Error('denied')) },
+    })
+    copyText({ addToClipboard: add }, 'x'.repeat(101))
+    await Promise.resolve()
+    await Promise.resolve()
+    expect(add).toHaveBeenCalledWith({
+      type: 'text',
+      content: 'x'.repeat(101),
+      preview: `${'x'.repeat(100)}...`,
+    })
+    expect(error.mock.calls[0][0]).toBe('Failed to copy to system clipboard:')
+  })
+})
+
+describe('TextLayer', () => {
+  const run = (str: string, x: number, top: number): TextItem => ({
+    str,
+    transform: [12, 0, 0, 12, x, 792 - top],
+    width: str.length * 6,
+    height: 12,
+    fontName: 'F1',
+  })
+
+  it('puts page text in the DOM as text only, and reads a selection back line by line', async () => {
+    const items = [run('<img src=x onerror=alert(1)>', 10, 100), run('second line', 10, 120)]
+    const w = keep(
+      mount(TextLayer, {
+        props: {
+          items,
+          viewport: { width: 612, height: 792, offsetX: 0, offsetY: 0 },
+          zoom: 1,
+          rotation: 0,
+          annotations: [],
+          tool: 'select',
+          toolColor: '#ffeb3b',
+        },
+        attachTo: document.body,
+      }),
+    )
+    await flushPromises()
+    const spans = w.findAll('.text-layer-item')
+    expect(spans.map((s) => s.text())).toEqual(items.map((i) => i.str))
+    expect(w.find('img').exists()).toBe(false)
+    const range = document.createRange()
+    range.setStart(spans[0].element.firstChild!, 5)
+    range.setEnd(spans[1].element.firstChild!, 6)
+    const selection = document.getSelection()!
+    selection.removeAllRanges()
+    selection.addRange(range)
+    expect(textOfSelection(selection)).toBe('src=x onerror=alert(1)>\nsecond')
+  })
+
+  it('turns its frame with the page and lets covered text through', () => {
+    const items = [run('hidden', 10, 100), run('shown', 10, 300)]
+    const cover = {
+      id: 'c',
+      type: 'rectangle',
+      fillStyle: 'solid',
+      locked: true,
+      color: '#ff0000',
+      x: 0,
+      y: 80,
+      width: 200,
+      height: 30,
+    }
+    const w = keep(
+      mount(TextLayer, {
+        props: {
+          items,
+          viewport: { width: 792, height: 612, offsetX: 0, offsetY: 0 },
+          zoom: 1,
+          rotation: 90,
+          annotations: [cover as never],
+          tool: 'select',
+          toolColor: '#000',
+        },
+      }),
+    )
+    expect(w.find('.text-layer-frame').attributes('style')).toContain(
+      'translate(792px, 0px) rotate(90deg)',
+    )
+    const [hidden, shown] = w.findAll('.text-layer-item')
+    expect(hidden.attributes('style')).toContain('pointer-events: none')
+    expect(shown.attributes('style')).not.toContain('pointer-events')
+    expect(w.findAll('.text-layer-blocker')).toHaveLength(1)
+  })
+})
+
+describe('TextContextMenu', () => {
+  it('quotes the text cut at 50, says which entries are not there yet, and copies', async () => {
+    const selection = {
+      pageNum: 1,
+      text: 'y'.repeat(60),
+      x: 0,
+      y: 0,
+      width: 1,
+      height: 1,
+      fontSize: 12,
+      fontName: '',
+    }
+    const w = keep(
+      mount(TextContextMenu, {
+        props: { menu: { x: 5, y: 5, selection } },
+        global: { plugins: [createInterfaceI18n('en')] },
+        attachTo: document.body,
+      }),
+    )
+    expect(w.find('.context-menu-preview').text()).toBe(`"${'y'.repeat(50)}..."`)
+    const items = w.findAll('.context-menu-item')
+    expect(items.map((i) => i.text())).toEqual([
+      '✏️Edit',
+      '¶Edit Whole Paragraph',
+      '💬Comment',
+      '📋Copy to Clipboard',
+    ])
+    expect(items.slice(0, 3).every((i) => i.attributes('disabled') !== undefined)).toBe(true)
+    await items[3].trigger('click')
+    expect(w.emitted('copy')).toHaveLength(1)
+    expect(w.emitted('close')).toBeUndefined()
+    await w.find('.context-menu-overlay').trigger('click')
+    expect(w.emitted('close')).toHaveLength(1)
+  })
+})

@@ -1,0 +1,384 @@
+/**
+ * The geometry of a page's text runs: where each run's span lies, which runs a
+ * cover hides, the lines the runs make (split at column gutters), the line at
+ * a point and the caret at a point of a line.
+ *
+ * Everything here is in page units in the page's unrotated frame: origin at
+ * the top-left corner of the page's view box before rotation, y growing
+ * downwards, as annotation records are. The text layer turns that frame with
+ * the page, so spans, lines and carets need no rotation of their own; the
+ * pointer is brought back into it with `displayToPage`.
+ */
+import type { AnnotationRecord } from '../../document/records'
+import type { TextItem } from '../viewCache'
+
+/** A page in its unrotated frame: view box size and origin, in page units. */
+export interface PageFrame {
+  width: number
+  height: number
+  offsetX: number
+  offsetY: number
+}
+
+export interface TextLine {
+  y: number
+  height: number
+  ascent: number
+  minX: number
+  maxX: number
+  items: number[]
+}
+
+export interface LineBox {
+  y: number
+  height: number
+  minX: number
+  maxX: number
+}
+
+export function fontSizeOf(item: TextItem): number {
+  return Math.abs(item.transform[0]) || 12
+}
+
+/** The run's baseline, ascent and line height in the unrotated frame. */
+function metrics(item: TextItem, frame: PageFrame) {
+  const fs = fontSizeOf(item)
+  const baseline = frame.height + frame.offsetY - item.transform[5]
+  const tight = item.height > 0 && item.height < 0.95 * fs
+  const ascent = tight ? item.height : 0.75 * fs
+  const lineHeight = tight ? item.height : 0.95 * fs
+  const minX = item.transform[4] - frame.offsetX
+  return { fs, baseline, ascent, lineHeight, top: baseline - ascent, minX, maxX: minX + item.width }
+}
+
+/** The box of a run's span (its top lies `height` above the baseline). */
+export function spanBox(item: TextItem, frame: PageFrame) {
+  return {
+    x: item.transform[4] - frame.offsetX,
+    y: frame.height + frame.offsetY - item.transform[5] - item.height,
+    width: item.width,
+    height: item.height,
+  }
+}
+
+/** The horizontal stretch of a span whose text measures `measured` px at its font size. */
+export function spanScale(widthPx: number, measured: number, text: string): number {
+  if (widthPx <= 0 || text === '' || !(measured > 0)) return 1
+  return Math.min(2, Math.max(0.5, widthPx / measured))
+}
+
+/** A solid rectangle that hides text: locked (a replaced paragraph's cover) or white. */
+export function isCoveringRectangle(a: AnnotationRecord): boolean {
+  return (
+    a.type === 'rectangle' &&
+    a.fillStyle === 'solid' &&
+    (a.locked === true || (a.color ?? '').toUpperCase() === '#FFFFFF')
+  )
+}
+
+/** Whether the run's centre lies in a cover grown by 2 units on every side. */
+export function isCovered(item: TextItem, frame: PageFrame, covers: AnnotationRecord[]): boolean {
+  if (covers.length === 0) return false
+  const box = spanBox(item, frame)
+  const cx = box.x + box.width / 2
+  const cy = box.y + box.height / 2
+  return covers.some((r) => {
+    const left = Math.min(r.x, r.x + r.width) - 2
+    const top = Math.min(r.y, r.y + r.height) - 2
+    const right = Math.max(r.x, r.x + r.width) + 2
+    const bottom = Math.max(r.y, r.y + r.height) + 2
+    return cx >= left && cx <= right && cy >= top && cy <= bottom
+  })
+}
+
+/** The page's lines of text, top to bottom, cut into segments at column gutters. */
+export function textLines(items: TextItem[], frame: PageFrame): TextLine[] {
+  const lines: TextLine[] = []
+  items.forEach((item, index) => {
+    const m = metrics(item, frame)
+    const line = lines.find((l) => Math.abs(l.y - m.top) < Math.max(5, 0.5 * m.fs))
+    if (line) {
+      line.height = Math.max(line.height, m.lineHeight)
+      line.ascent = Math.max(line.ascent, m.ascent)
+      line.minX = Math.min(line.minX, m.minX)
+      line.maxX = Math.max(line.maxX, m.maxX)
+      line.items.push(index)
+    } else {
+      lines.push({
+        y: m.top,
+        height: m.lineHeight,
+        ascent: m.ascent,
+        minX: m.minX,
+        maxX: m.maxX,
+        items: [index],
+      })
+    }
+  })
+  lines.sort((a, b) => a.y - b.y)
+  if (lines.length === 0) return lines
+
+  const byE = (line: TextLine) =>
+    [...line.items].sort((a, b) => items[a].transform[4] - items[b].transform[4])
+
+  // Column gutters: wide gaps that many lines share.
+  const votes = new Map<number, number>()
+  for (const line of lines) {
+    const order = byE(line)
+    for (let k = 1; k < order.length; k++) {
+      const prev = items[order[k - 1]]
+      const next = items[order[k]]
+      const end = prev.transform[4] - frame.offsetX + prev.width
+      const start = next.transform[4] - frame.offsetX
+      const g = Math.abs(next.transform[0]) || line.height || 12
+      if (start - end > Math.max(1.5 * g, 12)) {
+        const pos = Math.round((end + start) / 2 / 10) * 10
+        votes.set(pos, (votes.get(pos) ?? 0) + 1)
+      }
+    }
+  }
+  const left = Math.min(...lines.map((l) => l.minX))
+  const right = Math.max(...lines.map((l) => l.maxX))
+  const w = right - left
+  const needed = Math.max(3, Math.floor(0.15 * lines.length))
+  const gutters = [...votes]
+    .filter(([pos, n]) => n >= needed && pos > left + 0.2 * w && pos < right - 0.2 * w)
+    .map(([pos]) => pos)
+  if (gutters.length === 0) return lines
+
+  const segments: TextLine[] = []
+  for (const line of lines) {
+    let seg: TextLine | null = null
+    for (const index of byE(line)) {
+      const m = metrics(items[index], frame)
+      if (seg && gutters.some((g) => seg!.maxX <= g && g <= m.minX)) {
+        segments.push(seg)
+        seg = null
+      }
+      if (!seg)
+        seg = {
+          y: line.y,
+          height: line.height,
+          ascent: line.ascent,
+          minX: m.minX,
+          maxX: m.maxX,
+          items: [],
+        }
+      seg.minX = Math.min(seg.minX, m.minX)
+      seg.maxX = Math.max(seg.maxX, m.maxX)
+      seg.items.push(index)
+    }
+    if (seg) segments.push(seg)
+  }
+  return segments.sort((a, b) => a.y - b.y || a.minX - b.minX)
+}
+
+/** Among lines at one height, the one under x (the nearest centre). */
+export function pickLineByX<T extends LineBox>(lines: T[], x?: number): T | undefined {
+  if (x === undefined || lines.length <= 1) return lines[0]
+  const near = lines.filter((l) => l.minX - 5 <= x && x <= l.maxX + 5)
+  const pool = near.length > 0 ? near : lines
+  let best = pool[0]
+  let bestDist = Math.abs((best.minX + best.maxX) / 2 - x)
+  for (const l of pool.slice(1)) {
+    const d = Math.abs((l.minX + l.maxX) / 2 - x)
+    if (d < bestDist) {
+      best = l
+      bestDist = d
+    }
+  }
+  return best
+}
+
+/** The line at a point; a preferred line keeps a drag on the line it is on. */
+export function findLineAt<T extends LineBox>(
+  lines: T[],
+  y: number,
+  preferredY?: number,
+  x?: number,
+): T | null {
+  if (lines.length === 0) return null
+  if (preferredY !== undefined) {
+    const line = pickLineByX(
+      lines.filter((l) => Math.abs(l.y - preferredY) <= 5),
+      x,
+    )
+    if (line) {
+      const t = Math.max(10, line.height)
+      const inside = (l: T) => y >= l.y && y <= l.y + l.height
+      // The drag stays on its line in the margin around it, but not once the
+      // pointer is on the words of another line.
+      const onOther = !inside(line) && lines.some((l) => l !== line && inside(l))
+      if (!onOther && y >= line.y - t && y <= line.y + line.height + t) return line
+    }
+  }
+  const candidates = lines.filter((l) => y >= l.y - 8 && y <= l.y + l.height + 8)
+  if (candidates.length > 0) {
+    const exact = candidates.filter((l) => y >= l.y && y <= l.y + l.height)
+    let pool = exact
+    if (pool.length === 0) {
+      const below = candidates.filter((l) => l.y >= y).sort((a, b) => a.y - b.y)[0]
+      const above = candidates.filter((l) => l.y < y).sort((a, b) => b.y - a.y)[0]
+      const anchor = below ?? above
+      pool = candidates.filter((l) => Math.abs(l.y - anchor.y) <= 5)
+    }
+    return pickLineByX(pool, x) ?? candidates[0]
+  }
+  let best = lines[0]
+  let bestDist = Math.abs(best.y + best.height / 2 - y)
+  for (const l of lines.slice(1)) {
+    const d = Math.abs(l.y + l.height / 2 - y)
+    if (d < bestDist) {
+      best = l
+      bestDist = d
+    }
+  }
+  return bestDist < Math.max(15, best.height) ? best : null
+}
+
+/** The lines between two heights, optionally overlapping minX … maxX. */
+export function linesBetween<T extends LineBox>(
+  lines: T[],
+  y1: number,
+  y2: number,
+  minX?: number,
+  maxX?: number,
+): T[] {
+  const lo = Math.min(y1, y2) - 4
+  const hi = Math.max(y1, y2) + 4
+  return lines.filter(
+    (l) =>
+      l.y >= lo &&
+      l.y <= hi &&
+      (minX === undefined || maxX === undefined || (l.maxX > minX && l.minX < maxX)),
+  )
+}
+
+/** Where a caret at x on the line at `lineY` falls: a run's index and a character offset. */
+export function caretPosition(
+  items: TextItem[],
+  frame: PageFrame,
+  lineY: number,
+  x: number,
+): { index: number; offset: number } | null {
+  const row = items
+    .map((item, index) => ({ item, index, m: metrics(item, frame) }))
+    .filter((r) => Math.abs(r.m.top - lineY) <= 5)
+    .sort((a, b) => a.m.minX - b.m.minX)
+  if (row.length === 0) return null
+  const first = row[0]
+  const last = row[row.length - 1]
+  const clamp = (r: (typeof row)[number], o: number) => ({
+    index: r.index,
+    offset: Math.max(0, Math.min(r.item.str.length, o)),
+  })
+  if (x <= first.m.minX) return clamp(first, 0)
+  if (x >= last.m.minX + last.item.width) return clamp(last, last.item.str.length)
+  for (let k = 0; k < row.length; k++) {
+    const r = row[k]
+    const start = r.m.minX
+    const end = start + r.item.width
+    if (x >= start && x <= end) {
+      const o =
+        r.item.width === 0 ? 0 : Math.round(((x - start) / r.item.width) * r.item.str.length)
+      return clamp(r, o)
+    }
+    const next = row[k + 1]
+    if (next && x > end && x < next.m.minX) {
+      return x - end < next.m.minX - x ? clamp(r, r.item.str.length) : clamp(next, 0)
+    }
+  }
+  return clamp(last, last.item.str.length)
+}
+
+/** A text's preview: at most `limit` characters, then "...". */
+export function clip(text: string, limit: number): string {
+  return text.length > limit ? `${text.slice(0, limit)}...` : text
+}
+
+/** The page's rotation as 0, 90, 180 or 270. */
+export function normalRotation(rotation: number): 0 | 90 | 180 | 270 {
+  const r = (((Math.round(rotation / 90) * 90) % 360) + 360) % 360
+  return r as 0 | 90 | 180 | 270
+}
+
+/**
+ * A point of the page as shown (turned clockwise by `rotation`; page units
+ * from its top-left corner) in the unrotated frame of a page `width` × `height`.
+ */
+export function displayToPage(
+  dx: number,
+  dy: number,
+  rotation: number,
+  width: number,
+  height: number,
+): { x: number; y: number } {
+  switch (normalRotation(rotation)) {
+    case 90:
+      return { x: dy, y: height - dx }
+    case 180:
+      return { x: width - dx, y: height - dy }
+    case 270:
+      return { x: width - dy, y: dx }
+    default:
+      return { x: dx, y: dy }
+  }
+}
+
+/** The CSS transform that turns the unrotated frame (w × h px) into the page as shown. */
+export function frameTransform(rotation: number, w: number, h: number): string {
+  switch (normalRotation(rotation)) {
+    case 90:
+      return `translate(${h}px, 0px) rotate(90deg)`
+    case 180:
+      return `translate(${w}px, ${h}px) rotate(180deg)`
+    case 270:
+      return `translate(0px, ${w}px) rotate(270deg)`
+    default:
+      return 'none'
+  }
+}
+
+/** Part of one run: characters `from` … `to`. */
+export interface RunPart {
+  index: number
+  from: number
+  to: number
+}
+
+/**
+ * The text of selected parts of runs as a reader copies it: line by line, top
+ * to bottom, the runs of a line left to right, a space where a line's runs
+ * stand apart without one.
+ */
+export function selectedText(items: TextItem[], frame: PageFrame, parts: RunPart[]): string {
+  if (parts.length === 0) return ''
+  const lines = textLines(items, frame)
+  const lineOf = new Map<number, number>()
+  lines.forEach((l, n) => l.items.forEach((i) => lineOf.set(i, n)))
+  const byLine = new Map<number, RunPart[]>()
+  for (const part of parts) {
+    const n = lineOf.get(part.index)
+    if (n === undefined || part.to <= part.from) continue
+    byLine.set(n, [...(byLine.get(n) ?? []), part])
+  }
+  const out: string[] = []
+  for (const n of [...byLine.keys()].sort((a, b) => a - b)) {
+    const row = byLine
+      .get(n)!
+      .sort((a, b) => items[a.index].transform[4] - items[b.index].transform[4])
+    let text = ''
+    let prevEnd: number | null = null
+    for (const part of row) {
+      const item = items[part.index]
+      const piece = item.str.slice(part.from, part.to)
+      const start = item.transform[4] - frame.offsetX
+      if (prevEnd !== null && text !== '' && !/\s$/.test(text) && !/^\s/.test(piece)) {
+        if (start - prevEnd > 0.15 * fontSizeOf(item)) text += ' '
+      }
+      text += piece
+      prevEnd = start + item.width
+    }
+    out.push(text.replace(/\s+$/, ''))
+  }
+  return out.join('\n')
+}
