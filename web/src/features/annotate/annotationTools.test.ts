@@ -13,6 +13,7 @@ vi.mock('../../ipc', () => ({
 
 const { createAnnotationTools } = await import('./annotationTools')
 const { useAppStore } = await import('../../store/app')
+const { pendingSignature } = await import('../signatures/pending')
 
 const t = (key: string) => key
 const sig = (id: string) => ({
@@ -30,6 +31,7 @@ beforeEach(() => {
   setActivePinia(createPinia())
   localStorage.clear()
   calls.length = 0
+  pendingSignature.value = null
 })
 
 describe('choosing the signature tool', () => {

@@ -8,19 +8,29 @@ import { showError, showInfo, xfaGuard } from '../../shell/messages'
 import { PRODUCT_NAME } from '../../product'
 import type { AppStore } from '../../store/app'
 import type { SavedSignature } from '../../store/types'
+import { viewerTools } from '../../app/extensions'
+import { toolLayerTools } from '../drawing/shapes'
+import { calibrationHooks } from '../measuring/calibration'
+import { pendingSignature } from '../signatures/pending'
 import { chooseSignatureStart } from '../signatures/signatures'
 
 type T = (key: string, params?: Record<string, unknown>) => string
 type SignatureTab = 'draw' | 'type' | 'upload' | 'saved'
 
 export function createAnnotationTools(store: AppStore, t: T) {
+  for (const tool of toolLayerTools) viewerTools.add(tool)
   const state = reactive({
     scale: { open: false, calibrationPts: null as number | null },
     signatures: {
       open: false,
       manageOnly: false,
       tab: 'draw' as SignatureTab,
-      pending: null as SavedSignature | null,
+      get pending(): SavedSignature | null {
+        return pendingSignature.value
+      },
+      set pending(value: SavedSignature | null) {
+        pendingSignature.value = value
+      },
     },
   })
 
@@ -42,6 +52,8 @@ export function createAnnotationTools(store: AppStore, t: T) {
     store.setTool('measure-distance')
     state.scale.open = true
   }
+
+  calibrationHooks.lineDrawn = calibrated
 
   function manageSignatures(): void {
     if (xfaGuard(store.activeDocument)) return

@@ -138,3 +138,21 @@ export function linkMarks(
 
 /** Whether the page is shown turned. */
 export const isTurned = (rotation: number) => normaliseRotation(rotation) !== 0
+
+/** The tools whose presses the tool layer takes. */
+export const toolLayerTools = [
+  'highlight',
+  'underline',
+  'strikethrough',
+  'rectangle',
+  'circle',
+  'arrow',
+  'freehand',
+  'eraser',
+  'redact',
+  'stamp',
+  'signature',
+  'image',
+  'measure-distance',
+  'measure-calibrate',
+] as const

@@ -14,10 +14,46 @@ const pages = (o: OutlineItem[]): unknown => o.map((i) => [i.id, i.pageNumber, p
 describe('remapOutline', () => {
   const outline = [item('one', 1), item('two', 2, [item('three', 3)]), item('four', 4)]
   it.each([
-    ['page 3 dragged to 1', [0, 1, 2, 3], [2, 0, 1, 3], [['one', 2, []], ['two', 3, [['three', 1, []]]], ['four', 4, []]]],
-    ['page 2 deleted: its bookmark goes to the next page', [0, 1, 2, 3], [0, 2, 3], [['one', 1, []], ['two', 2, [['three', 2, []]]], ['four', 3, []]]],
-    ['the last page deleted: to the new last page', [0, 1, 2, 3], [0, 1, 2], [['one', 1, []], ['two', 2, [['three', 3, []]]], ['four', 3, []]]],
-    ['pages 1 and 3 moved to the end', [0, 1, 2, 3], [1, 3, 0, 2], [['one', 3, []], ['two', 1, [['three', 4, []]]], ['four', 2, []]]],
+    [
+      'page 3 dragged to 1',
+      [0, 1, 2, 3],
+      [2, 0, 1, 3],
+      [
+        ['one', 2, []],
+        ['two', 3, [['three', 1, []]]],
+        ['four', 4, []],
+      ],
+    ],
+    [
+      'page 2 deleted: its bookmark goes to the next page',
+      [0, 1, 2, 3],
+      [0, 2, 3],
+      [
+        ['one', 1, []],
+        ['two', 2, [['three', 2, []]]],
+        ['four', 3, []],
+      ],
+    ],
+    [
+      'the last page deleted: to the new last page',
+      [0, 1, 2, 3],
+      [0, 1, 2],
+      [
+        ['one', 1, []],
+        ['two', 2, [['three', 3, []]]],
+        ['four', 3, []],
+      ],
+    ],
+    [
+      'pages 1 and 3 moved to the end',
+      [0, 1, 2, 3],
+      [1, 3, 0, 2],
+      [
+        ['one', 3, []],
+        ['two', 1, [['three', 4, []]]],
+        ['four', 2, []],
+      ],
+    ],
   ])('%s', (_, before, after, expected) => {
     expect(pages(remapOutline(outline, before, after))).toEqual(expected)
   })
@@ -33,7 +69,10 @@ describe('outline edits', () => {
     const tree = [item('a', 1, [item('b', 2)]), item('c', 3)]
     expect(renameItem(tree, 'b', 'B')[0].children[0].title).toBe('B')
     expect(pages(removeItem(tree, 'a'))).toEqual([['c', 3, []]])
-    expect(pages(addChild(tree, 'b', item('d', 4)))).toEqual([['a', 1, [['b', 2, [['d', 4, []]]]]], ['c', 3, []]])
+    expect(pages(addChild(tree, 'b', item('d', 4)))).toEqual([
+      ['a', 1, [['b', 2, [['d', 4, []]]]]],
+      ['c', 3, []],
+    ])
     expect(tree[0].children[0].children).toEqual([])
   })
 })

@@ -9,7 +9,11 @@ import type { OutlineItem } from '../../document/records'
  * The outline after the pages changed order. `before` and `after` are the
  * pages' indices in the bytes (`originalPageIndex`) by position.
  */
-export function remapOutline(outline: OutlineItem[], before: number[], after: number[]): OutlineItem[] {
+export function remapOutline(
+  outline: OutlineItem[],
+  before: number[],
+  after: number[],
+): OutlineItem[] {
   const position = new Map(after.map((index, p) => [index, p]))
   const target = (pageNumber: number): number => {
     const old = pageNumber - 1
@@ -21,7 +25,11 @@ export function remapOutline(outline: OutlineItem[], before: number[], after: nu
     return Math.max(1, after.length)
   }
   const walk = (items: OutlineItem[]): OutlineItem[] =>
-    items.map((item) => ({ ...item, pageNumber: target(item.pageNumber), children: walk(item.children ?? []) }))
+    items.map((item) => ({
+      ...item,
+      pageNumber: target(item.pageNumber),
+      children: walk(item.children ?? []),
+    }))
   return walk(outline)
 }
 
@@ -30,7 +38,11 @@ export function sameOrder(a: number[], b: number[]): boolean {
   return a.length === b.length && a.every((v, i) => v === b[i])
 }
 
-function mapItems(items: OutlineItem[], id: string, f: (item: OutlineItem) => OutlineItem | null): OutlineItem[] {
+function mapItems(
+  items: OutlineItem[],
+  id: string,
+  f: (item: OutlineItem) => OutlineItem | null,
+): OutlineItem[] {
   const out: OutlineItem[] = []
   for (const item of items) {
     if (item.id === id) {
@@ -51,8 +63,16 @@ export function removeItem(items: OutlineItem[], id: string): OutlineItem[] {
   return mapItems(items, id, () => null)
 }
 
-export function addChild(items: OutlineItem[], parentId: string, child: OutlineItem): OutlineItem[] {
-  return mapItems(items, parentId, (item) => ({ ...item, expanded: true, children: [...(item.children ?? []), child] }))
+export function addChild(
+  items: OutlineItem[],
+  parentId: string,
+  child: OutlineItem,
+): OutlineItem[] {
+  return mapItems(items, parentId, (item) => ({
+    ...item,
+    expanded: true,
+    children: [...(item.children ?? []), child],
+  }))
 }
 
 export function toggleItem(items: OutlineItem[], id: string): OutlineItem[] {

@@ -226,9 +226,7 @@ describe('ProblemReportModal', () => {
     await flushPromises()
     const [, saveArgs] = invoke.mock.calls.find((c) => c[0] === 'save_file_dialog')!
     expect(saveArgs).toMatchObject({ filterName: 'Text', extensions: ['txt'] })
-    expect(
-      new TextDecoder().decode((saveArgs as { data: Uint8Array }).data),
-    ).toBe(written[0])
+    expect(new TextDecoder().decode((saveArgs as { data: Uint8Array }).data)).toBe(written[0])
     expect(find('[role=status]')!.textContent).toBe(
       'Saved to /home/u/r.txt. Attach it to your email.',
     )
