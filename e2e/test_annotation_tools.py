@@ -1,0 +1,132 @@
+"""The annotation tools in the real window, the pointer driven by xdotool: on
+an unturned page and on pages turned with qpdf --rotate=+90 and +270, a
+rectangle, a freehand line made straight with Shift, the eraser cutting that
+line in two (one Ctrl+Z brings it back whole) and a distance at 1:100 that
+reads 3.53 m; saved with Ctrl+S and checked with qpdf --json."""
+import json
+import subprocess
+import time
+
+import pytest
+
+from conftest import start, wait_until, xdotool
+from test_main_road import open_through_prompts, wait_for_picture
+from test_viewer_layers import calibrate, variant, window_of
+
+WRAPPER_JS = """
+const r = document.querySelector(".pdf-page-wrapper[data-page='1']").getBoundingClientRect();
+return [r.left, r.top, r.width, r.height];
+"""
+
+
+def menu(app, item):
+    app.execute("document.querySelector('[data-menu=tools]').click()")
+    app.wait_for("const i = document.querySelector(`[data-item=${arguments[0]}]`);"
+                 "return !!i && !i.classList.contains('disabled')", 5, item)
+    app.execute("document.querySelector(`[data-item=${arguments[0]}]`).click()", item)
+
+
+def count(app, kind):
+    return app.execute("return document.querySelectorAll(`.annotation-layer .annotation.${arguments[0]}`).length",
+                       kind)
+
+
+def annotations(pdf):
+    """The standard annotations of page 1 as qpdf --json shows them."""
+    data = json.loads(subprocess.run(["qpdf", "--json=2", "--json-key=qpdf", str(pdf)],
+                                     capture_output=True, text=True, check=True).stdout)
+    objects = data["qpdf"][1]
+    page = next(o["value"] for o in objects.values()
+                if isinstance(o.get("value"), dict) and o["value"].get("/Type") == "/Page")
+    return [objects[f"obj:{ref}"]["value"] for ref in page.get("/Annots", [])]
+
+
+def to_page(rotation, x, y, W=612, H=792):
+    return {0: (x, y), 90: (y, H - x), 270: (W - y, x)}[rotation]
+
+
+@pytest.mark.parametrize("name", ["plain", "turned90", "turned270"])
+def test_drawing_erasing_and_measuring(app_env, tmp_path, name):
+    pdf, _ = variant(tmp_path, name)
+    rotation = int(name[6:]) if name.startswith("turned") else 0
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        window = window_of(app, app_env)
+        ox, oy = calibrate(app, app_env, window)
+        app.execute("document.querySelector(\".pdf-page-wrapper[data-page='1']\").scrollIntoView({block: 'start'})")
+        time.sleep(0.5)
+        left, top, width, height = app.execute(WRAPPER_JS)
+        zoom = width / (792 if rotation in (90, 270) else 612)
+
+        def screen(x, y):
+            return str(round(left + x * zoom + ox)), str(round(top + y * zoom + oy))
+
+        def drag(a, b, steps=6):
+            xdotool(app_env, "mousemove", "--window", window, *screen(*a))
+            xdotool(app_env, "mousedown", "1")
+            for k in range(1, steps + 1):
+                xdotool(app_env, "mousemove", "--window", window,
+                        *screen(a[0] + (b[0] - a[0]) * k / steps, a[1] + (b[1] - a[1]) * k / steps))
+                time.sleep(0.03)
+            xdotool(app_env, "mouseup", "1")
+
+        # A rectangle.
+        menu(app, "toolRectangle")
+        app.wait_for("return !!document.querySelector('.tool-layer')", 5)
+        drag((100, 100), (200, 160))
+        wait_until(lambda: count(app, "rectangle") == 1, 5)
+
+        # A freehand line, wavy under the pointer but straight with Shift.
+        menu(app, "toolFreehand")
+        xdotool(app_env, "keydown", "shift")
+        xdotool(app_env, "mousemove", "--window", window, *screen(100, 300))
+        xdotool(app_env, "mousedown", "1")
+        for k, dy in enumerate([20, -15, 25, -10, 0], start=1):
+            xdotool(app_env, "mousemove", "--window", window, *screen(100 + 40 * k, 300 + dy))
+            time.sleep(0.03)
+        xdotool(app_env, "mouseup", "1")
+        xdotool(app_env, "keyup", "shift")
+        wait_until(lambda: count(app, "freehand") == 1, 5)
+
+        # The eraser through its middle leaves two strokes; one Ctrl+Z the one line.
+        menu(app, "toolEraser")
+        drag((200, 285), (200, 315))
+        wait_until(lambda: count(app, "freehand") == 2, 5)
+        assert count(app, "rectangle") == 1
+        xdotool(app_env, "key", "ctrl+z")
+        wait_until(lambda: count(app, "freehand") == 1, 5)
+
+        # The 1:100 scale from the dialog, then 100 units measured.
+        menu(app, "measureScale")
+        app.wait_for("return !!document.querySelector('[data-action=use-scale]')", 5)
+        app.execute("const radio = document.querySelector('.measure-scale input[type=radio][value=preset]');"
+                    "radio.click();"
+                    "const list = document.querySelector('.measure-scale .preset-list');"
+                    "list.value = '1:100'; list.dispatchEvent(new Event('change'));")
+        app.execute("document.querySelector('[data-action=use-scale]').click()")
+        menu(app, "measureDistance")
+        drag((100, 500), (200, 500))
+        wait_until(lambda: count(app, "measure") == 1, 5)
+
+        before = pdf.stat().st_mtime_ns
+        xdotool(app_env, "key", "ctrl+s")
+        wait_until(lambda: pdf.stat().st_mtime_ns != before, 20)
+        time.sleep(0.5)
+    finally:
+        app.close()
+
+    annots = annotations(pdf)
+    kinds = sorted(a.get("/Subtype") for a in annots)
+    assert kinds == ["/Ink", "/Line", "/Square"], kinds
+    H = 792
+    square = next(a for a in annots if a["/Subtype"] == "/Square")
+    (x1, y1), (x2, y2) = to_page(rotation, 100, 100), to_page(rotation, 200, 160)
+    expected = [min(x1, x2), H - max(y1, y2), max(x1, x2), H - min(y1, y2)]
+    assert all(abs(a - b) <= 2.5 for a, b in zip(square["/Rect"], expected)), (square["/Rect"], expected)
+    ink = next(a for a in annots if a["/Subtype"] == "/Ink")
+    assert len(ink["/InkList"][0]) == 4, ink["/InkList"]  # two points: the Shift line
+    line = next(a for a in annots if a["/Subtype"] == "/Line")
+    assert line["/IT"] == "/LineDimension"
+    assert "3.53 m" in line.get("/Contents", ""), line.get("/Contents")
