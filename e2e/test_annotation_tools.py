@@ -130,3 +130,63 @@ def test_drawing_erasing_and_measuring(app_env, tmp_path, name):
     line = next(a for a in annots if a["/Subtype"] == "/Line")
     assert line["/IT"] == "/LineDimension"
     assert "3.53 m" in line.get("/Contents", ""), line.get("/Contents")
+
+
+@pytest.mark.parametrize("name", ["plain", "turned90"])
+def test_a_highlight_across_three_lines_lies_over_their_words(app_env, tmp_path, name):
+    from test_viewer_layers import LINES, bbox_lines
+    pdf, unturned = variant(tmp_path, name)
+    rotation = int(name[6:]) if name.startswith("turned") else 0
+    # Poppler's lines of the page as made (unrotated, top-left origin).
+    _, lines = bbox_lines(unturned or pdf)
+    assert [l[0] for l in lines] == LINES
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        app.wait_for("return document.querySelectorAll(\".pdf-page-wrapper[data-page='1'] .text-layer-item\").length >= 3", 30)
+        window = window_of(app, app_env)
+        ox, oy = calibrate(app, app_env, window)
+        app.execute("document.querySelector(\".pdf-page-wrapper[data-page='1'] .text-layer-item\")"
+                    ".scrollIntoView({block: 'center'})")
+        time.sleep(0.5)
+        left, top, width, height = app.execute(WRAPPER_JS)
+        zoom = width / (792 if rotation in (90, 270) else 612)
+
+        def screen(x, y):
+            # (x, y) in the unrotated page; shown turned clockwise.
+            dx, dy = {0: (x, y), 90: (792 - y, x)}[rotation]
+            return str(round(left + dx * zoom + ox)), str(round(top + dy * zoom + oy))
+
+        menu(app, "toolHighlight")
+        app.wait_for("return !!document.querySelector('.tool-layer')", 5)
+        first, last = lines[0], lines[2]
+        a = (first[1] + 30, (first[2] + first[4]) / 2)
+        b = (last[1] + 60, (last[2] + last[4]) / 2)
+        xdotool(app_env, "mousemove", "--window", window, *screen(*a))
+        xdotool(app_env, "mousedown", "1")
+        for k in range(1, 9):
+            xdotool(app_env, "mousemove", "--window", window,
+                    *screen(a[0] + (b[0] - a[0]) * k / 8, a[1] + (b[1] - a[1]) * k / 8))
+            time.sleep(0.03)
+        xdotool(app_env, "mouseup", "1")
+        wait_until(lambda: count(app, "highlight") == 3, 5)
+        before = pdf.stat().st_mtime_ns
+        xdotool(app_env, "key", "ctrl+s")
+        wait_until(lambda: pdf.stat().st_mtime_ns != before, 20)
+        time.sleep(0.5)
+    finally:
+        app.close()
+
+    marks = sorted((a for a in annotations(pdf) if a.get("/Subtype") == "/Highlight"),
+                   key=lambda a: -a["/Rect"][3])
+    assert len(marks) == 3
+    for mark, (text, x0, y0, x1, y1) in zip(marks, lines):
+        llx, lly, urx, ury = mark["/Rect"]
+        # Over the line's words (poppler's box, flipped to PDF's upward y).
+        assert lly <= 792 - (y0 + y1) / 2 <= ury, (text, mark["/Rect"], (y0, y1))
+        assert llx < x1 and urx > x0, (text, mark["/Rect"], (x0, x1))
+    # The first row starts at the press, the last ends at the release; the middle is whole.
+    assert abs(marks[0]["/Rect"][0] - (lines[0][1] + 30)) < 3
+    assert abs(marks[2]["/Rect"][2] - (lines[2][1] + 60)) < 3
+    assert marks[1]["/Rect"][0] <= lines[1][1] + 2 and marks[1]["/Rect"][2] >= lines[1][3] - 2

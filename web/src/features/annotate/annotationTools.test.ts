@@ -104,3 +104,32 @@ describe('calibration', () => {
     expect(store.currentTool).toBe('measure-distance')
   })
 })
+
+describe('the stroke width keys', () => {
+  it.each([
+    ['freehand', ']', 2, 3],
+    ['arrow', '[', 2, 1.5],
+    ['freehand', '[', 5, 4],
+    ['rectangle', ']', 2, 2],
+  ])('with %s, "%s" from %d gives %d', (tool, key, from, to) => {
+    const store = useAppStore()
+    const tools = createAnnotationTools(store, t)
+    store.setToolSettings({ strokeWidth: from })
+    store.setTool(tool)
+    document.body.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }))
+    tools.stop()
+    expect(store.toolSettings.strokeWidth).toBe(to)
+  })
+
+  it('are ignored while typing in a field', () => {
+    const store = useAppStore()
+    const tools = createAnnotationTools(store, t)
+    store.setTool('freehand')
+    const input = document.createElement('input')
+    document.body.append(input)
+    input.dispatchEvent(new KeyboardEvent('keydown', { key: ']', bubbles: true }))
+    tools.stop()
+    input.remove()
+    expect(store.toolSettings.strokeWidth).toBe(2)
+  })
+})

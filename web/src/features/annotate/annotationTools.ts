@@ -10,6 +10,7 @@ import type { AppStore } from '../../store/app'
 import type { SavedSignature } from '../../store/types'
 import { viewerTools } from '../../app/extensions'
 import { toolLayerTools } from '../drawing/shapes'
+import { stepStrokeWidth } from '../drawing/strokeWidth'
 import { calibrationHooks } from '../measuring/calibration'
 import { pendingSignature } from '../signatures/pending'
 import { chooseSignatureStart } from '../signatures/signatures'
@@ -99,6 +100,19 @@ export function createAnnotationTools(store: AppStore, t: T) {
     },
   }
 
+  // "[" and "]" step the stroke width of the freehand and arrow tools.
+  function onKey(event: KeyboardEvent): void {
+    if (event.key !== '[' && event.key !== ']') return
+    if (store.currentTool !== 'freehand' && store.currentTool !== 'arrow') return
+    const target = event.target as HTMLElement | null
+    if (target && (/^(INPUT|TEXTAREA|SELECT)$/.test(target.tagName) || target.isContentEditable))
+      return
+    event.preventDefault()
+    const width = stepStrokeWidth(store.toolSettings.strokeWidth, event.key === '[' ? -1 : 1)
+    store.setToolSettings({ strokeWidth: width })
+  }
+  document.addEventListener('keydown', onKey)
+
   const actions: Record<string, (arg?: unknown) => void> = {
     'measure-scale': () => openScale(),
     'manage-signatures': () => manageSignatures(),
@@ -112,7 +126,10 @@ export function createAnnotationTools(store: AppStore, t: T) {
     startCalibration,
     calibrated,
     signatureEvents,
-    stop: stopWatch,
+    stop(): void {
+      stopWatch()
+      document.removeEventListener('keydown', onKey)
+    },
   }
 }
 
