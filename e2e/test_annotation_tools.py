@@ -2,7 +2,9 @@
 an unturned page and on pages turned with qpdf --rotate=+90 and +270, a
 rectangle, a freehand line made straight with Shift, the eraser cutting that
 line in two (one Ctrl+Z brings it back whole) and a distance at 1:100 that
-reads 3.53 m; saved with Ctrl+S and checked with qpdf --json."""
+reads 3.53 m under en_US and 3,53 m under de_DE; a highlight dragged across
+three lines; saved with Ctrl+S and checked with qpdf --json against the words
+pdftotext -bbox finds."""
 import json
 import subprocess
 import time
@@ -45,8 +47,14 @@ def to_page(rotation, x, y, W=612, H=792):
     return {0: (x, y), 90: (y, H - x), 270: (W - y, x)}[rotation]
 
 
-@pytest.mark.parametrize("name", ["plain", "turned90", "turned270"])
-def test_drawing_erasing_and_measuring(app_env, tmp_path, name):
+@pytest.mark.parametrize("name, lang, label", [
+    ("plain", "en_US.UTF-8", "3.53 m"),
+    ("turned90", "en_US.UTF-8", "3.53 m"),
+    ("turned270", "de_DE.UTF-8", "3,53 m"),
+])
+def test_drawing_erasing_and_measuring(app_env, tmp_path, name, lang, label):
+    # Measurement labels follow the web view's language, which it takes from LANG.
+    app_env = {**app_env, "LANG": lang}
     pdf, _ = variant(tmp_path, name)
     rotation = int(name[6:]) if name.startswith("turned") else 0
     app = start(app_env, str(pdf))
@@ -129,7 +137,7 @@ def test_drawing_erasing_and_measuring(app_env, tmp_path, name):
     assert len(ink["/InkList"][0]) == 4, ink["/InkList"]  # two points: the Shift line
     line = next(a for a in annots if a["/Subtype"] == "/Line")
     assert line["/IT"] == "/LineDimension"
-    assert "3.53 m" in line.get("/Contents", ""), line.get("/Contents")
+    assert label in line.get("/Contents", ""), line.get("/Contents")
 
 
 @pytest.mark.parametrize("name", ["plain", "turned90"])
