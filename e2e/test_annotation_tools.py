@@ -137,7 +137,15 @@ def test_drawing_erasing_and_measuring(app_env, tmp_path, name, lang, label):
     assert len(ink["/InkList"][0]) == 4, ink["/InkList"]  # two points: the Shift line
     line = next(a for a in annots if a["/Subtype"] == "/Line")
     assert line["/IT"] == "/LineDimension"
-    assert label in line.get("/Contents", ""), line.get("/Contents")
+    # The pointer lands on whole pixels: the label is that of the line as drawn,
+    # about 100 units long (3.53 m for exactly 100).
+    x1, y1, x2, y2 = line["/L"]
+    length = ((x2 - x1) ** 2 + (y2 - y1) ** 2) ** 0.5
+    assert abs(length - 100) < 2, line["/L"]
+    value = f"{length * 0.1 / (72 / 25.4):.2f} m"
+    if label.startswith("3,"):
+        value = value.replace(".", ",")
+    assert line.get("/Contents") == f"u:{value}", (line.get("/Contents"), value)
 
 
 @pytest.mark.parametrize("name", ["plain", "turned90"])
