@@ -11,7 +11,7 @@ import time
 
 import pytest
 
-from conftest import start, wait_until, xdotool
+from conftest import start, wait_for_no_instance, wait_until, xdotool
 from test_main_road import open_through_prompts, wait_for_picture
 from test_viewer_layers import calibrate, variant, window_of
 
@@ -206,3 +206,114 @@ def test_a_highlight_across_three_lines_lies_over_their_words(app_env, tmp_path,
     assert abs(marks[0]["/Rect"][0] - (lines[0][1] + 30)) < 3
     assert abs(marks[2]["/Rect"][2] - (lines[2][1] + 60)) < 3
     assert marks[1]["/Rect"][0] <= lines[1][1] + 2 and marks[1]["/Rect"][2] >= lines[1][3] - 2
+
+
+def region(pdf, tmp_path, tag, geometry):
+    """A region of page 1 as shown (pdftoppm turns the page), at 72 dpi, in grey."""
+    out = tmp_path / f"{tag}"
+    subprocess.run(["pdftoppm", "-f", "1", "-l", "1", "-r", "72", "-gray", "-png", str(pdf), str(out)], check=True)
+    page = next(tmp_path.glob(f"{tag}*.png"))
+    cut = tmp_path / f"{tag}-cut.png"
+    # Softened a little: the pointer lands on whole pixels, a pixel off is no fault.
+    subprocess.run(["convert", str(page), "-crop", geometry, "+repage", "-blur", "0x2", str(cut)], check=True)
+    return cut
+
+
+def turned_half_round(picture):
+    out = picture.with_name(picture.stem + "-180.png")
+    subprocess.run(["convert", str(picture), "-rotate", "180", str(out)], check=True)
+    return out
+
+
+def difference(a, b):
+    done = subprocess.run(["compare", "-metric", "RMSE", str(a), str(b), "null:"],
+                          capture_output=True, text=True)
+    return float(done.stderr.split("(")[1].rstrip(")"))
+
+
+def ink(picture):
+    mean = subprocess.run(["convert", str(picture), "-format", "%[fx:mean]", "info:"],
+                          capture_output=True, text=True, check=True).stdout
+    return 1 - float(mean)
+
+
+def place_stamp_and_signature(app_env, tmp_path, name):
+    (tmp_path / name).mkdir()
+    pdf, _ = variant(tmp_path / name, name)
+    # The same home for every page: the previous run must have ended.
+    wait_for_no_instance(app_env)
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        window = window_of(app, app_env)
+        ox, oy = calibrate(app, app_env, window)
+        app.execute("document.querySelector(\".pdf-page-wrapper[data-page='1']\").scrollIntoView({block: 'start'})")
+        time.sleep(0.5)
+        left, top, width, _ = app.execute(WRAPPER_JS)
+        zoom = width / (612 if name == "plain" else 792)
+
+        def screen(x, y):
+            return str(round(left + x * zoom + ox)), str(round(top + y * zoom + oy))
+
+        # A stamp: the press opens the picker; APPROVED is placed on the press.
+        app.execute("window.__vellumo.setTool('stamp')")
+        app.wait_for("return !!document.querySelector('.tool-layer')", 5)
+        xdotool(app_env, "mousemove", "--window", window, *screen(300, 400))
+        # A window just shown may take its first click for the focus: press again then.
+        for _ in range(3):
+            xdotool(app_env, "click", "1")
+            time.sleep(1)
+            if app.execute("return !!document.querySelector('.stamp-option')"):
+                break
+        app.execute("document.querySelector('.stamp-option').click()")
+        wait_until(lambda: count(app, "stamp") == 1, 5)
+
+        # A signature drawn in the dialog (an L, so a turn would show), then placed;
+        # once one is saved, choosing the tool takes it without asking.
+        app.execute("window.__vellumo.setTool('signature')")
+        time.sleep(0.5)
+        if app.execute("return !!document.querySelector('.signature-pad')"):
+            pad = app.execute("const r = document.querySelector('.signature-pad').getBoundingClientRect();"
+                              "return [r.left, r.top]")
+
+            def on_pad(x, y):
+                return str(round(pad[0] + x + ox)), str(round(pad[1] + y + oy))
+            xdotool(app_env, "mousemove", "--window", window, *on_pad(60, 20))
+            xdotool(app_env, "mousedown", "1")
+            for x, y in [(60, 60), (60, 100), (60, 130), (150, 130), (250, 130), (340, 130)]:
+                xdotool(app_env, "mousemove", "--window", window, *on_pad(x, y))
+                time.sleep(0.03)
+            xdotool(app_env, "mouseup", "1")
+            app.execute("document.querySelector('[data-action=save-signature]').click()")
+            app.wait_for("return !document.querySelector('.signature-pad')", 5)
+        xdotool(app_env, "mousemove", "--window", window, *screen(300, 560))
+        xdotool(app_env, "click", "1")
+        wait_until(lambda: count(app, "signature") == 1, 5)
+
+        before = pdf.stat().st_mtime_ns
+        xdotool(app_env, "key", "ctrl+s")
+        wait_until(lambda: pdf.stat().st_mtime_ns != before, 20)
+        time.sleep(0.5)
+    finally:
+        app.close()
+    return pdf
+
+
+def test_stamps_and_signatures_read_upright_on_turned_pages(app_env, tmp_path):
+    shown = {}
+    for name in ["plain", "turned90", "turned270"]:
+        pdf = place_stamp_and_signature(app_env, tmp_path, name)
+        kinds = sorted(a.get("/Subtype") for a in annotations(pdf))
+        assert kinds == ["/Stamp", "/Stamp"], kinds  # the signature is a stamp annotation too
+        shown[name] = (region(pdf, tmp_path / name, "stamp", "200x60+200+370"),
+                       region(pdf, tmp_path / name, "signature", "150x60+225+530"))
+    for which in range(2):
+        flat = shown["plain"][which]
+        assert ink(flat) > 0.005, "nothing drawn where the mark was placed"
+        for name in ["turned90", "turned270"]:
+            # Centred on the press and upright as the page is shown: close to the
+            # unturned page's region, and far closer than that region upside down.
+            upright = difference(flat, shown[name][which])
+            upside_down = difference(flat, turned_half_round(shown[name][which]))
+            assert upright < 0.12 and upright < 0.6 * upside_down, (name, which, upright, upside_down)

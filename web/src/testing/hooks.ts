@@ -6,6 +6,7 @@
 import { invoke, isAutomation, listen } from '../ipc'
 import { sharedPdfWorker, sharedWorkerReady } from '../pdfjs'
 import * as documentCore from '../document'
+import { useAppStore } from '../store/app'
 
 export interface TestHooks {
   invoke: typeof invoke
@@ -13,6 +14,8 @@ export interface TestHooks {
   /** Whether pdf.js parses in a worker of its own (not on the page's thread). */
   pdfWorker: () => Promise<{ worker: boolean }>
   documentCore: () => Promise<typeof documentCore>
+  /** Chooses a tool, as the toolbar does. */
+  setTool: (tool: string) => void
 }
 
 declare global {
@@ -32,6 +35,7 @@ export function installTestHooks(target: Window = window): boolean {
       return { worker: typeof Worker !== 'undefined' && sharedPdfWorker()?.port instanceof Worker }
     },
     documentCore: async () => documentCore,
+    setTool: (tool) => useAppStore().setTool(tool),
   }
   return true
 }
