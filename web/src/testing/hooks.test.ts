@@ -31,6 +31,7 @@ describe('the test handle', () => {
         'invoke',
         'listen',
         'pdfWorker',
+        'setTool',
       ])
   })
 

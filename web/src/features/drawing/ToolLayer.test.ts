@@ -203,3 +203,26 @@ describe('the tool layer', () => {
     expect(store.currentTool).toBe('select')
   })
 })
+
+describe('links from a drag', () => {
+  it.each([
+    ['example.org', 'https://example.org', 'select'],
+    ['javascript:alert(1)', null, 'link'],
+  ])('%j', async (typed, stored, toolAfter) => {
+    const el = layer('link')
+    drag(el, [
+      [100, 300],
+      [180, 302],
+      [260, 301],
+    ])
+    await nextTick()
+    const input = document.body.querySelector<HTMLInputElement>('#link-address')!
+    input.value = typed
+    input.dispatchEvent(new Event('input'))
+    input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }))
+    await nextTick()
+    expect(records().map((r) => r.linkUrl ?? null)).toEqual(stored ? [stored] : [])
+    expect(store.currentTool).toBe(toolAfter)
+    if (!stored) expect(document.body.textContent).toContain('Only web addresses')
+  })
+})

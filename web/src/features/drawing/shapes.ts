@@ -155,4 +155,5 @@ export const toolLayerTools = [
   'image',
   'measure-distance',
   'measure-calibrate',
+  'link',
 ] as const
