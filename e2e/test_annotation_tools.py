@@ -208,14 +208,16 @@ def test_a_highlight_across_three_lines_lies_over_their_words(app_env, tmp_path,
     assert marks[1]["/Rect"][0] <= lines[1][1] + 2 and marks[1]["/Rect"][2] >= lines[1][3] - 2
 
 
-def region(pdf, tmp_path, tag, geometry):
-    """A region of page 1 as shown (pdftoppm turns the page), at 72 dpi, in grey."""
+def region(pdf, tmp_path, tag, box, margin=0):
+    """A region (x, y, w, h) of page 1 as shown (pdftoppm turns the page), at 72 dpi, in grey,
+    widened by `margin` pixels on every side."""
     out = tmp_path / f"{tag}"
     subprocess.run(["pdftoppm", "-f", "1", "-l", "1", "-r", "72", "-gray", "-png", str(pdf), str(out)], check=True)
     page = next(tmp_path.glob(f"{tag}*.png"))
     cut = tmp_path / f"{tag}-cut.png"
-    # Softened a little: the pointer lands on whole pixels, a pixel off is no fault.
-    subprocess.run(["convert", str(page), "-crop", geometry, "+repage", "-blur", "0x2", str(cut)], check=True)
+    x, y, w, h = box
+    geometry = f"{w + 2 * margin}x{h + 2 * margin}+{x - margin}+{y - margin}"
+    subprocess.run(["convert", str(page), "-crop", geometry, "+repage", str(cut)], check=True)
     return cut
 
 
@@ -225,10 +227,12 @@ def turned_half_round(picture):
     return out
 
 
-def difference(a, b):
-    done = subprocess.run(["compare", "-metric", "RMSE", str(a), str(b), "null:"],
+def best_match(wide, small):
+    """How far `small` is from the place in `wide` that matches it best (RMSE, 0 to 1):
+    the pointer lands on whole pixels, so a mark may sit a pixel or two off."""
+    done = subprocess.run(["compare", "-metric", "RMSE", "-subimage-search", str(wide), str(small), "null:"],
                           capture_output=True, text=True)
-    return float(done.stderr.split("(")[1].rstrip(")"))
+    return float(done.stderr.split("(")[1].split(")")[0])
 
 
 def ink(picture):
@@ -301,19 +305,21 @@ def place_stamp_and_signature(app_env, tmp_path, name):
 
 
 def test_stamps_and_signatures_read_upright_on_turned_pages(app_env, tmp_path):
+    stamp, signature = (200, 370, 200, 60), (225, 530, 150, 60)
     shown = {}
     for name in ["plain", "turned90", "turned270"]:
         pdf = place_stamp_and_signature(app_env, tmp_path, name)
         kinds = sorted(a.get("/Subtype") for a in annotations(pdf))
         assert kinds == ["/Stamp", "/Stamp"], kinds  # the signature is a stamp annotation too
-        shown[name] = (region(pdf, tmp_path / name, "stamp", "200x60+200+370"),
-                       region(pdf, tmp_path / name, "signature", "150x60+225+530"))
+        margin = 0 if name == "plain" else 4
+        shown[name] = [region(pdf, tmp_path / name, tag, box, margin)
+                       for tag, box in (("stamp", stamp), ("signature", signature))]
     for which in range(2):
         flat = shown["plain"][which]
         assert ink(flat) > 0.005, "nothing drawn where the mark was placed"
         for name in ["turned90", "turned270"]:
-            # Centred on the press and upright as the page is shown: close to the
-            # unturned page's region, and far closer than that region upside down.
-            upright = difference(flat, shown[name][which])
-            upside_down = difference(flat, turned_half_round(shown[name][which]))
-            assert upright < 0.12 and upright < 0.6 * upside_down, (name, which, upright, upside_down)
+            # Centred on the press and upright as the page is shown: the unturned
+            # page's region is found there, and not upside down.
+            upright = best_match(shown[name][which], flat)
+            upside_down = best_match(shown[name][which], turned_half_round(flat))
+            assert upright < 0.1 and upright < 0.7 * upside_down, (name, which, upright, upside_down)
