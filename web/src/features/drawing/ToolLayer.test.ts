@@ -14,6 +14,13 @@ vi.mock('../../ipc', () => ({
   listen: vi.fn(),
 }))
 
+const picked: { value: unknown } = { value: null }
+vi.mock('../../files/fileService', async (real) => ({
+  ...(await real<object>()),
+  openImageFile: vi.fn(async () => picked.value),
+  compressImage: vi.fn(async (url: string) => url),
+}))
+
 const { createInterfaceI18n } = await import('../../i18n')
 const { useAppStore } = await import('../../store/app')
 const { default: ToolLayer } = await import('./ToolLayer.vue')
@@ -224,5 +231,58 @@ describe('links from a drag', () => {
     expect(records().map((r) => r.linkUrl ?? null)).toEqual(stored ? [stored] : [])
     expect(store.currentTool).toBe(toolAfter)
     if (!stored) expect(document.body.textContent).toContain('Only web addresses')
+  })
+})
+
+describe('placing a picture', () => {
+  // happy-dom decodes no pictures: one that "loads" at the size its name says.
+  class FakeImage {
+    naturalWidth = 0
+    naturalHeight = 0
+    onload: (() => void) | null = null
+    onerror: (() => void) | null = null
+    set src(url: string) {
+      const size = /image\/png;base64,(\d+)x(\d+)/.exec(url)
+      setTimeout(() => {
+        if (!size) return this.onerror?.()
+        this.naturalWidth = Number(size[1])
+        this.naturalHeight = Number(size[2])
+        this.onload?.()
+      })
+    }
+  }
+  const pick = (name: string, text: string) => ({
+    path: `/tmp/${name}`,
+    name,
+    data: new TextEncoder().encode(text),
+  })
+
+  it.each([
+    ['a large photograph', pick('photo.png', ''), true],
+    ['a file that is no picture', pick('notes.png', 'not a picture'), false],
+  ])('%s', async (_, file, placed) => {
+    vi.stubGlobal('Image', FakeImage)
+    // The picked bytes' Base64 is what the fake decoder reads its size from.
+    picked.value = placed
+      ? { ...file, data: Uint8Array.from(atob('1200x900'), (c) => c.charCodeAt(0)) }
+      : file
+    const el = layer('image')
+    el.dispatchEvent(mouse('mousedown', 300, 400))
+    await new Promise((r) => setTimeout(r, 20))
+    if (placed) {
+      expect(records()[0]).toMatchObject({
+        type: 'image',
+        x: 150,
+        y: 287.5,
+        width: 300,
+        height: 225,
+      })
+      expect(store.currentTool).toBe('select')
+    } else {
+      expect(records()).toHaveLength(0)
+      expect(messages.some((m) => m.includes('cannot be read'))).toBe(true)
+      expect(store.currentTool).toBe('image')
+    }
+    vi.unstubAllGlobals()
   })
 })
