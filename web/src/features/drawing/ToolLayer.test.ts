@@ -286,3 +286,46 @@ describe('placing a picture', () => {
     vi.unstubAllGlobals()
   })
 })
+
+describe('outlines', () => {
+  it.each([
+    ['an area closed with Enter', 'measure-area', 'Enter', 1, '12.45 m²'],
+    ['a perimeter dropped with Escape', 'measure-perimeter', 'Escape', 0, ''],
+  ])('%s', async (_, tool, key, made, label) => {
+    const { setMeasureScale } = await import('../measuring/scaleState')
+    setMeasureScale({ paper: 1, paperUnit: 'mm', real: 0.1, realUnit: 'm' })
+    const el = layer(tool)
+    for (const [x, y] of [
+      [100, 100],
+      [200, 100],
+      [200, 200],
+      [100, 200],
+    ] as const) {
+      el.dispatchEvent(mouse('mousedown', x, y))
+      document.dispatchEvent(mouse('mouseup', x, y))
+    }
+    document.dispatchEvent(new KeyboardEvent('keydown', { key }))
+    expect(records()).toHaveLength(made)
+    if (made)
+      expect(records()[0]).toMatchObject({
+        type: 'measure',
+        content: label,
+        width: 100,
+        height: 100,
+      })
+  })
+
+  it('a double click finishes with its point once', async () => {
+    const el = layer('measure-perimeter')
+    for (const [x, y, detail] of [
+      [0, 0, 1],
+      [30, 0, 1],
+      [30, 40, 1],
+      [30, 40, 2],
+    ] as const) {
+      el.dispatchEvent(mouse('mousedown', x, y, { detail }))
+      document.dispatchEvent(mouse('mouseup', x, y))
+    }
+    expect(records()[0].points).toHaveLength(3)
+  })
+})

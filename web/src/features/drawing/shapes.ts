@@ -155,5 +155,7 @@ export const toolLayerTools = [
   'image',
   'measure-distance',
   'measure-calibrate',
+  'measure-perimeter',
+  'measure-area',
   'link',
 ] as const
