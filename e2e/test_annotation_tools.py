@@ -1,10 +1,11 @@
 """The annotation tools in the real window, the pointer driven by xdotool: on
 an unturned page and on pages turned with qpdf --rotate=+90 and +270, a
 rectangle, a freehand line made straight with Shift, the eraser cutting that
-line in two (one Ctrl+Z brings it back whole) and a distance at 1:100 that
-reads 3.53 m under en_US and 3,53 m under de_DE; a highlight dragged across
+line in two (one Ctrl+Z brings it back whole), a distance at 1:100 that
+reads 3.53 m under en_US and 3,53 m under de_DE and an area; a highlight dragged across
 three lines; saved with Ctrl+S and checked with qpdf --json against the words
-pdftotext -bbox finds."""
+pdftotext -bbox finds; stamps and drawn signatures on turned pages read upright
+in pdftoppm's render."""
 import json
 import subprocess
 import time
@@ -117,6 +118,14 @@ def test_drawing_erasing_and_measuring(app_env, tmp_path, name, lang, label):
         menu(app, "measureDistance")
         drag((100, 500), (200, 500))
         wait_until(lambda: count(app, "measure") == 1, 5)
+        # An area of three clicks, finished with Enter.
+        menu(app, "measureArea")
+        for x, y in [(300, 450), (400, 450), (400, 520)]:
+            xdotool(app_env, "mousemove", "--window", window, *screen(x, y))
+            xdotool(app_env, "click", "1")
+            time.sleep(0.4)
+        xdotool(app_env, "key", "Return")
+        wait_until(lambda: count(app, "measure") == 2, 5)
 
         before = pdf.stat().st_mtime_ns
         xdotool(app_env, "key", "ctrl+s")
@@ -127,7 +136,9 @@ def test_drawing_erasing_and_measuring(app_env, tmp_path, name, lang, label):
 
     annots = annotations(pdf)
     kinds = sorted(a.get("/Subtype") for a in annots)
-    assert kinds == ["/Ink", "/Line", "/Square"], kinds
+    assert kinds == ["/Ink", "/Line", "/Polygon", "/Square"], kinds
+    polygon = next(a for a in annots if a["/Subtype"] == "/Polygon")
+    assert polygon["/IT"] == "/PolygonDimension" and len(polygon["/Vertices"]) == 6, polygon
     H = 792
     square = next(a for a in annots if a["/Subtype"] == "/Square")
     (x1, y1), (x2, y2) = to_page(rotation, 100, 100), to_page(rotation, 200, 160)
