@@ -31,6 +31,8 @@ DEBIAN_PACKAGES=(
   fonts-liberation
   # pictures in other formats for the tests
   imagemagick
+  # the en_US and de_DE locales the web view takes measurement labels from
+  locales-all
   # the page content editor: Deflate for replaced pictures; LibreOffice as one more
   # producer of the pages its tests read and of the optimiser's text-heavy document
   zlib1g-dev libreoffice-writer-nogui

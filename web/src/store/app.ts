@@ -802,14 +802,23 @@ export const useAppStore = defineStore('app', {
       this.editingTextAnnotationId = id
     },
 
-    addSignature(signature: SavedSignature): void {
+    /** False when the list could not be stored (it stays changed for this run). */
+    addSignature(signature: SavedSignature): boolean {
       this.signatures.push(signature)
-      persist.write(KEYS.signatures, JSON.stringify(this.signatures), 'Error saving signatures:')
+      return persist.write(
+        KEYS.signatures,
+        JSON.stringify(this.signatures),
+        'Error saving signatures:',
+      )
     },
 
-    deleteSignature(id: string): void {
+    deleteSignature(id: string): boolean {
       this.signatures = this.signatures.filter((s) => s.id !== id)
-      persist.write(KEYS.signatures, JSON.stringify(this.signatures), 'Error saving signatures:')
+      return persist.write(
+        KEYS.signatures,
+        JSON.stringify(this.signatures),
+        'Error saving signatures:',
+      )
     },
 
     setUiScale(value: number): void {

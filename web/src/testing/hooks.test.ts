@@ -33,6 +33,7 @@ describe('the test handle', () => {
         'invoke',
         'listen',
         'pdfWorker',
+        'setTool',
       ])
   })
 

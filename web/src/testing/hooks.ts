@@ -7,6 +7,7 @@ import { invoke, isAutomation, listen } from '../ipc'
 import { sharedPdfWorker, sharedWorkerReady } from '../pdfjs'
 import * as documentCore from '../document'
 import { dispatchRegisteredAction } from '../app/actions'
+import { useAppStore } from '../store/app'
 
 export interface TestHooks {
   invoke: typeof invoke
@@ -20,6 +21,8 @@ export interface TestHooks {
   builtinConverter: () => Promise<{
     convertBuiltinToPdf(bytes: Uint8Array, name: string): Promise<Uint8Array>
   }>
+  /** Chooses a tool, as the toolbar does. */
+  setTool: (tool: string) => void
 }
 
 declare global {
@@ -41,6 +44,7 @@ export function installTestHooks(target: Window = window): boolean {
     documentCore: async () => documentCore,
     action: dispatchRegisteredAction,
     builtinConverter: () => import('../features/pages/builtinConverter'),
+    setTool: (tool) => useAppStore().setTool(tool),
   }
   return true
 }

@@ -1,6 +1,7 @@
 import layerTexts from './layers/de'
 import type { MessageSchema } from './en'
 import windowTexts from './window/de'
+import toolTexts from './tools/de'
 
 const de: MessageSchema = {
   common: {
@@ -327,6 +328,7 @@ const de: MessageSchema = {
     ...windowTexts.menu,
   },
   viewer: {
+    ...toolTexts.viewer,
     pageAlt: 'Seite {page}',
     ...layerTexts.viewer,
   },
@@ -947,6 +949,7 @@ const de: MessageSchema = {
     back: 'Zurück',
     saveAs: 'Speichern unter…',
   },
+  ...toolTexts.sections,
 }
 
 export default de

@@ -1,6 +1,7 @@
 import layerTexts from './layers/el'
 import type { MessageSchema } from './en'
 import windowTexts from './window/el'
+import toolTexts from './tools/el'
 
 const el: MessageSchema = {
   common: {
@@ -325,6 +326,7 @@ const el: MessageSchema = {
     ...windowTexts.menu,
   },
   viewer: {
+    ...toolTexts.viewer,
     pageAlt: 'Σελίδα {page}',
     ...layerTexts.viewer,
   },
@@ -941,6 +943,7 @@ const el: MessageSchema = {
     back: 'Πίσω',
     saveAs: 'Αποθήκευση ως…',
   },
+  ...toolTexts.sections,
 }
 
 export default el

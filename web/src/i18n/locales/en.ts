@@ -1,5 +1,6 @@
 import layerTexts from './layers/en'
 import windowTexts from './window/en'
+import toolTexts from './tools/en'
 const en = {
   common: {
     cancel: 'Cancel',
@@ -318,6 +319,7 @@ const en = {
     ...windowTexts.menu,
   },
   viewer: {
+    ...toolTexts.viewer,
     pageAlt: 'Page {page}',
     ...layerTexts.viewer,
   },
@@ -918,6 +920,7 @@ const en = {
     back: 'Back',
     saveAs: 'Save As…',
   },
+  ...toolTexts.sections,
 }
 
 /** The shape every language's catalogue must have: the English one's. */

@@ -1,6 +1,7 @@
 import layerTexts from './layers/es'
 import type { MessageSchema } from './en'
 import windowTexts from './window/es'
+import toolTexts from './tools/es'
 
 const es: MessageSchema = {
   common: {
@@ -324,6 +325,7 @@ const es: MessageSchema = {
     ...windowTexts.menu,
   },
   viewer: {
+    ...toolTexts.viewer,
     pageAlt: 'Página {page}',
     ...layerTexts.viewer,
   },
@@ -935,6 +937,7 @@ const es: MessageSchema = {
     back: 'Atrás',
     saveAs: 'Guardar como…',
   },
+  ...toolTexts.sections,
 }
 
 export default es

@@ -1,6 +1,7 @@
 import layerTexts from './layers/fr'
 import type { MessageSchema } from './en'
 import windowTexts from './window/fr'
+import toolTexts from './tools/fr'
 
 const fr: MessageSchema = {
   common: {
@@ -327,6 +328,7 @@ const fr: MessageSchema = {
     ...windowTexts.menu,
   },
   viewer: {
+    ...toolTexts.viewer,
     pageAlt: 'Page {page}',
     ...layerTexts.viewer,
   },
@@ -947,6 +949,7 @@ const fr: MessageSchema = {
     back: 'Retour',
     saveAs: 'Enregistrer sous…',
   },
+  ...toolTexts.sections,
 }
 
 export default fr

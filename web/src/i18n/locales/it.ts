@@ -1,6 +1,7 @@
 import layerTexts from './layers/it'
 import type { MessageSchema } from './en'
 import windowTexts from './window/it'
+import toolTexts from './tools/it'
 
 const it: MessageSchema = {
   common: {
@@ -324,6 +325,7 @@ const it: MessageSchema = {
     ...windowTexts.menu,
   },
   viewer: {
+    ...toolTexts.viewer,
     pageAlt: 'Pagina {page}',
     ...layerTexts.viewer,
   },
@@ -939,6 +941,7 @@ const it: MessageSchema = {
     back: 'Indietro',
     saveAs: 'Salva con nome…',
   },
+  ...toolTexts.sections,
 }
 
 export default it

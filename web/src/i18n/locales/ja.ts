@@ -1,6 +1,7 @@
 import layerTexts from './layers/ja'
 import type { MessageSchema } from './en'
 import windowTexts from './window/ja'
+import toolTexts from './tools/ja'
 
 const ja: MessageSchema = {
   common: {
@@ -321,6 +322,7 @@ const ja: MessageSchema = {
     ...windowTexts.menu,
   },
   viewer: {
+    ...toolTexts.viewer,
     pageAlt: '{page} ページ',
     ...layerTexts.viewer,
   },
@@ -922,6 +924,7 @@ const ja: MessageSchema = {
     back: '戻る',
     saveAs: '名前を付けて保存…',
   },
+  ...toolTexts.sections,
 }
 
 export default ja

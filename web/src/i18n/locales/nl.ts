@@ -1,6 +1,7 @@
 import layerTexts from './layers/nl'
 import type { MessageSchema } from './en'
 import windowTexts from './window/nl'
+import toolTexts from './tools/nl'
 
 const nl: MessageSchema = {
   common: {
@@ -324,6 +325,7 @@ const nl: MessageSchema = {
     ...windowTexts.menu,
   },
   viewer: {
+    ...toolTexts.viewer,
     pageAlt: 'Pagina {page}',
     ...layerTexts.viewer,
   },
@@ -940,6 +942,7 @@ const nl: MessageSchema = {
     back: 'Terug',
     saveAs: 'Opslaan als…',
   },
+  ...toolTexts.sections,
 }
 
 export default nl

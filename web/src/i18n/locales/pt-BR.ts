@@ -1,6 +1,7 @@
 import layerTexts from './layers/pt-BR'
 import type { MessageSchema } from './en'
 import windowTexts from './window/pt-BR'
+import toolTexts from './tools/pt-BR'
 
 const ptBR: MessageSchema = {
   common: {
@@ -324,6 +325,7 @@ const ptBR: MessageSchema = {
     ...windowTexts.menu,
   },
   viewer: {
+    ...toolTexts.viewer,
     pageAlt: 'Página {page}',
     ...layerTexts.viewer,
   },
@@ -939,6 +941,7 @@ const ptBR: MessageSchema = {
     back: 'Voltar',
     saveAs: 'Salvar como…',
   },
+  ...toolTexts.sections,
 }
 
 export default ptBR

@@ -1,0 +1,331 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { mount, type VueWrapper } from '@vue/test-utils'
+import { createPinia, setActivePinia } from 'pinia'
+import { nextTick } from 'vue'
+import type { AnnotationRecord, DocumentRecord, PageRecord } from '../../document/records'
+import { annotation } from '../../testing/records'
+
+const messages: string[] = []
+vi.mock('../../ipc', () => ({
+  invoke: vi.fn(async (name: string, args: { message?: string }) => {
+    if (name === 'plugin:dialog|message') messages.push(args.message ?? '')
+    return null
+  }),
+  listen: vi.fn(),
+}))
+
+const picked: { value: unknown } = { value: null }
+vi.mock('../../files/fileService', async (real) => ({
+  ...(await real<object>()),
+  openImageFile: vi.fn(async () => picked.value),
+  compressImage: vi.fn(async (url: string) => url),
+}))
+
+const { createInterfaceI18n } = await import('../../i18n')
+const { useAppStore } = await import('../../store/app')
+const { default: ToolLayer } = await import('./ToolLayer.vue')
+
+function page(rotation = 0): PageRecord {
+  return {
+    pageNumber: 1,
+    originalPageIndex: 0,
+    width: 612,
+    height: 792,
+    rotation,
+    annotations: [],
+    formFields: [],
+  }
+}
+function doc(p: PageRecord): DocumentRecord {
+  return {
+    id: 'doc',
+    name: 'a.pdf',
+    path: null,
+    data: new Uint8Array([1]),
+    pageCount: 1,
+    currentPage: 1,
+    zoom: 1,
+    rotation: 0,
+    isModified: false,
+    pages: [p],
+    outline: [],
+    isXfa: false,
+  }
+}
+
+let w: VueWrapper | null = null
+let store: ReturnType<typeof useAppStore>
+function layer(tool: string, rotation = 0, records: AnnotationRecord[] = []) {
+  const p = page(rotation)
+  p.annotations.push(...records)
+  store.openDocument(doc(p))
+  store.setTool(tool)
+  const turned = rotation % 180 !== 0
+  w = mount(ToolLayer, {
+    props: {
+      docId: 'doc',
+      page: store.activeDocument!.pages[0],
+      width: turned ? 792 : 612,
+      height: turned ? 612 : 792,
+      zoom: 1,
+      rotation,
+      tool,
+      frame: { width: 612, height: 792, offsetX: 0, offsetY: 0 },
+      isFrozen: (a: AnnotationRecord) => a.locked === true,
+    },
+    attachTo: document.body,
+    global: { plugins: [createInterfaceI18n('en')] },
+  }) as VueWrapper
+  const el = w.element as HTMLElement
+  el.getBoundingClientRect = () => ({ left: 0, top: 0, right: 612, bottom: 792 }) as DOMRect
+  return el
+}
+const mouse = (type: string, x: number, y: number, extra: MouseEventInit = {}) =>
+  new MouseEvent(type, { clientX: x, clientY: y, bubbles: true, ...extra })
+function drag(el: HTMLElement, points: [number, number][], extra: MouseEventInit = {}) {
+  el.dispatchEvent(mouse('mousedown', ...points[0]))
+  for (const p of points.slice(1)) document.dispatchEvent(mouse('mousemove', ...p, extra))
+  document.dispatchEvent(mouse('mouseup', ...points[points.length - 1]))
+}
+const records = () => store.activeDocument!.pages[0].annotations
+
+beforeEach(() => {
+  setActivePinia(createPinia())
+  localStorage.clear()
+  messages.length = 0
+  store = useAppStore()
+})
+afterEach(() => {
+  w?.unmount()
+  w = null
+  vi.restoreAllMocks()
+})
+
+describe('the tool layer', () => {
+  it('a rectangle on a page turned 90° is stored unturned, one undo step', () => {
+    const el = layer('rectangle', 90)
+    drag(el, [
+      [100, 100],
+      [150, 120],
+      [200, 150],
+    ])
+    expect(records()).toHaveLength(1)
+    expect(records()[0]).toMatchObject({
+      type: 'rectangle',
+      x: 100,
+      y: 592,
+      width: 50,
+      height: 100,
+    })
+    store.undo()
+    expect(records()).toHaveLength(0)
+  })
+
+  it('the first redaction mark of a document brings the notice, later ones do not', () => {
+    const el = layer('redact')
+    drag(el, [
+      [10, 10],
+      [60, 40],
+    ])
+    drag(el, [
+      [10, 100],
+      [60, 140],
+    ])
+    expect(records().map((r) => r.type)).toEqual(['redaction', 'redaction'])
+    expect(messages.filter((m) => m.includes('until you apply'))).toHaveLength(1)
+  })
+
+  it('Escape drops a drawing in progress', () => {
+    const el = layer('freehand')
+    el.dispatchEvent(mouse('mousedown', 10, 10))
+    document.dispatchEvent(mouse('mousemove', 50, 50))
+    document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }))
+    document.dispatchEvent(mouse('mouseup', 50, 50))
+    expect(records()).toHaveLength(0)
+  })
+
+  it('Shift draws a straight freehand line', () => {
+    const el = layer('freehand')
+    drag(
+      el,
+      [
+        [10, 10],
+        [30, 40],
+        [90, 12],
+      ],
+      { shiftKey: true },
+    )
+    expect(records()[0].points).toEqual([
+      { x: 10, y: 10 },
+      { x: 90, y: 12 },
+    ])
+  })
+
+  it('an eraser gesture cuts strokes, spares the locked cover and is undone in one step', () => {
+    const line = Array.from({ length: 11 }, (_, i) => ({ x: 100 + i * 20, y: 300 }))
+    const el = layer('eraser', 0, [
+      annotation('freehand', { id: 'ink', points: line, x: 100, y: 300, width: 200, height: 1 }),
+      annotation('rectangle', {
+        id: 'cover',
+        x: 150,
+        y: 290,
+        width: 100,
+        height: 20,
+        locked: true,
+      }),
+      annotation('circle', { id: 'ring', x: 400, y: 500, width: 30, height: 30 }),
+    ])
+    drag(el, [
+      [200, 295],
+      [200, 305],
+      [410, 510],
+    ])
+    const ink = records().filter((r) => r.type === 'freehand')
+    expect(ink).toHaveLength(2)
+    expect(records().map((r) => r.id)).toContain('cover')
+    expect(records().map((r) => r.id)).not.toContain('ring')
+    store.undo()
+    expect(
+      records()
+        .map((r) => r.id)
+        .sort(),
+    ).toEqual(['cover', 'ink', 'ring'])
+    expect(records().find((r) => r.id === 'ink')!.points).toEqual(line)
+  })
+
+  it('a stamp chosen in the picker is placed centred on the press and the tool becomes "select"', async () => {
+    // happy-dom has no canvas: a drawing surface that draws nothing.
+    const ctx = new Proxy({}, { get: () => () => {}, set: () => true })
+    vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue(ctx as never)
+    vi.spyOn(HTMLCanvasElement.prototype, 'toDataURL').mockReturnValue('data:image/png;base64,')
+    const el = layer('stamp', 270)
+    el.dispatchEvent(mouse('mousedown', 300, 400))
+    await nextTick()
+    document.body.querySelectorAll<HTMLButtonElement>('.stamp-option')[0].click()
+    await nextTick()
+    const stamp = records()[0]
+    expect(stamp).toMatchObject({ type: 'stamp', content: 'APPROVED', width: 60, height: 200 })
+    expect(stamp.x + stamp.width / 2).toBeCloseTo(612 - 400)
+    expect(stamp.y + stamp.height / 2).toBeCloseTo(300)
+    expect(store.currentTool).toBe('select')
+  })
+})
+
+describe('links from a drag', () => {
+  it.each([
+    ['example.org', 'https://example.org', 'select'],
+    ['javascript:alert(1)', null, 'link'],
+  ])('%j', async (typed, stored, toolAfter) => {
+    const el = layer('link')
+    drag(el, [
+      [100, 300],
+      [180, 302],
+      [260, 301],
+    ])
+    await nextTick()
+    const input = document.body.querySelector<HTMLInputElement>('#link-address')!
+    input.value = typed
+    input.dispatchEvent(new Event('input'))
+    input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }))
+    await nextTick()
+    expect(records().map((r) => r.linkUrl ?? null)).toEqual(stored ? [stored] : [])
+    expect(store.currentTool).toBe(toolAfter)
+    if (!stored) expect(document.body.textContent).toContain('Only web addresses')
+  })
+})
+
+describe('placing a picture', () => {
+  // happy-dom decodes no pictures: one that "loads" at the size its name says.
+  class FakeImage {
+    naturalWidth = 0
+    naturalHeight = 0
+    onload: (() => void) | null = null
+    onerror: (() => void) | null = null
+    set src(url: string) {
+      const size = /image\/png;base64,(\d+)x(\d+)/.exec(url)
+      setTimeout(() => {
+        if (!size) return this.onerror?.()
+        this.naturalWidth = Number(size[1])
+        this.naturalHeight = Number(size[2])
+        this.onload?.()
+      })
+    }
+  }
+  const pick = (name: string, text: string) => ({
+    path: `/tmp/${name}`,
+    name,
+    data: new TextEncoder().encode(text),
+  })
+
+  it.each([
+    ['a large photograph', pick('photo.png', ''), true],
+    ['a file that is no picture', pick('notes.png', 'not a picture'), false],
+  ])('%s', async (_, file, placed) => {
+    vi.stubGlobal('Image', FakeImage)
+    // The picked bytes' Base64 is what the fake decoder reads its size from.
+    picked.value = placed
+      ? { ...file, data: Uint8Array.from(atob('1200x900'), (c) => c.charCodeAt(0)) }
+      : file
+    const el = layer('image')
+    el.dispatchEvent(mouse('mousedown', 300, 400))
+    await new Promise((r) => setTimeout(r, 20))
+    if (placed) {
+      expect(records()[0]).toMatchObject({
+        type: 'image',
+        x: 150,
+        y: 287.5,
+        width: 300,
+        height: 225,
+      })
+      expect(store.currentTool).toBe('select')
+    } else {
+      expect(records()).toHaveLength(0)
+      expect(messages.some((m) => m.includes('cannot be read'))).toBe(true)
+      expect(store.currentTool).toBe('image')
+    }
+    vi.unstubAllGlobals()
+  })
+})
+
+describe('outlines', () => {
+  it.each([
+    ['an area closed with Enter', 'measure-area', 'Enter', 1, '12.45 m²'],
+    ['a perimeter dropped with Escape', 'measure-perimeter', 'Escape', 0, ''],
+  ])('%s', async (_, tool, key, made, label) => {
+    const { setMeasureScale } = await import('../measuring/scaleState')
+    setMeasureScale({ paper: 1, paperUnit: 'mm', real: 0.1, realUnit: 'm' })
+    const el = layer(tool)
+    for (const [x, y] of [
+      [100, 100],
+      [200, 100],
+      [200, 200],
+      [100, 200],
+    ] as const) {
+      el.dispatchEvent(mouse('mousedown', x, y))
+      document.dispatchEvent(mouse('mouseup', x, y))
+    }
+    document.dispatchEvent(new KeyboardEvent('keydown', { key }))
+    expect(records()).toHaveLength(made)
+    if (made)
+      expect(records()[0]).toMatchObject({
+        type: 'measure',
+        content: label,
+        width: 100,
+        height: 100,
+      })
+  })
+
+  it('a double click finishes with its point once', async () => {
+    const el = layer('measure-perimeter')
+    for (const [x, y, detail] of [
+      [0, 0, 1],
+      [30, 0, 1],
+      [30, 40, 1],
+      [30, 40, 2],
+    ] as const) {
+      el.dispatchEvent(mouse('mousedown', x, y, { detail }))
+      document.dispatchEvent(mouse('mouseup', x, y))
+    }
+    expect(records()[0].points).toHaveLength(3)
+  })
+})
