@@ -102,7 +102,7 @@ def test_compare_and_enhancement_in_the_real_window(app_env, tmp_path):
         choose(app, "view", "enhanceFaintWriting")
         click(app, "[data-testid=enhance-on]")
         filter_id = app.wait_for("return document.querySelector('filter[id^=enhance-]')?.id")
-        shown = app.execute("return getComputedStyle(document.querySelector('img.pdf-page-canvas')).filter")
+        shown = app.execute("return getComputedStyle(document.querySelector('canvas.pdf-page-canvas')).filter")
         assert f"#{filter_id}" in shown
         assert app.execute("return document.querySelector('filter feFuncR').getAttribute('tableValues')"
                            ".split(' ')[16]") == "0.1764"

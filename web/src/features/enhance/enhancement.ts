@@ -80,13 +80,21 @@ export function autoEnhancement(samples: ArrayLike<number>): EnhancementSettings
 }
 
 /** Luminance (0 to 1) of every pixel of a picture scaled to at most 600 px wide. */
-export async function sampleLuminance(src: string): Promise<Float32Array> {
-  const img = new Image()
-  img.src = src
-  await img.decode()
-  const scale = Math.min(1, 600 / img.naturalWidth)
-  const w = Math.max(1, Math.round(img.naturalWidth * scale))
-  const h = Math.max(1, Math.round(img.naturalHeight * scale))
+export async function sampleLuminance(source: string | HTMLCanvasElement): Promise<Float32Array> {
+  let img: HTMLImageElement | HTMLCanvasElement
+  let width: number
+  let height: number
+  if (typeof source === 'string') {
+    const picture = new Image()
+    picture.src = source
+    await picture.decode()
+    ;[img, width, height] = [picture, picture.naturalWidth, picture.naturalHeight]
+  } else {
+    ;[img, width, height] = [source, source.width, source.height]
+  }
+  const scale = Math.min(1, 600 / width)
+  const w = Math.max(1, Math.round(width * scale))
+  const h = Math.max(1, Math.round(height * scale))
   const canvas = document.createElement('canvas')
   canvas.width = w
   canvas.height = h
