@@ -1,5 +1,6 @@
 #include "library/folder.hpp"
 
+#include "platform/atomic_file.hpp"
 #include "platform/files.hpp"
 
 #include <dirent.h>
@@ -48,18 +49,6 @@ FolderEntry entry_of(std::string name, const struct stat& st) {
     e.size = static_cast<std::uint64_t>(st.st_size);
     e.mtime_ms = mtime_ms_of(st);
     return e;
-}
-
-void write_all_fd(int fd, std::span<const std::uint8_t> bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail(errno);
-        }
-        done += static_cast<std::size_t>(n);
-    }
 }
 
 // Creates our temporary file exclusively; a stale one left by an earlier failure
@@ -185,7 +174,7 @@ void LibraryDir::write_file(std::string_view name, std::span<const std::uint8_t>
     const std::string n = cstr(name);
     const std::string temp = temp_given.empty() ? temp_name(n) : cstr(temp_given);
     platform::Fd f = create_temp(fd(), temp, mode);
-    write_all_fd(f.get(), bytes);
+    platform::write_all(f.get(), bytes);
     if (batch) {
         if (::close(f.release()) != 0) fail(errno);
     } else {
@@ -199,7 +188,7 @@ bool LibraryDir::write_new_file(std::string_view name, std::span<const std::uint
     const std::string n = cstr(name);
     const std::string temp = temp_name(n);
     platform::Fd f = create_temp(fd(), temp);
-    write_all_fd(f.get(), bytes);
+    platform::write_all(f.get(), bytes);
     finish(f);
     if (::renameat2(fd(), temp.c_str(), fd(), n.c_str(), RENAME_NOREPLACE) != 0) {
         const int err = errno;
@@ -236,7 +225,7 @@ bool LibraryDir::copy_file_from(const LibraryDir& from, std::string_view name, s
                     fail(errno);
                 }
                 if (r == 0) break;
-                write_all_fd(out.get(), std::span(buf, static_cast<std::size_t>(r)));
+                platform::write_all(out.get(), std::span(buf, static_cast<std::size_t>(r)));
             }
             break;
         }

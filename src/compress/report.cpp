@@ -1,5 +1,7 @@
 #include "compress/report.hpp"
 
+#include "app/args.hpp"
+
 #include <charconv>
 #include <limits>
 #include <stdexcept>
@@ -8,27 +10,7 @@ namespace vellumo::compress {
 
 namespace {
 
-std::string found(const Json& v) {
-    switch (v.type()) {
-        case Json::value_t::null:
-            return "null";
-        case Json::value_t::boolean:
-            return v.get<bool>() ? "boolean `true`" : "boolean `false`";
-        case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned:
-            return "integer `" + v.dump() + "`";
-        case Json::value_t::number_float:
-            return "floating point `" + v.dump() + "`";
-        case Json::value_t::string:
-            return "string " + v.dump(-1, ' ', false, Json::error_handler_t::replace);
-        case Json::value_t::array:
-            return "sequence";
-        case Json::value_t::object:
-            return "map";
-        default:
-            return "a value";
-    }
-}
+std::string found(const Json& v) { return app::Args::describe_found(v); }
 
 [[noreturn]] void refuse(const Json& v, std::string_view expected, std::string_view key) {
     throw std::invalid_argument("invalid type: " + found(v) + ", expected " + std::string(expected) + " for field `" +

@@ -4,6 +4,7 @@
  */
 import { loadPDFDocument, savePDF } from '../document'
 import * as commands from '../ipc/commands'
+import { answersYes } from '../ipc/ask'
 import { askYesNo, errorText, showError, showInfo, xfaGuard } from '../shell/messages'
 import { annotationsByPage, type AppStore } from '../store/app'
 import type { DocumentRecord, PageRecord } from '../document/records'
@@ -11,12 +12,8 @@ import type { DocumentRecord, PageRecord } from '../document/records'
 type Translate = (key: string, params?: Record<string, unknown>) => string
 
 /** Whether qpdf can be used; a failing call answers false. */
-export async function isQpdfAvailable(): Promise<boolean> {
-  try {
-    return (await commands.isQpdfAvailable()) === true
-  } catch {
-    return false
-  }
+export function isQpdfAvailable(): Promise<boolean> {
+  return answersYes(() => commands.isQpdfAvailable())
 }
 
 /** The document rebuilt by qpdf. Fails with the command's error text. */
