@@ -91,4 +91,25 @@ describe('PageSidebar', () => {
     await entries()[0].trigger('keydown', { key: 'Delete' })
     expect(order(store)).toEqual([1, 2])
   })
+
+  it.each([
+    ['before', 'Insert pages before page 3…'],
+    ['after', 'Insert pages after page 3…'],
+  ])(
+    'the page menu asks for pages %s its page, which becomes the current page',
+    async (placement, text) => {
+      const store = await open(4)
+      // A selection elsewhere: the menu acts on its own page.
+      await entries()[0].trigger('click')
+      await entries()[2].trigger('contextmenu')
+      const item = w!.findAll('.page-menu [role=menuitem]').find((b) => b.text() === text)!
+      expect(item.exists()).toBe(true)
+      store.setCurrentPage('d', 1)
+      await item.trigger('click')
+      expect(w!.emitted('insert-pages')).toEqual([[placement]])
+      expect(store.activeDocument!.currentPage).toBe(3)
+      expect(w!.find('.page-menu').exists()).toBe(false)
+      expect(order(store)).toEqual([0, 1, 2, 3])
+    },
+  )
 })

@@ -1,6 +1,7 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest'
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { mount, type VueWrapper } from '@vue/test-utils'
 import { createPinia, setActivePinia } from 'pinia'
+import { createActionDispatcher, registerActions } from '../../app/actions'
 import { createInterfaceI18n } from '../../i18n'
 import { useAppStore } from '../../store/app'
 import Toolbar from './Toolbar.vue'
@@ -66,4 +67,101 @@ describe('Toolbar', () => {
     expect(w.find('.stroke-width').exists()).toBe(true)
     expect(w.find('.font-family').exists()).toBe(false)
   })
+
+  // A hub as the application builds it; features register their actions.
+  function mountWithHub() {
+    const store = useAppStore()
+    const hub = createActionDispatcher({ store, t: (k: string) => k } as never)
+    w = mount(Toolbar, {
+      props: { handles: hub.handles, onAction: (a: string) => hub.dispatch(a) },
+      global: { plugins: [createInterfaceI18n('en')] },
+      attachTo: document.body,
+    })
+    return w
+  }
+  const actionsShown = () => w!.findAll('[data-action]').map((b) => b.attributes('data-action'))
+
+  it('shows the buttons of actions the hub runs, named from the catalogue, and sends a click to the hub', async () => {
+    const run = { split: vi.fn(), 'add-pages': vi.fn(), 'edit-form-fields': vi.fn() }
+    const withdraw = registerActions(run)
+    try {
+      mountWithHub()
+      expect(actionsShown()).toEqual(['edit-form-fields', 'add-pages', 'split'])
+      const names = Object.fromEntries(
+        w!
+          .findAll('[data-action]')
+          .map((b) => [b.attributes('data-action'), b.attributes('aria-label')]),
+      )
+      expect(names).toEqual({
+        'edit-form-fields': 'Edit existing form fields',
+        'add-pages': 'Add Pages',
+        split: 'Split',
+      })
+      for (const b of w!.findAll('[data-action]')) {
+        // Reachable with Tab: real, enabled buttons that do not leave the tab order.
+        expect(b.element.tagName).toBe('BUTTON')
+        expect(b.attributes('tabindex')).toBeUndefined()
+        expect(b.attributes('disabled')).toBeUndefined()
+        await b.trigger('click')
+      }
+      expect(
+        [run.split, run['add-pages'], run['edit-form-fields']].map((f) => f.mock.calls),
+      ).toEqual([[[undefined]], [[undefined]], [[undefined]]])
+      // A feature that lands later brings its button; one that leaves takes it away.
+      const office = registerActions({
+        sharing: vi.fn(),
+        'office-library': vi.fn(),
+        'export-pdf': vi.fn(),
+      })
+      await w!.vm.$nextTick()
+      expect(actionsShown()).toEqual([
+        'edit-form-fields',
+        'add-pages',
+        'split',
+        'export-pdf',
+        'sharing',
+        'office-library',
+      ])
+      expect(w!.find('[data-action=export-pdf]').attributes('aria-label')).toBe('Export')
+      expect(w!.find('[data-action=sharing]').attributes('aria-label')).toBe('Office Sharing')
+      office()
+      await w!.vm.$nextTick()
+      expect(actionsShown()).toEqual(['edit-form-fields', 'add-pages', 'split'])
+    } finally {
+      withdraw()
+    }
+  })
+
+  it.each([
+    // tool, document holds a redaction mark → shown, enabled
+    ['redact', false, true, false],
+    ['redact', true, true, true],
+    ['select', true, true, true],
+    ['select', false, false, false],
+  ])(
+    'apply redactions with the %s tool and marks=%s: shown %s, enabled %s',
+    async (tool, marked, shown, enabled) => {
+      const withdraw = registerActions({ 'apply-redactions': vi.fn() })
+      try {
+        const store = useAppStore()
+        if (marked)
+          store.activeDocument!.pages.push({
+            pageNumber: 1,
+            annotations: [{ id: 'r', type: 'redaction' }],
+          } as never)
+        store.setTool(tool)
+        mountWithHub()
+        const button = w!.find('[data-action=apply-redactions]')
+        expect(button.exists()).toBe(shown)
+        if (shown) {
+          expect(button.attributes('aria-label')).toBe(
+            'Apply redactions (permanently remove content)',
+          )
+          expect(button.attributes('disabled') === undefined).toBe(enabled)
+        }
+      } finally {
+        withdraw()
+      }
+    },
+  )
 })

@@ -50,6 +50,8 @@ const layerTexts = {
     rotateRightCount: '{count} Seiten nach rechts drehen',
     deletePage: 'Seite löschen',
     pageAlt: 'Seite {number}',
+    insertBefore: 'Seiten vor Seite {number} einfügen…',
+    insertAfter: 'Seiten nach Seite {number} einfügen…',
   },
   outline: {
     add: 'Lesezeichen für die aktuelle Seite hinzufügen',
@@ -88,6 +90,12 @@ const layerTexts = {
     outline: 'Umriss',
     tools: 'Werkzeuge',
     pageOfCount: 'Seite {page} von {count}',
+    addPages: 'Seiten hinzufügen',
+    split: 'Teilen',
+    applyRedactions: 'Schwärzungen anwenden (Inhalt dauerhaft entfernen)',
+    editFormFields: 'Vorhandene Formularfelder bearbeiten',
+    officeSharing: 'Büro-Freigabe',
+    officeLibrary: 'Büro-Bibliothek',
   },
 }
 

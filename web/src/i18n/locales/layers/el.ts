@@ -51,6 +51,8 @@ const layerTexts = {
     rotateRightCount: 'Περιστροφή {count} σελίδων δεξιά',
     deletePage: 'Διαγραφή σελίδας',
     pageAlt: 'Σελίδα {number}',
+    insertBefore: 'Εισαγωγή σελίδων πριν από τη σελίδα {number}…',
+    insertAfter: 'Εισαγωγή σελίδων μετά τη σελίδα {number}…',
   },
   outline: {
     add: 'Προσθήκη σελιδοδείκτη για την τρέχουσα σελίδα',
@@ -89,6 +91,12 @@ const layerTexts = {
     outline: 'Περίγραμμα',
     tools: 'Εργαλεία',
     pageOfCount: 'Σελίδα {page} από {count}',
+    addPages: 'Προσθήκη σελίδων',
+    split: 'Διαχωρισμός',
+    applyRedactions: 'Εφαρμογή αποκρύψεων (οριστική αφαίρεση περιεχομένου)',
+    editFormFields: 'Επεξεργασία υπαρχόντων πεδίων φόρμας',
+    officeSharing: 'Κοινή χρήση γραφείου',
+    officeLibrary: 'Βιβλιοθήκη γραφείου',
   },
 }
 

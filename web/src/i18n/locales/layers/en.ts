@@ -50,6 +50,8 @@ const layerTexts = {
     rotateRightCount: 'Rotate {count} pages right',
     deletePage: 'Delete page',
     pageAlt: 'Page {number}',
+    insertBefore: 'Insert pages before page {number}…',
+    insertAfter: 'Insert pages after page {number}…',
   },
   outline: {
     add: 'Add a bookmark for the current page',
@@ -88,6 +90,12 @@ const layerTexts = {
     outline: 'Outline',
     tools: 'Tools',
     pageOfCount: 'Page {page} of {count}',
+    addPages: 'Add Pages',
+    split: 'Split',
+    applyRedactions: 'Apply redactions (permanently remove content)',
+    editFormFields: 'Edit existing form fields',
+    officeSharing: 'Office Sharing',
+    officeLibrary: 'Office Library',
   },
 }
 

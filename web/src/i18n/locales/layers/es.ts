@@ -50,6 +50,8 @@ const layerTexts = {
     rotateRightCount: 'Girar {count} páginas a la derecha',
     deletePage: 'Eliminar página',
     pageAlt: 'Página {number}',
+    insertBefore: 'Insertar páginas antes de la página {number}…',
+    insertAfter: 'Insertar páginas después de la página {number}…',
   },
   outline: {
     add: 'Añadir un marcador para la página actual',
@@ -88,6 +90,12 @@ const layerTexts = {
     outline: 'Contorno',
     tools: 'Herramientas',
     pageOfCount: 'Página {page} de {count}',
+    addPages: 'Añadir páginas',
+    split: 'Dividir',
+    applyRedactions: 'Aplicar censuras (eliminar contenido de forma permanente)',
+    editFormFields: 'Editar campos de formulario existentes',
+    officeSharing: 'Uso compartido en la oficina',
+    officeLibrary: 'Biblioteca de la oficina',
   },
 }
 

@@ -51,6 +51,8 @@ const layerTexts = {
     rotateRightCount: 'Pivoter {count} pages à droite',
     deletePage: 'Supprimer la page',
     pageAlt: 'Page {number}',
+    insertBefore: 'Insérer des pages avant la page {number}…',
+    insertAfter: 'Insérer des pages après la page {number}…',
   },
   outline: {
     add: 'Ajouter un signet pour la page actuelle',
@@ -89,6 +91,12 @@ const layerTexts = {
     outline: 'Contour',
     tools: 'Outils',
     pageOfCount: 'Page {page} sur {count}',
+    addPages: 'Ajouter des pages',
+    split: 'Scinder',
+    applyRedactions: 'Appliquer les caviardages (supprimer définitivement le contenu)',
+    editFormFields: 'Modifier les champs de formulaire existants',
+    officeSharing: 'Partage au bureau',
+    officeLibrary: 'Bibliothèque du bureau',
   },
 }
 

@@ -50,6 +50,8 @@ const layerTexts = {
     rotateRightCount: 'Ruota {count} pagine a destra',
     deletePage: 'Elimina pagina',
     pageAlt: 'Pagina {number}',
+    insertBefore: 'Inserisci pagine prima della pagina {number}…',
+    insertAfter: 'Inserisci pagine dopo la pagina {number}…',
   },
   outline: {
     add: 'Aggiungi un segnalibro per la pagina corrente',
@@ -88,6 +90,12 @@ const layerTexts = {
     outline: 'Contorno',
     tools: 'Strumenti',
     pageOfCount: 'Pagina {page} di {count}',
+    addPages: 'Aggiungi pagine',
+    split: 'Dividi',
+    applyRedactions: 'Applica oscuramenti (rimuovi il contenuto in modo permanente)',
+    editFormFields: 'Modifica i campi modulo esistenti',
+    officeSharing: 'Condivisione in ufficio',
+    officeLibrary: "Biblioteca dell'ufficio",
   },
 }
 

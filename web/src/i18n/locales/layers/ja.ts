@@ -49,6 +49,8 @@ const layerTexts = {
     rotateRightCount: '{count} ページを右に回転',
     deletePage: 'ページを削除',
     pageAlt: '{number} ページ',
+    insertBefore: '{number} ページの前にページを挿入…',
+    insertAfter: '{number} ページの後にページを挿入…',
   },
   outline: {
     add: '現在のページのしおりを追加',
@@ -87,6 +89,12 @@ const layerTexts = {
     outline: '輪郭',
     tools: 'ツール',
     pageOfCount: '{page} / {count} ページ',
+    addPages: 'ページを追加',
+    split: '分割',
+    applyRedactions: '墨消しを適用 (内容を完全に削除)',
+    editFormFields: '既存のフォームフィールドを編集',
+    officeSharing: 'オフィス共有',
+    officeLibrary: 'オフィスライブラリ',
   },
 }
 

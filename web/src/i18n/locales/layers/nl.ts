@@ -50,6 +50,8 @@ const layerTexts = {
     rotateRightCount: "{count} pagina's rechtsom draaien",
     deletePage: 'Pagina verwijderen',
     pageAlt: 'Pagina {number}',
+    insertBefore: "Pagina's invoegen vóór pagina {number}…",
+    insertAfter: "Pagina's invoegen na pagina {number}…",
   },
   outline: {
     add: 'Bladwijzer voor de huidige pagina toevoegen',
@@ -88,6 +90,12 @@ const layerTexts = {
     outline: 'Omtrek',
     tools: 'Gereedschap',
     pageOfCount: 'Pagina {page} van {count}',
+    addPages: "Pagina's toevoegen",
+    split: 'Splitsen',
+    applyRedactions: 'Redacties toepassen (inhoud definitief verwijderen)',
+    editFormFields: 'Bestaande formuliervelden bewerken',
+    officeSharing: 'Kantoor delen',
+    officeLibrary: 'Kantoorbibliotheek',
   },
 }
 

@@ -50,6 +50,8 @@ const layerTexts = {
     rotateRightCount: 'Girar {count} páginas para a direita',
     deletePage: 'Excluir página',
     pageAlt: 'Página {number}',
+    insertBefore: 'Inserir páginas antes da página {number}…',
+    insertAfter: 'Inserir páginas depois da página {number}…',
   },
   outline: {
     add: 'Adicionar um marcador para a página atual',
@@ -88,6 +90,12 @@ const layerTexts = {
     outline: 'Contorno',
     tools: 'Ferramentas',
     pageOfCount: 'Página {page} de {count}',
+    addPages: 'Adicionar páginas',
+    split: 'Dividir',
+    applyRedactions: 'Aplicar ocultações (remover o conteúdo permanentemente)',
+    editFormFields: 'Editar campos de formulário existentes',
+    officeSharing: 'Compartilhamento no escritório',
+    officeLibrary: 'Biblioteca do escritório',
   },
 }
 
