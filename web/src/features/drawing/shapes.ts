@@ -158,4 +158,5 @@ export const toolLayerTools = [
   'measure-perimeter',
   'measure-area',
   'link',
+  'text',
 ] as const
