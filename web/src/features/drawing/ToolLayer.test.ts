@@ -369,3 +369,17 @@ describe('the text tool', () => {
     expect(store.currentTool).toBe('text')
   })
 })
+
+describe('the comment tool', () => {
+  it('a press on a turned page opens a sticky note anchored on the paper, the tool becomes select', async () => {
+    const { openNote, closeNoteEditor } = await import('../notes/noteEditorState')
+    const el = layer('comment', 90)
+    el.dispatchEvent(mouse('mousedown', 100, 50))
+    document.dispatchEvent(mouse('mouseup', 100, 50))
+    // (100, 50) shown on a page turned by 90 is (50, 792 - 100) on the paper.
+    expect(openNote.value?.target).toEqual({ kind: 'anchor', anchor: { x: 50, y: 692 } })
+    expect(store.currentTool).toBe('select')
+    expect(records()).toHaveLength(0)
+    closeNoteEditor()
+  })
+})

@@ -159,4 +159,5 @@ export const toolLayerTools = [
   'measure-area',
   'link',
   'text',
+  'comment',
 ] as const
