@@ -3,9 +3,10 @@ an unturned page and on pages turned with qpdf --rotate=+90 and +270, a
 rectangle, a freehand line made straight with Shift, the eraser cutting that
 line in two (one Ctrl+Z brings it back whole), a distance at 1:100 that
 reads 3.53 m under en_US and 3,53 m under de_DE and an area; a highlight dragged across
-three lines; saved with Ctrl+S and checked with qpdf --json against the words
-pdftotext -bbox finds; a text box typed into saved as /FreeText; stamps and drawn signatures on turned pages read upright
-in pdftoppm's render."""
+three lines; a text box clicked and typed into; saved with Ctrl+S and checked
+with qpdf --json against the words pdftotext -bbox finds (the text box as a
+/FreeText holding its text); stamps and drawn signatures on turned pages read
+upright in pdftoppm's render."""
 import json
 import subprocess
 import time
