@@ -3,9 +3,10 @@ an unturned page and on pages turned with qpdf --rotate=+90 and +270, a
 rectangle, a freehand line made straight with Shift, the eraser cutting that
 line in two (one Ctrl+Z brings it back whole), a distance at 1:100 that
 reads 3.53 m under en_US and 3,53 m under de_DE and an area; a highlight dragged across
-three lines; saved with Ctrl+S and checked with qpdf --json against the words
-pdftotext -bbox finds; stamps and drawn signatures on turned pages read upright
-in pdftoppm's render."""
+three lines; a text box clicked and typed into; saved with Ctrl+S and checked
+with qpdf --json against the words pdftotext -bbox finds (the text box as a
+/FreeText holding its text); stamps and drawn signatures on turned pages read
+upright in pdftoppm's render."""
 import json
 import subprocess
 import time
@@ -334,3 +335,52 @@ def test_stamps_and_signatures_read_upright_on_turned_pages(app_env, tmp_path):
             upright = best_match(shown[name][which], flat)
             upside_down = best_match(shown[name][which], turned_half_round(flat))
             assert upright < 0.1 and upright < 0.7 * upside_down, (name, which, upright, upside_down)
+
+
+@pytest.mark.parametrize("name", ["plain", "turned90"])
+def test_a_text_box_typed_in_the_window_is_saved_as_free_text(app_env, tmp_path, name):
+    pdf, _ = variant(tmp_path, name)
+    rotation = int(name[6:]) if name.startswith("turned") else 0
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        window = window_of(app, app_env)
+        ox, oy = calibrate(app, app_env, window)
+        app.execute("document.querySelector(\".pdf-page-wrapper[data-page='1']\").scrollIntoView({block: 'start'})")
+        menu(app, "toolText")
+        app.wait_for("return !!document.querySelector('.tool-layer')", 5)
+        # The text tool brings the font controls into the toolbar: measure the page after.
+        time.sleep(0.5)
+        left, top, width, height = app.execute(WRAPPER_JS)
+        zoom = width / (792 if rotation in (90, 270) else 612)
+
+        def screen(x, y):
+            return str(round(left + x * zoom + ox)), str(round(top + y * zoom + oy))
+
+        # A click: a box 200 wide and one line high at the press, its editor open.
+        xdotool(app_env, "mousemove", "--window", window, *screen(100, 300))
+        xdotool(app_env, "click", "1")
+        app.wait_for("return document.activeElement?.classList.contains('text-annotation-editor')", 5)
+        xdotool(app_env, "type", "--delay", "40", "Hello box")
+        # A click beside it ends the editing and keeps the text.
+        xdotool(app_env, "mousemove", "--window", window, *screen(400, 100))
+        xdotool(app_env, "click", "1")
+        wait_until(lambda: app.execute(
+            "return !document.querySelector('.text-annotation-editor') &&"
+            " document.querySelector('.annotation-layer').textContent.includes('Hello box')"), 5)
+        before = pdf.stat().st_mtime_ns
+        xdotool(app_env, "key", "ctrl+s")
+        wait_until(lambda: pdf.stat().st_mtime_ns != before, 20)
+        time.sleep(0.5)
+    finally:
+        app.close()
+
+    boxes = [a for a in annotations(pdf) if a.get("/Subtype") == "/FreeText"]
+    assert len(boxes) == 1
+    assert "Hello box" in json.dumps(boxes[0].get("/Contents"))
+    llx, lly, urx, ury = boxes[0]["/Rect"]
+    # Centred where it was shown: 200 × 24 from the click, sides exchanged when turned.
+    cx, cy = to_page(rotation, 200, 312)
+    assert abs((llx + urx) / 2 - cx) < 4 and abs((lly + ury) / 2 - (792 - cy)) < 4, boxes[0]["/Rect"]
+    assert sorted([round(urx - llx), round(ury - lly)]) == [24, 200]

@@ -329,3 +329,57 @@ describe('outlines', () => {
     expect(records()[0].points).toHaveLength(3)
   })
 })
+
+describe('the text tool', () => {
+  it('a drag makes an empty box in the text settings, selects the tool and hands it on', () => {
+    const el = layer('text', 90)
+    store.setToolSettings({ fontSize: 20, textColor: '#112233', fontFamily: 'Courier' })
+    drag(el, [
+      [100, 100],
+      [400, 160],
+    ])
+    expect(records()).toHaveLength(1)
+    const r = records()[0]
+    // 300 × 60 as shown on the page turned by 90: 60 × 300 unturned.
+    expect(r).toMatchObject({ type: 'text', content: '', width: 60, height: 300 })
+    expect(r).toMatchObject({ color: '#112233', fontSize: 20, fontFamily: 'Courier' })
+    expect(store.currentTool).toBe('select')
+    expect(w!.emitted('editText')?.[0]?.[0]).toMatchObject({ id: r.id })
+  })
+
+  it('a press on an existing box edits that box instead of making one', () => {
+    const box = annotation('text', { id: 'box', x: 50, y: 50, width: 200, height: 24 })
+    const el = layer('text', 0, [box])
+    drag(el, [
+      [60, 60],
+      [61, 61],
+    ])
+    expect(records()).toHaveLength(1)
+    expect(store.currentTool).toBe('select')
+    expect(w!.emitted('editText')?.[0]?.[0]).toMatchObject({ id: 'box' })
+  })
+
+  it('Escape during a drag makes nothing', () => {
+    const el = layer('text')
+    el.dispatchEvent(mouse('mousedown', 100, 100))
+    document.dispatchEvent(mouse('mousemove', 200, 200))
+    document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }))
+    document.dispatchEvent(mouse('mouseup', 200, 200))
+    expect(records()).toHaveLength(0)
+    expect(store.currentTool).toBe('text')
+  })
+})
+
+describe('the comment tool', () => {
+  it('a press on a turned page opens a sticky note anchored on the paper, the tool becomes select', async () => {
+    const { openNote, closeNoteEditor } = await import('../notes/noteEditorState')
+    const el = layer('comment', 90)
+    el.dispatchEvent(mouse('mousedown', 100, 50))
+    document.dispatchEvent(mouse('mouseup', 100, 50))
+    // (100, 50) shown on a page turned by 90 is (50, 792 - 100) on the paper.
+    expect(openNote.value?.target).toEqual({ kind: 'anchor', anchor: { x: 50, y: 692 } })
+    expect(store.currentTool).toBe('select')
+    expect(records()).toHaveLength(0)
+    closeNoteEditor()
+  })
+})

@@ -158,4 +158,6 @@ export const toolLayerTools = [
   'measure-perimeter',
   'measure-area',
   'link',
+  'text',
+  'comment',
 ] as const

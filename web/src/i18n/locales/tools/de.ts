@@ -21,6 +21,14 @@ const toolTexts = {
     cropHint: 'Ziehen Sie die Kanten, um den Zuschnitt festzulegen',
     cropThisPage: 'Diese Seite zuschneiden',
     cropAllPages: 'Alle Seiten zuschneiden',
+    editComment: 'Kommentar bearbeiten',
+    addComment: 'Kommentar hinzufügen',
+    addNote: 'Notiz hinzufügen',
+    stickyNoteHint: 'Haftnotiz — klicken Sie irgendwo, um eine Notiz ohne Textauswahl zu setzen.',
+    commentPlaceholder: 'Kommentar eingeben...',
+    ctrlEnterToSave: 'Strg+Eingabe zum Speichern',
+    update: 'Aktualisieren',
+    viewComment: 'Kommentar anzeigen',
   },
   sections: {
     measure: {

@@ -21,6 +21,15 @@ const toolTexts = {
     cropHint: 'Σύρετε τις άκρες για να ορίσετε την περιοχή περικοπής',
     cropThisPage: 'Περικοπή αυτής της σελίδας',
     cropAllPages: 'Περικοπή όλων των σελίδων',
+    editComment: 'Επεξεργασία σχολίου',
+    addComment: 'Προσθήκη σχολίου',
+    addNote: 'Προσθήκη σημείωσης',
+    stickyNoteHint:
+      'Αυτοκόλλητη σημείωση — κάντε κλικ οπουδήποτε για να τοποθετήσετε σημείωση χωρίς επιλογή κειμένου.',
+    commentPlaceholder: 'Εισαγάγετε το σχόλιό σας...',
+    ctrlEnterToSave: 'Ctrl+Enter για αποθήκευση',
+    update: 'Ενημέρωση',
+    viewComment: 'Προβολή σχολίου',
   },
   sections: {
     measure: {

@@ -21,6 +21,14 @@ const toolTexts = {
     cropHint: 'Drag the edges to set the crop area',
     cropThisPage: 'Crop This Page',
     cropAllPages: 'Crop All Pages',
+    editComment: 'Edit Comment',
+    addComment: 'Add Comment',
+    addNote: 'Add Note',
+    stickyNoteHint: 'Sticky note — click anywhere to place a note without selecting text.',
+    commentPlaceholder: 'Enter your comment...',
+    ctrlEnterToSave: 'Ctrl+Enter to save',
+    update: 'Update',
+    viewComment: 'View comment',
   },
   sections: {
     measure: {

@@ -21,6 +21,15 @@ const toolTexts = {
     cropHint: 'Arrastre los bordes para fijar el área de recorte',
     cropThisPage: 'Recortar esta página',
     cropAllPages: 'Recortar todas las páginas',
+    editComment: 'Editar comentario',
+    addComment: 'Añadir comentario',
+    addNote: 'Añadir nota',
+    stickyNoteHint:
+      'Nota adhesiva: haga clic en cualquier lugar para colocar una nota sin seleccionar texto.',
+    commentPlaceholder: 'Escriba su comentario...',
+    ctrlEnterToSave: 'Ctrl+Intro para guardar',
+    update: 'Actualizar',
+    viewComment: 'Ver comentario',
   },
   sections: {
     measure: {

@@ -21,6 +21,15 @@ const toolTexts = {
     cropHint: 'Faites glisser les bords pour définir la zone de recadrage',
     cropThisPage: 'Recadrer cette page',
     cropAllPages: 'Recadrer toutes les pages',
+    editComment: 'Modifier le commentaire',
+    addComment: 'Ajouter un commentaire',
+    addNote: 'Ajouter une note',
+    stickyNoteHint:
+      'Note adhésive — cliquez n’importe où pour placer une note sans sélectionner de texte.',
+    commentPlaceholder: 'Saisissez votre commentaire...',
+    ctrlEnterToSave: 'Ctrl+Entrée pour enregistrer',
+    update: 'Mettre à jour',
+    viewComment: 'Voir le commentaire',
   },
   sections: {
     measure: {

@@ -21,6 +21,15 @@ const toolTexts = {
     cropHint: 'Trascina i bordi per impostare l’area di ritaglio',
     cropThisPage: 'Ritaglia questa pagina',
     cropAllPages: 'Ritaglia tutte le pagine',
+    editComment: 'Modifica commento',
+    addComment: 'Aggiungi commento',
+    addNote: 'Aggiungi nota',
+    stickyNoteHint:
+      'Nota adesiva — fai clic in un punto qualsiasi per inserire una nota senza selezionare testo.',
+    commentPlaceholder: 'Inserisci il tuo commento...',
+    ctrlEnterToSave: 'Ctrl+Invio per salvare',
+    update: 'Aggiorna',
+    viewComment: 'Visualizza commento',
   },
   sections: {
     measure: {

@@ -21,6 +21,14 @@ const toolTexts = {
     cropHint: '端をドラッグしてトリミング範囲を指定します',
     cropThisPage: 'このページをトリミング',
     cropAllPages: 'すべてのページをトリミング',
+    editComment: 'コメントを編集',
+    addComment: 'コメントを追加',
+    addNote: 'メモを追加',
+    stickyNoteHint: '付箋 — テキストを選択せずに、任意の場所をクリックしてメモを配置します。',
+    commentPlaceholder: 'コメントを入力...',
+    ctrlEnterToSave: 'Ctrl+Enter で保存',
+    update: '更新',
+    viewComment: 'コメントを表示',
   },
   sections: {
     measure: {

@@ -21,6 +21,15 @@ const toolTexts = {
     cropHint: 'Sleep de randen om het bijsnijgebied te kiezen',
     cropThisPage: 'Deze pagina bijsnijden',
     cropAllPages: 'Alle pagina’s bijsnijden',
+    editComment: 'Opmerking bewerken',
+    addComment: 'Opmerking toevoegen',
+    addNote: 'Notitie toevoegen',
+    stickyNoteHint:
+      'Plaknotitie — klik ergens om een notitie te plaatsen zonder tekst te selecteren.',
+    commentPlaceholder: 'Typ uw opmerking...',
+    ctrlEnterToSave: 'Ctrl+Enter om op te slaan',
+    update: 'Bijwerken',
+    viewComment: 'Opmerking bekijken',
   },
   sections: {
     measure: {

@@ -21,6 +21,15 @@ const toolTexts = {
     cropHint: 'Arraste as bordas para definir a área de corte',
     cropThisPage: 'Cortar esta página',
     cropAllPages: 'Cortar todas as páginas',
+    editComment: 'Editar comentário',
+    addComment: 'Adicionar comentário',
+    addNote: 'Adicionar nota',
+    stickyNoteHint:
+      'Nota adesiva — clique em qualquer lugar para colocar uma nota sem selecionar texto.',
+    commentPlaceholder: 'Digite seu comentário...',
+    ctrlEnterToSave: 'Ctrl+Enter para salvar',
+    update: 'Atualizar',
+    viewComment: 'Ver comentário',
   },
   sections: {
     measure: {
