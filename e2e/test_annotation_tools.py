@@ -52,10 +52,7 @@ def to_page(rotation, x, y, W=612, H=792):
 
 
 @pytest.mark.parametrize("name, lang, label", [
-    # Known fault, being mended: on an unturned page the eraser dragged across a
-    # straight horizontal line keeps only the piece to the right of the cut.
-    pytest.param("plain", "en_US.UTF-8", "3.53 m",
-                 marks=pytest.mark.xfail(reason="the eraser loses the left piece of a horizontal line", strict=False)),
+    ("plain", "en_US.UTF-8", "3.53 m"),
     ("turned90", "en_US.UTF-8", "3.53 m"),
     ("turned270", "de_DE.UTF-8", "3,53 m"),
 ])

@@ -122,6 +122,27 @@ describe('eraser', () => {
     expect(plan.added[0].points!.at(-1)).toEqual({ x: 120, y: 0 })
   })
 
+  it('shortens a two-point piece whose end the next pass reaches', () => {
+    // The pass that first grazes a straight line leaves two pieces meeting at
+    // the touching point; the next, closer pass must pull both ends back.
+    let records: AnnotationRecord[] = [
+      annotation('freehand', { id: 's', points: line([100, 300], [300, 300]) }),
+    ]
+    let n = 0
+    for (const y of [290, 295, 300]) {
+      const plan = eraseAt(records, { x: 200, y }, () => false, () => `n${n++}`)
+      records = records
+        .filter((a) => !plan.deleted.includes(a.id))
+        .map((a) => plan.updated.find((u) => u.id === a.id) ?? a)
+        .concat(plan.added)
+    }
+    const ends = records.map((a) => a.points!.map((q) => Math.round(q.x)))
+    expect(ends).toEqual([
+      [100, 190],
+      [210, 300],
+    ])
+  })
+
   it('reaches 10 units beyond a box and no further', () => {
     const r = [annotation('rectangle', { id: 'r', x: 100, y: 100, width: 50, height: 50 })]
     expect(eraseAt(r, { x: 92, y: 120 }, () => false).deleted).toEqual(['r'])

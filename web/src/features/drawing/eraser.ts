@@ -159,6 +159,12 @@ export interface ErasePlan {
  * (the first surviving run keeps the record's id), every other hit record is
  * deleted. `isFrozen` names the records the eraser must leave alone.
  */
+// Whether two point lists are the same (a piece whose ends moved keeps its
+// number of points).
+function samePoints(a: readonly Point[], b: readonly Point[]): boolean {
+  return a.length === b.length && a.every((q, i) => q.x === b[i].x && q.y === b[i].y)
+}
+
 export function eraseAt(
   records: readonly AnnotationRecord[],
   p: Point,
@@ -180,7 +186,7 @@ export function eraseAt(
         plan.deleted.push(a.id)
         continue
       }
-      if (runs.length > 1 || runs[0].length !== points.length)
+      if (runs.length > 1 || !samePoints(runs[0], points))
         plan.updated.push({ ...a, points: runs[0], ...boundsOf(runs[0]), updatedAt: now })
       for (const run of runs.slice(1)) {
         plan.added.push({
