@@ -219,7 +219,7 @@ const texts: typeof windowTexts = {
       currentVersion: 'Aktuelle Version:',
       latestVersion: 'Neueste Version:',
       viaRepoMessage:
-        'Sie haben Vellumo aus seinem Paket-Repository installiert. Aktualisieren Sie es mit Ihrer Paketverwaltung, etwa <strong>apt</strong> oder <strong>dnf</strong>.',
+        'Sie haben Vellumo aus seinem Paket-Repository installiert. Aktualisieren Sie es mit Ihrer Paketverwaltung, etwa {apt} oder {dnf}.',
       downloadMessage: 'Herunterladen führt Sie zur Vellumo-Website mit der neuesten Version.',
       linuxCaveat:
         'Wenn Sie Vellumo aus seinem Linux-Paket-Repository installiert haben, aktualisieren Sie es stattdessen mit Ihrer Paketverwaltung (apt oder dnf).',

@@ -217,7 +217,7 @@ const texts: typeof windowTexts = {
       currentVersion: 'Τρέχουσα έκδοση:',
       latestVersion: 'Νεότερη έκδοση:',
       viaRepoMessage:
-        'Εγκαταστήσατε το Vellumo από το αποθετήριο πακέτων του. Ενημερώστε το με τη διαχείριση πακέτων, για παράδειγμα <strong>apt</strong> ή <strong>dnf</strong>.',
+        'Εγκαταστήσατε το Vellumo από το αποθετήριο πακέτων του. Ενημερώστε το με τη διαχείριση πακέτων, για παράδειγμα {apt} ή {dnf}.',
       downloadMessage:
         'Η Λήψη σας πηγαίνει στον ιστότοπο του Vellumo, όπου σας περιμένει η νεότερη έκδοση.',
       linuxCaveat:

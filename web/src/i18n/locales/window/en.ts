@@ -219,7 +219,7 @@ const windowTexts = {
       currentVersion: 'Current version:',
       latestVersion: 'Latest version:',
       viaRepoMessage:
-        'You installed Vellumo from its package repository. Update it with your package manager, for example <strong>apt</strong> or <strong>dnf</strong>.',
+        'You installed Vellumo from its package repository. Update it with your package manager, for example {apt} or {dnf}.',
       downloadMessage:
         'Download takes you to the Vellumo web site, where the latest version is waiting.',
       linuxCaveat:

@@ -218,7 +218,7 @@ const texts: typeof windowTexts = {
       currentVersion: 'Versión actual:',
       latestVersion: 'Última versión:',
       viaRepoMessage:
-        'Instaló Vellumo desde su repositorio de paquetes. Actualícelo con su gestor de paquetes, por ejemplo <strong>apt</strong> o <strong>dnf</strong>.',
+        'Instaló Vellumo desde su repositorio de paquetes. Actualícelo con su gestor de paquetes, por ejemplo {apt} o {dnf}.',
       downloadMessage:
         'Descargar le lleva al sitio web de Vellumo, donde le espera la última versión.',
       linuxCaveat:

@@ -220,7 +220,7 @@ const texts: typeof windowTexts = {
       currentVersion: 'Version actuelle :',
       latestVersion: 'Dernière version :',
       viaRepoMessage:
-        'Vous avez installé Vellumo depuis son dépôt de paquets. Mettez-le à jour avec votre gestionnaire de paquets, par exemple <strong>apt</strong> ou <strong>dnf</strong>.',
+        'Vous avez installé Vellumo depuis son dépôt de paquets. Mettez-le à jour avec votre gestionnaire de paquets, par exemple {apt} ou {dnf}.',
       downloadMessage:
         'Télécharger vous mène au site de Vellumo, où la dernière version vous attend.',
       linuxCaveat:

@@ -215,7 +215,7 @@ const texts: typeof windowTexts = {
       currentVersion: 'Versione attuale:',
       latestVersion: 'Ultima versione:',
       viaRepoMessage:
-        'Hai installato Vellumo dal suo repository di pacchetti. Aggiornalo con il gestore di pacchetti, per esempio <strong>apt</strong> o <strong>dnf</strong>.',
+        'Hai installato Vellumo dal suo repository di pacchetti. Aggiornalo con il gestore di pacchetti, per esempio {apt} o {dnf}.',
       downloadMessage: 'Scarica ti porta al sito di Vellumo, dove trovi l’ultima versione.',
       linuxCaveat:
         'Se hai installato Vellumo dal suo repository di pacchetti Linux, aggiornalo invece con il gestore di pacchetti (apt o dnf).',

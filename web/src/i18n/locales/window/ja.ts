@@ -215,7 +215,7 @@ const texts: typeof windowTexts = {
       currentVersion: '現在のバージョン:',
       latestVersion: '最新のバージョン:',
       viaRepoMessage:
-        'Vellumo はパッケージリポジトリからインストールされています。<strong>apt</strong> や <strong>dnf</strong> などのパッケージマネージャーで更新してください。',
+        'Vellumo はパッケージリポジトリからインストールされています。{apt} や {dnf} などのパッケージマネージャーで更新してください。',
       downloadMessage: 'ダウンロードを押すと、最新版のある Vellumo のサイトを開きます。',
       linuxCaveat:
         'Linux 用パッケージリポジトリからインストールした場合は、代わりにパッケージマネージャー (apt または dnf) で更新してください。',

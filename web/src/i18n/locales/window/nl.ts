@@ -217,7 +217,7 @@ const texts: typeof windowTexts = {
       currentVersion: 'Huidige versie:',
       latestVersion: 'Nieuwste versie:',
       viaRepoMessage:
-        'Je hebt Vellumo uit de pakketbron geïnstalleerd. Werk het bij met je pakketbeheerder, bijvoorbeeld <strong>apt</strong> of <strong>dnf</strong>.',
+        'Je hebt Vellumo uit de pakketbron geïnstalleerd. Werk het bij met je pakketbeheerder, bijvoorbeeld {apt} of {dnf}.',
       downloadMessage:
         'Downloaden brengt je naar de website van Vellumo, waar de nieuwste versie klaarstaat.',
       linuxCaveat:

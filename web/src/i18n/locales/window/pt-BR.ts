@@ -217,7 +217,7 @@ const texts: typeof windowTexts = {
       currentVersion: 'Versão atual:',
       latestVersion: 'Versão mais recente:',
       viaRepoMessage:
-        'Você instalou o Vellumo pelo repositório de pacotes. Atualize-o com seu gerenciador de pacotes, por exemplo <strong>apt</strong> ou <strong>dnf</strong>.',
+        'Você instalou o Vellumo pelo repositório de pacotes. Atualize-o com seu gerenciador de pacotes, por exemplo {apt} ou {dnf}.',
       downloadMessage: 'Baixar leva você ao site do Vellumo, onde está a versão mais recente.',
       linuxCaveat:
         'Se você instalou o Vellumo pelo repositório de pacotes para Linux, atualize-o com seu gerenciador de pacotes (apt ou dnf).',
