@@ -194,6 +194,20 @@ def test_second_launch_opens_a_tab_and_tabs_switch(app_env, tmp_path):
         app.close()
 
 
+def test_a_file_handed_over_while_the_first_still_opens_is_not_lost(app_env, tmp_path):
+    a = make_pdf(tmp_path / "a.pdf", [(612, 792, "A")] * 40)
+    b = make_pdf(tmp_path / "b.pdf", [(300, 400, "B")])
+    app = start(app_env, str(a))
+    try:
+        # Handed over at once, while the command line's file is still being opened.
+        subprocess.run([str(BINARY), str(b)], env=app_env, timeout=30, check=True)
+        open_through_prompts(app, 2)
+        titles = app.execute("return [...document.querySelectorAll('.gtk-tab .tab-title')].map(t => t.textContent)")
+        assert sorted(titles) == ["a.pdf", "b.pdf"]
+    finally:
+        app.close()
+
+
 def test_close_questions_for_a_modified_document(app_env, tmp_path):
     pdf = make_pdf(tmp_path / "edit.pdf", [(612, 792, "Edit me")])
     app = start(app_env, str(pdf))

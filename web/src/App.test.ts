@@ -5,6 +5,7 @@ import { createPinia } from 'pinia'
 const calls: string[] = []
 const listeners = new Map<string, (payload: unknown) => void>()
 const pending: Array<{ path: string; data: Uint8Array }> = []
+let listeningWhenFirstTaken: boolean | null = null
 vi.mock('./ipc', () => ({
   invoke: vi.fn(async (name: string, args?: Record<string, unknown>) => {
     calls.push(
@@ -16,6 +17,7 @@ vi.mock('./ipc', () => ({
       case 'plugin:window|theme':
         return 'dark'
       case 'get_pending_file':
+        listeningWhenFirstTaken ??= listeners.has('open-pending-files')
         return pending[0]?.path ?? null
       case 'read_pdf_file':
         return pending.shift()!.data
@@ -75,6 +77,8 @@ describe('App start-up', () => {
       'shell://focus-changed',
       'shell://theme-changed',
     ])
+    // A file handed over while the start-up's own files open is heard, not lost.
+    expect(listeningWhenFirstTaken).toBe(true)
     expect(wrapper.get('.app .main-content [data-testid="welcome-screen"]')).toBeTruthy()
     expect(wrapper.find('[data-testid=tab-bar]').exists()).toBe(false)
     wrapper.unmount()
