@@ -4,7 +4,7 @@ qpdf --rotate=+90 copy, "Comment" from the text menu, a note typed and saved
 with Ctrl+Enter, the document saved with Ctrl+S and read back with qpdf --json
 (a /Highlight holding the note, its quad over the words pdftotext -bbox
 finds); the comment's bubble clicked to open it again, its change undone in
-one step; a link from a selection whose address entry refuses a javascript:
+one step, and opened from the keyboard; a link from a selection whose address entry refuses a javascript:
 address and stores the https one only."""
 import json
 import re
@@ -124,6 +124,12 @@ def test_a_comment_on_two_selected_words(app_env, tmp_path, name):
         xdotool(app_env, "key", "ctrl+z")
         wait_until(lambda: note_of(app) == "Check this", 10)
         assert app.execute("return document.querySelectorAll('.annotation.comment').length") == 1
+        # From the keyboard: the bubble takes the focus, Enter opens it, Escape closes.
+        app.execute("document.querySelector('.comment-indicator').focus()")
+        xdotool(app_env, "key", "Return")
+        app.wait_for("return document.activeElement?.value === 'Check this'", 10)
+        xdotool(app_env, "key", "Escape")
+        app.wait_for("return !document.querySelector('.note-editor')", 5)
         save(app, app_env, pdf)
     finally:
         app.close()
