@@ -3,7 +3,7 @@ driven by xdotool: two words selected by a drag on an unturned page and on a
 qpdf --rotate=+90 copy, "Comment" from the text menu, a note typed and saved
 with Ctrl+Enter, the document saved with Ctrl+S and read back with qpdf --json
 (a /Highlight holding the note, its quad over the words pdftotext -bbox
-finds); the comment's bubble clicked to open it again, its change undone in
+finds); the comment's bubble clicked to open it again (and in the saved file opened anew), its change undone in
 one step, and opened from the keyboard; a link from a selection whose address entry refuses a javascript:
 address and stores the https one only."""
 import json
@@ -131,6 +131,18 @@ def test_a_comment_on_two_selected_words(app_env, tmp_path, name):
         xdotool(app_env, "key", "Escape")
         app.wait_for("return !document.querySelector('.note-editor')", 5)
         save(app, app_env, pdf)
+    finally:
+        app.close()
+
+    # The saved file opened again: its comment's bubble opens the note.
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        app.wait_for("return !!document.querySelector('.comment-indicator')", 30)
+        page = Page(app, app_env, rotation)
+        page.click_element(".comment-indicator")
+        app.wait_for("return document.activeElement?.value === 'Check this'", 10)
     finally:
         app.close()
 
