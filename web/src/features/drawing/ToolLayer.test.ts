@@ -232,6 +232,27 @@ describe('links from a drag', () => {
     expect(store.currentTool).toBe(toolAfter)
     if (!stored) expect(document.body.textContent).toContain('Only web addresses')
   })
+
+  it('marks the dragged row on the page as shown while the address is asked for', async () => {
+    // Down the page turned by 90: along its (unrotated) line at y 492, no text there.
+    const el = layer('link', 90)
+    drag(el, [
+      [300, 100],
+      [301, 180],
+      [302, 260],
+    ])
+    await nextTick()
+    const marks = [...el.querySelectorAll<HTMLElement>('.link-target-row')]
+    expect(marks.map((m) => [m.style.left, m.style.top, m.style.width, m.style.height])).toEqual([
+      ['286px', '100px', '14px', '160px'],
+    ])
+    document.body
+      .querySelector('#link-address')!
+      .dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }))
+    await nextTick()
+    expect(el.querySelectorAll('.link-target-row')).toHaveLength(0)
+    expect(store.currentTool).toBe('link')
+  })
 })
 
 describe('placing a picture', () => {

@@ -145,7 +145,7 @@ describe('TextLayer', () => {
 })
 
 describe('TextContextMenu', () => {
-  it('quotes the text cut at 50, says which entries are not there yet, and copies', async () => {
+  it('quotes the text cut at 50, says which entries are not there yet, comments and copies', async () => {
     const selection = {
       pageNum: 1,
       text: 'y'.repeat(60),
@@ -171,7 +171,15 @@ describe('TextContextMenu', () => {
       '💬Comment',
       '📋Copy to Clipboard',
     ])
-    expect(items.slice(0, 3).every((i) => i.attributes('disabled') !== undefined)).toBe(true)
+    // Editing page text is not in this version; commenting is.
+    expect(items.map((i) => i.attributes('disabled') !== undefined)).toEqual([
+      true,
+      true,
+      false,
+      false,
+    ])
+    await items[2].trigger('click')
+    expect(w.emitted('comment')).toHaveLength(1)
     await items[3].trigger('click')
     expect(w.emitted('copy')).toHaveLength(1)
     expect(w.emitted('close')).toBeUndefined()

@@ -1,0 +1,195 @@
+"""Comments and links made from selected text in the real window, the pointer
+driven by xdotool: two words selected by a drag on an unturned page and on a
+qpdf --rotate=+90 copy, "Comment" from the text menu, a note typed and saved
+with Ctrl+Enter, the document saved with Ctrl+S and read back with qpdf --json
+(a /Highlight holding the note, its quad over the words pdftotext -bbox
+finds); the comment's bubble clicked to open it again (and in the saved file opened anew), its change undone in
+one step, and opened from the keyboard; a link from a selection whose address entry refuses a javascript:
+address and stores the https one only."""
+import json
+import re
+import subprocess
+import time
+
+import pytest
+
+from conftest import start, wait_until, xdotool
+from test_annotation_tools import annotations
+from test_main_road import open_through_prompts, wait_for_picture
+from test_viewer_layers import calibrate, variant, window_of
+
+WRAPPER_JS = """
+const r = document.querySelector(".pdf-page-wrapper[data-page='1']").getBoundingClientRect();
+return [r.left, r.top, r.width, r.height];
+"""
+
+
+def words(pdf):
+    """Poppler's words of page 1: text → (xMin, yMin, xMax, yMax), top-left origin."""
+    html = subprocess.run(["pdftotext", "-f", "1", "-l", "1", "-bbox", str(pdf), "-"],
+                          capture_output=True, text=True, check=True).stdout
+    return {m.group(5): tuple(map(float, m.group(1, 2, 3, 4))) for m in re.finditer(
+        r'<word xMin="([\d.-]+)" yMin="([\d.-]+)" xMax="([\d.-]+)" yMax="([\d.-]+)">([^<]+)</word>', html)}
+
+
+class Page:
+    """Page 1 of the window: unrotated page points to screen pixels for xdotool."""
+
+    def __init__(self, app, env, rotation):
+        self.app, self.env, self.rotation = app, env, rotation
+        self.window = window_of(app, env)
+        self.ox, self.oy = calibrate(app, env, self.window)
+        app.execute("[...document.querySelectorAll(\".pdf-page-wrapper[data-page='1'] .text-layer-item\")]"
+                    "[0].scrollIntoView({block: 'center'})")
+        time.sleep(0.5)
+
+    def screen(self, x, y):
+        left, top, width, _ = self.app.execute(WRAPPER_JS)
+        zoom = width / (792 if self.rotation in (90, 270) else 612)
+        dx, dy = {0: (x, y), 90: (792 - y, x)}[self.rotation]
+        return str(round(left + dx * zoom + self.ox)), str(round(top + dy * zoom + self.oy))
+
+    def move(self, x, y):
+        xdotool(self.env, "mousemove", "--window", self.window, *self.screen(x, y))
+
+    def drag(self, a, b, steps=6):
+        self.move(*a)
+        xdotool(self.env, "mousedown", "1")
+        for k in range(1, steps + 1):
+            self.move(a[0] + (b[0] - a[0]) * k / steps, a[1] + (b[1] - a[1]) * k / steps)
+            time.sleep(0.05)
+        xdotool(self.env, "mouseup", "1")
+
+    def click_element(self, selector):
+        """A real click in the middle of the element."""
+        r = self.app.wait_for(
+            "const e = document.querySelector(arguments[0]); if (!e) return null;"
+            "const r = e.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]",
+            10, selector)
+        xdotool(self.env, "mousemove", "--window", self.window,
+                str(round(r[0] + self.ox)), str(round(r[1] + self.oy)))
+        xdotool(self.env, "click", "1")
+
+
+def select_two_words(page, box):
+    """Drags over "beta gamma" of the first line with the select tool."""
+    beta, gamma = box["beta"], box["gamma"]
+    mid = (beta[1] + beta[3]) / 2
+    page.drag((beta[0] + 1, mid), (gamma[2] - 1, mid))
+    page.app.wait_for("return document.getSelection().toString().includes('gamm')", 10)
+
+
+def save(app, env, pdf):
+    before = pdf.stat().st_mtime_ns
+    xdotool(env, "key", "ctrl+s")
+    wait_until(lambda: pdf.stat().st_mtime_ns != before, 20)
+    time.sleep(0.5)
+
+
+def note_of(app):
+    return app.execute("const b = document.querySelector('.comment-indicator'); return b && b.title")
+
+
+@pytest.mark.parametrize("name", ["plain", "turned90"])
+def test_a_comment_on_two_selected_words(app_env, tmp_path, name):
+    pdf, unturned = variant(tmp_path, name)
+    rotation = int(name[6:]) if name.startswith("turned") else 0
+    box = words(unturned or pdf)
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        app.wait_for("return document.querySelectorAll(\".pdf-page-wrapper[data-page='1'] .text-layer-item\").length >= 3", 30)
+        page = Page(app, app_env, rotation)
+        select_two_words(page, box)
+        # The text menu on the selection, then its "Comment".
+        xdotool(app_env, "click", "3")
+        page.click_element(".context-menu [data-action=comment]")
+        app.wait_for("return document.activeElement?.classList.contains('note-editor-text')", 10)
+        assert "Add Comment" in app.execute("return document.querySelector('.note-editor').textContent")
+        xdotool(app_env, "type", "--delay", "30", "Check this")
+        xdotool(app_env, "key", "ctrl+Return")
+        wait_until(lambda: note_of(app) == "Check this", 10)
+
+        # The bubble opens the comment again; the change is one undo step.
+        page.click_element(".comment-indicator")
+        app.wait_for("return document.activeElement?.classList.contains('note-editor-text')", 10)
+        assert app.execute("return document.activeElement.value") == "Check this"
+        assert "Edit Comment" in app.execute("return document.querySelector('.note-editor').textContent")
+        xdotool(app_env, "key", "ctrl+a")
+        xdotool(app_env, "type", "--delay", "30", "Checked")
+        xdotool(app_env, "key", "ctrl+Return")
+        wait_until(lambda: note_of(app) == "Checked", 10)
+        app.wait_for("return !document.querySelector('.note-editor')", 5)
+        xdotool(app_env, "key", "ctrl+z")
+        wait_until(lambda: note_of(app) == "Check this", 10)
+        assert app.execute("return document.querySelectorAll('.annotation.comment').length") == 1
+        # From the keyboard: the bubble takes the focus, Enter opens it, Escape closes.
+        app.execute("document.querySelector('.comment-indicator').focus()")
+        xdotool(app_env, "key", "Return")
+        app.wait_for("return document.activeElement?.value === 'Check this'", 10)
+        xdotool(app_env, "key", "Escape")
+        app.wait_for("return !document.querySelector('.note-editor')", 5)
+        save(app, app_env, pdf)
+    finally:
+        app.close()
+
+    # The saved file opened again: its comment's bubble opens the note.
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        app.wait_for("return !!document.querySelector('.comment-indicator')", 30)
+        page = Page(app, app_env, rotation)
+        page.click_element(".comment-indicator")
+        app.wait_for("return document.activeElement?.value === 'Check this'", 10)
+    finally:
+        app.close()
+
+    notes = [a for a in annotations(pdf) if a.get("/Subtype") == "/Highlight"]
+    assert len(notes) == 1, annotations(pdf)
+    assert notes[0].get("/Contents") == "u:Check this", notes[0]
+    # The quad lies over the two words, in the page's own (unrotated) frame.
+    x1, top, x2, _, _, bottom, _, _ = notes[0]["/QuadPoints"]
+    beta, gamma = box["beta"], box["gamma"]
+    assert abs(x1 - beta[0]) < 4 and abs(x2 - gamma[2]) < 4, (notes[0]["/QuadPoints"], beta, gamma)
+    assert bottom <= 792 - (beta[1] + beta[3]) / 2 <= top, (notes[0]["/QuadPoints"], beta)
+    assert top - bottom < 40
+
+
+@pytest.mark.parametrize("name", ["plain", "turned90"])
+def test_a_link_from_a_selection_stores_only_web_addresses(app_env, tmp_path, name):
+    pdf, unturned = variant(tmp_path, name)
+    rotation = int(name[6:]) if name.startswith("turned") else 0
+    box = words(unturned or pdf)
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        app.wait_for("return document.querySelectorAll(\".pdf-page-wrapper[data-page='1'] .text-layer-item\").length >= 3", 30)
+        page = Page(app, app_env, rotation)
+        select_two_words(page, box)
+        # The link tool from the toolbar takes the selection over.
+        page.click_element(".toolbar [data-tool=link]")
+        app.wait_for("return document.activeElement?.id === 'link-address'", 10)
+        assert app.execute("return document.querySelectorAll('.link-target-row').length") == 1
+        xdotool(app_env, "type", "--delay", "20", "javascript:alert(1)")
+        xdotool(app_env, "key", "Return")
+        app.wait_for("return !!document.querySelector('.link-entry [role=alert]')", 5)
+        assert app.execute("return document.querySelectorAll('.annotation.link').length") == 0
+        xdotool(app_env, "key", "ctrl+a")
+        xdotool(app_env, "type", "--delay", "20", "example.org/page")
+        xdotool(app_env, "key", "Return")
+        wait_until(lambda: app.execute("return document.querySelectorAll('.annotation.link').length") == 1, 10)
+        save(app, app_env, pdf)
+    finally:
+        app.close()
+
+    links = [a for a in annotations(pdf) if a.get("/Subtype") == "/Link"]
+    assert len(links) == 1, annotations(pdf)
+    assert links[0]["/A"]["/URI"] == "u:https://example.org/page", links[0]
+    assert "javascript" not in json.dumps(annotations(pdf))
+    llx, lly, urx, ury = links[0]["/Rect"]
+    beta, gamma = box["beta"], box["gamma"]
+    assert abs(llx - beta[0]) < 4 and abs(urx - gamma[2]) < 4, (links[0]["/Rect"], beta, gamma)
+    assert lly <= 792 - (beta[1] + beta[3]) / 2 <= ury

@@ -1,0 +1,245 @@
+/**
+ * The hand-over of a text selection to the comment and link tools, and the
+ * opening of existing comments. A selection counts when it is not collapsed
+ * and starts in a text-layer span of a numbered page (for a link: starts or
+ * ends in one). Its rectangles are measured on the page as shown and stored
+ * in the page's unrotated frame.
+ */
+import type { AnnotationRecord } from '../../document/records'
+import { spanOf, textOfSelection, type TextMenu } from '../../viewer/text/selection'
+import {
+  displayBoxToPage,
+  displayToPage,
+  normaliseRotation,
+  type PageSize,
+} from '../drawing/pageFrame'
+import { openNoteEditor } from '../notes/noteEditorState'
+import { pendingLink } from '../links/pendingLink'
+import {
+  boundsOf,
+  linkRows,
+  pageBoxToScreen,
+  selectionBox,
+  type PagePlacement,
+  type ScreenRect,
+} from './selectionGeometry'
+
+/** How a page is shown: its rotation and its unrotated size in page units. */
+export interface ShownPage {
+  rotation: number
+  size: PageSize
+}
+
+/** What the hand-over needs of the viewer. */
+export interface HandOverContext {
+  docId(): string
+  zoom(): number
+  /** The shown page of a page number, or null while it has no size yet. */
+  shownPage(pageNumber: number): ShownPage | null
+  setTool(tool: string): void
+  /** The window's size, for placing the note editor. */
+  view?(): { width: number; height: number }
+}
+
+interface SelectedOnPage {
+  pageNumber: number
+  wrapper: HTMLElement
+  text: string
+  rects: ScreenRect[]
+}
+
+function wrapperOf(el: Element | null): { wrapper: HTMLElement; pageNumber: number } | null {
+  const wrapper = el?.closest('.pdf-page-wrapper') as HTMLElement | null
+  const pageNumber = Number(wrapper?.dataset.page)
+  if (!wrapper || !Number.isInteger(pageNumber) || pageNumber < 1) return null
+  return { wrapper, pageNumber }
+}
+
+/** The selection on its page, or null when it does not count. */
+function selectedOnPage(selection: Selection | null, startOrEnd: boolean): SelectedOnPage | null {
+  if (!selection || selection.rangeCount === 0 || selection.isCollapsed) return null
+  const range = selection.getRangeAt(0)
+  const span = spanOf(range.startContainer) ?? (startOrEnd ? spanOf(range.endContainer) : null)
+  const page = wrapperOf(span)
+  if (!page) return null
+  const rects = [...range.getClientRects()].map((r) => ({
+    left: r.left,
+    top: r.top,
+    width: r.width,
+    height: r.height,
+  }))
+  return { ...page, text: textOfSelection(selection), rects }
+}
+
+function placement(ctx: HandOverContext, page: SelectedOnPage): PagePlacement | null {
+  const shown = ctx.shownPage(page.pageNumber)
+  if (!shown) return null
+  const origin = page.wrapper.getBoundingClientRect()
+  return {
+    origin: { left: origin.left, top: origin.top },
+    zoom: ctx.zoom(),
+    rotation: shown.rotation,
+    size: shown.size,
+  }
+}
+
+/**
+ * The comment tool over a selection: the note editor opens for a comment on
+ * the selected text (its text as selected), right of the selection's first
+ * rectangle; the selection is cleared and the tool becomes "select". False
+ * when there is no selection to comment on.
+ */
+export function commentOnSelection(
+  ctx: HandOverContext,
+  selection = document.getSelection(),
+): boolean {
+  const found = selectedOnPage(selection, false)
+  if (!found || found.text.trim() === '') return false
+  const place = placement(ctx, found)
+  const box = place && selectionBox(found.rects, place)
+  if (!box) return false
+  const first = found.rects.find((r) => r.width > 0 && r.height > 0)!
+  openNoteEditor(
+    {
+      docId: ctx.docId(),
+      pageNumber: found.pageNumber,
+      target: { kind: 'selection', selection: { ...box, text: found.text } },
+    },
+    { x: first.left + first.width + 10, y: first.top },
+    ctx.view?.(),
+  )
+  selection?.removeAllRanges()
+  ctx.setTool('select')
+  return true
+}
+
+/**
+ * The text menu's "Comment": a comment on the menu's selection (its box is
+ * in the page as shown, relative to the page), the editor at the menu's
+ * place. The tool does not change; the caller closes the menu.
+ */
+export function commentFromMenu(ctx: HandOverContext, menu: TextMenu): boolean {
+  const s = menu.selection
+  const shown = ctx.shownPage(s.pageNum)
+  if (!shown || s.text === '') return false
+  const box = displayBoxToPage(
+    { x: s.x, y: s.y, width: s.width, height: s.height },
+    shown.rotation,
+    shown.size,
+  )
+  openNoteEditor(
+    {
+      docId: ctx.docId(),
+      pageNumber: s.pageNum,
+      target: { kind: 'selection', selection: { ...box, text: s.text } },
+    },
+    { x: menu.x, y: menu.y },
+    ctx.view?.(),
+  )
+  document.getSelection()?.removeAllRanges()
+  return true
+}
+
+/**
+ * The comment tool without a selection: a sticky note anchored where the
+ * pointer is (in the unrotated frame); the tool becomes "select".
+ */
+export function openNoteAt(ctx: HandOverContext, event: MouseEvent): boolean {
+  const page = wrapperOf(event.target instanceof Element ? event.target : null)
+  const shown = page && ctx.shownPage(page.pageNumber)
+  if (!page || !shown) return false
+  const r = page.wrapper.getBoundingClientRect()
+  const z = ctx.zoom() > 0 ? ctx.zoom() : 1
+  const shownPoint = { x: (event.clientX - r.left) / z, y: (event.clientY - r.top) / z }
+  openNoteEditor(
+    {
+      docId: ctx.docId(),
+      pageNumber: page.pageNumber,
+      target: { kind: 'anchor', anchor: displayToPage(shownPoint, shown.rotation, shown.size) },
+    },
+    { x: event.clientX + 10, y: event.clientY },
+    ctx.view?.(),
+  )
+  ctx.setTool('select')
+  return true
+}
+
+/**
+ * Opens an existing comment or sticky note in the note editor, beside `at`
+ * (the window rectangle of its box or mark).
+ */
+export function openComment(
+  docId: string,
+  record: AnnotationRecord,
+  at: { right: number; top: number },
+  view?: { width: number; height: number },
+): void {
+  if (record.type !== 'comment') return
+  openNoteEditor(
+    {
+      docId,
+      pageNumber: record.pageNumber,
+      target: { kind: 'existing', annotationId: record.id },
+      text: record.comment ?? '',
+    },
+    { x: at.right + 10, y: at.top },
+    view,
+  )
+}
+
+/**
+ * A link from the selection: its rectangles grouped into rows, the address
+ * entry opened for them. False when nothing counts (no selection on a page,
+ * or no row wider than 2).
+ */
+export function linkFromSelection(
+  ctx: HandOverContext,
+  selection = document.getSelection(),
+): boolean {
+  const found = selectedOnPage(selection, true)
+  if (!found) return false
+  const place = placement(ctx, found)
+  const rows = place ? linkRows(found.rects, place) : []
+  const target = boundsOf(rows)
+  if (!place || !target) return false
+  pendingLink.value = {
+    docId: ctx.docId(),
+    pageNumber: found.pageNumber,
+    rows,
+    target,
+    marks: rows.map((r) => pageBoxToScreen(r, place)),
+  }
+  selection?.removeAllRanges()
+  return true
+}
+
+/** A mouse release in a page's text layer, handed to the current tool. */
+export function releaseInTextLayer(ctx: HandOverContext, tool: string, event: MouseEvent): void {
+  if (tool !== 'comment' || event.button !== 0) return
+  if (!commentOnSelection(ctx)) openNoteAt(ctx, event)
+}
+
+/** The current tool changed while text may be selected. */
+export function toolChanged(ctx: HandOverContext, tool: string, previous: string): void {
+  if (tool === 'comment') commentOnSelection(ctx)
+  else if (tool === 'link' && previous === 'select') linkFromSelection(ctx)
+}
+
+/** The shown page of a page record, from its rendered size in pixels. */
+export function shownPageOf(
+  rotation: number,
+  rendered: { width: number; height: number } | undefined,
+  zoom: number,
+): ShownPage | null {
+  if (!rendered) return null
+  const z = zoom > 0 ? zoom : 1
+  const r = normaliseRotation(rotation)
+  const turned = r === 90 || r === 270
+  return {
+    rotation: r,
+    size: {
+      width: (turned ? rendered.height : rendered.width) / z,
+      height: (turned ? rendered.width : rendered.height) / z,
+    },
+  }
+}

@@ -1,0 +1,106 @@
+/**
+ * The geometry of a text selection handed to the comment and link tools.
+ * The selection's client rectangles are measured against the page wrapper
+ * (the page as shown, divided by the zoom) and carried into the page's
+ * unrotated frame, where every record is stored; rows are grouped there, so
+ * the lines of a turned page (columns on the screen) stay separate rows.
+ */
+import { displayBoxToPage, pageToDisplay, type Box, type PageSize } from '../drawing/pageFrame'
+
+export interface ScreenRect {
+  left: number
+  top: number
+  width: number
+  height: number
+}
+
+/** Where a page is on the screen and how it is shown. */
+export interface PagePlacement {
+  /** The page wrapper's top-left corner in window pixels. */
+  origin: { left: number; top: number }
+  zoom: number
+  rotation: number
+  /** The unrotated page's size in page units. */
+  size: PageSize
+}
+
+/** Rows of one link: boxes of the unrotated frame. */
+export type Row = Box
+
+/** A rectangle of the window as a box of the unrotated page. */
+export function rectToPage(rect: ScreenRect, place: PagePlacement): Box {
+  const z = place.zoom > 0 ? place.zoom : 1
+  const shown: Box = {
+    x: (rect.left - place.origin.left) / z,
+    y: (rect.top - place.origin.top) / z,
+    width: rect.width / z,
+    height: rect.height / z,
+  }
+  return displayBoxToPage(shown, place.rotation, place.size)
+}
+
+/** The rectangles that have an area (a range also yields empty ones at line ends). */
+function visible(rects: readonly ScreenRect[]): ScreenRect[] {
+  return rects.filter((r) => r.width > 0 && r.height > 0)
+}
+
+/** The smallest box holding every box; null for none. */
+export function boundsOf(boxes: readonly Box[]): Box | null {
+  if (boxes.length === 0) return null
+  const x1 = Math.min(...boxes.map((b) => b.x))
+  const y1 = Math.min(...boxes.map((b) => b.y))
+  const x2 = Math.max(...boxes.map((b) => b.x + b.width))
+  const y2 = Math.max(...boxes.map((b) => b.y + b.height))
+  return { x: x1, y: y1, width: x2 - x1, height: y2 - y1 }
+}
+
+/** The box of a comment on text: the union of the selection's rectangles, unrotated. */
+export function selectionBox(rects: readonly ScreenRect[], place: PagePlacement): Box | null {
+  return boundsOf(visible(rects).map((r) => rectToPage(r, place)))
+}
+
+/** Rows within this of each other (top and height alike) are one row. */
+const ROW_TOLERANCE = 5
+/** A rectangle narrower than this starts no row of its own. */
+const MIN_ROW_START = 2
+
+/**
+ * The rows of a link made from a selection: a rectangle joins the first row
+ * whose top and height both differ from its own by less than 5 (the row
+ * widens to cover it), otherwise starts a row when it is wider than 2. Rows
+ * are sorted by top.
+ */
+export function linkRows(rects: readonly ScreenRect[], place: PagePlacement): Row[] {
+  const rows: Row[] = []
+  for (const r of visible(rects)) {
+    const b = rectToPage(r, place)
+    const row = rows.find(
+      (w) => Math.abs(w.y - b.y) < ROW_TOLERANCE && Math.abs(w.height - b.height) < ROW_TOLERANCE,
+    )
+    if (row) {
+      const x2 = Math.max(row.x + row.width, b.x + b.width)
+      row.x = Math.min(row.x, b.x)
+      row.width = x2 - row.x
+    } else if (b.width > MIN_ROW_START) {
+      rows.push({ ...b })
+    }
+  }
+  return rows.sort((a, b) => a.y - b.y)
+}
+
+/** A box of the unrotated page as a rectangle of the window (the inverse of `rectToPage`). */
+export function pageBoxToScreen(box: Box, place: PagePlacement): ScreenRect {
+  const z = place.zoom > 0 ? place.zoom : 1
+  const a = pageToDisplay({ x: box.x, y: box.y }, place.rotation, place.size)
+  const b = pageToDisplay(
+    { x: box.x + box.width, y: box.y + box.height },
+    place.rotation,
+    place.size,
+  )
+  return {
+    left: place.origin.left + Math.min(a.x, b.x) * z,
+    top: place.origin.top + Math.min(a.y, b.y) * z,
+    width: Math.abs(b.x - a.x) * z,
+    height: Math.abs(b.y - a.y) * z,
+  }
+}
