@@ -116,14 +116,23 @@ describe('measurement and designed-field marks', () => {
       measure: { kind: 'distance', scale: { paper: 1, paperUnit: 'mm', real: 1, realUnit: 'mm' } },
       content: '35.28 mm',
     })
-    const { el } = layer([m], { zoom: 2, width: 1200, height: 1600 })
+    const { wrapper, el } = layer([m], { zoom: 2, width: 1200, height: 1600 })
+    // Drawn in page units, scaled by the layer's zoom (one property for every mark).
+    expect(wrapper.find('.annotation-layer').attributes('style')).toContain('--z: 2')
     const svg = el('m').find('svg.measure-svg')
-    expect(svg.find('polyline').attributes('points')).toBe('0,0 200,0')
-    expect(svg.find('polyline').attributes('stroke-width')).toBe('3')
-    expect(svg.findAll('line')).toHaveLength(2)
+    expect(svg.find('g.zoomed polyline').attributes('points')).toBe('0,0 100,0')
+    expect(svg.find('polyline').attributes('stroke-width')).toBe('1.5')
+    const ticks = svg
+      .findAll('line')
+      .map((l) => ['x1', 'y1', 'x2', 'y2'].map((k) => Number(l.attributes(k))))
+    expect(ticks).toEqual([
+      [0, -4, 0, 4],
+      [100, -4, 100, 4],
+    ])
     const label = el('m').find('.measure-label')
     expect(label.text()).toBe('35.28 mm')
-    expect(label.attributes('style')).toContain('font-size: 18px')
+    expect(label.attributes('style')).toContain('font-size: calc(var(--z) * 9px)')
+    expect(label.attributes('style')).toContain('left: calc(var(--z) * 50px)')
   })
 
   it('draws an area closed and filled faintly', () => {
