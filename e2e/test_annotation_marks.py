@@ -75,7 +75,8 @@ def test_text_box_font_and_size_from_the_menu_and_a_held_box(app, app_env, tmp_p
     fixture = tmp_path / "marks.pdf"
     fixture.write_bytes(base64.b64decode(made["pdf"]))
     stored = annotations_of(fixture)
-    assert "14 Tf" in stored["u:vellumo-note"]["/DA"]
+    # The default appearance takes the first run's size.
+    assert " 30 Tf" in stored["u:vellumo-note"]["/DA"], stored["u:vellumo-note"]["/DA"]
     assert stored["u:vellumo-dist"]["/IT"] == "/LineDimension"
 
     app = start(app_env, str(fixture))
