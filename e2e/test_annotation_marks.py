@@ -1,8 +1,9 @@
 """The annotation layer's marks in the real window, driven by the X pointer
 and keyboard (xdotool): a stored distance measurement is drawn as its line,
 end ticks and label; a text box takes a new font and size from its context
-menu (each one undo step), which the saved file's /DA carries; and a text box
-another office member holds shows its holder and refuses Delete."""
+menu (each one undo step), which the saved file's /DA carries; a text box
+another office member holds shows its holder and refuses Delete; and under
+the eraser the pointer is its disc and the mark beneath shows it would go."""
 import base64
 import json
 import subprocess
@@ -139,6 +140,18 @@ def test_text_box_font_and_size_from_the_menu_and_a_held_box(app, app_env, tmp_p
         xdotool(app_env, "key", "Escape")
         app.wait_for("return !document.querySelector('.annotation-menu')", 5)
         app.execute("window.__vellumo.holdAsOther('note', null)")
+
+        # The eraser: its pointer is the grey-rimmed disc, and the mark under the
+        # pointer shows that a press would erase it.
+        app.execute("window.__vellumo.setTool('eraser')")
+        app.wait_for("return !!document.querySelector(\".pdf-page-wrapper[data-page='1'] .tool-layer.tool-eraser\")", 5)
+        cursor = app.execute("return getComputedStyle(document.querySelector('.tool-layer.tool-eraser')).cursor")
+        assert "url(" in cursor and "crosshair" in cursor, cursor
+        point_at("[data-annotation-id=dist]")
+        xdotool(app_env, "mousemove_relative", "1", "0")
+        app.wait_for("return document.querySelector('[data-annotation-id=dist]').classList.contains('erase-hover')", 5)
+        assert not app.execute("return document.querySelector('[data-annotation-id=note]').classList.contains('erase-hover')")
+        app.execute("window.__vellumo.setTool('select')")
 
         before = fixture.stat().st_mtime_ns
         xdotool(app_env, "key", "ctrl+s")
