@@ -129,6 +129,8 @@ def test_text_box_font_and_size_from_the_menu_and_a_held_box(app, app_env, tmp_p
         app.execute("window.__vellumo.holdAsOther('note', 'Ann Example')")
         app.wait_for("return document.querySelector('[data-annotation-id=note] .held-badge')?.textContent.trim()"
                      " === 'Ann Example'", 5)
+        assert app.execute("return getComputedStyle(document.querySelector('[data-annotation-id=note]')).cursor") \
+            == "not-allowed"
         xdotool(app_env, "key", "Delete")
         time.sleep(0.4)
         assert app.execute("return !!document.querySelector('[data-annotation-id=note]')")

@@ -192,6 +192,18 @@ describe('measurement and designed-field marks', () => {
   })
 })
 
+describe('the layer', () => {
+  it.each([
+    ['measure-distance', 'tool-measure'],
+    ['measure-calibrate', 'tool-measure'],
+    ['eraser', 'tool-eraser'],
+    ['select', 'tool-select'],
+  ])('names the tool %s as %s', (tool, name) => {
+    const { wrapper } = layer([], { tool })
+    expect(wrapper.find('.annotation-layer').classes()).toContain(name)
+  })
+})
+
 describe('the eraser', () => {
   it('marks what a press at the pointer would erase, never a frozen record', async () => {
     const stroke = record({

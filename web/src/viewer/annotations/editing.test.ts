@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest'
-import { nextTick } from 'vue'
+import { effectScope, nextTick } from 'vue'
 import { createPinia, setActivePinia } from 'pinia'
 import type { AnnotationRecord, DocumentRecord } from '../../document/records'
 import { useAppStore } from '../../store/app'
@@ -242,5 +242,13 @@ describe('held annotations', () => {
     expect(editing.selectedId.value).toBeNull()
     expect(share.toast?.key).toBe('share.markup.busy')
     expect(sent).toEqual(['hold o7 box', 'release o7 box', 'hold o7 other'])
+    // A viewer that goes releases what its selection held.
+    const scope = effectScope()
+    const viewer = scope.run(() => useAnnotationEditing(store, () => store.activeDocument!))!
+    viewer.select('box')
+    await flushPromises()
+    scope.stop()
+    await flushPromises()
+    expect(sent.slice(3)).toEqual(['hold o7 box', 'release o7 box'])
   })
 })

@@ -4,7 +4,7 @@
  * and the keys (Delete and Backspace delete the selected annotation; the
  * Menu key and Shift+F10 open its menu).
  */
-import { nextTick, ref, watch } from 'vue'
+import { getCurrentScope, nextTick, onScopeDispose, ref, watch } from 'vue'
 import type { AnnotationRecord, DocumentRecord, RichTextRun } from '../../document/records'
 import { nodesToRuns, plainText, richTextNodes } from './richText'
 import type { useAppStore } from '../../store/app'
@@ -181,13 +181,22 @@ export function useAnnotationEditing(store: Store, doc: () => DocumentRecord) {
 
   // In a shared document the selected annotation is held in the office; a
   // refused hold (someone else is editing it) drops the selection.
+  const liveOffice = (d: DocumentRecord) =>
+    d.shared && store.liveMarkup[d.id] ? d.shared.docId : null
   watch(selectedId, async (id) => {
     const d = doc()
-    const office = d.shared && store.liveMarkup[d.id] ? d.shared.docId : null
+    const office = liveOffice(d)
     if (!office) return
     const ok = await windowHolds().holdItem(d.id, { officeDocId: office }, id)
     if (!ok && selectedId.value === id) selectedId.value = null
   })
+  // The viewer goes with its selection (another tab, a closed document).
+  if (getCurrentScope())
+    onScopeDispose(() => {
+      const d = doc()
+      const office = d && liveOffice(d)
+      if (office) void windowHolds().holdItem(d.id, { officeDocId: office }, null)
+    })
 
   function openMenu(event: MouseEvent, annotation: AnnotationRecord): void {
     menu.value = { x: event.clientX, y: event.clientY, annotation }
