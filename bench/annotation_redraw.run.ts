@@ -20,6 +20,7 @@ import {
 } from '../web/src/document/index'
 import { stepZoom } from '../web/src/viewer/zoom'
 import AnnotationLayer from '../web/src/viewer/annotations/AnnotationLayer.vue'
+import { createInterfaceI18n } from '../web/src/i18n'
 
 const short = process.env.VELLUMO_BENCH_SHORT === '1'
 const COUNT = 2000
@@ -57,7 +58,8 @@ function records(): AnnotationRecord[] {
 }
 
 it('redraws a page of 2,000 annotations after a zoom step', async () => {
-  setActivePinia(createPinia())
+  const pinia = createPinia()
+  setActivePinia(pinia)
   const tmp = mkdtempSync(join(tmpdir(), 'vellumo-bench-'))
   try {
     const blank = await PDFDocument.create()
@@ -78,7 +80,11 @@ it('redraws a page of 2,000 annotations after a zoom step', async () => {
       editingId: null,
       placeholder: '',
     }
-    const w = mount(AnnotationLayer, { props, attachTo: document.body })
+    const w = mount(AnnotationLayer, {
+      props,
+      attachTo: document.body,
+      global: { plugins: [pinia, createInterfaceI18n('en')] },
+    })
     const drawn = w.element.querySelectorAll('*').length
 
     // Zoom steps up from 100 % and back down, each timed to the updated DOM.

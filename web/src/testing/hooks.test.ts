@@ -30,6 +30,7 @@ describe('the test handle', () => {
         'action',
         'builtinConverter',
         'documentCore',
+        'holdAsOther',
         'invoke',
         'listen',
         'pdfWorker',

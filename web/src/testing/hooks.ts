@@ -23,6 +23,8 @@ export interface TestHooks {
   }>
   /** Chooses a tool, as the toolbar does. */
   setTool: (tool: string) => void
+  /** Shows an item of the active document as held by another office member (null: by nobody). */
+  holdAsOther: (itemId: string, name: string | null) => void
 }
 
 declare global {
@@ -45,6 +47,15 @@ export function installTestHooks(target: Window = window): boolean {
     action: dispatchRegisteredAction,
     builtinConverter: () => import('../features/pages/builtinConverter'),
     setTool: (tool) => useAppStore().setTool(tool),
+    holdAsOther: (itemId, name) => {
+      const store = useAppStore()
+      const id = store.activeDocument?.id
+      if (!id) return
+      const held = { ...store.heldBy[id] }
+      if (name === null) delete held[itemId]
+      else held[itemId] = name
+      store.heldBy = { ...store.heldBy, [id]: held }
+    },
   }
   return true
 }

@@ -100,3 +100,37 @@ export function recoloured(a: AnnotationRecord, color: string): AnnotationRecord
     })
   return next
 }
+
+/** The font submenu's families, each shown in its own face. */
+export const MENU_FONTS = [
+  'Arial',
+  'Helvetica',
+  'Times New Roman',
+  'Georgia',
+  'Courier New',
+  'Verdana',
+  'Trebuchet MS',
+  'Comic Sans MS',
+] as const
+
+/** The size submenu's sizes, in page units. */
+export const MENU_SIZES = [8, 10, 12, 14, 16, 18, 20, 24, 28, 32, 36, 48] as const
+
+/**
+ * A text box whose whole text takes a new family or size: the box's own value
+ * changes and every run loses its own, so no run keeps an older one.
+ */
+export function relettered(
+  a: AnnotationRecord,
+  change: { fontFamily: string } | { fontSize: number },
+): AnnotationRecord {
+  const field = 'fontFamily' in change ? 'fontFamily' : 'fontSize'
+  const next: AnnotationRecord = { ...a, ...change, updatedAt: new Date() }
+  if (a.richContent)
+    next.richContent = a.richContent.map((r) => {
+      const copy = { ...r }
+      delete copy[field]
+      return copy
+    })
+  return next
+}

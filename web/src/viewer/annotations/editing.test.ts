@@ -1,9 +1,11 @@
 import { beforeEach, describe, expect, it } from 'vitest'
-import { nextTick } from 'vue'
+import { effectScope, nextTick } from 'vue'
 import { createPinia, setActivePinia } from 'pinia'
 import type { AnnotationRecord, DocumentRecord } from '../../document/records'
 import { useAppStore } from '../../store/app'
 import { useAnnotationEditing } from './editing'
+import { useShareStore } from '../../features/office/shareStore'
+import { flushPromises } from '@vue/test-utils'
 
 function record(over: Partial<AnnotationRecord>): AnnotationRecord {
   return {
@@ -143,5 +145,110 @@ describe('annotation keys', () => {
     Object.defineProperty(event, 'target', { value: input })
     expect(editing.onKey(event)).toBe(false)
     expect(annotations()).toHaveLength(1)
+  })
+})
+
+describe('the menu of a text box: font and size', () => {
+  const runs = [
+    { text: 'Big ', fontSize: 30, fontFamily: 'Georgia', color: '#ff0000' },
+    { text: 'small', fontSize: 9, bold: true },
+  ]
+
+  it.each([
+    ['size', 24, 'fontSize'],
+    ['font', 'Courier New', 'fontFamily'],
+  ] as const)(
+    'sets the %s of the whole text, runs included, as one undo step',
+    (action, value, field) => {
+      const { store, editing, annotations } = setUp([
+        record({ richContent: runs.map((r) => ({ ...r })) }),
+      ])
+      editing.openMenu(new MouseEvent('contextmenu', { clientX: 5, clientY: 5 }), annotations()[0])
+      if (action === 'size') editing.actions.size(value as number)
+      else editing.actions.font(value as string)
+      const a = annotations()[0]
+      expect(a[field]).toBe(value)
+      expect(a.richContent!.every((r) => !(field in r))).toBe(true)
+      // Everything else of the runs stays.
+      expect(a.richContent!.map((r) => r.text)).toEqual(['Big ', 'small'])
+      expect(a.richContent![0].color).toBe('#ff0000')
+      expect(a.richContent![1].bold).toBe(true)
+      expect(editing.menu.value).toBeNull()
+      store.undo()
+      const back = store.activeDocument!.pages[0].annotations[0]
+      expect(back.fontSize).toBe(14)
+      expect(back.fontFamily).toBe('Arial')
+      expect(back.richContent).toEqual(runs)
+    },
+  )
+
+  it('changes nothing for a held box or one that is gone, and leaves the menu open', () => {
+    const { store, editing, annotations } = setUp([record({})])
+    store.heldBy = { d: { a: 'Ann' } }
+    editing.openMenu(new MouseEvent('contextmenu'), annotations()[0])
+    editing.actions.size(24)
+    editing.actions.font('Georgia')
+    expect(annotations()[0].fontSize).toBe(14)
+    expect(annotations()[0].fontFamily).toBe('Arial')
+    expect(store.historyFor.undo).toHaveLength(0)
+    expect(editing.menu.value).not.toBeNull()
+    store.heldBy = {}
+    editing.openMenu(new MouseEvent('contextmenu'), record({ id: 'gone' }))
+    editing.actions.size(24)
+    expect(editing.menu.value).not.toBeNull()
+  })
+})
+
+describe('held annotations', () => {
+  it('refuse Delete, and the menu neither recolours nor deletes them', () => {
+    const { store, editing, annotations } = setUp([
+      record({ id: 'box', type: 'rectangle', color: '#2196F3' }),
+    ])
+    editing.select('box')
+    store.heldBy = { d: { box: 'Ann' } }
+    expect(editing.onKey(key('Delete'))).toBe(true)
+    editing.openMenu(new MouseEvent('contextmenu'), annotations()[0])
+    editing.actions.color('#000000')
+    editing.actions.delete()
+    expect(annotations().map((a) => [a.id, a.color])).toEqual([['box', '#2196F3']])
+  })
+
+  it('are held while selected in a live shared document; a refused hold drops the selection', async () => {
+    const { store, editing } = setUp([
+      record({ id: 'box', type: 'rectangle' }),
+      record({ id: 'other', type: 'rectangle' }),
+    ])
+    const doc = store.activeDocument!
+    doc.shared = { docId: 'o7', version: 1, office: 'Office', folder: '', checkedOut: false }
+    store.liveMarkup = { [doc.id]: true }
+    const share = useShareStore()
+    const sent: string[] = []
+    share.holdMarkup = async (id: string, item: string) => {
+      sent.push(`hold ${id} ${item}`)
+      if (item === 'other')
+        throw {
+          key: 'share.markup.busy',
+          message: 'Bo is editing this right now.',
+          params: { name: 'Bo' },
+        }
+    }
+    share.releaseMarkup = async (id: string, item: string) =>
+      void sent.push(`release ${id} ${item}`)
+    editing.select('box')
+    await flushPromises()
+    expect(editing.selectedId.value).toBe('box')
+    editing.select('other')
+    await flushPromises()
+    expect(editing.selectedId.value).toBeNull()
+    expect(share.toast?.key).toBe('share.markup.busy')
+    expect(sent).toEqual(['hold o7 box', 'release o7 box', 'hold o7 other'])
+    // A viewer that goes releases what its selection held.
+    const scope = effectScope()
+    const viewer = scope.run(() => useAnnotationEditing(store, () => store.activeDocument!))!
+    viewer.select('box')
+    await flushPromises()
+    scope.stop()
+    await flushPromises()
+    expect(sent.slice(3)).toEqual(['hold o7 box', 'release o7 box'])
   })
 })

@@ -4,7 +4,7 @@
  * and the keys (Delete and Backspace delete the selected annotation; the
  * Menu key and Shift+F10 open its menu).
  */
-import { nextTick, ref } from 'vue'
+import { getCurrentScope, nextTick, onScopeDispose, ref, watch } from 'vue'
 import type { AnnotationRecord, DocumentRecord, RichTextRun } from '../../document/records'
 import { nodesToRuns, plainText, richTextNodes } from './richText'
 import type { useAppStore } from '../../store/app'
@@ -13,12 +13,28 @@ import {
   currentRecord,
   groupOf,
   recoloured,
+  relettered,
   shiftedCopy,
 } from './annotationActions'
+import { Holds } from './holds'
+import { useShareStore } from '../../features/office/shareStore'
 
 type Store = ReturnType<typeof useAppStore>
 
 let viewers = 0
+
+let holds: Holds | null = null
+/** The window's holds, sent through the office connection. */
+function windowHolds(): Holds {
+  const share = () => useShareStore()
+  holds ??= new Holds({
+    hold: (id, item, session) => share().holdMarkup(id, item, session),
+    release: (id, item, session) => share().releaseMarkup(id, item, session),
+    say: (refusal) => share().say(refusal as Parameters<ReturnType<typeof share>['say']>[0]),
+    fetch: (office) => share().notice({ kind: 'holds_changed', id: office }),
+  })
+  return holds
+}
 
 export function useAnnotationEditing(store: Store, doc: () => DocumentRecord) {
   /** Arrow markers and patterns are named after this viewer, never after record ids. */
@@ -163,6 +179,25 @@ export function useAnnotationEditing(store: Store, doc: () => DocumentRecord) {
     selectedId.value = id
   }
 
+  // In a shared document the selected annotation is held in the office; a
+  // refused hold (someone else is editing it) drops the selection.
+  const liveOffice = (d: DocumentRecord) =>
+    d.shared && store.liveMarkup[d.id] ? d.shared.docId : null
+  watch(selectedId, async (id) => {
+    const d = doc()
+    const office = liveOffice(d)
+    if (!office) return
+    const ok = await windowHolds().holdItem(d.id, { officeDocId: office }, id)
+    if (!ok && selectedId.value === id) selectedId.value = null
+  })
+  // The viewer goes with its selection (another tab, a closed document).
+  if (getCurrentScope())
+    onScopeDispose(() => {
+      const d = doc()
+      const office = d && liveOffice(d)
+      if (office) void windowHolds().holdItem(d.id, { officeDocId: office }, null)
+    })
+
   function openMenu(event: MouseEvent, annotation: AnnotationRecord): void {
     menu.value = { x: event.clientX, y: event.clientY, annotation }
   }
@@ -242,6 +277,20 @@ export function useAnnotationEditing(store: Store, doc: () => DocumentRecord) {
         )
       else store.updateAnnotation(doc().id, recoloured(now, color))
       closeMenu()
+    },
+    /** The whole text of a text box in another family or size: one undo step. */
+    letter(change: { fontFamily: string } | { fontSize: number }): void {
+      const m = menu.value
+      const now = m && currentRecord(doc(), m.annotation.id)
+      if (!now || now.type !== 'text' || isFrozen(now)) return
+      store.updateAnnotation(doc().id, relettered(now, change))
+      closeMenu()
+    },
+    font(family: string): void {
+      actions.letter({ fontFamily: family })
+    },
+    size(size: number): void {
+      actions.letter({ fontSize: size })
     },
     opacity(value: number): void {
       const m = menu.value

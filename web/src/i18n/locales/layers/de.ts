@@ -22,6 +22,9 @@ const layerTexts = {
     color: 'Farbe',
     applyToAllPages: 'Auf alle Seiten anwenden',
     opacity: 'Deckkraft',
+    font: 'Schriftart',
+    size: 'Größe',
+    heldBy: '{name} bearbeitet dies gerade.',
   },
   clipboard: {
     itemsCount: 'Zwischenablage ({count})',

@@ -22,6 +22,9 @@ const layerTexts = {
     color: 'Χρώμα',
     applyToAllPages: 'Εφαρμογή σε όλες τις σελίδες',
     opacity: 'Αδιαφάνεια',
+    font: 'Γραμματοσειρά',
+    size: 'Μέγεθος',
+    heldBy: 'Ο/Η {name} επεξεργάζεται αυτό αυτή τη στιγμή.',
   },
   clipboard: {
     itemsCount: 'Πρόχειρο ({count})',

@@ -22,6 +22,9 @@ const layerTexts = {
     color: 'Color',
     applyToAllPages: 'Apply to All Pages',
     opacity: 'Opacity',
+    font: 'Font',
+    size: 'Size',
+    heldBy: '{name} is editing this right now.',
   },
   clipboard: {
     itemsCount: 'Clipboard ({count})',

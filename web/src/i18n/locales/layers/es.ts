@@ -22,6 +22,9 @@ const layerTexts = {
     color: 'Color',
     applyToAllPages: 'Aplicar a todas las páginas',
     opacity: 'Opacidad',
+    font: 'Fuente',
+    size: 'Tamaño',
+    heldBy: '{name} está editando esto ahora mismo.',
   },
   clipboard: {
     itemsCount: 'Portapapeles ({count})',

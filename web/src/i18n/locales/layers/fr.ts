@@ -22,6 +22,9 @@ const layerTexts = {
     color: 'Couleur',
     applyToAllPages: 'Appliquer à toutes les pages',
     opacity: 'Opacité',
+    font: 'Police',
+    size: 'Taille',
+    heldBy: '{name} modifie cet élément en ce moment.',
   },
   clipboard: {
     itemsCount: 'Presse-papiers ({count})',

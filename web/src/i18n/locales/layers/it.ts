@@ -22,6 +22,9 @@ const layerTexts = {
     color: 'Colore',
     applyToAllPages: 'Applica a tutte le pagine',
     opacity: 'Opacità',
+    font: 'Carattere',
+    size: 'Dimensione',
+    heldBy: '{name} sta modificando questo elemento in questo momento.',
   },
   clipboard: {
     itemsCount: 'Appunti ({count})',

@@ -21,6 +21,9 @@ const layerTexts = {
     color: '色',
     applyToAllPages: 'すべてのページに適用',
     opacity: '不透明度',
+    font: 'フォント',
+    size: 'サイズ',
+    heldBy: '{name} さんが現在編集中です。',
   },
   clipboard: {
     itemsCount: 'クリップボード ({count})',

@@ -22,6 +22,9 @@ const layerTexts = {
     color: 'Kleur',
     applyToAllPages: "Op alle pagina's toepassen",
     opacity: 'Dekking',
+    font: 'Lettertype',
+    size: 'Grootte',
+    heldBy: '{name} bewerkt dit op dit moment.',
   },
   clipboard: {
     itemsCount: 'Klembord ({count})',

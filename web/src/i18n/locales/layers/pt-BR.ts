@@ -22,6 +22,9 @@ const layerTexts = {
     color: 'Cor',
     applyToAllPages: 'Aplicar a todas as páginas',
     opacity: 'Opacidade',
+    font: 'Fonte',
+    size: 'Tamanho',
+    heldBy: '{name} está editando isto agora.',
   },
   clipboard: {
     itemsCount: 'Área de transferência ({count})',

@@ -1,0 +1,247 @@
+import { beforeEach, describe, expect, it, vi } from 'vitest'
+import { mount } from '@vue/test-utils'
+import { createPinia, setActivePinia } from 'pinia'
+import type { AnnotationRecord, PageRecord } from '../../document/records'
+import { createInterfaceI18n } from '../../i18n'
+import { useAppStore } from '../../store/app'
+import * as actions from '../../app/actions'
+import AnnotationLayer from './AnnotationLayer.vue'
+
+function record(over: Partial<AnnotationRecord>): AnnotationRecord {
+  return {
+    id: 'a',
+    type: 'rectangle',
+    pageNumber: 1,
+    x: 100,
+    y: 100,
+    width: 100,
+    height: 50,
+    color: '#2196F3',
+    opacity: 1,
+    content: '',
+    fontSize: 14,
+    fontFamily: 'Arial',
+    strokeWidth: 2,
+    createdAt: new Date(),
+    updatedAt: new Date(),
+    ...over,
+  } as AnnotationRecord
+}
+
+function layer(annotations: AnnotationRecord[], over: Record<string, unknown> = {}) {
+  const pinia = createPinia()
+  setActivePinia(pinia)
+  const store = useAppStore()
+  const page = {
+    pageNumber: 1,
+    originalPageIndex: 0,
+    width: 600,
+    height: 800,
+    rotation: 0,
+    annotations,
+    formFields: [],
+  } as unknown as PageRecord
+  const wrapper = mount(
+    {
+      template: '<div class="pdf-page-wrapper"><AnnotationLayer v-bind="$attrs" /></div>',
+      components: { AnnotationLayer },
+    },
+    {
+      attrs: {
+        docId: 'd',
+        page,
+        width: 600,
+        height: 800,
+        zoom: 1,
+        rotation: 0,
+        tool: 'select',
+        selectedId: null,
+        markerPrefix: 'm',
+        isFrozen: (a: AnnotationRecord) => a.locked === true || !!store.heldByOther('d', a.id),
+        editingId: null,
+        placeholder: '',
+        ...over,
+      },
+      attachTo: document.body,
+      global: { plugins: [pinia, createInterfaceI18n('en')] },
+    },
+  )
+  return { wrapper, store, el: (id: string) => wrapper.find(`[data-annotation-id="${id}"]`) }
+}
+
+beforeEach(() => {
+  document.body.innerHTML = ''
+})
+
+describe('held annotations', () => {
+  it('carry the held look and a badge naming the holder; a click asks the store to refuse', async () => {
+    const { wrapper, store, el } = layer([record({ id: 'box' }), record({ id: 'free', x: 300 })])
+    store.heldBy = { d: { box: 'Ann Example' } }
+    await wrapper.vm.$nextTick()
+    expect(el('box').classes()).toContain('held')
+    expect(el('box').classes()).not.toContain('movable')
+    const badge = el('box').find('.held-badge')
+    expect(badge.text()).toBe('Ann Example')
+    expect(badge.attributes('title')).toBe('Ann Example is editing this right now.')
+    expect(el('free').classes()).not.toContain('held')
+    expect(el('free').find('.held-badge').exists()).toBe(false)
+    await el('box').trigger('click')
+    expect(store.heldRefusal?.name).toBe('Ann Example')
+  })
+
+  it('show the holder as text, never as markup', async () => {
+    const { wrapper, store, el } = layer([record({ id: 'box' })])
+    store.heldBy = { d: { box: '<img src=x onerror=alert(1)>' } }
+    await wrapper.vm.$nextTick()
+    expect(el('box').find('.held-badge img').exists()).toBe(false)
+    expect(el('box').find('.held-badge').text()).toBe('<img src=x onerror=alert(1)>')
+  })
+})
+
+describe('measurement and designed-field marks', () => {
+  it('draws a distance as a line with two end ticks and its label', () => {
+    const m = record({
+      id: 'm',
+      type: 'measure',
+      x: 100,
+      y: 200,
+      width: 100,
+      height: 1,
+      color: '#1A5FD6',
+      strokeWidth: 1.5,
+      points: [
+        { x: 100, y: 200 },
+        { x: 200, y: 200 },
+      ],
+      measure: { kind: 'distance', scale: { paper: 1, paperUnit: 'mm', real: 1, realUnit: 'mm' } },
+      content: '35.28 mm',
+    })
+    const { wrapper, el } = layer([m], { zoom: 2, width: 1200, height: 1600 })
+    // Drawn in page units, scaled by the layer's zoom (one property for every mark).
+    expect(wrapper.find('.annotation-layer').attributes('style')).toContain('--z: 2')
+    const svg = el('m').find('svg.measure-svg')
+    expect(svg.find('g.zoomed polyline').attributes('points')).toBe('0,0 100,0')
+    expect(svg.find('polyline').attributes('stroke-width')).toBe('1.5')
+    const ticks = svg
+      .findAll('line')
+      .map((l) => ['x1', 'y1', 'x2', 'y2'].map((k) => Number(l.attributes(k))))
+    expect(ticks).toEqual([
+      [0, -4, 0, 4],
+      [100, -4, 100, 4],
+    ])
+    const label = el('m').find('.measure-label')
+    expect(label.text()).toBe('35.28 mm')
+    expect(label.attributes('style')).toContain('font-size: calc(var(--z) * 9px)')
+    expect(label.attributes('style')).toContain('left: calc(var(--z) * 50px)')
+  })
+
+  it('draws an area closed and filled faintly', () => {
+    const m = record({
+      id: 'm',
+      type: 'measure',
+      x: 0,
+      y: 0,
+      width: 100,
+      height: 100,
+      points: [
+        { x: 0, y: 0 },
+        { x: 100, y: 0 },
+        { x: 100, y: 100 },
+      ],
+      measure: { kind: 'area', scale: { paper: 1, paperUnit: 'mm', real: 1, realUnit: 'mm' } },
+      content: '1,764.00 mm²',
+    })
+    const { el } = layer([m])
+    const shape = el('m').find('polygon')
+    expect(shape.attributes('fill-opacity')).toBe('0.15')
+    expect(el('m').findAll('line')).toHaveLength(0)
+  })
+
+  it('draws a designed field with its kind, name and tab order; its edit button opens the properties', async () => {
+    const run = vi.spyOn(actions, 'dispatchRegisteredAction').mockReturnValue(true)
+    const f = record({
+      id: 'f',
+      type: 'formfield',
+      color: '#1A73E8',
+      fieldType: 'dropdown',
+      fieldName: 'country',
+      tabIndex: 3,
+    })
+    const radio = record({
+      id: 'r',
+      type: 'formfield',
+      fieldType: 'radio',
+      fieldName: 'g',
+      exportValue: 'choice_2',
+      x: 300,
+    })
+    const { el } = layer([f, radio], { selectedId: 'f' })
+    expect(el('f').find('.formfield-content.formfield-dropdown').exists()).toBe(true)
+    expect(el('f').find('.formfield-label').text()).toBe('▾ country')
+    expect(el('f').find('.formfield-tab-badge').text()).toBe('3')
+    expect(el('r').find('.formfield-checkbox-box.round').exists()).toBe(true)
+    expect(el('r').find('.formfield-inline-label').text()).toBe('g = choice_2')
+    expect(el('r').find('.formfield-edit-btn').exists()).toBe(false)
+    await el('f').find('.formfield-edit-btn').trigger('click')
+    await el('r').find('.formfield-content').trigger('dblclick')
+    expect(run.mock.calls.map(([name, a]) => [name, (a as AnnotationRecord).id])).toEqual([
+      ['edit-form-field', 'f'],
+      ['edit-form-field', 'r'],
+    ])
+    run.mockRestore()
+  })
+})
+
+describe('the layer', () => {
+  it.each([
+    ['measure-distance', 'tool-measure'],
+    ['measure-calibrate', 'tool-measure'],
+    ['eraser', 'tool-eraser'],
+    ['select', 'tool-select'],
+  ])('names the tool %s as %s', (tool, name) => {
+    const { wrapper } = layer([], { tool })
+    expect(wrapper.find('.annotation-layer').classes()).toContain(name)
+  })
+})
+
+describe('the eraser', () => {
+  it('marks what a press at the pointer would erase, never a frozen record', async () => {
+    const stroke = record({
+      id: 's',
+      type: 'freehand',
+      x: 100,
+      y: 400,
+      width: 200,
+      height: 1,
+      points: [
+        { x: 100, y: 400 },
+        { x: 300, y: 400 },
+      ],
+    })
+    const { wrapper, store, el } = layer(
+      [record({ id: 'box' }), record({ id: 'kept', x: 130 }), stroke],
+      { tool: 'eraser' },
+    )
+    store.heldBy = { d: { kept: 'Ann' } }
+    await wrapper.vm.$nextTick()
+    expect(el('box').classes()).toContain('erasable')
+    expect(el('kept').classes()).not.toContain('erasable')
+    const page = wrapper.find('.pdf-page-wrapper').element as HTMLElement
+    const move = async (x: number, y: number) => {
+      page.dispatchEvent(new MouseEvent('mousemove', { clientX: x, clientY: y, bubbles: true }))
+      await wrapper.vm.$nextTick()
+    }
+    // Within the eraser's reach of the box (10 units) but inside the held one.
+    await move(140, 95)
+    expect(el('box').classes()).toContain('erase-hover')
+    expect(el('kept').classes()).not.toContain('erase-hover')
+    // Over the stroke's box but away from its line: not hit.
+    await move(200, 380)
+    expect(el('s').classes()).not.toContain('erase-hover')
+    await move(200, 405)
+    expect(el('s').classes()).toContain('erase-hover')
+    page.dispatchEvent(new MouseEvent('mouseleave'))
+    await wrapper.vm.$nextTick()
+    expect(wrapper.findAll('.erase-hover')).toHaveLength(0)
+  })
+})
