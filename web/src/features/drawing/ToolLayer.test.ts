@@ -369,9 +369,12 @@ describe('live measurement labels', () => {
         el.dispatchEvent(mouse('mousedown', x, y))
         document.dispatchEvent(mouse('mouseup', x, y))
       }
-      document.dispatchEvent(mouse('mousemove', 100, 200))
+      el.dispatchEvent(mouse('mousemove', 100, 200))
+      // The pointer over something else (another page) leaves the label where it was.
+      document.dispatchEvent(mouse('mousemove', 900, 900))
       await nextTick()
       expect(live()?.textContent?.trim()).toBe(label)
+      expect(live()?.style.left).toBe('112px')
       expect(el.querySelector(tool === 'measure-area' ? 'polygon' : 'polyline')).not.toBeNull()
       document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }))
       await nextTick()
