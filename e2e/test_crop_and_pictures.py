@@ -166,7 +166,15 @@ def test_a_picture_chosen_in_the_gtk_chooser_is_placed_upright_where_pressed(app
                 str(round(left + 300 * zoom + ox)), str(round(top + 250 * zoom + oy)))
         xdotool(app_env, "click", "1")
         chooser = wait_for_window(app_env, "Open Image")
-        type_path_and_accept(app_env, chooser, picture)
+        # A chooser just mapped may lose the first keys: type again while it stays.
+        for _ in range(3):
+            type_path_and_accept(app_env, chooser, picture)
+            try:
+                wait_until(lambda: not xdotool(app_env, "search", "--onlyvisible", "--name", "^Open Image$",
+                                               check=False), 5)
+                break
+            except TimeoutError:
+                xdotool(app_env, "key", "--window", chooser, "ctrl+a", "BackSpace", check=False)
         wait_until(lambda: count(app, "image") == 1, 10)
         saved(app, app_env, pdf)
     finally:
