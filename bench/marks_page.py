@@ -130,32 +130,37 @@ def main():
     try:
         base = base_page(tmp / "base.pdf")
         marked = tmp / "marks.pdf"
-        viewer = []
+        viewer, bare = [], []
+        held = None
         for run in range(runs):
-            s = Session(str(BINARY), ["--automation"], env)
-            try:
-                s.wait_for("return !!window.__vellumo")
-                if run == 0:
-                    held = s.execute_async(MAKE, str(base), str(marked), MARKS)
-                    if not isinstance(held, int):
-                        raise SystemExit(f"could not make the page: {held}")
-                s.execute_async(ARM, held)
-                subprocess.run([str(BINARY), str(marked)], env=env, timeout=60, check=True)
-                s.wait_for("return window.__bench.t2 ? true : null", 120)
-                bench = s.execute("return window.__bench")
-                viewer.append((bench["t2"] - bench["t0"]) / 1000)
-            finally:
-                s.close()
+            for pdf, marks, times in ((marked, MARKS, viewer), (base, 0, bare)):
+                s = Session(str(BINARY), ["--automation"], env)
+                try:
+                    s.wait_for("return !!window.__vellumo")
+                    if held is None:
+                        held = s.execute_async(MAKE, str(base), str(marked), MARKS)
+                        if not isinstance(held, int):
+                            raise SystemExit(f"could not make the page: {held}")
+                    s.execute_async(ARM, held if marks else 0)
+                    subprocess.run([str(BINARY), str(pdf)], env=env, timeout=60, check=True)
+                    s.wait_for("return window.__bench.t2 ? true : null", 120)
+                    bench = s.execute("return window.__bench")
+                    times.append((bench["t2"] - bench["t0"]) / 1000)
+                finally:
+                    s.close()
         out = tmp / "drawn"
         mutool = [timed(["mutool", "draw", "-q", "-r", "96", "-o", f"{out}-mu.png", str(marked), "1"])
                   for _ in range(runs)]
         poppler = [timed(["pdftoppm", "-f", "1", "-l", "1", "-r", "96", "-png", str(marked), f"{out}-pp"])
                    for _ in range(runs)]
-        v, m, p = (statistics.median(x) for x in (viewer, mutool, poppler))
+        plain = [timed(["mutool", "draw", "-q", "-r", "96", "-o", f"{out}-base.png", str(base), "1"])
+                 for _ in range(runs)]
+        v, b, m, mb, p = (statistics.median(x) for x in (viewer, bare, mutool, plain, poppler))
         print(f"page with {held} marks ({marked.stat().st_size / 1e6:.2f} MB), median of {runs}:")
         print(f"  viewer: open request to page 1 painted with every mark {v:.2f} s; "
-              f"mutool draw -r 96 {m:.3f} s (ratio {v / m:.1f}); pdftoppm -r 96 {p:.3f} s (ratio {v / p:.1f})",
-              flush=True)
+              f"mutool draw -r 96 {m:.3f} s (ratio {v / m:.1f}); pdftoppm -r 96 {p:.3f} s (ratio {v / p:.1f})")
+        print(f"  the same page without marks: viewer {b:.2f} s, mutool draw {mb:.3f} s; "
+              f"the marks add {v - b:.2f} s in the viewer, {m - mb:.3f} s in mutool", flush=True)
     finally:
         xvfb.terminate()
         shutil.rmtree(tmp, ignore_errors=True)
