@@ -18,14 +18,39 @@ import pytest
 from conftest import start, wait_for_window, wait_until, xdotool
 from test_annotation_tools import WRAPPER_JS, annotations, count, menu
 from test_main_road import open_through_prompts, type_path_and_accept, wait_for_picture
-from test_viewer_layers import calibrate, variant, window_of
+from test_viewer_layers import variant, window_of
 
 CENTRE_JS = """
 const e = document.querySelector(arguments[0]);
-e.scrollIntoView({block: 'nearest', inline: 'nearest'});
+e.scrollIntoView({block: 'center', inline: 'center'});
 const r = e.getBoundingClientRect();
 return [r.left + r.width / 2, r.top + r.height / 2];
 """
+
+
+def steady_offset(app, env, window):
+    """How far the web view's client area lies from the window's origin, read
+    from a move and confirmed by a second one: the web view repeats the
+    pointer's last place after a scroll or a relayout, and such an event, late
+    on a busy machine, must not be taken for the answer."""
+    app.execute("window.__moves = window.__moves || [];"
+                "if (!window.__movesHooked) { window.__movesHooked = true;"
+                " document.addEventListener('mousemove', e => window.__moves.push([e.clientX, e.clientY])); }")
+
+    def moved_to(x, y):
+        app.execute("window.__moves = []")
+        xdotool(env, "mousemove", "--window", window, str(x), str(y))
+        wait_until(lambda: app.execute("return window.__moves.length"), 10)
+        time.sleep(0.3)
+        return app.execute("return window.__moves.at(-1)")
+
+    for attempt in range(5):
+        cx, cy = moved_to(300 + 20 * attempt, 300 + 10 * attempt)
+        ox, oy = 300 + 20 * attempt - cx, 300 + 10 * attempt - cy
+        cx, cy = moved_to(420, 380)
+        if (420 - cx, 380 - cy) == (ox, oy):
+            return ox, oy
+    raise AssertionError("the pointer offset did not settle")
 
 
 def crop_box(pdf):
@@ -58,24 +83,21 @@ def test_the_crop_box_dragged_and_applied_is_the_saved_crop_box(app_env, tmp_pat
         open_through_prompts(app)
         wait_for_picture(app)
         window = window_of(app, app_env)
-        ox, oy = calibrate(app, app_env, window)
         menu(app, "cropPages")
         app.wait_for("return !!document.querySelector('.crop-overlay .crop-rect')", 5)
         zoom = app.execute(WRAPPER_JS)[2] / W
-        # A window just shown may take its first click for the focus: give it
-        # one on the action bar's hint, where a click does nothing.
-        x, y = app.execute(CENTRE_JS, ".crop-hint")
-        xdotool(app_env, "mousemove", "--window", window, str(round(x + ox)), str(round(y + oy)))
-        xdotool(app_env, "click", "1")
-        time.sleep(0.3)
+        ox, oy = steady_offset(app, app_env, window)
 
         def screen(x, y):
             return str(round(x + ox)), str(round(y + oy))
 
+        def aim(x, y):
+            xdotool(app_env, "mousemove", "--window", window, *screen(x, y))
+
         def drag_handle(handle, dx, dy, steps=5):
             """Drags a handle by (dx, dy) page units."""
             x, y = app.execute(CENTRE_JS, f".crop-{handle}")
-            xdotool(app_env, "mousemove", "--window", window, *screen(x, y))
+            aim(x, y)
             xdotool(app_env, "mousedown", "1")
             for k in range(1, steps + 1):
                 xdotool(app_env, "mousemove", "--window", window,
@@ -83,6 +105,11 @@ def test_the_crop_box_dragged_and_applied_is_the_saved_crop_box(app_env, tmp_pat
                 time.sleep(0.03)
             xdotool(app_env, "mouseup", "1")
 
+        # A window just shown may take its first click for the focus: give it
+        # one on the action bar's hint, where a click does nothing.
+        aim(*app.execute(CENTRE_JS, ".crop-hint"))
+        xdotool(app_env, "click", "1")
+        time.sleep(0.3)
         drag_handle("nw", 40, 30)
         drag_handle("se", -50, -60)
         # The south-east handle has the focus now: Shift+Left takes 10 more units.
@@ -93,8 +120,7 @@ def test_the_crop_box_dragged_and_applied_is_the_saved_crop_box(app_env, tmp_pat
                           ".map(v => parseFloat(v) / arguments[0])", zoom)
         want = [0.05 * W + 40, 0.05 * H + 30, 0.9 * W - 100, 0.9 * H - 90]
         assert all(abs(a - b) <= 1.6 for a, b in zip(box, want)), (box, want)
-        x, y = app.execute(CENTRE_JS, "[data-action=crop-page]")
-        xdotool(app_env, "mousemove", "--window", window, *screen(x, y))
+        aim(*app.execute(CENTRE_JS, "[data-action=crop-page]"))
         xdotool(app_env, "click", "1")
         app.wait_for("return !document.querySelector('.crop-overlay')", 5)
 
@@ -146,7 +172,7 @@ def test_a_picture_chosen_in_the_gtk_chooser_is_placed_upright_where_pressed(app
         open_through_prompts(app)
         wait_for_picture(app)
         window = window_of(app, app_env)
-        ox, oy = calibrate(app, app_env, window)
+        ox, oy = steady_offset(app, app_env, window)
         x, y = app.execute(CENTRE_JS, "[data-tool=image]")
         xdotool(app_env, "mousemove", "--window", window, str(round(x + ox)), str(round(y + oy)))
         # A window just shown may take its first click for the focus: click again then.
@@ -216,7 +242,7 @@ def test_the_live_distance_label_follows_the_pointer_with_the_saved_value(app_en
         open_through_prompts(app)
         wait_for_picture(app)
         window = window_of(app, app_env)
-        ox, oy = calibrate(app, app_env, window)
+        ox, oy = steady_offset(app, app_env, window)
         menu(app, "measureScale")
         app.wait_for("return !!document.querySelector('[data-action=use-scale]')", 5)
         app.execute("document.querySelector('.measure-scale input[type=radio][value=preset]').click();"
