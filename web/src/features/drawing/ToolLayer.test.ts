@@ -351,6 +351,61 @@ describe('outlines', () => {
   })
 })
 
+describe('live measurement labels', () => {
+  const live = () => document.querySelector<HTMLElement>('.measure-label.live')
+
+  it('a distance shows its value beside the pointer while drawn, none once released', async () => {
+    const { setMeasureScale } = await import('../measuring/scaleState')
+    setMeasureScale({ paper: 1, paperUnit: 'mm', real: 0.1, realUnit: 'm' })
+    const el = layer('measure-distance', 90)
+    el.dispatchEvent(mouse('mousedown', 100, 100))
+    document.dispatchEvent(mouse('mousemove', 150, 100))
+    await nextTick()
+    // 50 units at 1:100 on paper: 1.76 m, its corner 12 px right of and above the end.
+    expect(live()?.textContent?.trim()).toBe('1.76 m')
+    expect(live()?.style.left).toBe('162px')
+    expect(live()?.style.top).toBe('88px')
+    document.dispatchEvent(mouse('mousemove', 200, 100))
+    await nextTick()
+    expect(live()?.textContent?.trim()).toBe('3.53 m')
+    document.dispatchEvent(mouse('mouseup', 200, 100))
+    await nextTick()
+    expect(live()).toBeNull()
+    expect(records()[0].content).toBe('3.53 m')
+  })
+
+  it('an outline counts the pointer as its next point; a perimeter is measured closed', async () => {
+    const { setMeasureScale } = await import('../measuring/scaleState')
+    setMeasureScale({ paper: 1, paperUnit: 'mm', real: 0.1, realUnit: 'm' })
+    for (const [tool, label] of [
+      ['measure-area', '12.45 m²'],
+      ['measure-perimeter', '14.11 m'],
+    ]) {
+      const el = layer(tool)
+      for (const [x, y] of [
+        [100, 100],
+        [200, 100],
+        [200, 200],
+      ] as const) {
+        el.dispatchEvent(mouse('mousedown', x, y))
+        document.dispatchEvent(mouse('mouseup', x, y))
+      }
+      el.dispatchEvent(mouse('mousemove', 100, 200))
+      // The pointer over something else (another page) leaves the label where it was.
+      document.dispatchEvent(mouse('mousemove', 900, 900))
+      await nextTick()
+      expect(live()?.textContent?.trim()).toBe(label)
+      expect(live()?.style.left).toBe('112px')
+      expect(el.querySelector(tool === 'measure-area' ? 'polygon' : 'polyline')).not.toBeNull()
+      document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }))
+      await nextTick()
+      expect(live()).toBeNull()
+      w?.unmount()
+      w = null
+    }
+  })
+})
+
 describe('the text tool', () => {
   it('a drag makes an empty box in the text settings, selects the tool and hands it on', () => {
     const el = layer('text', 90)

@@ -21,6 +21,8 @@ const toolTexts = {
     cropHint: 'Ziehen Sie die Kanten, um den Zuschnitt festzulegen',
     cropThisPage: 'Diese Seite zuschneiden',
     cropAllPages: 'Alle Seiten zuschneiden',
+    cropArea: 'Zuschnittbereich (Pfeiltasten verschieben ihn, mit Umschalt um 10)',
+    cropHandle: 'Zuschnittkante (Pfeiltasten verschieben sie, mit Umschalt um 10)',
     editComment: 'Kommentar bearbeiten',
     addComment: 'Kommentar hinzufügen',
     addNote: 'Notiz hinzufügen',

@@ -21,6 +21,8 @@ const toolTexts = {
     cropHint: 'Drag the edges to set the crop area',
     cropThisPage: 'Crop This Page',
     cropAllPages: 'Crop All Pages',
+    cropArea: 'Crop area (arrow keys move it, Shift by 10)',
+    cropHandle: 'Crop edge (arrow keys move it, Shift by 10)',
     editComment: 'Edit Comment',
     addComment: 'Add Comment',
     addNote: 'Add Note',

@@ -21,6 +21,8 @@ const toolTexts = {
     cropHint: 'Arrastre los bordes para fijar el área de recorte',
     cropThisPage: 'Recortar esta página',
     cropAllPages: 'Recortar todas las páginas',
+    cropArea: 'Área de recorte (las flechas la mueven; con Mayús, de 10 en 10)',
+    cropHandle: 'Borde de recorte (las flechas lo mueven; con Mayús, de 10 en 10)',
     editComment: 'Editar comentario',
     addComment: 'Añadir comentario',
     addNote: 'Añadir nota',

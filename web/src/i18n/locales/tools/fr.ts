@@ -21,6 +21,8 @@ const toolTexts = {
     cropHint: 'Faites glisser les bords pour définir la zone de recadrage',
     cropThisPage: 'Recadrer cette page',
     cropAllPages: 'Recadrer toutes les pages',
+    cropArea: 'Zone de recadrage (les flèches la déplacent, Maj par 10)',
+    cropHandle: 'Bord de recadrage (les flèches le déplacent, Maj par 10)',
     editComment: 'Modifier le commentaire',
     addComment: 'Ajouter un commentaire',
     addNote: 'Ajouter une note',

@@ -21,6 +21,8 @@ const toolTexts = {
     cropHint: 'Trascina i bordi per impostare l’area di ritaglio',
     cropThisPage: 'Ritaglia questa pagina',
     cropAllPages: 'Ritaglia tutte le pagine',
+    cropArea: 'Area di ritaglio (le frecce la spostano, Maiusc di 10)',
+    cropHandle: 'Bordo di ritaglio (le frecce lo spostano, Maiusc di 10)',
     editComment: 'Modifica commento',
     addComment: 'Aggiungi commento',
     addNote: 'Aggiungi nota',

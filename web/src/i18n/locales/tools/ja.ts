@@ -21,6 +21,8 @@ const toolTexts = {
     cropHint: '端をドラッグしてトリミング範囲を指定します',
     cropThisPage: 'このページをトリミング',
     cropAllPages: 'すべてのページをトリミング',
+    cropArea: 'トリミング範囲（矢印キーで移動、Shift で 10 ずつ）',
+    cropHandle: 'トリミングの端（矢印キーで移動、Shift で 10 ずつ）',
     editComment: 'コメントを編集',
     addComment: 'コメントを追加',
     addNote: 'メモを追加',

@@ -21,6 +21,8 @@ const toolTexts = {
     cropHint: 'Sleep de randen om het bijsnijgebied te kiezen',
     cropThisPage: 'Deze pagina bijsnijden',
     cropAllPages: 'Alle pagina’s bijsnijden',
+    cropArea: 'Bijsnijgebied (pijltoetsen verplaatsen het, met Shift per 10)',
+    cropHandle: 'Bijsnijrand (pijltoetsen verplaatsen hem, met Shift per 10)',
     editComment: 'Opmerking bewerken',
     addComment: 'Opmerking toevoegen',
     addNote: 'Notitie toevoegen',

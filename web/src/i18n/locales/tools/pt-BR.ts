@@ -21,6 +21,8 @@ const toolTexts = {
     cropHint: 'Arraste as bordas para definir a área de corte',
     cropThisPage: 'Cortar esta página',
     cropAllPages: 'Cortar todas as páginas',
+    cropArea: 'Área de corte (as setas a movem; com Shift, de 10 em 10)',
+    cropHandle: 'Borda de corte (as setas a movem; com Shift, de 10 em 10)',
     editComment: 'Editar comentário',
     addComment: 'Adicionar comentário',
     addNote: 'Adicionar nota',

@@ -1,0 +1,170 @@
+"""A page holding 1,000 marks of the kinds the annotation tools make (text
+marks, boxes, arrows, freehand strokes, text boxes, sticky notes, redaction
+marks, pictures, distances and areas), saved by the program's own writer:
+the time from the open request reaching the window (the event of a second
+launch) to page 1 painted with every mark in the annotation layer, against
+`mutool draw` of the same page (annotations drawn) in the same run, as a
+ratio; `pdftoppm` of the page beside it. Prints figures; judges nothing.
+
+    /usr/bin/python3 bench/marks_page.py [--short]   (after ./scripts/test.sh has built)
+
+--short: one run instead of five, only to show that the benchmark runs (CI).
+"""
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(ROOT / "e2e"))
+from webdriver import Session  # noqa: E402
+from xvfb import start_xvfb  # noqa: E402
+
+BINARY = Path(os.environ.get("VELLUMO_BUILD_DIR", ROOT / "build")) / "vellumo"
+MARKS = 1000
+
+
+def base_page(path):
+    ps = path.with_suffix(".ps")
+    ps.write_text("<< /PageSize [612 792] >> setpagedevice /Helvetica findfont 10 scalefont setfont "
+                  + " ".join(f"36 {760 - 14 * i} moveto (Line {i} of a page that carries a thousand marks) show"
+                             for i in range(52)) + " showpage")
+    subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
+                    f"-sOutputFile={path}", str(ps)], check=True)
+    return path
+
+
+# In the program's web view: the base page read, 1,000 records laid out on a
+# grid of page 1, written by the program's own writer to `out`; answers how
+# many marks the saved file holds when read back.
+MAKE = """
+const [base, out, count, done] = arguments;
+(async () => {
+  const core = await window.__vellumo.documentCore();
+  const invoke = window.__vellumo.invoke;
+  const doc = await core.loadPDFDocument(await invoke('read_pdf_file', {path: base}), 'base.pdf', base);
+  const c = document.createElement('canvas'); c.width = 32; c.height = 16;
+  const g = c.getContext('2d'); g.fillStyle = '#2050a0'; g.fillRect(0, 0, 32, 16);
+  g.fillStyle = '#e0a020'; g.fillRect(0, 0, 8, 8);
+  const picture = c.toDataURL('image/png');
+  const kinds = ['highlight', 'underline', 'strikethrough', 'rectangle', 'circle', 'arrow', 'freehand',
+                 'text', 'comment', 'redaction', 'image', 'distance', 'area'];
+  const scale = {paper: 1, paperUnit: 'mm', real: 0.1, realUnit: 'm'};
+  const now = new Date();
+  const records = [];
+  for (let i = 0; i < count; i++) {
+    const kind = kinds[i % kinds.length];
+    const x = 12 + (i % 25) * 23.5, y = 12 + Math.floor(i / 25) * 19.2;
+    const r = {id: 'mark-' + i, type: kind, pageNumber: 1, x, y, width: 20, height: 14,
+               color: ['#F44336', '#2196F3', '#4CAF50', '#000000'][i % 4], opacity: 0.8, strokeWidth: 1.5,
+               content: '', fontSize: 8, fontFamily: 'Helvetica', createdAt: now, updatedAt: now};
+    if (kind === 'highlight') r.color = '#FFEB3B';
+    if (kind === 'text') r.content = 'Note ' + i;
+    if (kind === 'comment') { r.width = 12; r.height = 12; r.content = 'Comment ' + i; }
+    if (kind === 'redaction') { r.color = '#000000'; r.opacity = 1; }
+    if (kind === 'image') r.imageData = picture;
+    if (kind === 'freehand')
+      r.points = Array.from({length: 30}, (_, k) => ({x: x + k * 20 / 29, y: y + 7 + 5 * Math.sin(k / 3)}));
+    if (kind === 'distance' || kind === 'area') {
+      r.type = 'measure';
+      r.points = kind === 'distance' ? [{x, y: y + 7}, {x: x + 20, y: y + 7}]
+                                     : [{x, y}, {x: x + 20, y}, {x: x + 20, y: y + 14}];
+      r.measure = {kind, scale};
+      r.content = kind === 'distance' ? '0.71 m' : '0.12 m²';
+      r.color = '#1A5FD6';
+    }
+    records.push(r);
+  }
+  const bytes = await core.savePDF(doc.data, doc.pages, {1: records}, []);
+  await invoke('write_pdf_file', {path: out, data: bytes});
+  const back = await core.loadPDFDocument(bytes, 'marks.pdf', out);
+  done(back.pages[0].annotations.length);
+})().catch(e => done(String(e)));
+"""
+
+# Armed before the hand-over: t0 when the open request reaches the window,
+# t1 when page 1 is drawn and its annotation layer holds every mark, t2 two
+# frames later (painted).
+ARM = """
+const [marks, done] = arguments;
+window.__bench = {};
+window.__vellumo.listen('open-pending-files', () => { window.__bench.t0 ??= performance.now(); });
+new MutationObserver(() => document.querySelector('[data-testid=security-proceed]')?.click())
+  .observe(document.body, {childList: true, subtree: true});
+const tick = () => {
+  const w = document.querySelector('.pdf-page-wrapper[data-page="1"]');
+  const c = w?.querySelector('canvas.pdf-page-canvas');
+  const shown = w ? w.querySelectorAll('.annotation-layer .annotation').length : 0;
+  window.__bench.shown = shown;
+  if (c && c.width && shown >= marks) {
+    window.__bench.t1 = performance.now();
+    requestAnimationFrame(() => requestAnimationFrame(() => { window.__bench.t2 = performance.now(); }));
+    return;
+  }
+  requestAnimationFrame(tick);
+};
+requestAnimationFrame(tick); done(true);
+"""
+
+
+def timed(command):
+    t = time.perf_counter()
+    subprocess.run(command, check=True, capture_output=True)
+    return time.perf_counter() - t
+
+
+def main():
+    short = "--short" in sys.argv
+    runs = 1 if short else 5
+    tmp = Path(tempfile.mkdtemp(prefix="vellumo-bench-"))
+    xvfb, display = start_xvfb()
+    runtime = tmp / "run"
+    runtime.mkdir(mode=0o700)
+    env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "WAYLAND"))}
+    env.update(DISPLAY=display, HOME=str(tmp), XDG_DATA_HOME=str(tmp / "data"), XDG_RUNTIME_DIR=str(runtime),
+               NO_AT_BRIDGE="1", GDK_BACKEND="x11")
+    try:
+        base = base_page(tmp / "base.pdf")
+        marked = tmp / "marks.pdf"
+        viewer, bare = [], []
+        held = None
+        for run in range(runs):
+            for pdf, marks, times in ((marked, MARKS, viewer), (base, 0, bare)):
+                s = Session(str(BINARY), ["--automation"], env)
+                try:
+                    s.wait_for("return !!window.__vellumo")
+                    if held is None:
+                        held = s.execute_async(MAKE, str(base), str(marked), MARKS)
+                        if not isinstance(held, int):
+                            raise SystemExit(f"could not make the page: {held}")
+                    s.execute_async(ARM, held if marks else 0)
+                    subprocess.run([str(BINARY), str(pdf)], env=env, timeout=60, check=True)
+                    s.wait_for("return window.__bench.t2 ? true : null", 120)
+                    bench = s.execute("return window.__bench")
+                    times.append((bench["t2"] - bench["t0"]) / 1000)
+                finally:
+                    s.close()
+        out = tmp / "drawn"
+        mutool = [timed(["mutool", "draw", "-q", "-r", "96", "-o", f"{out}-mu.png", str(marked), "1"])
+                  for _ in range(runs)]
+        poppler = [timed(["pdftoppm", "-f", "1", "-l", "1", "-r", "96", "-png", str(marked), f"{out}-pp"])
+                   for _ in range(runs)]
+        plain = [timed(["mutool", "draw", "-q", "-r", "96", "-o", f"{out}-base.png", str(base), "1"])
+                 for _ in range(runs)]
+        v, b, m, mb, p = (statistics.median(x) for x in (viewer, bare, mutool, plain, poppler))
+        print(f"page with {held} marks ({marked.stat().st_size / 1e6:.2f} MB), median of {runs}:")
+        print(f"  viewer: open request to page 1 painted with every mark {v:.2f} s; "
+              f"mutool draw -r 96 {m:.3f} s (ratio {v / m:.1f}); pdftoppm -r 96 {p:.3f} s (ratio {v / p:.1f})")
+        print(f"  the same page without marks: viewer {b:.2f} s, mutool draw {mb:.3f} s; "
+              f"the marks add {v - b:.2f} s in the viewer, {m - mb:.3f} s in mutool", flush=True)
+    finally:
+        xvfb.terminate()
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
