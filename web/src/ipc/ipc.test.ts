@@ -3,9 +3,24 @@ import { invoke, listen, IPC_UNAVAILABLE } from './index'
 import { resetListenersForTests } from './events'
 import type { IpcBridge } from './bridge'
 
-function makeBridge(token = 'secret'): IpcBridge {
+// The shell's channel, as it sends a request: a POST with the token.
+vi.mock('./channel', async (original) => {
+  const actual = await original<typeof import('./channel')>()
   return {
-    token,
+    ...actual,
+    request: async (name: string, contentType: string, body: string | Uint8Array) =>
+      actual.replyOf(
+        await fetch('/__ipc/' + encodeURIComponent(name), {
+          method: 'POST',
+          headers: { 'X-Vellumo-Ipc': 'secret', 'Content-Type': contentType },
+          body: body as BodyInit,
+        }),
+      ),
+  }
+})
+
+function makeBridge(): IpcBridge {
+  return {
     pending: [],
     onEvent: null,
     emit(name, payload) {
