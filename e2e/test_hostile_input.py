@@ -13,9 +13,10 @@ MAKE_FRAME = (
     "const f = document.createElement('iframe');"
     "if (kind === 'srcdoc') f.srcdoc = '<p>x</p>';"
     "if (kind === 'same-origin') f.src = '/app-icon.png';"
-    "if (kind !== 'blank') f.onload = () => done(true);"
+    "f.onload = () => done(true);"
     "document.body.appendChild(f);"
-    "if (kind === 'blank') done(true);"
+    # The policy refuses a frame's own address: it may never finish loading.
+    "if (kind !== 'srcdoc') setTimeout(() => done(true), kind === 'blank' ? 0 : 1000);"
 )
 
 # Run inside the sub-frame: every way it has to the top window's channel. A
@@ -70,8 +71,8 @@ def test_sub_frames_cannot_reach_the_channel(app, kind):
     # The interface opens no frames: with one in the page, nothing is answered
     # until the page is loaded again.
     assert "frame" in app.invoke("get_app_version")["error"]
-    app.execute("location.reload()")
-    app.wait_for("return !!window.__vellumo")
+    app.execute("window.__before = true; location.reload()")
+    app.wait_for("return !window.__before && !!window.__vellumo")
     assert app.invoke("get_app_version")["ok"]
 
 
