@@ -168,7 +168,9 @@ def test_problem_report_holds_no_password_or_document_text(app_env, tmp_path):
         wait_for_picture(app)
         choose(app, "help", "reportBug")
         click(app, ".details-toggle")
-        details = app.wait_for("return document.querySelector('.details')?.textContent")
+        # The details arrive a moment after the box opens; until then it says there are none.
+        details = app.wait_for("const t = document.querySelector('.details')?.textContent;"
+                               "return t && !t.startsWith('(') && t")
         log = (Path(app_env["XDG_DATA_HOME"]) / "vellumo" / "diagnostics.log").read_text()
         for text in (details, log):
             assert "open: locked.pdf," in text
