@@ -138,6 +138,9 @@ def test_problem_report_saved_to_a_file(app_env, tmp_path):
         app.wait_for("return !!document.querySelector('[data-testid=problem-report]')")
         app.execute("const t = document.querySelector('#problem-description');"
                     "t.value = 'The page went blank'; t.dispatchEvent(new Event('input'))")
+        # The details arrive a moment after the box opens.
+        click(app, ".details-toggle")
+        app.wait_for("const t = document.querySelector('.details')?.textContent; return t && !t.startsWith('(')")
         target = tmp_path / "report.txt"
         click(app, "[data-action=save]")
         window = wait_for_window(app_env, "Save")
