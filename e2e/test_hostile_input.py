@@ -14,7 +14,9 @@ MAKE_FRAME = (
     "if (kind === 'srcdoc') f.srcdoc = '<p>x</p>';"
     "if (kind === 'same-origin') f.src = '/app-icon.png';"
     "f.onload = () => done(true);"
-    "document.body.appendChild(f);"
+    "if (kind === 'shadow') { const h = document.createElement('div');"
+    "  h.attachShadow({mode: 'closed'}).appendChild(f); document.body.appendChild(h); }"
+    "else document.body.appendChild(f);"
     # The policy refuses a frame's own address: it may never finish loading.
     "if (kind !== 'srcdoc') setTimeout(() => done(true), kind === 'blank' ? 0 : 1000);"
 )
@@ -51,23 +53,26 @@ FROM_THE_FRAME = (
 REFUSED = {"bridge": [], "frameBridge": True, "topEval": "blocked", "fetchTop": "refused", "fetchOwn": "refused"}
 
 
-@pytest.mark.parametrize("kind", ["blank", "srcdoc", "same-origin"])
+@pytest.mark.parametrize("kind", ["blank", "srcdoc", "same-origin", "shadow"])
 def test_sub_frames_cannot_reach_the_channel(app, kind):
     assert app.invoke("get_app_version")["ok"]
     # The page's own world holds no secret: no text in the bridge at all.
     assert app.execute("const b = window.__VELLUMO_IPC__;"
                        "return Object.keys(b).filter(k => typeof b[k] === 'string')") == []
     assert app.execute_async(MAKE_FRAME, kind)
-    app.switch_to_frame(0)
-    try:
-        seen = app.execute_async(FROM_THE_FRAME)
-    finally:
-        app.switch_to_frame(None)
-    for way, value in seen.items():
-        if way in REFUSED:
-            assert value == REFUSED[way], (way, value)
-        else:
-            assert value in ("no answer", "refused"), (way, value)
+    # (A frame inside a closed shadow root is out of the driver's reach: only
+    # the refusal below is checked for it.)
+    if kind != "shadow":
+        app.switch_to_frame(0)
+        try:
+            seen = app.execute_async(FROM_THE_FRAME)
+        finally:
+            app.switch_to_frame(None)
+        for way, value in seen.items():
+            if way in REFUSED:
+                assert value == REFUSED[way], (way, value)
+            else:
+                assert value in ("no answer", "refused"), (way, value)
     # The interface opens no frames: with one in the page, nothing is answered
     # until the page is loaded again.
     assert "frame" in app.invoke("get_app_version")["error"]

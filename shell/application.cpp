@@ -657,10 +657,14 @@ void Shell::build() {
     // that can reach the top window, see only the bridge object.
     const std::string script = bridge_script(options_.automation);
     const std::string channel = channel_script(token_);
+    const std::string frame_watch = frame_watch_script();
     WebKitUserScript* user_scripts[] = {
         webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr),
         webkit_user_script_new_for_world(channel.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kChannelWorld, nullptr,
+                                         nullptr),
+        webkit_user_script_new_for_world(frame_watch.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kChannelWorld, nullptr,
                                          nullptr),
     };

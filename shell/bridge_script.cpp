@@ -46,6 +46,9 @@ std::string channel_script(const std::string& token) {
       for (const n of r.addedNodes)
         if (n.nodeType === 1 && (n.matches(FRAMES) || n.querySelector(FRAMES))) framed = true;
   }).observe(document, { childList: true, subtree: true });
+  // Frames the observer cannot see (inside a shadow root) report themselves
+  // from this world as they start (frame_watch_script).
+  Object.defineProperty(window, "__vellumoFramed", { value: () => { framed = true; } });
   window.addEventListener("message", (e) => {
     const request = e.data && e.data.__vellumoIpc;
     if (!request || e.source !== window || e.origin !== origin || e.ports.length !== 1) return;
@@ -87,6 +90,17 @@ std::string channel_script(const std::string& token) {
     e.preventDefault();
     post("plugin:opener|open_url", "application/json", JSON.stringify({ url: url.href })).catch(() => {});
   });
+})();
+)JS";
+}
+
+// Runs in the channel's world of every frame as it starts: a sub-frame tells
+// the top frame's channel that the page now holds a frame. (A frame inside a
+// shadow root is neither in window.frames nor seen by a document observer.)
+std::string frame_watch_script() {
+    return R"JS((() => {
+  if (window === window.top) return;
+  try { window.top.__vellumoFramed(); } catch (e) {}
 })();
 )JS";
 }

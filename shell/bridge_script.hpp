@@ -7,7 +7,9 @@
 // a world of its own (kChannelWorld), which page scripts and frames cannot
 // reach: it answers the top frame's requests, posted to the window with a port
 // for the reply, and sends them to the IPC endpoint with the token. It also
-// opens web, mail and telephone links outside the program.
+// opens web, mail and telephone links outside the program. Every sub-frame
+// gets a script in that world too (frame_watch_script), which tells the
+// channel that the page holds a frame.
 #pragma once
 
 #include <string>
@@ -18,5 +20,6 @@ inline constexpr const char* kChannelWorld = "vellumo-ipc";
 
 std::string bridge_script(bool automation);
 std::string channel_script(const std::string& token);
+std::string frame_watch_script();
 
 }  // namespace vellumo::shell
