@@ -1,9 +1,9 @@
 """IPC figures of the real window: the round trip of get_app_version (mean of
 1,000 calls, through the channel) beside a plain fetch of the page's icon from
 the same scheme handler (no channel, no command) in the same run; the rate of
-a 100 MB binary reply and of a 100 MB byte-array result into the page, and of a 100 MB byte array sent by the page; each against
-`cat FILE > /dev/null` of a file of the same size and against curl over
-loopback (a download, and an upload, of the same size from a server of this
+a 100 MB binary reply and of a 100 MB byte-array result into the page, and
+of a 100 MB byte array sent by the page; each against `cat FILE > /dev/null`
+of a file of the same size and against curl over loopback (a download, and an upload, of the same size from a server of this
 run). Medians of 3. The reply's test pattern costs the back end a few
 milliseconds (it is made by doubling copies), not the transport's figure.
 Prints figures; judges nothing.
