@@ -1,8 +1,9 @@
-"""IPC figures of the real window: the round trip of get_app_version (median of
-1,000 calls), the rate of a 100 MB binary reply and of a 100 MB byte-array
-result into the page, and of a 100 MB byte array sent by the page; each against
-`cat FILE > /dev/null` of a file of the same size and against curl over
-loopback (a download, and an upload, of the same size from a server of this
+"""IPC figures of the real window: the round trip of get_app_version (mean of
+1,000 calls, through the channel) beside a plain fetch of the page's icon from
+the same scheme handler (no channel, no command) in the same run; the rate of
+a 100 MB binary reply and of a 100 MB byte-array result into the page, and
+of a 100 MB byte array sent by the page; each against `cat FILE > /dev/null`
+of a file of the same size and against curl over loopback (a download, and an upload, of the same size from a server of this
 run). Medians of 3. The reply's test pattern costs the back end a few
 milliseconds (it is made by doubling copies), not the transport's figure.
 Prints figures; judges nothing.
@@ -75,11 +76,17 @@ def main():
     s = Session(str(Path(os.environ.get("VELLUMO_BUILD_DIR", ROOT / "build")) / "vellumo"), ["--automation"], env)
     try:
         s.wait_for("return !!window.__vellumo")
-        rtt = s.execute_async(
-            "const done = arguments[0]; (async () => { const t = [];"
-            " for (let i = 0; i < 1000; i++) { const a = performance.now();"
-            "  await window.__vellumo.invoke('get_app_version'); t.push(performance.now() - a); }"
-            " t.sort((x, y) => x - y); done(t[500]); })();")
+        # The page's clock is coarse (1 ms): a run of 1,000 calls is timed as
+        # a whole, three times, and the median run's mean per call is given.
+        rtt = statistics.median(s.execute_async(
+            "const done = arguments[0]; (async () => { const a = performance.now();"
+            " for (let i = 0; i < 1000; i++) await window.__vellumo.invoke('get_app_version');"
+            " done((performance.now() - a) / 1000); })();") for _ in range(3))
+        plain = statistics.median(s.execute_async(
+            "const done = arguments[0]; (async () => { const a = performance.now();"
+            " for (let i = 0; i < 1000; i++)"
+            "  await (await fetch('/app-icon.png', {cache: 'no-store'})).arrayBuffer();"
+            " done((performance.now() - a) / 1000); })();") for _ in range(3))
         rates = {}
         for name in ("automation_binary_reply", "automation_byte_array"):
             samples = [s.execute_async(
@@ -103,7 +110,8 @@ def main():
         cat = statistics.median(cats)
         down, up = loopback_curl(blob)
         mb = SIZE // 1000000
-        print(f"get_app_version round trip, median of 1000: {rtt:.3f} ms")
+        print(f"get_app_version round trip, mean of 1000: {rtt:.3f} ms; "
+              f"a plain fetch of the icon: {plain:.3f} ms (ratio {rtt / plain:.1f}x)")
         for name, secs in rates.items():
             print(f"{name} {mb} MB into the page: {secs:.3f} s = {SIZE / secs / 1e6:.0f} MB/s; "
                   f"cat > /dev/null {cat:.3f} s (ratio {secs / cat:.1f}x); "

@@ -113,16 +113,22 @@ FIRST_PAGE = (
     "window.__bench = {ipc: [], notes: []};"
     "window.__vellumo.listen('open-pending-files', () => { window.__bench.t0 ??= performance.now(); });"
     # The document core's own steps (parse), and every IPC request's timing
-    # (the page's IPC client calls fetch; the body is read when it resolves).
+    # (the page's IPC client posts each request to its window with the port of
+    # a new channel; the reply, body read, arrives on that channel's other port).
     "window.__vellumo.documentCore().then(core => core.setDiagnosticsSink((stage, detail) =>"
     "  window.__bench.notes.push([stage, detail, performance.now()])));"
-    "const fetched = window.fetch;"
-    "window.fetch = async (url, init) => { const a = performance.now(); const r = await fetched(url, init);"
-    "  if (!String(url).startsWith('/__ipc/')) return r;"
-    "  const name = decodeURIComponent(String(url).slice(7));"
-    "  for (const read of ['arrayBuffer', 'text']) { const own = r[read].bind(r);"
-    "    r[read] = async () => { const v = await own(); window.__bench.ipc.push([name, a, performance.now()]); return v; }; }"
-    "  return r; };"
+    "const asked = new WeakMap(); let last = null;"
+    "const Channel = window.MessageChannel;"
+    "window.MessageChannel = function () { last = new Channel(); return last; };"
+    "const posted = window.postMessage;"
+    "window.postMessage = function (message, ...rest) {"
+    "  const request = message && message.__vellumoIpc;"
+    "  if (request && last) asked.set(last.port1, [request.name, performance.now()]);"
+    "  return posted.call(this, message, ...rest); };"
+    "const onmessage = Object.getOwnPropertyDescriptor(MessagePort.prototype, 'onmessage');"
+    "Object.defineProperty(MessagePort.prototype, 'onmessage', {...onmessage, set(fn) {"
+    "  onmessage.set.call(this, fn && ((e) => { const a = asked.get(this);"
+    "    if (a) window.__bench.ipc.push([a[0], a[1], performance.now()]); return fn(e); })); }});"
     # A build whose security scan cannot check the file asks first: answer at once.
     "new MutationObserver(() => document.querySelector('[data-testid=security-proceed]')?.click())"
     "  .observe(document.body, {childList: true, subtree: true});"

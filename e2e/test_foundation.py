@@ -8,7 +8,8 @@ from webdriver import WebDriverError
 def test_welcome_screen_shows(app):
     assert app.wait_for("return document.querySelector('[data-testid=welcome-screen]') !== null")
     assert app.execute("return document.title") == "Vellumo - PDF Editor"
-    assert app.execute("return document.documentElement.dataset.theme") in ("light", "dark")
+    # The theme comes from the window a moment after the page shows.
+    assert app.wait_for("return document.documentElement.dataset.theme") in ("light", "dark")
     assert app.execute("return window.isSecureContext") is True
 
 

@@ -8,26 +8,77 @@ import pytest
 
 from conftest import start
 
-FETCH_FROM = (
+MAKE_FRAME = (
     "const [kind, done] = arguments;"
-    "const token = window.__VELLUMO_IPC__.token;"
-    "const ask = (w) => w.fetch('/__ipc/get_app_version', {method: 'POST',"
-    "  headers: {'X-Vellumo-Ipc': token, 'Content-Type': 'application/json'}, body: '{}'})"
-    "  .then(r => r.text().then(t => done('answered: ' + t)), e => done('refused'));"
-    "if (kind === 'main') { ask(window); return; }"
     "const f = document.createElement('iframe');"
     "if (kind === 'srcdoc') f.srcdoc = '<p>x</p>';"
     "if (kind === 'same-origin') f.src = '/app-icon.png';"
-    "f.onload = () => ask(f.contentWindow);"
-    "document.body.appendChild(f);"
-    "if (kind === 'blank') ask(f.contentWindow);"
+    "f.onload = () => done(true);"
+    "if (kind === 'shadow') { const h = document.createElement('div');"
+    "  h.attachShadow({mode: 'closed'}).appendChild(f); document.body.appendChild(h); }"
+    "else document.body.appendChild(f);"
+    # The policy refuses a frame's own address: it may never finish loading.
+    "if (kind !== 'srcdoc') setTimeout(() => done(true), kind === 'blank' ? 0 : 1000);"
 )
 
+# Run inside the sub-frame: every way it has to the top window's channel. A
+# request is answered when a reply with a status reaches the port posted with it.
+FROM_THE_FRAME = (
+    "const done = arguments[0];"
+    "const request = {__vellumoIpc: {name: 'get_app_version', contentType: 'application/json', body: '{}'}};"
+    "const ask = (post) => new Promise((resolve) => {"
+    "  const c = new MessageChannel();"
+    "  c.port1.onmessage = (e) => resolve('status' in e.data ? 'answered' : 'refused');"
+    "  setTimeout(() => resolve('no answer'), 1500);"
+    "  try { post(c.port2); } catch (e) { resolve('threw'); } });"
+    "const fetched = (w, headers) => w.fetch('/__ipc/get_app_version', {method: 'POST', body: '{}',"
+    "  headers: {'Content-Type': 'application/json', ...headers}}).then(r => 'answered', () => 'refused');"
+    "const bridge = top.__VELLUMO_IPC__;"
+    "(async () => done({"
+    "  bridge: Object.keys(bridge).filter(k => typeof bridge[k] === 'string').sort(),"
+    "  frameBridge: window.__VELLUMO_IPC__ === undefined,"
+    "  topEval: (() => { try { new top.Function('return 1')(); return 'ran'; } catch { return 'blocked'; } })(),"
+    "  fetchTop: await fetched(top, {}),"
+    "  fetchOwn: await fetched(window, {}),"
+    "  postTop: await ask(p => top.postMessage(request, '*', [p])),"
+    "  postOwn: await ask(p => window.postMessage(request, '*', [p])),"
+    "  postTopCall: await ask(p => top.postMessage.call(top, request, '*', [p])),"
+    "  postTopTimer: await ask(p => top.setTimeout(top.postMessage.bind(top, request, '*', [p]))),"
+    "  postTopJob: await ask(p => top.Promise.resolve().then(top.postMessage.bind(top, request, '*', [p]))),"
+    "  postTopEvent: await ask(p => { const t = new top.EventTarget();"
+    "    t.addEventListener('x', top.postMessage.bind(top, request, '*', [p])); t.dispatchEvent(new top.Event('x')); }),"
+    "}))();"
+)
 
-@pytest.mark.parametrize("kind", ["blank", "srcdoc", "same-origin"])
-def test_sub_frames_get_no_answers(app, kind):
-    assert app.execute_async(FETCH_FROM, "main").startswith("answered: ")
-    assert app.execute_async(FETCH_FROM, kind) == "refused"
+REFUSED = {"bridge": [], "frameBridge": True, "topEval": "blocked", "fetchTop": "refused", "fetchOwn": "refused"}
+
+
+@pytest.mark.parametrize("kind", ["blank", "srcdoc", "same-origin", "shadow"])
+def test_sub_frames_cannot_reach_the_channel(app, kind):
+    assert app.invoke("get_app_version")["ok"]
+    # The page's own world holds no secret: no text in the bridge at all.
+    assert app.execute("const b = window.__VELLUMO_IPC__;"
+                       "return Object.keys(b).filter(k => typeof b[k] === 'string')") == []
+    assert app.execute_async(MAKE_FRAME, kind)
+    # (A frame inside a closed shadow root is out of the driver's reach: only
+    # the refusal below is checked for it.)
+    if kind != "shadow":
+        app.switch_to_frame(0)
+        try:
+            seen = app.execute_async(FROM_THE_FRAME)
+        finally:
+            app.switch_to_frame(None)
+        for way, value in seen.items():
+            if way in REFUSED:
+                assert value == REFUSED[way], (way, value)
+            else:
+                assert value in ("no answer", "refused"), (way, value)
+    # The interface opens no frames: with one in the page, nothing is answered
+    # until the page is loaded again.
+    assert "frame" in app.invoke("get_app_version")["error"]
+    app.execute("window.__before = true; location.reload()")
+    app.wait_for("return !window.__before && !!window.__vellumo")
+    assert app.invoke("get_app_version")["ok"]
 
 
 def test_the_pages_stored_data_is_private(app_env):

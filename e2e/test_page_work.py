@@ -143,6 +143,16 @@ def test_split_saves_through_the_gtk_dialog(app_env, tmp_path):
         app.close()
 
 
+def dark_share(pdf, page=1):
+    """The share of dark pixels on a page, drawn at 30 dpi in grey by pdftoppm."""
+    pgm = subprocess.run(["pdftoppm", "-gray", "-r", "30", "-f", str(page), "-l", str(page), str(pdf)],
+                         capture_output=True, check=True).stdout
+    head = pgm.split(b"\n", 3)
+    width, height = map(int, head[1].split())
+    pixels = head[3][-width * height:]
+    return sum(1 for p in pixels if p < 128) / len(pixels)
+
+
 def office_files(tmp_path):
     """A Word document, a workbook and a CSV file made by LibreOffice, a text and a Markdown file."""
     src = tmp_path / "src"
@@ -186,6 +196,12 @@ def test_builtin_converter_in_the_window_beside_libreoffice(app_env, tmp_path):
             # pages of that width, so a narrow sheet makes more pages.
             if not name.startswith("sheet"):
                 assert page_count(theirs) / 3 <= page_count(ours) <= page_count(theirs) * 3 + 1
+        # The pictured pages hold the text (dark lines on white), not a blank page.
+        for name in ("letter.docx", "sheet.xlsx"):
+            assert 0.005 < dark_share(tmp_path / f"ours-{name}.pdf") < 0.5, name
+        # Converting opened no frame: the window's requests are still answered.
+        assert app.execute("return window.frames.length") == 0
+        assert app.invoke("get_app_version")["ok"]
         text = subprocess.run(["pdftotext", str(tmp_path / "ours-japanese.txt.pdf"), "-"],
                               capture_output=True, text=True).stdout
         assert "日本語のテキストです。" in text and "Καλημέρα κόσμε" in text

@@ -7,11 +7,14 @@ no longer holds is answered by sending the bytes."""
 # answers the back end's count and sum with the size of the request body.
 SEND_BACK = (
     "const [done, data] = [arguments[arguments.length - 1], window.__held];"
-    "const fetched = window.fetch; let sent = null;"
-    "window.fetch = (url, init) => { sent = init.body.length ?? init.body.byteLength; return fetched(url, init); };"
+    "const posted = window.postMessage; let sent = null;"
+    "window.postMessage = function (message, ...rest) {"
+    "  const request = message.__vellumoIpc;"
+    "  if (request.name === 'automation_request_size') sent = request.body.length ?? request.body.byteLength;"
+    "  return posted.call(this, message, ...rest); };"
     "window.__vellumo.invoke('automation_request_size', {data})"
     "  .then(r => done({...r, sent}), e => done({error: e}))"
-    "  .finally(() => { window.fetch = fetched; });"
+    "  .finally(() => { window.postMessage = posted; });"
 )
 
 

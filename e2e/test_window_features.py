@@ -138,6 +138,9 @@ def test_problem_report_saved_to_a_file(app_env, tmp_path):
         app.wait_for("return !!document.querySelector('[data-testid=problem-report]')")
         app.execute("const t = document.querySelector('#problem-description');"
                     "t.value = 'The page went blank'; t.dispatchEvent(new Event('input'))")
+        # The details arrive a moment after the box opens.
+        click(app, ".details-toggle")
+        app.wait_for("const t = document.querySelector('.details')?.textContent; return t && !t.startsWith('(')")
         target = tmp_path / "report.txt"
         click(app, "[data-action=save]")
         window = wait_for_window(app_env, "Save")
@@ -168,7 +171,9 @@ def test_problem_report_holds_no_password_or_document_text(app_env, tmp_path):
         wait_for_picture(app)
         choose(app, "help", "reportBug")
         click(app, ".details-toggle")
-        details = app.wait_for("return document.querySelector('.details')?.textContent")
+        # The details arrive a moment after the box opens; until then it says there are none.
+        details = app.wait_for("const t = document.querySelector('.details')?.textContent;"
+                               "return t && !t.startsWith('(') && t")
         log = (Path(app_env["XDG_DATA_HOME"]) / "vellumo" / "diagnostics.log").read_text()
         for text in (details, log):
             assert "open: locked.pdf," in text

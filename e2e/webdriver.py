@@ -57,6 +57,10 @@ class Session:
     def execute_async(self, script, *args):
         return self._call("POST", f"/session/{self.id}/execute/async", {"script": script, "args": list(args)})
 
+    def switch_to_frame(self, index):
+        """Runs later scripts in the current document's sub-frame `index` (None: the top frame)."""
+        self._call("POST", f"/session/{self.id}/frame", {"id": index})
+
     def wait_for(self, script, timeout=20, *args):
         deadline = time.time() + timeout
         while True:

@@ -653,12 +653,25 @@ void Shell::build() {
     }
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    const std::string script = bridge_script(token_, options_.automation);
-    WebKitUserScript* user_script =
+    // The token stays in a world of its own: the page's scripts, and any frame
+    // that can reach the top window, see only the bridge object.
+    const std::string script = bridge_script(options_.automation);
+    const std::string channel = channel_script(token_);
+    const std::string frame_watch = frame_watch_script();
+    WebKitUserScript* user_scripts[] = {
         webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, user_script);
-    webkit_user_script_unref(user_script);
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr),
+        webkit_user_script_new_for_world(channel.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kChannelWorld, nullptr,
+                                         nullptr),
+        webkit_user_script_new_for_world(frame_watch.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kChannelWorld, nullptr,
+                                         nullptr),
+    };
+    for (WebKitUserScript* s : user_scripts) {
+        webkit_user_content_manager_add_script(content, s);
+        webkit_user_script_unref(s);
+    }
 
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content,
                                          "is-controlled-by-automation", options_.automation ? TRUE : FALSE, nullptr));

@@ -1,13 +1,25 @@
-// The script the shell adds to the top frame of the page before any of the
-// page's own scripts run: the IPC bridge object and the rule that opens web,
-// mail and telephone links outside the program. `automation` (the program was
-// started with --automation) tells the page to install its test hooks.
+// The scripts the shell adds to the top frame of the page before any of the
+// page's own scripts run.
+//
+// The page's own world gets only the bridge object (`window.__VELLUMO_IPC__`:
+// events, and `automation`, which tells the page to install its test hooks when
+// the program was started with --automation). The per-run token lives only in
+// a world of its own (kChannelWorld), which page scripts and frames cannot
+// reach: it answers the top frame's requests, posted to the window with a port
+// for the reply, and sends them to the IPC endpoint with the token. It also
+// opens web, mail and telephone links outside the program. Every sub-frame
+// gets a script in that world too (frame_watch_script), which tells the
+// channel that the page holds a frame.
 #pragma once
 
 #include <string>
 
 namespace vellumo::shell {
 
-std::string bridge_script(const std::string& token, bool automation);
+inline constexpr const char* kChannelWorld = "vellumo-ipc";
+
+std::string bridge_script(bool automation);
+std::string channel_script(const std::string& token);
+std::string frame_watch_script();
 
 }  // namespace vellumo::shell

@@ -7,7 +7,7 @@ std::string content_security_policy(const std::vector<std::string>& script_hashe
     for (const auto& h : script_hashes) script_src += " " + h;
     return "default-src 'self'; " + script_src +
            "; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; font-src 'self' data:; "
-           "connect-src 'self'; worker-src 'self' blob:; object-src 'none'; frame-src 'self'; base-uri 'none'; "
+           "connect-src 'self'; worker-src 'self' blob:; object-src 'none'; frame-src 'none'; base-uri 'none'; "
            "form-action 'none'";
 }
 

@@ -106,6 +106,6 @@ TEST(Config, ContentSecurityPolicy) {
     EXPECT_EQ(content_security_policy({"'sha256-A'", "'sha256-B'"}),
               "default-src 'self'; script-src 'self' 'wasm-unsafe-eval' 'sha256-A' 'sha256-B'; "
               "style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; font-src 'self' data:; "
-              "connect-src 'self'; worker-src 'self' blob:; object-src 'none'; frame-src 'self'; base-uri 'none'; "
+              "connect-src 'self'; worker-src 'self' blob:; object-src 'none'; frame-src 'none'; base-uri 'none'; "
               "form-action 'none'");
 }

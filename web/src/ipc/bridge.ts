@@ -1,10 +1,10 @@
 /**
  * The object the shell injects into the page before any page script runs.
- * `token` authenticates every request; events that arrive before the page
- * subscribes wait in `pending` until `onEvent` is installed.
+ * It holds no secret (the token stays in the shell's channel, channel.ts);
+ * events that arrive before the page subscribes wait in `pending` until
+ * `onEvent` is installed.
  */
 export interface IpcBridge {
-  token: string
   /** Set by the shell only when the program runs under automation (end-to-end tests). */
   automation?: boolean
   pending: Array<[string, unknown]>

@@ -13,6 +13,7 @@
  * for the sharing commands.
  */
 
+import type { ChannelReply } from './channel'
 import { rememberDocumentName } from './shelf'
 
 export const REPLY_JSON = 'application/json'
@@ -68,32 +69,32 @@ function parseJson(text: string, command: string): unknown {
   }
 }
 
-export async function decodeReply(command: string, response: Response): Promise<unknown> {
-  const type = mediaType(response.headers.get('Content-Type'))
+export async function decodeReply(command: string, reply: ChannelReply): Promise<unknown> {
+  const type = mediaType(reply.contentType)
+  const text = () => new TextDecoder().decode(reply.body)
   switch (type) {
     case REPLY_JSON:
-      return parseJson(await response.text(), command)
+      return parseJson(text(), command)
     case REPLY_BINARY:
-      return response.arrayBuffer()
+      return reply.body
     case REPLY_BYTE_ARRAY: {
-      const bytes = new Uint8Array(await response.arrayBuffer())
-      const name = response.headers.get('X-Vellumo-Ref')
-      if (name) rememberDocumentName(bytes, name)
+      const bytes = new Uint8Array(reply.body)
+      if (reply.ref) rememberDocumentName(bytes, reply.ref)
       return bytes
     }
     case REPLY_JSON_WITH_BYTES:
-      return decodeJsonWithBytes(await response.arrayBuffer(), command)
+      return decodeJsonWithBytes(reply.body, command)
     case REPLY_ERROR: {
-      const text = await response.text()
+      const message = text()
       let value: unknown
       try {
-        value = JSON.parse(text)
+        value = JSON.parse(message)
       } catch {
-        value = text
+        value = message
       }
       throw value
     }
     default:
-      throw `Unexpected reply to ${command}: HTTP ${response.status}, content type "${type || 'none'}"`
+      throw `Unexpected reply to ${command}: HTTP ${reply.status}, content type "${type || 'none'}"`
   }
 }

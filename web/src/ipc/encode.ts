@@ -34,7 +34,7 @@ export const LONG_TEXT = 64 * 1024
 
 export interface EncodedBody {
   contentType: string
-  body: BodyInit
+  body: string | Uint8Array
 }
 
 type Binary = Uint8Array | ArrayBuffer
@@ -49,7 +49,7 @@ function asBytes(value: Binary): Uint8Array {
 
 export function encodeArgs(args?: IpcArgs, byName = true): EncodedBody {
   if (args === undefined) return { contentType: CONTENT_JSON, body: '{}' }
-  if (isBinary(args)) return { contentType: CONTENT_BYTES, body: asBytes(args) as BodyInit }
+  if (isBinary(args)) return { contentType: CONTENT_BYTES, body: asBytes(args) }
 
   const parts: Binary[] = []
   let offset = 0
@@ -91,5 +91,5 @@ export function encodeArgs(args?: IpcArgs, byName = true): EncodedBody {
     body.set(asBytes(part), at)
     at += part.byteLength
   }
-  return { contentType: CONTENT_FRAMED_ARGS, body: body as BodyInit }
+  return { contentType: CONTENT_FRAMED_ARGS, body }
 }

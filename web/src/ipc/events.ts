@@ -3,10 +3,20 @@ import { getBridge, IPC_UNAVAILABLE, type IpcBridge } from './bridge'
 type Handler = (payload: unknown) => void
 
 const handlers = new Map<string, Set<Handler>>()
-// Events the shell delivered before anyone listened for their name. They are
-// handed to the first listener of that name, then forgotten.
+// Events the shell delivered before anyone listened for their name (before
+// the bridge was taken over, or after, while the page was still starting up).
+// They are handed to the first listener of that name, then forgotten; the
+// oldest go once there are BACKLOG_LIMIT of them.
 const backlog: Array<[string, unknown]> = []
+const BACKLOG_LIMIT = 256
+// Names that have had a listener: their later events are not kept.
+const listened = new Set<string>()
 let installedOn: IpcBridge | null = null
+
+function keep(name: string, payload: unknown): void {
+  backlog.push([name, payload])
+  if (backlog.length > BACKLOG_LIMIT) backlog.splice(0, backlog.length - BACKLOG_LIMIT)
+}
 
 function dispatch(name: string, payload: unknown): boolean {
   const set = handlers.get(name)
@@ -25,9 +35,9 @@ function install(bridge: IpcBridge): void {
   if (installedOn === bridge) return
   installedOn = bridge
   bridge.onEvent = (name, payload) => {
-    dispatch(name, payload)
+    if (!dispatch(name, payload) && !listened.has(name)) keep(name, payload)
   }
-  backlog.push(...bridge.pending.splice(0))
+  for (const [name, payload] of bridge.pending.splice(0)) keep(name, payload)
 }
 
 function drainBacklog(name: string): void {
@@ -56,6 +66,7 @@ export async function listen<T>(event: string, handler: (payload: T) => void): P
   let set = handlers.get(event)
   if (!set) handlers.set(event, (set = new Set()))
   set.add(entry)
+  listened.add(event)
   drainBacklog(event)
 
   return () => {
@@ -66,6 +77,7 @@ export async function listen<T>(event: string, handler: (payload: T) => void): P
 /** Forgets every listener and the backlog (tests only). */
 export function resetListenersForTests(): void {
   handlers.clear()
+  listened.clear()
   backlog.length = 0
   installedOn = null
 }

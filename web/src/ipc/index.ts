@@ -1,12 +1,14 @@
 /**
  * The only module that talks to the back end.
  *
- * A command is a POST of its arguments to "/__ipc/<name>" carrying the
- * window's token; see encode.ts for the bodies and decode.ts for the replies.
+ * A command is a POST of its arguments to "/__ipc/<name>", made for the page
+ * by the shell's channel (channel.ts), which alone holds the window's token;
+ * see encode.ts for the bodies and decode.ts for the replies.
  * Window events arrive through the bridge object the shell injects
  * (bridge.ts) and are delivered by `listen`.
  */
 import { getBridge, IPC_UNAVAILABLE } from './bridge'
+import { request, type ChannelReply } from './channel'
 import { decodeReply } from './decode'
 import { encodeArgs, type IpcArgs } from './encode'
 import { isDocumentGone } from './shelf'
@@ -36,19 +38,14 @@ export async function invoke<T = unknown>(name: string, args?: IpcArgs): Promise
 }
 
 async function send<T>(name: string, args: IpcArgs | undefined, byName: boolean): Promise<T> {
-  const bridge = getBridge()
-  if (!bridge) throw IPC_UNAVAILABLE
+  if (!getBridge()) throw IPC_UNAVAILABLE
 
   const { contentType, body } = encodeArgs(args, byName)
-  let response: Response
+  let reply: ChannelReply
   try {
-    response = await fetch('/__ipc/' + encodeURIComponent(name), {
-      method: 'POST',
-      headers: { 'X-Vellumo-Ipc': bridge.token, 'Content-Type': contentType },
-      body,
-    })
+    reply = await request(name, contentType, body)
   } catch (err) {
     throw `IPC request ${name} failed: ${err instanceof Error ? err.message : String(err)}`
   }
-  return (await decodeReply(name, response)) as T
+  return (await decodeReply(name, reply)) as T
 }

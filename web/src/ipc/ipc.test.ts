@@ -3,9 +3,24 @@ import { invoke, listen, IPC_UNAVAILABLE } from './index'
 import { resetListenersForTests } from './events'
 import type { IpcBridge } from './bridge'
 
-function makeBridge(token = 'secret'): IpcBridge {
+// The shell's channel, as it sends a request: a POST with the token.
+vi.mock('./channel', async (original) => {
+  const actual = await original<typeof import('./channel')>()
   return {
-    token,
+    ...actual,
+    request: async (name: string, contentType: string, body: string | Uint8Array) =>
+      actual.replyOf(
+        await fetch('/__ipc/' + encodeURIComponent(name), {
+          method: 'POST',
+          headers: { 'X-Vellumo-Ipc': 'secret', 'Content-Type': contentType },
+          body: body as BodyInit,
+        }),
+      ),
+  }
+})
+
+function makeBridge(): IpcBridge {
+  return {
     pending: [],
     onEvent: null,
     emit(name, payload) {
@@ -284,6 +299,30 @@ describe('listen', () => {
     await listen('shell://focus-changed', (p) => focus.push(p))
     expect(pendingFiles).toEqual([null, 1])
     expect(focus).toEqual([{ focused: true }])
+  })
+
+  // The page takes the bridge over with its first listener and registers the
+  // others while it starts up: an event for a name nobody listens to yet (a
+  // later launch handing over a file while the first file still opens) waits
+  // for its listener instead of being dropped.
+  it('keeps an event that arrives after the first listener, until its own listener comes', async () => {
+    const bridge = window.__VELLUMO_IPC__!
+    await listen('shell://focus-changed', () => {})
+    bridge.emit('open-pending-files', null)
+    const pendingFiles: unknown[] = []
+    const stop = await listen('open-pending-files', (p) => pendingFiles.push(p))
+    expect(pendingFiles).toEqual([null])
+    // Once a name has had a listener, its events are not kept for a later one.
+    stop()
+    bridge.emit('open-pending-files', 2)
+    await listen('open-pending-files', (p) => pendingFiles.push(p))
+    expect(pendingFiles).toEqual([null])
+    // A flood of events nobody listens to keeps only the newest.
+    for (let i = 0; i < 1000; i++) bridge.emit('never-listened', i)
+    const seen: number[] = []
+    await listen<number>('never-listened', (n) => seen.push(n))
+    expect(seen).toHaveLength(256)
+    expect(seen[255]).toBe(999)
   })
 
   it('stops delivering after unlisten, and one failing handler does not stop others', async () => {

@@ -10,7 +10,7 @@ afterEach(() => {
 
 function bridge(automation?: boolean) {
   Object.defineProperty(window, '__VELLUMO_IPC__', {
-    value: { token: 't', pending: [], onEvent: null, emit() {}, automation },
+    value: { pending: [], onEvent: null, emit() {}, automation },
     configurable: true,
   })
 }

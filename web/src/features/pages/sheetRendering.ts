@@ -1,12 +1,13 @@
 /**
  * Sheets as picture pages, drawn by the web view: each sheet as a table in an
- * off-screen block, rendered by html2canvas in chunks of rows (so a sheet of
+ * off-screen block, pictured (picture.ts) in chunks of rows (so a sheet of
  * 20,000 rows stays within a canvas), each chunk cut into Letter pages. Cell
  * texts go in as text nodes.
  */
 import { PDFDocument } from 'pdf-lib'
 import { LIMITS, tooLarge } from './builtinConverter'
 import { PageWorkError } from './errors'
+import { OFF_SCREEN, withPictureCopy } from './picture'
 
 const tooLargeToRender = () =>
   new PageWorkError('sheetTooLarge', 'The spreadsheet was too large to render')
@@ -16,7 +17,7 @@ export const ROWS_PER_CHUNK = 200
 
 function block(name: string, rows: readonly string[][]): HTMLElement {
   const outer = document.createElement('div')
-  outer.style.cssText = 'position:fixed;left:-100000px;top:0;background:#fff'
+  outer.style.cssText = OFF_SCREEN
   const inner = document.createElement('div')
   inner.style.cssText = 'display:inline-block;padding:16px;background:#fff;color:#000'
   if (name) {
@@ -59,7 +60,6 @@ function jpegOf(canvas: HTMLCanvasElement): Promise<Uint8Array> {
 export async function renderSheetsToPdf(
   sheets: ReadonlyArray<{ name: string; rows: string[][] }>,
 ): Promise<Uint8Array> {
-  const { default: html2canvas } = await import('html2canvas')
   const doc = await PDFDocument.create()
   for (const sheet of sheets) {
     for (let first = 0; first < sheet.rows.length; first += ROWS_PER_CHUNK) {
@@ -76,11 +76,9 @@ export async function renderSheetsToPdf(
           throw tooLarge('rendered size in pixels', Math.round(h), LIMITS.renderedSide)
         let scale = Math.min(3, Math.max(1, 1600 / Math.max(width, 1)))
         if (h * scale > LIMITS.renderedSide) scale = LIMITS.renderedSide / h
-        const canvas = await html2canvas(content, {
-          scale,
-          backgroundColor: '#ffffff',
-          logging: false,
-        })
+        const canvas = await withPictureCopy(element, (copy) =>
+          copy.draw(copy.root.firstElementChild as HTMLElement, scale),
+        )
         if (!canvas.width || !canvas.height) throw tooLargeToRender()
         const [pw, ph] = canvas.width > 1.2 * canvas.height ? [792, 612] : [612, 792]
         const sliceHeight = Math.max(1, Math.floor((canvas.width * ph) / pw))

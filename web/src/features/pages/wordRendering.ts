@@ -1,78 +1,74 @@
 /**
  * Word documents as picture pages, drawn by the web view: docx-preview lays
- * the document out in an off-screen frame that runs no script (sandboxed, same
- * origin only) and inherits the page's content security policy, so nothing
- * is fetched from outside; `javascript:` links are dropped. Each rendered page
- * becomes one PDF page.
+ * the document out off-screen in a shadow root of the window's document (its
+ * styles reach nothing else; the window opens no frames), inert and hidden
+ * from assistive technology. What it made is treated as untrusted: anything
+ * that could run or load is removed, and each rendered page becomes one PDF
+ * page.
  */
 import { PDFDocument } from 'pdf-lib'
 import { LIMITS, tooLarge } from './builtinConverter'
 import { PageWorkError } from './errors'
+import { OFF_SCREEN, withPictureCopy } from './picture'
 
 const notRendered = () => new PageWorkError('word', 'Could not render the Word document')
 
-export async function renderWordToPdf(bytes: Uint8Array): Promise<Uint8Array> {
-  const [{ renderAsync }, { default: html2canvas }] = await Promise.all([
-    import('docx-preview'),
-    import('html2canvas'),
-  ])
-  const frame = document.createElement('iframe')
-  frame.setAttribute('sandbox', 'allow-same-origin')
-  frame.style.cssText =
-    'position:fixed;left:-100000px;top:0;width:1000px;height:1000px;background:#fff;border:0'
-  // The frame's own document once it has loaded (not the blank one before it).
-  const loaded = new Promise<void>((resolve) =>
-    frame.addEventListener('load', () => resolve(), { once: true }),
-  )
-  frame.srcdoc =
-    '<!doctype html><html><head></head><body style="margin:0;background:#fff"></body></html>'
-  document.body.appendChild(frame)
-  try {
-    let body: HTMLElement | null = null
-    let ready = false
-    void loaded.then(() => (ready = true))
-    for (let i = 0; i < 50 && !body; i++) {
-      await new Promise((r) => setTimeout(r, 10))
-      const d = frame.contentDocument
-      if (ready && d?.body && d.defaultView) body = d.body
+/** A url(...) in a style that names anything but inline data. */
+const OUTSIDE_URL = /url\((?!\s*['"]?\s*data:)[^)]*\)/gi
+
+/**
+ * Takes out of `root` what could run or load: scripts and embedded content,
+ * event attributes, `javascript:` links (others stay inert text on a
+ * picture), and url(...) references in styles other than inline data.
+ */
+export function makeInert(root: ParentNode): void {
+  for (const el of root.querySelectorAll('script, iframe, frame, object, embed, link, meta, base'))
+    el.remove()
+  for (const el of root.querySelectorAll('*')) {
+    for (const attr of [...el.attributes]) {
+      const name = attr.name.toLowerCase()
+      if (name.startsWith('on')) el.removeAttribute(attr.name)
+      else if (
+        (name === 'href' || name === 'xlink:href' || name === 'src') &&
+        /^\s*javascript:/i.test(attr.value)
+      )
+        el.removeAttribute(attr.name)
+      else if (name === 'style' && OUTSIDE_URL.test(attr.value))
+        el.setAttribute('style', attr.value.replace(OUTSIDE_URL, 'none'))
+      OUTSIDE_URL.lastIndex = 0
     }
-    if (!body) throw new PageWorkError('renderer', 'Could not prepare the document renderer')
-    const head = frame.contentDocument!.head
-    await renderAsync(bytes, body, head, {
+    if (el.tagName === 'STYLE' && el.textContent && OUTSIDE_URL.test(el.textContent))
+      el.textContent = el.textContent.replace(OUTSIDE_URL, 'none')
+    OUTSIDE_URL.lastIndex = 0
+  }
+}
+
+export async function renderWordToPdf(bytes: Uint8Array): Promise<Uint8Array> {
+  const { renderAsync } = await import('docx-preview')
+  const host = document.createElement('div')
+  host.setAttribute('inert', '')
+  host.setAttribute('aria-hidden', 'true')
+  host.style.cssText = OFF_SCREEN + ';width:1000px'
+  const shadow = host.attachShadow({ mode: 'open' })
+  const styles = document.createElement('div')
+  const body = document.createElement('div')
+  shadow.append(styles, body)
+  document.body.appendChild(host)
+  try {
+    await renderAsync(bytes, body, styles, {
       inWrapper: true,
       breakPages: true,
       ignoreLastRenderedPageBreak: false,
       useBase64URL: true,
     })
-    for (const link of body.querySelectorAll('a[href]'))
-      if (/^\s*javascript:/i.test(link.getAttribute('href') ?? '')) link.removeAttribute('href')
-    // Nothing that could run or load goes over to the window's document.
-    for (const root of [head, body]) {
-      for (const el of root.querySelectorAll('script, iframe, object, embed, link, meta, base'))
-        el.remove()
-      for (const el of root.querySelectorAll('*'))
-        for (const attr of [...el.attributes])
-          if (/^on/i.test(attr.name)) el.removeAttribute(attr.name)
-    }
-    // The renderer that pictures the pages runs in the window's own document
-    // (it needs script in the document it draws): the laid-out pages and
-    // their styles move to an off-screen block there, links already made inert.
-    const stage = document.createElement('div')
-    stage.style.cssText = 'position:fixed;left:-100000px;top:0;width:1000px;background:#fff'
-    for (const node of [...head.childNodes, ...body.childNodes])
-      stage.appendChild(document.importNode(node, true))
-    document.body.appendChild(stage)
-    try {
-      const sections = [...stage.querySelectorAll<HTMLElement>('section.docx')]
+    makeInert(shadow)
+    return await withPictureCopy(host, async (copy) => {
+      const sections = [...copy.root.querySelectorAll<HTMLElement>('section.docx')]
       if (sections.length === 0) throw notRendered()
       if (sections.length > LIMITS.pages) throw tooLarge('pages', sections.length, LIMITS.pages)
       const doc = await PDFDocument.create()
       for (const section of sections) {
-        const canvas = await html2canvas(section, {
-          scale: 2,
-          backgroundColor: '#ffffff',
-          logging: false,
-        })
+        const canvas = await copy.draw(section, 2)
         const blob = await new Promise<Blob | null>((r) => canvas.toBlob(r, 'image/jpeg', 0.92))
         if (!blob) throw notRendered()
         const image = await doc.embedJpg(new Uint8Array(await blob.arrayBuffer()))
@@ -81,10 +77,8 @@ export async function renderWordToPdf(bytes: Uint8Array): Promise<Uint8Array> {
         doc.addPage([w, h]).drawImage(image, { x: 0, y: 0, width: w, height: h })
       }
       return await doc.save()
-    } finally {
-      stage.remove()
-    }
+    })
   } finally {
-    frame.remove()
+    host.remove()
   }
 }
