@@ -1,9 +1,9 @@
 /**
  * The hand-over of a text selection to the comment, link and text-mark
- * tools, and the * opening of existing comments. A selection counts when it is not collapsed
- * and starts in a text-layer span of a numbered page (for a link: starts or
- * ends in one). Its rectangles are measured on the page as shown and stored
- * in the page's unrotated frame.
+ * tools, and the opening of existing comments. A selection counts when it is
+ * not collapsed and starts in a text-layer span of a numbered page (for a
+ * link: starts or ends in one). Its rectangles are measured on the page as
+ * shown and stored in the page's unrotated frame.
  */
 import type { AnnotationRecord, AnnotationType } from '../../document/records'
 import type { TextLine } from '../../viewer/text/textGeometry'
