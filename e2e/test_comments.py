@@ -217,6 +217,17 @@ def first_mark_bottom(app, rotation):
     return {0: (bottom - wt) / zoom, 90: 792 - (left - wl) / zoom}[rotation]
 
 
+def settled(app):
+    """Waits until the page stops moving (a tool's settings bar coming or going shifts it)."""
+    last = None
+    for _ in range(50):
+        now = app.execute(WRAPPER_JS)
+        if now == last:
+            return
+        last = now
+        time.sleep(0.2)
+
+
 def highlights(app):
     return app.execute("return document.querySelectorAll('.annotation.highlight').length")
 
@@ -239,6 +250,7 @@ def test_selected_lines_highlighted_from_the_toolbar(app_env, tmp_path, name):
         wait_for_picture(app)
         app.wait_for("return document.querySelectorAll(\".pdf-page-wrapper[data-page='1'] .text-layer-item\").length >= 3", 30)
         page = Page(app, app_env, rotation)
+        settled(app)
         select_across(page)
         page.click_element(".toolbar [data-tool=highlight]")
         wait_until(lambda: highlights(app) == 2, 10)
@@ -247,6 +259,8 @@ def test_selected_lines_highlighted_from_the_toolbar(app_env, tmp_path, name):
         # A press on a mark picks the mark, so this drag starts on the first line's
         # text just below its highlight.
         page.click_element(".toolbar [data-tool=select]")
+        app.wait_for("return !!document.querySelector('.toolbar [data-tool=select][aria-pressed=true]')", 5)
+        settled(app)
         select_across(page, first_mark_bottom(app, rotation) + 1.5)
         page.click_element(".toolbar [data-tool=highlight]")
         app.wait_for("return document.getSelection().isCollapsed", 5)
