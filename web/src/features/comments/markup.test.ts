@@ -64,6 +64,11 @@ describe('rows of a selection', () => {
       [{ x: 10, y: 200, width: 36.5, height: 12 }],
     ],
     [
+      'rectangles of the next page (below this 800-unit page) are left out',
+      [at(10, 780, 40, 12), at(10, 815, 40, 12), at(10, 1600, 40, 12)],
+      [{ x: 10, y: 780, width: 40, height: 12 }],
+    ],
+    [
       'rows that grow onto one line are merged afterwards',
       // The third joins the first (tops 6 apart) and grows it down to 126,
       // which now overlaps the second row by 8 > 6.

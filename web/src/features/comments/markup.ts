@@ -6,7 +6,7 @@
  */
 import type { AnnotationRecord, AnnotationType } from '../../document/records'
 import type { TextLine } from '../../viewer/text/textGeometry'
-import type { Box } from '../drawing/pageFrame'
+import type { Box, PageSize } from '../drawing/pageFrame'
 import { rowsToRecords } from '../drawing/textMarks'
 import { rectToPage, type PagePlacement, type ScreenRect } from './selectionGeometry'
 
@@ -37,10 +37,16 @@ function grow(row: Box, b: Box): void {
   row.height = y2 - row.y
 }
 
+/** Whether a box reaches into the page (a selection running on into the next page does not). */
+function onPage(b: Box, size: PageSize): boolean {
+  return b.x < size.width && b.x + b.width > 0 && b.y < size.height && b.y + b.height > 0
+}
+
 /**
  * The rows of a selection in the unrotated frame: each rectangle joins the
  * first row on its line (the row grows to the union), else starts a row when
  * wider than 2; rows that ended up on one line are merged; sorted by top.
+ * Rectangles of other pages (a selection running on past this one) are left out.
  */
 export function markupRows(rects: readonly ScreenRect[], place: PagePlacement): Box[] {
   const zoom = place.zoom > 0 ? place.zoom : 1
@@ -48,7 +54,7 @@ export function markupRows(rects: readonly ScreenRect[], place: PagePlacement): 
   const rows: Box[] = []
   for (const rect of rects) {
     const b = rectToPage(rect, place)
-    if (!(b.width >= MIN_SIDE && b.height >= MIN_SIDE)) continue
+    if (!(b.width >= MIN_SIDE && b.height >= MIN_SIDE) || !onPage(b, place.size)) continue
     const row = rows.find((r) => sameRow(r, b, near))
     if (row) grow(row, b)
     else if (b.width > MIN_ROW_START) rows.push({ ...b })
