@@ -5,7 +5,9 @@ with Ctrl+Enter, the document saved with Ctrl+S and read back with qpdf --json
 (a /Highlight holding the note, its quad over the words pdftotext -bbox
 finds); the comment's bubble clicked to open it again (and in the saved file opened anew), its change undone in
 one step, and opened from the keyboard; a link from a selection whose address entry refuses a javascript:
-address and stores the https one only."""
+address and stores the https one only; words selected across two lines
+marked by the toolbar's highlight button (two /Highlight records of one group
+over the words, nothing added when pressed again over the same words)."""
 import json
 import re
 import subprocess
@@ -193,3 +195,88 @@ def test_a_link_from_a_selection_stores_only_web_addresses(app_env, tmp_path, na
     beta, gamma = box["beta"], box["gamma"]
     assert abs(llx - beta[0]) < 4 and abs(urx - gamma[2]) < 4, (links[0]["/Rect"], beta, gamma)
     assert lly <= 792 - (beta[1] + beta[3]) / 2 <= ury
+
+
+def stored_records(pdf):
+    """The program's own records of page 1, kept in the Info dictionary's Keywords."""
+    data = json.loads(subprocess.run(["qpdf", "--json=2", "--json-key=qpdf", str(pdf)],
+                                     capture_output=True, text=True, check=True).stdout)
+    trailer, objects = data["qpdf"][1]["trailer"]["value"], data["qpdf"][1]
+    info = objects["obj:" + trailer["/Info"]]["value"]
+    keywords = info["/Keywords"][2:]
+    return json.loads(keywords[keywords.index(":") + 1:])["1"]
+
+
+def first_mark_bottom(app, rotation):
+    """The lower edge of the first line's highlight, in the unrotated page's units."""
+    left, bottom, wl, wt, ww = app.execute(
+        "const r = document.querySelector('.annotation.highlight').getBoundingClientRect();"
+        "const w = document.querySelector(\".pdf-page-wrapper[data-page='1']\").getBoundingClientRect();"
+        "return [r.left, r.bottom, w.left, w.top, w.width]")
+    zoom = ww / (792 if rotation in (90, 270) else 612)
+    return {0: (bottom - wt) / zoom, 90: 792 - (left - wl) / zoom}[rotation]
+
+
+def settled(app):
+    """Waits until the page stops moving (a tool's settings bar coming or going shifts it)."""
+    last = None
+    for _ in range(50):
+        now = app.execute(WRAPPER_JS)
+        if now == last:
+            return
+        last = now
+        time.sleep(0.2)
+
+
+def highlights(app):
+    return app.execute("return document.querySelectorAll('.annotation.highlight').length")
+
+
+@pytest.mark.parametrize("name", ["plain", "turned90"])
+def test_selected_lines_highlighted_from_the_toolbar(app_env, tmp_path, name):
+    pdf, unturned = variant(tmp_path, name)
+    rotation = int(name[6:]) if name.startswith("turned") else 0
+    box = words(unturned or pdf)
+    beta, epsilon = box["beta"], box["epsilon"]
+
+    def select_across(page, press_y=(beta[1] + beta[3]) / 2):
+        """From the start of "beta" on the first line to the end of "epsilon" on the second."""
+        page.drag((beta[0] + 1, press_y), (epsilon[2] - 1, (epsilon[1] + epsilon[3]) / 2))
+        page.app.wait_for("return document.getSelection().toString().includes('epsilo')", 10)
+
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        app.wait_for("return document.querySelectorAll(\".pdf-page-wrapper[data-page='1'] .text-layer-item\").length >= 3", 30)
+        page = Page(app, app_env, rotation)
+        settled(app)
+        select_across(page)
+        page.click_element(".toolbar [data-tool=highlight]")
+        wait_until(lambda: highlights(app) == 2, 10)
+        app.wait_for("return document.getSelection().isCollapsed", 5)
+        # The same words once more: the button adds nothing over them.
+        # A press on a mark picks the mark, so this drag starts on the first line's
+        # text just below its highlight.
+        page.click_element(".toolbar [data-tool=select]")
+        app.wait_for("return !!document.querySelector('.toolbar [data-tool=select][aria-pressed=true]')", 5)
+        settled(app)
+        select_across(page, first_mark_bottom(app, rotation) + 1.5)
+        page.click_element(".toolbar [data-tool=highlight]")
+        app.wait_for("return document.getSelection().isCollapsed", 5)
+        time.sleep(0.5)
+        assert highlights(app) == 2
+        save(app, app_env, pdf)
+    finally:
+        app.close()
+
+    marks = sorted((a for a in annotations(pdf) if a.get("/Subtype") == "/Highlight"),
+                   key=lambda a: -a["/QuadPoints"][1])
+    assert len(marks) == 2, annotations(pdf)
+    # Each quad over its line's selected words, in the page's own (unrotated) frame.
+    for mark, first, last in zip(marks, (beta, box["Delta"]), (box["gamma"], epsilon)):
+        x1, top, x2, _, _, bottom, _, _ = mark["/QuadPoints"]
+        assert abs(x1 - first[0]) < 4 and abs(x2 - last[2]) < 4, (mark["/QuadPoints"], first, last)
+        assert bottom <= 792 - (first[1] + first[3]) / 2 <= top and top - bottom < 40, mark["/QuadPoints"]
+    stored = [r for r in stored_records(pdf) if r["type"] == "highlight"]
+    assert len(stored) == 2 and stored[0].get("groupId") and stored[0]["groupId"] == stored[1]["groupId"], stored

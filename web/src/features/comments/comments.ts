@@ -1,11 +1,12 @@
 /**
- * The hand-over of a text selection to the comment and link tools, and the
- * opening of existing comments. A selection counts when it is not collapsed
- * and starts in a text-layer span of a numbered page (for a link: starts or
- * ends in one). Its rectangles are measured on the page as shown and stored
- * in the page's unrotated frame.
+ * The hand-over of a text selection to the comment, link and text-mark
+ * tools, and the opening of existing comments. A selection counts when it is
+ * not collapsed and starts in a text-layer span of a numbered page (for a
+ * link: starts or ends in one). Its rectangles are measured on the page as
+ * shown and stored in the page's unrotated frame.
  */
-import type { AnnotationRecord } from '../../document/records'
+import type { AnnotationRecord, AnnotationType } from '../../document/records'
+import type { TextLine } from '../../viewer/text/textGeometry'
 import { spanOf, textOfSelection, type TextMenu } from '../../viewer/text/selection'
 import {
   displayBoxToPage,
@@ -23,6 +24,7 @@ import {
   type PagePlacement,
   type ScreenRect,
 } from './selectionGeometry'
+import { selectionMarks, TEXT_MARK_TOOLS } from './markup'
 
 /** How a page is shown: its rotation and its unrotated size in page units. */
 export interface ShownPage {
@@ -39,6 +41,18 @@ export interface HandOverContext {
   setTool(tool: string): void
   /** The window's size, for placing the note editor. */
   view?(): { width: number; height: number }
+  /** What text marks from a selection need of the document. */
+  marks?: MarkTarget
+}
+
+/** The document side of text marks made from a selection. */
+export interface MarkTarget {
+  /** The page's text lines in the unrotated frame. */
+  lines(pageNumber: number): readonly TextLine[]
+  records(pageNumber: number): readonly AnnotationRecord[]
+  settings(): { color: string; opacity: number }
+  /** Adds the records as one undo step; false when the store refuses. */
+  add(records: AnnotationRecord[]): boolean
 }
 
 interface SelectedOnPage {
@@ -213,6 +227,35 @@ export function linkFromSelection(
   return true
 }
 
+/**
+ * A text-mark tool chosen over a selection: the selection's rows become marks
+ * of `type` (rows wider than 5, what a mark of the type already covers
+ * skipped), added as one undo step, and the selection is cleared. False, the
+ * selection kept, when it gives no row (or the store refuses the marks).
+ */
+export function markupFromSelection(
+  ctx: HandOverContext,
+  type: AnnotationType,
+  selection = document.getSelection(),
+): boolean {
+  const target = ctx.marks
+  const found = target ? selectedOnPage(selection, false) : null
+  const place = found && placement(ctx, found)
+  if (!target || !found || !place) return false
+  const { rows, records } = selectionMarks(found.rects, {
+    type,
+    pageNumber: found.pageNumber,
+    place,
+    lines: target.lines(found.pageNumber),
+    existing: target.records(found.pageNumber),
+    ...target.settings(),
+  })
+  if (rows.length === 0) return false
+  if (records.length > 0 && !target.add(records)) return false
+  selection?.removeAllRanges()
+  return true
+}
+
 /** A mouse release in a page's text layer, handed to the current tool. */
 export function releaseInTextLayer(ctx: HandOverContext, tool: string, event: MouseEvent): void {
   if (tool !== 'comment' || event.button !== 0) return
@@ -223,6 +266,7 @@ export function releaseInTextLayer(ctx: HandOverContext, tool: string, event: Mo
 export function toolChanged(ctx: HandOverContext, tool: string, previous: string): void {
   if (tool === 'comment') commentOnSelection(ctx)
   else if (tool === 'link' && previous === 'select') linkFromSelection(ctx)
+  else if (TEXT_MARK_TOOLS.includes(tool)) markupFromSelection(ctx, tool as AnnotationType)
 }
 
 /** The shown page of a page record, from its rendered size in pixels. */
