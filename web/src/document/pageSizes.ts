@@ -93,8 +93,14 @@ export function hasProvisionalPages(doc: Pick<DocumentRecord, 'pages'>): boolean
 export async function readProvisionalPages(
   doc: Pick<DocumentRecord, 'pages' | 'data'>,
   pdf: Pick<PdfJsDocument, 'getPage' | 'numPages'>,
-  options: { from?: number; stop?: () => boolean } = {},
+  options: {
+    from?: number
+    stop?: () => boolean
+    /** Writes a page's own size into its record (`settlePage` by default). */
+    settle?: (record: PageRecord, own: OwnPageSize) => void
+  } = {},
 ): Promise<void> {
+  const settle = options.settle ?? settlePage
   const bytes = doc.data
   const from = options.from ?? 0
   const stopped = () => (options.stop?.() ?? false) || doc.data !== bytes
@@ -113,7 +119,7 @@ export async function readProvisionalPages(
     const sizes = new Map(read)
     for (const record of doc.pages) {
       const own = sizes.get(record.originalPageIndex)
-      if (own) settlePage(record, own)
+      if (own && record.provisional) settle(record, own)
     }
     // Lets a page render that waits on the same worker go first.
     await new Promise((resolve) => setTimeout(resolve, 0))
