@@ -134,8 +134,7 @@ def test_a_long_document_shows_before_its_page_sizes_are_read_and_saves_them_all
         # pages being shown: a landscape page far away, a page the file turns.
         slot = ("const [n] = arguments; const r = document.querySelector(`.pdf-page-wrapper[data-page='${n}']`)"
                 ".getBoundingClientRect(); return [Math.round(r.width), Math.round(r.height)]")
-        zoom = app.execute("return document.querySelector('.pdf-page-wrapper[data-page=\"1\"]')"
-                           ".getBoundingClientRect().width") / 612
+        zoom = app.execute(slot, 2)[0] / 612  # page 1 is turned now
         for n, (w, h) in [(140, (792, 612)), (105, (792, 612)), (110, (612, 792)), (94, (612, 792))]:
             wait_until(lambda: all(abs(a - b) <= 2 for a, b in zip(app.execute(slot, n), (w * zoom, h * zoom))), 20)
     finally:
