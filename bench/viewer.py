@@ -1,5 +1,5 @@
-"""Page viewer figures of the real window, for a generated 1,000-page document and
-a 100 MB document of pictures:
+"""Page viewer figures of the real window, for a generated 1,000-page document, a
+100 MB document of pictures and a book of about 350 pages made by LibreOffice:
 
 - the time from the open request reaching the window (the event of a second
   launch) to the first page painted, against pdf.js alone in the same web view
@@ -14,16 +14,19 @@ a 100 MB document of pictures:
 
 Prints figures; judges nothing.
 
-    /usr/bin/python3 bench/viewer.py [--short]   (after ./scripts/test.sh has built)
+    /usr/bin/python3 bench/viewer.py [--short | --open-only] [--thousand-only]
+        (after ./scripts/test.sh has built; --open-only leaves out the scrolling)
 """
 import os
 import random
 import shutil
 import statistics
+import struct
 import subprocess
 import sys
 import tempfile
 import time
+import zlib
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
@@ -78,6 +81,52 @@ def pictures(path, total=100 * 1000 * 1000, pages=25):
         for off in offsets:
             f.write(b"%010d 00000 n \n" % off)
         f.write(b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref))
+    return path
+
+
+def png(path, w, h, seed):
+    """A PNG picture of `w` by `h` pixels: a colour gradient with noise."""
+    rnd = random.Random(seed)
+    rows = []
+    for y in range(h):
+        row = bytearray([0])
+        for x in range(w):
+            row += bytes(((x * 255 // w + rnd.randrange(40)) % 256, (y * 255 // h) % 256, (seed * 37 + rnd.randrange(60)) % 256))
+        rows.append(bytes(row))
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
+    path.write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+                     + chunk(b"IDAT", zlib.compress(b"".join(rows), 6)) + chunk(b"IEND", b""))
+
+def book(path, chapters=44):
+    """A book of about 350 pages (text set by LibreOffice from HTML, a picture every few pages)."""
+    work = path.parent / "book"
+    work.mkdir(exist_ok=True)
+    rnd = random.Random(7)
+    words = ("the of and a to in is was that for on with as by at from his her it an were which this be "
+             "are have had one all their there been when who will more no if out so said what up its about "
+             "into than them can only other new some could time these two may then do first any my now such "
+             "like our over man me even most made after also did many before must through back years where "
+             "much your way well down should because each just those people how too little state good very "
+             "make world still own see men work long get here between both life being under never day same").split()
+    parts = ["<html><head><meta charset='utf-8'><style>body{font-family:'DejaVu Serif';font-size:11pt}"
+             "img{width:14cm}</style></head><body>"]
+    for c in range(1, chapters + 1):
+        parts.append(f"<h1 style='page-break-before:always'>Chapter {c}</h1>")
+        for p in range(60):
+            if p % 20 == 10:
+                pic = work / f"pic{c}_{p}.png"
+                png(pic, 320, 200, c * 100 + p)
+                parts.append(f"<p><img src='{pic.name}'></p>")
+            sentence = " ".join(rnd.choice(words) for _ in range(rnd.randrange(60, 140)))
+            parts.append(f"<p>{sentence.capitalize()}.</p>")
+    parts.append("</body></html>")
+    (work / "book.html").write_text("\n".join(parts))
+    profile = work / "profile"
+    subprocess.run(["soffice", f"-env:UserInstallation=file://{profile}", "--headless", "--convert-to",
+                    "pdf:writer_web_pdf_Export", "--outdir", str(work), str(work / "book.html")],
+                   check=True, capture_output=True, timeout=600)
+    (work / "book.pdf").rename(path)
     return path
 
 
@@ -211,17 +260,21 @@ def stages(bench):
     def end_of(names):
         ends = [e for n, _, e in ipc if n in names]
         return (min(ends) if names == READS else max(ends)) - t0 if ends else None
+    def note(stage, prefix):
+        at = [t for s, detail, t in bench["notes"] if s == stage and detail.startswith(prefix)]
+        return (at[0] - t0) / 1000 if at else None
     return {
         "read+transfer": seconds(end_of(READS)),
         "checks": seconds(end_of({"is_pdf_encrypted", "scan_pdf_security", "inspect_pdf_forms", "decrypt_pdf"})),
         "parse": (parse[0] - t0) / 1000 if parse else None,
         "pages shown": (bench["shell"] - t0) / 1000 if bench.get("shell") else None,
+        "page 1 asked": note("view/first-page", "started"),
         "first render": (bench["t1"] - t0) / 1000,
         "painted": (bench["t2"] - t0) / 1000,
     }
 
 
-def measure(label, pdf, env, jump_to=None):
+def measure(label, pdf, env, jump_to=None, scroll=True):
     s = Session(str(BINARY), ["--automation"], env)
     try:
         s.wait_for("return !!window.__vellumo")
@@ -240,15 +293,16 @@ def measure(label, pdf, env, jump_to=None):
         subprocess.run(["pdftoppm", "-f", "1", "-l", "1", "-r", "96", str(pdf), str(pdf.with_suffix(""))], check=True)
         reference = time.perf_counter() - t
         jump = s.execute_async(JUMP, jump_to) if jump_to else None
-        s.execute(SCROLL)
         peak = rss_first
-        while True:
-            result = s.execute("return window.__scroll")
-            peak = max(peak, web_process_rss(s.driver.pid))
-            if result:
-                break
-            time.sleep(0.2)
-        waits = result["waits"]
+        result = None
+        if scroll:
+            s.execute(SCROLL)
+            while True:
+                result = s.execute("return window.__scroll")
+                peak = max(peak, web_process_rss(s.driver.pid))
+                if result:
+                    break
+                time.sleep(0.2)
         rss_scrolled = web_process_rss(s.driver.pid)
         print(f"{label}: {pdf.stat().st_size / 1e6:.1f} MB")
         print(f"  first page painted {first:.2f} s after the hand-over; pdf.js alone in the same web view "
@@ -259,6 +313,10 @@ def measure(label, pdf, env, jump_to=None):
         if jump_to:
             print(f"  page {jump_to} drawn {jump / 1000:.2f} s after the jump" if jump is not None
                   else f"  page {jump_to} not drawn within 30 s of the jump")
+        if not result:
+            print(f"  web process: {rss_first:.0f} MiB after the first page", flush=True)
+            return
+        waits = result["waits"]
         print(f"  web process: {rss_first:.0f} MiB after the first page, peak {peak:.0f} MiB while scrolling, "
               f"{rss_scrolled:.0f} MiB after")
         print(f"  scrolling, {len(waits)} views: wait for pictures median {statistics.median(waits):.0f} ms, "
@@ -283,8 +341,12 @@ def main():
             measure("20 pages", thousand_pages(tmp / "twenty.pdf", 20), env, jump_to=15)
             measure("pictures", pictures(tmp / "pictures.pdf", 4 * 1000 * 1000, 4), env)
         else:
-            measure("1,000 pages", thousand_pages(tmp / "thousand.pdf"), env, jump_to=500)
-            measure("pictures", pictures(tmp / "pictures.pdf"), env)
+            # --open-only: the opening and the jump, without scrolling through.
+            scroll = "--open-only" not in sys.argv
+            measure("1,000 pages", thousand_pages(tmp / "thousand.pdf"), env, jump_to=500, scroll=scroll)
+            if "--thousand-only" not in sys.argv:
+                measure("pictures", pictures(tmp / "pictures.pdf"), env, scroll=scroll)
+                measure("book", book(tmp / "book.pdf"), env, jump_to=175, scroll=scroll)
     finally:
         xvfb.terminate()
         shutil.rmtree(tmp, ignore_errors=True)

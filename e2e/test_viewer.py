@@ -1,10 +1,12 @@
 """The page viewer in the real window: the scrolling keys without a click, a
-page turned while its picture is being drawn, and a high-density screen."""
+page turned while its picture is being drawn, a high-density screen, and a long
+document opened before the sizes of its pages are read."""
+import re
 import subprocess
 import time
 
 from conftest import app_pid, start, wait_until, xdotool
-from test_main_road import make_pdf, open_through_prompts, wait_for_picture
+from test_main_road import key, make_pdf, open_through_prompts, wait_for_picture
 
 
 def scroll_top(app):
@@ -95,5 +97,45 @@ def test_a_high_density_screen_gets_pictures_at_its_pixel_ratio(app_env, tmp_pat
         assert wait_for_picture(app) == [1530, 1980]
         assert app.execute("const c = document.querySelector('canvas.pdf-page-canvas');"
                            "return [c.getBoundingClientRect().width, c.getBoundingClientRect().height]") == [765, 990]
+    finally:
+        app.close()
+
+
+def pdfinfo_pages(path):
+    """[(width, height, rotation)] of every page as stored, by pdfinfo."""
+    text = subprocess.run(["pdfinfo", "-f", "1", "-l", "100000", str(path)],
+                          capture_output=True, text=True, check=True).stdout
+    sizes = {int(n): (float(w), float(h)) for n, w, h in
+             re.findall(r"^Page\s+(\d+) size:\s+([\d.]+) x ([\d.]+) pts", text, re.M)}
+    turns = {int(n): int(r) for n, r in re.findall(r"^Page\s+(\d+) rot:\s+(\d+)", text, re.M)}
+    return [(*sizes[n], turns[n]) for n in sorted(sizes)]
+
+
+def test_a_long_document_shows_before_its_page_sizes_are_read_and_saves_them_all(app_env, tmp_path):
+    count = 150
+    # Every tenth page landscape; pages 101-110 turned by the file, the last upside down.
+    made = make_pdf(tmp_path / "made.pdf", [(792, 612, f"Wide {n}") if n % 10 == 0 else (612, 792, f"Page {n}")
+                                            for n in range(1, count + 1)])
+    pdf = tmp_path / "long.pdf"
+    subprocess.run(["qpdf", str(made), str(tmp_path / "turned.pdf"), "--rotate=+90:101-110"], check=True)
+    subprocess.run(["qpdf", str(tmp_path / "turned.pdf"), str(pdf), f"--rotate=180:{count}"], check=True)
+    before = pdfinfo_pages(pdf)
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        assert wait_for_picture(app) == [765, 990]
+        # Turned and saved at once: the save does not wait for the page list.
+        key(app, "r", ctrlKey=True)
+        key(app, "s", ctrlKey=True)
+        app.wait_for("return !document.querySelector('[data-testid=modified-dot]')")
+        subprocess.run(["qpdf", "--check", str(pdf)], check=True, capture_output=True)
+        assert pdfinfo_pages(pdf) == [(612.0, 792.0, 90)] + before[1:]
+        # The page list takes each page's own size as it is read, without the
+        # pages being shown: a landscape page far away, a page the file turns.
+        slot = ("const [n] = arguments; const r = document.querySelector(`.pdf-page-wrapper[data-page='${n}']`)"
+                ".getBoundingClientRect(); return [Math.round(r.width), Math.round(r.height)]")
+        zoom = app.execute(slot, 2)[0] / 612  # page 1 is turned now
+        for n, (w, h) in [(140, (792, 612)), (105, (792, 612)), (110, (612, 792)), (94, (612, 792))]:
+            wait_until(lambda: all(abs(a - b) <= 2 for a, b in zip(app.execute(slot, n), (w * zoom, h * zoom))), 20)
     finally:
         app.close()

@@ -14,6 +14,16 @@ export {
   readOutline,
   renderPageToCanvas,
 } from './openDocument'
+export {
+  PAGES_READ_ON_OPENING,
+  hasProvisionalPages,
+  normalRotation,
+  ownSizeOf,
+  readProvisionalPages,
+  settlePage,
+  settledRotation,
+} from './pageSizes'
+export type { OwnPageSize } from './pageSizes'
 export { savePDF, writeOutline, copyDocumentInfo } from './saveDocument'
 export { loadPdfDocument, dropSupersededObjects } from './pdfLoader'
 export type { LoadPdfOptions } from './pdfLoader'

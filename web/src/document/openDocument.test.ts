@@ -130,6 +130,8 @@ describe('opening a document', () => {
         'open/attachments: finished in Nms',
         'open/metadata: started',
         'open/metadata: finished in Nms',
+        'open/pages-read: started',
+        'open/pages-read: finished in Nms',
       ])
     } finally {
       setDiagnosticsSink(null)

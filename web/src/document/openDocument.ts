@@ -7,6 +7,7 @@ import { v4 as uuidv4 } from 'uuid'
 import { noteDiagnostic, timedDiagnosticStep } from './diagnostics'
 import { closePdfJs, keepPdfJs, openPdfJs, withPdfJs, type PdfJsDocument } from '../pdfjs'
 import type { AnnotationRecord, DocumentRecord, OutlineItem, PageRecord } from './records'
+import { ownSizeOf, pageRecordsOf, PAGES_READ_ON_OPENING } from './pageSizes'
 import {
   ANNOTATIONS_MARKER,
   parseStoredAnnotations,
@@ -122,24 +123,23 @@ export async function loadPDFDocument(
       console.warn('Could not read annotation metadata:', err)
     }
 
-    // All pages asked for at once: one after the other, a 1,000-page document
-    // waits for a thousand round trips to the worker before anything shows.
-    const pages: PageRecord[] = await Promise.all(
-      Array.from({ length: doc.numPages }, async (_, i): Promise<PageRecord> => {
-        const n = i + 1
-        const page = await doc.getPage(n)
-        const viewport = page.getViewport({ scale: 1 })
-        return {
-          pageNumber: n,
-          originalPageIndex: i,
-          width: viewport.width,
-          height: viewport.height,
-          rotation: page.rotate,
-          annotations: stored.get(n) ?? [],
-          formFields: [],
-        }
-      }),
+    // A short document has every page read at once (all asked for together:
+    // one after the other, each waits for a round trip to the worker). A long
+    // one has page 1 read only: the rest show page 1's size until the viewer
+    // reads them (see pageSizes.ts), so page 1 is not kept waiting.
+    const count = doc.numPages
+    const readNow = count <= PAGES_READ_ON_OPENING ? count : Math.min(count, 1)
+    const sizes = new Map(
+      await timedDiagnosticStep('open/pages-read', () =>
+        Promise.all(
+          Array.from(
+            { length: readNow },
+            async (_, i) => [i, ownSizeOf(await doc.getPage(i + 1))] as const,
+          ),
+        ),
+      ),
     )
+    const pages: PageRecord[] = pageRecordsOf(count, sizes, (n) => stored.get(n) ?? [])
 
     const isXfa = await hasXfaLayout(doc)
     const record: DocumentRecord = {

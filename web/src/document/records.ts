@@ -168,6 +168,13 @@ export interface PageRecord {
   formFields: FormFieldRecord[]
   /** Names of the file's fields that the form designer has taken over. */
   designerFields?: string[]
+  /**
+   * Set while the page's own size and rotation are not read yet (a long
+   * document opens with page 1's for every other page and reads the rest
+   * lazily, see `pageSizes.ts`): the rotation the record was given then, so
+   * that a turn made meanwhile adds to the page's own rotation once it is read.
+   */
+  provisional?: { rotation: number }
 }
 
 export interface SharedDocumentInfo {

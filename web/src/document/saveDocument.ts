@@ -5,6 +5,7 @@
  * last read, so what is written from records (standard annotations, designed
  * fields, picture files) is never doubled.
  */
+import { settledRotation } from './pageSizes'
 import {
   PDFArray,
   PDFDict,
@@ -269,7 +270,14 @@ export async function savePDF(
     copyFormDefaults(source, doc)
   }
   const written = doc.getPages()
-  pages.forEach((record, i) => written[i].setRotation(degrees(record.rotation ?? 0)))
+  // A page whose own rotation was not read yet (a long document just opened)
+  // takes it from the file: turns made meanwhile add to it.
+  pages.forEach((record, i) => {
+    const rotation = record.provisional
+      ? settledRotation(record, source.getPage(record.originalPageIndex).getRotation().angle)
+      : record.rotation
+    written[i].setRotation(degrees(rotation ?? 0))
+  })
   const positions = new Map<number, number>()
   pages.forEach((record, i) => {
     if (!positions.has(record.pageNumber)) positions.set(record.pageNumber, i)

@@ -142,19 +142,33 @@ export async function withPdfJs<T>(
 
 // A document the document core has just read, kept open for the viewer that
 // shows it next: the same pdf.js document, its pages already read, instead of
-// a second copy of the bytes parsed again. A few at most; the oldest are closed.
+// a second copy of the bytes parsed again. A few at most, each for a short
+// while (a document read and never shown does not hold its copy in the
+// worker); the oldest are closed first.
 const KEPT_AT_MOST = 2
-const kept: Array<{ bytes: Uint8Array; doc: PdfJsDocument }> = []
+export const KEPT_FOR_MS = 30_000
+const kept: Array<{ bytes: Uint8Array; doc: PdfJsDocument; timer: ReturnType<typeof setTimeout> }> =
+  []
+
+function release(i: number): PdfJsDocument {
+  const [entry] = kept.splice(i, 1)
+  clearTimeout(entry.timer)
+  return entry.doc
+}
 
 /** Keeps `doc`, opened from exactly these bytes, for `takeKeptPdfJs`. */
 export function keepPdfJs(bytes: Uint8Array, doc: PdfJsDocument): void {
-  kept.push({ bytes, doc })
-  while (kept.length > KEPT_AT_MOST) void closePdfJs(kept.shift()!.doc)
+  const timer = setTimeout(() => {
+    const i = kept.findIndex((k) => k.doc === doc)
+    if (i >= 0) void closePdfJs(release(i))
+  }, KEPT_FOR_MS)
+  kept.push({ bytes, doc, timer })
+  while (kept.length > KEPT_AT_MOST) void closePdfJs(release(0))
 }
 
 /** The kept document of these very bytes, handed over (the caller closes it), or nothing. */
 export function takeKeptPdfJs(bytes: Uint8Array): PdfJsDocument | undefined {
   const i = kept.findIndex((k) => k.bytes === bytes)
   if (i < 0) return undefined
-  return kept.splice(i, 1)[0].doc
+  return release(i)
 }

@@ -455,3 +455,16 @@ export function damagedPdf(bytes: Uint8Array): Uint8Array {
     Buffer.from(damaged.replace(`\n${root} 0 obj`, `\n\f${root} 0 obj`), 'latin1'),
   )
 }
+
+/** Each page's size (points, as stored, before its rotation) and rotation, as pdfinfo reads them. */
+export function pdfinfoPages(bytes: Uint8Array): Array<[number, number, number]> {
+  return withFile(bytes, (path) => {
+    const pages: Array<[number, number, number]> = []
+    const text = run('pdfinfo', ['-f', '1', '-l', '100000', path])
+    for (const m of text.matchAll(/^Page\s+(\d+) size:\s+([\d.]+) x ([\d.]+) pts/gm))
+      pages[Number(m[1]) - 1] = [Number(m[2]), Number(m[3]), 0]
+    for (const m of text.matchAll(/^Page\s+(\d+) rot:\s+(-?\d+)/gm))
+      pages[Number(m[1]) - 1][2] = Number(m[2])
+    return pages
+  })
+}
