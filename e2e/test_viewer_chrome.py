@@ -250,8 +250,7 @@ def test_the_sidebar_grid_at_scale_two_is_sharp_and_its_handle_drags(app_env, tm
         try:
             wider = wait_until(lambda: (s := sharp(app)) and s["width"] > 390 and s, 30)
         except TimeoutError:
-            print("DEBUG", app.execute(SIDEBAR_JS), x, y, ox, oy, hx, hy)
-            raise
+            raise AssertionError(f"after the drag: {app.execute(SIDEBAR_JS)}") from None
         assert abs(wider["width"] - 400) <= 1 and wider["stored"] == str(round(wider["width"]))
         # The thumbnails were made again for the wider cells.
         assert max(n for n, _ in wider["thumbs"]) > max(n for n, _ in grid["thumbs"])
