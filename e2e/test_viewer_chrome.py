@@ -248,12 +248,13 @@ def test_the_sidebar_grid_at_scale_two_is_sharp_and_its_handle_drags(app_env, tm
             time.sleep(0.03)
         xdotool(env, "mouseup", "1")
         try:
-            wider = wait_until(lambda: (s := sharp(app)) and s["width"] > 390 and s, 30)
+            # At least two pixels to each CSS pixel: cells that passed through a
+            # larger size on the way keep that sharper picture.
+            wider = wait_until(lambda: (s := sharp(app, exact=False)) and s["width"] > 390
+                               and max(n for n, _ in s["thumbs"]) > max(n for n, _ in grid["thumbs"]) and s, 30)
         except TimeoutError:
             raise AssertionError(f"after the drag: {app.execute(SIDEBAR_JS)}") from None
         assert abs(wider["width"] - 400) <= 1 and wider["stored"] == str(round(wider["width"]))
-        # The thumbnails were made again for the wider cells.
-        assert max(n for n, _ in wider["thumbs"]) > max(n for n, _ in grid["thumbs"])
 
         # The keys: the handle widens by 10 with the Left arrow, the slider grows the cells.
         tab_to(app, env, {"label": "Resize the sidebar (arrow keys)"})
@@ -263,6 +264,6 @@ def test_the_sidebar_grid_at_scale_two_is_sharp_and_its_handle_drags(app_env, tm
         tab_to(app, env, {"label": "Thumbnail size"})
         xdotool(env, "key", "Right", "Right")
         app.wait_for("return localStorage.getItem('vellumo-grid-cell-size') === '140'", 5)
-        wait_until(lambda: sharp(app), 30)
+        wait_until(lambda: sharp(app, exact=False), 30)
     finally:
         app.close()
