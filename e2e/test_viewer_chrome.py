@@ -250,8 +250,7 @@ def test_the_sidebar_grid_at_scale_two_is_sharp_and_its_handle_drags(app_env, tm
         try:
             # At least two pixels to each CSS pixel: cells that passed through a
             # larger size on the way keep that sharper picture.
-            wider = wait_until(lambda: (s := sharp(app, exact=False)) and s["width"] > 390
-                               and max(n for n, _ in s["thumbs"]) > max(n for n, _ in grid["thumbs"]) and s, 30)
+            wider = wait_until(lambda: (s := sharp(app, exact=False)) and s["width"] > 390 and s, 30)
         except TimeoutError:
             raise AssertionError(f"after the drag: {app.execute(SIDEBAR_JS)}") from None
         assert abs(wider["width"] - 400) <= 1 and wider["stored"] == str(round(wider["width"]))
@@ -264,6 +263,12 @@ def test_the_sidebar_grid_at_scale_two_is_sharp_and_its_handle_drags(app_env, tm
         tab_to(app, env, {"label": "Thumbnail size"})
         xdotool(env, "key", "Right", "Right")
         app.wait_for("return localStorage.getItem('vellumo-grid-cell-size') === '140'", 5)
-        wait_until(lambda: sharp(app, exact=False), 30)
+        # The largest cells (End): one column as wide as the list, its pictures made
+        # again at twice that width.
+        before = max(n for n, _ in wait_until(lambda: sharp(app, exact=False), 30)["thumbs"])
+        xdotool(env, "key", "End")
+        app.wait_for("return localStorage.getItem('vellumo-grid-cell-size') === '300'", 5)
+        largest = wait_until(lambda: (s := sharp(app, exact=False)) and max(n for n, _ in s["thumbs"]) > before and s, 30)
+        assert all(w > 300 for _, w in largest["thumbs"]), largest
     finally:
         app.close()
