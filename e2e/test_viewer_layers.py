@@ -443,13 +443,14 @@ def test_drag_page_three_to_one_in_the_sidebar(app_env, tmp_path):
         # Thumbnails as another renderer draws the pages (a few grey levels apart at most).
         app.wait_for("return document.querySelectorAll('.page-thumbnail img').length >= 4", 30)
         thumb = app.execute("const i = document.querySelector(\".page-thumbnail[data-thumb-page='0'] img\");"
-                            "return [i.naturalWidth, i.naturalHeight, i.src]")
-        assert (thumb[0], thumb[1]) == (183, 237)
+                            "return [i.naturalWidth, i.naturalHeight, i.src, i.getBoundingClientRect().width]")
+        # As many pixels across as the entry shows it, in the page's proportions.
+        assert abs(thumb[0] - thumb[3]) <= 1 and abs(thumb[1] - thumb[0] * 792 / 612) <= 1, thumb[:2]
         import base64
         mine = tmp_path / "thumb.jpg"
         mine.write_bytes(base64.b64decode(thumb[2].split(",", 1)[1]))
-        subprocess.run(["pdftoppm", "-f", "1", "-l", "1", "-scale-to-x", "183", "-scale-to-y", "237", "-png",
-                        str(pdf), str(tmp_path / "ref")], check=True)
+        subprocess.run(["pdftoppm", "-f", "1", "-l", "1", "-scale-to-x", str(thumb[0]), "-scale-to-y", str(thumb[1]),
+                        "-png", str(pdf), str(tmp_path / "ref")], check=True)
         ref = next(tmp_path.glob("ref*.png"))
         diff = subprocess.run(["compare", "-metric", "RMSE", str(mine), str(ref), "null:"],
                               capture_output=True, text=True).stderr

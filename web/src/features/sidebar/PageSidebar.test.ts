@@ -112,4 +112,44 @@ describe('PageSidebar', () => {
       expect(order(store)).toEqual([0, 1, 2, 3])
     },
   )
+
+  it('switches to a grid whose cell size the slider sets, held to its limits and remembered', async () => {
+    localStorage.setItem('vellumo-grid-cell-size', '500')
+    const store = await open(3)
+    const list = () => w!.find('.page-list')
+    expect(list().classes()).not.toContain('grid-view')
+    expect(w!.find('.grid-size').exists()).toBe(false)
+    const view = w!.find('.view-switch')
+    expect(view.attributes('aria-label')).toBe('Switch to grid overview')
+    await view.trigger('click')
+    expect(store.pageViewMode).toBe('grid')
+    expect(localStorage.getItem('vellumo-page-view-mode')).toBe('grid')
+    expect(list().classes()).toContain('grid-view')
+    // 500 was out of range: the default.
+    expect((list().element as HTMLElement).style.getPropertyValue('--grid-cell-size')).toBe('120px')
+    const slider = w!.find('.grid-size')
+    expect(slider.attributes('aria-label')).toBe('Thumbnail size')
+    expect([slider.attributes('min'), slider.attributes('max')]).toEqual(['80', '300'])
+    for (const [value, kept] of [
+      ['200', '200'],
+      ['40', '80'],
+      ['9000', '300'],
+    ]) {
+      await slider.setValue(value)
+      expect(localStorage.getItem('vellumo-grid-cell-size')).toBe(kept)
+      expect((list().element as HTMLElement).style.getPropertyValue('--grid-cell-size')).toBe(
+        `${kept}px`,
+      )
+    }
+    // A new sidebar starts from the remembered size and view.
+    w!.unmount()
+    w = mount(PageSidebar, {
+      props: { document: store.activeDocument! },
+      global: { plugins: [createInterfaceI18n('en')] },
+      attachTo: document.body,
+    })
+    await flushPromises()
+    expect((list().element as HTMLElement).style.getPropertyValue('--grid-cell-size')).toBe('300px')
+    expect(w!.find('.view-switch').attributes('aria-label')).toBe('Switch to list view')
+  })
 })

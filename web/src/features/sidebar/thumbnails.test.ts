@@ -10,8 +10,8 @@ function maker(bytes: { current: Uint8Array }) {
   const m = new ThumbnailMaker(
     () => bytes.current,
     (made) => seen.push(made.size),
-    async (_pdf, index, rotation) => {
-      drawn.push(`${index}@${rotation}`)
+    async (_pdf, index, rotation, width) => {
+      drawn.push(width ? `${index}@${rotation}/${width}` : `${index}@${rotation}`)
       return `data:image/jpeg;base64,${index}`
     },
     open,
@@ -53,5 +53,26 @@ describe('ThumbnailMaker', () => {
       { originalPageIndex: 2, rotation: 0 },
     ])
     expect([...m.made.keys()]).toEqual([2])
+  })
+
+  it('makes a page again only when its entry grew wider than its picture', async () => {
+    const bytes = { current: new Uint8Array([7]) }
+    const { m, drawn } = maker(bytes)
+    m.request(0, 0, 200)
+    await settle()
+    m.request(0, 0, 150)
+    await settle()
+    expect(drawn).toEqual(['0@0/200'])
+    m.request(0, 0, 400)
+    await settle()
+    expect(drawn).toEqual(['0@0/200', '0@0/400'])
+    expect(m.made.get(0)).toMatchObject({ width: 400, url: 'data:image/jpeg;base64,0' })
+    // Requests queued behind two running renders are merged at the widest.
+    for (const i of [1, 2]) m.request(i, 0, 100)
+    m.request(3, 0, 100)
+    m.request(3, 0, 300)
+    await settle()
+    await settle()
+    expect(drawn.filter((d) => d.startsWith('3@'))).toEqual(['3@0/300'])
   })
 })

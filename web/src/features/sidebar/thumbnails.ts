@@ -2,7 +2,9 @@
  * Page thumbnails: small JPEG pictures of pages as the document's bytes hold
  * them, made at most two at a time from a pdf.js document of the sidebar's
  * own. They belong to one byte array (its identity, not its length): new
- * bytes drop them all; a page turned drops only its own.
+ * bytes drop them all; a page turned drops only its own. Each is made as many
+ * device pixels wide as its entry needs; an entry grown wider (a wider panel,
+ * a larger grid cell) asks again and keeps the smaller picture until then.
  */
 import { closePdfJs, openPdfJs, type PDFDocumentProxy } from '../../pdfjs'
 import { bytesIdentity } from '../../viewer/viewCache'
@@ -13,17 +15,31 @@ export const MAX_THUMBNAIL_RENDERS = 2
 export interface Thumbnail {
   url: string
   rotation: number
+  /** Device pixels across. */
+  width: number
 }
 
-export type DrawPage = (pdf: PDFDocumentProxy, index: number, rotation: number) => Promise<string>
+/** Draws page `index` turned by `rotation`, `width` device pixels across (0: the thumbnail scale). */
+export type DrawPage = (
+  pdf: PDFDocumentProxy,
+  index: number,
+  rotation: number,
+  width: number,
+) => Promise<string>
 
-/** Draws a page at the thumbnail scale and encodes it as JPEG; the canvas is released. */
-export const drawThumbnail: DrawPage = async (pdf, index, rotation) => {
+/** The scale that makes a page of this width (at scale 1) `width` pixels across. */
+export function scaleForWidth(pageWidth: number, width: number): number {
+  return width > 0 && pageWidth > 0 ? width / pageWidth : THUMBNAIL_SCALE
+}
+
+/** Draws a page and encodes it as JPEG; the canvas is released. */
+export const drawThumbnail: DrawPage = async (pdf, index, rotation, width) => {
   const page = await pdf.getPage(index + 1)
-  const viewport = page.getViewport({ scale: THUMBNAIL_SCALE, rotation })
+  const natural = page.getViewport({ scale: 1, rotation })
+  const viewport = page.getViewport({ scale: scaleForWidth(natural.width, width), rotation })
   const canvas = document.createElement('canvas')
-  canvas.width = Math.max(1, Math.floor(viewport.width))
-  canvas.height = Math.max(1, Math.floor(viewport.height))
+  canvas.width = Math.max(1, Math.round(viewport.width))
+  canvas.height = Math.max(1, Math.round(viewport.height))
   try {
     const ctx = canvas.getContext('2d')!
     ctx.fillStyle = '#fff'
@@ -40,7 +56,7 @@ export const drawThumbnail: DrawPage = async (pdf, index, rotation) => {
 export class ThumbnailMaker {
   private pdf: Promise<PDFDocumentProxy> | null = null
   private identity: number | null = null
-  private queue: Array<{ index: number; rotation: number }> = []
+  private queue: Array<{ index: number; rotation: number; width: number }> = []
   private running = 0
   private disposed = false
   readonly made = new Map<number, Thumbnail>()
@@ -73,11 +89,21 @@ export class ThumbnailMaker {
     if (dropped) this.changed(new Map(this.made))
   }
 
-  request(index: number, rotation: number): void {
+  /** Whether the page has a picture of this rotation at least `width` pixels across. */
+  has(index: number, rotation: number, width = 0): boolean {
+    const t = this.made.get(index)
+    return !!t && t.rotation === rotation && t.width >= width
+  }
+
+  request(index: number, rotation: number, width = 0): void {
     this.checkBytes()
-    if (this.made.get(index)?.rotation === rotation) return
-    if (this.queue.some((q) => q.index === index && q.rotation === rotation)) return
-    this.queue.push({ index, rotation })
+    if (this.has(index, rotation, width)) return
+    const queued = this.queue.find((q) => q.index === index && q.rotation === rotation)
+    if (queued) {
+      queued.width = Math.max(queued.width, width)
+      return
+    }
+    this.queue.push({ index, rotation, width })
     this.work()
   }
 
@@ -102,16 +128,18 @@ export class ThumbnailMaker {
   private work(): void {
     while (!this.disposed && this.running < MAX_THUMBNAIL_RENDERS && this.queue.length > 0) {
       const next = this.queue.shift()!
-      if (this.made.get(next.index)?.rotation === next.rotation) continue
+      if (this.has(next.index, next.rotation, next.width)) continue
       const loading = this.document()
       if (!loading) return
       const identity = this.identity
       this.running++
       loading
-        .then((pdf) => this.draw(pdf, next.index, next.rotation))
+        .then((pdf) => this.draw(pdf, next.index, next.rotation, next.width))
         .then((url) => {
           if (this.disposed || identity !== this.identity) return
-          this.made.set(next.index, { url, rotation: next.rotation })
+          // A larger picture of the same turn made meanwhile is kept.
+          if (this.has(next.index, next.rotation, next.width + 1)) return
+          this.made.set(next.index, { url, rotation: next.rotation, width: next.width })
           this.changed(new Map(this.made))
         })
         .catch((err: unknown) => {

@@ -164,4 +164,55 @@ describe('Toolbar', () => {
       }
     },
   )
+
+  it('gives a size chosen while a text box is edited to the text selected before the list took the focus', async () => {
+    const store = useAppStore()
+    const d = store.activeDocument!
+    d.pages = [
+      {
+        pageNumber: 1,
+        originalPageIndex: 0,
+        width: 612,
+        height: 792,
+        rotation: 0,
+        annotations: [
+          { id: 'box', type: 'text', pageNumber: 1, x: 0, y: 0, width: 100, height: 40 },
+        ],
+        formFields: [],
+      },
+    ] as never
+    store.setZoom('d', 2)
+    store.setEditingTextAnnotation('box')
+    const host = document.createElement('div')
+    host.dataset.annotationId = 'box'
+    host.innerHTML =
+      '<div class="text-annotation-editor" contenteditable="true"><span>big small</span></div>'
+    document.body.appendChild(host)
+    try {
+      w = mount(Toolbar, {
+        global: { plugins: [createInterfaceI18n('en')] },
+        attachTo: document.body,
+      })
+      const text = host.querySelector('span')!.firstChild!
+      const range = document.createRange()
+      range.setStart(text, 0)
+      range.setEnd(text, 3)
+      document.getSelection()!.removeAllRanges()
+      document.getSelection()!.addRange(range)
+      document.dispatchEvent(new Event('selectionchange'))
+      const size = w.find('.font-size')
+      ;(size.element as HTMLSelectElement).focus()
+      document.getSelection()!.removeAllRanges()
+      await size.setValue('24')
+      expect(store.toolSettings.fontSize).toBe(24)
+      expect(store.activeDocument!.pages[0].annotations[0].fontSize).toBe(24)
+      const wrapped = host.querySelector<HTMLElement>('span[style*="font-size"]')!
+      // 24 at zoom 2.
+      expect([wrapped.textContent, wrapped.style.fontSize]).toEqual(['big', '48px'])
+      expect(document.getSelection()!.toString()).toBe('big')
+      expect(document.activeElement).toBe(host.firstElementChild)
+    } finally {
+      host.remove()
+    }
+  })
 })

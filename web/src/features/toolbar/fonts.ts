@@ -1,7 +1,7 @@
 /**
  * The font families on offer in the toolbar. WebKitGTK has no local-font
  * query, so the families are found by measuring a probe text on a canvas:
- * a family whose width differs from the monospace fallback is installed.
+ * a family whose width differs from a generic fallback is installed.
  */
 
 export const DEFAULT_FONT_FAMILIES = [
@@ -114,16 +114,27 @@ export const canvasMeasure = (): Measure => {
 
 const byName = (a: string, b: string) => a.toLowerCase().localeCompare(b.toLowerCase())
 
+/**
+ * The generic families a probe falls back to. A family is installed when its
+ * probe differs from the fallback of at least one of them: a family that is
+ * itself the machine's default monospace face measures like the monospace
+ * fallback, but not like the serif or sans-serif one.
+ */
+export const PROBE_BASES = ['monospace', 'sans-serif', 'serif']
+
 /** The installed families among the candidates, sorted; the defaults when none is found. */
 export function discoverFonts(
   measure: Measure = canvasMeasure(),
   candidates = FONT_CANDIDATES,
 ): string[] {
-  const base = measure('72px monospace')
-  if (base === null) return DEFAULT_FONT_FAMILIES
-  const found = candidates.filter((name) => {
-    const width = measure(`72px "${name}", monospace`)
-    return width !== null && width !== base
-  })
+  const bases = PROBE_BASES.map((b) => [b, measure(`72px ${b}`)] as const)
+  if (bases.every(([, w]) => w === null)) return DEFAULT_FONT_FAMILIES
+  const found = candidates.filter((name) =>
+    bases.some(([b, base]) => {
+      if (base === null) return false
+      const width = measure(`72px "${name}", ${b}`)
+      return width !== null && width !== base
+    }),
+  )
   return found.length > 0 ? [...new Set(found)].sort(byName) : DEFAULT_FONT_FAMILIES
 }

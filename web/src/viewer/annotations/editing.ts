@@ -141,6 +141,8 @@ export function useAnnotationEditing(store: Store, doc: () => DocumentRecord) {
       if (editingId.value !== id) return
       // The toolbar's colour and font controls keep the edit going.
       if (document.activeElement?.closest('[data-testid=toolbar]')) return
+      // The focus came back (the toolbar's font lists hand it back): still editing.
+      if (editorElement(id)?.contains(document.activeElement)) return
       if (a && read) commit(a, read)
       stopEditing()
     }, COMMIT_DELAY_MS)

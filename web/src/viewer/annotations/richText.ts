@@ -187,3 +187,105 @@ export function plainText(runs: RichTextRun[]): string {
     .join('')
     .trim()
 }
+
+/**
+ * Wraps what `range` holds in one span of `px` pixels (the size inside it
+ * cleared from every span, so the new size holds throughout) and returns a
+ * range over the span's content; null when the range is empty.
+ */
+export function wrapRangeInSize(range: Range, px: number): Range | null {
+  if (range.collapsed) return null
+  const doc = range.startContainer.ownerDocument ?? document
+  const fragment = range.extractContents()
+  for (const el of fragment.querySelectorAll<HTMLElement>('span')) el.style.fontSize = ''
+  const span = doc.createElement('span')
+  span.style.fontSize = `${px}px`
+  span.appendChild(fragment)
+  range.insertNode(span)
+  const out = doc.createRange()
+  out.selectNodeContents(span)
+  return out
+}
+
+export const EDITOR_SELECTOR = '.text-annotation-editor'
+
+/**
+ * The last selection made inside a text box editor. Choosing a font or a size
+ * in the toolbar takes the focus (and with it the selection) away from the
+ * editor; the toolbar puts the kept range back before it applies the change.
+ */
+export class KeptSelection {
+  private range: Range | null = null
+  private editor: Element | null = null
+
+  constructor(private doc: Document = document) {}
+
+  /** Notes the document's selection when it lies inside an editor. */
+  readonly note = (): void => {
+    const sel = this.doc.getSelection()
+    if (!sel || sel.rangeCount === 0) return
+    const range = sel.getRangeAt(0)
+    const node = range.commonAncestorContainer
+    const el = node.nodeType === 1 ? (node as Element) : node.parentElement
+    const editor = el?.closest(EDITOR_SELECTOR)
+    if (!editor) return
+    this.range = range.cloneRange()
+    this.editor = editor
+  }
+
+  /** Focuses `editor` and selects the range kept in it; null when none is kept there. */
+  restore(editor: HTMLElement): Range | null {
+    const r = this.range
+    if (!r || this.editor !== editor || !editor.isConnected) return null
+    if (!editor.contains(r.startContainer) || !editor.contains(r.endContainer)) return null
+    editor.focus()
+    const sel = this.doc.getSelection()
+    sel?.removeAllRanges()
+    sel?.addRange(r)
+    return r
+  }
+
+  /** Selects and keeps `range` (the result of a change). */
+  keep(range: Range): void {
+    const sel = this.doc.getSelection()
+    sel?.removeAllRanges()
+    sel?.addRange(range)
+    this.note()
+  }
+
+  forget(): void {
+    this.range = null
+    this.editor = null
+  }
+}
+
+/**
+ * Applies a family or a size chosen elsewhere to the kept selection of
+ * `editor`: the family through the editing command "fontName", the size by
+ * wrapping (`px` pixels at the current zoom). The result stays selected and
+ * kept. False when no selection is kept in that editor.
+ */
+export function applyToKeptSelection(
+  kept: KeptSelection,
+  editor: HTMLElement,
+  change: { family?: string; px?: number },
+): boolean {
+  const range = kept.restore(editor)
+  if (!range) return false
+  const doc = editor.ownerDocument
+  if (change.family) {
+    doc.execCommand('styleWithCSS', false, 'false')
+    doc.execCommand('fontName', false, safeFamily(change.family))
+    const sel = doc.getSelection()
+    if (sel && sel.rangeCount > 0) kept.keep(sel.getRangeAt(0).cloneRange())
+  }
+  if (change.px) {
+    const current = doc.getSelection()
+    const r = current && current.rangeCount > 0 ? current.getRangeAt(0) : range
+    const wrapped = editor.contains(r.commonAncestorContainer)
+      ? wrapRangeInSize(r, change.px)
+      : null
+    if (wrapped) kept.keep(wrapped)
+  }
+  return true
+}

@@ -42,6 +42,7 @@ const layerTexts = {
   sidebar: {
     outline: 'Lesezeichen',
     clipboard: 'Zwischenablage',
+    resize: 'Seitenleiste in der Breite ändern (Pfeiltasten)',
   },
   pageSidebar: {
     selectedCount: '{count} ausgewählt',
@@ -55,6 +56,9 @@ const layerTexts = {
     pageAlt: 'Seite {number}',
     insertBefore: 'Seiten vor Seite {number} einfügen…',
     insertAfter: 'Seiten nach Seite {number} einfügen…',
+    switchToListView: 'Zur Listenansicht wechseln',
+    switchToGridView: 'Zur Rasterübersicht wechseln',
+    thumbnailSize: 'Größe der Miniaturansichten',
   },
   outline: {
     add: 'Lesezeichen für die aktuelle Seite hinzufügen',

@@ -43,6 +43,7 @@ const layerTexts = {
   sidebar: {
     outline: 'Διάρθρωση',
     clipboard: 'Πρόχειρο',
+    resize: 'Αλλαγή πλάτους πλευρικής στήλης (πλήκτρα βέλους)',
   },
   pageSidebar: {
     selectedCount: '{count} επιλεγμένες',
@@ -56,6 +57,9 @@ const layerTexts = {
     pageAlt: 'Σελίδα {number}',
     insertBefore: 'Εισαγωγή σελίδων πριν από τη σελίδα {number}…',
     insertAfter: 'Εισαγωγή σελίδων μετά τη σελίδα {number}…',
+    switchToListView: 'Εναλλαγή σε προβολή λίστας',
+    switchToGridView: 'Εναλλαγή σε επισκόπηση πλέγματος',
+    thumbnailSize: 'Μέγεθος μικρογραφιών',
   },
   outline: {
     add: 'Προσθήκη σελιδοδείκτη για την τρέχουσα σελίδα',

@@ -42,6 +42,7 @@ const layerTexts = {
   sidebar: {
     outline: 'Outline',
     clipboard: 'Clipboard',
+    resize: 'Resize the sidebar (arrow keys)',
   },
   pageSidebar: {
     selectedCount: '{count} selected',
@@ -55,6 +56,9 @@ const layerTexts = {
     pageAlt: 'Page {number}',
     insertBefore: 'Insert pages before page {number}…',
     insertAfter: 'Insert pages after page {number}…',
+    switchToListView: 'Switch to list view',
+    switchToGridView: 'Switch to grid overview',
+    thumbnailSize: 'Thumbnail size',
   },
   outline: {
     add: 'Add a bookmark for the current page',

@@ -42,6 +42,7 @@ const layerTexts = {
   sidebar: {
     outline: 'Esquema',
     clipboard: 'Portapapeles',
+    resize: 'Cambiar el ancho de la barra lateral (teclas de flecha)',
   },
   pageSidebar: {
     selectedCount: '{count} seleccionadas',
@@ -55,6 +56,9 @@ const layerTexts = {
     pageAlt: 'Página {number}',
     insertBefore: 'Insertar páginas antes de la página {number}…',
     insertAfter: 'Insertar páginas después de la página {number}…',
+    switchToListView: 'Cambiar a vista de lista',
+    switchToGridView: 'Cambiar a vista de cuadrícula',
+    thumbnailSize: 'Tamaño de las miniaturas',
   },
   outline: {
     add: 'Añadir un marcador para la página actual',

@@ -43,6 +43,7 @@ const layerTexts = {
   sidebar: {
     outline: 'Signets',
     clipboard: 'Presse-papiers',
+    resize: 'Redimensionner le panneau latéral (touches fléchées)',
   },
   pageSidebar: {
     selectedCount: '{count} sélectionnée(s)',
@@ -56,6 +57,9 @@ const layerTexts = {
     pageAlt: 'Page {number}',
     insertBefore: 'Insérer des pages avant la page {number}…',
     insertAfter: 'Insérer des pages après la page {number}…',
+    switchToListView: 'Passer en vue liste',
+    switchToGridView: 'Passer en vue grille',
+    thumbnailSize: 'Taille des miniatures',
   },
   outline: {
     add: 'Ajouter un signet pour la page actuelle',

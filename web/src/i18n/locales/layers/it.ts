@@ -42,6 +42,7 @@ const layerTexts = {
   sidebar: {
     outline: 'Struttura',
     clipboard: 'Appunti',
+    resize: 'Ridimensiona la barra laterale (tasti freccia)',
   },
   pageSidebar: {
     selectedCount: '{count} selezionate',
@@ -55,6 +56,9 @@ const layerTexts = {
     pageAlt: 'Pagina {number}',
     insertBefore: 'Inserisci pagine prima della pagina {number}…',
     insertAfter: 'Inserisci pagine dopo la pagina {number}…',
+    switchToListView: 'Passa alla vista elenco',
+    switchToGridView: 'Passa alla panoramica a griglia',
+    thumbnailSize: 'Dimensione delle miniature',
   },
   outline: {
     add: 'Aggiungi un segnalibro per la pagina corrente',

@@ -41,6 +41,7 @@ const layerTexts = {
   sidebar: {
     outline: 'しおり',
     clipboard: 'クリップボード',
+    resize: 'サイドバーの幅を変更（矢印キー）',
   },
   pageSidebar: {
     selectedCount: '{count} 件選択',
@@ -54,6 +55,9 @@ const layerTexts = {
     pageAlt: '{number} ページ',
     insertBefore: '{number} ページの前にページを挿入…',
     insertAfter: '{number} ページの後にページを挿入…',
+    switchToListView: 'リスト表示に切り替え',
+    switchToGridView: 'グリッド表示に切り替え',
+    thumbnailSize: 'サムネイルのサイズ',
   },
   outline: {
     add: '現在のページのしおりを追加',

@@ -42,6 +42,7 @@ const layerTexts = {
   sidebar: {
     outline: 'Overzicht',
     clipboard: 'Klembord',
+    resize: 'Breedte van de zijbalk aanpassen (pijltoetsen)',
   },
   pageSidebar: {
     selectedCount: '{count} geselecteerd',
@@ -55,6 +56,9 @@ const layerTexts = {
     pageAlt: 'Pagina {number}',
     insertBefore: "Pagina's invoegen vóór pagina {number}…",
     insertAfter: "Pagina's invoegen na pagina {number}…",
+    switchToListView: 'Naar lijstweergave',
+    switchToGridView: 'Naar rasteroverzicht',
+    thumbnailSize: 'Grootte van miniaturen',
   },
   outline: {
     add: 'Bladwijzer voor de huidige pagina toevoegen',

@@ -42,6 +42,7 @@ const layerTexts = {
   sidebar: {
     outline: 'Estrutura',
     clipboard: 'Área de transferência',
+    resize: 'Redimensionar a barra lateral (teclas de seta)',
   },
   pageSidebar: {
     selectedCount: '{count} selecionada(s)',
@@ -55,6 +56,9 @@ const layerTexts = {
     pageAlt: 'Página {number}',
     insertBefore: 'Inserir páginas antes da página {number}…',
     insertAfter: 'Inserir páginas depois da página {number}…',
+    switchToListView: 'Mudar para visualização em lista',
+    switchToGridView: 'Mudar para visão geral em grade',
+    thumbnailSize: 'Tamanho das miniaturas',
   },
   outline: {
     add: 'Adicionar um marcador para a página atual',
