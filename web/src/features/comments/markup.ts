@@ -6,9 +6,9 @@
  */
 import type { AnnotationRecord, AnnotationType } from '../../document/records'
 import type { TextLine } from '../../viewer/text/textGeometry'
-import type { Box, PageSize } from '../drawing/pageFrame'
+import type { Box } from '../drawing/pageFrame'
 import { rowsToRecords } from '../drawing/textMarks'
-import { rectToPage, type PagePlacement, type ScreenRect } from './selectionGeometry'
+import { onPage, rectToPage, type PagePlacement, type ScreenRect } from './selectionGeometry'
 
 /** The tools that turn a selection into text marks when chosen. */
 export const TEXT_MARK_TOOLS: readonly string[] = ['highlight', 'underline', 'strikethrough']
@@ -35,11 +35,6 @@ function grow(row: Box, b: Box): void {
   row.y = Math.min(row.y, b.y)
   row.width = x2 - row.x
   row.height = y2 - row.y
-}
-
-/** Whether a box reaches into the page (a selection running on into the next page does not). */
-function onPage(b: Box, size: PageSize): boolean {
-  return b.x < size.width && b.x + b.width > 0 && b.y < size.height && b.y + b.height > 0
 }
 
 /**

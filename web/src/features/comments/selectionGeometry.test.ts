@@ -42,6 +42,20 @@ describe('the box of a comment on text', () => {
     expect(selectionBox(rects, place(0))).toEqual({ x: 10, y: 19, width: 55, height: 12 })
     expect(selectionBox([rect(5, 5, 0, 10)], place(0))).toBeNull()
   })
+
+  it('leaves out what the selection holds of the next page, for a comment and for a link', () => {
+    // The 600 × 800 page ends at window y 50 + 1600; the next page's first line lies below it.
+    const here = rect(120, 90, 40, 20)
+    const nextPage = rect(120, 50 + 1620, 300, 24)
+    expect(selectionBox([here, nextPage], place(0))).toEqual({
+      x: 10,
+      y: 20,
+      width: 20,
+      height: 10,
+    })
+    expect(linkRows([here, nextPage], place(0))).toEqual([{ x: 10, y: 20, width: 20, height: 10 }])
+    expect(selectionBox([nextPage], place(0))).toBeNull()
+  })
 })
 
 describe('the rows of a link from a selection', () => {

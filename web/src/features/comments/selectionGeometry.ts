@@ -4,6 +4,7 @@
  * (the page as shown, divided by the zoom) and carried into the page's
  * unrotated frame, where every record is stored; rows are grouped there, so
  * the lines of a turned page (columns on the screen) stay separate rows.
+ * A selection may run on past its page: only its rectangles on the page count.
  */
 import { displayBoxToPage, pageToDisplay, type Box, type PageSize } from '../drawing/pageFrame'
 
@@ -44,6 +45,18 @@ function visible(rects: readonly ScreenRect[]): ScreenRect[] {
   return rects.filter((r) => r.width > 0 && r.height > 0)
 }
 
+/** Whether a box reaches into the page (a selection running on into the next page does not). */
+export function onPage(b: Box, size: PageSize): boolean {
+  return b.x < size.width && b.x + b.width > 0 && b.y < size.height && b.y + b.height > 0
+}
+
+/** The selection's rectangles with an area that lie on this page, unrotated. */
+function pageBoxes(rects: readonly ScreenRect[], place: PagePlacement): Box[] {
+  return visible(rects)
+    .map((r) => rectToPage(r, place))
+    .filter((b) => onPage(b, place.size))
+}
+
 /** The smallest box holding every box; null for none. */
 export function boundsOf(boxes: readonly Box[]): Box | null {
   if (boxes.length === 0) return null
@@ -56,7 +69,7 @@ export function boundsOf(boxes: readonly Box[]): Box | null {
 
 /** The box of a comment on text: the union of the selection's rectangles, unrotated. */
 export function selectionBox(rects: readonly ScreenRect[], place: PagePlacement): Box | null {
-  return boundsOf(visible(rects).map((r) => rectToPage(r, place)))
+  return boundsOf(pageBoxes(rects, place))
 }
 
 /** Rows within this of each other (top and height alike) are one row. */
@@ -68,12 +81,11 @@ const MIN_ROW_START = 2
  * The rows of a link made from a selection: a rectangle joins the first row
  * whose top and height both differ from its own by less than 5 (the row
  * widens to cover it), otherwise starts a row when it is wider than 2. Rows
- * are sorted by top.
+ * are sorted by top. Rectangles of other pages are left out.
  */
 export function linkRows(rects: readonly ScreenRect[], place: PagePlacement): Row[] {
   const rows: Row[] = []
-  for (const r of visible(rects)) {
-    const b = rectToPage(r, place)
+  for (const b of pageBoxes(rects, place)) {
     const row = rows.find(
       (w) => Math.abs(w.y - b.y) < ROW_TOLERANCE && Math.abs(w.height - b.height) < ROW_TOLERANCE,
     )
