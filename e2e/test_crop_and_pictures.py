@@ -85,7 +85,14 @@ def test_the_crop_box_dragged_and_applied_is_the_saved_crop_box(app_env, tmp_pat
         window = window_of(app, app_env)
         menu(app, "cropPages")
         app.wait_for("return !!document.querySelector('.crop-overlay .crop-rect')", 5)
-        zoom = app.execute(WRAPPER_JS)[2] / W
+        shown = None
+        for _ in range(50):  # the page's width once it stops changing
+            now = app.execute(WRAPPER_JS)[2]
+            if now == shown:
+                break
+            shown = now
+            time.sleep(0.2)
+        zoom = shown / W
         ox, oy = steady_offset(app, app_env, window)
 
         def screen(x, y):
@@ -94,10 +101,23 @@ def test_the_crop_box_dragged_and_applied_is_the_saved_crop_box(app_env, tmp_pat
         def aim(x, y):
             xdotool(app_env, "mousemove", "--window", window, *screen(x, y))
 
+        def settled(selector):
+            """The element's centre once the page has stopped moving (a busy
+            machine may still be laying the page out)."""
+            last = None
+            for _ in range(50):
+                now = app.execute(CENTRE_JS, selector)
+                if now == last:
+                    return now
+                last = now
+                time.sleep(0.2)
+            return last
+
         def drag_handle(handle, dx, dy, steps=5):
             """Drags a handle by (dx, dy) page units."""
-            x, y = app.execute(CENTRE_JS, f".crop-{handle}")
+            x, y = settled(f".crop-{handle}")
             aim(x, y)
+            time.sleep(0.1)
             xdotool(app_env, "mousedown", "1")
             for k in range(1, steps + 1):
                 xdotool(app_env, "mousemove", "--window", window,
@@ -107,7 +127,7 @@ def test_the_crop_box_dragged_and_applied_is_the_saved_crop_box(app_env, tmp_pat
 
         # A window just shown may take its first click for the focus: give it
         # one on the action bar's hint, where a click does nothing.
-        aim(*app.execute(CENTRE_JS, ".crop-hint"))
+        aim(*settled(".crop-hint"))
         xdotool(app_env, "click", "1")
         time.sleep(0.3)
         drag_handle("nw", 40, 30)
