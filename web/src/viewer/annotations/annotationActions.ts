@@ -4,6 +4,7 @@
  * Plain functions; the viewer hands their results to the store.
  */
 import type { AnnotationRecord, DocumentRecord } from '../../document/records'
+import { DEFAULT_FONT_FAMILIES } from '../../features/toolbar/fonts'
 
 export const PASTE_OFFSET = 20
 
@@ -101,17 +102,8 @@ export function recoloured(a: AnnotationRecord, color: string): AnnotationRecord
   return next
 }
 
-/** The font submenu's families, each shown in its own face. */
-export const MENU_FONTS = [
-  'Arial',
-  'Helvetica',
-  'Times New Roman',
-  'Georgia',
-  'Courier New',
-  'Verdana',
-  'Trebuchet MS',
-  'Comic Sans MS',
-] as const
+/** The font submenu's families (the toolbar's defaults), each shown in its own face. */
+export const MENU_FONTS: readonly string[] = DEFAULT_FONT_FAMILIES
 
 /** The size submenu's sizes, in page units. */
 export const MENU_SIZES = [8, 10, 12, 14, 16, 18, 20, 24, 28, 32, 36, 48] as const
