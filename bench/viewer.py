@@ -207,6 +207,24 @@ PDFJS_ALONE = (
     "  .catch(e => done(String(e)));"
 )
 
+# The same through pdf.js's range loading: the bytes are not read beforehand;
+# pdf.js asks the back end for the pieces it needs (timed from the start), as a
+# document URL with range requests would serve them.
+PDFJS_RANGES = (
+    "const [path, size, zoom, done] = arguments;"
+    "(async () => { const a = performance.now(); let asked = 0;"
+    "  const doc = await window.__vellumo.pdfjsByRanges(size, (begin, end) => {"
+    "    asked += end - begin; return window.__vellumo.invoke('automation_file_range', {path, begin, length: end - begin}); });"
+    "  const page = await doc.getPage(1);"
+    "  const vp = page.getViewport({scale: zoom * devicePixelRatio});"
+    "  const c = document.createElement('canvas'); c.width = vp.width; c.height = vp.height;"
+    "  c.style.cssText = 'position:fixed;left:0;top:0;width:' + vp.width / devicePixelRatio + 'px';"
+    "  await page.render({canvas: c, viewport: vp}).promise; document.body.appendChild(c);"
+    "  await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));"
+    "  const t = performance.now() - a; c.remove(); c.width = 0; await (await window.__vellumo.documentCore()).closePdfJs(doc); done([t, asked]); })()"
+    "  .catch(e => done(String(e)));"
+)
+
 # The viewer's zoom on opening (the default preference).
 ZOOM = 1.25
 
@@ -282,6 +300,11 @@ def measure(label, pdf, env, jump_to=None, scroll=True):
         # then the program's open in the same warm window.
         s.execute_async(PDFJS_ALONE, str(pdf), ZOOM)
         alone = statistics.median(s.execute_async(PDFJS_ALONE, str(pdf), ZOOM) for _ in range(3)) / 1000
+        by_ranges = [s.execute_async(PDFJS_RANGES, str(pdf), pdf.stat().st_size, ZOOM) for _ in range(3)]
+        if any(isinstance(r, str) for r in by_ranges):
+            raise RuntimeError(f"pdf.js by ranges failed: {by_ranges}")
+        ranges = statistics.median(r[0] for r in by_ranges) / 1000
+        ranges_read = max(r[1] for r in by_ranges) / 1e6
         s.execute_async(FIRST_PAGE)
         subprocess.run([str(BINARY), str(pdf)], env=env, timeout=60, check=True)
         s.wait_for("return window.__bench.t2 ? true : null", 300)
@@ -308,6 +331,8 @@ def measure(label, pdf, env, jump_to=None, scroll=True):
         print(f"  first page painted {first:.2f} s after the hand-over; pdf.js alone in the same web view "
               f"{alone:.2f} s (ratio {first / alone:.1f}); pdftoppm -f 1 -l 1 -r 96 {reference:.3f} s "
               f"(ratio {first / reference:.0f})")
+        print(f"  pdf.js by ranges through the IPC, nothing read beforehand: page 1 shown in {ranges:.2f} s, "
+              f"{ranges_read:.1f} MB asked (ratio to pdf.js alone {ranges / alone:.1f})")
         print("  stages (s from the hand-over): " + ", ".join(
             f"{k} {v:.2f}" if v is not None else f"{k} -" for k, v in split.items()))
         if jump_to:

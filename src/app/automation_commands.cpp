@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 
 namespace vellumo::app {
 
@@ -22,6 +23,17 @@ Bytes pattern(std::uint64_t size) {
     return b;
 }
 
+Bytes file_range(const std::string& path, std::uint64_t begin, std::uint64_t length) {
+    if (length > (std::uint64_t{64} << 20)) throw CommandError("length too large");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw CommandError("cannot open the file");
+    in.seekg(static_cast<std::streamoff>(begin));
+    Bytes b(length);
+    in.read(reinterpret_cast<char*>(b.data()), static_cast<std::streamsize>(length));
+    b.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return b;
+}
+
 }  // namespace
 
 void register_automation_commands(CommandTable& table) {
@@ -29,6 +41,11 @@ void register_automation_commands(CommandTable& table) {
               [](Args& a) { return [size = a.whole("size")] { return Reply::binary(pattern(size)); }; });
     table.add("automation_byte_array", RunMode::Pool,
               [](Args& a) { return [size = a.whole("size")] { return Reply::byte_array(pattern(size)); }; });
+    table.add("automation_file_range", RunMode::Pool, [](Args& a) {
+        return [path = a.text("path"), begin = a.whole("begin"), length = a.whole("length")] {
+            return Reply::binary(file_range(path, begin, length));
+        };
+    });
     table.add("automation_request_size", RunMode::Pool, [](Args& a) {
         Json v = a.optional_value("data").value_or(nullptr);
         Bytes data = v.is_string() ? Bytes(v.get_ref<const std::string&>().begin(), v.get_ref<const std::string&>().end())

@@ -72,7 +72,7 @@ export function setPdfjsDataBase(base: string | null): void {
   dataBase = base
 }
 
-function dataUrls() {
+export function dataUrls() {
   const base = dataBase
   if (!base) return {}
   return {

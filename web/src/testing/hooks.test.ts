@@ -34,6 +34,7 @@ describe('the test handle', () => {
         'invoke',
         'listen',
         'pdfWorker',
+      'pdfjsByRanges',
         'setTool',
       ])
   })

@@ -4,7 +4,7 @@
  * automation; an ordinary run has no such handle.
  */
 import { invoke, isAutomation, listen } from '../ipc'
-import { sharedPdfWorker, sharedWorkerReady } from '../pdfjs'
+import { dataUrls, sharedPdfWorker, sharedWorkerReady, type PdfJsDocument } from '../pdfjs'
 import * as documentCore from '../document'
 import { dispatchRegisteredAction } from '../app/actions'
 import { useAppStore } from '../store/app'
@@ -23,6 +23,14 @@ export interface TestHooks {
   }>
   /** Chooses a tool, as the toolbar does. */
   setTool: (tool: string) => void
+  /**
+   * Opens a document of `length` bytes with pdf.js, fetching only the pieces
+   * it asks for through `read` (the benchmarks measure loading by ranges).
+   */
+  pdfjsByRanges: (
+    length: number,
+    read: (begin: number, end: number) => Promise<Uint8Array>,
+  ) => Promise<PdfJsDocument>
   /** Shows an item of the active document as held by another office member (null: by nobody). */
   holdAsOther: (itemId: string, name: string | null) => void
 }
@@ -47,6 +55,22 @@ export function installTestHooks(target: Window = window): boolean {
     action: dispatchRegisteredAction,
     builtinConverter: () => import('../features/pages/builtinConverter'),
     setTool: (tool) => useAppStore().setTool(tool),
+    pdfjsByRanges: async (length, read) => {
+      const { PDFDataRangeTransport, getDocument } = await import('pdfjs-dist')
+      const transport = new PDFDataRangeTransport(length, null)
+      transport.requestDataRange = (begin: number, end: number) => {
+        void read(begin, end).then((chunk) => transport.onDataRange(begin, chunk))
+      }
+      const w = sharedPdfWorker()
+      return getDocument({
+        range: transport,
+        disableAutoFetch: true,
+        disableStream: true,
+        verbosity: 0,
+        ...(w ? { worker: w } : {}),
+        ...dataUrls(),
+      }).promise
+    },
     holdAsOther: (itemId, name) => {
       const store = useAppStore()
       const id = store.activeDocument?.id
