@@ -172,3 +172,39 @@ export function takeKeptPdfJs(bytes: Uint8Array): PdfJsDocument | undefined {
   if (i < 0) return undefined
   return release(i)
 }
+
+// The document a viewer shows, lent to the readers beside it (the page
+// sidebar's thumbnails) so that the bytes are parsed and held once. The viewer
+// owns it: it lends it when open and withdraws it before closing it; a reader
+// never closes it.
+const shown = new Map<Uint8Array, PdfJsDocument>()
+const awaiting = new Map<Uint8Array, Array<(doc: PdfJsDocument) => void>>()
+
+/** Lends `doc`, opened from exactly these bytes, to `shownPdfJs`. */
+export function showPdfJs(bytes: Uint8Array, doc: PdfJsDocument): void {
+  shown.set(bytes, doc)
+  const waiting = awaiting.get(bytes)
+  awaiting.delete(bytes)
+  for (const resolve of waiting ?? []) resolve(doc)
+}
+
+/** Withdraws a lent document (before its owner closes it). */
+export function hidePdfJs(doc: PdfJsDocument): void {
+  for (const [bytes, d] of shown) if (d === doc) shown.delete(bytes)
+}
+
+/** The shown document of these very bytes, now or once a viewer lends it. */
+export function shownPdfJs(bytes: Uint8Array): Promise<PdfJsDocument> {
+  const doc = shown.get(bytes)
+  if (doc) return Promise.resolve(doc)
+  return new Promise((resolve) => {
+    const list = awaiting.get(bytes) ?? []
+    list.push(resolve)
+    awaiting.set(bytes, list)
+  })
+}
+
+/** Forgets the readers still waiting for these bytes (they were replaced or closed). */
+export function stopAwaitingPdfJs(bytes: Uint8Array): void {
+  awaiting.delete(bytes)
+}

@@ -1,10 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest'
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
+import { defineComponent, h, nextTick, shallowReactive } from 'vue'
 import { createPinia, setActivePinia } from 'pinia'
 import { createInterfaceI18n } from '../../i18n'
 import type { DocumentRecord } from '../../document/records'
 import { useAppStore } from '../../store/app'
 import PageSidebar from './PageSidebar.vue'
+import PageEntry from './PageEntry.vue'
+import type { Thumbnail } from './thumbnails'
 
 let w: VueWrapper | null = null
 afterEach(() => {
@@ -151,5 +154,75 @@ describe('PageSidebar', () => {
     await flushPromises()
     expect((list().element as HTMLElement).style.getPropertyValue('--grid-cell-size')).toBe('300px')
     expect(w!.find('.view-switch').attributes('aria-label')).toBe('Switch to list view')
+  })
+
+  it('draws only the entries near the view of a long document, and follows jumps and the keys', async () => {
+    const store = await open(1000)
+    const shownPages = () => entries().map((e) => Number(e.attributes('data-page-number')))
+    expect(entries().length).toBeGreaterThan(3)
+    expect(entries().length).toBeLessThan(30)
+    expect(shownPages()[0]).toBe(1)
+    // The space keeps the whole list's height: a scroll bar for all 1,000 pages.
+    const space = w!.find('.page-list-space').element as HTMLElement
+    expect(parseFloat(space.style.height)).toBeGreaterThan(1000 * 200)
+    // A jump far down draws the entries around the new page only.
+    store.setCurrentPage('d', 500)
+    await flushPromises()
+    expect(shownPages()).toContain(500)
+    expect(shownPages()).not.toContain(1)
+    expect(entries().length).toBeLessThan(30)
+    expect(w!.find('.page-thumbnail.active').attributes('data-page-number')).toBe('500')
+    // The arrow keys walk past the drawn entries: the next ones are drawn and focused.
+    const last = Math.max(...shownPages())
+    const el = w!.find(`.page-thumbnail[data-page-number="${last}"]`)
+    ;(el.element as HTMLElement).focus()
+    await el.trigger('keydown', { key: 'ArrowDown' })
+    await flushPromises()
+    expect((document.activeElement as HTMLElement).dataset.pageNumber).toBe(String(last + 1))
+    // Selection and the page menu act on the pages' numbers, wherever they are drawn.
+    await w!.find('.page-thumbnail[data-page-number="501"]').trigger('click', { ctrlKey: true })
+    await w!.find('.page-thumbnail[data-page-number="502"]').trigger('click', { ctrlKey: true })
+    await w!.find('.delete-selected').trigger('click')
+    expect(store.activeDocument!.pageCount).toBe(998)
+    expect(order(store).slice(499, 501)).toEqual([499, 502])
+  })
+
+  it('redraws only the entry whose thumbnail arrived', async () => {
+    setActivePinia(createPinia())
+    const thumbs = shallowReactive(new Map<number, Thumbnail>())
+    const Host = defineComponent(
+      () => () =>
+        [0, 1, 2].map((i) =>
+          h(PageEntry, {
+            key: i,
+            pageNumber: i + 1,
+            originalPageIndex: i,
+            rotation: 0,
+            thumbs,
+            height: 100,
+            active: false,
+            selected: false,
+            dragging: false,
+            xfa: false,
+            canDelete: true,
+          }),
+        ),
+    )
+    w = mount(Host, { global: { plugins: [createInterfaceI18n('en')] } })
+    const trees = () => w!.findAllComponents(PageEntry).map((c) => c.vm.$.subTree)
+    const before = trees()
+    thumbs.set(1, { url: 'data:,one', rotation: 0, width: 100 })
+    await nextTick()
+    const after = trees()
+    expect([after[0] === before[0], after[1] === before[1], after[2] === before[2]]).toEqual([
+      true,
+      false,
+      true,
+    ])
+    expect(w!.findAll('img').map((i) => i.attributes('src'))).toEqual(['data:,one'])
+    // A picture of another turn is not shown.
+    thumbs.set(2, { url: 'data:,two', rotation: 90, width: 100 })
+    await nextTick()
+    expect(w!.findAll('img')).toHaveLength(1)
   })
 })

@@ -107,3 +107,117 @@ export function thumbnailPixels(cssWidth: number, ratio: number): number {
   const w = Number.isFinite(cssWidth) && cssWidth > 0 ? cssWidth : 0
   return Math.max(1, Math.min(MAX_THUMBNAIL_PIXELS, Math.ceil(w * r)))
 }
+
+// The page list is virtual: only the entries near the view exist. Their
+// places are worked out from the pages' sizes, so that the list's full height
+// (its scroll bar) and the place of any entry are known without drawing it.
+
+/** Gaps between entries (pixels): the list's and the grid's. */
+export const LIST_GAP = 8
+export const GRID_GAP = 12
+/** An entry's border on each side. */
+export const ENTRY_BORDER = 2
+/** Entries drawn beyond the view, above and below it (pixels). */
+export const OVERSCAN = 600
+
+export interface PageShape {
+  width: number
+  height: number
+  /** The page's turn in degrees; a quarter turn swaps its sides. */
+  rotation?: number
+}
+
+export interface ListRow {
+  top: number
+  height: number
+  /** The row's first entry and one past its last. */
+  first: number
+  end: number
+}
+
+export interface ListLayout {
+  columns: number
+  /** An entry's width, border included. */
+  entryWidth: number
+  /** Each entry's height, border included. */
+  heights: number[]
+  rows: ListRow[]
+  /** Index of the row of each entry. */
+  rowOf: number[]
+  total: number
+}
+
+function proportion(p: PageShape): number {
+  const w = p.width > 0 ? p.width : 612
+  const h = p.height > 0 ? p.height : 792
+  const quarter = Math.abs(Math.round((p.rotation ?? 0) / 90)) % 2 === 1
+  return quarter ? w / h : h / w
+}
+
+/** The places of every entry: one column in the list, as many cells as fit in the grid. */
+export function listLayout(
+  pages: PageShape[],
+  width: number,
+  grid: boolean,
+  cellSize: number,
+): ListLayout {
+  const gap = grid ? GRID_GAP : LIST_GAP
+  const w = Math.max(2 * ENTRY_BORDER + 1, width)
+  const columns = grid ? Math.max(1, Math.floor((w + gap) / (cellSize + gap))) : 1
+  const entryWidth = (w - gap * (columns - 1)) / columns
+  const inner = entryWidth - 2 * ENTRY_BORDER
+  const heights = pages.map((p) => Math.round(inner * proportion(p)) + 2 * ENTRY_BORDER)
+  const rows: ListRow[] = []
+  const rowOf: number[] = new Array(pages.length)
+  let top = 0
+  for (let first = 0; first < pages.length; first += columns) {
+    const end = Math.min(pages.length, first + columns)
+    let height = 0
+    for (let i = first; i < end; i++) {
+      height = Math.max(height, heights[i])
+      rowOf[i] = rows.length
+    }
+    rows.push({ top, height, first, end })
+    top += height + gap
+  }
+  return { columns, entryWidth, heights, rows, rowOf, total: Math.max(0, top - gap) }
+}
+
+/** The entries [first, end) whose rows come within `overscan` of the view. */
+export function shownRange(
+  layout: ListLayout,
+  scrollTop: number,
+  viewHeight: number,
+  overscan = OVERSCAN,
+): { first: number; end: number } {
+  const { rows } = layout
+  if (rows.length === 0) return { first: 0, end: 0 }
+  const from = scrollTop - overscan
+  const to = scrollTop + viewHeight + overscan
+  // The first row ending below `from` (rows are in order).
+  let lo = 0
+  let hi = rows.length - 1
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1
+    if (rows[mid].top + rows[mid].height < from) lo = mid + 1
+    else hi = mid
+  }
+  let last = lo
+  while (last + 1 < rows.length && rows[last + 1].top <= to) last++
+  return { first: rows[lo].first, end: rows[last].end }
+}
+
+/** The scroll position that shows entry `index` whole, or null when it is already. */
+export function scrollToShow(
+  layout: ListLayout,
+  index: number,
+  scrollTop: number,
+  viewHeight: number,
+): number | null {
+  const row = layout.rows[layout.rowOf[index] ?? -1]
+  if (!row) return null
+  if (row.top < scrollTop) return row.top
+  if (row.top + row.height > scrollTop + viewHeight)
+    return Math.max(0, row.top + row.height - viewHeight)
+  return null
+}

@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from 'vitest'
 import type { PDFDocumentProxy } from '../../pdfjs'
+import { showPdfJs, hidePdfJs } from '../../pdfjs'
 import { ThumbnailMaker } from './thumbnails'
 
 function maker(bytes: { current: Uint8Array }) {
@@ -74,5 +75,74 @@ describe('ThumbnailMaker', () => {
     await settle()
     await settle()
     expect(drawn.filter((d) => d.startsWith('3@'))).toEqual(['3@0/300'])
+  })
+
+  it('keeps the pictures near the view and a few more, and drops requests gone from it', async () => {
+    const bytes = { current: new Uint8Array([5]) }
+    const drawn: number[] = []
+    const m = new ThumbnailMaker(
+      () => bytes.current,
+      undefined,
+      async (_pdf, index) => {
+        drawn.push(index)
+        return `data:,${index}`
+      },
+      async () => ({}) as PDFDocumentProxy,
+      undefined,
+      2,
+    )
+    m.setNear([0, 1, 2, 3])
+    for (const i of [0, 1, 2, 3]) m.request(i, 0)
+    for (let k = 0; k < 4; k++) await settle()
+    expect([...m.made.keys()].sort()).toEqual([0, 1, 2, 3])
+    // Scrolled on: 0 and 1 were seen before 2 and 3, so they go first.
+    m.setNear([2, 3])
+    m.setNear([10, 11])
+    expect([...m.made.keys()].sort()).toEqual([2, 3])
+    // Requests queued behind the two running renders for pages scrolled past are not made.
+    for (const i of [10, 11, 12, 13]) m.request(i, 0)
+    m.setNear([12, 13])
+    for (let k = 0; k < 6; k++) await settle()
+    expect(drawn).toEqual([0, 1, 2, 3, 10, 11, 12, 13])
+    m.setNear([14, 15])
+    m.request(20, 0)
+    await settle()
+    expect(drawn).not.toContain(20)
+  })
+
+  it('draws from the document the viewer lends for these bytes, never closing it', async () => {
+    const bytes = { current: new Uint8Array([4]) }
+    const lent = { loadingTask: { destroyed: false } } as unknown as PDFDocumentProxy
+    const used: PDFDocumentProxy[] = []
+    const m = new ThumbnailMaker(
+      () => bytes.current,
+      undefined,
+      async (pdf, index) => {
+        used.push(pdf)
+        if ((pdf.loadingTask as { destroyed: boolean }).destroyed) throw new Error('gone')
+        return `data:,${index}`
+      },
+    )
+    // Asked before the viewer opened the document: it waits for it.
+    m.request(0, 0)
+    await settle()
+    expect(used).toEqual([])
+    showPdfJs(bytes.current, lent)
+    await settle()
+    await settle()
+    expect(used).toEqual([lent])
+    // The viewer closes it and lends another of the same bytes: the next picture uses that one.
+    ;(lent.loadingTask as { destroyed: boolean }).destroyed = true
+    hidePdfJs(lent)
+    const again = { loadingTask: { destroyed: false } } as unknown as PDFDocumentProxy
+    showPdfJs(bytes.current, again)
+    m.request(1, 0)
+    for (let k = 0; k < 4; k++) await settle()
+    m.request(1, 0)
+    for (let k = 0; k < 4; k++) await settle()
+    expect(used.at(-1)).toBe(again)
+    expect(m.has(1, 0)).toBe(true)
+    m.dispose()
+    hidePdfJs(again)
   })
 })

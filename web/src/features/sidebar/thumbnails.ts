@@ -1,16 +1,22 @@
 /**
  * Page thumbnails: small JPEG pictures of pages as the document's bytes hold
- * them, made at most two at a time from a pdf.js document of the sidebar's
- * own. They belong to one byte array (its identity, not its length): new
- * bytes drop them all; a page turned drops only its own. Each is made as many
- * device pixels wide as its entry needs; an entry grown wider (a wider panel,
- * a larger grid cell) asks again and keeps the smaller picture until then.
+ * them, made at most two at a time from the pdf.js document the viewer shows
+ * (lent, never closed here). They belong to one byte array (its identity, not
+ * its length): new bytes drop them all; a page turned drops only its own. Each
+ * is made as many device pixels wide as its entry needs; an entry grown wider
+ * (a wider panel, a larger grid cell) asks again and keeps the smaller picture
+ * until then. Only the pages near the sidebar's view are asked for; the
+ * pictures of pages further away are kept for a few pages at most and made
+ * again on return.
  */
-import { closePdfJs, openPdfJs, type PDFDocumentProxy } from '../../pdfjs'
+import { shallowReactive } from 'vue'
+import { shownPdfJs, stopAwaitingPdfJs, type PDFDocumentProxy } from '../../pdfjs'
 import { bytesIdentity } from '../../viewer/viewCache'
 
 export const THUMBNAIL_SCALE = 0.3
 export const MAX_THUMBNAIL_RENDERS = 2
+/** Pictures kept for pages away from the sidebar's view. */
+export const KEPT_AWAY = 40
 
 export interface Thumbnail {
   url: string
@@ -32,7 +38,7 @@ export function scaleForWidth(pageWidth: number, width: number): number {
   return width > 0 && pageWidth > 0 ? width / pageWidth : THUMBNAIL_SCALE
 }
 
-/** Draws a page and encodes it as JPEG; the canvas is released. */
+/** Draws a page and encodes it as JPEG; the canvas is released (the page stays the viewer's). */
 export const drawThumbnail: DrawPage = async (pdf, index, rotation, width) => {
   const page = await pdf.getPage(index + 1)
   const natural = page.getViewport({ scale: 1, rotation })
@@ -49,23 +55,30 @@ export const drawThumbnail: DrawPage = async (pdf, index, rotation, width) => {
   } finally {
     canvas.width = 0
     canvas.height = 0
-    page.cleanup()
   }
 }
 
 export class ThumbnailMaker {
   private pdf: Promise<PDFDocumentProxy> | null = null
+  private pdfBytes: Uint8Array | null = null
   private identity: number | null = null
   private queue: Array<{ index: number; rotation: number; width: number }> = []
   private running = 0
   private disposed = false
-  readonly made = new Map<number, Thumbnail>()
+  /** When each page was last near the view (pages away from it go first). */
+  private seen = new Map<number, number>()
+  private clock = 0
+  private near: Set<number> | null = null
+  /** The pictures made, by page: each entry reads only its own page's. */
+  readonly made = shallowReactive(new Map<number, Thumbnail>())
 
   constructor(
     private bytes: () => Uint8Array | null,
-    private changed: (made: Map<number, Thumbnail>) => void,
+    private changed: (made: Map<number, Thumbnail>) => void = () => {},
     private draw: DrawPage = drawThumbnail,
-    private open: (bytes: Uint8Array) => Promise<PDFDocumentProxy> = (b) => openPdfJs(b),
+    private open: (bytes: Uint8Array) => Promise<PDFDocumentProxy> = shownPdfJs,
+    private close: (doc: PDFDocumentProxy) => void = () => {},
+    private keptAway = KEPT_AWAY,
   ) {}
 
   /** Drops everything when the bytes are another array than the thumbnails were made from. */
@@ -86,7 +99,27 @@ export class ThumbnailMaker {
         this.made.delete(index)
         dropped = true
       }
-    if (dropped) this.changed(new Map(this.made))
+    if (dropped) this.changed(this.made)
+  }
+
+  /**
+   * The pages near the sidebar's view now: requests for other pages are
+   * dropped, and the pictures of pages away from it beyond the few kept.
+   */
+  setNear(indices: Iterable<number>): void {
+    const near = new Set(indices)
+    this.near = near
+    const tick = ++this.clock
+    for (const index of near) this.seen.set(index, tick)
+    this.queue = this.queue.filter((q) => near.has(q.index))
+    const away = [...this.made.keys()].filter((index) => !near.has(index))
+    if (away.length <= this.keptAway) return
+    away.sort((a, b) => (this.seen.get(a) ?? 0) - (this.seen.get(b) ?? 0))
+    for (const index of away.slice(0, away.length - this.keptAway)) {
+      this.made.delete(index)
+      this.seen.delete(index)
+    }
+    this.changed(this.made)
   }
 
   /** Whether the page has a picture of this rotation at least `width` pixels across. */
@@ -97,6 +130,7 @@ export class ThumbnailMaker {
 
   request(index: number, rotation: number, width = 0): void {
     this.checkBytes()
+    this.seen.set(index, ++this.clock)
     if (this.has(index, rotation, width)) return
     const queued = this.queue.find((q) => q.index === index && q.rotation === rotation)
     if (queued) {
@@ -107,21 +141,32 @@ export class ThumbnailMaker {
     this.work()
   }
 
-  private reset(): void {
+  private release(): void {
     const old = this.pdf
+    const bytes = this.pdfBytes
     this.pdf = null
+    this.pdfBytes = null
+    if (bytes) stopAwaitingPdfJs(bytes)
+    if (old) void old.then((d) => this.close(d)).catch(() => {})
+  }
+
+  private reset(): void {
+    this.release()
     this.queue = []
-    if (old) void old.then((d) => closePdfJs(d)).catch(() => {})
+    this.seen.clear()
     if (this.made.size > 0) {
       this.made.clear()
-      this.changed(new Map())
+      this.changed(this.made)
     }
   }
 
   private document(): Promise<PDFDocumentProxy> | null {
     const data = this.bytes()
     if (!data) return null
-    this.pdf ??= this.open(data)
+    if (!this.pdf) {
+      this.pdf = this.open(data)
+      this.pdfBytes = data
+    }
     return this.pdf
   }
 
@@ -129,6 +174,7 @@ export class ThumbnailMaker {
     while (!this.disposed && this.running < MAX_THUMBNAIL_RENDERS && this.queue.length > 0) {
       const next = this.queue.shift()!
       if (this.has(next.index, next.rotation, next.width)) continue
+      if (this.near && !this.near.has(next.index)) continue
       const loading = this.document()
       if (!loading) return
       const identity = this.identity
@@ -140,10 +186,14 @@ export class ThumbnailMaker {
           // A larger picture of the same turn made meanwhile is kept.
           if (this.has(next.index, next.rotation, next.width + 1)) return
           this.made.set(next.index, { url, rotation: next.rotation, width: next.width })
-          this.changed(new Map(this.made))
+          this.changed(this.made)
         })
-        .catch((err: unknown) => {
-          if (!this.disposed) console.error('Error generating thumbnail:', err)
+        .catch(async (err: unknown) => {
+          if (this.disposed) return
+          // The lent document was closed by its owner: the next request asks again.
+          const pdf = await loading.catch(() => null)
+          if (this.pdf === loading && (!pdf || pdf.loadingTask?.destroyed)) this.pdf = null
+          else console.error('Error generating thumbnail:', err)
         })
         .finally(() => {
           this.running--
@@ -154,8 +204,7 @@ export class ThumbnailMaker {
 
   dispose(): void {
     this.disposed = true
-    const old = this.pdf
-    this.pdf = null
-    if (old) void old.then((d) => closePdfJs(d)).catch(() => {})
+    this.queue = []
+    this.release()
   }
 }
