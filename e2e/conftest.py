@@ -68,9 +68,51 @@ def wait_for_no_instance(env, timeout=15):
         time.sleep(0.1)
 
 
+# The folders of the programs started by the running test: what they printed,
+# and core files, reported when the test fails.
+_RUN_FOLDERS = []
+
+
+def _gdb_backtrace(core):
+    """The crashed thread's backtrace, for the program or one of its web processes."""
+    import re
+    try:
+        kind = subprocess.run(["file", "-b", str(core)], capture_output=True, text=True, timeout=30).stdout
+        found = re.search(r"execfn: '([^']+)'", kind)
+        executable = found.group(1) if found else str(BINARY)
+        done = subprocess.run(["gdb", "-batch", "-nx", "-ex", "bt 40", executable, str(core)],
+                              capture_output=True, text=True, timeout=120)
+        return f"{executable}\n{done.stdout[-12000:]}"
+    except (OSError, subprocess.TimeoutExpired) as e:
+        return f"(no backtrace: {e})"
+
+
+@pytest.hookimpl(hookwrapper=True)
+def pytest_runtest_makereport(item, call):
+    outcome = yield
+    report = outcome.get_result()
+    if report.when != "teardown" and not report.failed:
+        return
+    import shutil
+    for folder in list(_RUN_FOLDERS):
+        if report.failed:
+            log = Path(folder) / "output.log"
+            text = log.read_text(errors="replace") if log.exists() else ""
+            lines = "\n".join(text.splitlines()[-80:])
+            report.sections.append((f"program output ({folder})", lines or "(nothing)"))
+            for core in sorted(Path(folder).glob("core*")):
+                report.sections.append((f"backtrace of {core.name}", _gdb_backtrace(core)))
+        if report.when == "teardown":
+            shutil.rmtree(folder, ignore_errors=True)
+            _RUN_FOLDERS.remove(folder)
+
+
 def start(env, *args):
+    import tempfile
     wait_for_no_instance(env)
-    session = Session(str(BINARY), ["--automation", *args], env)
+    folder = tempfile.mkdtemp(prefix="vellumo-e2e-")
+    _RUN_FOLDERS.append(folder)
+    session = Session(str(BINARY), ["--automation", *args], env, folder=folder)
     session.wait_for("return !!(window.__vellumo && document.querySelector('#root').children.length)")
     return session
 
@@ -120,6 +162,35 @@ def wait_for_window(env, title, timeout=30):
         out = xdotool(env, "search", "--onlyvisible", "--name", f"^{title}$", check=False)
         return out.split()[0] if out else None
     return wait_until(find, timeout)
+
+
+def type_path_and_accept(env, window, path, select_name=False, attempts=3):
+    """Types a path into a GTK file chooser (its location field, or its name field
+    in a save dialog) and accepts it. An open chooser still shown a few seconds
+    after Return (keys lost while a busy machine was still putting it up) is
+    given the path again."""
+    for attempt in range(1 if select_name else attempts):
+        xdotool(env, "windowfocus", "--sync", window, check=False)
+        if select_name:
+            xdotool(env, "key", "--window", window, "ctrl+a")
+        else:
+            xdotool(env, "key", "--window", window, "ctrl+l")
+            time.sleep(0.3)
+            # Whatever an earlier attempt left in the location field goes.
+            xdotool(env, "key", "--window", window, "ctrl+a")
+        time.sleep(0.3)
+        xdotool(env, "type", "--delay", "10", str(path))
+        time.sleep(0.3)
+        xdotool(env, "key", "Return")
+        if select_name:
+            return
+        deadline = time.time() + 8
+        while time.time() < deadline:
+            shown = xdotool(env, "search", "--onlyvisible", "--name", ".", check=False).split()
+            if window not in shown:
+                return
+            time.sleep(0.2)
+    raise TimeoutError(f"the chooser did not take {path}")
 
 
 def start_invoke(session, name, args=None):

@@ -6,20 +6,8 @@ import subprocess
 import time
 from pathlib import Path
 
-from conftest import (app_pid, finished_invoke, start, start_invoke, wait_for_window, wait_until,
-                      xdotool)
-
-
-def type_path_and_accept(env, window, path, select_name=False):
-    xdotool(env, "windowfocus", "--sync", window)
-    if select_name:
-        xdotool(env, "key", "--window", window, "ctrl+a")
-    else:
-        xdotool(env, "key", "--window", window, "ctrl+l")
-    time.sleep(0.3)
-    xdotool(env, "type", "--delay", "10", str(path))
-    time.sleep(0.3)
-    xdotool(env, "key", "Return")
+from conftest import (app_pid, finished_invoke, start, start_invoke, type_path_and_accept, wait_for_window,
+                      wait_until, xdotool)
 
 
 def three_page_pdf(path):

@@ -9,7 +9,7 @@ import sys
 import time
 from pathlib import Path
 
-from conftest import BINARY, start, wait_for_window, wait_until, xdotool
+from conftest import BINARY, start, type_path_and_accept, wait_for_window, wait_until, xdotool  # noqa: F401
 from webdriver import WebDriverError
 
 
@@ -244,17 +244,6 @@ def test_close_questions_for_a_modified_document(app_env, tmp_path):
         wait_until(gone)
     finally:
         app.close()
-
-
-def type_path_and_accept(env, window, path, select_name=False):
-    """Types a path into a GTK file chooser (its location field, or its name field
-    in a save dialog) and accepts it."""
-    xdotool(env, "windowfocus", "--sync", window)
-    xdotool(env, "key", "--window", window, "ctrl+a" if select_name else "ctrl+l")
-    time.sleep(0.3)
-    xdotool(env, "type", "--delay", "10", str(path))
-    time.sleep(0.3)
-    xdotool(env, "key", "Return")
 
 
 def tab_titles(app):

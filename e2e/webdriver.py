@@ -1,6 +1,7 @@
 """A small W3C WebDriver client over the standard library, for WebKitWebDriver."""
 import json
 import os
+import resource
 import socket
 import subprocess
 import time
@@ -18,13 +19,26 @@ def free_port():
         return s.getsockname()[1]
 
 
+def _allow_core_files():
+    resource.setrlimit(resource.RLIMIT_CORE, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
+
+
 class Session:
-    def __init__(self, binary, args, env, timeout=30):
+    def __init__(self, binary, args, env, timeout=90, folder=None):
+        """`folder`, when given, receives what the driver and the program print
+        (`output.log`) and, being their working folder, any core file they leave."""
         self.port = free_port()
         self.base = f"http://127.0.0.1:{self.port}"
-        self.driver = subprocess.Popen(
-            ["WebKitWebDriver", f"--port={self.port}", "--host=127.0.0.1"],
-            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.folder = folder
+        output = open(os.path.join(folder, "output.log"), "ab") if folder else subprocess.DEVNULL
+        try:
+            self.driver = subprocess.Popen(
+                ["WebKitWebDriver", f"--port={self.port}", "--host=127.0.0.1"],
+                env=env, stdout=output, stderr=subprocess.STDOUT, cwd=folder,
+                preexec_fn=_allow_core_files if folder else None)
+        finally:
+            if folder:
+                output.close()
         deadline = time.time() + 10
         while True:
             try:
@@ -64,7 +78,14 @@ class Session:
     def wait_for(self, script, timeout=20, *args):
         deadline = time.time() + timeout
         while True:
-            value = self.execute(script, *args)
+            try:
+                value = self.execute(script, *args)
+            except WebDriverError as e:
+                # A script that meets a page being unloaded (a reload under way)
+                # is asked again; any other error stands.
+                if "unload event" not in str(e) or time.time() > deadline:
+                    raise
+                value = None
             if value:
                 return value
             if time.time() > deadline:

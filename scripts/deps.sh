@@ -15,6 +15,8 @@ DEBIAN_PACKAGES=(
   libclang-rt-14-dev
   # running the window headless and driving it
   xvfb xauth dbus dbus-x11 webkit2gtk-driver xdotool at-spi2-core
+  # a failed window test reports the backtrace of a core it left
+  gdb file
   # reading the system clipboard the window wrote
   xclip
   # a second X client that drags files onto the window
