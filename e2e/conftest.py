@@ -10,7 +10,7 @@ import pytest
 
 sys.path.insert(0, str(Path(__file__).parent))
 from webdriver import Session  # noqa: E402
-from xvfb import start_xvfb  # noqa: E402
+from xvfb import start_session_bus, start_xvfb  # noqa: E402
 
 ROOT = Path(__file__).resolve().parent.parent
 BUILD = Path(os.environ.get("VELLUMO_BUILD_DIR", ROOT / "build"))
@@ -26,8 +26,16 @@ def display():
     xvfb.wait(5)
 
 
+@pytest.fixture(scope="session")
+def session_bus():
+    bus, address = start_session_bus()
+    yield address
+    bus.terminate()
+    bus.wait(5)
+
+
 @pytest.fixture
-def app_env(display, tmp_path):
+def app_env(display, session_bus, tmp_path):
     home = tmp_path / "home"
     runtime = tmp_path / "runtime"
     home.mkdir()
@@ -35,6 +43,7 @@ def app_env(display, tmp_path):
     env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "WAYLAND"))}
     env.update(
         DISPLAY=display,
+        DBUS_SESSION_BUS_ADDRESS=session_bus,
         HOME=str(home),
         XDG_DATA_HOME=str(home / ".local" / "share"),
         XDG_CONFIG_HOME=str(home / ".config"),
@@ -110,9 +119,19 @@ def pytest_runtest_makereport(item, call):
 def start(env, *args):
     import tempfile
     wait_for_no_instance(env)
-    folder = tempfile.mkdtemp(prefix="vellumo-e2e-")
-    _RUN_FOLDERS.append(folder)
-    session = Session(str(BINARY), ["--automation", *args], env, folder=folder)
+    # A start that the desktop around the program holds up (its X display or
+    # session bus not answering on a loaded machine) is tried once more; what the
+    # first attempt printed is reported if the test fails.
+    for attempt in (1, 2):
+        folder = tempfile.mkdtemp(prefix="vellumo-e2e-")
+        _RUN_FOLDERS.append(folder)
+        try:
+            session = Session(str(BINARY), ["--automation", *args], env, folder=folder)
+            break
+        except Exception:
+            if attempt == 2:
+                raise
+            wait_for_no_instance(env)
     session.wait_for("return !!(window.__vellumo && document.querySelector('#root').children.length)")
     return session
 

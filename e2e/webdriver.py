@@ -24,7 +24,7 @@ def _allow_core_files():
 
 
 class Session:
-    def __init__(self, binary, args, env, timeout=90, folder=None):
+    def __init__(self, binary, args, env, timeout=60, folder=None):
         """`folder`, when given, receives what the driver and the program print
         (`output.log`) and, being their working folder, any core file they leave."""
         self.port = free_port()
@@ -35,7 +35,7 @@ class Session:
             self.driver = subprocess.Popen(
                 ["WebKitWebDriver", f"--port={self.port}", "--host=127.0.0.1"],
                 env=env, stdout=output, stderr=subprocess.STDOUT, cwd=folder,
-                preexec_fn=_allow_core_files if folder else None)
+                preexec_fn=_allow_core_files if folder else None, start_new_session=True)
         finally:
             if folder:
                 output.close()
@@ -51,8 +51,14 @@ class Session:
                 time.sleep(0.1)
         caps = {"capabilities": {"alwaysMatch": {
             "webkitgtk:browserOptions": {"binary": binary, "args": args}}}}
-        value = self._call("POST", "/session", caps, timeout=timeout)
-        self.id = value["sessionId"]
+        try:
+            value = self._call("POST", "/session", caps, timeout=timeout)
+            self.id = value["sessionId"]
+        except BaseException:
+            # The driver, the program it started and that program's helpers go
+            # together: nothing is left running on the display.
+            self.kill()
+            raise
         self._call("POST", f"/session/{self.id}/timeouts", {"script": 600000})
 
     def _call(self, method, path, body=None, timeout=620):
@@ -101,6 +107,13 @@ class Session:
             "  x instanceof Uint8Array ? {uint8Array: x.length} : x)).v;"
             "window.__vellumo.invoke(name, args === null ? undefined : args)"
             ".then(v => done({ok: plain(v)}), e => done({error: e}));", name, args)
+
+    def kill(self):
+        try:
+            os.killpg(self.driver.pid, 9)
+        except ProcessLookupError:
+            pass
+        self.driver.wait(10)
 
     def close(self):
         try:
