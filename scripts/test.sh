@@ -65,7 +65,10 @@ python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); print("vitest: %d p
 rm -f "$report"
 
 echo "== end-to-end tests"
-VELLUMO_BUILD_DIR="$build" /usr/bin/python3 -m pytest -q -p no:cacheprovider "$here/e2e" || status=1
+# A test whose web process ended under it (WebKit's own crash, reported with the
+# program's output and any backtrace) is run once more; every other failure stands.
+VELLUMO_BUILD_DIR="$build" /usr/bin/python3 -m pytest -q -p no:cacheprovider \
+  -rfER --reruns 1 --only-rerun "page crash or hang" "$here/e2e" || status=1
 
 echo "== benchmarks (short form: they run; their figures judge nothing)"
 VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/ipc.py" 5 || status=1
