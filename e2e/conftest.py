@@ -17,21 +17,21 @@ BUILD = Path(os.environ.get("VELLUMO_BUILD_DIR", ROOT / "build"))
 BINARY = BUILD / "vellumo"
 
 
+def _served(server, value):
+    yield value
+    server.terminate()
+    server.wait(5)
+
+
 @pytest.fixture(scope="session")
 def display():
     """An Xvfb server of our own; its display number comes back on a pipe."""
-    xvfb, display = start_xvfb()
-    yield display
-    xvfb.terminate()
-    xvfb.wait(5)
+    yield from _served(*start_xvfb())
 
 
 @pytest.fixture(scope="session")
 def session_bus():
-    bus, address = start_session_bus()
-    yield address
-    bus.terminate()
-    bus.wait(5)
+    yield from _served(*start_session_bus())
 
 
 @pytest.fixture
