@@ -159,7 +159,7 @@ def web_process_rss(driver_pid):
 
 FIRST_PAGE = (
     "const done = arguments[0];"
-    "window.__bench = {ipc: [], notes: [], ranged: 0};"
+    "window.__bench = {ipc: [], notes: [], ranged: 0, pieces: 0};"
     "window.__vellumo.listen('open-pending-files', () => { window.__bench.t0 ??= performance.now(); });"
     # The document core's own steps (parse), and every IPC request's timing
     # (the page's IPC client posts each request to its window with the port of
@@ -173,9 +173,11 @@ FIRST_PAGE = (
     "window.postMessage = function (message, ...rest) {"
     "  const request = message && message.__vellumoIpc;"
     "  if (request && last) asked.set(last.port1, [request.name, performance.now()]);"
-    # What pdf.js asked for by ranges while the whole bytes crossed behind.
+    # What pdf.js asked for by ranges, and the whole bytes' pieces (1 MiB each, aligned).
     "  if (request && request.name === 'read_document_range') {"
-    "    const a = JSON.parse(request.body); window.__bench.ranged += a.end - a.begin; }"
+    "    const a = JSON.parse(request.body), n = a.end - a.begin;"
+    "    if (a.begin % 1048576 === 0 && (n === 1048576 || a.end % 1048576 !== 0)) window.__bench.pieces += n;"
+    "    else window.__bench.ranged += n; }"
     "  return posted.call(this, message, ...rest); };"
     "const onmessage = Object.getOwnPropertyDescriptor(MessagePort.prototype, 'onmessage');"
     "Object.defineProperty(MessagePort.prototype, 'onmessage', {...onmessage, set(fn) {"
@@ -262,8 +264,10 @@ SCROLL = (
 
 
 READS = frozenset({"get_pending_file_data", "read_pdf_file"})
-# The whole bytes of a large file, crossing once behind the ranges.
-WHOLE = frozenset({"read_shelved_document"})
+# From this size on, a file is read in parts (the back end's threshold).
+PARTS_FROM = 8 << 20
+# A large file read in parts: its ranges, pdf.js's and the whole bytes' pieces.
+RANGES = frozenset({"read_document_range"})
 
 
 def seconds(ms):
@@ -281,7 +285,7 @@ def stages(bench):
     # The requests of this opening: from the hand-over to the parse's end (the
     # queue is asked again afterwards, and answers that it is empty).
     ipc = [(n, a, e) for n, a, e in bench["ipc"] if a >= t0 and a <= parsed]
-    whole = [e for n, a, e in bench["ipc"] if n in WHOLE and a >= t0]
+    ranges = [e for n, a, e in bench["ipc"] if n in RANGES and a >= t0]
     def end_of(names):
         ends = [e for n, _, e in ipc if n in names]
         return (min(ends) if names == READS else max(ends)) - t0 if ends else None
@@ -296,7 +300,7 @@ def stages(bench):
         "page 1 asked": note("view/first-page", "started"),
         "first render": (bench["t1"] - t0) / 1000,
         "painted": (bench["t2"] - t0) / 1000,
-        "whole bytes arrived": (whole[0] - t0) / 1000 if whole else None,
+        "whole bytes arrived": (max(ranges) - t0) / 1000 if ranges else None,
     }
 
 
@@ -316,6 +320,8 @@ def measure(label, pdf, env, jump_to=None, scroll=True):
         s.execute_async(FIRST_PAGE)
         subprocess.run([str(BINARY), str(pdf)], env=env, timeout=60, check=True)
         s.wait_for("return window.__bench.t2 ? true : null", 300)
+        if pdf.stat().st_size >= PARTS_FROM:
+            s.wait_for(f"return window.__bench.pieces >= {pdf.stat().st_size} ? true : null", 300)
         bench = s.execute("return window.__bench")
         split = stages(bench)
         first = split["painted"]
@@ -341,8 +347,10 @@ def measure(label, pdf, env, jump_to=None, scroll=True):
               f"(ratio {first / reference:.0f})")
         print(f"  pdf.js by ranges through the IPC, nothing read beforehand: page 1 shown in {ranges:.2f} s, "
               f"{ranges_read:.1f} MB asked (ratio to pdf.js alone {ranges / alone:.1f})")
-        road = (f"read in parts: {bench['ranged'] / 1e6:.1f} MB asked by ranges, then the whole "
-                f"{pdf.stat().st_size / 1e6:.1f} MB once" if split["whole bytes arrived"] is not None
+        size = pdf.stat().st_size
+        road = (f"read in parts: {bench['ranged'] / 1e6:.1f} MB asked by pdf.js's ranges, the whole "
+                f"{bench['pieces'] / 1e6:.1f} MB once in pieces"
+                if split["whole bytes arrived"] is not None
                 else f"read whole: {pdf.stat().st_size / 1e6:.1f} MB in one reply")
         print(f"  crossed the IPC for the open: {road}")
         print("  stages (s from the hand-over): " + ", ".join(

@@ -20,19 +20,30 @@ export class DocumentStillReading extends Error {
   }
 }
 
-/** The whole bytes of a document, arriving; its ranges meanwhile. */
+/**
+ * The whole bytes of a document, arriving; its ranges meanwhile. The whole
+ * read starts with `start` (at once when anything waits for the bytes, see
+ * `documentBytes`), or with `startWhenQuiet` once pdf.js has read what it
+ * needed: a whole read under way slows every range read beside it.
+ */
 export class Arrival {
   /** Resolves with the whole bytes; rejects with what the read failed with. */
   readonly ready: Promise<Uint8Array>
   private bytes: Uint8Array | null = null
   private failure: { error: unknown } | null = null
+  private begin: (() => void) | null
+  private reading = 0
+  private lastRead = 0
 
   constructor(
     readonly length: number,
-    whole: Promise<Uint8Array>,
+    whole: () => Promise<Uint8Array>,
     private readRange: (begin: number, end: number) => Promise<Uint8Array>,
   ) {
-    this.ready = whole.then(
+    let begin: () => void = () => {}
+    const started = new Promise<void>((resolve) => (begin = resolve))
+    this.begin = begin
+    this.ready = started.then(whole).then(
       (bytes) => {
         if (bytes.byteLength !== length)
           throw new Error(`The document was read with ${bytes.byteLength} bytes of ${length}`)
@@ -48,6 +59,30 @@ export class Arrival {
     this.ready.catch(() => {})
   }
 
+  /** Starts reading the whole bytes (once). */
+  start(): void {
+    const begin = this.begin
+    this.begin = null
+    begin?.()
+  }
+
+  /**
+   * Starts reading the whole bytes once no range has been asked for during
+   * `quietMs`, and at the latest after `latestMs`.
+   */
+  startWhenQuiet(quietMs: number, latestMs: number): void {
+    const from = Date.now()
+    const check = () => {
+      if (!this.begin) return
+      const now = Date.now()
+      if (now - from >= latestMs || (this.reading === 0 && now - this.lastRead >= quietMs))
+        this.start()
+      else setTimeout(check, quietMs / 4)
+    }
+    this.lastRead = Math.max(this.lastRead, from)
+    setTimeout(check, quietMs / 4)
+  }
+
   /** The whole bytes once arrived, else null. */
   get arrived(): Uint8Array | null {
     return this.bytes
@@ -60,7 +95,11 @@ export class Arrival {
   /** The bytes [begin, end): from the whole bytes once here, else asked for. */
   range(begin: number, end: number): Promise<Uint8Array> {
     if (this.bytes) return Promise.resolve(this.bytes.subarray(begin, end))
-    return this.readRange(begin, end)
+    this.reading++
+    return this.readRange(begin, end).finally(() => {
+      this.reading--
+      this.lastRead = Date.now()
+    })
   }
 }
 
@@ -110,7 +149,10 @@ export function bytesPending(doc: object): boolean {
 /** The record's bytes, once they have arrived; fails as their read did. */
 export async function documentBytes(doc: { data: Uint8Array }): Promise<Uint8Array> {
   const arrival = arrivalOf(doc)
-  if (arrival && !arrival.arrived) await arrival.ready
+  if (arrival && !arrival.arrived) {
+    arrival.start()
+    await arrival.ready
+  }
   return doc.data
 }
 

@@ -21,9 +21,8 @@ const { createDocumentFlows } = await import('../../app/flows')
 const { createActionDispatcher } = await import('../../app/actions')
 const { useAppStore } = await import('../../store/app')
 const { createInterfaceI18n } = await import('../../i18n')
-const { bytesPending, contentKeyOf, documentBytes, DocumentStillReading } = await import(
-  '../../document'
-)
+const { bytesPending, contentKeyOf, documentBytes, DocumentStillReading } =
+  await import('../../document')
 const { readHeldRange, RANGE_PIECE } = await import('./openInParts')
 
 const { t } = createInterfaceI18n('en').global
@@ -39,8 +38,9 @@ const NAME = 'held-1'
 
 let store: ReturnType<typeof useAppStore>
 let flows: ReturnType<typeof createDocumentFlows>
-/** Settles the whole bytes' request: with the bytes, or with a failure. */
-let arrive: (bytes: Uint8Array) => void
+/** Holds the range reads from now on, until `arrive` or `failRead`. */
+let holdReads: () => void
+let arrive: () => void
 let failRead: (err: unknown) => void
 
 function called(name: string) {
@@ -52,21 +52,19 @@ function handOver(file: Uint8Array) {
   handlers.set('get_pending_file', () =>
     called('get_pending_file').length === 1 ? '/docs/big.pdf' : null,
   )
-  handlers.set('read_pdf_file', (a) =>
-    a.inParts ? { name: NAME, length: file.byteLength } : file,
-  )
-  handlers.set('read_document_range', (a) => {
+  handlers.set('read_pdf_file', (a) => (a.inParts ? { name: NAME, length: file.byteLength } : file))
+  let gate: Promise<void> | null = null
+  holdReads = () => {
+    gate = new Promise<void>((resolve, reject) => {
+      arrive = resolve
+      failRead = reject
+    })
+  }
+  handlers.set('read_document_range', async (a) => {
+    if (gate) await gate
     if (a.name !== NAME) throw 'The document is no longer held for reading'
     return file.slice(Number(a.begin), Number(a.end))
   })
-  handlers.set(
-    'read_shelved_document',
-    () =>
-      new Promise<Uint8Array>((resolve, reject) => {
-        arrive = resolve
-        failRead = reject
-      }),
-  )
 }
 
 beforeEach(() => {
@@ -94,14 +92,15 @@ describe('a large file read in parts', () => {
   it('is shown before its bytes arrive; actions and saving wait, then run on the real bytes', async () => {
     handOver(PDF)
     await flows.openPendingFiles()
+    holdReads()
 
     const doc = store.activeDocument!
     expect([doc.name, doc.pageCount, doc.pages[1].width]).toEqual(['big.pdf', 2, 300])
     // The checks named the held bytes instead of carrying them.
     expect(called('is_pdf_encrypted')[0].data).toEqual({ $ref: NAME })
     expect(called('scan_pdf_security')[0].data).toEqual({ $ref: NAME })
-    expect(called('read_document_range').length).toBeGreaterThan(0)
-    expect(called('read_shelved_document')).toHaveLength(1)
+    const ranges = called('read_document_range').length
+    expect(ranges).toBeGreaterThan(0)
 
     expect(bytesPending(doc)).toBe(true)
     expect(() => doc.data).toThrow(DocumentStillReading)
@@ -127,12 +126,16 @@ describe('a large file read in parts', () => {
     expect(doc.zoom).toBeGreaterThan(1.25)
     expect(called('write_pdf_file')).toEqual([])
 
-    const bytes = PDF.slice()
-    arrive(bytes)
+    // The whole read started as soon as something waited: one piece for this small file.
+    expect(called('read_document_range').slice(ranges)).toEqual([
+      { name: NAME, begin: 0, end: PDF.byteLength },
+    ])
+    arrive()
     await saving
     await flushPromises()
     expect(seen).toHaveLength(1)
-    expect(seen[0]).toBe(bytes)
+    const bytes = seen[0]
+    expect(bytes).toEqual(PDF)
     expect(called('write_pdf_file').map((a) => a.path)).toEqual(['/docs/big.pdf'])
     expect(bytesPending(doc)).toBe(false)
     expect(await documentBytes(doc)).toBe(bytes)
@@ -146,6 +149,7 @@ describe('a large file read in parts', () => {
   it('whose whole read fails is closed with a message, and nothing waiting on it is written', async () => {
     handOver(PDF)
     await flows.openPendingFiles()
+    holdReads()
     const doc = store.activeDocument!
     const saving = flows.saveActive()
     failRead('Task failed: the command ended without a reply')
@@ -161,15 +165,26 @@ describe('a large file read in parts', () => {
 
   it('that needs a password takes the usual road once its whole bytes are here', async () => {
     handOver(LOCKED)
-    handlers.set('is_pdf_encrypted', () => ({ encrypted: true, needs_password: true }))
+    let checked: () => void = () => {}
+    const checking = new Promise<void>((resolve) => (checked = resolve))
+    handlers.set('is_pdf_encrypted', () => {
+      holdReads()
+      checked()
+      return { encrypted: true, needs_password: true }
+    })
     const opening = flows.openPendingFiles()
+    await checking
     await flushPromises()
     expect(flows.state.password.open).toBe(false)
-    arrive(LOCKED.slice())
+    arrive()
     await opening
     expect(flows.state.password.open).toBe(true)
     expect(store.documents).toEqual([])
-    expect(called('read_shelved_document')).toHaveLength(1)
+    expect(called('read_document_range').at(-1)).toEqual({
+      name: NAME,
+      begin: 0,
+      end: LOCKED.byteLength,
+    })
   })
 
   it('that is no PDF is said so without waiting for its bytes', async () => {

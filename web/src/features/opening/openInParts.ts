@@ -12,6 +12,7 @@ import { Arrival, loadArrivingDocument, type DocumentRecord } from '../../docume
 import { looksLikePdf } from '../../files/fileService'
 import * as commands from '../../ipc/commands'
 import type { DocumentInParts } from '../../ipc/commands'
+import { rememberDocumentName } from '../../ipc/shelf'
 import { closePdfJs, takeKeptPdfJs } from '../../pdfjs'
 
 /** The most one range request asks for (the back end's own bound). */
@@ -30,6 +31,31 @@ export async function readHeldRange(
     const piece = await read(name, at, Math.min(end, at + RANGE_PIECE))
     out.set(piece, at - begin)
   }
+  return out
+}
+
+/** How long pdf.js's ranges are quiet (page 1 read) before the whole read starts; at the latest. */
+export const QUIET_MS = 200
+export const LATEST_MS = 2000
+
+/** The pieces the whole bytes are read in. */
+export const WHOLE_PIECE = 1 << 20
+
+/**
+ * The whole of a held document, read piece after piece: one reply of a
+ * hundred megabytes would hold up every other reply (pdf.js's ranges, the
+ * checks) until it is through. Named as the back end holds it, so later
+ * requests name it instead of sending it.
+ */
+export async function readHeldWhole(
+  name: string,
+  length: number,
+  read: typeof commands.readDocumentRange = commands.readDocumentRange,
+): Promise<Uint8Array> {
+  const out = new Uint8Array(length)
+  for (let at = 0; at < length; at += WHOLE_PIECE)
+    out.set(await read(name, at, Math.min(length, at + WHOLE_PIECE)), at)
+  rememberDocumentName(out, name)
   return out
 }
 
@@ -59,8 +85,10 @@ export async function openInParts(
   deps: InPartsDeps,
 ): Promise<Uint8Array | null> {
   const ipc = deps.ipc ?? commands
-  const arrival = new Arrival(parts.length, ipc.readShelvedDocument(parts.name), (begin, end) =>
-    readHeldRange(parts.name, begin, end, ipc.readDocumentRange),
+  const arrival = new Arrival(
+    parts.length,
+    () => readHeldWhole(parts.name, parts.length, ipc.readDocumentRange),
+    (begin, end) => readHeldRange(parts.name, begin, end, ipc.readDocumentRange),
   )
   const head = await arrival.range(0, Math.min(parts.length, 1024))
   if (!looksLikePdf(head)) throw deps.notPdf()
@@ -85,9 +113,12 @@ export async function openInParts(
   const [isPlain, record] = await Promise.all([plain, reading])
   if (!isPlain || !record) {
     if (record) await closePdfJs(takeKeptPdfJs(arrival))
+    arrival.start()
     return arrival.ready
   }
   deps.show(record)
+  // The whole bytes follow once the viewer has read page 1 by ranges.
+  arrival.startWhenQuiet(QUIET_MS, LATEST_MS)
   arrival.ready.catch((err: unknown) => deps.readFailed(record, err))
   return null
 }
