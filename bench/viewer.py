@@ -176,7 +176,7 @@ FIRST_PAGE = (
     # What pdf.js asked for by ranges, and the whole bytes' pieces (1 MiB each, aligned).
     "  if (request && request.name === 'read_document_range') {"
     "    const a = JSON.parse(request.body), n = a.end - a.begin;"
-    "    if (a.begin % 1048576 === 0 && (n === 1048576 || a.end % 1048576 !== 0)) window.__bench.pieces += n;"
+    "    if (a.begin % 1048576 === 0 && (n === 1048576 || a.end === window.__bench.size)) window.__bench.pieces += n;"
     "    else window.__bench.ranged += n; }"
     "  return posted.call(this, message, ...rest); };"
     "const onmessage = Object.getOwnPropertyDescriptor(MessagePort.prototype, 'onmessage');"
@@ -264,8 +264,6 @@ SCROLL = (
 
 
 READS = frozenset({"get_pending_file_data", "read_pdf_file"})
-# From this size on, a file is read in parts (the back end's threshold).
-PARTS_FROM = 8 << 20
 # A large file read in parts: its ranges, pdf.js's and the whole bytes' pieces.
 RANGES = frozenset({"read_document_range"})
 
@@ -318,10 +316,12 @@ def measure(label, pdf, env, jump_to=None, scroll=True):
         ranges = statistics.median(r[0] for r in by_ranges) / 1000
         ranges_read = max(r[1] for r in by_ranges) / 1e6
         s.execute_async(FIRST_PAGE)
+        s.execute(f"window.__bench.size = {pdf.stat().st_size}")
         subprocess.run([str(BINARY), str(pdf)], env=env, timeout=60, check=True)
         s.wait_for("return window.__bench.t2 ? true : null", 300)
-        if pdf.stat().st_size >= PARTS_FROM:
-            s.wait_for(f"return window.__bench.pieces >= {pdf.stat().st_size} ? true : null", 300)
+        # Read in parts: the whole bytes' pieces until the last.
+        s.wait_for(f"return window.__bench.pieces >= {pdf.stat().st_size} || !window.__bench.ipc.some("
+                   "r => r[0] === 'read_document_range') ? true : null", 300)
         bench = s.execute("return window.__bench")
         split = stages(bench)
         first = split["painted"]

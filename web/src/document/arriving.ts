@@ -10,7 +10,7 @@
  * keep the document read by ranges.
  */
 import { shallowRef, toRaw } from 'vue'
-import { openPdfJs, openPdfJsByRanges, type PdfJsDocument } from '../pdfjs'
+import { onPdfJsLent, openPdfJs, openPdfJsByRanges, type PdfJsDocument } from '../pdfjs'
 
 /** What `data` throws while the document is still being read. */
 export class DocumentStillReading extends Error {
@@ -20,11 +20,17 @@ export class DocumentStillReading extends Error {
   }
 }
 
+/** The pieces the whole bytes are read in: one long reply would hold up every other reply. */
+export const WHOLE_PIECE = 1 << 20
+
 /**
  * The whole bytes of a document, arriving; its ranges meanwhile. The whole
- * read starts with `start` (at once when anything waits for the bytes, see
- * `documentBytes`), or with `startWhenQuiet` once pdf.js has read what it
- * needed: a whole read under way slows every range read beside it.
+ * is read piece after piece, from the start, beginning with `start`: at once
+ * when anything waits for the bytes (see `documentBytes`), when the viewer has
+ * drawn the page in view and lends the document to its neighbours, or
+ * (`startWhenQuiet`) once pdf.js has read what it needed. Until it starts, a
+ * range is asked for on its own; afterwards it comes from the pieces (as soon
+ * as they reach it), so that the document crosses once.
  */
 export class Arrival {
   /** Resolves with the whole bytes; rejects with what the read failed with. */
@@ -34,29 +40,56 @@ export class Arrival {
   private begin: (() => void) | null
   private reading = 0
   private lastRead = 0
+  /** The whole read under way: its buffer and how far it is filled. */
+  private partial: Uint8Array | null = null
+  private received = 0
+  private waiting: Array<{ end: number; wake: () => void; fail: (err: unknown) => void }> = []
 
+  /**
+   * `readRange` reads the bytes [begin, end) of the document; `arrived` is
+   * told of the whole bytes before anyone sees them.
+   */
   constructor(
     readonly length: number,
-    whole: () => Promise<Uint8Array>,
     private readRange: (begin: number, end: number) => Promise<Uint8Array>,
+    arrived: (bytes: Uint8Array) => void = () => {},
   ) {
     let begin: () => void = () => {}
     const started = new Promise<void>((resolve) => (begin = resolve))
     this.begin = begin
-    this.ready = started.then(whole).then(
-      (bytes) => {
-        if (bytes.byteLength !== length)
-          throw new Error(`The document was read with ${bytes.byteLength} bytes of ${length}`)
-        this.bytes = bytes
-        return bytes
-      },
-      (error: unknown) => {
-        this.failure = { error }
-        throw error
-      },
-    )
+    this.ready = started
+      .then(() => this.readWhole())
+      .then(
+        (bytes) => {
+          arrived(bytes)
+          this.bytes = bytes
+          return bytes
+        },
+        (error: unknown) => {
+          this.failure = { error }
+          for (const w of this.waiting.splice(0)) w.fail(error)
+          throw error
+        },
+      )
     // A failure is reported by those who wait; an unwatched one is not an error.
     this.ready.catch(() => {})
+  }
+
+  private async readWhole(): Promise<Uint8Array> {
+    const out = new Uint8Array(this.length)
+    this.partial = out
+    for (let at = 0; at < this.length; at += WHOLE_PIECE) {
+      const end = Math.min(this.length, at + WHOLE_PIECE)
+      const piece = await this.readRange(at, end)
+      if (piece.byteLength !== end - at)
+        throw new Error(
+          `The document was read with ${piece.byteLength} bytes at ${at} instead of ${end - at}`,
+        )
+      out.set(piece, at)
+      this.received = end
+      this.waiting = this.waiting.filter((w) => (w.end <= end ? (w.wake(), false) : true))
+    }
+    return out
   }
 
   /** Starts reading the whole bytes (once). */
@@ -92,16 +125,29 @@ export class Arrival {
     return this.failure !== null
   }
 
-  /** The bytes [begin, end): from the whole bytes once here, else asked for. */
-  range(begin: number, end: number): Promise<Uint8Array> {
-    if (this.bytes) return Promise.resolve(this.bytes.subarray(begin, end))
+  /** A copy of the bytes [begin, end): from the pieces once they reach it, else asked for. */
+  async range(begin: number, end: number): Promise<Uint8Array> {
+    if (this.failure) throw this.failure.error
+    const partial = this.partial
+    if (partial) {
+      if (this.received < end)
+        await new Promise<void>((wake, fail) => this.waiting.push({ end, wake, fail }))
+      return partial.slice(begin, end)
+    }
     this.reading++
-    return this.readRange(begin, end).finally(() => {
+    try {
+      return await this.readRange(begin, end)
+    } finally {
       this.reading--
       this.lastRead = Date.now()
-    })
+    }
   }
 }
+
+// The page in view drawn: the rest of the bytes may come.
+onPdfJsLent((key) => {
+  if (key instanceof Arrival) key.start()
+})
 
 const arrivals = new WeakMap<object, { arrival: Arrival; current: { value: Uint8Array | null } }>()
 

@@ -222,9 +222,17 @@ export function takeKeptPdfJs(bytes: PdfJsKey): PdfJsDocument | undefined {
 const shown = new Map<PdfJsKey, PdfJsDocument>()
 const awaiting = new Map<PdfJsKey, Array<(doc: PdfJsDocument) => void>>()
 
+const lentListeners: Array<(key: PdfJsKey) => void> = []
+
+/** Calls `listener` with the key of every document lent (its page in view drawn). */
+export function onPdfJsLent(listener: (key: PdfJsKey) => void): void {
+  lentListeners.push(listener)
+}
+
 /** Lends `doc`, opened from exactly these bytes, to `shownPdfJs`. */
 export function showPdfJs(bytes: PdfJsKey, doc: PdfJsDocument): void {
   shown.set(bytes, doc)
+  for (const listener of lentListeners) listener(bytes)
   const waiting = awaiting.get(bytes)
   awaiting.delete(bytes)
   for (const resolve of waiting ?? []) resolve(doc)

@@ -38,27 +38,6 @@ export async function readHeldRange(
 export const QUIET_MS = 200
 export const LATEST_MS = 2000
 
-/** The pieces the whole bytes are read in. */
-export const WHOLE_PIECE = 1 << 20
-
-/**
- * The whole of a held document, read piece after piece: one reply of a
- * hundred megabytes would hold up every other reply (pdf.js's ranges, the
- * checks) until it is through. Named as the back end holds it, so later
- * requests name it instead of sending it.
- */
-export async function readHeldWhole(
-  name: string,
-  length: number,
-  read: typeof commands.readDocumentRange = commands.readDocumentRange,
-): Promise<Uint8Array> {
-  const out = new Uint8Array(length)
-  for (let at = 0; at < length; at += WHOLE_PIECE)
-    out.set(await read(name, at, Math.min(length, at + WHOLE_PIECE)), at)
-  rememberDocumentName(out, name)
-  return out
-}
-
 export interface InPartsDeps {
   /** The error for a file that is no PDF. */
   notPdf: () => Error
@@ -87,8 +66,9 @@ export async function openInParts(
   const ipc = deps.ipc ?? commands
   const arrival = new Arrival(
     parts.length,
-    () => readHeldWhole(parts.name, parts.length, ipc.readDocumentRange),
     (begin, end) => readHeldRange(parts.name, begin, end, ipc.readDocumentRange),
+    // Later requests name these bytes instead of sending them.
+    (bytes) => rememberDocumentName(bytes, parts.name),
   )
   const head = await arrival.range(0, Math.min(parts.length, 1024))
   if (!looksLikePdf(head)) throw deps.notPdf()
