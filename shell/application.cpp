@@ -166,10 +166,7 @@ std::unique_ptr<Prepared> prepare_reply(app::Reply reply) {
         body->content_type = "application/octet-stream";
         break;
     case Kind::ByteArray:
-        if (reply.shelved) {
-            body->document_ref = std::move(reply.shelf_name);
-            body->chunks.push_back(owned_bytes(SharedBuffer{std::move(reply.shelved)}));
-        } else if (reply.bytes.size() >= app::kShelfMinimum) {
+        if (reply.bytes.size() >= app::kShelfMinimum) {
             auto shared = std::make_shared<const app::Bytes>(std::move(reply.bytes));
             body->document_ref = app::shelve_document({shared, 0, shared->size()});
             body->chunks.push_back(owned_bytes(SharedBuffer{std::move(shared)}));

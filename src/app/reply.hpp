@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -33,19 +32,12 @@ struct Reply {
     Kind kind = Kind::Json;
     Json value;   // Json and Error
     Bytes bytes;  // Binary and ByteArray
-    // ByteArray only: a document already on the shelf (document_shelf.hpp), sent
-    // from its own buffer under its shelf name: no copy, no second entry.
-    std::shared_ptr<const Bytes> shelved;
-    std::string shelf_name;
 
     static Reply json(Json v) { return Reply{Kind::Json, std::move(v), {}}; }
     static Reply null() { return json(nullptr); }
     static Reply json_with_bytes(Json v, Bytes parts) { return Reply{Kind::Json, std::move(v), std::move(parts)}; }
     static Reply binary(Bytes b) { return Reply{Kind::Binary, nullptr, std::move(b)}; }
     static Reply byte_array(Bytes b) { return Reply{Kind::ByteArray, nullptr, std::move(b)}; }
-    static Reply shelved_byte_array(std::shared_ptr<const Bytes> b, std::string name) {
-        return Reply{Kind::ByteArray, nullptr, {}, std::move(b), std::move(name)};
-    }
     static Reply error(std::string text) { return Reply{Kind::Error, Json(std::move(text)), {}}; }
     static Reply error_value(Json v) { return Reply{Kind::Error, std::move(v), {}}; }
 

@@ -11,7 +11,8 @@ namespace vellumo::app {
 namespace {
 
 ShelvedDocument held(const std::string& name) {
-    auto document = find_shelved_document(name);
+    // Read again: a document being read in parts goes last on the shelf.
+    auto document = find_shelved_document(name, true);
     if (!document)
         throw CommandError(
             "The document is no longer held for reading (it was read too long ago, or too many documents "
@@ -42,24 +43,12 @@ Bytes shelved_range(const std::string& name, std::uint64_t begin, std::uint64_t 
     return Bytes(bytes.begin(), bytes.end());
 }
 
-Reply shelved_whole(const std::string& name) {
-    ShelvedDocument document = held(name);
-    // A document that fills its buffer goes as it is; a part of a larger reply
-    // is copied out (and shelved again under a name of its own).
-    if (document.offset == 0 && document.length == document.buffer->size())
-        return Reply::shelved_byte_array(std::move(document.buffer), name);
-    const auto bytes = document.bytes();
-    return Reply::byte_array(Bytes(bytes.begin(), bytes.end()));
-}
-
 void register_shelf_commands(CommandTable& table) {
     table.add("read_document_range", RunMode::Pool, [](Args& a) {
         return [name = a.text("name"), begin = a.whole("begin"), end = a.whole("end")] {
             return Reply::binary(shelved_range(name, begin, end));
         };
     });
-    table.add("read_shelved_document", RunMode::Pool,
-              [](Args& a) { return [name = a.text("name")] { return shelved_whole(name); }; });
 }
 
 }  // namespace vellumo::app

@@ -5,9 +5,9 @@
 //     bytes is put on the document shelf and answered as {name, length}; any
 //     other file (and every call without inParts) answers its bytes as before.
 //   read_document_range {name, begin, end}: the bytes [begin, end) of a shelved
-//     document (a binary reply); at most kRangeMaximum bytes a call.
-//   read_shelved_document {name}: the whole shelved document, a byte array that
-//     reaches the page under the same shelf name (no copy, no second entry).
+//     document (a binary reply); at most kRangeMaximum bytes a call. The page
+//     reads the ranges pdf.js asks for, then the whole document in pieces
+//     (one long reply would hold up every other reply until it is through).
 //
 // Only documents the back end has shelved for the page (read a moment ago, or
 // sent to it) can be named: nothing here reads a path. An unknown or expired
@@ -35,9 +35,6 @@ Reply reply_for_reading(Bytes data, bool in_parts);
 
 // The bytes [begin, end) of the shelved document `name`.
 Bytes shelved_range(const std::string& name, std::uint64_t begin, std::uint64_t end);
-
-// The whole shelved document `name`.
-Reply shelved_whole(const std::string& name);
 
 void register_shelf_commands(CommandTable& table);
 

@@ -28,9 +28,8 @@ std::string error_of(const std::function<void()>& f) {
 
 }  // namespace
 
-// A large file read in parts is answered by name; its ranges and its whole are
-// the file's own bytes, and the whole goes from the shelf's buffer under the
-// same name.
+// A large file read in parts is answered by name; its ranges are the file's
+// own bytes, from the shelf's buffer (no copy of the file is kept).
 TEST(ShelfCommands, ALargeFileIsReadByNameInRangesAndWhole) {
     clear_document_shelf();
     const Bytes file = counting(kPartsMinimum + 7);
@@ -43,12 +42,7 @@ TEST(ShelfCommands, ALargeFileIsReadByNameInRangesAndWhole) {
     EXPECT_EQ(shelved_range(name, file.size() - 2, file.size()), Bytes(file.end() - 2, file.end()));
     EXPECT_TRUE(shelved_range(name, 10, 10).empty());
 
-    Reply whole = shelved_whole(name);
-    ASSERT_EQ(whole.kind, Reply::Kind::ByteArray);
-    ASSERT_TRUE(whole.shelved);
-    EXPECT_EQ(whole.shelf_name, name);
-    EXPECT_EQ(*whole.shelved, file);
-    EXPECT_EQ(find_shelved_document(name)->buffer, whole.shelved) << "no copy";
+    EXPECT_EQ(*find_shelved_document(name)->buffer, file);
 }
 
 // Small files, files too large to shelve and callers that did not ask keep the
@@ -59,19 +53,15 @@ TEST(ShelfCommands, OtherReadsAnswerTheBytes) {
         Reply r = reply_for_reading(counting(size), in_parts);
         EXPECT_EQ(r.kind, Reply::Kind::ByteArray);
         EXPECT_EQ(r.bytes.size(), size);
-        EXPECT_FALSE(r.shelved);
     }
 }
 
-// A part of a larger reply on the shelf (a document inside a record) is copied
-// out when asked for whole.
-TEST(ShelfCommands, APartOfAReplyIsCopiedOut) {
+// A document inside a larger reply on the shelf is read within its own bounds.
+TEST(ShelfCommands, APartOfAReplyIsReadWithinItsBounds) {
     clear_document_shelf();
     auto buffer = std::make_shared<const Bytes>(Bytes{'x', '%', 'P', 'D', 'F', 'y'});
     const std::string name = shelve_document({buffer, 1, 4});
-    Reply whole = shelved_whole(name);
-    EXPECT_FALSE(whole.shelved);
-    EXPECT_EQ(whole.bytes, (Bytes{'%', 'P', 'D', 'F'}));
+    EXPECT_EQ(shelved_range(name, 0, 4), (Bytes{'%', 'P', 'D', 'F'}));
     EXPECT_EQ(shelved_range(name, 1, 4), (Bytes{'P', 'D', 'F'}));
     EXPECT_NE(error_of([&] { shelved_range(name, 0, 5); }), "(no error)") << "the rest of the buffer is not the document";
 }
@@ -97,13 +87,24 @@ TEST(ShelfCommands, HostileRangesAndUnknownNamesAreRefused) {
     for (const std::string& unknown : {std::string(), std::string("../../etc/passwd"), std::string("/etc/passwd"),
                                        name + "x", std::string(100000, 'a')}) {
         EXPECT_NE(error_of([&] { shelved_range(unknown, 0, 1); }).find("no longer held"), std::string::npos);
-        EXPECT_NE(error_of([&] { shelved_whole(unknown); }).find("no longer held"), std::string::npos);
     }
 
-    // A document that has left the shelf is gone for both commands.
+    // A document that has left the shelf is gone.
     clear_document_shelf();
     EXPECT_NE(error_of([&] { shelved_range(name, 0, 1); }).find("no longer held"), std::string::npos);
-    EXPECT_NE(error_of([&] { shelved_whole(name); }).find("no longer held"), std::string::npos);
+}
+
+// A document being read stays on the shelf while others come after it.
+TEST(ShelfCommands, ADocumentBeingReadIsKeptBeforeOthers) {
+    clear_document_shelf();
+    const std::string reading = shelve_document({std::make_shared<const Bytes>(counting(10)), 0, 10});
+    const std::string idle = shelve_document({std::make_shared<const Bytes>(counting(10)), 0, 10});
+    for (std::size_t i = 0; i + 1 < kShelfCount; ++i) {
+        EXPECT_EQ(shelved_range(reading, 0, 2), (Bytes{0, 1}));
+        shelve_document({std::make_shared<const Bytes>(counting(10)), 0, 10});
+    }
+    EXPECT_FALSE(find_shelved_document(idle));
+    EXPECT_EQ(shelved_range(reading, 8, 10), (Bytes{8, 9}));
 }
 
 // Through the command table: the arguments are read as the page sends them.

@@ -61,7 +61,7 @@ export interface DocumentInParts {
 
 /**
  * Reads a file for opening: its bytes, or for a large file its back-end name
- * and length, its bytes to be read by `readDocumentRange` and `readShelvedDocument`.
+ * and length, its bytes to be read by `readDocumentRange`.
  */
 export async function readPdfFileForOpening(path: string): Promise<Uint8Array | DocumentInParts> {
   const reply = await invoke('read_pdf_file', { path, inParts: true })
@@ -77,11 +77,6 @@ export async function readDocumentRange(
   end: number,
 ): Promise<Uint8Array> {
   return toBytes(await invoke('read_document_range', { name, begin, end }))
-}
-
-/** The whole of a document the back end holds by that name (named as it, for later requests). */
-export async function readShelvedDocument(name: string): Promise<Uint8Array> {
-  return toBytes(await invoke('read_shelved_document', { name }))
 }
 
 export async function writePdfFile(path: string, data: Uint8Array): Promise<void> {

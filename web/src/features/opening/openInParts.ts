@@ -46,10 +46,7 @@ export interface InPartsDeps {
   /** Says that the record's bytes could not be read, and closes it. */
   readFailed: (record: DocumentRecord, err: unknown) => void
   /** The back end's commands (tests give their own). */
-  ipc?: Pick<
-    typeof commands,
-    'readShelvedDocument' | 'readDocumentRange' | 'isPdfEncrypted' | 'scanPdfSecurity'
-  >
+  ipc?: Pick<typeof commands, 'readDocumentRange' | 'isPdfEncrypted' | 'scanPdfSecurity'>
 }
 
 /**
