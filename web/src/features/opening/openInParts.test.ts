@@ -24,6 +24,7 @@ const { createInterfaceI18n } = await import('../../i18n')
 const { bytesPending, contentKeyOf, documentBytes, DocumentStillReading } =
   await import('../../document')
 const { readHeldRange, RANGE_PIECE } = await import('./openInParts')
+const { needsRecoveryCopy } = await import('../recovery/recoverySync')
 
 const { t } = createInterfaceI18n('en').global
 const translate = (key: string, params?: Record<string, unknown>) =>
@@ -118,6 +119,9 @@ describe('a large file read in parts', () => {
       repairDocument: vi.fn(),
       more: { probe: () => seen.push(store.activeDocument!.data) },
     })
+    // An annotation needs no bytes; its recovery copy waits for them.
+    store.updateDocument(doc.id, { isModified: true })
+    expect(needsRecoveryCopy(store.activeDocument!)).toBe(false)
     expect(dispatch('probe')).toBe(true)
     expect(dispatch('zoom-in')).toBe(true)
     const saving = flows.saveActive()
@@ -139,6 +143,8 @@ describe('a large file read in parts', () => {
     expect(called('write_pdf_file').map((a) => a.path)).toEqual(['/docs/big.pdf'])
     expect(bytesPending(doc)).toBe(false)
     expect(await documentBytes(doc)).toBe(bytes)
+    store.updateDocument(doc.id, { isModified: true })
+    expect(needsRecoveryCopy(store.activeDocument!)).toBe(true)
     // What the viewer keys its pdf.js document on stays, until the bytes are replaced.
     expect(contentKeyOf(doc)).toBe(key)
     const other = PDF.slice()
