@@ -37,7 +37,7 @@ export class Arrival {
   readonly ready: Promise<Uint8Array>
   private bytes: Uint8Array | null = null
   private failure: { error: unknown } | null = null
-  private begin: (() => void) | null
+  private begin: (() => void) | null = null
   private reading = 0
   private lastRead = 0
   /** The whole read under way: its buffer and how far it is filled. */
@@ -54,30 +54,30 @@ export class Arrival {
     private readRange: (begin: number, end: number) => Promise<Uint8Array>,
     arrived: (bytes: Uint8Array) => void = () => {},
   ) {
-    let begin: () => void = () => {}
-    const started = new Promise<void>((resolve) => (begin = resolve))
-    this.begin = begin
-    this.ready = started
-      .then(() => this.readWhole())
-      .then(
-        (bytes) => {
-          arrived(bytes)
-          this.bytes = bytes
-          return bytes
-        },
-        (error: unknown) => {
-          this.failure = { error }
-          for (const w of this.waiting.splice(0)) w.fail(error)
-          throw error
-        },
-      )
+    const whole = new Promise<Uint8Array>((resolve, reject) => {
+      this.begin = () => {
+        // The buffer exists at once: a range asked from now on waits for its pieces.
+        this.partial = new Uint8Array(length)
+        this.readWhole(this.partial).then(resolve, reject)
+      }
+    })
+    this.ready = whole.then(
+      (bytes) => {
+        arrived(bytes)
+        this.bytes = bytes
+        return bytes
+      },
+      (error: unknown) => {
+        this.failure = { error }
+        for (const w of this.waiting.splice(0)) w.fail(error)
+        throw error
+      },
+    )
     // A failure is reported by those who wait; an unwatched one is not an error.
     this.ready.catch(() => {})
   }
 
-  private async readWhole(): Promise<Uint8Array> {
-    const out = new Uint8Array(this.length)
-    this.partial = out
+  private async readWhole(out: Uint8Array): Promise<Uint8Array> {
     for (let at = 0; at < this.length; at += WHOLE_PIECE) {
       const end = Math.min(this.length, at + WHOLE_PIECE)
       const piece = await this.readRange(at, end)

@@ -131,6 +131,8 @@ export async function openPdfJsByRanges(
   const transport = new PDFDataRangeTransport(length, null)
   let failRead: (err: unknown) => void = () => {}
   const readFailed = new Promise<never>((_, reject) => (failRead = reject))
+  // A read failing after the opening fails what asked for it (pdf.js waits in vain).
+  readFailed.catch(() => {})
   transport.requestDataRange = (begin: number, end: number) => {
     read(begin, end).then((chunk) => transport.onDataRange(begin, chunk), failRead)
   }
