@@ -173,10 +173,10 @@ FIRST_PAGE = (
     "window.postMessage = function (message, ...rest) {"
     "  const request = message && message.__vellumoIpc;"
     "  if (request && last) asked.set(last.port1, [request.name, performance.now()]);"
-    # What pdf.js asked for by ranges, and the whole bytes' pieces (1 MiB each, aligned).
+    # What pdf.js asked for by ranges, and the whole bytes' pieces (4 MiB each, aligned).
     "  if (request && request.name === 'read_document_range') {"
     "    const a = JSON.parse(request.body), n = a.end - a.begin;"
-    "    if (a.begin % 1048576 === 0 && (n === 1048576 || a.end === window.__bench.size)) window.__bench.pieces += n;"
+    "    if (a.begin % 4194304 === 0 && (n === 4194304 || a.end === window.__bench.size)) window.__bench.pieces += n;"
     "    else window.__bench.ranged += n; }"
     "  return posted.call(this, message, ...rest); };"
     "const onmessage = Object.getOwnPropertyDescriptor(MessagePort.prototype, 'onmessage');"

@@ -1,5 +1,9 @@
 import { describe, expect, it } from 'vitest'
-import { Arrival, WHOLE_PIECE } from './arriving'
+import { Arrival } from './arriving'
+
+/** Small pieces: the reading logic is the same as for megabytes. */
+const WHOLE_PIECE = 16
+const noop = () => {}
 
 /** A document of `length` bytes (byte i is i % 251) read through a reader that logs what it was asked. */
 function source(length: number, fail?: (begin: number) => unknown) {
@@ -18,7 +22,7 @@ describe('bytes arriving', () => {
   it('asks for ranges on their own until the whole read starts, then serves them from its pieces', async () => {
     const length = 2 * WHOLE_PIECE + 10
     const { file, asked, read } = source(length)
-    const arrival = new Arrival(length, read)
+    const arrival = new Arrival(length, read, noop, WHOLE_PIECE)
     expect(await arrival.range(5, 9)).toEqual(file.slice(5, 9))
     expect(asked).toEqual([[5, 9]])
 
@@ -43,7 +47,7 @@ describe('bytes arriving', () => {
   it('fails every waiting range and the whole when a piece cannot be read', async () => {
     const length = 3 * WHOLE_PIECE
     const { read } = source(length, (begin) => (begin === WHOLE_PIECE ? 'gone' : null))
-    const arrival = new Arrival(length, read)
+    const arrival = new Arrival(length, read, noop, WHOLE_PIECE)
     arrival.start()
     const waiting = arrival.range(length - 1, length)
     await expect(arrival.ready).rejects.toBe('gone')

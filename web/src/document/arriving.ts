@@ -21,7 +21,7 @@ export class DocumentStillReading extends Error {
 }
 
 /** The pieces the whole bytes are read in: one long reply would hold up every other reply. */
-export const WHOLE_PIECE = 1 << 20
+export const WHOLE_PIECE = 4 << 20
 
 /**
  * The whole bytes of a document, arriving; its ranges meanwhile. The whole
@@ -47,12 +47,14 @@ export class Arrival {
 
   /**
    * `readRange` reads the bytes [begin, end) of the document; `arrived` is
-   * told of the whole bytes before anyone sees them.
+   * told of the whole bytes before anyone sees them; the whole is read in
+   * pieces of `piece` bytes.
    */
   constructor(
     readonly length: number,
     private readRange: (begin: number, end: number) => Promise<Uint8Array>,
     arrived: (bytes: Uint8Array) => void = () => {},
+    private piece = WHOLE_PIECE,
   ) {
     const whole = new Promise<Uint8Array>((resolve, reject) => {
       this.begin = () => {
@@ -78,8 +80,8 @@ export class Arrival {
   }
 
   private async readWhole(out: Uint8Array): Promise<Uint8Array> {
-    for (let at = 0; at < this.length; at += WHOLE_PIECE) {
-      const end = Math.min(this.length, at + WHOLE_PIECE)
+    for (let at = 0; at < this.length; at += this.piece) {
+      const end = Math.min(this.length, at + this.piece)
       const piece = await this.readRange(at, end)
       if (piece.byteLength !== end - at)
         throw new Error(
