@@ -14,7 +14,7 @@
 
 Prints figures; judges nothing.
 
-    /usr/bin/python3 bench/viewer.py [--short | --open-only] [--thousand-only]
+    /usr/bin/python3 bench/viewer.py [--short | --open-only] [--thousand-only | --pictures-only]
         (after ./scripts/test.sh has built; --open-only leaves out the scrolling)
 """
 import os
@@ -159,7 +159,7 @@ def web_process_rss(driver_pid):
 
 FIRST_PAGE = (
     "const done = arguments[0];"
-    "window.__bench = {ipc: [], notes: []};"
+    "window.__bench = {ipc: [], notes: [], ranged: 0, pieces: 0};"
     "window.__vellumo.listen('open-pending-files', () => { window.__bench.t0 ??= performance.now(); });"
     # The document core's own steps (parse), and every IPC request's timing
     # (the page's IPC client posts each request to its window with the port of
@@ -173,6 +173,11 @@ FIRST_PAGE = (
     "window.postMessage = function (message, ...rest) {"
     "  const request = message && message.__vellumoIpc;"
     "  if (request && last) asked.set(last.port1, [request.name, performance.now()]);"
+    # What pdf.js asked for by ranges, and the whole bytes' pieces (4 MiB each, aligned).
+    "  if (request && request.name === 'read_document_range') {"
+    "    const a = JSON.parse(request.body), n = a.end - a.begin;"
+    "    if (a.begin % 4194304 === 0 && (n === 4194304 || a.end === window.__bench.size)) window.__bench.pieces += n;"
+    "    else window.__bench.ranged += n; }"
     "  return posted.call(this, message, ...rest); };"
     "const onmessage = Object.getOwnPropertyDescriptor(MessagePort.prototype, 'onmessage');"
     "Object.defineProperty(MessagePort.prototype, 'onmessage', {...onmessage, set(fn) {"
@@ -259,6 +264,8 @@ SCROLL = (
 
 
 READS = frozenset({"get_pending_file_data", "read_pdf_file"})
+# A large file read in parts: its ranges, pdf.js's and the whole bytes' pieces.
+RANGES = frozenset({"read_document_range"})
 
 
 def seconds(ms):
@@ -268,13 +275,15 @@ def seconds(ms):
 def stages(bench):
     """The open's stages, in seconds from the hand-over: the document read and
     carried into the page, the back end's checks, pdf.js's parse in the document
-    core, the page list shown, page 1 drawn, page 1 painted."""
+    core, the page list shown, page 1 drawn, page 1 painted; for a large file
+    read in parts also the whole bytes arrived (after page 1, as a rule)."""
     t0 = bench["t0"]
     parse = [t for stage, detail, t in bench["notes"] if stage == "open/parse" and detail.startswith("finished")]
     parsed = parse[0] if parse else bench["t1"]
     # The requests of this opening: from the hand-over to the parse's end (the
     # queue is asked again afterwards, and answers that it is empty).
     ipc = [(n, a, e) for n, a, e in bench["ipc"] if a >= t0 and a <= parsed]
+    ranges = [e for n, a, e in bench["ipc"] if n in RANGES and a >= t0]
     def end_of(names):
         ends = [e for n, _, e in ipc if n in names]
         return (min(ends) if names == READS else max(ends)) - t0 if ends else None
@@ -289,6 +298,7 @@ def stages(bench):
         "page 1 asked": note("view/first-page", "started"),
         "first render": (bench["t1"] - t0) / 1000,
         "painted": (bench["t2"] - t0) / 1000,
+        "whole bytes arrived": (max(ranges) - t0) / 1000 if ranges else None,
     }
 
 
@@ -306,8 +316,12 @@ def measure(label, pdf, env, jump_to=None, scroll=True):
         ranges = statistics.median(r[0] for r in by_ranges) / 1000
         ranges_read = max(r[1] for r in by_ranges) / 1e6
         s.execute_async(FIRST_PAGE)
+        s.execute(f"window.__bench.size = {pdf.stat().st_size}")
         subprocess.run([str(BINARY), str(pdf)], env=env, timeout=60, check=True)
         s.wait_for("return window.__bench.t2 ? true : null", 300)
+        # Read in parts: the whole bytes' pieces until the last.
+        s.wait_for(f"return window.__bench.pieces >= {pdf.stat().st_size} || !window.__bench.ipc.some("
+                   "r => r[0] === 'read_document_range') ? true : null", 300)
         bench = s.execute("return window.__bench")
         split = stages(bench)
         first = split["painted"]
@@ -333,6 +347,12 @@ def measure(label, pdf, env, jump_to=None, scroll=True):
               f"(ratio {first / reference:.0f})")
         print(f"  pdf.js by ranges through the IPC, nothing read beforehand: page 1 shown in {ranges:.2f} s, "
               f"{ranges_read:.1f} MB asked (ratio to pdf.js alone {ranges / alone:.1f})")
+        size = pdf.stat().st_size
+        road = (f"read in parts: {bench['ranged'] / 1e6:.1f} MB asked by pdf.js's ranges, the whole "
+                f"{bench['pieces'] / 1e6:.1f} MB once in pieces"
+                if split["whole bytes arrived"] is not None
+                else f"read whole: {pdf.stat().st_size / 1e6:.1f} MB in one reply")
+        print(f"  crossed the IPC for the open: {road}")
         print("  stages (s from the hand-over): " + ", ".join(
             f"{k} {v:.2f}" if v is not None else f"{k} -" for k, v in split.items()))
         if jump_to:
@@ -365,12 +385,17 @@ def main():
         if short:
             measure("20 pages", thousand_pages(tmp / "twenty.pdf", 20), env, jump_to=15)
             measure("pictures", pictures(tmp / "pictures.pdf", 4 * 1000 * 1000, 4), env)
+            # Large enough to be read in parts.
+            measure("pictures read in parts", pictures(tmp / "parts.pdf", 12 * 1000 * 1000, 4), env, scroll=False)
         else:
             # --open-only: the opening and the jump, without scrolling through.
             scroll = "--open-only" not in sys.argv
-            measure("1,000 pages", thousand_pages(tmp / "thousand.pdf"), env, jump_to=500, scroll=scroll)
+            # --pictures-only: the 100 MB file of pictures alone.
+            if "--pictures-only" not in sys.argv:
+                measure("1,000 pages", thousand_pages(tmp / "thousand.pdf"), env, jump_to=500, scroll=scroll)
             if "--thousand-only" not in sys.argv:
                 measure("pictures", pictures(tmp / "pictures.pdf"), env, scroll=scroll)
+            if "--thousand-only" not in sys.argv and "--pictures-only" not in sys.argv:
                 measure("book", book(tmp / "book.pdf"), env, jump_to=175, scroll=scroll)
     finally:
         xvfb.terminate()

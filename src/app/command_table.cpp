@@ -3,6 +3,7 @@
 #include "compress/commands.hpp"
 #include "app/dispatcher.hpp"
 #include "app/pending_files.hpp"
+#include "app/shelf_commands.hpp"
 #include "desktop/desktop.hpp"
 #include "diagnostics/diagnostics.hpp"
 #include "files/files.hpp"
@@ -19,6 +20,7 @@ const CommandTable& command_table() {
         CommandTable t;
         register_core_commands(t);
         register_pending_file_commands(t);
+        register_shelf_commands(t);
         files::register_files_commands(t);
         recovery::register_recovery_commands(t);
         diagnostics::register_diagnostics_commands(t);

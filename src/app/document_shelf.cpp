@@ -43,11 +43,21 @@ std::string shelve_document(ShelvedDocument document) {
     return name;
 }
 
-std::optional<ShelvedDocument> find_shelved_document(const std::string& name) {
+std::optional<ShelvedDocument> find_shelved_document(const std::string& name, bool refresh) {
+    const auto now = Clock::now();
     std::lock_guard lock(shelf_mutex);
-    drop_expired(Clock::now());
-    for (const auto& e : shelf)
-        if (e.name == name) return e.document;
+    drop_expired(now);
+    for (auto it = shelf.begin(); it != shelf.end(); ++it) {
+        if (it->name != name) continue;
+        ShelvedDocument found = it->document;
+        if (refresh) {
+            Entry e = std::move(*it);
+            shelf.erase(it);
+            e.added = now;
+            shelf.push_back(std::move(e));
+        }
+        return found;
+    }
     return std::nullopt;
 }
 

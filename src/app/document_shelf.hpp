@@ -41,8 +41,9 @@ struct ShelvedDocument {
 // Puts the document on the shelf and answers its name.
 std::string shelve_document(ShelvedDocument document);
 
-// The document of that name, or none when it is not (or no longer) held.
-std::optional<ShelvedDocument> find_shelved_document(const std::string& name);
+// The document of that name, or none when it is not (or no longer) held. With
+// `refresh`, it becomes the newest entry again (a document being read goes last).
+std::optional<ShelvedDocument> find_shelved_document(const std::string& name, bool refresh = false);
 
 // Empties the shelf (tests, and the window going away).
 void clear_document_shelf();

@@ -1,5 +1,6 @@
 #include "files/file_commands.hpp"
 
+#include "app/shelf_commands.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/files.hpp"
 #include "platform/format.hpp"
@@ -164,8 +165,17 @@ void register_file_commands(app::CommandTable& table) {
     using app::RunMode;
     // Reading and writing a whole document (decoding, writing, flushing 100 MB)
     // never runs on the window's thread.
-    table.add("read_pdf_file", RunMode::Pool,
-              [](Args& a) { return [path = a.text("path")] { return Reply::byte_array(load_file_bytes(path)); }; });
+    // With inParts, a large file is shelved and answered by name and length,
+    // its bytes read by ranges and as a whole afterwards (shelf_commands.hpp).
+    table.add("read_pdf_file", RunMode::Pool, [](Args& a) {
+        auto path = a.text("path");
+        const auto in_parts = a.optional_value("inParts");
+        if (in_parts && !in_parts->is_boolean())
+            a.fail("inParts", "invalid type: " + Args::describe_found(*in_parts) + ", expected a boolean");
+        return [path = std::move(path), in_parts = in_parts && in_parts->get<bool>()] {
+            return app::reply_for_reading(load_file_bytes(path), in_parts);
+        };
+    });
     table.add("write_pdf_file", RunMode::Pool, [](Args& a) {
         auto path = a.text("path");
         return [path = std::move(path), data = std::make_shared<app::DocumentData>(a.document("data"))] {

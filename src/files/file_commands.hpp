@@ -63,7 +63,8 @@ std::string_view file_extension(std::string_view name);
 // Answers the path written (write_batch_output).
 std::string write_unique_output(const std::string& folder, const std::string& filename, const app::Bytes& data);
 
-// read_pdf_file, write_pdf_file, read_file_bytes, list_pdfs_in_folder, write_batch_output.
+// read_pdf_file (with inParts, a large file by name: app/shelf_commands.hpp), write_pdf_file,
+// read_file_bytes, list_pdfs_in_folder, write_batch_output.
 void register_file_commands(app::CommandTable& table);
 
 }  // namespace vellumo::files

@@ -7,10 +7,12 @@
  * Actions whose feature is not part of the program yet go to the registry of
  * pending features, which says that they are not available yet (or runs the
  * feature once it has landed).
+ * An action on a document whose bytes are still arriving runs once they have.
  * `handles` tells the menu bar which actions run something, so that it shows the
  * others disabled. Features add their actions through `more` or `registerActions`.
  */
 import { shallowReactive } from 'vue'
+import { bytesPending, documentBytes } from '../document/arriving'
 import { xfaGuard } from '../shell/messages'
 import type { AppStore } from '../store/app'
 import { stepZoom } from '../viewer/zoom'
@@ -71,6 +73,27 @@ export function nextSearchResult(store: AppStore, step: 1 | -1): void {
   const doc = store.activeDocument
   if (doc) store.setCurrentPage(doc.id, store.searchResults[index].pageNumber)
 }
+
+/**
+ * Actions that never read the active document's bytes; every other one waits
+ * until they have arrived (a large file is shown before they all have).
+ */
+const NEEDS_NO_BYTES = new Set([
+  'open-document',
+  'open-recent',
+  'close-document',
+  'quit',
+  'find',
+  'find-next',
+  'find-previous',
+  'zoom-in',
+  'zoom-out',
+  'actual-size',
+  'fit-page',
+  'fit-width',
+  'set-default-zoom',
+  'toggle-sidebar',
+])
 
 function focusSearch(): void {
   document.querySelector<HTMLElement>('.search-input')?.focus()
@@ -138,9 +161,17 @@ export function createActionDispatcher(ctx: ActionContext) {
    */
   function dispatch(action: string, arg?: unknown): boolean {
     const run = table[action] ?? registered.get(action)
-    if (run) run(arg)
-    else if (isPendingFeature(action)) runPendingFeature(action, ctx.t, arg)
-    else return false
+    const go = run
+      ? () => run(arg)
+      : isPendingFeature(action)
+        ? () => runPendingFeature(action, ctx.t, arg)
+        : null
+    if (!go) return false
+    const doc = active()
+    if (doc && bytesPending(doc) && !NEEDS_NO_BYTES.has(action))
+      // A failed read has closed the document and said why: nothing runs.
+      documentBytes(doc).then(go, () => {})
+    else go()
     return true
   }
 

@@ -9,14 +9,15 @@
  * `state` and hands their events back.
  */
 import { reactive } from 'vue'
-import { loadPDFDocument, savePDF } from '../document'
+import { documentBytes, loadPDFDocument, savePDF } from '../document'
 import * as fileService from '../files/fileService'
 import { baseName, isPdfName, isPictureName, looksLikePdf } from '../files/fileService'
 import * as commands from '../ipc/commands'
-import type { FormsInfo, SecurityReport } from '../ipc/commands'
+import type { DocumentInParts, FormsInfo, SecurityReport } from '../ipc/commands'
 import { closeWindow, type CloseRequestedEvent, type DragDropEvent } from '../shell'
 import { askYesNo, errorText, showError, showInfo } from '../shell/messages'
 import { sanitizeNotice } from '../features/sanitize/notice'
+import { openInParts } from '../features/opening/openInParts'
 import { annotationsByPage, type AppStore } from '../store/app'
 import type { DocumentRecord } from '../document/records'
 import { hubExtensions, type ViewerOperations } from './extensions'
@@ -192,8 +193,26 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
    * so once, and nothing else is tried. May leave the opening waiting behind a
    * prompt; fails with the reason it could not be opened otherwise.
    */
-  async function openBytes(data: Uint8Array, name: string, path: string | null): Promise<void> {
-    if (!looksLikePdf(data)) throw new UnopenableDocument(t('app.errors.notPdf', { name }))
+  async function openBytes(
+    read: Uint8Array | DocumentInParts,
+    name: string,
+    path: string | null,
+  ): Promise<void> {
+    const notPdf = () => new UnopenableDocument(t('app.errors.notPdf', { name }))
+    // A large file read in parts is shown by ranges, or arrives whole for the road below.
+    const data =
+      read instanceof Uint8Array
+        ? read
+        : await openInParts(read, name, path, {
+            notPdf,
+            show: (record) => addToStore(record, path),
+            readFailed: (record, err) => {
+              store.closeDocument(record.id)
+              reportOpenFailure(name, err)
+            },
+          })
+    if (!data) return
+    if (!looksLikePdf(data)) throw notPdf()
     // The security scan of the bytes as read runs in the back end beside the
     // encryption check (each parses the document on a pool thread of its own);
     // its answer counts only when the bytes are opened as they are.
@@ -315,9 +334,9 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
 
   async function openRecent(path: string): Promise<void> {
     const name = lastPart(path) || 'Untitled.pdf'
-    let data: Uint8Array
+    let data: Uint8Array | DocumentInParts
     try {
-      data = await commands.readPdfFile(path)
+      data = await commands.readPdfFileForOpening(path)
     } catch (err) {
       console.error('Error opening recent file:', err)
       store.removeFromRecentFiles(path)
@@ -357,9 +376,9 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
           }
           if (path === null) break
           const name = lastPart(path) || 'Untitled.pdf'
-          let data: Uint8Array
+          let data: Uint8Array | DocumentInParts
           try {
-            data = await commands.readPdfFile(path)
+            data = await commands.readPdfFileForOpening(path)
           } catch (err) {
             console.error('Error reading pending file:', path, err)
             holdForMissingFile(name, path, false)
@@ -607,8 +626,9 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
         p.annotations.some((a) => a.type === 'formfield') || (p.designerFields?.length ?? 0) > 0,
     )
 
-  const writeRecords = (doc: DocumentRecord) =>
-    savePDF(doc.data, doc.pages, annotationsByPage(doc), doc.outline)
+  // Waits for bytes still arriving; fails (writing nothing) when they could not be read.
+  const writeRecords = async (doc: DocumentRecord) =>
+    savePDF(await documentBytes(doc), doc.pages, annotationsByPage(doc), doc.outline)
 
   async function saveXfa(doc: DocumentRecord, asNew: boolean): Promise<void> {
     const bytes = await protect(doc, await filledXfaBytes(doc))
@@ -630,7 +650,7 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
 
   async function saveActive(): Promise<void> {
     const doc = store.activeDocument
-    if (!doc || !doc.data) return
+    if (!doc || !(await documentBytes(doc).catch(() => null))) return
     if (doc.shared && !doc.isModified && store.liveMarkup[doc.id] && role() !== 'editor') {
       hubExtensions.sayOffice?.('share.markup.alreadyShared')
       return
@@ -711,7 +731,7 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
 
   async function saveActiveAs(): Promise<void> {
     const doc = store.activeDocument
-    if (!doc || !doc.data) return
+    if (!doc || !(await documentBytes(doc).catch(() => null))) return
     try {
       if (doc.isXfa) return await saveXfa(doc, true)
     } catch (err) {
@@ -761,7 +781,7 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
    * redactions are offered first. Answers whether closing may go on.
    */
   async function saveForClose(doc: DocumentRecord, closing: Closing): Promise<boolean> {
-    if (!doc.data) {
+    if (!(await documentBytes(doc).catch(() => null))) {
       console.error('Cannot save document: no data available')
       return closing === 'window'
     }

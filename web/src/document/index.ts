@@ -5,10 +5,19 @@
  * through these two doors.
  */
 export * from './records'
+export {
+  Arrival,
+  DocumentStillReading,
+  arrivalOf,
+  bytesPending,
+  contentKeyOf,
+  documentBytes,
+} from './arriving'
 export { pageViewBox, recordBoxToPdf, recordPointToPdf, pdfRectToRecordBox } from './geometry'
 export type { ViewBox } from './geometry'
 export {
   loadPDFDocument,
+  loadArrivingDocument,
   openWithXfaIfPossible,
   hasXfaLayout,
   readOutline,

@@ -5,7 +5,15 @@
  */
 import { v4 as uuidv4 } from 'uuid'
 import { noteDiagnostic, timedDiagnosticStep } from './diagnostics'
-import { closePdfJs, keepPdfJs, openPdfJs, withPdfJs, type PdfJsDocument } from '../pdfjs'
+import {
+  closePdfJs,
+  keepPdfJs,
+  openPdfJs,
+  openPdfJsByRanges,
+  withPdfJs,
+  type PdfJsDocument,
+} from '../pdfjs'
+import { attachArrival, type Arrival } from './arriving'
 import type { AnnotationRecord, DocumentRecord, OutlineItem, PageRecord } from './records'
 import { ownSizeOf, pageRecordsOf, PAGES_READ_ON_OPENING } from './pageSizes'
 import {
@@ -107,6 +115,48 @@ export async function loadPDFDocument(
 ): Promise<DocumentRecord> {
   noteDiagnostic('open', `${name}, ${bytes.length} bytes`)
   const doc = await timedDiagnosticStep('open/parse', () => openWithXfaIfPossible(bytes))
+  return recordOf(doc, name, path, (record) => {
+    record.data = bytes
+    return bytes
+  })
+}
+
+/**
+ * Reads a document whose bytes are still arriving into a new record: pdf.js
+ * reads by ranges what it needs, and the record's `data` is the whole bytes
+ * once they have arrived (see arriving.ts). Not for XFA forms: a document
+ * read this way is opened without XFA layout (a pure XFA form fails).
+ */
+export async function loadArrivingDocument(
+  arrival: Arrival,
+  name: string,
+  path: string | null = null,
+): Promise<DocumentRecord> {
+  noteDiagnostic('open', `${name}, ${arrival.length} bytes, by ranges`)
+  const doc = await timedDiagnosticStep('open/parse', () =>
+    openPdfJsByRanges(arrival.length, (begin, end) => arrival.range(begin, end)),
+  )
+  if (doc.isPureXfa) {
+    await closePdfJs(doc)
+    throw new Error('An XFA form is not read by ranges')
+  }
+  return recordOf(doc, name, path, (record) => {
+    attachArrival(record, arrival)
+    return arrival
+  })
+}
+
+/**
+ * The record of an open pdf.js document. `setData` gives the record its
+ * `data` and answers what the document is kept under for the viewer.
+ * Closes `doc` unless it is kept.
+ */
+async function recordOf(
+  doc: PdfJsDocument,
+  name: string,
+  path: string | null,
+  setData: (record: DocumentRecord) => object,
+): Promise<DocumentRecord> {
   let opened: PdfJsDocument | null = doc
   try {
     noteDiagnostic('open/pages', String(doc.numPages))
@@ -142,11 +192,10 @@ export async function loadPDFDocument(
     const pages: PageRecord[] = pageRecordsOf(count, sizes, (n) => stored.get(n) ?? [])
 
     const isXfa = await hasXfaLayout(doc)
-    const record: DocumentRecord = {
+    const record = {
       id: uuidv4(),
       name,
       path,
-      data: bytes,
       pageCount: doc.numPages,
       currentPage: 1,
       zoom: 1,
@@ -155,10 +204,11 @@ export async function loadPDFDocument(
       pages,
       outline: await readOutline(doc),
       isXfa,
-    }
+    } as Omit<DocumentRecord, 'data'> as DocumentRecord
+    const key = setData(record)
     // The viewer opens pure XFA forms with their layout only when it shows them so.
     if (!doc.isPureXfa || isXfa) {
-      keepPdfJs(bytes, doc)
+      keepPdfJs(key, doc)
       opened = null
     }
     return record

@@ -7,6 +7,7 @@
  * saving takes each page's own rotation from the file itself.
  */
 import type { PdfJsDocument } from '../pdfjs'
+import { contentKeyOf } from './arriving'
 import type { DocumentRecord, PageRecord } from './records'
 
 /** Documents with at most this many pages have every size read on opening. */
@@ -101,9 +102,9 @@ export async function readProvisionalPages(
   } = {},
 ): Promise<void> {
   const settle = options.settle ?? settlePage
-  const bytes = doc.data
+  const bytes = contentKeyOf(doc)
   const from = options.from ?? 0
-  const stopped = () => (options.stop?.() ?? false) || doc.data !== bytes
+  const stopped = () => (options.stop?.() ?? false) || contentKeyOf(doc) !== bytes
   const wanted = [
     ...new Set(doc.pages.filter((p) => p.provisional).map((p) => p.originalPageIndex)),
   ]

@@ -191,7 +191,11 @@ export interface DocumentRecord {
   name: string
   /** The file it was read from or last saved to; null without a file of its own. */
   path: string | null
-  /** The PDF as last read; replaced as a whole by content-changing operations. */
+  /**
+   * The PDF as last read; replaced as a whole by content-changing operations.
+   * While a large file's bytes are still arriving, reading it throws (see
+   * arriving.ts: `documentBytes` waits for them).
+   */
   data: Uint8Array
   pageCount: number
   currentPage: number

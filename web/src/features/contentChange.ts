@@ -4,7 +4,7 @@
  * bytes, the tool run on them, the result read back and put in place, and
  * one undo step. A failure leaves the document as it was and is thrown.
  */
-import { loadPDFDocument, savePDF } from '../document'
+import { documentBytes, loadPDFDocument, savePDF } from '../document'
 import type { DocumentRecord } from '../document/records'
 import { annotationsByPage } from '../store/app'
 import type { ToolContext } from './context'
@@ -16,6 +16,7 @@ export async function changeDocument(
   work: (bytes: Uint8Array) => Promise<Uint8Array>,
 ): Promise<void> {
   const { store } = ctx
+  await documentBytes(doc)
   const snapshot = store.snapshotDocument(doc.id)
   ctx.flushTextEditing()
   const bytes = await savePDF(doc.data, doc.pages, annotationsByPage(doc), doc.outline)

@@ -53,6 +53,32 @@ export async function readPdfFile(path: string): Promise<Uint8Array> {
   return toBytes(await invoke('read_pdf_file', { path }))
 }
 
+/** A large file read for opening: held by the back end under `name`, read in parts. */
+export interface DocumentInParts {
+  name: string
+  length: number
+}
+
+/**
+ * Reads a file for opening: its bytes, or for a large file its back-end name
+ * and length, its bytes to be read by `readDocumentRange`.
+ */
+export async function readPdfFileForOpening(path: string): Promise<Uint8Array | DocumentInParts> {
+  const reply = await invoke('read_pdf_file', { path, inParts: true })
+  if (reply && typeof reply === 'object' && typeof (reply as DocumentInParts).name === 'string')
+    return reply as DocumentInParts
+  return toBytes(reply)
+}
+
+/** The bytes [begin, end) of a document the back end holds by that name. */
+export async function readDocumentRange(
+  name: string,
+  begin: number,
+  end: number,
+): Promise<Uint8Array> {
+  return toBytes(await invoke('read_document_range', { name, begin, end }))
+}
+
 export async function writePdfFile(path: string, data: Uint8Array): Promise<void> {
   await invoke('write_pdf_file', { path, data })
 }
@@ -139,7 +165,10 @@ export interface EncryptionStatus {
   needs_password: boolean
 }
 
-export function isPdfEncrypted(data: Uint8Array): Promise<EncryptionStatus> {
+/** A document given by the bytes, or by the name of a document the back end holds. */
+export type DocumentArg = Uint8Array | { $ref: string }
+
+export function isPdfEncrypted(data: DocumentArg): Promise<EncryptionStatus> {
   return invoke('is_pdf_encrypted', { data })
 }
 
@@ -164,7 +193,7 @@ export interface SecurityReport {
   summary: string
 }
 
-export function scanPdfSecurity(data: Uint8Array): Promise<SecurityReport> {
+export function scanPdfSecurity(data: DocumentArg): Promise<SecurityReport> {
   return invoke('scan_pdf_security', { data })
 }
 
@@ -187,10 +216,11 @@ export interface Sanitized {
 }
 
 export async function sanitizePdf(data: Uint8Array): Promise<Sanitized> {
-  const r = await invoke<{ data: unknown; remaining?: SecurityReport | null; unchecked?: string | null }>(
-    'sanitize_pdf',
-    { data },
-  )
+  const r = await invoke<{
+    data: unknown
+    remaining?: SecurityReport | null
+    unchecked?: string | null
+  }>('sanitize_pdf', { data })
   return { data: toBytes(r.data), remaining: r.remaining ?? null, unchecked: r.unchecked ?? null }
 }
 
@@ -229,7 +259,10 @@ export function checkDocumentConverter(): Promise<ConverterStatus> {
  * The PDF made of an office or text document. Sent as bytes; the answer is
  * bytes, or Base64 text from a back end that answers every caller so.
  */
-export async function convertDocumentToPdf(data: Uint8Array, filename: string): Promise<Uint8Array> {
+export async function convertDocumentToPdf(
+  data: Uint8Array,
+  filename: string,
+): Promise<Uint8Array> {
   const answer = await invoke('convert_document_to_pdf', { data, filename })
   if (typeof answer === 'string') return Uint8Array.from(atob(answer), (c) => c.charCodeAt(0))
   return toBytes(answer)

@@ -14,6 +14,7 @@
 import {
   getDocument,
   GlobalWorkerOptions,
+  PDFDataRangeTransport,
   PDFWorker,
   type PDFDocumentProxy,
   type PDFPageProxy,
@@ -116,6 +117,44 @@ export async function openPdfJs(
   }
 }
 
+/**
+ * Opens a document of `length` bytes that pdf.js reads by ranges through
+ * `read` (only what it needs: the cross-reference table, page 1, ...), on the
+ * shared worker. A failed read fails the opening. The caller releases the
+ * document with `closePdfJs`.
+ */
+export async function openPdfJsByRanges(
+  length: number,
+  read: (begin: number, end: number) => Promise<Uint8Array>,
+  options: OpenOptions = {},
+): Promise<PdfJsDocument> {
+  const transport = new PDFDataRangeTransport(length, null)
+  let failRead: (err: unknown) => void = () => {}
+  const readFailed = new Promise<never>((_, reject) => (failRead = reject))
+  // A read failing after the opening fails what asked for it (pdf.js waits in vain).
+  readFailed.catch(() => {})
+  transport.requestDataRange = (begin: number, end: number) => {
+    read(begin, end).then((chunk) => transport.onDataRange(begin, chunk), failRead)
+  }
+  const w = sharedPdfWorker()
+  const task = getDocument({
+    range: transport,
+    disableAutoFetch: true,
+    disableStream: true,
+    enableXfa: options.xfa ?? false,
+    password: options.password,
+    verbosity: 0,
+    ...(w ? { worker: w } : {}),
+    ...dataUrls(),
+  })
+  try {
+    return await Promise.race([task.promise, readFailed])
+  } catch (err) {
+    await task.destroy().catch(() => {})
+    throw err
+  }
+}
+
 /** Releases a pdf.js document and what its worker holds for it (never the shared worker). */
 export async function closePdfJs(doc: PdfJsDocument | null | undefined): Promise<void> {
   if (!doc) return
@@ -140,6 +179,11 @@ export async function withPdfJs<T>(
   }
 }
 
+// What a kept or shown pdf.js document was opened from: the bytes themselves,
+// or the handle of bytes still arriving (document/arriving.ts), which stays the
+// key once they have arrived.
+export type PdfJsKey = object
+
 // A document the document core has just read, kept open for the viewer that
 // shows it next: the same pdf.js document, its pages already read, instead of
 // a second copy of the bytes parsed again. A few at most, each for a short
@@ -147,7 +191,7 @@ export async function withPdfJs<T>(
 // worker); the oldest are closed first.
 const KEPT_AT_MOST = 2
 export const KEPT_FOR_MS = 30_000
-const kept: Array<{ bytes: Uint8Array; doc: PdfJsDocument; timer: ReturnType<typeof setTimeout> }> =
+const kept: Array<{ bytes: PdfJsKey; doc: PdfJsDocument; timer: ReturnType<typeof setTimeout> }> =
   []
 
 function release(i: number): PdfJsDocument {
@@ -157,7 +201,7 @@ function release(i: number): PdfJsDocument {
 }
 
 /** Keeps `doc`, opened from exactly these bytes, for `takeKeptPdfJs`. */
-export function keepPdfJs(bytes: Uint8Array, doc: PdfJsDocument): void {
+export function keepPdfJs(bytes: PdfJsKey, doc: PdfJsDocument): void {
   const timer = setTimeout(() => {
     const i = kept.findIndex((k) => k.doc === doc)
     if (i >= 0) void closePdfJs(release(i))
@@ -167,7 +211,7 @@ export function keepPdfJs(bytes: Uint8Array, doc: PdfJsDocument): void {
 }
 
 /** The kept document of these very bytes, handed over (the caller closes it), or nothing. */
-export function takeKeptPdfJs(bytes: Uint8Array): PdfJsDocument | undefined {
+export function takeKeptPdfJs(bytes: PdfJsKey): PdfJsDocument | undefined {
   const i = kept.findIndex((k) => k.bytes === bytes)
   if (i < 0) return undefined
   return release(i)
@@ -177,12 +221,20 @@ export function takeKeptPdfJs(bytes: Uint8Array): PdfJsDocument | undefined {
 // sidebar's thumbnails) so that the bytes are parsed and held once. The viewer
 // owns it: it lends it when open and withdraws it before closing it; a reader
 // never closes it.
-const shown = new Map<Uint8Array, PdfJsDocument>()
-const awaiting = new Map<Uint8Array, Array<(doc: PdfJsDocument) => void>>()
+const shown = new Map<PdfJsKey, PdfJsDocument>()
+const awaiting = new Map<PdfJsKey, Array<(doc: PdfJsDocument) => void>>()
+
+const lentListeners: Array<(key: PdfJsKey) => void> = []
+
+/** Calls `listener` with the key of every document lent (its page in view drawn). */
+export function onPdfJsLent(listener: (key: PdfJsKey) => void): void {
+  lentListeners.push(listener)
+}
 
 /** Lends `doc`, opened from exactly these bytes, to `shownPdfJs`. */
-export function showPdfJs(bytes: Uint8Array, doc: PdfJsDocument): void {
+export function showPdfJs(bytes: PdfJsKey, doc: PdfJsDocument): void {
   shown.set(bytes, doc)
+  for (const listener of lentListeners) listener(bytes)
   const waiting = awaiting.get(bytes)
   awaiting.delete(bytes)
   for (const resolve of waiting ?? []) resolve(doc)
@@ -194,7 +246,7 @@ export function hidePdfJs(doc: PdfJsDocument): void {
 }
 
 /** The shown document of these very bytes, now or once a viewer lends it. */
-export function shownPdfJs(bytes: Uint8Array): Promise<PdfJsDocument> {
+export function shownPdfJs(bytes: PdfJsKey): Promise<PdfJsDocument> {
   const doc = shown.get(bytes)
   if (doc) return Promise.resolve(doc)
   return new Promise((resolve) => {
@@ -205,6 +257,6 @@ export function shownPdfJs(bytes: Uint8Array): Promise<PdfJsDocument> {
 }
 
 /** Forgets the readers still waiting for these bytes (they were replaced or closed). */
-export function stopAwaitingPdfJs(bytes: Uint8Array): void {
+export function stopAwaitingPdfJs(bytes: PdfJsKey): void {
   awaiting.delete(bytes)
 }

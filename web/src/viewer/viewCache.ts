@@ -55,11 +55,11 @@ export const MAX_PAGES_PER_ENTRY = 50
 /** Picture data all entries together may hold (data URLs, one byte per character). */
 export const CACHE_BUDGET = 128 * 1024 * 1024
 
-const identities = new WeakMap<Uint8Array, number>()
+const identities = new WeakMap<object, number>()
 let nextIdentity = 1
 
-/** A number that names this very byte array for as long as it lives. */
-export function bytesIdentity(data: Uint8Array): number {
+/** A number that names this very byte array (or content key) for as long as it lives. */
+export function bytesIdentity(data: object): number {
   let id = identities.get(data)
   if (id === undefined) {
     id = nextIdentity++
@@ -80,7 +80,7 @@ function expired(entry: CachedView, at: number): boolean {
   return at - entry.timestamp > CACHE_LIFETIME_MS
 }
 
-export function readCachedView(docId: string, zoom: number, data: Uint8Array): CachedView | null {
+export function readCachedView(docId: string, zoom: number, data: object): CachedView | null {
   const entry = entries.get(docId)
   if (!entry) return null
   if (expired(entry, now())) {
@@ -124,7 +124,7 @@ function totalSize(): number {
 export function storeCachedView(
   docId: string,
   zoom: number,
-  data: Uint8Array,
+  data: object,
   view: ViewToStore,
 ): void {
   const at = now()

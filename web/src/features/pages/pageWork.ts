@@ -4,7 +4,12 @@
  * stops without changing anything when that document was closed meanwhile.
  * A content change is one undo step.
  */
-import { loadPDFDocument, savePDF, type DocumentRecord } from '../../document'
+import {
+  documentBytes as arrivedBytes,
+  loadPDFDocument,
+  savePDF,
+  type DocumentRecord,
+} from '../../document'
 import { errorText, showError, showInfo, xfaGuard } from '../../shell/messages'
 import { annotationsByPage, type AppStore } from '../../store/app'
 import {
@@ -60,8 +65,9 @@ export function createPageWork({ store, t, flushTextEditing, savePDFFile }: Page
 
   /** The document's current records written into bytes. */
   async function documentBytes(doc: DocumentRecord): Promise<Uint8Array> {
+    const data = await arrivedBytes(doc)
     flushTextEditing?.()
-    return savePDF(doc.data, doc.pages, annotationsByPage(doc), doc.outline)
+    return savePDF(data, doc.pages, annotationsByPage(doc), doc.outline)
   }
 
   /** Crops the reported pages of the active document: one undo step "Crop pages". */
@@ -182,7 +188,7 @@ export function createPageWork({ store, t, flushTextEditing, savePDFFile }: Page
    */
   async function saveFlattened(work: WorkOptions = {}): Promise<boolean> {
     const active = store.activeDocument
-    if (!active?.data || xfaGuard(active)) return false
+    if (!active || !(await arrivedBytes(active).catch(() => null)) || xfaGuard(active)) return false
     const id = active.id
     try {
       if (

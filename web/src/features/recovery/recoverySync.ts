@@ -8,6 +8,7 @@
  * between writes, and one run at a time goes on (`running`).
  */
 import type { DocumentRecord, PageRecord } from '../../document/records'
+import { bytesPending } from '../../document/arriving'
 
 export interface RecoveryIo {
   writeData(docId: string, data: Uint8Array): Promise<void>
@@ -41,7 +42,8 @@ export function entryKey(entry: RecoveryEntry): string {
 }
 
 export function needsRecoveryCopy(doc: DocumentRecord): boolean {
-  return doc.isModified && !doc.isXfa && !!doc.data
+  // A document whose bytes are still arriving is copied once they are here (a later run).
+  return doc.isModified && !doc.isXfa && !bytesPending(doc) && !!doc.data
 }
 
 /** The state's body: {name, path, pages, outline, currentPage}, pages without pictures. */

@@ -60,7 +60,7 @@ export const drawThumbnail: DrawPage = async (pdf, index, rotation, width) => {
 
 export class ThumbnailMaker {
   private pdf: Promise<PDFDocumentProxy> | null = null
-  private pdfBytes: Uint8Array | null = null
+  private pdfBytes: object | null = null
   private identity: number | null = null
   private queue: Array<{ index: number; rotation: number; width: number }> = []
   private running = 0
@@ -73,10 +73,11 @@ export class ThumbnailMaker {
   readonly made = shallowReactive(new Map<number, Thumbnail>())
 
   constructor(
-    private bytes: () => Uint8Array | null,
+    /** What the document is opened from: its bytes, or its `contentKeyOf`. */
+    private bytes: () => object | null,
     private changed: (made: Map<number, Thumbnail>) => void = () => {},
     private draw: DrawPage = drawThumbnail,
-    private open: (bytes: Uint8Array) => Promise<PDFDocumentProxy> = shownPdfJs,
+    private open: (bytes: object) => Promise<PDFDocumentProxy> = shownPdfJs,
     private close: (doc: PDFDocumentProxy) => void = () => {},
     private keptAway = KEPT_AWAY,
   ) {}

@@ -1,0 +1,77 @@
+"""A large file in the real window: it is shown from the ranges pdf.js asks for
+while its whole bytes cross once behind; saved at once (before they have all
+arrived), the file written has the original's pages."""
+import subprocess
+
+from conftest import BINARY, start, wait_until
+from test_main_road import key, open_through_prompts, wait_for_picture
+
+# Every IPC request's name, and the bytes asked by ranges.
+RECORD_REQUESTS = (
+    "window.__asked = {names: [], ranged: 0};"
+    "const posted = window.postMessage;"
+    "window.postMessage = function (message, ...rest) {"
+    "  const request = message && message.__vellumoIpc;"
+    "  if (request) { window.__asked.names.push(request.name);"
+    "    if (request.name === 'read_document_range') {"
+    "      const a = JSON.parse(request.body); window.__asked.ranged += a.end - a.begin; } }"
+    "  return posted.call(this, message, ...rest); };"
+)
+
+
+def noise_pdf(path, pages):
+    """A PDF of `pages` pages, each one 1000 x 1000 picture of noise (3 MB that do not compress), by Ghostscript."""
+    ps = path.with_suffix(".ps")
+    ps.write_text(
+        "/str 3000 string def\n"
+        "/row { 0 1 2999 { str exch rand -16 bitshift 255 and put } for str } def\n"
+        f"1 1 {pages} {{ /n exch def gsave 36 126 translate 540 540 scale "
+        "1000 1000 8 [1000 0 0 -1000 0 1000] {row} false 3 colorimage grestore "
+        "/Helvetica findfont 30 scalefont setfont 36 720 moveto (Page ) show n 3 string cvs show showpage } for\n")
+    subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
+                    "-dAutoFilterColorImages=false", "-dColorImageFilter=/FlateEncode",
+                    "-dDownsampleColorImages=false", f"-sOutputFile={path}", str(ps)], check=True)
+    return path
+
+
+def pages_of(pdf):
+    info = subprocess.run(["pdfinfo", "-l", "1000", str(pdf)], capture_output=True, text=True, check=True).stdout
+    return [line.split(":", 1)[1].strip() for line in info.splitlines() if line.startswith("Page") and "size" in line]
+
+
+def picture(pdf, page, out):
+    subprocess.run(["pdftoppm", "-f", str(page), "-l", str(page), "-r", "24", "-png", str(pdf), str(out)], check=True)
+    return next(out.parent.glob(out.name + "*.png")).read_bytes()
+
+
+def test_a_large_file_opens_in_parts_and_saves_at_once(app_env, tmp_path):
+    original = noise_pdf(tmp_path / "original.pdf", 8)
+    size = original.stat().st_size
+    assert size > 20_000_000
+    pdf = tmp_path / "large.pdf"
+    pdf.write_bytes(original.read_bytes())
+    before = pdf.stat().st_ino
+
+    app = start(app_env)
+    try:
+        app.execute(RECORD_REQUESTS)
+        subprocess.run([str(BINARY), str(pdf)], env=app_env, timeout=30, check=True)
+        open_through_prompts(app)
+        # Saved at once: the save waits for the whole bytes, then writes them.
+        key(app, "s", ctrlKey=True)
+        wait_until(lambda: pdf.stat().st_ino != before, 60)
+        wait_for_picture(app)
+        asked = app.execute("return window.__asked")
+        assert "read_document_range" in asked["names"]
+        # The whole crossed once; pdf.js's own ranges are a small part beside it.
+        assert size <= asked["ranged"] < size * 1.3
+        # The file was read from the disk once.
+        assert asked["names"].count("read_pdf_file") == 1
+    finally:
+        app.close()
+
+    subprocess.run(["qpdf", "--check", str(pdf)], check=True, capture_output=True)
+    assert pages_of(pdf) == pages_of(original)
+    assert len(pages_of(pdf)) == 8
+    for page in (1, 8):
+        assert picture(pdf, page, tmp_path / f"saved{page}") == picture(original, page, tmp_path / f"original{page}")

@@ -1,0 +1,84 @@
+import { describe, expect, it } from 'vitest'
+import { Arrival } from './arriving'
+
+/** Small pieces: the reading logic is the same as for megabytes. */
+const WHOLE_PIECE = 16
+const noop = () => {}
+
+/** A document of `length` bytes (byte i is i % 251) read through a reader that logs what it was asked. */
+function source(length: number, fail?: (begin: number) => unknown) {
+  const file = Uint8Array.from({ length }, (_, i) => i % 251)
+  const asked: Array<[number, number]> = []
+  const read = async (begin: number, end: number) => {
+    asked.push([begin, end])
+    const failure = fail?.(begin)
+    if (failure) throw failure
+    return file.slice(begin, end)
+  }
+  return { file, asked, read }
+}
+
+describe('bytes arriving', () => {
+  it('asks for ranges on their own until the whole read starts, then serves them from its pieces', async () => {
+    const length = 2 * WHOLE_PIECE + 10
+    const { file, asked, read } = source(length)
+    const arrival = new Arrival(length, read, noop, WHOLE_PIECE)
+    expect(await arrival.range(5, 9)).toEqual(file.slice(5, 9))
+    expect(asked).toEqual([[5, 9]])
+
+    arrival.start()
+    const late = arrival.range(length - 3, length)
+    const [bytes, tail] = await Promise.all([arrival.ready, late])
+    expect(tail).toEqual(file.slice(length - 3))
+    expect(bytes).toEqual(file)
+    // Pieces only: the range waited for them instead of crossing again.
+    expect(asked.slice(1)).toEqual([
+      [0, WHOLE_PIECE],
+      [WHOLE_PIECE, 2 * WHOLE_PIECE],
+      [2 * WHOLE_PIECE, length],
+    ])
+    expect(arrival.arrived).toBe(bytes)
+    // A range is a copy: what pdf.js takes over leaves the whole bytes as they are.
+    const copy = await arrival.range(0, 4)
+    copy.fill(0)
+    expect(bytes.slice(0, 4)).toEqual(file.slice(0, 4))
+  })
+
+  it('fails every waiting range and the whole when a piece cannot be read', async () => {
+    const length = 3 * WHOLE_PIECE
+    const { read } = source(length, (begin) => (begin === WHOLE_PIECE ? 'gone' : null))
+    const arrival = new Arrival(length, read, noop, WHOLE_PIECE)
+    arrival.start()
+    const waiting = arrival.range(length - 1, length)
+    await expect(arrival.ready).rejects.toBe('gone')
+    await expect(waiting).rejects.toBe('gone')
+    await expect(arrival.range(0, 1)).rejects.toBe('gone')
+    expect(arrival.failed).toBe(true)
+    expect(arrival.arrived).toBeNull()
+  })
+
+  it('refuses a short piece instead of keeping a hole', async () => {
+    const length = WHOLE_PIECE + 5
+    const arrival = new Arrival(
+      length,
+      async (begin, end) => new Uint8Array(Math.max(0, end - begin - 1)),
+    )
+    arrival.start()
+    await expect(arrival.ready).rejects.toThrow(/bytes at 0 instead of/)
+  })
+
+  it('starts the whole read once the ranges have been quiet, not while they are asked for', async () => {
+    const { asked, read } = source(10)
+    const arrival = new Arrival(10, read)
+    arrival.startWhenQuiet(40, 10_000)
+    await new Promise((r) => setTimeout(r, 20))
+    await arrival.range(0, 1)
+    await new Promise((r) => setTimeout(r, 20))
+    expect(asked).toEqual([[0, 1]])
+    await arrival.ready
+    expect(asked).toEqual([
+      [0, 1],
+      [0, 10],
+    ])
+  })
+})
