@@ -268,7 +268,9 @@ def seconds(ms):
 def stages(bench):
     """The open's stages, in seconds from the hand-over: the document read and
     carried into the page, the back end's checks, pdf.js's parse in the document
-    core, the page list shown, page 1 drawn, page 1 painted."""
+    core, the viewer made and mounted, the page list shown, page 1 asked of the
+    viewer, its pdf.js page read, drawn on its canvas, the canvas in the page
+    ("first render"), page 1 painted."""
     t0 = bench["t0"]
     parse = [t for stage, detail, t in bench["notes"] if stage == "open/parse" and detail.startswith("finished")]
     parsed = parse[0] if parse else bench["t1"]
@@ -281,12 +283,19 @@ def stages(bench):
     def note(stage, prefix):
         at = [t for s, detail, t in bench["notes"] if s == stage and detail.startswith(prefix)]
         return (at[0] - t0) / 1000 if at else None
+    def step(detail):
+        at = [t for s, d, t in bench["notes"] if s == "view/first-page/step" and d == detail]
+        return (at[0] - t0) / 1000 if at else None
     return {
         "read+transfer": seconds(end_of(READS)),
         "checks": seconds(end_of({"is_pdf_encrypted", "scan_pdf_security", "inspect_pdf_forms", "decrypt_pdf"})),
         "parse": (parse[0] - t0) / 1000 if parse else None,
+        "viewer made": note("view/created", ""),
+        "viewer mounted": note("view/mounted", ""),
         "pages shown": (bench["shell"] - t0) / 1000 if bench.get("shell") else None,
         "page 1 asked": note("view/first-page", "started"),
+        "page 1 read": step("page read"),
+        "page 1 drawn": step("drawn"),
         "first render": (bench["t1"] - t0) / 1000,
         "painted": (bench["t2"] - t0) / 1000,
     }
