@@ -231,12 +231,25 @@ ZOOM = 1.25
 JUMP = (
     "const [n, done] = arguments; const c = document.querySelector('.pdf-viewer-container');"
     "const page = () => document.querySelector(`.pdf-page-wrapper[data-page='${n}']`);"
-    "const a = performance.now(); c.scrollTop = page().offsetTop - 20;"
+    "const a = performance.now(); window.__bench.jump = a; c.scrollTop = page().offsetTop - 20;"
     # The page becomes a component as it comes near the view: look it up anew.
-    "const tick = () => { if (page().querySelector('canvas.pdf-page-canvas')?.width) return done(performance.now() - a);"
+    "const tick = () => { window.__bench.jumpMounted ??= page().classList.contains('pdf-page-far') ? undefined : performance.now();"
+    "  if (page().querySelector('canvas.pdf-page-canvas')?.width) return done(performance.now() - a);"
     "  if (performance.now() - a > 30000) return done(null); requestAnimationFrame(tick); };"
     "requestAnimationFrame(tick);"
 )
+
+
+def jump_stages(bench, n):
+    """The jump's stages, in seconds from the scroll: the page a component of its
+    own (seen in a frame), its render asked, its canvas drawn."""
+    a = bench["jump"]
+    asked = [t for s, d, t in bench["notes"] if s == "render/page" and d == str(n) and t >= a]
+    drawn = [t for s, d, t in bench["notes"] if s == f"render/canvas {n}" and d.startswith("finished") and t >= a]
+    def since(t):
+        return f"{(t - a) / 1000:.2f}" if t is not None else "-"
+    return (f"page mounted {since(bench.get('jumpMounted'))}, render asked {since(asked[0] if asked else None)}, "
+            f"drawn {since(drawn[0] if drawn else None)}")
 
 SCROLL = (
     "const c = document.querySelector('.pdf-viewer-container'); window.__scroll = null;"
@@ -345,7 +358,8 @@ def measure(label, pdf, env, jump_to=None, scroll=True):
         print("  stages (s from the hand-over): " + ", ".join(
             f"{k} {v:.2f}" if v is not None else f"{k} -" for k, v in split.items()))
         if jump_to:
-            print(f"  page {jump_to} drawn {jump / 1000:.2f} s after the jump" if jump is not None
+            print(f"  page {jump_to} drawn {jump / 1000:.2f} s after the jump "
+                  f"({jump_stages(s.execute('return window.__bench'), jump_to)})" if jump is not None
                   else f"  page {jump_to} not drawn within 30 s of the jump")
         if not result:
             print(f"  web process: {rss_first:.0f} MiB after the first page", flush=True)
