@@ -236,12 +236,25 @@ ZOOM = 1.25
 JUMP = (
     "const [n, done] = arguments; const c = document.querySelector('.pdf-viewer-container');"
     "const page = () => document.querySelector(`.pdf-page-wrapper[data-page='${n}']`);"
-    "const a = performance.now(); c.scrollTop = page().offsetTop - 20;"
+    "const a = performance.now(); window.__bench.jump = a; c.scrollTop = page().offsetTop - 20;"
     # The page becomes a component as it comes near the view: look it up anew.
-    "const tick = () => { if (page().querySelector('canvas.pdf-page-canvas')?.width) return done(performance.now() - a);"
+    "const tick = () => { window.__bench.jumpMounted ??= page().classList.contains('pdf-page-far') ? undefined : performance.now();"
+    "  if (page().querySelector('canvas.pdf-page-canvas')?.width) return done(performance.now() - a);"
     "  if (performance.now() - a > 30000) return done(null); requestAnimationFrame(tick); };"
     "requestAnimationFrame(tick);"
 )
+
+
+def jump_stages(bench, n):
+    """The jump's stages, in seconds from the scroll: the page a component of its
+    own (seen in a frame), its render asked, its canvas drawn."""
+    a = bench["jump"]
+    asked = [t for s, d, t in bench["notes"] if s == "render/page" and d == str(n) and t >= a]
+    drawn = [t for s, d, t in bench["notes"] if s == f"render/canvas {n}" and d.startswith("finished") and t >= a]
+    def since(t):
+        return f"{(t - a) / 1000:.2f}" if t is not None else "-"
+    return (f"page mounted {since(bench.get('jumpMounted'))}, render asked {since(asked[0] if asked else None)}, "
+            f"drawn {since(drawn[0] if drawn else None)}")
 
 SCROLL = (
     "const c = document.querySelector('.pdf-viewer-container'); window.__scroll = null;"
@@ -275,8 +288,10 @@ def seconds(ms):
 def stages(bench):
     """The open's stages, in seconds from the hand-over: the document read and
     carried into the page, the back end's checks, pdf.js's parse in the document
-    core, the page list shown, page 1 drawn, page 1 painted; for a large file
-    read in parts also the whole bytes arrived (after page 1, as a rule)."""
+    core, the viewer made and mounted, the page list shown, page 1 asked of the
+    viewer, its pdf.js page read, drawn on its canvas, the canvas in the page
+    ("first render"), page 1 painted; for a large file read in parts also the
+    whole bytes arrived (after page 1, as a rule)."""
     t0 = bench["t0"]
     parse = [t for stage, detail, t in bench["notes"] if stage == "open/parse" and detail.startswith("finished")]
     parsed = parse[0] if parse else bench["t1"]
@@ -290,12 +305,19 @@ def stages(bench):
     def note(stage, prefix):
         at = [t for s, detail, t in bench["notes"] if s == stage and detail.startswith(prefix)]
         return (at[0] - t0) / 1000 if at else None
+    def step(detail):
+        at = [t for s, d, t in bench["notes"] if s == "view/first-page/step" and d == detail]
+        return (at[0] - t0) / 1000 if at else None
     return {
         "read+transfer": seconds(end_of(READS)),
         "checks": seconds(end_of({"is_pdf_encrypted", "scan_pdf_security", "inspect_pdf_forms", "decrypt_pdf"})),
         "parse": (parse[0] - t0) / 1000 if parse else None,
+        "viewer made": note("view/created", ""),
+        "viewer mounted": note("view/mounted", ""),
         "pages shown": (bench["shell"] - t0) / 1000 if bench.get("shell") else None,
         "page 1 asked": note("view/first-page", "started"),
+        "page 1 read": step("page read"),
+        "page 1 drawn": step("drawn"),
         "first render": (bench["t1"] - t0) / 1000,
         "painted": (bench["t2"] - t0) / 1000,
         "whole bytes arrived": (max(ranges) - t0) / 1000 if ranges else None,
@@ -356,7 +378,8 @@ def measure(label, pdf, env, jump_to=None, scroll=True):
         print("  stages (s from the hand-over): " + ", ".join(
             f"{k} {v:.2f}" if v is not None else f"{k} -" for k, v in split.items()))
         if jump_to:
-            print(f"  page {jump_to} drawn {jump / 1000:.2f} s after the jump" if jump is not None
+            print(f"  page {jump_to} drawn {jump / 1000:.2f} s after the jump "
+                  f"({jump_stages(s.execute('return window.__bench'), jump_to)})" if jump is not None
                   else f"  page {jump_to} not drawn within 30 s of the jump")
         if not result:
             print(f"  web process: {rss_first:.0f} MiB after the first page", flush=True)

@@ -12,6 +12,7 @@
 import { shallowReactive } from 'vue'
 import { shownPdfJs, stopAwaitingPdfJs, type PDFDocumentProxy } from '../../pdfjs'
 import { bytesIdentity } from '../../viewer/viewCache'
+import { pagesInViewDrawn } from '../../viewer/pagesInView'
 
 export const THUMBNAIL_SCALE = 0.3
 export const MAX_THUMBNAIL_RENDERS = 2
@@ -40,6 +41,8 @@ export function scaleForWidth(pageWidth: number, width: number): number {
 
 /** Draws a page and encodes it as JPEG; the canvas is released (the page stays the viewer's). */
 export const drawThumbnail: DrawPage = async (pdf, index, rotation, width) => {
+  // The viewer's pages in view go first on the shared worker.
+  await pagesInViewDrawn()
   const page = await pdf.getPage(index + 1)
   const natural = page.getViewport({ scale: 1, rotation })
   const viewport = page.getViewport({ scale: scaleForWidth(natural.width, width), rotation })
@@ -55,6 +58,8 @@ export const drawThumbnail: DrawPage = async (pdf, index, rotation, width) => {
   } finally {
     canvas.width = 0
     canvas.height = 0
+    // What pdf.js keeps for drawing the page goes too (not while the viewer draws it).
+    page.cleanup()
   }
 }
 

@@ -1,0 +1,208 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
+import { createPinia, setActivePinia } from 'pinia'
+import { createInterfaceI18n } from '../i18n'
+import type { DocumentRecord } from '../document/records'
+import { useAppStore } from '../store/app'
+import { clearViewCache } from './viewCache'
+
+// pdf.js stands in: pages of 612 x 792 points whose drawing is a canvas of the right size.
+const pagesAsked: number[] = []
+const pagesCleaned: number[] = []
+function fakePage(n: number) {
+  return {
+    n,
+    rotate: 0,
+    getViewport: ({ scale }: { scale: number }) => ({
+      width: 612 * scale,
+      height: 792 * scale,
+      viewBox: [0, 0, 612, 792],
+      convertToViewportPoint: (x: number, y: number) => [x, y],
+    }),
+    getTextContent: async () => ({ items: [] }),
+    getAnnotations: async () => [],
+    cleanup: () => pagesCleaned.push(n),
+  }
+}
+const fakeDocument = (count: number) => ({
+  numPages: count,
+  getPage: async (n: number) => {
+    pagesAsked.push(n)
+    return fakePage(n)
+  },
+  annotationStorage: { setValue() {} },
+  loadingTask: { destroy: async () => {} },
+})
+let pageCount = 0
+
+vi.mock('../pdfjs', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../pdfjs')>()),
+  openPdfJs: async () => fakeDocument(pageCount),
+  takeKeptPdfJs: () => undefined,
+  closePdfJs: async () => {},
+}))
+
+// Every picture drawn, to see which were given back.
+const drawn: Array<{ page: number; canvas: HTMLCanvasElement }> = []
+vi.mock('./render', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('./render')>()),
+  renderPagePicture: async (
+    page: { getViewport(o: { scale: number }): { width: number; height: number } },
+    zoom: number,
+  ) => {
+    const vp = page.getViewport({ scale: zoom })
+    const canvas = document.createElement('canvas')
+    canvas.width = vp.width
+    canvas.height = vp.height
+    drawn.push({ page: (page as unknown as { n: number }).n, canvas })
+    return { canvas, width: canvas.width, height: canvas.height, scale: 1 }
+  },
+}))
+
+// The visibility observer, driven by the test: `show` reports the pages given
+// as in view, every other observed row as out of it.
+let observed: Element[] = []
+let report: ((entries: IntersectionObserverEntry[]) => void) | null = null
+class FakeObserver {
+  constructor(callback: (entries: IntersectionObserverEntry[]) => void) {
+    report = callback
+    observed = []
+  }
+  observe(el: Element) {
+    observed.push(el)
+  }
+  disconnect() {}
+  unobserve() {}
+}
+function show(pages: number[]) {
+  report!(
+    observed.map((target) => {
+      const inView = ((target as HTMLElement).dataset.pages ?? '')
+        .split(',')
+        .some((n) => pages.includes(Number(n)))
+      return {
+        target,
+        isIntersecting: inView,
+        intersectionRatio: inView ? 1 : 0,
+      } as unknown as IntersectionObserverEntry
+    }),
+  )
+}
+
+let w: VueWrapper | null = null
+beforeEach(() => {
+  vi.stubGlobal('IntersectionObserver', FakeObserver)
+  report = null
+  observed = []
+  pagesAsked.length = 0
+  pagesCleaned.length = 0
+  drawn.length = 0
+  clearViewCache()
+})
+afterEach(() => {
+  w?.unmount()
+  w = null
+  vi.unstubAllGlobals()
+  document.body.innerHTML = ''
+})
+
+async function open(count: number) {
+  pageCount = count
+  setActivePinia(createPinia())
+  const store = useAppStore()
+  store.openDocument({
+    id: 'd',
+    name: 'long.pdf',
+    path: null,
+    data: new Uint8Array([1, 2, 3]),
+    pageCount: count,
+    currentPage: 1,
+    zoom: 1,
+    rotation: 0,
+    isModified: false,
+    pages: Array.from({ length: count }, (_, i) => ({
+      pageNumber: i + 1,
+      originalPageIndex: i,
+      width: 612,
+      height: 792,
+      rotation: 0,
+      annotations: [],
+      formFields: [],
+    })),
+    outline: [],
+    isXfa: false,
+  } as unknown as DocumentRecord)
+  const { default: PDFViewer } = await import('./PDFViewer.vue')
+  w = mount(PDFViewer, {
+    props: { document: store.activeDocument! },
+    global: { plugins: [createInterfaceI18n('en')] },
+    attachTo: document.body,
+  })
+  await vi.waitFor(() => expect(report).not.toBeNull(), { timeout: 2000 })
+  return store
+}
+
+/** Page numbers of the pages that are components of their own (not a bare place). */
+const mountedPages = () =>
+  w!.findAll('.pdf-page-wrapper:not(.pdf-page-far)').map((p) => Number(p.attributes('data-page')))
+const withPicture = () =>
+  w!
+    .findAll('.pdf-page-wrapper')
+    .filter((p) => p.find('canvas').exists())
+    .map((p) => Number(p.attributes('data-page')))
+
+describe('PDFViewer on a long document', () => {
+  it('opens with page 1 drawn alone: every page has its place, only page 1 is a page of its own', async () => {
+    await open(1000)
+    await vi.waitFor(() => expect(withPicture()).toEqual([1]), { timeout: 2000 })
+    expect(w!.findAll('.pdf-page-wrapper')).toHaveLength(1000)
+    expect(mountedPages()).toEqual([1])
+    // Page 1 only: no page after it was read to open the view.
+    expect(pagesAsked.filter((n) => n !== 1)).toEqual([])
+    // A place away from the view has its size without being a page of its own.
+    expect(w!.find('.pdf-page-wrapper[data-page="700"]').attributes('style')).toContain(
+      'height: 792px',
+    )
+  })
+
+  it('after a jump, only the pages near it are pages of their own and the pictures left behind are given back', async () => {
+    await open(1000)
+    await vi.waitFor(() => expect(withPicture()).toEqual([1]), { timeout: 2000 })
+    const first = drawn.find((d) => d.canvas.width > 0)!.canvas
+    show([1, 2])
+    await vi.waitFor(() => expect(withPicture()).toEqual([1, 2, 3, 4]), { timeout: 2000 })
+
+    show([499, 500, 501])
+    await vi.waitFor(() => expect(withPicture()).toEqual([497, 498, 499, 500, 501, 502, 503]), {
+      timeout: 2000,
+    })
+    expect(mountedPages()).toEqual([497, 498, 499, 500, 501, 502, 503])
+    expect(first.width).toBe(0)
+    // Every picture that is not shown has given its pixels back.
+    const shown = new Set(w!.findAll('canvas').map((c) => c.element))
+    for (const d of drawn) if (!shown.has(d.canvas)) expect(d.canvas.width).toBe(0)
+    // What pdf.js kept for drawing each page was given back.
+    for (const n of [1, 2, 500]) expect(pagesCleaned).toContain(n)
+  })
+
+  it('a page away from the view follows its size as it is read', async () => {
+    const store = await open(1000)
+    await vi.waitFor(() => expect(withPicture()).toEqual([1]), { timeout: 2000 })
+    store.activeDocument!.pages[699].height = 400
+    await flushPromises()
+    expect(w!.find('.pdf-page-wrapper[data-page="700"]').attributes('style')).toContain(
+      'height: 400px',
+    )
+    expect(mountedPages()).toEqual([1])
+  })
+
+  it('closing the viewer gives back every picture', async () => {
+    await open(40)
+    show([1, 2])
+    await vi.waitFor(() => expect(withPicture()).toEqual([1, 2, 3, 4]), { timeout: 2000 })
+    w!.unmount()
+    w = null
+    expect(drawn.length).toBeGreaterThan(0)
+    for (const d of drawn) expect(d.canvas.width).toBe(0)
+  })
+})
