@@ -41,6 +41,8 @@ class Page:
         self.app, self.env, self.rotation = app, env, rotation
         self.window = window_of(app, env)
         self.ox, self.oy = calibrate(app, env, self.window)
+        # The text is laid over a page once its picture is painted.
+        app.wait_for("return document.querySelectorAll(\".pdf-page-wrapper[data-page='1'] .text-layer-item\").length > 0", 30)
         app.execute("[...document.querySelectorAll(\".pdf-page-wrapper[data-page='1'] .text-layer-item\")]"
                     "[0].scrollIntoView({block: 'center'})")
         time.sleep(0.5)
