@@ -100,9 +100,23 @@ export async function openPdfJs(
   bytes: Uint8Array,
   options: OpenOptions = {},
 ): Promise<PdfJsDocument> {
+  return openOnWorker({ data: bytes.slice() }, options)
+}
+
+/**
+ * Opens `source` on the shared worker; `failed`, when it rejects first, fails
+ * the opening. A failed opening leaves nothing behind on the worker.
+ */
+async function openOnWorker(
+  source:
+    | { data: Uint8Array }
+    | { range: PDFDataRangeTransport; disableAutoFetch: boolean; disableStream: boolean },
+  options: OpenOptions,
+  failed?: Promise<never>,
+): Promise<PdfJsDocument> {
   const w = sharedPdfWorker()
   const task = getDocument({
-    data: bytes.slice(),
+    ...source,
     enableXfa: options.xfa ?? false,
     password: options.password,
     verbosity: 0,
@@ -110,7 +124,7 @@ export async function openPdfJs(
     ...dataUrls(),
   })
   try {
-    return await task.promise
+    return await (failed ? Promise.race([task.promise, failed]) : task.promise)
   } catch (err) {
     await task.destroy().catch(() => {})
     throw err
@@ -136,23 +150,11 @@ export async function openPdfJsByRanges(
   transport.requestDataRange = (begin: number, end: number) => {
     read(begin, end).then((chunk) => transport.onDataRange(begin, chunk), failRead)
   }
-  const w = sharedPdfWorker()
-  const task = getDocument({
-    range: transport,
-    disableAutoFetch: true,
-    disableStream: true,
-    enableXfa: options.xfa ?? false,
-    password: options.password,
-    verbosity: 0,
-    ...(w ? { worker: w } : {}),
-    ...dataUrls(),
-  })
-  try {
-    return await Promise.race([task.promise, readFailed])
-  } catch (err) {
-    await task.destroy().catch(() => {})
-    throw err
-  }
+  return openOnWorker(
+    { range: transport, disableAutoFetch: true, disableStream: true },
+    options,
+    readFailed,
+  )
 }
 
 /** Releases a pdf.js document and what its worker holds for it (never the shared worker). */
