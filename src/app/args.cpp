@@ -153,6 +153,11 @@ bool Args::boolean(std::string_view key) {
     return v.get<bool>();
 }
 
+std::optional<bool> Args::optional_boolean(std::string_view key) {
+    if (!lookup(key, false)) return std::nullopt;
+    return boolean(key);
+}
+
 std::vector<std::string> Args::text_list(std::string_view key) {
     const Json& v = *lookup(key, true);
     if (!v.is_array()) mismatch(key, v, "a sequence");

@@ -95,6 +95,7 @@ public:
     std::optional<std::uint64_t> optional_whole(std::string_view key);
     std::int64_t signed_whole(std::string_view key);
     bool boolean(std::string_view key);
+    std::optional<bool> optional_boolean(std::string_view key);
     std::vector<std::string> text_list(std::string_view key);
     std::vector<std::uint64_t> whole_list(std::string_view key);
     Bytes byte_array(std::string_view key);

@@ -169,10 +169,7 @@ void register_file_commands(app::CommandTable& table) {
     // its bytes read by ranges and as a whole afterwards (shelf_commands.hpp).
     table.add("read_pdf_file", RunMode::Pool, [](Args& a) {
         auto path = a.text("path");
-        const auto in_parts = a.optional_value("inParts");
-        if (in_parts && !in_parts->is_boolean())
-            a.fail("inParts", "invalid type: " + Args::describe_found(*in_parts) + ", expected a boolean");
-        return [path = std::move(path), in_parts = in_parts && in_parts->get<bool>()] {
+        return [path = std::move(path), in_parts = a.optional_boolean("inParts").value_or(false)] {
             return app::reply_for_reading(load_file_bytes(path), in_parts);
         };
     });
