@@ -3,7 +3,10 @@
 build/vellumo-invoke with the document as bytes (`--bytes`, as the page sends
 it) and, for other callers, as Base64 text, on a generated 2,000-page document
 and on a 100 MB image-heavy one, against `qpdf --check` on the same file: time
-(median of 3 runs) and peak resident memory. Prints figures; judges nothing.
+(median of 3 runs) and peak resident memory (median of the same runs; the
+kernel maps a file's pages in groups whose size varies from run to run).
+`--bytes` maps the file into the request, as the window's back end holds a
+document it read: the figures are the command's own. Prints figures; judges nothing.
 
     /usr/bin/python3 bench/pdf_inspections.py [--short]   (after ./scripts/test.sh has built)
 """
@@ -82,7 +85,7 @@ def image_heavy(tmp, megabytes=100):
 
 
 def median_run(argv):
-    """Median seconds and the largest peak resident memory (MB) of the runs. The
+    """Median seconds and median peak resident memory (MB) of the runs. The
     memory is GNU time's (a fork of this process would start with its size)."""
     times, peaks = [], []
     for _ in range(RUNS):
@@ -92,7 +95,7 @@ def median_run(argv):
         if r.returncode not in (0, 3):
             sys.exit(f"{argv[:2]} failed: {r.stderr.decode()[:500]}")
         peaks.append(int(r.stderr.decode().strip().splitlines()[-1]) / 1024)
-    return statistics.median(times), max(peaks)
+    return statistics.median(times), statistics.median(peaks)
 
 
 def main():

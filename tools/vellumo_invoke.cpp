@@ -32,6 +32,12 @@
 
 #include "marks/mark_session.hpp"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <fstream>
 #include <future>
 #include <iostream>
@@ -67,11 +73,77 @@ int usage() {
     return 2;
 }
 
+// A request body whose files are mapped, not read: the JSON header ends on a
+// page boundary and each file is mapped at one of its own, so a command reads
+// a large document from the disk only where it looks (as the window's back end
+// reads a document it already holds, without a copy of its own).
+class MappedBody {
+public:
+    ~MappedBody() {
+        if (base_ != MAP_FAILED) ::munmap(base_, size_);
+    }
+
+    // The body, or none when a file cannot be mapped (not a regular file, say).
+    static std::shared_ptr<MappedBody> make(app::Json object,
+                                            const std::vector<std::pair<std::string, std::string>>& byte_args) {
+        const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        const auto whole_pages = [page](std::size_t n) { return (n + page - 1) / page * page; };
+        std::vector<std::pair<platform::Fd, std::size_t>> files;
+        std::size_t parts = 0, end = 0;
+        for (const auto& [key, file] : byte_args) {
+            platform::Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+            struct stat st {};
+            if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+            const auto length = static_cast<std::size_t>(st.st_size);
+            object[key] = {{"$bytes", {parts, length}}};
+            end = parts + length;
+            parts += whole_pages(length);
+            files.emplace_back(std::move(fd), length);
+        }
+        const std::string text = object.dump();
+        const std::size_t head = whole_pages(4 + text.size());
+        auto body = std::shared_ptr<MappedBody>(new MappedBody(head + parts));
+        if (body->base_ == MAP_FAILED) return nullptr;
+        char* const binary = static_cast<char*>(body->base_) + head;
+        char* const start = binary - 4 - text.size();
+        const auto n = static_cast<std::uint32_t>(text.size());
+        const char length[4] = {static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
+                                static_cast<char>(n)};
+        std::memcpy(start, length, 4);
+        std::memcpy(start + 4, text.data(), text.size());
+        std::size_t at = 0;
+        for (const auto& [fd, length] : files) {
+            if (length > 0 &&
+                ::mmap(binary + at, length, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd.get(), 0) == MAP_FAILED)
+                return nullptr;
+            at += whole_pages(length);
+        }
+        body->text_ = std::string_view(start, static_cast<std::size_t>(binary + end - start));
+        return body;
+    }
+
+    std::string_view text() const { return text_; }
+
+private:
+    explicit MappedBody(std::size_t size)
+        : base_(::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)), size_(size) {}
+
+    void* base_;
+    std::size_t size_;
+    std::string_view text_;
+};
+
 app::Payload make_payload(const std::string& json_args, const std::string& raw_file,
                           const std::vector<std::pair<std::string, std::string>>& byte_args) {
     if (!raw_file.empty()) return app::Payload::raw(read_text(raw_file));
     if (byte_args.empty()) return app::Payload::json(json_args);
     app::Json object = app::parse_json(json_args);
+    if (auto mapped = MappedBody::make(object, byte_args)) {
+        app::Payload payload{app::Payload::Kind::JsonWithBinary, {}};
+        payload.view = mapped->text();
+        payload.owner = std::move(mapped);
+        return payload;
+    }
     std::string parts;
     for (const auto& [key, file] : byte_args) {
         std::string data = read_text(file);

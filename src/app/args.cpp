@@ -56,15 +56,22 @@ void Args::parse() {
     std::string_view json_text;
     switch (payload_.kind) {
     case Payload::Kind::Raw: return;
-    case Payload::Kind::Json: json_text = payload_.body; break;
+    case Payload::Kind::Json: json_text = payload_.text(); break;
     case Payload::Kind::JsonWithBinary: {
-        const auto& b = payload_.body;
+        // The body is shared with the byte arrays read from it, which may
+        // outlive these arguments (a command's body runs on the pool).
+        if (!payload_.owner) {
+            auto body = std::make_shared<const std::string>(std::move(payload_.body));
+            payload_.view = *body;
+            payload_.owner = std::move(body);
+        }
+        const std::string_view b = payload_.view;
         if (b.size() < 4) throw ArgError(vellumo::format("invalid args for command `{}`: truncated request", command_));
         const auto* p = reinterpret_cast<const unsigned char*>(b.data());
         const std::size_t n = (std::size_t{p[0]} << 24) | (std::size_t{p[1]} << 16) | (std::size_t{p[2]} << 8) | p[3];
         if (n > b.size() - 4)
             throw ArgError(vellumo::format("invalid args for command `{}`: truncated request", command_));
-        json_text = std::string_view(b).substr(4, n);
+        json_text = b.substr(4, n);
         binary_ = std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(b.data()) + 4 + n,
                                                 b.size() - 4 - n);
         break;
@@ -182,15 +189,20 @@ std::vector<std::uint64_t> Args::whole_list(std::string_view key) {
     return out;
 }
 
-Bytes Args::bytes_of(std::string_view key, const Json& v) {
+SharedBytes::SharedBytes(Bytes bytes) {
+    auto owned = std::make_shared<const Bytes>(std::move(bytes));
+    bytes_ = *owned;
+    owner_ = std::move(owned);
+}
+
+SharedBytes Args::bytes_of(std::string_view key, const Json& v) {
     if (v.is_object() && v.size() == 1 && v.contains("$ref")) {
         const Json& name = v["$ref"];
         if (!name.is_string()) mismatch(key, name, "a document reference");
         auto held = find_shelved_document(name.get<std::string>());
         if (!held)
             throw CommandError("The document reference is no longer held", Json{{"$documentGone", name}});
-        const auto bytes = held->bytes();
-        return Bytes(bytes.begin(), bytes.end());
+        return SharedBytes(held->buffer, held->bytes());
     }
     if (v.is_object()) {
         auto ref = v.find("$bytes");
@@ -200,8 +212,7 @@ Bytes Args::bytes_of(std::string_view key, const Json& v) {
             const auto len = (*ref)[1].get<std::uint64_t>();
             if (off > binary_.size() || len > binary_.size() - off)
                 fail(key, "invalid value: a binary part outside the request, expected a byte array");
-            return Bytes(binary_.begin() + static_cast<std::ptrdiff_t>(off),
-                         binary_.begin() + static_cast<std::ptrdiff_t>(off + len));
+            return SharedBytes(payload_.owner, binary_.subspan(static_cast<std::size_t>(off), static_cast<std::size_t>(len)));
         }
         mismatch(key, v, "a sequence");
     }
@@ -216,17 +227,19 @@ Bytes Args::bytes_of(std::string_view key, const Json& v) {
         }
         out.push_back(static_cast<std::uint8_t>(e.get<std::uint64_t>()));
     }
-    return out;
+    return SharedBytes(std::move(out));
 }
 
-Bytes Args::byte_array(std::string_view key) { return bytes_of(key, *lookup(key, true)); }
+Bytes Args::byte_array(std::string_view key) { return bytes_of(key, *lookup(key, true)).copy(); }
+
+SharedBytes Args::shared_byte_array(std::string_view key) { return bytes_of(key, *lookup(key, true)); }
 
 std::vector<Bytes> Args::byte_array_list(std::string_view key) {
     const Json& v = *lookup(key, true);
     if (!v.is_array()) mismatch(key, v, "a sequence");
     std::vector<Bytes> out;
     out.reserve(v.size());
-    for (const auto& e : v) out.push_back(bytes_of(key, e));
+    for (const auto& e : v) out.push_back(bytes_of(key, e).copy());
     return out;
 }
 
@@ -240,7 +253,16 @@ DocumentData Args::document(std::string_view key) {
 }
 
 Bytes DocumentData::take(bool trim_space) && {
-    if (auto* bytes = std::get_if<Bytes>(&value_)) return std::move(*bytes);
+    if (auto* bytes = std::get_if<SharedBytes>(&value_)) return bytes->copy();
+    return decode(trim_space);
+}
+
+SharedBytes DocumentData::view(bool trim_space) && {
+    if (auto* bytes = std::get_if<SharedBytes>(&value_)) return std::move(*bytes);
+    return SharedBytes(decode(trim_space));
+}
+
+Bytes DocumentData::decode(bool trim_space) {
     std::string_view text = std::get<std::string>(value_);
     if (trim_space) {
         constexpr std::string_view space = " \t\n\r\f\v";

@@ -48,6 +48,26 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Bytes that stay valid while this is held: a stretch of memory that `owner`
+// keeps (a request's body, a shelved document, or bytes decoded for this alone),
+// so that a command reads a large document where it lies instead of copying it.
+class SharedBytes {
+public:
+    SharedBytes() = default;
+    SharedBytes(std::shared_ptr<const void> owner, std::span<const std::uint8_t> bytes)
+        : owner_(std::move(owner)), bytes_(bytes) {}
+    explicit SharedBytes(Bytes bytes);
+
+    std::span<const std::uint8_t> bytes() const { return bytes_; }
+    operator std::span<const std::uint8_t>() const { return bytes_; }
+    std::size_t size() const { return bytes_.size(); }
+    Bytes copy() const { return Bytes(bytes_.begin(), bytes_.end()); }
+
+private:
+    std::shared_ptr<const void> owner_;
+    std::span<const std::uint8_t> bytes_;
+};
+
 // The body of an IPC request as the transport received it.
 struct Payload {
     enum class Kind {
@@ -57,6 +77,12 @@ struct Payload {
     };
     Kind kind = Kind::Json;
     std::string body;
+    // When set, the body is `view`, memory that `owner` keeps (a mapped file,
+    // say), and `body` is unused.
+    std::shared_ptr<const void> owner;
+    std::string_view view;
+
+    std::string_view text() const { return owner ? view : std::string_view(body); }
 
     static Payload json(std::string text) { return Payload{Kind::Json, std::move(text)}; }
     static Payload raw(std::string bytes) { return Payload{Kind::Raw, std::move(bytes)}; }
@@ -68,17 +94,23 @@ struct Payload {
 class DocumentData {
 public:
     DocumentData() = default;
-    explicit DocumentData(Bytes bytes) : value_(std::move(bytes)) {}
+    explicit DocumentData(SharedBytes bytes) : value_(std::move(bytes)) {}
+    explicit DocumentData(Bytes bytes) : value_(SharedBytes(std::move(bytes))) {}
     explicit DocumentData(std::string base64) : value_(std::move(base64)) {}
 
-    bool sent_as_bytes() const { return std::holds_alternative<Bytes>(value_); }
-    // The bytes: a byte array as it is; Base64 text decoded (after removing white
-    // space at both ends when `trim_space`). A fault of the text throws
-    // CommandError "Failed to decode data: {}" with the decoder's description.
+    bool sent_as_bytes() const { return std::holds_alternative<SharedBytes>(value_); }
+    // The bytes where they lie: a byte array as it arrived (no copy); Base64
+    // text decoded (after removing white space at both ends when `trim_space`).
+    // A fault of the text throws CommandError "Failed to decode data: {}" with
+    // the decoder's description.
+    SharedBytes view(bool trim_space = false) &&;
+    // The same, as bytes of the caller's own.
     Bytes take(bool trim_space = false) &&;
 
 private:
-    std::variant<Bytes, std::string> value_;
+    Bytes decode(bool trim_space);
+
+    std::variant<SharedBytes, std::string> value_;
 };
 
 class Args {
@@ -99,6 +131,9 @@ public:
     std::vector<std::string> text_list(std::string_view key);
     std::vector<std::uint64_t> whole_list(std::string_view key);
     Bytes byte_array(std::string_view key);
+    // The same where the bytes lie (the request's body or the shelf), for a
+    // command that only reads them.
+    SharedBytes shared_byte_array(std::string_view key);
     std::vector<Bytes> byte_array_list(std::string_view key);
     // A document as Base64 text or as a byte array (a JSON array of numbers or a
     // binary part); any other value is a type mismatch "expected a string".
@@ -127,7 +162,7 @@ private:
     const Json* lookup(std::string_view key, bool required);
     void parse();
     [[noreturn]] void mismatch(std::string_view key, const Json& found, std::string_view expected) const;
-    Bytes bytes_of(std::string_view key, const Json& v);
+    SharedBytes bytes_of(std::string_view key, const Json& v);
     // The text a {"$text":[offset,length]} reference stands for; none for any other value.
     std::optional<std::string> text_of(std::string_view key, const Json& v);
 

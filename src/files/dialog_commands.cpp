@@ -123,7 +123,7 @@ Json picked_file(const std::string& path, const std::string& default_name, bool 
 }
 
 Reply save_through_dialog(Host& host, FileChooserRequest request, app::DocumentData data) {
-    const app::Bytes bytes = std::move(data).take();
+    const app::SharedBytes bytes = std::move(data).view();
     const ChosenPaths chosen = ask(host, std::move(request));
     if (chosen.empty()) return Reply::null();
     try {
@@ -138,7 +138,7 @@ Reply save_through_dialog(Host& host, FileChooserRequest request, app::DocumentD
 std::mutex prepared_mutex;
 std::optional<app::PrintChoice> prepared;
 
-void send_to_printer(const app::PrintChoice& choice, const app::Bytes& pdf) {
+void send_to_printer(const app::PrintChoice& choice, std::span<const std::uint8_t> pdf) {
     try {
         if (choice.output_file) {
             platform::replace_file_atomically(*choice.output_file, pdf);
@@ -259,7 +259,7 @@ void register_dialog_commands(app::CommandTable& table) {
         Host& host = a.context().host();
         if (!host.has_native_dialogs()) return [] { return Reply::error(kPrintPortalUsePrintPdf); };
         return [&host, data] {
-            const app::Bytes pdf = std::move(*data).take();
+            const app::SharedBytes pdf = std::move(*data).view();
             app::PrintChoice choice = ask_printer(host, {"Print", false});
             if (choice.cancelled) return Reply::null();
             // The whole document goes to the printer: the pages chosen are the printer's to pick.
@@ -293,7 +293,7 @@ void register_dialog_commands(app::CommandTable& table) {
         auto data = std::make_shared<app::DocumentData>(a.document("data"));
         if (!a.context().host().has_native_dialogs()) return [] { return Reply::error(kPrintPortalUnavailable); };
         return [data] {
-            const app::Bytes pdf = std::move(*data).take();
+            const app::SharedBytes pdf = std::move(*data).view();
             std::optional<app::PrintChoice> choice;
             {
                 std::lock_guard lock(prepared_mutex);

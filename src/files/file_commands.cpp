@@ -74,7 +74,7 @@ app::Bytes load_file_bytes(const std::string& path) {
 }
 
 void write_document_file(const std::string& path, app::DocumentData data) {
-    const app::Bytes bytes = std::move(data).take();
+    const app::SharedBytes bytes = std::move(data).view();
     try {
         platform::replace_file_atomically(path, bytes);
     } catch (const std::system_error& e) {

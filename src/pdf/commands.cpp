@@ -25,8 +25,9 @@ using app::RunMode;
 namespace {
 
 // The document argument `data`, as Base64 text or bytes, decoded while the
-// arguments are read (a fault answers "Failed to decode data: {}").
-Bytes document_of(Args& a) { return a.document("data").take(); }
+// arguments are read (a fault answers "Failed to decode data: {}"); bytes are
+// read where they arrived.
+app::SharedBytes document_of(Args& a) { return a.document("data").view(); }
 
 std::int64_t read_degrees(Args& a) {
     const std::int64_t d = a.signed_whole("degrees");
@@ -37,7 +38,7 @@ std::int64_t read_degrees(Args& a) {
 
 // qpdf's rebuild, with a page tree that loops or shares nodes (which qpdf
 // copies as it is) laid out again, so that the copy opens where the file did not.
-Bytes repair_document(const Bytes& data) {
+Bytes repair_document(std::span<const std::uint8_t> data) {
     Bytes repaired = tools::qpdf_repair(tools::find_tool_program(tools::kQpdf), data);
     try {
         Document doc = Document::load(repaired);
@@ -64,27 +65,27 @@ void register_pdf_commands(app::CommandTable& table) {
     table.add(
         "repair_pdf", RunMode::Pool,
         [](Args& a) {
-            return [data = a.byte_array("data")] { return deep([&] { return Reply::byte_array(repair_document(data)); }); };
+            return [data = a.shared_byte_array("data")] { return deep([&] { return Reply::byte_array(repair_document(data)); }); };
         },
         [](const std::string& failure) { return Reply::error("Repair task failed: " + failure); });
     table.add("get_pdf_info", RunMode::Pool, [](Args& a) {
-        return [data = a.byte_array("data")] { return deep([&] { return Reply::json(to_json(get_pdf_info(data))); }); };
+        return [data = a.shared_byte_array("data")] { return deep([&] { return Reply::json(to_json(get_pdf_info(data))); }); };
     });
     table.add("delete_pdf_page", RunMode::Pool, [](Args& a) {
-        auto data = a.byte_array("data");
+        auto data = a.shared_byte_array("data");
         return [data = std::move(data), page = a.whole("pageNumber")] {
             return deep([&] { return Reply::byte_array(delete_page(data, page)); });
         };
     });
     table.add("rotate_pdf_page", RunMode::Pool, [](Args& a) {
-        auto data = a.byte_array("data");
+        auto data = a.shared_byte_array("data");
         auto page = a.whole("pageNumber");
         return [data = std::move(data), page, degrees = read_degrees(a)] {
             return deep([&] { return Reply::byte_array(rotate_page(data, page, degrees)); });
         };
     });
     table.add("extract_pdf_pages", RunMode::Pool, [](Args& a) {
-        auto data = a.byte_array("data");
+        auto data = a.shared_byte_array("data");
         return [data = std::move(data), pages = a.whole_list("pageNumbers")] {
             return deep([&] { return Reply::byte_array(extract_pages(data, pages)); });
         };
@@ -99,13 +100,13 @@ void register_pdf_commands(app::CommandTable& table) {
         };
     });
     table.add("decrypt_pdf", RunMode::Pool, [](Args& a) {
-        auto data = a.byte_array("data");
+        auto data = a.shared_byte_array("data");
         return [data = std::move(data), password = a.text("password")] {
             return deep([&] { return Reply::byte_array(decrypt_document(data, password)); });
         };
     });
     table.add("encrypt_pdf", RunMode::Pool, [](Args& a) {
-        auto data = a.byte_array("data");
+        auto data = a.shared_byte_array("data");
         auto user = a.text("userPassword");
         auto owner = a.text("ownerPassword");
         const bool print = a.boolean("allowPrinting");
@@ -129,7 +130,7 @@ void register_pdf_commands(app::CommandTable& table) {
         };
     });
     table.add("sanitize_pdf", RunMode::Pool, [](Args& a) {
-        return [data = a.byte_array("data")] { return deep([&] { return to_reply(strip_active_content(data)); }); };
+        return [data = a.shared_byte_array("data")] { return deep([&] { return to_reply(strip_active_content(data)); }); };
     });
 }
 

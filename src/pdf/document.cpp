@@ -460,11 +460,21 @@ Document Document::load_file(const std::string& path, const std::string& passwor
 Document Document::load(Bytes&& bytes, const std::string& password) {
     auto impl = std::make_unique<Impl>();
     impl->bytes = std::move(bytes);
+    const std::uint8_t* data = impl->bytes.data();
+    const std::size_t size = impl->bytes.size();
+    return open_in_memory(std::move(impl), data, size, password);
+}
+
+Document Document::borrow(const std::uint8_t* data, std::size_t size, const std::string& password) {
+    return open_in_memory(std::make_unique<Impl>(), data, size, password);
+}
+
+Document Document::open_in_memory(std::unique_ptr<Impl> impl, const std::uint8_t* data, std::size_t size,
+                                  const std::string& password) {
     try {
         impl->qpdf->setSuppressWarnings(true);
         impl->qpdf->setAttemptRecovery(true);
-        impl->qpdf->processMemoryFile("document", reinterpret_cast<const char*>(impl->bytes.data()), impl->bytes.size(),
-                                      password.c_str());
+        impl->qpdf->processMemoryFile("document", reinterpret_cast<const char*>(data), size, password.c_str());
         // A damaged page tree or a missing catalog only shows when it is read;
         // the trailer must at least be there.
         impl->qpdf->getTrailer();

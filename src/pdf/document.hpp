@@ -224,6 +224,13 @@ public:
     static Document load(const Bytes& bytes, const std::string& password = "");
     // The same, keeping `bytes` without copying them.
     static Document load(Bytes&& bytes, const std::string& password = "");
+    // The same, reading the bytes where they lie: the caller keeps them
+    // unchanged for the document's life (a document only read, then dropped).
+    static Document borrow(const std::uint8_t* data, std::size_t size, const std::string& password = "");
+    template <class Contiguous>
+    static Document borrow(const Contiguous& bytes, const std::string& password = "") {
+        return borrow(std::data(bytes), std::size(bytes), password);
+    }
     // The same from a file, read as objects are needed: the file stays open
     // (so it may be unlinked) for the document's life.
     static Document load_file(const std::string& path, const std::string& password = "");
@@ -299,6 +306,8 @@ public:
 private:
     struct Impl;
     explicit Document(std::unique_ptr<Impl> impl);
+    static Document open_in_memory(std::unique_ptr<Impl> impl, const std::uint8_t* data, std::size_t size,
+                                   const std::string& password);
     std::unique_ptr<Impl> impl_;
 };
 

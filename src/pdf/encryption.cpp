@@ -21,11 +21,11 @@ app::Json to_json(const EncryptionStatus& s) {
     return v;
 }
 
-bool opens_with_empty_password(const Bytes& document) {
+bool opens_with_empty_password(std::span<const std::uint8_t> document) {
     return opens_with_empty_password(document, tools::find_tool_program(tools::kQpdf));
 }
 
-bool opens_with_empty_password(const Bytes& document, const std::string& qpdf) {
+bool opens_with_empty_password(std::span<const std::uint8_t> document, const std::string& qpdf) {
     try {
         tools::qpdf_decrypt(qpdf, document, "");
         return true;
@@ -41,15 +41,15 @@ bool opens_with_empty_password(const Bytes& document, const std::string& qpdf) {
     }
 }
 
-EncryptionStatus probe_encryption(const Bytes& document) {
-    return probe_encryption(document, [](const Bytes& d) { return opens_with_empty_password(d); });
+EncryptionStatus probe_encryption(std::span<const std::uint8_t> document) {
+    return probe_encryption(document, [](std::span<const std::uint8_t> d) { return opens_with_empty_password(d); });
 }
 
-EncryptionStatus probe_encryption(const Bytes& document,
-                                  const std::function<bool(const Bytes&)>& opens_without_password) {
+EncryptionStatus probe_encryption(std::span<const std::uint8_t> document,
+                                  const std::function<bool(std::span<const std::uint8_t>)>& opens_without_password) {
     bool encrypted = false;
     try {
-        encrypted = Document::load(document).was_encrypted();
+        encrypted = Document::borrow(document).was_encrypted();
     } catch (const PasswordError&) {
         encrypted = true;
     } catch (const UnsupportedError&) {
@@ -63,10 +63,10 @@ EncryptionStatus probe_encryption(const Bytes& document,
     return {true, !opens_without_password(document)};
 }
 
-Bytes decrypt_with_password(const Bytes& document, const std::string& password) {
+Bytes decrypt_with_password(std::span<const std::uint8_t> document, const std::string& password) {
     auto load = [&](const std::string& pw) -> std::optional<Document> {
         try {
-            return Document::load(document, pw);
+            return Document::borrow(document, pw);
         } catch (const PasswordError&) {
             return std::nullopt;
         } catch (const UnsupportedError& e) {
@@ -85,11 +85,11 @@ Bytes decrypt_with_password(const Bytes& document, const std::string& password) 
     }
 }
 
-Bytes decrypt_document(const Bytes& document, const std::string& password) {
+Bytes decrypt_document(std::span<const std::uint8_t> document, const std::string& password) {
     return decrypt_document(document, password, tools::find_tool_program(tools::kQpdf));
 }
 
-Bytes decrypt_document(const Bytes& document, const std::string& password, const std::string& qpdf) {
+Bytes decrypt_document(std::span<const std::uint8_t> document, const std::string& password, const std::string& qpdf) {
     if (password.find_first_of("\r\n") == std::string::npos) {
         try {
             return tools::qpdf_decrypt(qpdf, document, password);
@@ -102,7 +102,7 @@ Bytes decrypt_document(const Bytes& document, const std::string& password, const
     return decrypt_with_password(document, password);
 }
 
-Bytes encrypt_document(const Bytes& document, const std::string& user_password, const std::string& owner_password,
+Bytes encrypt_document(std::span<const std::uint8_t> document, const std::string& user_password, const std::string& owner_password,
                        bool allow_printing, bool allow_copying, bool allow_modification) {
     Encryption e;
     e.user_password = user_password;
@@ -116,7 +116,7 @@ Bytes encrypt_document(const Bytes& document, const std::string& user_password, 
     e.allow_modification = allow_modification;
     Bytes out;
     try {
-        out = Document::load(document).save_encrypted(e);
+        out = Document::borrow(document).save_encrypted(e);
     } catch (const Error& x) {
         throw CommandError(vellumo::format("Encryption failed: {}", x.what()));
     }

@@ -9,6 +9,7 @@
 #include "app/reply.hpp"
 
 #include <functional>
+#include <span>
 #include <string>
 
 namespace vellumo::pdf {
@@ -24,16 +25,16 @@ app::Json to_json(const EncryptionStatus& s);
 // Whether an encrypted document opens without a password: runs qpdf with the
 // empty password (true when it decrypts, false on "Incorrect password"); any
 // other qpdf failure falls back on decrypt_with_password(bytes, ""). Never fails.
-bool opens_with_empty_password(const Bytes& document);
+bool opens_with_empty_password(std::span<const std::uint8_t> document);
 // The same with the qpdf program given.
-bool opens_with_empty_password(const Bytes& document, const std::string& qpdf);
+bool opens_with_empty_password(std::span<const std::uint8_t> document, const std::string& qpdf);
 
 // The body of is_pdf_encrypted. Bytes that do not load count as not encrypted;
 // a plain document costs one load and starts no program; an encrypted one asks
 // opens_with_empty_password. Never fails.
-EncryptionStatus probe_encryption(const Bytes& document);
-EncryptionStatus probe_encryption(const Bytes& document,
-                                  const std::function<bool(const Bytes&)>& opens_without_password);
+EncryptionStatus probe_encryption(std::span<const std::uint8_t> document);
+EncryptionStatus probe_encryption(std::span<const std::uint8_t> document,
+                                  const std::function<bool(std::span<const std::uint8_t>)>& opens_without_password);
 
 // Decrypts with the library: a document that opens with the empty user password
 // comes back plain whatever password is given; otherwise the password is tried
@@ -43,16 +44,16 @@ EncryptionStatus probe_encryption(const Bytes& document,
 //   "Incorrect password"
 //   "This document uses an encryption this copy cannot read: {library text}"
 //   "Failed to save decrypted document: {library text}"
-Bytes decrypt_with_password(const Bytes& document, const std::string& password);
+Bytes decrypt_with_password(std::span<const std::uint8_t> document, const std::string& password);
 
 // The body of decrypt_pdf: qpdf first (the password on its standard input),
 // then, when qpdf fails for a reason other than a wrong password (qpdf missing,
 // a document it refuses), the library; one line on standard error says so.
 // "Incorrect password" from qpdf is final. A password holding a line break goes
 // straight to the library (qpdf reads one line).
-Bytes decrypt_document(const Bytes& document, const std::string& password);
+Bytes decrypt_document(std::span<const std::uint8_t> document, const std::string& password);
 // The same with the qpdf program given.
-Bytes decrypt_document(const Bytes& document, const std::string& password, const std::string& qpdf);
+Bytes decrypt_document(std::span<const std::uint8_t> document, const std::string& password, const std::string& qpdf);
 
 // The body of encrypt_pdf: AES-256 (revision 6) with the user password and
 // these permissions. When the owner password is empty it is the user password,
@@ -60,7 +61,7 @@ Bytes decrypt_document(const Bytes& document, const std::string& password, const
 // password equal to the user password would lift the restrictions for anyone
 // who can open the document. Failures:
 //   "Encryption failed: {library text}"   (the document does not load, or cannot be written)
-Bytes encrypt_document(const Bytes& document, const std::string& user_password, const std::string& owner_password,
+Bytes encrypt_document(std::span<const std::uint8_t> document, const std::string& user_password, const std::string& owner_password,
                        bool allow_printing, bool allow_copying, bool allow_modification);
 
 }  // namespace vellumo::pdf

@@ -16,9 +16,9 @@ app::Json to_json(const FormsInfo& f) {
     return v;
 }
 
-FormsInfo inspect_forms(const Bytes& document) {
+FormsInfo inspect_forms(std::span<const std::uint8_t> document) {
     try {
-        return detect_xfa_forms(Document::load(document));
+        return detect_xfa_forms(Document::borrow(document));
     } catch (const Error& e) {
         throw CommandError(vellumo::format("Failed to load PDF: {}", e.what()));
     }

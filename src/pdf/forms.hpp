@@ -8,6 +8,7 @@
 #include "app/reply.hpp"
 
 #include <cstdint>
+#include <span>
 
 namespace vellumo::pdf {
 
@@ -24,7 +25,7 @@ struct FormsInfo {
 app::Json to_json(const FormsInfo& f);
 
 // Failure: "Failed to load PDF: {library text}".
-FormsInfo inspect_forms(const Bytes& document);
+FormsInfo inspect_forms(std::span<const std::uint8_t> document);
 // Never fails: what cannot be read keeps its start value.
 FormsInfo detect_xfa_forms(const Document& doc);
 // The XFA value: one stream, or an array of (name text, stream) pairs whose

@@ -12,9 +12,9 @@ using app::CommandError;
 
 namespace {
 
-Document load_or_fail(const Bytes& bytes) {
+Document load_or_fail(std::span<const std::uint8_t> bytes) {
     try {
-        return Document::load(bytes);
+        return Document::borrow(bytes);
     } catch (const Error& e) {
         throw CommandError(vellumo::format("Failed to load PDF: {}", e.what()));
     }
@@ -64,14 +64,14 @@ app::Json to_json(const PdfInfo& info) {
     return v;
 }
 
-PdfInfo get_pdf_info(const Bytes& document) {
+PdfInfo get_pdf_info(std::span<const std::uint8_t> document) {
     const Document doc = load_or_fail(document);
     PdfInfo info;
     info.page_count = pages_or_fail(doc).size();
     return info;
 }
 
-Bytes delete_page(const Bytes& document, std::uint64_t page_number) {
+Bytes delete_page(std::span<const std::uint8_t> document, std::uint64_t page_number) {
     Document doc = load_or_fail(document);
     const std::size_t count = pages_or_fail(doc).size();
     if (page_number >= 1 && page_number <= count) {
@@ -85,7 +85,7 @@ Bytes delete_page(const Bytes& document, std::uint64_t page_number) {
     return save_or_fail(doc);
 }
 
-Bytes rotate_page(const Bytes& document, std::uint64_t page_number, std::int64_t degrees) {
+Bytes rotate_page(std::span<const std::uint8_t> document, std::uint64_t page_number, std::int64_t degrees) {
     if (degrees % 90 != 0)
         throw CommandError(vellumo::format("Rotation must be a multiple of 90 degrees, not {}", degrees));
     Document doc = load_or_fail(document);
@@ -101,7 +101,7 @@ Bytes rotate_page(const Bytes& document, std::uint64_t page_number, std::int64_t
     return save_or_fail(doc);
 }
 
-Bytes extract_pages(const Bytes& document, const std::vector<std::uint64_t>& page_numbers) {
+Bytes extract_pages(std::span<const std::uint8_t> document, const std::vector<std::uint64_t>& page_numbers) {
     Document doc = load_or_fail(document);
     const std::size_t count = pages_or_fail(doc).size();
     const std::unordered_set<std::uint64_t> keep(page_numbers.begin(), page_numbers.end());

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,24 +31,24 @@ struct PdfInfo {
 };
 app::Json to_json(const PdfInfo& info);
 
-PdfInfo get_pdf_info(const Bytes& document);
+PdfInfo get_pdf_info(std::span<const std::uint8_t> document);
 
 // Removes page `page_number`. A number that names no page (0, above the page
 // count) is no error: the document comes back re-saved with all its pages.
 // Removing the only page is refused.
-Bytes delete_page(const Bytes& document, std::uint64_t page_number);
+Bytes delete_page(std::span<const std::uint8_t> document, std::uint64_t page_number);
 
 // Adds `degrees` (clockwise, a multiple of 90) to the page's rotation. The
 // current rotation is the page's own Rotate or, without one, the one it
 // inherits from the page tree; a whole-number real counts as that number and a
 // value that is no multiple of 90 counts as 0, as viewers read it. The result,
 // (current + degrees) mod 360 with the sign of the sum, is written on the page.
-Bytes rotate_page(const Bytes& document, std::uint64_t page_number, std::int64_t degrees);
+Bytes rotate_page(std::span<const std::uint8_t> document, std::uint64_t page_number, std::int64_t degrees);
 
 // Keeps the pages whose numbers are listed, in document order; repeated numbers
 // and numbers that name no page have no effect. A result without pages is
 // refused.
-Bytes extract_pages(const Bytes& document, const std::vector<std::uint64_t>& page_numbers);
+Bytes extract_pages(std::span<const std::uint8_t> document, const std::vector<std::uint64_t>& page_numbers);
 
 // Always fails: merging is done by the web interface.
 [[noreturn]] void merge_pdfs(std::vector<Bytes> documents);

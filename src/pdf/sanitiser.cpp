@@ -109,10 +109,10 @@ app::Reply to_reply(Sanitised s) {
     return app::Reply::json_with_bytes(std::move(v), parts.take());
 }
 
-Sanitised strip_active_content(const Bytes& document) {
+Sanitised strip_active_content(std::span<const std::uint8_t> document) {
     std::optional<Document> doc;
     try {
-        doc.emplace(Document::load(document));
+        doc.emplace(Document::borrow(document));
     } catch (const Error& e) {
         throw CommandError(vellumo::format("Failed to load PDF: {}", e.what()));
     }
@@ -146,7 +146,7 @@ Sanitised strip_active_content(const Bytes& document) {
         throw CommandError(vellumo::format("Failed to save sanitized PDF: {}", e.what()));
     }
     try {
-        const Document again = Document::load(result.data);
+        const Document again = Document::borrow(result.data);
         result.remaining = scan_active_content(again, read_marker(again));
     } catch (const std::exception& e) {
         // What cannot be checked again is not reported as clean.

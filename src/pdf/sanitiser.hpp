@@ -22,6 +22,7 @@
 #include "pdf/security_scan.hpp"
 
 #include <optional>
+#include <span>
 #include <string>
 
 namespace vellumo::pdf {
@@ -40,6 +41,6 @@ struct Sanitised {
 app::Reply to_reply(Sanitised s);
 
 // Failures: "Failed to load PDF: {library text}", "Failed to save sanitized PDF: {library text}".
-Sanitised strip_active_content(const Bytes& document);
+Sanitised strip_active_content(std::span<const std::uint8_t> document);
 
 }  // namespace vellumo::pdf

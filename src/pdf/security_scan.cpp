@@ -276,10 +276,10 @@ Marker read_marker(const Document& doc) {
     return m;
 }
 
-SecurityReport scan_document_security(const Bytes& document) {
+SecurityReport scan_document_security(std::span<const std::uint8_t> document) {
     std::optional<Document> doc;
     try {
-        doc.emplace(Document::load(document));
+        doc.emplace(Document::borrow(document));
     } catch (const Error& e) {
         throw CommandError(vellumo::format("Failed to load PDF: {}", e.what()));
     }

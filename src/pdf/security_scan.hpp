@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,7 @@ class Object;
 bool is_own_picture(const Marker& marker, const std::string& key_bytes, const Object& spec);
 
 // The command's body. Failure: "Failed to load PDF: {library text}".
-SecurityReport scan_document_security(const Bytes& document);
+SecurityReport scan_document_security(std::span<const std::uint8_t> document);
 // The walk and the report. Fails (CommandError) only when the document could
 // not be checked.
 SecurityReport scan_active_content(const Document& doc, const Marker& marker);

@@ -415,7 +415,7 @@ void Session::write_state(const std::string& doc, std::string_view state) {
                  std::span(reinterpret_cast<const std::uint8_t*>(state.data()), state.size()));
 }
 
-void Session::write_data(const std::string& doc, const app::Bytes& bytes) {
+void Session::write_data(const std::string& doc, std::span<const std::uint8_t> bytes) {
     std::shared_lock writes(write_mutex_);
     if (closed_) throw CommandError(kNotAvailable);
     const Fd folder = ensure_folder();
@@ -527,7 +527,7 @@ void register_recovery_commands(app::CommandTable& table) {
         auto doc = a.text("docId");
         auto data = a.document("data");
         auto session = required_session();
-        app::Bytes bytes = std::move(data).take(true);
+        app::SharedBytes bytes = std::move(data).view(true);
         return [session, doc = std::move(doc), bytes = std::move(bytes)] {
             session->write_data(doc, bytes);
             return Reply::null();

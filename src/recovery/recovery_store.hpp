@@ -47,6 +47,7 @@
 #include <memory>
 #include <optional>
 #include <shared_mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -105,7 +106,7 @@ public:
     app::Bytes read_data(const std::string& session, const std::string& doc) const;
     std::string read_state(const std::string& session, const std::string& doc) const;
     void write_state(const std::string& doc, std::string_view state);
-    void write_data(const std::string& doc, const app::Bytes& bytes);
+    void write_data(const std::string& doc, std::span<const std::uint8_t> bytes);
     void remove(const std::string& doc) const;
     void discard(const std::string& session, const std::string& doc) const;
 

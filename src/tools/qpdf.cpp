@@ -32,7 +32,7 @@ bool finished(const ProgramRun& run) {
 
 }  // namespace
 
-Bytes qpdf_repair(const std::string& qpdf, const Bytes& document, std::chrono::milliseconds timeout) {
+Bytes qpdf_repair(const std::string& qpdf, std::span<const std::uint8_t> document, std::chrono::milliseconds timeout) {
     std::optional<TempFolder> folder;
     std::filesystem::path in, out;
     try {
@@ -59,7 +59,7 @@ Bytes qpdf_repair(const std::string& qpdf, const Bytes& document, std::chrono::m
     throw CommandError("The document could not be repaired: " + err);
 }
 
-Bytes qpdf_decrypt(const std::string& qpdf, const Bytes& document, const std::string& password,
+Bytes qpdf_decrypt(const std::string& qpdf, std::span<const std::uint8_t> document, const std::string& password,
                    std::chrono::milliseconds timeout) {
     std::optional<TempFolder> folder;
     std::filesystem::path in, out;

@@ -11,6 +11,7 @@
 #include "app/reply.hpp"
 
 #include <chrono>
+#include <span>
 #include <string>
 
 namespace vellumo::tools {
@@ -28,7 +29,7 @@ inline constexpr std::chrono::seconds kProbeTimeout{30};
 //   "The document could not be repaired: {qpdf's trimmed standard error}"
 //   "The document is too damaged to repair"        (no output, nothing on standard error)
 //   "The document could not be repaired: qpdf did not finish within {n} seconds"
-Bytes qpdf_repair(const std::string& qpdf, const Bytes& document, std::chrono::milliseconds timeout = kQpdfTimeout);
+Bytes qpdf_repair(const std::string& qpdf, std::span<const std::uint8_t> document, std::chrono::milliseconds timeout = kQpdfTimeout);
 
 // Runs `qpdf --password-file=- --decrypt IN OUT` with the password on qpdf's
 // standard input (never on its command line). Exit status 0 or 3 with a
@@ -42,7 +43,7 @@ Bytes qpdf_repair(const std::string& qpdf, const Bytes& document, std::chrono::m
 //   "The document could not be decrypted: qpdf did not finish within {n} seconds"
 // A password holding a line break cannot travel on qpdf's standard input (qpdf
 // reads one line); callers use the library for those.
-Bytes qpdf_decrypt(const std::string& qpdf, const Bytes& document, const std::string& password,
+Bytes qpdf_decrypt(const std::string& qpdf, std::span<const std::uint8_t> document, const std::string& password,
                    std::chrono::milliseconds timeout = kQpdfTimeout);
 
 // Whether `PROGRAM --version` runs and exits with status 0 within the time-out.

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,7 +43,7 @@ private:
 // Creates the file (it must not exist yet) with mode 0600 and writes the bytes.
 // Throws std::system_error with the system's text.
 void write_new_file(const std::filesystem::path& path, std::string_view bytes);
-inline void write_new_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+inline void write_new_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     write_new_file(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 

@@ -151,3 +151,31 @@ TEST(Args, DocumentsArriveAsBase64OrAsBytes) {
     EXPECT_EQ(error_of([](Args& a) { a.document("data"); }, R"({"data":[300]})"),
               "invalid args `data` for command `cmd`: invalid value: integer `300`, expected u8");
 }
+
+// A document that came as bytes is read where it lies, not copied: the view
+// points into the request's body and keeps that body alive after the
+// arguments are gone (a command's body runs on the pool, later).
+TEST(Args, BytesAreReadWhereTheyArrived) {
+    const Payload made = with_binary(R"({"data":{"$bytes":[1,4]},"more":{"$bytes":[1,4]}})", "x%PDF");
+    auto body = std::make_shared<const std::string>(made.body);
+    const std::weak_ptr<const std::string> watch = body;
+    Payload held{Payload::Kind::JsonWithBinary, {}};
+    held.view = *body;
+    held.owner = std::move(body);
+    SharedBytes view;
+    {
+        Args a("cmd", std::move(held));
+        view = a.document("data").view();
+        EXPECT_EQ(a.shared_byte_array("more").bytes().data(), view.bytes().data());
+        EXPECT_EQ(static_cast<const void*>(view.bytes().data()), watch.lock()->data() + made.body.size() - 4);
+    }
+    EXPECT_FALSE(watch.expired());
+    EXPECT_EQ(view.copy(), (Bytes{'%', 'P', 'D', 'F'}));
+    view = {};
+    EXPECT_TRUE(watch.expired());
+
+    // A body handed over as text is shared the same way.
+    Args moved("cmd", with_binary(R"({"data":{"$bytes":[1,4]}})", "x%PDF"));
+    const SharedBytes first = moved.document("data").view();
+    EXPECT_EQ(moved.document("data").view().bytes().data(), first.bytes().data());
+}

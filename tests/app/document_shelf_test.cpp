@@ -25,6 +25,17 @@ TEST(DocumentShelf, AReferenceReadsTheSameBytesAsTheReplyCarried) {
     EXPECT_EQ(read_ref(name), (Bytes{'%', 'P', 'D', 'F'}));
     Args list("merge_pdfs", Payload::json(Json{{"l", {{{"$ref", name}}, {1}}}}.dump()));
     EXPECT_EQ(list.byte_array_list("l"), (std::vector<Bytes>{{'%', 'P', 'D', 'F'}, {1}}));
+
+    // A command that only reads the document reads it on the shelf, and keeps
+    // it while it reads, even once the shelf has let it go.
+    Args check("scan_pdf_security", Payload::json(Json{{"data", {{"$ref", name}}}}.dump()));
+    const SharedBytes view = check.document("data").view();
+    EXPECT_EQ(view.bytes().data(), buffer->data() + 4);
+    const std::weak_ptr<const Bytes> watch = buffer;
+    buffer.reset();
+    clear_document_shelf();
+    EXPECT_FALSE(watch.expired());
+    EXPECT_EQ(view.copy(), (Bytes{'%', 'P', 'D', 'F'}));
 }
 
 // The shelf holds a few documents only: the oldest go first, and a name that is

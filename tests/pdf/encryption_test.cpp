@@ -43,7 +43,7 @@ TEST(EncryptionStatus, AgreesWithQpdfForEveryMethod) {
 
 TEST(EncryptionStatus, PlainAndBrokenDocumentsStartNoProgram) {
     int asked = 0;
-    const auto counting = [&](const Bytes&) {
+    const auto counting = [&](std::span<const std::uint8_t>) {
         ++asked;
         return true;
     };

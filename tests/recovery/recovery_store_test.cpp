@@ -130,7 +130,7 @@ TEST_F(Store, ASessionIsPrivateLockedAndBeating) {
     EXPECT_EQ(mode_of(s.folder()), 0700u);
     EXPECT_TRUE(recovery::session_is_alive(s.folder(), recovery::now_seconds()));
 
-    s.write_data("doc-1", {1, 2, 3});
+    s.write_data("doc-1", app::Bytes{1, 2, 3});
     s.write_state("doc-1", R"({"name":"a.pdf","path":"/x/a.pdf","savedAt":5})");
     EXPECT_EQ(read_file(s.folder() / "doc-1.pdf"), std::string("\x01\x02\x03"));
     EXPECT_EQ(mode_of(s.folder() / "doc-1.pdf"), 0600u);
@@ -181,18 +181,18 @@ TEST_F(Store, AnEndedRunsCopiesAreListedNewestFirst) {
     {
         recovery::Session crashed(root());
         first_id = crashed.id();
-        crashed.write_data("a", {1});
+        crashed.write_data("a", app::Bytes{1});
         crashed.write_state("a", R"({"name":"A.pdf","path":"/d/A.pdf","savedAt":100})");
-        crashed.write_data("b", {2});
+        crashed.write_data("b", app::Bytes{2});
         crashed.write_state("b", R"({"savedAt":"yesterday","path":7})");
-        crashed.write_data("c", {3});
+        crashed.write_data("c", app::Bytes{3});
         crashed.write_state("c", R"({"name":"","savedAt":300.5,"path":null})");
-        crashed.write_data("d", {4});
+        crashed.write_data("d", app::Bytes{4});
         crashed.write_state("d", R"({"name":"D.pdf","savedAt":100} trailing)");
         crashed.write_state("e", R"({"name":"no bytes"})");
-        crashed.write_data("f", {6});
+        crashed.write_data("f", app::Bytes{6});
         crashed.write_state("f", R"([1,2])");
-        crashed.write_data("g", {7});
+        crashed.write_data("g", app::Bytes{7});
         crashed.write_state("g", R"({"name":"G.pdf","savedAt":100})");
         // Leaving without close_and_remove is how a crash looks: the lock is released, the folder stays.
     }
@@ -269,7 +269,7 @@ TEST_F(Store, ARootThatIsALinkIsRefused) {
 
     recovery::Session s(dir / "linked-root");
     EXPECT_TRUE(s.list().empty());
-    EXPECT_THROW(s.write_data("doc-1", {'%'}), app::CommandError);
+    EXPECT_THROW(s.write_data("doc-1", app::Bytes{'%'}), app::CommandError);
     s.close_and_remove();
     EXPECT_EQ(read_file(elsewhere / "notes" / "todo.txt"), "keep me");
     EXPECT_EQ(read_file(elsewhere / "letter.txt"), "keep me too");
@@ -282,7 +282,7 @@ TEST_F(Store, APlantedTemporaryFileIsNotWrittenThrough) {
     const auto victim = dir / "victim.txt";
     write_file(victim, "untouched");
     ASSERT_EQ(::link(victim.c_str(), (s.folder() / "doc-1.pdf.tmp").c_str()), 0);
-    s.write_data("doc-1", {'%', 'P', 'D', 'F'});
+    s.write_data("doc-1", app::Bytes{'%', 'P', 'D', 'F'});
     EXPECT_EQ(read_file(victim), "untouched");
     EXPECT_EQ(read_file(s.folder() / "doc-1.pdf"), "%PDF");
 }
