@@ -8,7 +8,7 @@
  * themselves. Each starts in the folder of the last file chosen or saved.
  */
 import * as commands from '../ipc/commands'
-import { toBytes, type DialogFile, type DocumentInParts } from '../ipc/commands'
+import { toBytes, type DialogFile, type DialogFileToOpen } from '../ipc/commands'
 import { errorText } from '../shell/messages'
 
 export const LAST_DIR_KEY = 'Vellumo_last_dir'
@@ -95,11 +95,7 @@ export function openPDFFile(): Promise<PickedFile | null> {
 }
 
 /** A file chosen to be opened as a document: a large one in parts, its bytes held by the back end. */
-export interface FileToOpen {
-  path: string
-  name: string
-  data: Uint8Array | DocumentInParts
-}
+export type FileToOpen = DialogFileToOpen
 
 /** The Open dialog for opening a document (a PDF or a picture); a large file comes in parts. */
 export async function openFileToOpen(): Promise<FileToOpen | null> {
