@@ -1,9 +1,10 @@
 """A large file in the real window: it is shown from the ranges pdf.js asks for
 while its whole bytes cross once behind; saved at once (before they have all
-arrived), the file written has the original's pages."""
+arrived), the file written has the original's pages. The same for a large file
+chosen in the GTK Open dialog."""
 import subprocess
 
-from conftest import BINARY, start, wait_until
+from conftest import BINARY, start, type_path_and_accept, wait_for_window, wait_until
 from test_main_road import key, open_through_prompts, wait_for_picture
 
 # Every IPC request's name, and the bytes asked by ranges.
@@ -16,6 +17,14 @@ RECORD_REQUESTS = (
     "    if (request.name === 'read_document_range') {"
     "      const a = JSON.parse(request.body); window.__asked.ranged += a.end - a.begin; } }"
     "  return posted.call(this, message, ...rest); };"
+)
+
+# The bytes asked for by ranges when page 1 was first laid out in the viewer.
+AT_PAGE_ONE = (
+    "window.__asked.atPageOne = null;"
+    "const poll = setInterval(() => {"
+    "  if (document.querySelector(\".pdf-page-wrapper[data-page='1']\")) {"
+    "    window.__asked.atPageOne = window.__asked.ranged; clearInterval(poll); } }, 5);"
 )
 
 
@@ -74,4 +83,40 @@ def test_a_large_file_opens_in_parts_and_saves_at_once(app_env, tmp_path):
     assert pages_of(pdf) == pages_of(original)
     assert len(pages_of(pdf)) == 8
     for page in (1, 8):
+        assert picture(pdf, page, tmp_path / f"saved{page}") == picture(original, page, tmp_path / f"original{page}")
+
+
+def test_a_large_file_chosen_in_the_open_dialog_opens_in_parts(app_env, tmp_path):
+    original = noise_pdf(tmp_path / "original.pdf", 11)
+    size = original.stat().st_size
+    assert 30_000_000 < size < 40_000_000
+    pdf = tmp_path / "chosen.pdf"
+    pdf.write_bytes(original.read_bytes())
+    before = pdf.stat().st_ino
+
+    app = start(app_env)
+    try:
+        app.execute(RECORD_REQUESTS + AT_PAGE_ONE)
+        app.execute("document.querySelector('[data-testid=header-open]').click()")
+        type_path_and_accept(app_env, wait_for_window(app_env, "Open"), pdf)
+        open_through_prompts(app)
+        # Page 1 was in the viewer while the file had crossed only in pdf.js's
+        # ranges: the whole had not been asked for yet.
+        [at_page_one] = app.wait_for("const n = window.__asked.atPageOne; return n === null ? null : [n]", 10)
+        assert 0 < at_page_one < size / 10
+        wait_for_picture(app)
+        key(app, "s", ctrlKey=True)
+        wait_until(lambda: pdf.stat().st_ino != before, 60)
+        asked = app.execute("return window.__asked")
+        # The dialog's answer named the file; its bytes crossed once, by ranges.
+        assert asked["names"].count("open_pdf_dialog") == 1
+        assert "read_pdf_file" not in asked["names"]
+        assert size <= asked["ranged"] < size * 1.3
+    finally:
+        app.close()
+
+    subprocess.run(["qpdf", "--check", str(pdf)], check=True, capture_output=True)
+    assert pages_of(pdf) == pages_of(original)
+    assert len(pages_of(pdf)) == 11
+    for page in (1, 11):
         assert picture(pdf, page, tmp_path / f"saved{page}") == picture(original, page, tmp_path / f"original{page}")

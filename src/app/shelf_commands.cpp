@@ -22,13 +22,20 @@ ShelvedDocument held(const std::string& name) {
 
 }  // namespace
 
-Reply reply_for_reading(Bytes data, bool in_parts) {
-    if (!in_parts || data.size() < kPartsMinimum || data.size() > kPartsMaximum)
-        return Reply::byte_array(std::move(data));
+bool reads_in_parts(std::size_t size) {
+    return size >= kPartsMinimum && size <= kPartsMaximum;
+}
+
+Json shelve_for_reading(Bytes data) {
     const std::size_t length = data.size();
     auto buffer = std::make_shared<const Bytes>(std::move(data));
     const std::string name = shelve_document({std::move(buffer), 0, length});
-    return Reply::json({{"name", name}, {"length", length}});
+    return {{"name", name}, {"length", length}};
+}
+
+Reply reply_for_reading(Bytes data, bool in_parts) {
+    if (!in_parts || !reads_in_parts(data.size())) return Reply::byte_array(std::move(data));
+    return Reply::json(shelve_for_reading(std::move(data)));
 }
 
 Bytes shelved_range(const std::string& name, std::uint64_t begin, std::uint64_t end) {

@@ -1,5 +1,6 @@
 #include "files/dialog_commands.hpp"
 
+#include "app/shelf_commands.hpp"
 #include "files/file_commands.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/files.hpp"
@@ -48,6 +49,8 @@ struct OpenDialog {
     std::vector<FileFilter> filters;
     const char* default_name;
     bool with_type;
+    // Takes `inParts`: a large file chosen is shelved and its `data` is {name, length}.
+    bool in_parts = false;
 };
 
 const std::vector<OpenDialog>& open_dialogs() {
@@ -57,7 +60,8 @@ const std::vector<OpenDialog>& open_dialogs() {
          "Open",
          {{"PDF and pictures", {"pdf", "png", "jpg", "jpeg", "gif", "bmp", "webp", "heic"}}, kPdf},
          "document.pdf",
-         false},
+         false,
+         true},
         {"open_pdfs_dialog", Kind::OpenFiles, "Open", {kPdf}, "document.pdf", false},
         {"open_files_dialog",
          Kind::OpenFiles,
@@ -114,10 +118,16 @@ std::string last_component(const std::string& path) {
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-Json picked_file(const std::string& path, const std::string& default_name, bool with_type, app::BinaryParts& parts) {
+// The chosen file read: its bytes as a binary part, or with `in_parts`, for a
+// file of the size read in parts, its shelf name and length.
+Json picked_file(const std::string& path, const std::string& default_name, bool with_type, bool in_parts,
+                 app::BinaryParts& parts) {
     std::string name = last_component(path);
     if (name.empty()) name = default_name;
-    Json file = {{"path", path}, {"name", name}, {"data", parts.add(read_input_file(path))}};
+    app::Bytes bytes = read_input_file(path);
+    Json data = in_parts && app::reads_in_parts(bytes.size()) ? app::shelve_for_reading(std::move(bytes))
+                                                              : parts.add(std::move(bytes));
+    Json file = {{"path", path}, {"name", name}, {"data", std::move(data)}};
     if (with_type) file["file_type"] = merge_file_type(path);
     return file;
 }
@@ -194,27 +204,31 @@ std::string merge_file_type(const std::string& path) {
 }
 
 void register_dialog_commands(app::CommandTable& table) {
+    // Every dialog command waits for the user, then reads or writes whole
+    // files: its body runs on the blocking pool.
     for (const OpenDialog& d : open_dialogs()) {
-        table.add(d.command, RunMode::Task, [&d](Args& a) -> app::Body {
+        table.add(d.command, RunMode::Pool, [&d](Args& a) -> app::Body {
+            const bool in_parts = d.in_parts && a.optional_boolean("inParts").value_or(false);
             Host& host = a.context().host();
             if (!host.has_native_dialogs()) return [] { return Reply::error(kFileDialogUnavailable); };
-            return [&d, &host, folder = lenient_text(a, "currentFolder")] {
+            return [&d, &host, folder = lenient_text(a, "currentFolder"), in_parts] {
                 FileChooserRequest request{d.kind, d.title, folder, {}, d.filters};
                 const ChosenPaths chosen = ask(host, std::move(request));
                 app::BinaryParts parts;
                 if (d.kind == Kind::OpenFile) {
                     if (chosen.empty()) return Reply::null();
-                    Json file = picked_file(chosen.front(), d.default_name, d.with_type, parts);
+                    Json file = picked_file(chosen.front(), d.default_name, d.with_type, in_parts, parts);
                     return Reply::json_with_bytes(std::move(file), parts.take());
                 }
                 Json list = Json::array();
-                for (const auto& path : chosen) list.push_back(picked_file(path, d.default_name, d.with_type, parts));
+                for (const auto& path : chosen)
+                    list.push_back(picked_file(path, d.default_name, d.with_type, false, parts));
                 return Reply::json_with_bytes(std::move(list), parts.take());
             };
         });
     }
 
-    table.add("save_pdf_dialog", RunMode::Task, [](Args& a) -> app::Body {
+    table.add("save_pdf_dialog", RunMode::Pool, [](Args& a) -> app::Body {
         auto default_name = a.optional_text("defaultName");
         auto data = std::make_shared<app::DocumentData>(a.document("data"));
         Host& host = a.context().host();
@@ -226,7 +240,7 @@ void register_dialog_commands(app::CommandTable& table) {
             return save_through_dialog(host, std::move(request), std::move(*data));
         };
     });
-    table.add("save_file_dialog", RunMode::Task, [](Args& a) -> app::Body {
+    table.add("save_file_dialog", RunMode::Pool, [](Args& a) -> app::Body {
         auto default_name = a.optional_text("defaultName");
         auto filter_name = a.text("filterName");
         auto extensions = a.text_list("extensions");
@@ -242,7 +256,7 @@ void register_dialog_commands(app::CommandTable& table) {
             return save_through_dialog(host, std::move(request), std::move(*data));
         };
     });
-    table.add("choose_folder_dialog", RunMode::Task, [](Args& a) -> app::Body {
+    table.add("choose_folder_dialog", RunMode::Pool, [](Args& a) -> app::Body {
         auto folder = a.optional_text("currentFolder");
         auto title = a.optional_text("title");
         Host& host = a.context().host();
@@ -254,7 +268,7 @@ void register_dialog_commands(app::CommandTable& table) {
         };
     });
 
-    table.add("print_pdf_portal", RunMode::Task, [](Args& a) -> app::Body {
+    table.add("print_pdf_portal", RunMode::Pool, [](Args& a) -> app::Body {
         auto data = std::make_shared<app::DocumentData>(a.document("data"));
         Host& host = a.context().host();
         if (!host.has_native_dialogs()) return [] { return Reply::error(kPrintPortalUsePrintPdf); };
@@ -269,7 +283,7 @@ void register_dialog_commands(app::CommandTable& table) {
             return Reply::null();
         };
     });
-    table.add("prepare_print_portal", RunMode::Task, [](Args& a) -> app::Body {
+    table.add("prepare_print_portal", RunMode::Pool, [](Args& a) -> app::Body {
         Host& host = a.context().host();
         if (!host.has_native_dialogs()) return [] { return Reply::error(kPrintPortalUnavailable); };
         unsigned page_count = 0;
@@ -289,7 +303,7 @@ void register_dialog_commands(app::CommandTable& table) {
             return Reply::json(std::move(answer));
         };
     });
-    table.add("finish_print_portal", RunMode::Task, [](Args& a) -> app::Body {
+    table.add("finish_print_portal", RunMode::Pool, [](Args& a) -> app::Body {
         auto data = std::make_shared<app::DocumentData>(a.document("data"));
         if (!a.context().host().has_native_dialogs()) return [] { return Reply::error(kPrintPortalUnavailable); };
         return [data] {
@@ -304,7 +318,7 @@ void register_dialog_commands(app::CommandTable& table) {
             return Reply::null();
         };
     });
-    table.add("cancel_print_portal", RunMode::Task, [](Args&) -> app::Body {
+    table.add("cancel_print_portal", RunMode::Pool, [](Args&) -> app::Body {
         return [] {
             std::lock_guard lock(prepared_mutex);
             prepared.reset();

@@ -14,6 +14,8 @@
 //
 // Live answers:
 //   open_pdf_dialog, open_image_dialog, open_certificate_dialog: {path, name, data (bytes)} or null;
+//   open_pdf_dialog {inParts: true}: the same, except that a file of the size read in
+//     parts (app/shelf_commands.hpp) is shelved and its `data` is {name, length};
 //   open_pdfs_dialog, open_images_dialog: a list of them (empty when cancelled);
 //   open_files_dialog: the same list, each with file_type "pdf", "image" or "document";
 //   save_pdf_dialog, save_file_dialog: the path written, or null when cancelled;
@@ -30,8 +32,8 @@
 //   "Nothing is prepared for printing"      finish_print_portal without prepare_print_portal
 //   "The print job was refused: {reason}"   CUPS or the output file refused the document
 //
-// The commands run as tasks: each waits on its worker for the dialog, which
-// runs on the main thread; the files are read and written on the worker.
+// The commands run on the blocking pool: each waits there for the dialog, which
+// runs on the main thread, then reads or writes the files there.
 #pragma once
 
 #include "app/dispatcher.hpp"

@@ -1,5 +1,7 @@
 #include "files/dialog_commands.hpp"
 
+#include "app/document_shelf.hpp"
+#include "app/shelf_commands.hpp"
 #include "command_harness.hpp"
 #include "platform/base64.hpp"
 
@@ -139,6 +141,72 @@ TEST_F(LiveDialogs, OpenDialogsAnswerThePickedFilesWithTheirBytes) {
     r = h.call("open_pdfs_dialog");
     EXPECT_TRUE(r.is_error());
     EXPECT_EQ(r.value, "Could not read " + (dir / "vanished.pdf").string() + ": No such file or directory");
+}
+
+// Asked for parts, the Open dialog shelves a large file and answers its name
+// and length; a small file, a caller that did not ask, and the dialogs that
+// do not read in parts answer the bytes as before.
+TEST_F(LiveDialogs, TheOpenDialogAnswersALargeFileInParts) {
+    app::clear_document_shelf();
+    std::string large(app::kPartsMinimum + 3, 'x');
+    large.replace(0, 8, "%PDF-1.7");
+    large.replace(large.size() - 5, 5, "%%EOF");
+    write_file(dir / "large.pdf", large);
+    write_file(dir / "small.pdf", "%PDF-small");
+
+    // The bytes of a reply with a binary part (today's answer), checked whole.
+    auto bytes_of = [](const Reply& r) {
+        const auto ref = r.value["data"]["$bytes"];
+        if (!ref.is_array()) return std::string("(not bytes: ") + r.value["data"].dump() + ")";
+        return std::string(r.bytes.begin() + ref[0].get<long>(),
+                           r.bytes.begin() + ref[0].get<long>() + ref[1].get<long>());
+    };
+    struct Case {
+        const char* command;
+        const char* file;
+        Json in_parts;
+        bool shelved;
+    } cases[] = {
+        {"open_pdf_dialog", "large.pdf", true, true},     {"open_pdf_dialog", "large.pdf", false, false},
+        {"open_pdf_dialog", "large.pdf", nullptr, false}, {"open_pdf_dialog", "small.pdf", true, false},
+        {"open_image_dialog", "large.pdf", true, false},  {"open_certificate_dialog", "large.pdf", true, false},
+    };
+    for (const auto& c : cases) {
+        const std::string trace = std::string(c.command) + " " + c.file + " inParts=" + c.in_parts.dump();
+        host.next_paths = {(dir / c.file).string()};
+        Json args = {{"currentFolder", nullptr}};
+        if (!c.in_parts.is_null()) args["inParts"] = c.in_parts;
+        const Reply r = h.call(c.command, args);
+        ASSERT_FALSE(r.is_error()) << trace << ": " << r.value;
+        EXPECT_EQ(r.value["path"], (dir / c.file).string()) << trace;
+        EXPECT_EQ(r.value["name"], c.file) << trace;
+        const std::string& content = std::string(c.file) == "large.pdf" ? large : std::string("%PDF-small");
+        if (!c.shelved) {
+            EXPECT_EQ(bytes_of(r), content) << trace;
+            continue;
+        }
+        EXPECT_TRUE(r.bytes.empty()) << trace << ": the file does not cross with the answer";
+        ASSERT_EQ(r.value["data"].size(), 2u) << trace << ": " << r.value["data"];
+        EXPECT_EQ(r.value["data"]["length"], large.size()) << trace;
+        const std::string name = r.value["data"]["name"];
+        const auto head = app::shelved_range(name, 0, 8);
+        const auto tail = app::shelved_range(name, large.size() - 5, large.size());
+        EXPECT_EQ(std::string(head.begin(), head.end()), "%PDF-1.7") << trace;
+        EXPECT_EQ(std::string(tail.begin(), tail.end()), "%%EOF") << trace;
+    }
+
+    // The several-file dialog takes no parts: each file's bytes come with the list.
+    host.next_paths = {(dir / "large.pdf").string(), (dir / "small.pdf").string()};
+    const Reply list = h.call("open_pdfs_dialog", {{"inParts", true}});
+    ASSERT_EQ(list.value.size(), 2u);
+    EXPECT_EQ(list.bytes.size(), large.size() + 10);
+
+    // A flag of the wrong type is refused before any dialog shows.
+    const auto asked = host.asked.size();
+    const Reply wrong = h.call("open_pdf_dialog", {{"inParts", "yes"}});
+    EXPECT_TRUE(wrong.is_error());
+    EXPECT_NE(text_of(wrong).find("inParts"), std::string::npos) << text_of(wrong);
+    EXPECT_EQ(host.asked.size(), asked);
 }
 
 TEST_F(LiveDialogs, SaveDialogsWriteTheDocumentThemselves) {

@@ -18,6 +18,7 @@ import { closeWindow, type CloseRequestedEvent, type DragDropEvent } from '../sh
 import { askYesNo, errorText, showError, showInfo } from '../shell/messages'
 import { sanitizeNotice } from '../features/sanitize/notice'
 import { openInParts } from '../features/opening/openInParts'
+import { chooseFileToOpen } from '../features/opening/fromDialog'
 import { annotationsByPage, type AppStore } from '../store/app'
 import type { DocumentRecord } from '../document/records'
 import { hubExtensions, type ViewerOperations } from './extensions'
@@ -316,9 +317,9 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
     if (state.openBusy) return
     state.openBusy = true
     try {
-      const file = await fileService.openPDFFile()
+      const file = await chooseFileToOpen()
       if (!file) return
-      if (!looksLikePdf(file.data) && isPictureName(file.name)) {
+      if (file.kind === 'picture') {
         openImagesToPdf([{ name: file.name, data: file.data }])
         return
       }

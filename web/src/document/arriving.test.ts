@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { Arrival } from './arriving'
+import { Arrival, ReadingStopped } from './arriving'
 
 /** Small pieces: the reading logic is the same as for megabytes. */
 const WHOLE_PIECE = 16
@@ -80,5 +80,58 @@ describe('bytes arriving', () => {
       [0, 1],
       [0, 10],
     ])
+  })
+
+  describe('stopped (the document was closed)', () => {
+    const STOPPED = 'The document was closed before its bytes were read'
+
+    it('before the whole read: nothing more is asked for, ever', async () => {
+      const { asked, read } = source(3 * WHOLE_PIECE)
+      const arrival = new Arrival(3 * WHOLE_PIECE, read, noop, WHOLE_PIECE)
+      await arrival.range(0, 4)
+      arrival.startWhenQuiet(1, 1)
+      arrival.stop()
+      arrival.start()
+      await expect(arrival.ready).rejects.toThrow(ReadingStopped)
+      await expect(arrival.ready).rejects.toThrow(STOPPED)
+      await expect(arrival.range(0, 4)).rejects.toThrow(ReadingStopped)
+      await new Promise((r) => setTimeout(r, 10))
+      expect(asked).toEqual([[0, 4]])
+      expect([arrival.failed, arrival.arrived]).toEqual([true, null])
+    })
+
+    it('during the whole read: the piece under way is dropped, what waits fails, no next piece', async () => {
+      const length = 3 * WHOLE_PIECE
+      const { asked, read } = source(length)
+      let release: () => void = noop
+      const gate = new Promise<void>((r) => (release = r))
+      const arrival = new Arrival(
+        length,
+        async (b, e) => (await gate, read(b, e)),
+        noop,
+        WHOLE_PIECE,
+      )
+      arrival.start()
+      const waiting = arrival.range(length - 2, length)
+      waiting.catch(noop)
+      await Promise.resolve()
+      arrival.stop()
+      await expect(waiting).rejects.toThrow(ReadingStopped)
+      release()
+      await expect(arrival.ready).rejects.toThrow(ReadingStopped)
+      await new Promise((r) => setTimeout(r, 10))
+      expect(asked).toEqual([[0, WHOLE_PIECE]])
+      expect(arrival.arrived).toBeNull()
+    })
+
+    it('once the bytes have arrived: changes nothing', async () => {
+      const { file, read } = source(WHOLE_PIECE + 1)
+      const arrival = new Arrival(WHOLE_PIECE + 1, read, noop, WHOLE_PIECE)
+      arrival.start()
+      await arrival.ready
+      arrival.stop()
+      expect([arrival.failed, arrival.arrived]).toEqual([false, file])
+      expect(await arrival.range(0, 2)).toEqual(file.slice(0, 2))
+    })
   })
 })

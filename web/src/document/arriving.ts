@@ -20,6 +20,14 @@ export class DocumentStillReading extends Error {
   }
 }
 
+/** What the bytes of a document closed before they arrived fail with. */
+export class ReadingStopped extends Error {
+  constructor() {
+    super('The document was closed before its bytes were read')
+    this.name = 'ReadingStopped'
+  }
+}
+
 /** The pieces the whole bytes are read in: one long reply would hold up every other reply. */
 export const WHOLE_PIECE = 4 << 20
 
@@ -30,7 +38,8 @@ export const WHOLE_PIECE = 4 << 20
  * drawn the page in view and lends the document to its neighbours, or
  * (`startWhenQuiet`) once pdf.js has read what it needed. Until it starts, a
  * range is asked for on its own; afterwards it comes from the pieces (as soon
- * as they reach it), so that the document crosses once.
+ * as they reach it), so that the document crosses once. `stop` ends it all
+ * (the document was closed): nothing more is asked for.
  */
 export class Arrival {
   /** Resolves with the whole bytes; rejects with what the read failed with. */
@@ -38,6 +47,9 @@ export class Arrival {
   private bytes: Uint8Array | null = null
   private failure: { error: unknown } | null = null
   private begin: (() => void) | null = null
+  private stopWhole: (error: unknown) => void = () => {}
+  /** The whole read has answered (its bytes are on their way to `ready`). */
+  private done = false
   private reading = 0
   private lastRead = 0
   /** The whole read under way: its buffer and how far it is filled. */
@@ -57,10 +69,14 @@ export class Arrival {
     private piece = WHOLE_PIECE,
   ) {
     const whole = new Promise<Uint8Array>((resolve, reject) => {
+      this.stopWhole = reject
       this.begin = () => {
         // The buffer exists at once: a range asked from now on waits for its pieces.
         this.partial = new Uint8Array(length)
-        this.readWhole(this.partial).then(resolve, reject)
+        this.readWhole(this.partial).then((bytes) => {
+          this.done = true
+          resolve(bytes)
+        }, reject)
       }
     })
     this.ready = whole.then(
@@ -81,8 +97,11 @@ export class Arrival {
 
   private async readWhole(out: Uint8Array): Promise<Uint8Array> {
     for (let at = 0; at < this.length; at += this.piece) {
+      this.throwIfFailed()
       const end = Math.min(this.length, at + this.piece)
       const piece = await this.readRange(at, end)
+      // Stopped meanwhile: the piece is dropped.
+      this.throwIfFailed()
       if (piece.byteLength !== end - at)
         throw new Error(
           `The document was read with ${piece.byteLength} bytes at ${at} instead of ${end - at}`,
@@ -94,11 +113,31 @@ export class Arrival {
     return out
   }
 
+  private throwIfFailed(): void {
+    if (this.failure) throw this.failure.error
+  }
+
   /** Starts reading the whole bytes (once). */
   start(): void {
     const begin = this.begin
     this.begin = null
     begin?.()
+  }
+
+  /**
+   * Stops reading (the document was closed): no range is asked for from now
+   * on, the piece under way is dropped when it comes, and `ready`, every range
+   * waiting and every later one fail with `ReadingStopped`. Nothing once the
+   * bytes have arrived or the read has failed.
+   */
+  stop(): void {
+    if (this.done || this.failure) return
+    const error = new ReadingStopped()
+    this.failure = { error }
+    this.begin = null
+    this.partial = null
+    for (const w of this.waiting.splice(0)) w.fail(error)
+    this.stopWhole(error)
   }
 
   /**

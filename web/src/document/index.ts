@@ -8,6 +8,7 @@ export * from './records'
 export {
   Arrival,
   DocumentStillReading,
+  ReadingStopped,
   arrivalOf,
   bytesPending,
   contentKeyOf,

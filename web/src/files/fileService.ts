@@ -8,7 +8,7 @@
  * themselves. Each starts in the folder of the last file chosen or saved.
  */
 import * as commands from '../ipc/commands'
-import { toBytes, type DialogFile } from '../ipc/commands'
+import { toBytes, type DialogFile, type DialogFileToOpen } from '../ipc/commands'
 import { errorText } from '../shell/messages'
 
 export const LAST_DIR_KEY = 'Vellumo_last_dir'
@@ -92,6 +92,17 @@ async function pickMany(
 
 export function openPDFFile(): Promise<PickedFile | null> {
   return pickOne(commands.openPdfDialog, 'document.pdf')
+}
+
+/** A file chosen to be opened as a document: a large one in parts, its bytes held by the back end. */
+export type FileToOpen = DialogFileToOpen
+
+/** The Open dialog for opening a document (a PDF or a picture); a large file comes in parts. */
+export async function openFileToOpen(): Promise<FileToOpen | null> {
+  const file = await commands.openPdfDialogToOpen(lastFolder())
+  if (!file) return null
+  rememberFolderOf(file.path)
+  return { path: file.path, name: lastPart(file.path) || 'document.pdf', data: file.data }
 }
 
 export function openMultiplePDFFiles(): Promise<PickedFile[]> {

@@ -64,7 +64,10 @@ export interface DocumentInParts {
  * and length, its bytes to be read by `readDocumentRange`.
  */
 export async function readPdfFileForOpening(path: string): Promise<Uint8Array | DocumentInParts> {
-  const reply = await invoke('read_pdf_file', { path, inParts: true })
+  return bytesOrParts(await invoke('read_pdf_file', { path, inParts: true }))
+}
+
+function bytesOrParts(reply: unknown): Uint8Array | DocumentInParts {
   if (reply && typeof reply === 'object' && typeof (reply as DocumentInParts).name === 'string')
     return reply as DocumentInParts
   return toBytes(reply)
@@ -110,6 +113,25 @@ export interface DialogFile {
 
 export function openPdfDialog(currentFolder: string | null): Promise<DialogFile | null> {
   return invoke('open_pdf_dialog', { currentFolder })
+}
+
+/** A file chosen for opening: its bytes, or for a large file its name and length (`readPdfFileForOpening`). */
+export interface DialogFileToOpen {
+  path: string
+  name: string
+  data: Uint8Array | DocumentInParts
+}
+
+/** The Open dialog for opening a document: a large file chosen comes in parts. */
+export async function openPdfDialogToOpen(
+  currentFolder: string | null,
+): Promise<DialogFileToOpen | null> {
+  const file = await invoke<DialogFileToOpen | null>('open_pdf_dialog', {
+    currentFolder,
+    inParts: true,
+  })
+  if (!file || Array.isArray(file)) return null
+  return { ...file, data: bytesOrParts(file.data) }
 }
 
 export function openPdfsDialog(currentFolder: string | null): Promise<DialogFile[]> {

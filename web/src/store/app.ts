@@ -23,6 +23,7 @@ import { isFlatpak } from '../ipc/commands'
 import { forgetCachedView } from '../viewer/viewCache'
 import { clampZoom } from '../viewer/zoom'
 import { remapOutline, sameOrder } from '../features/sidebar/outline'
+import { stopReadingClosed } from '../features/opening/closing'
 import type {
   AnnotationRecord,
   DocumentRecord,
@@ -217,6 +218,7 @@ export const useAppStore = defineStore('app', {
       this.markupInFile(id)
       const position = this.tabs.findIndex((t) => t.documentId === id)
       if (position < 0) return
+      stopReadingClosed(this.doc(id))
       const wasActive = this.tabs[position].isActive
       this.tabs.splice(position, 1)
       this.documents = this.documents.filter((d) => d.id !== id)

@@ -21,10 +21,11 @@ const { createDocumentFlows } = await import('../../app/flows')
 const { createActionDispatcher } = await import('../../app/actions')
 const { useAppStore } = await import('../../store/app')
 const { createInterfaceI18n } = await import('../../i18n')
-const { bytesPending, contentKeyOf, documentBytes, DocumentStillReading } =
+const { bytesPending, contentKeyOf, documentBytes, DocumentStillReading, ReadingStopped } =
   await import('../../document')
 const { readHeldRange, RANGE_PIECE } = await import('./openInParts')
 const { needsRecoveryCopy } = await import('../recovery/recoverySync')
+const { provideFeature } = await import('../../app/pendingFeatures')
 
 const { t } = createInterfaceI18n('en').global
 const translate = (key: string, params?: Record<string, unknown>) =>
@@ -201,6 +202,88 @@ describe('a large file read in parts', () => {
     expect(messages[0]).toContain('big.pdf')
     expect(store.documents).toEqual([])
     expect(called('scan_pdf_security')).toEqual([])
+  })
+})
+
+describe('a large file closed before its bytes arrived', () => {
+  it('stops its read: nothing more is asked for, what waited gives up quietly, nothing is written', async () => {
+    handOver(PDF)
+    await flows.openPendingFiles()
+    holdReads()
+    const doc = store.activeDocument!
+    // A save waits for the bytes: the whole read starts and its piece is under way.
+    const saving = flows.saveActive()
+    await flushPromises()
+    const asked = called('read_document_range').length
+    expect(called('read_document_range').at(-1)).toEqual({
+      name: NAME,
+      begin: 0,
+      end: PDF.byteLength,
+    })
+
+    await flows.closeDocumentTab(doc.id)
+    expect(store.documents).toEqual([])
+    arrive()
+    await saving
+    await flushPromises()
+    await expect(documentBytes(doc)).rejects.toThrow(ReadingStopped)
+    await expect(documentBytes(doc)).rejects.toThrow(
+      'The document was closed before its bytes were read',
+    )
+    expect(() => doc.data).toThrow(DocumentStillReading)
+    expect(called('read_document_range')).toHaveLength(asked)
+    expect(called('write_pdf_file')).toEqual([])
+    expect(called('plugin:dialog|message')).toEqual([])
+  })
+})
+
+describe('the Open dialog', () => {
+  /** The dialog answers `file` (in parts when asked for them) for `path`. */
+  function choose(path: string, file: Uint8Array) {
+    handlers.set('open_pdf_dialog', (a) => ({
+      path,
+      name: path.slice(path.lastIndexOf('/') + 1),
+      data: a.inParts ? { name: NAME, length: file.byteLength } : file,
+    }))
+    handlers.set('read_document_range', (a) => {
+      if (a.name !== NAME) throw 'The document is no longer held for reading'
+      return file.slice(Number(a.begin), Number(a.end))
+    })
+  }
+
+  it('opens a large file in parts, and a large picture whole for images-to-PDF', async () => {
+    const photo = new Uint8Array(5000).fill(7)
+    photo.set([0xff, 0xd8, 0xff, 0xe0])
+    const pictures: unknown[] = []
+    const unprovide = provideFeature('images-to-pdf', (arg) => pictures.push(arg))
+    try {
+      const cases = [
+        { path: '/p/big.pdf', file: PDF, document: true },
+        // A PDF named like a picture is a document all the same.
+        { path: '/p/scan.PNG', file: PDF, document: true },
+        { path: '/p/photo.jpg', file: photo, document: false },
+      ]
+      for (const c of cases) {
+        calls.length = 0
+        pictures.length = 0
+        choose(c.path, c.file)
+        await flows.openFromDialog()
+        expect(called('open_pdf_dialog')[0].inParts, c.path).toBe(true)
+        const name = c.path.slice(3)
+        if (c.document) {
+          expect(store.activeDocument?.name, c.path).toBe(name)
+          expect(called('is_pdf_encrypted')[0].data, c.path).toEqual({ $ref: NAME })
+          expect(await documentBytes(store.activeDocument!)).toEqual(c.file)
+          expect(pictures).toEqual([])
+        } else {
+          expect(pictures, c.path).toEqual([[{ name, data: c.file }]])
+          expect(called('is_pdf_encrypted')).toEqual([])
+        }
+      }
+      expect(called('plugin:dialog|message')).toEqual([])
+    } finally {
+      unprovide()
+    }
   })
 })
 

@@ -8,7 +8,7 @@
  * reads by ranges. Any other waits for its whole bytes and is opened as every
  * other file is (the checks then name the same bytes: nothing crosses twice).
  */
-import { Arrival, loadArrivingDocument, type DocumentRecord } from '../../document'
+import { Arrival, loadArrivingDocument, ReadingStopped, type DocumentRecord } from '../../document'
 import { looksLikePdf } from '../../files/fileService'
 import * as commands from '../../ipc/commands'
 import type { DocumentInParts } from '../../ipc/commands'
@@ -43,7 +43,7 @@ export interface InPartsDeps {
   notPdf: () => Error
   /** Shows the record (adds it to the open documents). */
   show: (record: DocumentRecord) => void
-  /** Says that the record's bytes could not be read, and closes it. */
+  /** Says that the record's bytes could not be read, and closes it (not for a record closed meanwhile). */
   readFailed: (record: DocumentRecord, err: unknown) => void
   /** The back end's commands (tests give their own). */
   ipc?: Pick<typeof commands, 'readDocumentRange' | 'isPdfEncrypted' | 'scanPdfSecurity'>
@@ -96,6 +96,8 @@ export async function openInParts(
   deps.show(record)
   // The whole bytes follow once the viewer has read page 1 by ranges.
   arrival.startWhenQuiet(QUIET_MS, LATEST_MS)
-  arrival.ready.catch((err: unknown) => deps.readFailed(record, err))
+  arrival.ready.catch((err: unknown) => {
+    if (!(err instanceof ReadingStopped)) deps.readFailed(record, err)
+  })
   return null
 }
