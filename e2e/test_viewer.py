@@ -73,7 +73,8 @@ def test_a_page_turned_while_it_is_drawn_is_drawn_turned(app_env, tmp_path):
     try:
         open_through_prompts(app)
         # Turn page 1 while its first picture is still being drawn.
-        app.wait_for("return !!document.querySelector(\".pdf-page-wrapper[data-page='1'] .pdf-page-placeholder\")")
+        app.wait_for("const w = document.querySelector(\".pdf-page-wrapper[data-page='1']\");"
+                     " return !!w && !w.querySelector('canvas')")
         app.execute("document.dispatchEvent(new KeyboardEvent('keydown',"
                     " {key: 'r', ctrlKey: true, bubbles: true, cancelable: true}))")
         assert app.execute("return !document.querySelector(\".pdf-page-wrapper[data-page='1'] canvas\")"), \
