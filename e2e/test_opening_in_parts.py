@@ -53,6 +53,16 @@ def picture(pdf, page, out):
     return next(out.parent.glob(out.name + "*.png")).read_bytes()
 
 
+def assert_saved_as(pdf, original, count, tmp_path):
+    """The saved file is sound and has the original's pages: sizes, and the first
+    and last pictures."""
+    subprocess.run(["qpdf", "--check", str(pdf)], check=True, capture_output=True)
+    assert pages_of(pdf) == pages_of(original)
+    assert len(pages_of(pdf)) == count
+    for page in (1, count):
+        assert picture(pdf, page, tmp_path / f"saved{page}") == picture(original, page, tmp_path / f"original{page}")
+
+
 def test_a_large_file_opens_in_parts_and_saves_at_once(app_env, tmp_path):
     original = noise_pdf(tmp_path / "original.pdf", 8)
     size = original.stat().st_size
@@ -79,11 +89,7 @@ def test_a_large_file_opens_in_parts_and_saves_at_once(app_env, tmp_path):
     finally:
         app.close()
 
-    subprocess.run(["qpdf", "--check", str(pdf)], check=True, capture_output=True)
-    assert pages_of(pdf) == pages_of(original)
-    assert len(pages_of(pdf)) == 8
-    for page in (1, 8):
-        assert picture(pdf, page, tmp_path / f"saved{page}") == picture(original, page, tmp_path / f"original{page}")
+    assert_saved_as(pdf, original, 8, tmp_path)
 
 
 def test_a_large_file_chosen_in_the_open_dialog_opens_in_parts(app_env, tmp_path):
@@ -115,8 +121,4 @@ def test_a_large_file_chosen_in_the_open_dialog_opens_in_parts(app_env, tmp_path
     finally:
         app.close()
 
-    subprocess.run(["qpdf", "--check", str(pdf)], check=True, capture_output=True)
-    assert pages_of(pdf) == pages_of(original)
-    assert len(pages_of(pdf)) == 11
-    for page in (1, 11):
-        assert picture(pdf, page, tmp_path / f"saved{page}") == picture(original, page, tmp_path / f"original{page}")
+    assert_saved_as(pdf, original, 11, tmp_path)
