@@ -156,8 +156,10 @@ def test_scrolling_zoom_and_pictures_left_behind(app_env, tmp_path):
         # Only the placeholders near the view run their spinner.
         near = app.execute("return [...document.querySelectorAll('.pdf-page-wrapper.near')].map(w => +w.dataset.page)")
         assert 20 in near and all(17 <= p <= 23 for p in near), near
-        assert app.execute("return getComputedStyle(document.querySelector("
-                           "`.pdf-page-wrapper[data-page='5'] .gtk-spinner`)).animationName") == "none"
+        assert app.execute("return [...document.querySelectorAll('.pdf-page-wrapper:not(.near) .gtk-spinner')]"
+                           ".every(s => getComputedStyle(s).animationName === 'none')")
+        # A page far from the view is its sized place alone.
+        assert app.execute("return document.querySelector(`.pdf-page-wrapper[data-page='5']`).childElementCount") == 0
         # A zoom step renders the pages in view again at the new size; the
         # scroll offset stays in pixels.
         key(app, "=", ctrlKey=True)
