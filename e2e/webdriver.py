@@ -69,7 +69,30 @@ class Session:
             with urllib.request.urlopen(req, timeout=timeout) as r:
                 return json.loads(r.read() or b"null").get("value")
         except urllib.error.HTTPError as e:
-            raise WebDriverError(e.read().decode(errors="replace")) from None
+            text = e.read().decode(errors="replace")
+            if self._web_process_ended(text):
+                # Named as the driver names a crash it sees, so that the run treats both alike.
+                text = f"page crash or hang: the web process ended under the call ({text})"
+            raise WebDriverError(text) from None
+
+    def _web_process_ended(self, error):
+        """Whether the program said that its web process ended. A call cut off by
+        that ends in an unknown error, sometimes before the program has said it:
+        for such an error the program's output is watched a moment longer."""
+        if not self.folder:
+            return False
+        log = os.path.join(self.folder, "output.log")
+        deadline = time.time() + (2 if '"unknown error"' in error else 0)
+        while True:
+            try:
+                with open(log, "rb") as f:
+                    if b"the web process ended" in f.read():
+                        return True
+            except OSError:
+                return False
+            if time.time() >= deadline:
+                return False
+            time.sleep(0.1)
 
     def execute(self, script, *args):
         return self._call("POST", f"/session/{self.id}/execute/sync", {"script": script, "args": list(args)})
