@@ -138,3 +138,15 @@ export function discoverFonts(
   )
   return found.length > 0 ? [...new Set(found)].sort(byName) : DEFAULT_FONT_FAMILIES
 }
+
+let installed: string[] | null = null
+
+/**
+ * The installed families, measured the first time they are asked for (when
+ * the text tool's font list is first shown) and kept for the rest of the run:
+ * measuring holds the page's thread for a few hundred milliseconds, which
+ * opening a document must not wait behind.
+ */
+export function installedFonts(measure?: Measure): string[] {
+  return (installed ??= discoverFonts(measure))
+}
