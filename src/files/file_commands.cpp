@@ -130,7 +130,8 @@ std::vector<FolderEntry> list_folder_pdfs(const std::string& folder) {
     return out;
 }
 
-std::string write_unique_output(const std::string& folder, const std::string& filename, const app::Bytes& data) {
+std::string write_unique_output(const std::string& folder, const std::string& filename,
+                                std::span<const std::uint8_t> data) {
     if (!is_folder(folder)) throw CommandError(vellumo::format("Not a folder: {}", folder));
     const std::string name = last_component(filename);
     if (name.empty() || name == "..")
@@ -191,7 +192,7 @@ void register_file_commands(app::CommandTable& table) {
         };
     });
     table.add("write_batch_output", RunMode::Pool, [](Args& a) {
-        return [folder = a.text("folder"), filename = a.text("filename"), data = a.byte_array("data")] {
+        return [folder = a.text("folder"), filename = a.text("filename"), data = a.shared_byte_array("data")] {
             return Reply::json(write_unique_output(folder, filename, data));
         };
     });

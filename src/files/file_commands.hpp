@@ -14,6 +14,7 @@
 
 #include "app/dispatcher.hpp"
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,7 +62,8 @@ std::string_view file_extension(std::string_view name);
 // Never replaces anything: the file is created exclusively, so two writes of the
 // same name at once take two names. A failed write removes what it created.
 // Answers the path written (write_batch_output).
-std::string write_unique_output(const std::string& folder, const std::string& filename, const app::Bytes& data);
+std::string write_unique_output(const std::string& folder, const std::string& filename,
+                                std::span<const std::uint8_t> data);
 
 // read_pdf_file (with inParts, a large file by name: app/shelf_commands.hpp), write_pdf_file,
 // read_file_bytes, list_pdfs_in_folder, write_batch_output.

@@ -35,7 +35,7 @@ void register_tools_commands(app::CommandTable& table) {
         "is_ghostscript_available", RunMode::Pool,
         [](Args&) { return [] { return Reply::json(probe_ghostscript()); }; }, app::answer_on_failure(false));
     table.add("convert_to_pdfa", RunMode::Pool, [](Args& a) {
-        auto data = a.byte_array("data");
+        auto data = a.shared_byte_array("data");
         auto level = read_conformance(a);
         const std::uint64_t original_size = data.size();
         return [data = std::move(data), level = std::move(level), original_size] {

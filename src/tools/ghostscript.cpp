@@ -97,7 +97,7 @@ std::vector<std::string> pdfa_arguments(int part, const std::string& icc_profile
             input};
 }
 
-PdfaResult ghostscript_to_pdfa(const std::string& gs, const std::string& level, const Bytes& document,
+PdfaResult ghostscript_to_pdfa(const std::string& gs, const std::string& level, std::span<const std::uint8_t> document,
                                std::uint64_t original_size, std::chrono::milliseconds timeout) {
     static const char* const levels[] = {"1b", "2b", "3b", "1a", "2a", "3a"};
     if (std::find(std::begin(levels), std::end(levels), level) == std::end(levels))

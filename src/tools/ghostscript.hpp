@@ -16,6 +16,7 @@
 #include "app/reply.hpp"
 
 #include <chrono>
+#include <span>
 #include <string>
 
 namespace vellumo::tools {
@@ -57,7 +58,7 @@ std::vector<std::string> pdfa_arguments(int part, const std::string& icc_profile
 //   "PDF/A conversion failed: Ghostscript produced an empty document"
 //   "PDF/A conversion failed: Ghostscript did not finish within {n} seconds"
 //   "Failed to read converted file: {system text}"
-PdfaResult ghostscript_to_pdfa(const std::string& gs, const std::string& level, const Bytes& document,
+PdfaResult ghostscript_to_pdfa(const std::string& gs, const std::string& level, std::span<const std::uint8_t> document,
                                std::uint64_t original_size, std::chrono::milliseconds timeout = kGhostscriptTimeout);
 
 bool probe_ghostscript();

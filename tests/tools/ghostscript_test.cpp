@@ -70,14 +70,14 @@ TEST(Pdfa, LevelsThatAreRefusedBeforeGhostscriptRuns) {
         {"3a", "PDF/A level 3a needs a tagged, accessible document, which Ghostscript cannot make. Use: 1b, 2b, or 3b"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(error_of([&] { ghostscript_to_pdfa("/nonexistent/gs", c.level, {1, 2, 3}, 3); }), c.text) << c.level;
+        EXPECT_EQ(error_of([&] { ghostscript_to_pdfa("/nonexistent/gs", c.level, Bytes{1, 2, 3}, 3); }), c.text) << c.level;
     EXPECT_EQ(tmp.leftovers(), 0u);
 }
 
 TEST(Pdfa, MissingGhostscript) {
     fixtures::PrivateTmp tmp;
     EXPECT_EQ(error_of([&] {
-                  ghostscript_to_pdfa("/nonexistent/gs", "2b", {1, 2, 3}, 3);
+                  ghostscript_to_pdfa("/nonexistent/gs", "2b", Bytes{1, 2, 3}, 3);
               }),
               "Failed to run Ghostscript: No such file or directory");
     EXPECT_EQ(tmp.leftovers(), 0u);
