@@ -8,7 +8,6 @@ import { loadPDFDocument, savePDF } from '../../document'
 import {
   damagedPdf,
   darkShare,
-  ghostscriptPdf,
   pageAnnotations,
   pdfinfoPages,
   pdftoppm,
@@ -19,31 +18,13 @@ import {
   run,
   tempFolder,
 } from '../../testing/pdfTools'
-import { popplerPageBurner } from '../../testing/pageBurner'
+import { overSecret, popplerPageBurner, wordsPdf } from '../../testing/redaction'
 import { annotation } from '../../testing/records'
 import { applyRedactions, burntAreas, setPageBurner, splitRedactionMarks } from './applyRedactions'
 
 afterAll(removeTempFolders)
 afterEach(() => setPageBurner(null))
 
-/**
- * Pages of 612 × 792 points, page n showing "Secret n" with its baseline 92
- * points below the top, "Public n" 192 below, and a link over the secret.
- */
-export function wordsPdf(pages: number): Uint8Array {
-  const page = (n: number) =>
-    `/Helvetica findfont 24 scalefont setfont 72 700 moveto (Secret ${n}) show ` +
-    `72 600 moveto (Public ${n}) show ` +
-    `[ /Rect [72 690 250 720] /Border [0 0 0] /Action << /Subtype /URI /URI (https://example.org/${n}) >> /Subtype /Link /ANN pdfmark ` +
-    'showpage'
-  return ghostscriptPdf(
-    '%!PS\n<< /PageSize [612 792] >> setpagedevice\n' +
-      Array.from({ length: pages }, (_, i) => page(i + 1)).join('\n'),
-  )
-}
-
-/** A mark over "Secret n" (page view space: y downward from the top). */
-export const overSecret = { x: 60, y: 66, width: 200, height: 34 }
 const secretArea = { x: 72, y: 70, width: 120, height: 26 }
 const publicArea = { x: 72, y: 170, width: 110, height: 26 }
 
@@ -71,7 +52,12 @@ describe('applying redaction marks', () => {
     )
     expect(burnt).toEqual([2])
     for (const n of [1, 2, 4, 5])
-      expect(pdftotext(out, n).split(/\s+/).filter(Boolean)).toEqual(['Secret', `${n}`, 'Public', `${n}`])
+      expect(pdftotext(out, n).split(/\s+/).filter(Boolean)).toEqual([
+        'Secret',
+        `${n}`,
+        'Public',
+        `${n}`,
+      ])
     expect(pdftotext(out, 3).trim()).toBe('')
     const json = qpdfJson(out)
     expect([0, 1, 2, 3, 4].map((i) => pageAnnotations(json, i).length)).toEqual([1, 1, 0, 1, 1])
@@ -115,10 +101,26 @@ describe('applying redaction marks', () => {
   })
 
   it.each([
-    ['a plain box', { x: 10, y: 20, width: 30, height: 40 }, { x: 9, y: 19, width: 32, height: 42 }],
-    ['a negative width', { x: 40, y: 20, width: -30, height: 40 }, { x: 9, y: 19, width: 32, height: 42 }],
-    ['a negative height', { x: 10, y: 60, width: 30, height: -40 }, { x: 9, y: 19, width: 32, height: 42 }],
-    ['a box at the edge', { x: 0, y: 0, width: 5, height: 5 }, { x: -1, y: -1, width: 7, height: 7 }],
+    [
+      'a plain box',
+      { x: 10, y: 20, width: 30, height: 40 },
+      { x: 9, y: 19, width: 32, height: 42 },
+    ],
+    [
+      'a negative width',
+      { x: 40, y: 20, width: -30, height: 40 },
+      { x: 9, y: 19, width: 32, height: 42 },
+    ],
+    [
+      'a negative height',
+      { x: 10, y: 60, width: 30, height: -40 },
+      { x: 9, y: 19, width: 32, height: 42 },
+    ],
+    [
+      'a box at the edge',
+      { x: 0, y: 0, width: 5, height: 5 },
+      { x: -1, y: -1, width: 7, height: 7 },
+    ],
   ])('blackens %s one point beyond it on every side', (_, mark, area) =>
     expect(burntAreas([mark])).toEqual([area]),
   )
@@ -127,7 +129,10 @@ describe('applying redaction marks', () => {
 describe('parting the marks from the other records', () => {
   it('counts the marks and leaves out pages without records of a side', async () => {
     const doc = await loadPDFDocument(wordsPdf(3), 'w.pdf')
-    doc.pages[0].annotations = [annotation('redaction', { id: 'r1' }), annotation('text', { id: 't' })]
+    doc.pages[0].annotations = [
+      annotation('redaction', { id: 'r1' }),
+      annotation('text', { id: 't' }),
+    ]
     doc.pages[2].annotations = [annotation('redaction', { id: 'r3', pageNumber: 3 })]
     const split = splitRedactionMarks(doc)
     expect(split.count).toBe(2)
