@@ -18,6 +18,14 @@ MARK = (60, 66, 260, 100)
 SECRET = (72, 70, 120, 26)
 
 
+# Whether page 1's text layer (once drawn) holds "Secret" is SECRET.
+TEXT_LAYER_HAS_SECRET = """
+const items = [...document.querySelectorAll(".pdf-page-wrapper[data-page='1'] .text-layer-item")];
+return items.length > 0 && items.some(i => i.textContent.includes('Secret')) === SECRET
+  || items.length === 0 && !SECRET && !!document.querySelector(".pdf-page-wrapper[data-page='1'] canvas");
+"""
+
+
 def words_pdf(path):
     """Two Letter pages: "Secret one" and "Public one" on page 1, a bookmark on each page."""
     ps = path.with_suffix(".ps")
@@ -136,8 +144,14 @@ def test_save_and_flatten_applies_the_mark_and_keeps_the_renamed_bookmark(app_en
         press_keys(app_env, "Vellumo", "Return")
         wait_until(lambda: target.exists() and target.stat().st_size > 0, 20)
         time.sleep(0.5)
-        # The open document holds the applied page: no mark left to apply.
+        # The open document holds the applied page: no mark left to apply, no text under it.
         assert app.execute("return document.querySelectorAll('.annotation-layer .annotation.redaction').length") == 0
+        app.wait_for(TEXT_LAYER_HAS_SECRET.replace("SECRET", "false"), 20)
+        # One Ctrl+Z brings back the mark and the words beneath it.
+        pointer.at(5, 300)
+        xdotool(app_env, "key", "--clearmodifiers", "ctrl+z")
+        app.wait_for("return document.querySelectorAll('.annotation-layer .annotation.redaction').length === 1", 10)
+        app.wait_for(TEXT_LAYER_HAS_SECRET.replace("SECRET", "true"), 20)
     finally:
         app.close()
 
