@@ -4,6 +4,7 @@ import { join } from 'node:path'
 import { PDFDocument, PDFForm } from 'pdf-lib'
 import { loadPDFDocument, savePDF, type AnnotationRecord, type PageRecord } from '../../document'
 import {
+  darkShare,
   ghostscriptPdf,
   infoOf,
   makePdf,
@@ -17,6 +18,7 @@ import {
   tempFolder,
 } from '../../testing/pdfTools'
 import { annotation } from '../../testing/records'
+import { overSecret, wordsPdf } from '../../testing/redaction'
 import {
   appearanceMatrix,
   flattenedName,
@@ -272,5 +274,64 @@ describe('Save & Flatten', () => {
       1, 0, 0, 1, 50, 0,
     ])
     expect(appearanceMatrix([0, 0, 1, 1], [0, 0, 0, 5])).toBeUndefined()
+  })
+
+  describe.each([
+    ['vector', false],
+    ['picture', true],
+  ])('through the %s route', (_, asImage) => {
+    const secret = { x: 72, y: 70, width: 120, height: 26 }
+    const outside = { x: 300, y: 70, width: 100, height: 26 }
+
+    it('draws each redaction mark as an opaque box of its colour, over the other marks', async () => {
+      if (asImage) popplerRenderer()
+      const source = wordsPdf(3)
+      const doc = await loadPDFDocument(source, 'w.pdf')
+      // A solid blue rectangle of the program's under the mark, and a blue one beside it.
+      const under = annotation('rectangle', {
+        id: 'blue',
+        pageNumber: 3,
+        ...overSecret,
+        width: 340,
+        fillStyle: 'solid',
+        color: '#3366cc',
+      })
+      const mark = annotation('redaction', {
+        id: 'r',
+        pageNumber: 3,
+        ...overSecret,
+        color: '#000000',
+      })
+      // Printing page 3 alone: the copy's only page.
+      const flat = await saveFlattenedPDF(source, [doc.pages[2]], new Map([[3, [under, mark]]]), {
+        asImage,
+      })
+      const raster = pdftoppm(flat, 1)
+      const grey = (box: typeof secret) => {
+        let sum = 0
+        for (let y = box.y; y < box.y + box.height; y++)
+          for (let x = box.x; x < box.x + box.width; x++) sum += raster.pixels[y * raster.width + x]
+        return sum / (box.width * box.height)
+      }
+      expect(darkShare(raster, secret)).toBeGreaterThan(0.97)
+      expect(grey(secret)).toBeLessThan(20)
+      // Beside the mark the blue rectangle shows (grey about 100).
+      expect(grey(outside)).toBeGreaterThan(70)
+      expect(ownNames(flat)).toEqual(asImage ? [] : ['/Link:'])
+      // Not applied, a mark only covers: the words are still in a vector copy.
+      if (!asImage) expect(pdftotext(flat)).toContain('Secret 3')
+    })
+
+    it('writes the outline it is given', async () => {
+      if (asImage) popplerRenderer()
+      const source = wordsPdf(2)
+      const doc = await loadPDFDocument(source, 'w.pdf')
+      const flat = await saveFlattenedPDF(source, doc.pages, new Map(), {
+        asImage,
+        outline: [{ id: 'o1', title: 'Renamed', pageNumber: 2, expanded: true, children: [] }],
+      })
+      const outlines = run('qpdf', ['--json', '--json-key=outlines', writeTemp(flat)])
+      expect(outlines).toContain('Renamed')
+    })
   })
 })

@@ -13,6 +13,11 @@
  * The picture route renders each page, as shown, into one JPEG of 300 dpi (or
  * the highest resolution a canvas holds for a very large page) on a page of
  * the same size.
+ *
+ * Redaction marks, which a save keeps only as records, are drawn in both
+ * routes as opaque boxes of their colour over everything else on the page
+ * (the content beneath stays unless the marks were applied first). Given an
+ * outline, both routes write it.
  */
 import {
   concatTransformationMatrix,
@@ -35,13 +40,19 @@ import {
   noteDiagnostic,
   openPdfJs,
   closePdfJs,
+  pageViewBox,
   PICTURE_FILE_PREFIX,
+  recordBoxToPdf,
   savePDF,
+  writeOutline,
   type AnnotationPages,
   type AnnotationRecord,
+  type OutlineItem,
   type PageRecord,
 } from '../../document'
 import { removeEmbeddedFiles } from '../../document/embeddedFiles'
+import { colorComponents, num } from '../../document/pdfValues'
+import { annotationPageEntries } from '../../document/storedAnnotations'
 import { CancelledError, type WorkOptions } from './pageOperations'
 
 const OWN = 'vellumo-'
@@ -50,6 +61,8 @@ const NOT_DRAWN = new Set(['Text', 'Link', 'Popup'])
 
 export interface FlattenOptions extends WorkOptions {
   asImage?: boolean
+  /** Written into the flattened copy (whose pages must then be all the document's, in order). */
+  outline?: readonly OutlineItem[]
 }
 
 function nameOf(dict: PDFDict): string {
@@ -154,6 +167,45 @@ export function burnOwnAnnotations(doc: PDFDocument, page: PDFPage, index: numbe
   return drawn
 }
 
+/** The redaction marks of each output page (`pages[i]` is page i of the output). */
+function redactionsByPosition(
+  pages: readonly PageRecord[],
+  annotations: AnnotationPages,
+): Map<number, AnnotationRecord[]> {
+  const byNumber = new Map(annotationPageEntries(annotations))
+  const out = new Map<number, AnnotationRecord[]>()
+  pages.forEach((page, i) => {
+    const marks = (byNumber.get(page.pageNumber) ?? []).filter((r) => r.type === 'redaction')
+    if (marks.length) out.set(i, marks)
+  })
+  return out
+}
+
+/**
+ * Fills each redaction mark's box, in the mark's colour at full opacity, over
+ * everything the page's content has drawn. Answers how many were drawn.
+ */
+export function drawRedactionBoxes(
+  doc: PDFDocument,
+  page: PDFPage,
+  marks: readonly AnnotationRecord[],
+): number {
+  if (marks.length === 0) return 0
+  isolateContent(doc, page)
+  const view = pageViewBox(page)
+  const ops: string[] = []
+  for (const mark of marks) {
+    const [llx, lly, urx, ury] = recordBoxToPdf(view, mark.x, mark.y, mark.width, mark.height)
+    const fill = colorComponents(mark.color).map(num).join(' ')
+    const box = [llx, lly, urx - llx, ury - lly].map(num).join(' ')
+    ops.push(`q ${fill} rg ${box} re f Q`)
+  }
+  const stream = doc.context.register(doc.context.stream(ops.join('\n') + '\n'))
+  const contents = page.node.lookup(PDFName.of('Contents'))
+  if (contents instanceof PDFArray) contents.push(stream)
+  return marks.length
+}
+
 /** Removes widget annotations and entries whose object no longer exists, last to first. */
 export function sweepWidgets(doc: PDFDocument): void {
   for (const page of doc.getPages()) {
@@ -195,9 +247,10 @@ export async function flattenAsVector(
   bytes: Uint8Array,
   pages: readonly PageRecord[],
   annotations: AnnotationPages,
-  work: WorkOptions = {},
+  work: FlattenOptions = {},
 ): Promise<Uint8Array> {
-  const saved = await savePDF(bytes, pages, annotations)
+  const saved = await savePDF(bytes, pages, annotations, work.outline)
+  const redactions = redactionsByPosition(pages, annotations)
   const doc = await loadPdfDocument(saved)
   if (hasFormValues(pages, annotations)) {
     // A failure here goes to the picture route, which shows the values.
@@ -208,6 +261,7 @@ export async function flattenAsVector(
   for (let i = 0; i < list.length; i++) {
     if (work.signal?.aborted) throw new CancelledError()
     burnOwnAnnotations(doc, list[i], i)
+    drawRedactionBoxes(doc, list[i], redactions.get(i) ?? [])
     work.onProgress?.(i + 1, list.length)
   }
   clearRecords(doc)
@@ -271,13 +325,20 @@ export async function flattenAsPictures(
   bytes: Uint8Array,
   pages: readonly PageRecord[],
   annotations: AnnotationPages,
-  work: WorkOptions = {},
+  work: FlattenOptions = {},
 ): Promise<Uint8Array> {
   let source: Uint8Array
+  const redactions = redactionsByPosition(pages, annotations)
   try {
     // The marks as standard annotations, which the renderer draws; notes and
-    // links, which leave no mark, taken out.
+    // links, which leave no mark, taken out. On a page with redaction marks
+    // the marks are drawn into the content, so that the boxes cover them.
     const doc = await loadPdfDocument(await savePDF(bytes, pages, annotations))
+    for (const [i, marks] of redactions) {
+      const page = doc.getPage(i)
+      burnOwnAnnotations(doc, page, i)
+      drawRedactionBoxes(doc, page, marks)
+    }
     for (const page of doc.getPages()) {
       const annots = page.node.lookup(PDFName.of('Annots'))
       if (!(annots instanceof PDFArray)) continue
@@ -290,6 +351,8 @@ export async function flattenAsPictures(
     }
     source = await doc.save()
   } catch (err) {
+    // Pictured as it is, the pages would show what the boxes are to hide.
+    if (redactions.size > 0) throw err
     console.warn('Could not prepare the document for rendering; using it as is:', err)
     source = bytes
   }
@@ -303,6 +366,12 @@ export async function flattenAsPictures(
     page.drawImage(image, { x: 0, y: 0, width: picture.width, height: picture.height })
     work.onProgress?.(i + 1, count)
   }
+  if (work.outline)
+    try {
+      writeOutline(out, work.outline)
+    } catch (err) {
+      console.warn('Could not write outline:', err)
+    }
   return out.save()
 }
 

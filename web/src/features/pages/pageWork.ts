@@ -198,7 +198,10 @@ export function createPageWork({ store, t, flushTextEditing, savePDFFile }: Page
         return false
       const doc = stillOpen(id)
       flushTextEditing?.()
-      const bytes = await saveFlattenedPDF(doc.data, doc.pages, annotationsByPage(doc), work)
+      const bytes = await saveFlattenedPDF(doc.data, doc.pages, annotationsByPage(doc), {
+        ...work,
+        outline: doc.outline,
+      })
       const path = await savePDFFile(bytes, flattenedName(stillOpen(id).name))
       if (!path) return false
       showInfo(t('app.flatten.success'))

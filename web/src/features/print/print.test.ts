@@ -97,6 +97,37 @@ describe('the desktop print dialog route', () => {
     expect(messages().length > 0).toBe(error)
   })
 
+  it('offers to apply redaction marks first: applied, the covered words are not in the copy', async () => {
+    onLinux()
+    const { setPageBurner } = await import('../redaction/applyRedactions')
+    const { overSecret, popplerPageBurner, wordsPdf } = await import('../../testing/redaction')
+    const { annotation } = await import('../../testing/records')
+    setPageBurner(popplerPageBurner())
+    portal = (name) =>
+      name === 'prepare_print_portal'
+        ? { cancelled: false, fallback: false, pages: [] }
+        : name === 'plugin:dialog|ask'
+    const { dispatch, store, doc } = await mountTools(wordsPdf(2))
+    store.addAnnotation(doc().id, annotation('redaction', { pageNumber: 2, ...overSecret }))
+    await dispatch('print')
+    await until(() => calls.some((c) => c.name === 'finish_print_portal'))
+    setPageBurner(null)
+    const names = calls.map((c) => c.name)
+    expect(names.indexOf('plugin:dialog|ask')).toBeLessThan(names.indexOf('prepare_print_portal'))
+    expect(calls.find((c) => c.name === 'plugin:dialog|ask')!.args!.noLabel).toBe(
+      'Save without applying',
+    )
+    const bytes = bytesOf(calls.find((c) => c.name === 'finish_print_portal')!.args!.data)
+    const path = `${tempFolder()}/p.pdf`
+    await import('node:fs').then((fs) => fs.writeFileSync(path, bytes))
+    expect(run('pdftotext', [path, '-']).split(/\s+/).filter(Boolean)).toEqual([
+      'Secret',
+      '1',
+      'Public',
+      '1',
+    ])
+  })
+
   it('refuses an XFA form with its own message before any dialog', async () => {
     onLinux()
     portal = (name) =>

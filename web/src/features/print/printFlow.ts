@@ -3,7 +3,8 @@
  * end's portal commands) chooses the printer and the pages; elsewhere the
  * program's own dialog does. One job at a time: a second request while one
  * runs is ignored. Building a long copy shows its progress with Cancel,
- * which drops the copy and releases the prepared job.
+ * which drops the copy and releases the prepared job. Redaction marks not
+ * applied yet are offered for applying first, as before a save.
  */
 import { reactive } from 'vue'
 import {
@@ -14,6 +15,7 @@ import {
   printPdfPortal,
 } from '../../ipc/commands'
 import { errorText, showError } from '../../shell/messages'
+import { hubExtensions } from '../../app/extensions'
 import type { PageRecord } from '../../document/records'
 import type { ToolContext } from '../context'
 import { flattenedCopy, pagesAt, type PrintableCopyMaker } from './printService'
@@ -92,12 +94,15 @@ export function createPrintFlow(
       fail(new Error(ctx.t('xfa.printFailed')))
       return
     }
-    if (!onLinux()) {
-      state.open = true
-      return
-    }
     state.busy = true
     try {
+      // Marks not applied only cover the content: offered as before a save.
+      const check = hubExtensions.checkRedactionsBeforeSave
+      if (check && !(await check(doc))) return
+      if (!onLinux()) {
+        state.open = true
+        return
+      }
       await throughPortal()
     } finally {
       state.busy = false

@@ -1,0 +1,145 @@
+// Applying redaction marks on real files: the marked page becomes a picture
+// with black areas and without text or links, the other pages stay as they
+// were, the page's rotation and the program's records carry over.
+import { afterAll, afterEach, describe, expect, it } from 'vitest'
+import { writeFileSync } from 'node:fs'
+import { join } from 'node:path'
+import { loadPDFDocument, savePDF } from '../../document'
+import {
+  damagedPdf,
+  darkShare,
+  pageAnnotations,
+  pdfinfoPages,
+  pdftoppm,
+  pdftotext,
+  qpdfJson,
+  qpdfRotate,
+  removeTempFolders,
+  run,
+  tempFolder,
+} from '../../testing/pdfTools'
+import { overSecret, popplerPageBurner, wordsPdf } from '../../testing/redaction'
+import { annotation } from '../../testing/records'
+import { applyRedactions, burntAreas, setPageBurner, splitRedactionMarks } from './applyRedactions'
+
+afterAll(removeTempFolders)
+afterEach(() => setPageBurner(null))
+
+const secretArea = { x: 72, y: 70, width: 120, height: 26 }
+const publicArea = { x: 72, y: 170, width: 110, height: 26 }
+
+const images = (bytes: Uint8Array) => {
+  const path = join(tempFolder(), 'i.pdf')
+  writeFileSync(path, bytes)
+  return run('pdfimages', ['-list', path])
+    .split('\n')
+    .slice(2)
+    .filter(Boolean)
+    .map((row) => Number(row.trim().split(/\s+/)[0]))
+}
+
+describe('applying redaction marks', () => {
+  it('burns page 3 of 5 into a picture with a black area; the other pages keep text and links', async () => {
+    const burnt: number[] = []
+    setPageBurner(popplerPageBurner(burnt))
+    const source = qpdfRotate(wordsPdf(5), '90:3')
+    const out = await applyRedactions(
+      source,
+      new Map([
+        [3, [annotation('redaction', { ...overSecret, color: '#000000' })]],
+        [4, []],
+      ]),
+    )
+    expect(burnt).toEqual([2])
+    for (const n of [1, 2, 4, 5])
+      expect(pdftotext(out, n).split(/\s+/).filter(Boolean)).toEqual([
+        'Secret',
+        `${n}`,
+        'Public',
+        `${n}`,
+      ])
+    expect(pdftotext(out, 3).trim()).toBe('')
+    const json = qpdfJson(out)
+    expect([0, 1, 2, 3, 4].map((i) => pageAnnotations(json, i).length)).toEqual([1, 1, 0, 1, 1])
+    expect(images(out)).toEqual([3])
+    expect(pdfinfoPages(out)[2]).toEqual([612, 792, 90])
+    // Unrotated, the black area is where the mark was drawn; the rest is still shown.
+    const raster = pdftoppm(qpdfRotate(out, '0'), 3, 72)
+    expect(darkShare(raster, secretArea)).toBeGreaterThan(0.95)
+    expect(darkShare(raster, publicArea)).toBeGreaterThan(0.05)
+    expect(darkShare(raster, publicArea)).toBeLessThan(0.6)
+  })
+
+  it('keeps the records of the program on burnt and kept pages, with their pictures', async () => {
+    setPageBurner(popplerPageBurner())
+    const source = wordsPdf(2)
+    const doc = await loadPDFDocument(source, 'w.pdf')
+    const png =
+      'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg=='
+    const records = new Map([
+      [1, [annotation('highlight', { id: 'h1', pageNumber: 1 })]],
+      [2, [annotation('image', { id: 'pic', pageNumber: 2, imageData: png })]],
+    ])
+    const saved = await savePDF(source, doc.pages, records)
+    const out = await applyRedactions(saved, new Map([[2, [annotation('redaction', overSecret)]]]))
+    const read = await loadPDFDocument(out, 'w.pdf')
+    expect(read.pages.map((p) => p.annotations.map((a) => a.id))).toEqual([['h1'], ['pic']])
+    expect(read.pages[1].annotations[0].imageData).toMatch(/^data:image\/png;base64,/)
+    expect(pdftotext(out, 2).trim()).toBe('')
+  })
+
+  it('answers the input bytes when no page has a mark, and fails on bytes it cannot read', async () => {
+    const source = wordsPdf(1)
+    expect(await applyRedactions(source, new Map([[1, []]]))).toBe(source)
+    setPageBurner(popplerPageBurner())
+    await expect(
+      applyRedactions(damagedPdf(source), new Map([[1, [annotation('redaction', overSecret)]]])),
+    ).rejects.toThrow()
+    await expect(
+      applyRedactions(source, new Map([[2, [annotation('redaction', overSecret)]]])),
+    ).rejects.toThrow('The document has no page 2 (it has 1)')
+  })
+
+  it.each([
+    [
+      'a plain box',
+      { x: 10, y: 20, width: 30, height: 40 },
+      { x: 9, y: 19, width: 32, height: 42 },
+    ],
+    [
+      'a negative width',
+      { x: 40, y: 20, width: -30, height: 40 },
+      { x: 9, y: 19, width: 32, height: 42 },
+    ],
+    [
+      'a negative height',
+      { x: 10, y: 60, width: 30, height: -40 },
+      { x: 9, y: 19, width: 32, height: 42 },
+    ],
+    [
+      'a box at the edge',
+      { x: 0, y: 0, width: 5, height: 5 },
+      { x: -1, y: -1, width: 7, height: 7 },
+    ],
+  ])('blackens %s one point beyond it on every side', (_, mark, area) =>
+    expect(burntAreas([mark])).toEqual([area]),
+  )
+})
+
+describe('parting the marks from the other records', () => {
+  it('counts the marks and leaves out pages without records of a side', async () => {
+    const doc = await loadPDFDocument(wordsPdf(3), 'w.pdf')
+    doc.pages[0].annotations = [
+      annotation('redaction', { id: 'r1' }),
+      annotation('text', { id: 't' }),
+    ]
+    doc.pages[2].annotations = [annotation('redaction', { id: 'r3', pageNumber: 3 })]
+    const split = splitRedactionMarks(doc)
+    expect(split.count).toBe(2)
+    expect([...split.redactions].map(([n, l]) => [n, l.map((a) => a.id)])).toEqual([
+      [1, ['r1']],
+      [3, ['r3']],
+    ])
+    expect([...split.others].map(([n, l]) => [n, l.map((a) => a.id)])).toEqual([[1, ['t']]])
+  })
+})

@@ -1,0 +1,193 @@
+/**
+ * Applying redaction marks: the document is rebuilt so that every page
+ * holding a mark becomes a picture of itself with the marked areas filled
+ * black. Text, pictures, links and form fields of those pages are gone from
+ * the file; the other pages are copied as they are. The program's own
+ * annotation records travel through the document information's keywords (and
+ * their pictures through the embedded files), so they stay editable on every
+ * page, drawn over the picture; the picture itself never contains one.
+ */
+import { degrees, PDFDocument, type PDFPage } from 'pdf-lib'
+import {
+  closePdfJs,
+  copyDocumentInfo,
+  loadPdfDocument,
+  openPdfJs,
+  PICTURE_FILE_PREFIX,
+  readPictureAttachments,
+  type AnnotationRecord,
+  type DocumentRecord,
+} from '../../document'
+import { attachEmbeddedFiles } from '../../document/embeddedFiles'
+import { AnnotationMode } from '../../pdfjs'
+import { pictureDpi } from '../pages/flatten'
+
+/** Pages burnt are rendered at this resolution (unless the page is too large for a canvas). */
+const BURN_DPI = 300
+
+/** The black area reaches this far (points) beyond each mark on every side. */
+const MARGIN = 1
+
+/** The part of a mark `applyRedactions` reads. */
+export type MarkBox = Pick<AnnotationRecord, 'x' | 'y' | 'width' | 'height'>
+
+/** A box in page view space (points from the visible box's top-left corner, y downward). */
+export interface ViewRect {
+  x: number
+  y: number
+  width: number
+  height: number
+}
+
+/**
+ * The black area of each mark: its rectangle with positive sides (a negative
+ * width or height extends left or up from x, y), one point larger on every side.
+ */
+export function burntAreas(marks: readonly MarkBox[]): ViewRect[] {
+  return marks.map((m) => ({
+    x: Math.min(m.x, m.x + m.width) - MARGIN,
+    y: Math.min(m.y, m.y + m.height) - MARGIN,
+    width: Math.abs(m.width) + 2 * MARGIN,
+    height: Math.abs(m.height) + 2 * MARGIN,
+  }))
+}
+
+/** One burnt page: a JPEG of the page unrotated, and the page's size (points) unrotated. */
+export interface BurntPage {
+  jpeg: Uint8Array
+  width: number
+  height: number
+}
+
+/** Renders pages of one document unrotated, without annotations, with areas filled black. */
+export interface PageBurner {
+  burn(index: number, areas: readonly ViewRect[]): Promise<BurntPage>
+  close(): Promise<void>
+}
+
+export type PageBurnerFactory = (source: Uint8Array) => Promise<PageBurner>
+
+const pdfJsBurner: PageBurnerFactory = async (source) => {
+  const doc = await openPdfJs(source)
+  return {
+    async burn(index, areas) {
+      const page = await doc.getPage(index + 1)
+      const shown = page.getViewport({ scale: 1, rotation: 0 })
+      const scale = pictureDpi(shown.width, shown.height, BURN_DPI) / 72
+      const viewport = page.getViewport({ scale, rotation: 0 })
+      const canvas = document.createElement('canvas')
+      canvas.width = Math.max(1, Math.floor(viewport.width))
+      canvas.height = Math.max(1, Math.floor(viewport.height))
+      try {
+        await page.render({
+          canvas,
+          viewport,
+          annotationMode: AnnotationMode.DISABLE,
+          background: '#ffffff',
+        }).promise
+        const context = canvas.getContext('2d')
+        if (!context) throw new Error('Failed to encode redacted page image')
+        context.fillStyle = '#000000'
+        for (const a of areas)
+          context.fillRect(a.x * scale, a.y * scale, a.width * scale, a.height * scale)
+        const blob = await new Promise<Blob | null>((r) => canvas.toBlob(r, 'image/jpeg', 0.92))
+        if (!blob || blob.size === 0) throw new Error('Failed to encode redacted page image')
+        return {
+          jpeg: new Uint8Array(await blob.arrayBuffer()),
+          width: shown.width,
+          height: shown.height,
+        }
+      } finally {
+        canvas.width = canvas.height = 0
+        page.cleanup()
+      }
+    },
+    close: () => closePdfJs(doc),
+  }
+}
+
+let burnerFactory: PageBurnerFactory = pdfJsBurner
+
+/** Replaces how pages are burnt (null: pdf.js and the web view's canvas). */
+export function setPageBurner(next: PageBurnerFactory | null): void {
+  burnerFactory = next ?? pdfJsBurner
+}
+
+/** The marks to apply, by 1-based page number of the bytes. */
+export type MarksByPage = ReadonlyMap<number, readonly MarkBox[]>
+
+/**
+ * The bytes of `bytes` rebuilt with every page that has marks burnt in; the
+ * input bytes themselves when no page has one. Fails as a whole (with the
+ * libraries' own error for bytes they cannot open) and changes nothing then.
+ */
+export async function applyRedactions(bytes: Uint8Array, marks: MarksByPage): Promise<Uint8Array> {
+  const burnt = new Map<number, readonly MarkBox[]>()
+  for (const [pageNumber, list] of marks) if (list.length > 0) burnt.set(pageNumber, list)
+  if (burnt.size === 0) return bytes
+
+  const source = await loadPdfDocument(bytes, { updateMetadata: false })
+  const out = await PDFDocument.create({ updateMetadata: false })
+  const count = source.getPageCount()
+  for (const pageNumber of burnt.keys())
+    if (!Number.isInteger(pageNumber) || pageNumber < 1 || pageNumber > count)
+      throw new Error(`The document has no page ${pageNumber} (it has ${count})`)
+
+  const kept = [...Array(count).keys()].filter((i) => !burnt.has(i + 1))
+  const copies = new Map<number, PDFPage>()
+  ;(await out.copyPages(source, kept)).forEach((page, k) => copies.set(kept[k], page))
+
+  const burner = await burnerFactory(bytes)
+  try {
+    for (let i = 0; i < count; i++) {
+      const copy = copies.get(i)
+      if (copy) {
+        out.addPage(copy)
+        continue
+      }
+      const picture = await burner.burn(i, burntAreas(burnt.get(i + 1)!))
+      const image = await out.embedJpg(picture.jpeg)
+      const page = out.addPage([picture.width, picture.height])
+      page.drawImage(image, { x: 0, y: 0, width: picture.width, height: picture.height })
+      page.setRotation(degrees(source.getPage(i).getRotation().angle))
+    }
+  } finally {
+    await burner.close()
+  }
+
+  copyDocumentInfo(source, out)
+  const pictures = await readPictureAttachments(bytes)
+  attachEmbeddedFiles(
+    out,
+    [...pictures]
+      .filter(([name]) => name.startsWith(PICTURE_FILE_PREFIX))
+      .map(([name, data]) => ({
+        name,
+        bytes: data,
+        mimeType: data[0] === 0x89 && data[1] === 0x50 ? 'image/png' : 'image/jpeg',
+        description: `Image annotation ${name}`,
+      })),
+  )
+  return out.save()
+}
+
+/** A document's annotations parted into redaction marks and the others, by page number. */
+export interface RedactionSplit {
+  redactions: Map<number, AnnotationRecord[]>
+  others: Map<number, AnnotationRecord[]>
+  count: number
+}
+
+export function splitRedactionMarks(doc: DocumentRecord): RedactionSplit {
+  const redactions = new Map<number, AnnotationRecord[]>()
+  const others = new Map<number, AnnotationRecord[]>()
+  let count = 0
+  for (const page of doc.pages) {
+    const marks = page.annotations.filter((a) => a.type === 'redaction')
+    const rest = page.annotations.filter((a) => a.type !== 'redaction')
+    if (marks.length) redactions.set(page.pageNumber, marks)
+    if (rest.length) others.set(page.pageNumber, rest)
+    count += marks.length
+  }
+  return { redactions, others, count }
+}

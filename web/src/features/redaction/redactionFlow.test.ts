@@ -1,0 +1,187 @@
+// Redaction in the window's flows, on real files: the toolbar's apply command
+// with its question, the offer before saving and flattening, removing all
+// marks, and undo bringing marks and text back.
+import { afterAll, afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+
+type Question = { message: string; title: string; yesLabel: string; noLabel: string }
+const questions: Question[] = []
+const messages: string[] = []
+let answer = true
+vi.mock('../../ipc', () => ({
+  invoke: vi.fn(async (name: string, args: Record<string, unknown> = {}) => {
+    if (name === 'plugin:dialog|ask') {
+      questions.push(args as unknown as Question)
+      return answer
+    }
+    if (name.startsWith('plugin:dialog|')) messages.push(String(args.message))
+    return null
+  }),
+  listen: vi.fn(async () => () => {}),
+}))
+
+const { darkShare, pdftoppm, pdftotext, removeTempFolders } = await import('../../testing/pdfTools')
+const { overSecret, popplerPageBurner, wordsPdf } = await import('../../testing/redaction')
+const { annotation } = await import('../../testing/records')
+const { mountTools, until } = await import('../testHarness')
+const { hubExtensions } = await import('../../app/extensions')
+const { createPageWork } = await import('../pages/pageWork')
+const { createInterfaceI18n } = await import('../../i18n')
+const { setPageBurner } = await import('./applyRedactions')
+
+afterAll(removeTempFolders)
+beforeEach(() => setPageBurner(popplerPageBurner()))
+afterEach(() => {
+  questions.length = 0
+  messages.length = 0
+  answer = true
+  setPageBurner(null)
+})
+
+const words = (bytes: Uint8Array, page: number) =>
+  pdftotext(bytes, page).split(/\s+/).filter(Boolean)
+
+/** Three pages open in the tools, a highlight on page 1 and a redaction mark over "Secret 2". */
+async function marked() {
+  const tools = await mountTools(wordsPdf(3))
+  const id = tools.doc().id
+  tools.store.addAnnotation(id, annotation('highlight', { id: 'h', pageNumber: 1 }))
+  tools.store.addAnnotation(
+    id,
+    annotation('redaction', { id: 'r', pageNumber: 2, ...overSecret, color: '#000000' }),
+  )
+  return { ...tools, id, ids: () => tools.doc().pages.map((p) => p.annotations.map((a) => a.id)) }
+}
+
+describe('applying from the toolbar', () => {
+  it('asks, burns the mark in as one undo step, and undo brings back mark and text', async () => {
+    const { store, dispatch, doc, ids } = await marked()
+    const before = doc().data
+    expect(await dispatch('apply-redactions')).toBe(true)
+    await until(() => doc().data !== before)
+    expect(questions).toEqual([
+      expect.objectContaining({
+        title: 'Apply Redactions',
+        yesLabel: 'Apply',
+        noLabel: 'Cancel',
+        message: expect.stringMatching(
+          /^Permanently apply 1 redaction mark\(s\) on 1 page\(s\)\?\n\nThe content beneath/,
+        ),
+      }),
+    ])
+    expect(words(doc().data, 2)).toEqual([])
+    expect(words(doc().data, 1)).toEqual(['Secret', '1', 'Public', '1'])
+    expect(words(doc().data, 3)).toEqual(['Secret', '3', 'Public', '3'])
+    expect(ids()).toEqual([['h'], [], []])
+    expect(doc().isModified).toBe(true)
+    expect(store.getDocumentHistory(doc().id).undoStack.at(-1)!.label?.key).toBe(
+      'history.redactionsApplied',
+    )
+
+    expect(store.undo()).toBe(true)
+    expect(doc().data).toBe(before)
+    expect(words(doc().data, 2)).toEqual(['Secret', '2', 'Public', '2'])
+    expect(ids()).toEqual([['h'], ['r'], []])
+  })
+
+  it('changes nothing when the question is answered Cancel, and says when there is no mark', async () => {
+    const { dispatch, doc, ids, store, id } = await marked()
+    const before = doc().data
+    answer = false
+    await dispatch('apply-redactions')
+    await until(() => questions.length === 1)
+    expect(doc().data).toBe(before)
+    expect(ids()).toEqual([['h'], ['r'], []])
+    store.deleteAnnotation(id, 'r')
+    await dispatch('apply-redactions')
+    await until(() => messages.length === 1)
+    expect(messages).toEqual([
+      'There are no redaction marks to apply. Use the redaction tool to mark areas first.',
+    ])
+    expect(questions).toHaveLength(1)
+  })
+})
+
+describe('before saving', () => {
+  it.each([
+    ['saved without applying', false, true, true],
+    ['applied first', true, true, false],
+  ])('with a mark, %s', async (_, apply, goesOn, textKept) => {
+    const { doc } = await marked()
+    answer = apply
+    expect(await hubExtensions.checkRedactionsBeforeSave!(doc())).toBe(goesOn)
+    expect(questions).toEqual([
+      {
+        title: 'Apply Redactions',
+        kind: 'warning',
+        yesLabel: 'Apply',
+        noLabel: 'Save without applying',
+        message:
+          'This document has 1 unapplied redaction mark(s). Until applied, they only cover content visually — the data underneath remains in the file and can be extracted.\n\nApply them permanently now before saving?',
+      },
+    ])
+    expect(words(doc().data, 2).includes('Secret')).toBe(textKept)
+  })
+
+  it('stops the save when applying fails, leaving the document as it was; asks nothing without marks', async () => {
+    const { doc, ids, store, id } = await marked()
+    const before = doc().data
+    setPageBurner(async () => {
+      throw new Error('no canvas today')
+    })
+    expect(await hubExtensions.checkRedactionsBeforeSave!(doc())).toBe(false)
+    expect(messages).toEqual(['Error applying redactions: no canvas today'])
+    expect(doc().data).toBe(before)
+    expect(ids()).toEqual([['h'], ['r'], []])
+    expect(store.getDocumentHistory(id).undoStack.map((s) => s.label?.key)).not.toContain(
+      'history.redactionsApplied',
+    )
+    store.deleteAnnotation(id, 'r')
+    questions.length = 0
+    expect(await hubExtensions.checkRedactionsBeforeSave!(doc())).toBe(true)
+    expect(questions).toEqual([])
+  })
+
+  it('Save & Flatten after applying: the words are gone, a black box in their place, the edited outline kept', async () => {
+    const { store, doc, id } = await marked()
+    store.updateDocument(id, {
+      outline: [{ id: 'o1', title: 'Edited chapter', pageNumber: 3, expanded: true, children: [] }],
+    })
+    const written: Uint8Array[] = []
+    const { t } = createInterfaceI18n('en').global
+    const work = createPageWork({
+      store,
+      t: (k, p) => (p ? t(k, p) : t(k)),
+      savePDFFile: async (bytes, name) => (written.push(bytes), name),
+    })
+    expect(await work.saveFlattened()).toBe(true)
+    expect(questions).toHaveLength(1)
+    const [flat] = written
+    expect(words(flat, 2)).toEqual([])
+    expect(words(flat, 1)).toEqual(['Secret', '1', 'Public', '1'])
+    expect(darkShare(pdftoppm(flat, 2), { x: 72, y: 70, width: 120, height: 26 })).toBeGreaterThan(
+      0.95,
+    )
+    const { run, tempFolder } = await import('../../testing/pdfTools')
+    const path = `${tempFolder()}/flat.pdf`
+    ;(await import('node:fs')).writeFileSync(path, flat)
+    expect(run('qpdf', ['--json', '--json-key=outlines', path])).toContain('Edited chapter')
+    // The open document holds the applied pages; the outline stays as edited.
+    expect(words(doc().data, 2)).toEqual([])
+    expect(doc().outline.map((o) => o.title)).toEqual(['Edited chapter'])
+  })
+})
+
+describe('removing all marks', () => {
+  it('deletes every mark in one undo step and says how many', async () => {
+    const { store, dispatch, ids, id } = await marked()
+    store.addAnnotation(id, annotation('redaction', { id: 'r3', pageNumber: 3 }))
+    await dispatch('remove-redaction-marks')
+    expect(ids()).toEqual([['h'], [], []])
+    await until(() => messages.length === 1)
+    expect(messages).toEqual(['2 redaction marks removed. Edit → Undo puts them back.'])
+    const step = store.getDocumentHistory(id).undoStack.at(-1)!
+    expect(step.label).toMatchObject({ key: 'history.removeRedactionMarks', params: { count: 2 } })
+    store.undo()
+    expect(ids()).toEqual([['h'], ['r'], ['r3']])
+  })
+})

@@ -1,0 +1,122 @@
+/**
+ * Redaction in the window: applying all marks of a document (one undo step),
+ * asking before that on the toolbar's command, offering it before a document
+ * is saved, flattened or printed, and removing all marks. The flow registers
+ * its actions and its save check with the hub.
+ */
+import { documentBytes, loadPDFDocument, savePDF, type DocumentRecord } from '../../document'
+import { hubExtensions } from '../../app/extensions'
+import { registerActions } from '../../app/actions'
+import { askYesNo, errorText, showError, showInfo } from '../../shell/messages'
+import type { ToolContext } from '../context'
+import { applyRedactions, splitRedactionMarks } from './applyRedactions'
+
+export function createRedactionFlow(ctx: ToolContext) {
+  const { store, t } = ctx
+
+  /**
+   * Burns the document's marks in. True when it holds none or they were
+   * applied; false when it has no bytes or applying failed (then nothing of
+   * the document changed and the error was shown).
+   */
+  async function applyAllRedactions(doc = store.activeDocument): Promise<boolean> {
+    if (!doc) return false
+    const data = await documentBytes(doc).catch(() => null)
+    if (!data) return false
+    if (splitRedactionMarks(doc).count === 0) return true
+    // Text being edited becomes a record first, so the step's snapshot holds it.
+    if (store.activeDocument?.id === doc.id) ctx.flushTextEditing()
+    const id = doc.id
+    const before = store.snapshotDocument(id)
+    const { redactions, others } = splitRedactionMarks(doc)
+    try {
+      const saved = await savePDF(data, doc.pages, others, doc.outline)
+      // The saved bytes hold the pages in the order shown, so the marks' page
+      // numbers are page numbers of these bytes.
+      const applied = await applyRedactions(saved, redactions)
+      const read = await loadPDFDocument(applied, doc.name, doc.path)
+      if (!store.doc(id)) return false
+      // The outline in memory stays; the next save writes it.
+      store.updateDocument(id, {
+        data: read.data,
+        pageCount: read.pageCount,
+        pages: read.pages,
+        isModified: true,
+      })
+      store.recordContentChange(id, before, { key: 'history.redactionsApplied' })
+      return true
+    } catch (err) {
+      console.error('Error applying redactions:', err)
+      showError(t('app.redact.error', { error: errorText(err) }))
+      return false
+    }
+  }
+
+  /** The toolbar's apply button: says when there is nothing to apply, else asks first. */
+  async function confirmAndApplyRedactions(): Promise<void> {
+    const doc = store.activeDocument
+    if (!doc || !(await documentBytes(doc).catch(() => null))) return
+    const { redactions, count } = splitRedactionMarks(doc)
+    if (count === 0) {
+      showInfo(t('app.redact.none'))
+      return
+    }
+    const apply = await askYesNo(t('app.redact.confirm', { count, pages: redactions.size }), {
+      title: t('app.redact.confirmTitle'),
+      kind: 'warning',
+      yesLabel: t('common.apply'),
+      noLabel: t('common.cancel'),
+    })
+    if (apply) await applyAllRedactions(doc)
+  }
+
+  /**
+   * Before a document is written (saved, flattened, printed): with marks not
+   * applied, offers to apply them. True when writing may go on: no marks, the
+   * user declined (the marks then only cover the content), or applying worked.
+   */
+  async function offerToApplyBeforeSave(doc: DocumentRecord): Promise<boolean> {
+    const { count } = splitRedactionMarks(doc)
+    if (count === 0) return true
+    const apply = await askYesNo(t('app.redact.unapplied', { count }), {
+      title: t('app.redact.confirmTitle'),
+      kind: 'warning',
+      yesLabel: t('common.apply'),
+      noLabel: t('app.redact.saveWithout'),
+    })
+    return apply ? applyAllRedactions(doc) : true
+  }
+
+  /** Removes every redaction mark of the active document in one undo step. */
+  function removeAllRedactionMarks(): void {
+    const doc = store.activeDocument
+    if (!doc) return
+    const ids = [...splitRedactionMarks(doc).redactions.values()].flat().map((a) => a.id)
+    if (ids.length === 0) return
+    if (store.deleteAnnotations(doc.id, ids, true, 'history.removeRedactionMarks'))
+      showInfo(t('history.redactionMarksRemoved', { count: ids.length }))
+  }
+
+  /** Plugs the flow into the hub; answers the function that takes it out again. */
+  function register(): () => void {
+    const check = offerToApplyBeforeSave
+    hubExtensions.checkRedactionsBeforeSave = check
+    const withdraw = registerActions({
+      'apply-redactions': () => void confirmAndApplyRedactions(),
+      'remove-redaction-marks': removeAllRedactionMarks,
+    })
+    return () => {
+      withdraw()
+      if (hubExtensions.checkRedactionsBeforeSave === check)
+        delete hubExtensions.checkRedactionsBeforeSave
+    }
+  }
+
+  return {
+    applyAllRedactions,
+    confirmAndApplyRedactions,
+    offerToApplyBeforeSave,
+    removeAllRedactionMarks,
+    register,
+  }
+}
