@@ -42,6 +42,7 @@ import {
   type PageRecord,
 } from '../../document'
 import { removeEmbeddedFiles } from '../../document/embeddedFiles'
+import { withoutPdfExtension } from '../../files/fileNames'
 import { CancelledError, type WorkOptions } from './pageOperations'
 
 const OWN = 'vellumo-'
@@ -329,5 +330,5 @@ export async function saveFlattenedPDF(
 
 /** The suggested name of a flattened copy: report.PDF gives report_flattened.pdf. */
 export function flattenedName(name: string): string {
-  return `${name.replace(/\.pdf$/i, '')}_flattened.pdf`
+  return `${withoutPdfExtension(name)}_flattened.pdf`
 }
