@@ -149,15 +149,13 @@ std::optional<CommandError> Engine::set_library_folder(const std::optional<fs::p
         }
     }
     // The book changes only when its file was written.
-    const Book before = book_.book();
     try {
-        set_library(book_.book(), folder ? std::optional<std::string>(folder->string()) : std::nullopt);
-        book_.save();
+        book_.change([&](Book& book) {
+            set_library(book, folder ? std::optional<std::string>(folder->string()) : std::nullopt);
+        });
     } catch (const BookError& e) {
-        book_.book() = before;
         return command_error_from_book_error(e);
     } catch (const std::invalid_argument& e) {
-        book_.book() = before;
         return internal_command_error(e.what());
     }
     if (library_) id_floor_ = std::max(id_floor_, library_->high_water());

@@ -79,7 +79,4 @@ private:
     platform::Fd fd_;
 };
 
-// True when the bytes are well-formed UTF-8.
-bool is_valid_utf8(std::string_view text);
-
 }  // namespace vellumo::share

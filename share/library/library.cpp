@@ -2,6 +2,7 @@
 
 #include "text/conversions.hpp"
 #include "text/orderings.hpp"
+#include "platform/text.hpp"
 
 #include <sys/stat.h>
 
@@ -62,7 +63,7 @@ void scan(const LibraryDir& dir, const std::string& prefix, int depth, std::map<
     for (const FolderEntry& e : entries) {
         if (e.name.starts_with(".")) continue;
         const std::string rel = prefix.empty() ? e.name : prefix + "/" + e.name;
-        if (!is_valid_utf8(e.name)) {
+        if (!platform::is_valid_utf8(e.name)) {
             log_line("skipped a name that is not UTF-8 in \"" + (prefix.empty() ? std::string(".") : prefix) + "\"");
             continue;
         }

@@ -42,20 +42,6 @@ bool same_login(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Changes a copy, saves it, swaps it in.
-void change(BookStore& store, const std::function<void(Book&)>& edit) {
-    Book before = store.book();
-    Book next = before;
-    edit(next);
-    store.book() = std::move(next);
-    try {
-        store.save();
-    } catch (...) {
-        store.book() = std::move(before);
-        throw;
-    }
-}
-
 Person* person_in(Book& book, std::int64_t id) {
     for (Person& p : book.people)
         if (p.id == id) return &p;
@@ -101,7 +87,7 @@ std::int64_t add_person(BookStore& store, std::string_view login, std::string_vi
             throw book_refusal(said_with_str(said("share.people.loginTaken"), "login", l),
                                "somebody already signs in as " + l);
     std::int64_t id = 0;
-    change(store, [&](Book& b) {
+    store.change([&](Book& b) {
         id = take_next_id(b);
         b.people.push_back(Person{id, l, d, role, password.phc, false, book_time_now()});
     });
@@ -118,27 +104,27 @@ void rename_person(BookStore& store, std::int64_t id, std::string_view display_n
     const std::string d = trim_whitespace(display_name);
     if (d.empty()) throw book_refusal("share.people.nameRequired", "a person needs a display name");
     find_person(store.book(), id);
-    change(store, [&](Book& b) { person_in(b, id)->display_name = d; });
+    store.change([&](Book& b) { person_in(b, id)->display_name = d; });
 }
 
 void set_person_role(BookStore& store, std::int64_t id, Role role) {
     find_person(store.book(), id);
-    change(store, [&](Book& b) { person_in(b, id)->role = role; });
+    store.change([&](Book& b) { person_in(b, id)->role = role; });
 }
 
 void set_person_suspended(BookStore& store, std::int64_t id, bool suspended) {
     find_person(store.book(), id);
-    change(store, [&](Book& b) { person_in(b, id)->suspended = suspended; });
+    store.change([&](Book& b) { person_in(b, id)->suspended = suspended; });
 }
 
 void set_person_password(BookStore& store, std::int64_t id, const HashedPassword& password) {
     find_person(store.book(), id);
-    change(store, [&](Book& b) { person_in(b, id)->password_hash = password.phc; });
+    store.change([&](Book& b) { person_in(b, id)->password_hash = password.phc; });
 }
 
 void remove_person(BookStore& store, std::int64_t id) {
     find_person(store.book(), id);
-    change(store, [&](Book& b) { std::erase_if(b.people, [&](const Person& p) { return p.id == id; }); });
+    store.change([&](Book& b) { std::erase_if(b.people, [&](const Person& p) { return p.id == id; }); });
 }
 
 SignInTicket sign_in_ticket(const Book& book, std::string_view login) {
@@ -173,7 +159,7 @@ SignIn settle_sign_in(const Book& book, const SignInTicket& ticket, bool verifie
 std::string add_device(BookStore& store, std::string_view name) {
     const std::string token = random_token();
     const std::string hash = token_hash(token);
-    change(store, [&](Book& b) {
+    store.change([&](Book& b) {
         const std::int64_t id = take_next_id(b);
         b.devices.push_back(Device{id, clean_device_name(name), hash, book_time_now(), std::nullopt, false});
     });
@@ -189,7 +175,7 @@ std::optional<Device> touch_device(BookStore& store, std::string_view token) {
     const std::int64_t id = it->id;
     const std::string now = book_time_now();
     try {
-        change(store, [&](Book& b) {
+        store.change([&](Book& b) {
             for (Device& d : b.devices)
                 if (d.id == id && !d.revoked && d.token_hash == hash) {
                     d.last_seen = now;
@@ -212,7 +198,7 @@ void revoke_device(BookStore& store, std::int64_t id) {
     const auto& devices = store.book().devices;
     if (std::none_of(devices.begin(), devices.end(), [&](const Device& d) { return d.id == id; }))
         throw book_refusal("share.devices.notFound", "no such computer");
-    change(store, [&](Book& b) {
+    store.change([&](Book& b) {
         for (Device& d : b.devices)
             if (d.id == id) {
                 d.revoked = true;
@@ -225,7 +211,7 @@ void revoke_device_by_token(BookStore& store, std::string_view token) {
     const std::string hash = token_hash(token);
     const auto& devices = store.book().devices;
     if (std::none_of(devices.begin(), devices.end(), [&](const Device& d) { return d.token_hash == hash; })) return;
-    change(store, [&](Book& b) {
+    store.change([&](Book& b) {
         for (Device& d : b.devices)
             if (d.token_hash == hash) {
                 d.revoked = true;
@@ -236,7 +222,7 @@ void revoke_device_by_token(BookStore& store, std::string_view token) {
 
 void set_office_name(BookStore& store, std::string_view name) {
     const std::string n = trim_whitespace(name);
-    change(store, [&](Book& b) { b.name = n; });
+    store.change([&](Book& b) { b.name = n; });
 }
 
 std::vector<PersonSummary> sorted_people(const Book& book) {

@@ -60,4 +60,16 @@ void BookStore::save() const {
     }
 }
 
+void BookStore::change(const std::function<void(Book&)>& edit) {
+    Book next = book_;
+    edit(next);
+    std::swap(book_, next);
+    try {
+        save();
+    } catch (...) {
+        std::swap(book_, next);
+        throw;
+    }
+}
+
 }  // namespace vellumo::share

@@ -8,6 +8,7 @@
 #include "records/book.hpp"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -53,6 +54,10 @@ public:
     // folder). BookError Damaged for the writer's refusal, Io for a file step; the
     // book in memory keeps its changes either way.
     void save() const;
+
+    // Edits a copy of the book, saves it and keeps it; when the edit or the save
+    // throws, the book in memory is left as it was and the exception goes on.
+    void change(const std::function<void(Book&)>& edit);
 
 private:
     BookStore(std::filesystem::path path, Book book) : path_(std::move(path)), book_(std::move(book)) {}

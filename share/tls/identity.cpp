@@ -1,4 +1,5 @@
 #include "tls/identity.hpp"
+#include "tls/openssl_error.hpp"
 
 #include "pairing/hashing.hpp"
 #include "protocol/wire_error.hpp"
@@ -28,15 +29,6 @@ const std::string_view kIdentityReadme =
     "pair again.\n";
 
 namespace {
-
-std::string openssl_error() {
-    const unsigned long e = ERR_get_error();
-    ERR_clear_error();
-    if (e == 0) return "unknown error";
-    char buf[256];
-    ERR_error_string_n(e, buf, sizeof buf);
-    return buf;
-}
 
 template <typename T, void (*Free)(T*)>
 struct Deleter {

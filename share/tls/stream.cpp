@@ -1,4 +1,5 @@
 #include "tls/stream.hpp"
+#include "tls/openssl_error.hpp"
 
 #include "protocol/wire_error.hpp"
 
@@ -24,17 +25,6 @@ namespace vellumo::share {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string openssl_error() {
-    std::string out;
-    while (const unsigned long e = ERR_get_error()) {
-        char buf[256];
-        ERR_error_string_n(e, buf, sizeof buf);
-        if (!out.empty()) out += "; ";
-        out += buf;
-    }
-    return out.empty() ? std::string("unknown TLS error") : out;
-}
 
 [[noreturn]] void unexpected_eof() {
     throw std::system_error(std::make_error_code(std::errc::connection_reset), "unexpected end of file");

@@ -6,6 +6,7 @@
 #include "app/document_shelf.hpp"
 #include "platform/base64.hpp"
 #include "platform/format.hpp"
+#include "platform/text.hpp"
 #include <limits>
 
 namespace vellumo::app {
@@ -264,11 +265,7 @@ SharedBytes DocumentData::view(bool trim_space) && {
 
 Bytes DocumentData::decode(bool trim_space) {
     std::string_view text = std::get<std::string>(value_);
-    if (trim_space) {
-        constexpr std::string_view space = " \t\n\r\f\v";
-        const auto first = text.find_first_not_of(space);
-        text = first == std::string_view::npos ? std::string_view{} : text.substr(first, text.find_last_not_of(space) - first + 1);
-    }
+    if (trim_space) text = platform::trim_space(text);
     try {
         Bytes out = platform::base64_decode(text);
         std::string().swap(std::get<std::string>(value_));

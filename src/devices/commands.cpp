@@ -6,6 +6,7 @@
 #include "devices/scanning.hpp"
 #include "platform/base64.hpp"
 #include "platform/format.hpp"
+#include "platform/text.hpp"
 
 #include <limits>
 
@@ -24,19 +25,13 @@ struct DocumentArg {
     bool sent_as_bytes = false;
 };
 
-std::string trim(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t\r\n\f\v");
-    if (b == std::string::npos) return "";
-    return s.substr(b, s.find_last_not_of(" \t\r\n\f\v") - b + 1);
-}
-
 // A document as Base64 text (white space at its ends removed) or as a byte
 // array; `what` names it in the decoding error ("Failed to decode data: {}").
 DocumentArg read_document(Args& a, std::string_view key, std::string_view what) {
     const Json v = a.value(key);
     if (!v.is_string()) return {a.byte_array(key), true};
     try {
-        return {platform::base64_decode(trim(v.get<std::string>())), false};
+        return {platform::base64_decode(platform::trim_space(v.get<std::string>())), false};
     } catch (const platform::Base64Error& e) {
         throw CommandError(vellumo::format("Failed to decode {}: {}", what, e.what()));
     }

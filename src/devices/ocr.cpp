@@ -27,17 +27,6 @@ namespace {
 
 constexpr const char* kTesseract = "tesseract";
 
-bool is_space(unsigned char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string trim(std::string_view s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && is_space(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && is_space(static_cast<unsigned char>(s[e - 1]))) --e;
-    return std::string(s.substr(b, e - b));
-}
-
 // Rows at each line feed, a carriage return before it belonging to the
 // separator; a last row without a line feed counts.
 std::vector<std::string_view> rows_of(std::string_view text) {
@@ -203,7 +192,7 @@ OcrResult parse_tesseract_tsv(const std::string& tsv, std::uint32_t width, std::
             result.paragraphs.back().lines.push_back(OcrLine{"", left, top, x1, y1, {}});
             line_open = true;
         } else if (level == 5) {
-            const std::string word = trim(text);
+            const std::string word(platform::trim_space(text));
             if (!line_open || word.empty()) continue;
             if (conf >= 0) {
                 sum += conf;
@@ -231,7 +220,7 @@ OcrResult parse_tesseract_tsv(const std::string& tsv, std::uint32_t width, std::
         }
         p.text = join(texts, " ");
         p.confidence = pcount ? psum / static_cast<float>(pcount) : 0.0f;
-        if (!trim(p.text).empty()) kept.push_back(std::move(p));
+        if (!platform::trim_space(p.text).empty()) kept.push_back(std::move(p));
     }
     result.paragraphs = std::move(kept);
     result.text = join(words, " ");
@@ -320,7 +309,7 @@ std::vector<std::string> parse_language_list(const std::string& output) {
     const std::string text = platform::lossy_utf8(output);
     const auto rows = rows_of(text);
     for (std::size_t i = 1; i < rows.size(); ++i) {
-        std::string code = trim(rows[i]);
+        std::string code(platform::trim_space(rows[i]));
         if (!code.empty()) out.push_back(std::move(code));
     }
     return out;

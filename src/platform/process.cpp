@@ -215,14 +215,7 @@ std::string output_text(const std::string& bytes) {
 }
 
 std::string trimmed_output(const std::string& bytes) {
-    std::string s = output_text(bytes);
-    const auto is_space = [](unsigned char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-    };
-    std::size_t b = 0, e = s.size();
-    while (b < e && is_space(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && is_space(static_cast<unsigned char>(s[e - 1]))) --e;
-    return s.substr(b, e - b);
+    return std::string(trim_space(output_text(bytes)));
 }
 
 ProgramResult run_program(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {

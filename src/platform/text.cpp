@@ -39,6 +39,13 @@ bool is_valid_utf8(std::string_view s) {
     return true;
 }
 
+std::string_view trim_space(std::string_view s) {
+    constexpr std::string_view space = " \t\n\r\f\v";
+    const auto first = s.find_first_not_of(space);
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(space) - first + 1);
+}
+
 std::string lossy_utf8(std::string_view s) {
     std::string out;
     out.reserve(s.size());

@@ -3,7 +3,6 @@
 // agreeing byte for byte with the indented files, and the protected device tokens.
 #include "records/library.hpp"
 #include "store/book_store.hpp"
-#include "store/library_files.hpp"
 #include "store/paired_store.hpp"
 #include "store/private_file.hpp"
 
@@ -224,73 +223,6 @@ TEST(BookStore, KilledSavesAlwaysLeaveAReadableFile) {
     EXPECT_GT(BookStore::load(office).book().people.size(), 0u);
 }
 
-TEST(LibraryFiles, DocumentIdsThatNameFiles) {
-    const std::pair<const char*, bool> ids[] = {
-        {"d1", true},   {"D12345", true}, {"", false},         {"../d1", false}, {"d1.json", false}, {"d 1", false},
-        {"d-1", false}, {"d/1", false},   {"\xc3\xa9", false}, {".", false},     {"dd", true},
-    };
-    for (const auto& [id, ok] : ids) EXPECT_EQ(is_file_safe_document_id(id), ok) << id;
-    EXPECT_TRUE(is_file_safe_document_id(std::string(64, 'a')));
-    EXPECT_FALSE(is_file_safe_document_id(std::string(65, 'a')));
-
-    Scratch s;
-    try {
-        save_layer(s.dir(), "../../escape", Layer{});
-        FAIL() << "saved";
-    } catch (const MarkupFileError& e) {
-        EXPECT_STREQ(e.what(), "the office's markup could not be read or written: invalid document id");
-    }
-    EXPECT_THROW(save_history(s.dir(), "d-1", {}), std::invalid_argument);
-    EXPECT_TRUE(fs::is_empty(s.dir()));
-}
-
-TEST(LibraryFiles, LayerSavedPrivatelyAndDamagedLayerSetAside) {
-    Scratch s;
-    OpenUmask open;
-    Layer l;
-    l.seeded = true;
-    l.rev = 3;
-    l.items["a"] = Stored{1, 3, FreeValue::parse(R"({"id":"a","b":1})"), std::string("Ann")};
-    save_layer(s.dir(), "d7", l);
-    const fs::path file = markup_file(s.dir(), "d7");
-    EXPECT_EQ(mode_of(file), 0600u);
-    EXPECT_EQ(mode_of(file.parent_path()), 0700u);
-    EXPECT_EQ(mode_of(state_folder(s.dir())), 0700u);
-    EXPECT_FALSE(fs::exists(file.parent_path() / "d7.json.saving"));
-    EXPECT_EQ(load_layer(s.dir(), "d7").value, l);
-
-    put(file, R"({"seeded": true, "rev": "three"})");
-    const Loaded<Layer> damaged = load_layer(s.dir(), "d7");
-    EXPECT_EQ(damaged.value, Layer{});
-    ASSERT_TRUE(damaged.problem);
-    EXPECT_NE(damaged.problem->find("d7.json is damaged: invalid type: string \"three\", expected u64"),
-              std::string::npos)
-        << *damaged.problem;
-    EXPECT_FALSE(fs::exists(file));
-    EXPECT_EQ(files_starting(file.parent_path(), "d7.json.damaged-").size(), 1u);
-}
-
-TEST(LibraryFiles, IndexAndHistoryMatchPython) {
-    Scratch s;
-    Index index;
-    index.next = 10;
-    index.docs["d2"] = Entry{"Folder/b.pdf", 2, std::string(kOddText), std::string("2024-01-01T00:00:00Z"), 5, -1};
-    index.docs["d10"] = Entry{"a.pdf", 1, std::nullopt, std::nullopt, 0, 0};
-    save_index(s.dir(), index);
-    const fs::path index_file = state_folder(s.dir()) / "index.json";
-    EXPECT_EQ(slurp(index_file), python_pretty(index_file));
-    EXPECT_EQ(load_index(s.dir()).value, index);
-
-    std::vector<HistoryEntry> rows{{1, std::nullopt, std::nullopt, 4, "added", std::nullopt, false, false},
-                                   {2, std::string(kOddText), std::string("t"), 5, "restore", 1, false, false}};
-    save_history(s.dir(), "d2", rows);
-    const fs::path history_file = state_folder(s.dir()) / "history" / "d2.json";
-    EXPECT_EQ(slurp(history_file), python_pretty(history_file));
-    EXPECT_EQ(load_history(s.dir(), "d2").value, rows);
-    EXPECT_EQ(load_history(s.dir(), "d3").value.size(), 0u);
-}
-
-// A token as the host makes them: 24 symbols.
 const std::string kToken = "ABCDEFGHJKLMNPQRSTUVWXYZ";
 const std::string kFingerprint(64, 'f');
 

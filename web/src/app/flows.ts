@@ -11,7 +11,8 @@
 import { reactive } from 'vue'
 import { documentBytes, loadPDFDocument, savePDF } from '../document'
 import * as fileService from '../files/fileService'
-import { baseName, isPdfName, isPictureName, looksLikePdf } from '../files/fileService'
+import { looksLikePdf } from '../files/fileService'
+import { getFileName, isPdfName, isPictureName } from '../files/fileNames'
 import * as commands from '../ipc/commands'
 import type { DocumentInParts, FormsInfo, SecurityReport } from '../ipc/commands'
 import { closeWindow, type CloseRequestedEvent, type DragDropEvent } from '../shell'
@@ -529,7 +530,7 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
       const pdfs = event.paths.filter(isPdfName)
       const pictures = event.paths.filter((p) => !isPdfName(p) && isPictureName(p))
       const rest = event.paths.filter((p) => !isPdfName(p) && !isPictureName(p))
-      if (rest.length > 0) showInfo(t('app.drop.notPdf', { names: rest.map(baseName).join(', ') }))
+      if (rest.length > 0) showInfo(t('app.drop.notPdf', { names: rest.map(getFileName).join(', ') }))
       void openDroppedPdfs(pdfs)
       void openDroppedPictures(pictures)
     }
@@ -538,9 +539,9 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
   async function openDroppedPdfs(paths: string[]): Promise<void> {
     for (const path of paths) {
       try {
-        await openBytes(await fileService.readFileBytes(path), baseName(path), path)
+        await openBytes(await fileService.readFileBytes(path), getFileName(path), path)
       } catch (err) {
-        reportOpenFailure(baseName(path), err)
+        reportOpenFailure(getFileName(path), err)
       }
     }
   }
@@ -549,9 +550,9 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
     const pictures: Picture[] = []
     for (const path of paths) {
       try {
-        pictures.push({ name: baseName(path), data: await fileService.readFileBytes(path) })
+        pictures.push({ name: getFileName(path), data: await fileService.readFileBytes(path) })
       } catch (err) {
-        showError(t('app.errors.openFile', { error: `${baseName(path)}: ${errorText(err)}` }))
+        showError(t('app.errors.openFile', { error: `${getFileName(path)}: ${errorText(err)}` }))
       }
     }
     if (pictures.length > 0) openImagesToPdf(pictures)

@@ -3,13 +3,14 @@
  * to the back end's diagnostics record (`note_diagnostic`); elsewhere, or when
  * that fails, it is dropped. `setDiagnosticsSink` routes the steps elsewhere.
  */
-import { invoke, isIpcAvailable } from '../ipc'
+import { isIpcAvailable } from '../ipc'
+import { noteDiagnosticStep } from '../ipc/commands'
 
 export type DiagnosticsSink = (stage: string, detail: string) => void
 
 const ipcSink: DiagnosticsSink = (stage, detail) => {
   if (!isIpcAvailable()) return
-  invoke('note_diagnostic', { stage, detail }).catch(() => {})
+  noteDiagnosticStep(stage, detail).catch(() => {})
 }
 
 let sink: DiagnosticsSink = ipcSink

@@ -3,6 +3,7 @@
  * and the viewer's flushing of text being edited.
  */
 import type { AppStore } from '../store/app'
+import { withoutPdfExtension } from '../files/fileNames'
 
 export type Translate = (key: string, params?: Record<string, unknown>) => string
 
@@ -15,5 +16,5 @@ export interface ToolContext {
 
 /** The document's name without a final ".pdf" (any case), followed by `suffix`. */
 export function copyName(name: string, suffix: string): string {
-  return name.replace(/\.pdf$/i, '') + suffix
+  return withoutPdfExtension(name) + suffix
 }

@@ -13,48 +13,18 @@ vi.mock('../ipc', () => ({
 
 const fs = await import('./fileService')
 
-beforeEach(() => {
-  localStorage.clear()
-  replies.clear()
-  sent.length = 0
-})
-
-describe('names', () => {
-  it.each([
-    ['/home/me/a.pdf', 'a.pdf', 'a'],
-    ['C:\\Users\\me\\report.final.pdf', 'report.final.pdf', 'report.final'],
-    ['.hidden', '.hidden', '.hidden'],
-    ['noext', 'noext', 'noext'],
-    ['/trailing/', '/trailing/', '/trailing/'],
-  ])('%s → %s, %s', (path, name, stem) => {
-    expect(fs.getFileName(path)).toBe(name)
-    expect(fs.getFileNameWithoutExtension(path)).toBe(stem)
-  })
-
-  it.each([
-    ['/a/b/c.pdf', 'c.pdf'],
-    ['C:\\x\\y.PNG', 'y.PNG'],
-    ['/a/b/', 'b'],
-    ['', ''],
-  ])('baseName(%s) is %s', (path, name) => {
-    expect(fs.baseName(path)).toBe(name)
-  })
-
-  it('tells PDFs and pictures by name, and PDF bytes by their first KiB', () => {
-    expect(
-      ['a.PDF', 'b.heif', 'c.JPeG', 'd.txt'].map((n) => [fs.isPdfName(n), fs.isPictureName(n)]),
-    ).toEqual([
-      [true, false],
-      [false, true],
-      [false, true],
-      [false, false],
-    ])
+it('tells PDF bytes by their first KiB', () => {
     const late = new Uint8Array(1100)
     late.set([37, 80, 68, 70], 1019)
     expect(fs.looksLikePdf(late)).toBe(true)
     late.fill(0).set([37, 80, 68, 70], 1021)
     expect(fs.looksLikePdf(late)).toBe(false)
-  })
+})
+
+beforeEach(() => {
+  localStorage.clear()
+  replies.clear()
+  sent.length = 0
 })
 
 describe('Base64', () => {

@@ -10,6 +10,7 @@
 import * as commands from '../ipc/commands'
 import { toBytes, type DialogFile, type DialogFileToOpen } from '../ipc/commands'
 import { errorText } from '../shell/messages'
+import { getFileName } from './fileNames'
 
 export const LAST_DIR_KEY = 'Vellumo_last_dir'
 
@@ -42,32 +43,8 @@ export function rememberFolderOf(path: string): void {
   }
 }
 
-/** The text after the last "/" or "\", or the whole text when that is empty. */
-export function getFileName(path: string): string {
-  const cut = Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\'))
-  const tail = path.slice(cut + 1)
-  return tail === '' ? path : tail
-}
-
-export function getFileNameWithoutExtension(path: string): string {
-  const name = getFileName(path)
-  const dot = name.lastIndexOf('.')
-  return dot > 0 ? name.slice(0, dot) : name
-}
-
-/** The last non-empty part of a path split at "/" and "\", or the path itself. */
-export function baseName(path: string): string {
-  const parts = path.split(/[\\/]/).filter((p) => p !== '')
-  return parts.length > 0 ? parts[parts.length - 1] : path
-}
-
-function lastPart(path: string): string {
-  const cut = Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\'))
-  return path.slice(cut + 1)
-}
-
 function picked(file: DialogFile, defaultName: string): PickedFile {
-  return { path: file.path, name: lastPart(file.path) || defaultName, data: toBytes(file.data) }
+  return { path: file.path, name: getFileName(file.path) || defaultName, data: toBytes(file.data) }
 }
 
 async function pickOne(
@@ -102,7 +79,7 @@ export async function openFileToOpen(): Promise<FileToOpen | null> {
   const file = await commands.openPdfDialogToOpen(lastFolder())
   if (!file) return null
   rememberFolderOf(file.path)
-  return { path: file.path, name: lastPart(file.path) || 'document.pdf', data: file.data }
+  return { path: file.path, name: getFileName(file.path) || 'document.pdf', data: file.data }
 }
 
 export function openMultiplePDFFiles(): Promise<PickedFile[]> {
@@ -143,7 +120,7 @@ export async function savePDFFile(
   suggestedName: string,
 ): Promise<string | null> {
   const path = await commands.savePdfDialog(
-    lastPart(suggestedName) || 'document.pdf',
+    getFileName(suggestedName) || 'document.pdf',
     bytes,
     lastFolder(),
   )
@@ -203,16 +180,6 @@ export function base64ToUint8Array(text: string): Uint8Array {
   const bytes = new Uint8Array(binary.length)
   for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i)
   return bytes
-}
-
-const PICTURE_NAME = /\.(png|jpe?g|gif|bmp|webp|tiff?|heic|heif)$/i
-
-export function isPictureName(name: string): boolean {
-  return PICTURE_NAME.test(name)
-}
-
-export function isPdfName(name: string): boolean {
-  return /\.pdf$/i.test(name)
 }
 
 /** True when the first 1,024 bytes, read as Latin-1, hold "%PDF". */

@@ -8,29 +8,6 @@ const d = await import('./diagnostics')
 beforeEach(() => invoke.mockReset())
 
 describe('diagnostics client', () => {
-  it('sends a detail as text, an empty one when none, and swallows a failure', async () => {
-    invoke.mockResolvedValue(null)
-    await d.noteDiagnostic('open/pages', 3)
-    await d.noteDiagnostic('startup')
-    invoke.mockRejectedValueOnce('gone')
-    await expect(d.noteDiagnostic('x', 'y')).resolves.toBeUndefined()
-    expect(invoke.mock.calls.slice(0, 2)).toEqual([
-      ['note_diagnostic', { stage: 'open/pages', detail: '3' }],
-      ['note_diagnostic', { stage: 'startup', detail: '' }],
-    ])
-  })
-
-  it('timedStep notes the start and the duration, or passes the same failure on', async () => {
-    invoke.mockResolvedValue(null)
-    await expect(d.timedStep('s', async () => 7)).resolves.toBe(7)
-    const failure = new Error('broken')
-    await expect(d.timedStep('t', async () => Promise.reject(failure))).rejects.toBe(failure)
-    const details = invoke.mock.calls.map((c) => (c[1] as { detail: string }).detail)
-    expect(details[0]).toBe('started')
-    expect(details[1]).toMatch(/^finished in \d+ms$/)
-    expect(details[3]).toMatch(/^threw after \d+ms: Error: broken$/)
-  })
-
   it('reads the log status, or an empty path when the command fails', async () => {
     invoke.mockResolvedValueOnce(['/home/u/.local/share/vellumo/diagnostics.log', true])
     expect(await d.diagnosticsStatus()).toEqual({

@@ -1,40 +1,15 @@
 /**
- * The interface's side of diagnostics: adding steps to the back end's trail,
- * where its log is, and the problem report the user may copy, save or mail.
+ * The interface's side of diagnostics: where the log is, and the problem report
+ * the user may copy, save or mail. Steps go to the back end's trail through
+ * `noteDiagnostic` of the document core (document/diagnostics.ts).
  *
  * The report holds the version, the kind of computer, the back end's last
  * steps (stage and detail: names and sizes of files, never their contents)
  * and what the user typed. Nothing the interface notes carries a password or
  * a document's text.
  */
-import { diagnosticsPath, noteDiagnosticStep } from '../../ipc/commands'
+import { diagnosticsPath } from '../../ipc/commands'
 import { FLATPAK_ID, PRODUCT_NAME, SUPPORT_EMAIL } from '../../product'
-
-/** Adds one step to the back end's trail; a failure is swallowed. */
-export async function noteDiagnostic(stage: string, detail: unknown = ''): Promise<void> {
-  try {
-    await noteDiagnosticStep(stage, String(detail))
-  } catch {
-    // Diagnostics never stop the work they describe.
-  }
-}
-
-/** Runs `work` between a "started" note and a note of its duration or failure. */
-export async function timedStep<T>(stage: string, work: () => Promise<T>): Promise<T> {
-  await noteDiagnostic(stage, 'started')
-  const start = performance.now()
-  try {
-    const result = await work()
-    await noteDiagnostic(stage, `finished in ${Math.round(performance.now() - start)}ms`)
-    return result
-  } catch (err) {
-    await noteDiagnostic(
-      stage,
-      `threw after ${Math.round(performance.now() - start)}ms: ${String(err)}`,
-    )
-    throw err
-  }
-}
 
 export interface DiagnosticsStatus {
   path: string

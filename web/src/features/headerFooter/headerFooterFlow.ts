@@ -3,6 +3,7 @@ import { reactive } from 'vue'
 import { extractPDFMetadata } from '../../document'
 import { errorText, showError, xfaGuard } from '../../shell/messages'
 import { changeDocument } from '../contentChange'
+import { withoutPdfExtension } from '../../files/fileNames'
 import type { ToolContext } from '../context'
 import {
   applyHeaderFooter,
@@ -22,7 +23,7 @@ export function createHeaderFooterFlow(ctx: ToolContext) {
     } catch (err) {
       console.warn('Could not read the document title:', err)
     }
-    state.title = title || doc.name.replace(/\.pdf$/i, '')
+    state.title = title || withoutPdfExtension(doc.name)
     state.open = true
   }
 

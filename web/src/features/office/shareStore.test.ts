@@ -67,6 +67,7 @@ const handlers = new Map<string, (payload: unknown) => void>()
 const notes: string[] = []
 
 vi.mock('../../ipc', () => ({
+  isIpcAvailable: () => true,
   invoke: (name: string, args: Record<string, unknown>) => {
     if (name === 'note_diagnostic') {
       notes.push(`${args.stage}: ${args.detail}`)

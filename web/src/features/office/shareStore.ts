@@ -18,7 +18,7 @@ import { i18n } from '../../i18n'
 import { listen } from '../../ipc'
 import { shareCommand, type ShareCommandName } from '../../ipc/commands'
 import { base64ToUint8Array, uint8ArrayToBase64 } from '../../files/fileService'
-import { noteDiagnostic } from '../diagnostics/diagnostics'
+import { noteDiagnostic } from '../../document/diagnostics'
 
 export interface ShareSession {
   office: string
@@ -75,7 +75,7 @@ function modeOf(status: ShareStatus | null): string {
   return status?.hosting?.on ? 'local' : 'none'
 }
 
-const note = (detail: string) => void noteDiagnostic('share', detail)
+const note = (detail: string) => noteDiagnostic('share', detail)
 
 let unlisten: Array<() => void> = []
 let following = false

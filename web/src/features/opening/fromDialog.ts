@@ -6,7 +6,8 @@
  * here, for it takes the pictures' road whole.
  */
 import * as fileService from '../../files/fileService'
-import { isPictureName, looksLikePdf } from '../../files/fileService'
+import { looksLikePdf } from '../../files/fileService'
+import { isPictureName } from '../../files/fileNames'
 import * as commands from '../../ipc/commands'
 import type { DocumentInParts } from '../../ipc/commands'
 import { readHeldRange } from './openInParts'

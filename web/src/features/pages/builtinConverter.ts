@@ -10,6 +10,7 @@
  */
 import { Inflate } from 'pako'
 import { PageWorkError } from './errors'
+import { getExtension } from '../../files/fileNames'
 import { grayscale, PDFDocument, rgb, type Color, type PDFFont, type PDFPage } from 'pdf-lib'
 import { embedFontsForRuns, normaliseDrawnText, textSegments, textWidth } from '../../document'
 import type { FontChoice } from '../../document'
@@ -46,11 +47,6 @@ export function tooLarge(what: string, value: number, limit: number): PageWorkEr
     `This document is too large for the built-in converter (${what}: ${group(value)}, limit ${group(limit)}). Install LibreOffice or OnlyOffice to convert documents this size.`,
     { what: WHAT_IDS[what] ?? what, value, limit },
   )
-}
-
-export function getExtension(name: string): string {
-  const dot = name.lastIndexOf('.')
-  return dot < 0 ? '' : name.slice(dot + 1).toLowerCase()
 }
 
 const HANDLED = new Set(['docx', 'xlsx', 'csv', 'txt', 'md', 'markdown'])

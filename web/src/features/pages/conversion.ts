@@ -6,12 +6,7 @@
  */
 import { checkDocumentConverter, convertDocumentToPdf } from '../../ipc/commands'
 import { PageWorkError } from './errors'
-
-/** The text after the last "." in lower case; the whole name when it has none. */
-export function getExtension(name: string): string {
-  const dot = name.lastIndexOf('.')
-  return (dot < 0 ? name : name.slice(dot + 1)).toLowerCase()
-}
+import { getExtension } from '../../files/fileNames'
 
 export interface ConversionServices {
   /** Whether the back end has an office converter. */

@@ -53,6 +53,7 @@ import {
 import { removeEmbeddedFiles } from '../../document/embeddedFiles'
 import { colorComponents, num } from '../../document/pdfValues'
 import { annotationPageEntries } from '../../document/storedAnnotations'
+import { withoutPdfExtension } from '../../files/fileNames'
 import { CancelledError, type WorkOptions } from './pageOperations'
 
 const OWN = 'vellumo-'
@@ -398,5 +399,5 @@ export async function saveFlattenedPDF(
 
 /** The suggested name of a flattened copy: report.PDF gives report_flattened.pdf. */
 export function flattenedName(name: string): string {
-  return `${name.replace(/\.pdf$/i, '')}_flattened.pdf`
+  return `${withoutPdfExtension(name)}_flattened.pdf`
 }

@@ -20,7 +20,7 @@ import { imageToPDF } from './pictures'
 import { convertFileToPdf } from './conversion'
 
 export { imageToPDF } from './pictures'
-export { convertFileToPdf, getExtension } from './conversion'
+export { convertFileToPdf } from './conversion'
 
 /** One file to be turned into pages. */
 export interface PageSource {

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest'
-import { planSplit, splitProblem, splitStem } from './splitPlan'
+import { planSplit, splitProblem } from './splitPlan'
+import { withoutPdfExtension } from '../../files/fileNames'
 import { pageSize, pagesFromEntry } from './newDocument'
 import { insertionIndex } from './placement'
 import { mergedName } from './mergeName'
@@ -16,7 +17,7 @@ describe('the split dialog’s plan', () => {
     ['report.pdf.pdf', 'report.pdf'],
     ['notes', 'notes'],
     ['my.pdf notes.txt', 'my.pdf notes.txt'],
-  ])('takes the stem of %s', (name, stem) => expect(splitStem(name)).toBe(stem))
+  ])('takes the stem of %s', (name, stem) => expect(withoutPdfExtension(name)).toBe(stem))
 
   it.each([
     ['range', values, 'Report.PDF', 5, [['Report_2-4.pdf', { start: 2, end: 4 }]]],

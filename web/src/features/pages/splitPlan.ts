@@ -4,13 +4,9 @@
  * may run.
  */
 import type { PageRange } from './pageOperations'
+import { withoutPdfExtension } from '../../files/fileNames'
 
 export type SplitMode = 'range' | 'extract' | 'every'
-
-/** The document's name without a final ".pdf" in any letter case (Report.PDF gives Report). */
-export function splitStem(name: string): string {
-  return name.replace(/\.pdf$/i, '')
-}
 
 /**
  * The page numbers of the extract text: cut at commas, each piece read as a
@@ -71,7 +67,7 @@ export function planSplit(
   name: string,
   count: number,
 ): SplitOutput[] {
-  const stem = splitStem(name)
+  const stem = withoutPdfExtension(name)
   if (mode === 'range')
     return [
       {

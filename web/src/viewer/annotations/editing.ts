@@ -18,6 +18,7 @@ import {
 } from './annotationActions'
 import { Holds } from './holds'
 import { useShareStore } from '../../features/office/shareStore'
+import { isTypingTarget } from '../../components/typingTarget'
 
 type Store = ReturnType<typeof useAppStore>
 
@@ -212,15 +213,9 @@ export function useAnnotationEditing(store: Store, doc: () => DocumentRecord) {
     return selectedId.value ? currentRecord(doc(), selectedId.value) : undefined
   }
 
-  function typingTarget(target: EventTarget | null): boolean {
-    const el = target as HTMLElement | null
-    if (!el || !el.tagName) return false
-    return ['INPUT', 'TEXTAREA', 'SELECT'].includes(el.tagName) || el.isContentEditable
-  }
-
   /** The viewer's keys for annotations; true when the key was taken. */
   function onKey(event: KeyboardEvent): boolean {
-    if (typingTarget(event.target)) return false
+    if (isTypingTarget(event.target)) return false
     const a = selected()
     if (!a) return false
     if (event.key === 'Delete' || event.key === 'Backspace') {

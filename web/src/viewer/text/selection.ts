@@ -7,6 +7,7 @@
 import { ref } from 'vue'
 import { clip, selectedText, type PageFrame, type RunPart } from './textGeometry'
 import type { TextItem } from '../viewCache'
+import { isTypingTarget } from '../../components/typingTarget'
 
 export interface LayerText {
   items: TextItem[]
@@ -165,15 +166,9 @@ export function useTextSelection(store: ClipboardSink, zoom: () => number) {
     if (found) lastTextSelection.value = found
   }
 
-  function typingTarget(target: EventTarget | null): boolean {
-    const el = target as HTMLElement | null
-    if (!el || !el.tagName) return false
-    return ['INPUT', 'TEXTAREA', 'SELECT'].includes(el.tagName) || el.isContentEditable
-  }
-
   /** Ctrl+C outside fields: the selection's text, trimmed, when there is one. */
   function copySelectedText(event?: KeyboardEvent): boolean {
-    if (event && typingTarget(event.target)) return false
+    if (event && isTypingTarget(event.target)) return false
     const text = textOfSelection(document.getSelection()).trim()
     if (text === '') return false
     copyText(store, text)
@@ -182,7 +177,7 @@ export function useTextSelection(store: ClipboardSink, zoom: () => number) {
 
   /** The browser's own copy of a text-layer selection carries the page's lines. */
   function onCopy(event: ClipboardEvent): void {
-    if (typingTarget(event.target)) return
+    if (isTypingTarget(event.target)) return
     const selection = document.getSelection()
     if (!selection || selection.rangeCount === 0) return
     if (!spanOf(selection.getRangeAt(0).startContainer)) return

@@ -1,0 +1,40 @@
+/**
+ * File names and paths as the interface reads them: one place for every rule
+ * about the last part of a path, extensions and the ".pdf" ending.
+ * Plain functions; paths may use "/" or "\".
+ */
+
+/** The text after the last "/" or "\", or the whole text when that is empty. */
+export function getFileName(path: string): string {
+  const cut = Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\'))
+  const tail = path.slice(cut + 1)
+  return tail === '' ? path : tail
+}
+
+/** `getFileName` without the part from its last "." on, when that "." is not its first character. */
+export function getFileNameWithoutExtension(path: string): string {
+  const name = getFileName(path)
+  const dot = name.lastIndexOf('.')
+  return dot > 0 ? name.slice(0, dot) : name
+}
+
+/** The text after the last "." in lower case; the empty text when the name has none. */
+export function getExtension(name: string): string {
+  const dot = name.lastIndexOf('.')
+  return dot < 0 ? '' : name.slice(dot + 1).toLowerCase()
+}
+
+/** The name without a final ".pdf" in any letter case (Report.PDF gives Report). */
+export function withoutPdfExtension(name: string): string {
+  return name.replace(/\.pdf$/i, '')
+}
+
+const PICTURE_NAME = /\.(png|jpe?g|gif|bmp|webp|tiff?|heic|heif)$/i
+
+export function isPictureName(name: string): boolean {
+  return PICTURE_NAME.test(name)
+}
+
+export function isPdfName(name: string): boolean {
+  return /\.pdf$/i.test(name)
+}
