@@ -107,6 +107,27 @@ TEST_F(Files, ReadingRefusesSpecialAndHugeFiles) {
     }
 }
 
+// The size of a document's file as the file system tells it, through a link
+// too; what is not a regular file has none.
+TEST_F(Files, FileSizeIsTheFilesOwn) {
+    write_file(dir / "doc.pdf", std::string(41401, 'x'));
+    std::filesystem::create_symlink(dir / "doc.pdf", dir / "link.pdf");
+    const std::string fifo = (dir / "pipe.pdf").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const char* name : {"doc.pdf", "link.pdf"})
+        EXPECT_EQ(h.call("file_size", {{"path", (dir / name).string()}}).value, 41401) << name;
+    const struct {
+        std::string path;
+        std::string error;
+    } refused[] = {
+        {(dir / "gone.pdf").string(), "No such file or directory"},
+        {fifo, "Not a regular file"},
+        {dir.path().string(), "Not a regular file"},
+    };
+    for (const auto& c : refused)
+        EXPECT_EQ(error_of(h.call("file_size", {{"path", c.path}})), "Could not read " + c.path + ": " + c.error);
+}
+
 TEST_F(Files, WritePdfFileWritesExactlyTheBytesThatCoreutilsEncoded) {
     std::string raw;
     for (int i = 0; i < 70000; ++i) raw += static_cast<char>((i * 7919) % 256);
