@@ -232,7 +232,8 @@ bool pictures_reduced(const std::set<PixelSize>& before, const Document& after) 
     for (std::size_t i = sizes.size(); i-- > 0;) tallest[i] = most = std::max(most, sizes[i].second);
     for (const auto& [w, h] : picture_sizes(after)) {
         if (before.count({w, h})) continue;
-        const auto wider = std::lower_bound(sizes.begin(), sizes.end(), PixelSize{w, std::numeric_limits<long long>::min()});
+        const auto wider =
+            std::lower_bound(sizes.begin(), sizes.end(), PixelSize{w, std::numeric_limits<long long>::min()});
         if (wider != sizes.end() && tallest[static_cast<std::size_t>(wider - sizes.begin())] >= h) return true;
     }
     return false;
@@ -314,8 +315,8 @@ CompressOutcome compress_document(Bytes document, const CompressionOptions& opti
     if (options.merges_duplicates())
         if (const auto n = merge_duplicate_streams(doc); n > 0) log_code(log, "merged_duplicates", n);
 
-    QpdfOutcome result = run_qpdf_stage(tools.qpdf, doc, options, tools.qpdf_timeout,
-                                        encrypted_source ? &*encrypted_source : nullptr);
+    QpdfOutcome result =
+        run_qpdf_stage(tools.qpdf, doc, options, tools.qpdf_timeout, encrypted_source ? &*encrypted_source : nullptr);
     // Never answered without the encryption it came with.
     if (encrypted_source && !result.result.was_encrypted())
         throw CommandError("Could not keep the document's encryption");

@@ -61,8 +61,8 @@ Bytes repair_document(std::span<const std::uint8_t> data) {
         if (!untangle_page_tree(*doc)) return repaired;
         const std::size_t kept = doc->pages().size();
         if (reachable && kept < *reachable)
-            throw CommandError(vellumo::format("The document could not be repaired: its page tree would keep {} of its {} pages",
-                                               kept, *reachable));
+            throw CommandError(vellumo::format(
+                "The document could not be repaired: its page tree would keep {} of its {} pages", kept, *reachable));
         return doc->save();
     } catch (const Error& e) {
         throw CommandError(std::string("The document could not be repaired: ") + e.what());

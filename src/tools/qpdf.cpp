@@ -101,7 +101,8 @@ std::size_t qpdf_page_count(const std::string& qpdf, const std::filesystem::path
     } catch (const StartError& e) {
         throw CommandError(vellumo::format("Could not run qpdf: {}", e.what()));
     }
-    if (run.timed_out) throw CommandError(vellumo::format("qpdf did not finish within {} seconds", seconds_of(timeout)));
+    if (run.timed_out)
+        throw CommandError(vellumo::format("qpdf did not finish within {} seconds", seconds_of(timeout)));
     if (finished(run)) {
         const std::string text = trimmed_output(run.out);
         std::size_t n = 0;
@@ -112,7 +113,8 @@ std::size_t qpdf_page_count(const std::string& qpdf, const std::filesystem::path
     std::string err = trimmed_output(run.err);
     if (const auto nl = err.rfind('\n'); nl != std::string::npos) err.erase(0, nl + 1);
     if (err.rfind("qpdf: ", 0) == 0) err.erase(0, 6);
-    for (std::size_t at; (at = err.find(path.string())) != std::string::npos;) err.replace(at, path.string().size(), "the file");
+    for (std::size_t at; (at = err.find(path.string())) != std::string::npos;)
+        err.replace(at, path.string().size(), "the file");
     throw CommandError(err.empty() ? std::string("qpdf could not read it") : err);
 }
 

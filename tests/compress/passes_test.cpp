@@ -179,7 +179,8 @@ TEST(RemovalPasses, ScriptsChainedThroughNextAreRemovedAndCounted) {
     // after the in-place link's go-to, and the deep chain's cut.
     EXPECT_EQ(codes(log), "removed_scripts=5 ");
     EXPECT_EQ(doc.catalog().get("OpenAction").id(), marked(doc, "open").id());
-    EXPECT_EQ(marked(doc, "open").get("Next").id(), marked(doc, "after").id()) << "the script's place taken by what followed it";
+    EXPECT_EQ(marked(doc, "open").get("Next").id(), marked(doc, "after").id())
+        << "the script's place taken by what followed it";
     EXPECT_TRUE(marked(doc, "after").get("Next").is_reference()) << "the loop back to a go-to stays";
     EXPECT_TRUE(marked(doc, "link").get("A").get("S").is_name("URI"));
     EXPECT_FALSE(marked(doc, "link").get("A").has("Next"));

@@ -97,8 +97,7 @@ Placement placement(const Bytes& doc) {
     const auto j = fixtures::qpdf_json(doc);
     const auto& objs = j["qpdf"][1];
     auto value = [&](const nlohmann::json& v) -> nlohmann::json {
-        return v.is_string() && v.get<std::string>().ends_with(" R") ? objs["obj:" + v.get<std::string>()]["value"]
-                                                                      : v;
+        return v.is_string() && v.get<std::string>().ends_with(" R") ? objs["obj:" + v.get<std::string>()]["value"] : v;
     };
     Placement out;
     for (const auto& p : j["pages"]) {
@@ -109,8 +108,7 @@ Placement placement(const Bytes& doc) {
             const auto a = value(ref);
             auto& numbers = out.annotations[a["/Subtype"].get<std::string>()];
             auto add = [&](const nlohmann::json& list) {
-                for (std::size_t i = 0; i < list.size(); ++i)
-                    numbers.push_back(list[i].get<double>() - box[i % 2]);
+                for (std::size_t i = 0; i < list.size(); ++i) numbers.push_back(list[i].get<double>() - box[i % 2]);
             };
             for (const char* key : {"/Rect", "/QuadPoints", "/L"})
                 if (a.contains(key)) add(a[key]);

@@ -76,9 +76,7 @@ TEST(Pdfa, LevelsThatAreRefusedBeforeGhostscriptRuns) {
 
 TEST(Pdfa, MissingGhostscript) {
     fixtures::PrivateTmp tmp;
-    EXPECT_EQ(error_of([&] {
-                  ghostscript_to_pdfa("/nonexistent/gs", "2b", fixtures::pages_pdf(1), 3);
-              }),
+    EXPECT_EQ(error_of([&] { ghostscript_to_pdfa("/nonexistent/gs", "2b", fixtures::pages_pdf(1), 3); }),
               "Failed to run Ghostscript: No such file or directory");
     EXPECT_EQ(tmp.leftovers(), 0u);
 }
@@ -150,18 +148,18 @@ TEST(Pdfa, UnreadableDocumentsAreRefusedNotAnsweredBlank) {
         std::string holds;   // and a part of it
     } cases[] = {
         {"an encryption revision of 2^31-1",
-         fixtures::raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", page,
-                            blue, "<< /Filter /Standard /V 1 /R 2147483647 /O <" + std::string(64, '0') + "> /U <" +
-                                      std::string(64, '0') + "> /P -4 >>"},
-                           "/Root 1 0 R /Encrypt 5 0 R /ID [<00112233445566778899aabbccddeeff> "
-                           "<00112233445566778899aabbccddeeff>]"),
+         fixtures::raw_pdf(
+             {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", page, blue,
+              "<< /Filter /Standard /V 1 /R 2147483647 /O <" + std::string(64, '0') + "> /U <" + std::string(64, '0') +
+                  "> /P -4 >>"},
+             "/Root 1 0 R /Encrypt 5 0 R /ID [<00112233445566778899aabbccddeeff> "
+             "<00112233445566778899aabbccddeeff>]"),
          "PDF/A conversion failed: the document could not be read: the file (encryption dictionary", "R = 2147483647"},
         {"a header followed by zeros", zeros,
          "PDF/A conversion failed: the document could not be read: the file: ", "unable to find trailer"},
         {"a page whose content cannot be decoded",
          fixtures::raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>",
-                            page, blue,
-                            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 6 0 R >>",
+                            page, blue, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 6 0 R >>",
                             fixtures::stream("/Filter /FlateDecode", "not deflated at all")}),
          "PDF/A conversion failed: ", "**** Error"},
     };
