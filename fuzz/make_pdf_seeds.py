@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the seeds of the PDF fuzz targets into a folder: small documents made
 here and by qpdf and Ghostscript, with the attack shapes the tools must survive
-(deep page and name trees, an unreadable catalog, an unknown security handler,
-attachments, scripts, XFA)."""
+(deep page and name trees, tangled page trees, an unreadable catalog, unknown
+security handlers and revisions, attachments, scripts chained behind other
+actions, XFA)."""
 import subprocess
 import sys
 import zlib
@@ -74,6 +75,42 @@ seeds["active.pdf"] = one_page(
      "<< /Type /Annot /Subtype /FileAttachment /Rect [20 20 30 30] /FS 7 0 R >>",
      "<< /S /ImportData /F (x.fdf) /Next [9 0 R] >>",
      stream("/Type /EmbeddedFile /Subtype /image#2Fpng", b"\x89PNG")])
+
+# Scripts chained through Next behind harmless actions: an opening go-to, a web
+# link, and a chain of 300 go-to actions whose last leads to a script.
+go_tos = ["<< /S /GoTo /D [3 0 R /Fit] /Next %d 0 R >>" % (9 + i) for i in range(300)]
+seeds["chained-scripts.pdf"] = one_page(
+    "/OpenAction 5 0 R /Outlines << /First 8 0 R /Last 8 0 R >>", "/Annots [6 0 R]",
+    ["<< /S /GoTo /D [3 0 R /Fit] /Next 7 0 R >>",
+     "<< /Type /Annot /Subtype /Link /Rect [0 0 9 9] /A << /S /URI /URI (https://example.invalid/) "
+     "/Next << /S /Launch /F (calc.exe) >> >> >>",
+     "<< /S /JavaScript /JS (app.alert(1)) /Next [5 0 R] >>",
+     "<< /Title (x) /A 9 0 R >>"] + go_tos + ["<< /S /JavaScript /JS (app.alert(2)) >>"])
+# Page trees the repair lays out again: a page 300 levels down, a page listed
+# twice, a page and a node written in place.
+levels = 300
+nested = ["<< /Type /Catalog /Pages 2 0 R >>"]
+nested += ["<< /Type /Pages /Count 1 /Kids [%d 0 R] >>" % (n + 1) for n in range(2, 2 + levels)]
+nested.append("<< /Type /Page /MediaBox [0 0 200 200] >>")
+seeds["page-300-levels-down.pdf"] = raw(nested)
+seeds["page-listed-twice.pdf"] = raw(["<< /Type /Catalog /Pages 2 0 R >>",
+                                      "<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 2 >>", PAGE % "", CONTENT])
+seeds["pages-in-place.pdf"] = raw(["<< /Type /Catalog /Pages 2 0 R >>",
+                                   "<< /Type /Pages /Kids [3 0 R << /Type /Page /MediaBox [0 0 9 9] >> << /Type "
+                                   "/Pages /Kids [3 0 R << /Type /Page >>] >>] /Count 4 >>", PAGE % "", CONTENT])
+# An encryption revision no reader knows, and a header followed by nothing but zeros.
+seeds["huge-revision.pdf"] = raw(["<< /Type /Catalog /Pages 2 0 R >>", PAGE_TREE, PAGE % "", CONTENT,
+                                  "<< /Filter /Standard /V 1 /R 2147483647 /O <%s> /U <%s> /P -4 >>"
+                                  % ("00" * 32, "00" * 32)],
+                                 "/Root 1 0 R /Encrypt 5 0 R /ID [<00112233445566778899aabbccddeeff> "
+                                 "<00112233445566778899aabbccddeeff>]")
+seeds["header-then-zeros.pdf"] = b"%PDF-1.7\n" + bytes(64 * 1024)
+# A page whose MediaBox does not start at 0,0, with a comment on it.
+seeds["offset-media-box.pdf"] = raw(["<< /Type /Catalog /Pages 2 0 R >>", PAGE_TREE,
+                                     "<< /Type /Page /Parent 2 0 R /MediaBox [100 100 712 892] /Contents 4 0 R "
+                                     "/Annots [5 0 R] >>", CONTENT,
+                                     "<< /Type /Annot /Subtype /Ink /Rect [150 150 250 250] "
+                                     "/InkList [[150 150 250 250]] /QuadPoints [1 2 3] >>"])
 
 # A page tree past the depth the tools read (1000 levels).
 levels = 1100

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string_view>
 
 namespace vellumo::compress {
 
@@ -90,16 +91,22 @@ Object copy_dictionary(const Object& d) {
     return out;
 }
 
-Object inherited_resources(const Object& page) {
+// The page's own `key`, else the nearest ancestor's, where `usable` takes it.
+template <class Usable>
+Object inherited(const Object& page, std::string_view key, Usable usable) {
     Object node = page;
     for (int i = 0; i <= kMaxResourceAncestors; ++i) {
-        const Object r = node.get("Resources");
-        if (r.is_dictionary_like()) return r;
+        const Object r = node.get(key);
+        if (usable(r)) return r;
         const Object parent = node.get("Parent");
         if (!parent.is_reference() || !parent.is_dictionary()) break;
         node = parent;
     }
     return Object();
+}
+
+Object inherited_resources(const Object& page) {
+    return inherited(page, "Resources", [](const Object& r) { return r.is_dictionary_like(); });
 }
 
 void draw_onto(Document& doc, Object& page, const std::vector<Drawing>& drawings) {
@@ -155,6 +162,14 @@ std::optional<std::array<double, 4>> rect_of(const Object& o) {
         out[i] = *v;
     }
     return out;
+}
+
+std::optional<std::array<double, 4>> page_media_box(const Object& page) {
+    const auto box = rect_of(inherited(page, "MediaBox", [](const Object& b) { return rect_of(b).has_value(); }));
+    if (!box) return std::nullopt;
+    const auto& b = *box;
+    return std::array<double, 4>{std::min(b[0], b[2]), std::min(b[1], b[3]), std::max(b[0], b[2]),
+                                 std::max(b[1], b[3])};
 }
 
 std::string format_pdf_number(double v) {

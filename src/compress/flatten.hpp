@@ -41,6 +41,10 @@ std::vector<Object> page_annotations(const Object& page);
 // when references), in array order; none otherwise.
 std::optional<std::array<double, 4>> rect_of(const Object& o);
 
+// The page's MediaBox (its own, else the nearest ancestor's, at most 64 levels
+// up) as left, bottom, right, top; none when there is no four-number box.
+std::optional<std::array<double, 4>> page_media_box(const Object& page);
+
 // Four decimals at most, trailing zeros and a trailing point removed, -0 as 0.
 std::string format_pdf_number(double v);
 

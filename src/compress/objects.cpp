@@ -248,10 +248,10 @@ void write_document_to(Document& doc, const std::string& path) {
     }
 }
 
-Bytes write_document(Document& doc) {
+Bytes write_document(Document& doc, const Document* encryption_of) {
     prune_unreachable(doc);
     try {
-        return doc.save();
+        return encryption_of ? doc.save_with_encryption_of(*encryption_of) : doc.save();
     } catch (const pdf::Error& e) {
         throw app::CommandError(std::string("Could not write the PDF: ") + e.what());
     }

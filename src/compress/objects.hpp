@@ -67,9 +67,10 @@ private:
 // Returns how many were deleted.
 std::size_t prune_unreachable(Document& doc);
 
-// Prunes, then writes the whole document. Throws app::CommandError
+// Prunes, then writes the whole document (encrypted as `encryption_of` is,
+// when given: Document::save_with_encryption_of). Throws app::CommandError
 // "Could not write the PDF: {library's text}".
-Bytes write_document(Document& doc);
+Bytes write_document(Document& doc, const Document* encryption_of = nullptr);
 // The same, written straight to the file at `path`.
 void write_document_to(Document& doc, const std::string& path);
 

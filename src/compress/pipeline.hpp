@@ -40,7 +40,10 @@ struct ToolPaths {
 //   "Could not read Ghostscript's output: {library's text}"
 //   the qpdf fallback's texts (stages.hpp)
 //   "Could not read the result: {library's text}"
-// A result larger than the input is answered as it is.
+//   "Could not keep the document's encryption"
+// A result larger than the input is answered as it is. An encrypted document
+// (one that opens with the empty password) is answered encrypted as it was:
+// the same security handler, permissions and passwords.
 //
 // When the Ghostscript stage changed the page count (or left no catalog for
 // the form), what could not be carried back is counted in report.lost and

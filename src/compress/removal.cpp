@@ -56,6 +56,80 @@ std::set<ObjectId> collect_script_actions(const Document& doc, const std::vector
     return out;
 }
 
+namespace {
+
+// Takes the script actions out of the action chains hanging from a document's
+// dictionaries through Next (a single action or an array of them). A script
+// action met in a chain is replaced by what follows it, so the actions after
+// it still run. Each indirect action is cleaned once (loops end); at most
+// kActionBudget actions are read in a document and chains are followed at
+// most kMaxActionDepth levels: past either, the rest of a chain is cut off.
+class ScriptCleaner {
+public:
+    explicit ScriptCleaner(const std::set<ObjectId>& scripts) : scripts_(scripts) {}
+
+    // Whether `action` is a script action (read through a reference or not).
+    bool is_script(const Object& action) const {
+        if (action.is_reference()) return scripts_.count(action.id()) > 0;
+        return action.is_dictionary() && is_script_kind(action.get("S"));
+    }
+
+    // Cleans the chain below `action` (not a script action itself).
+    void clean_below(Object action, int depth) {
+        if (!action.is_dictionary() || !action.has("Next")) return;
+        if (action.is_reference() && !cleaned_.insert(action.id()).second) return;
+        const Object next = action.get("Next");
+        const std::vector<Object> given = next.is_array() ? next.items() : std::vector<Object>{next};
+        std::vector<Object> kept;
+        bool changed = false;
+        for (const auto& item : given) changed = splice(item, depth + 1, kept) || changed;
+        if (!changed) return;
+        if (kept.empty())
+            action.remove("Next");
+        else if (kept.size() == 1)
+            action.set("Next", kept.front());
+        else
+            action.set("Next", Object::array(kept));
+    }
+
+    std::uint64_t removed() const { return removed_; }
+
+private:
+    static constexpr std::size_t kActionBudget = 100000;
+    static constexpr int kMaxActionDepth = 256;
+
+    // Appends to `kept` what stands for `item` once its scripts are gone;
+    // answers whether that differs from `item` itself.
+    bool splice(const Object& item, int depth, std::vector<Object>& kept) {
+        if (++read_ > kActionBudget || depth > kMaxActionDepth) {
+            ++removed_;
+            return true;
+        }
+        if (!is_script(item)) {
+            clean_below(item, depth);
+            kept.push_back(item);
+            return false;
+        }
+        // The script goes; the actions after it take its place (once: a
+        // script met again through a loop leaves nothing).
+        if (item.is_reference() && !dropped_.insert(item.id()).second) return true;
+        ++removed_;
+        const Object next = item.get("Next");
+        if (next.is_array())
+            for (const auto& after : next.items()) splice(after, depth + 1, kept);
+        else if (next.is_dictionary())
+            splice(next, depth + 1, kept);
+        return true;
+    }
+
+    const std::set<ObjectId>& scripts_;
+    std::set<ObjectId> cleaned_, dropped_;
+    std::size_t read_ = 0;
+    std::uint64_t removed_ = 0;
+};
+
+}  // namespace
+
 void remove_scripts(Document& doc, std::vector<LogEntry>& log) {
     std::uint64_t n = 0;
     Object names = names_dictionary(doc);
@@ -68,23 +142,31 @@ void remove_scripts(Document& doc, std::vector<LogEntry>& log) {
     ids.reserve(objects.size());
     for (const auto& o : objects) ids.push_back(o.id());
     const auto scripts = collect_script_actions(doc, ids);
-    for (Object o : objects) {
-        if (!o.is_dictionary()) continue;
+    ScriptCleaner cleaner(scripts);
+    // The dictionaries that hold actions: every object's, and annotations
+    // written in place in a page's Annots.
+    std::vector<Object> holders;
+    for (const auto& o : objects)
+        if (o.is_dictionary()) holders.push_back(o);
+    for (const auto& page : pages_of(doc))
+        for (const auto& a : page_annotations(page))
+            if (!a.is_reference() && a.is_dictionary()) holders.push_back(a);
+    for (Object o : holders) {
         if (o.has("AA")) {
             o.remove("AA");
             ++n;
         }
         for (const char* key : {"A", "OpenAction"}) {
             const Object v = o.get(key);
-            const bool script =
-                v.is_reference() ? scripts.count(v.id()) > 0 : v.is_dictionary() && is_script_kind(v.get("S"));
-            if (script) {
+            if (cleaner.is_script(v)) {
                 o.remove(key);
                 ++n;
+            } else {
+                cleaner.clean_below(v, 0);
             }
         }
     }
-    add_count(log, "removed_scripts", n);
+    add_count(log, "removed_scripts", n + cleaner.removed());
 }
 
 void remove_attachments(Document& doc, std::vector<LogEntry>& log) {

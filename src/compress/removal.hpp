@@ -20,9 +20,12 @@ using pdf::ObjectId;
 void remove_metadata(Document& doc, std::vector<LogEntry>& log);
 // Thumb from every page: "removed_thumbnails" with the pages that lost one.
 void remove_thumbnails(Document& doc, std::vector<LogEntry>& log);
-// The JavaScript name tree (counts 1), AA of every dictionary object, and A or
-// OpenAction naming a Launch, ImportData, SubmitForm or JavaScript action:
-// "removed_scripts" with the entries removed.
+// The JavaScript name tree (counts 1), AA of every dictionary object (and of
+// annotations written in place), A or OpenAction naming a Launch, ImportData,
+// SubmitForm or JavaScript action, and such actions wherever they hang in the
+// Next chains of the actions that stay (each replaced by the actions after
+// it): "removed_scripts" with the entries and chained actions removed. Chains
+// are read with a visited set and a budget; a chain past it is cut off there.
 void remove_scripts(Document& doc, std::vector<LogEntry>& log);
 // The EmbeddedFiles tree (counts its files, at least 1) and FileAttachment
 // annotations: "removed_attachments" with the attachments removed.

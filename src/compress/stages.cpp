@@ -92,10 +92,14 @@ std::vector<std::string> ghostscript_arguments(const CompressionOptions& o, cons
 }
 
 std::vector<std::string> qpdf_arguments(const CompressionOptions& o, const std::string& input,
-                                        const std::string& output) {
+                                        const std::string& output, const std::string& encryption_from) {
     std::vector<std::string> a{o.packs_object_streams() ? "--object-streams=generate" : "--object-streams=disable",
                                "--compress-streams=y", "--recompress-flate", "--compression-level=9"};
     if (o.fast_web_view) a.push_back("--linearize");
+    if (!encryption_from.empty()) {
+        a.push_back("--copy-encryption=" + encryption_from);
+        a.push_back("--encryption-file-password=");
+    }
     a.push_back(input);
     a.push_back(output);
     return a;
@@ -137,21 +141,28 @@ pdf::Document run_ghostscript_stage(const std::string& gs, pdf::Document& doc, c
 }
 
 QpdfOutcome run_qpdf_stage(const std::string& qpdf, pdf::Document& doc, const CompressionOptions& options,
-                           std::chrono::milliseconds timeout) {
+                           std::chrono::milliseconds timeout, const Bytes* encrypted_source) {
     try {
         auto folder = tools::TempFolder::create();
         const auto in = folder.name("vellumo_qpdf_in_", ".pdf");
         const auto out = folder.name("vellumo_qpdf_out_", ".pdf");
+        std::filesystem::path key;
+        if (encrypted_source) {
+            key = folder.name("vellumo_qpdf_key_", ".pdf");
+            tools::write_new_file(key, *encrypted_source);
+        }
         write_document_to(doc, in.string());
-        const auto run = tools::run_program(qpdf, qpdf_arguments(options, in.string(), out.string()),
+        const auto run = tools::run_program(qpdf, qpdf_arguments(options, in.string(), out.string(), key.string()),
                                             tools::RunOptions{.timeout = timeout});
         if (!run.timed_out && (run.exit_status == 0 || run.exit_status == 3)) {
             if (auto data = read_file(out)) {
+                std::optional<pdf::Document> result;
                 try {
-                    return {std::move(*data), pdf::Document::load_file(out.string()), false};
+                    result.emplace(pdf::Document::load_file(out.string()));
                 } catch (const pdf::Error& e) {
                     throw CommandError(std::string("Could not read the result: ") + e.what());
                 }
+                if (!encrypted_source || result->was_encrypted()) return {std::move(*data), std::move(*result), false};
             }
         }
     } catch (const CommandError& e) {
@@ -161,7 +172,15 @@ QpdfOutcome run_qpdf_stage(const std::string& qpdf, pdf::Document& doc, const Co
         // No folder, not started: the fallback below answers.
     }
     doc.compress_unfiltered_streams();
-    Bytes data = write_document(doc);
+    std::optional<pdf::Document> encryption;
+    if (encrypted_source) {
+        try {
+            encryption.emplace(pdf::Document::borrow(*encrypted_source));
+        } catch (const pdf::Error& e) {
+            throw CommandError(std::string("Could not write the PDF: ") + e.what());
+        }
+    }
+    Bytes data = write_document(doc, encryption ? &*encryption : nullptr);
     try {
         pdf::Document result = pdf::Document::load(data);
         return {std::move(data), std::move(result), true};

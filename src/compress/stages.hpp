@@ -34,9 +34,11 @@ std::vector<std::string> ghostscript_arguments(const CompressionOptions& options
                                                const std::string& input);
 
 // qpdf's arguments: object streams generated or disabled, streams compressed,
-// Flate recompressed at level 9, --linearize on request, input, output.
+// Flate recompressed at level 9, --linearize on request, the encryption of
+// the file `encryption_from` copied (opened with the empty password) when one
+// is named, input, output.
 std::vector<std::string> qpdf_arguments(const CompressionOptions& options, const std::string& input,
-                                        const std::string& output);
+                                        const std::string& output, const std::string& encryption_from = "");
 
 // Writes the document (pruned, write_document_to) to Ghostscript's input, runs
 // Ghostscript and loads its output, which becomes the new working document.
@@ -59,12 +61,15 @@ struct QpdfOutcome {
 
 // Writes the document (pruned) to qpdf's input and runs qpdf; exit status 0 or
 // 3 with its output read is success. On any failure (not written, not
-// started, another status, the time-out, no output) the reason is dropped and
-// the fallback answers: the document's unfiltered streams Flate-compressed
-// where smaller, written again by the library. Throws app::CommandError:
+// started, another status, the time-out, no output, the encryption asked for
+// missing) the reason is dropped and the fallback answers: the document's
+// unfiltered streams Flate-compressed where smaller, written again by the
+// library. With `encrypted_source` (the bytes of an encrypted document that
+// opens with the empty password) the result is encrypted as it is, by qpdf or
+// by the fallback. Throws app::CommandError:
 //   "Could not write the PDF: {library's text}"        (the fallback's write)
 //   "Could not read the result: {library's text}"
 QpdfOutcome run_qpdf_stage(const std::string& qpdf, pdf::Document& doc, const CompressionOptions& options,
-                           std::chrono::milliseconds timeout = kQpdfTimeout);
+                           std::chrono::milliseconds timeout = kQpdfTimeout, const Bytes* encrypted_source = nullptr);
 
 }  // namespace vellumo::compress

@@ -94,6 +94,14 @@ app::Bytes read_input_file(const std::string& path) {
     }
 }
 
+std::uint64_t file_size_of(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        throw CommandError(vellumo::format("Could not read {}: {}", path, system_text(errno)));
+    if (!S_ISREG(st.st_mode)) throw CommandError(vellumo::format("Could not read {}: Not a regular file", path));
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
 std::string_view file_extension(std::string_view name) {
     const auto dot = name.rfind('.');
     if (dot == std::string_view::npos || dot == 0) return {};
@@ -183,6 +191,8 @@ void register_file_commands(app::CommandTable& table) {
     });
     table.add("read_file_bytes", RunMode::Pool,
               [](Args& a) { return [path = a.text("path")] { return Reply::byte_array(read_input_file(path)); }; });
+    table.add("file_size", RunMode::Pool,
+              [](Args& a) { return [path = a.text("path")] { return Reply::json(file_size_of(path)); }; });
     table.add("list_pdfs_in_folder", RunMode::Pool, [](Args& a) {
         return [path = a.text("path")] {
             app::Json list = app::Json::array();

@@ -5,6 +5,7 @@
 //   load_file_bytes       "Failed to read file: {system}"
 //   write_base64_file     "Failed to decode data: {decoder}", "Failed to write file: {system}"
 //   read_input_file       "Could not read {path}: {system}"
+//   file_size_of          "Could not read {path}: {system}", "Could not read {path}: Not a regular file"
 //   list_folder_pdfs      "Not a folder: {path}", "Could not read the folder: {system}"
 //   write_unique_output   "Not a folder: {folder}", "Not a usable file name: {filename}",
 //                         "Too many files already named like {name}", "Could not write {path}: {system}"
@@ -38,6 +39,11 @@ void write_document_file(const std::string& path, app::DocumentData data);
 // The whole file (read_file_bytes).
 app::Bytes read_input_file(const std::string& path);
 
+// The size in bytes of the regular file at `path` (a link is followed), read
+// from the file system without opening it (file_size): what a dialog shows as
+// the size of the document's file.
+std::uint64_t file_size_of(const std::string& path);
+
 struct FolderEntry {
     std::string path;
     std::string name;
@@ -66,7 +72,7 @@ std::string write_unique_output(const std::string& folder, const std::string& fi
                                 std::span<const std::uint8_t> data);
 
 // read_pdf_file (with inParts, a large file by name: app/shelf_commands.hpp), write_pdf_file,
-// read_file_bytes, list_pdfs_in_folder, write_batch_output.
+// read_file_bytes, file_size, list_pdfs_in_folder, write_batch_output.
 void register_file_commands(app::CommandTable& table);
 
 }  // namespace vellumo::files

@@ -9,6 +9,7 @@
 #include "pdf/sanitiser.hpp"
 #include "pdf/security_scan.hpp"
 #include "platform/base64.hpp"
+#include "platform/format.hpp"
 #include "tools/qpdf.hpp"
 #include "tools/tool_programs.hpp"
 
@@ -38,15 +39,34 @@ std::int64_t read_degrees(Args& a) {
 
 // qpdf's rebuild, with a page tree that loops or shares nodes (which qpdf
 // copies as it is) laid out again, so that the copy opens where the file did not.
+// The copy keeps every page the loader reaches in qpdf's rebuild, or the repair
+// is refused: it never answers fewer pages.
 Bytes repair_document(std::span<const std::uint8_t> data) {
     Bytes repaired = tools::qpdf_repair(tools::find_tool_program(tools::kQpdf), data);
+    std::optional<Document> doc;
     try {
-        Document doc = Document::load(repaired);
-        if (untangle_page_tree(doc)) return doc.save();
+        doc.emplace(Document::load(repaired));
     } catch (const Error&) {
-        // qpdf's copy as it is: the reader says what it cannot open.
+        return repaired;  // qpdf's copy as it is: the reader says what it cannot open
     }
-    return repaired;
+    // Counted on a document of its own: the loader's walk mends the tree it
+    // walks (a page listed twice becomes two), which would hide the tangle.
+    std::optional<std::size_t> reachable;
+    try {
+        reachable = Document::borrow(repaired).pages().size();
+    } catch (const Error&) {
+        // A tree the loader cannot walk (a loop): the layout below is all there is.
+    }
+    try {
+        if (!untangle_page_tree(*doc)) return repaired;
+        const std::size_t kept = doc->pages().size();
+        if (reachable && kept < *reachable)
+            throw CommandError(vellumo::format(
+                "The document could not be repaired: its page tree would keep {} of its {} pages", kept, *reachable));
+        return doc->save();
+    } catch (const Error& e) {
+        throw CommandError(std::string("The document could not be repaired: ") + e.what());
+    }
 }
 
 // The body on a thread with a large stack (libqpdf recurses over what it reads).

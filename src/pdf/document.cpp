@@ -629,7 +629,7 @@ bool Document::generate_form_appearances() {
 
 namespace {
 
-Bytes write(QPDF& qpdf, const Encryption* encryption) {
+Bytes write(QPDF& qpdf, const Encryption* encryption, QPDF* encryption_of = nullptr) {
     try {
         // The writer puts the right count in /Size, but writes the key only
         // when the trailer has one; a trailer rebuilt from a damaged file may not.
@@ -637,6 +637,7 @@ Bytes write(QPDF& qpdf, const Encryption* encryption) {
         QPDFWriter w(qpdf);
         w.setOutputMemory();
         w.setPreserveEncryption(false);
+        if (encryption_of) w.copyEncryptionParameters(*encryption_of);
         if (encryption) {
             const bool m = encryption->allow_modification;
             w.setR6EncryptionParameters(encryption->user_password.c_str(), encryption->owner_password.c_str(), true,
@@ -667,6 +668,11 @@ void Document::save_to_file(const std::string& path) const {
     } catch (const std::exception& e) {
         throw SaveError(e.what());
     }
+}
+
+Bytes Document::save_with_encryption_of(const Document& source) const {
+    if (!source.was_encrypted()) throw SaveError("the document to copy the encryption from is not encrypted");
+    return write(*impl_->qpdf, nullptr, source.impl_->qpdf.get());
 }
 
 Bytes Document::save_encrypted(const Encryption& e) const {

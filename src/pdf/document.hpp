@@ -9,7 +9,8 @@
 //    wording of its message. Every other failure is LoadError with libqpdf's
 //    text. Warnings of damaged files are recovered from silently.
 //  - Writing. save() writes the whole document without encryption;
-//    save_encrypted() is the one writer that encrypts.
+//    save_encrypted() encrypts with new passwords, save_with_encryption_of()
+//    with the encryption of another loaded document.
 //  - Dictionaries. Keys are given without the leading "/" ("Root", "AA").
 //    libqpdf keeps a dictionary's keys sorted, so keys() and walks over a
 //    dictionary go in byte order, not in the order of the file. A key whose
@@ -302,6 +303,12 @@ public:
     void save_to_file(const std::string& path) const;
     // The whole document encrypted with AES-256. Throws SaveError.
     Bytes save_encrypted(const Encryption& e) const;
+    // The whole document encrypted as `source` is: its security handler,
+    // revision, permissions, passwords (its owner and user entries and its
+    // identifier are copied, so its passwords open the copy), and whether
+    // metadata is encrypted. Throws SaveError, also when `source` is not
+    // encrypted.
+    Bytes save_with_encryption_of(const Document& source) const;
 
 private:
     struct Impl;

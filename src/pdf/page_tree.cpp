@@ -38,6 +38,7 @@ bool untangle_page_tree(Document& doc) {
     struct Leaf {
         Object page;
         Inherited inherited;
+        bool again = false;  // reached before: laid out as a copy of its own
     };
     std::unordered_set<ObjectId, ObjectIdHash> visited{root.id()};
     std::vector<Frame> stack{{root, 0, overlay({}, root)}};
@@ -50,20 +51,34 @@ bool untangle_page_tree(Document& doc) {
             stack.pop_back();
             continue;
         }
-        const Object kid = kids.at(frame.next++);
-        if (!kid.is_reference() || !kid.is_dictionary() || !visited.insert(kid.id()).second) {
+        Object kid = kids.at(frame.next++);
+        // The kid's depth below the root is the stack's size; the loader reads
+        // no deeper than kMaxPageTreeDepth, and neither does the repair.
+        if (static_cast<int>(stack.size()) > kMaxPageTreeDepth)
+            throw Error("the page tree is nested deeper than " + std::to_string(kMaxPageTreeDepth) + " levels");
+        if (!kid.is_dictionary()) {
             tangled = true;
             continue;
         }
+        // A node or page written in place is read by the loader as an object
+        // of its own: so it is laid out.
+        if (!kid.is_reference()) {
+            kid = doc.add_object(kid.shallow_copy());
+            tangled = true;
+        }
+        const bool first = visited.insert(kid.id()).second;
         if (is_node(kid)) {
-            if (static_cast<int>(stack.size()) > kUntangledPageTreeDepth) {
-                tangled = true;
-                continue;
-            }
+            // A node met again closes a loop or is shared: its pages were laid out
+            // the first time. One deeper than other readers go is laid out flat,
+            // with every page under it.
+            if (!first || static_cast<int>(stack.size()) > kUntangledPageTreeDepth) tangled = true;
+            if (!first) continue;
             Inherited inherited = overlay(frame.inherited, kid);
             stack.push_back({kid, 0, std::move(inherited)});  // `frame` is not used after this
         } else {
-            leaves.push_back({kid, frame.inherited});
+            // A page listed twice is two pages to the loader: it stays two.
+            if (!first) tangled = true;
+            leaves.push_back({kid, frame.inherited, !first});
         }
     }
     if (!tangled) return false;
@@ -71,6 +86,7 @@ bool untangle_page_tree(Document& doc) {
     std::vector<Object> pages;
     pages.reserve(leaves.size());
     for (auto& leaf : leaves) {
+        if (leaf.again) leaf.page = doc.add_object(leaf.page.shallow_copy());
         for (const auto& [key, value] : leaf.inherited)
             if (!leaf.page.has(key)) leaf.page.set(key, value);
         leaf.page.set("Parent", root);

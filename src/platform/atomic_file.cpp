@@ -109,6 +109,10 @@ void replace_file_atomically(const std::filesystem::path& given, std::span<const
     struct stat old {};
     const bool exists = ::lstat(path.c_str(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode)) fail(EISDIR);
+    // Only a regular file is replaced: a rename over a FIFO, a socket or a
+    // device node (a save as root over /dev/zero) would put a document where
+    // something else stood.
+    if (exists && !S_ISREG(old.st_mode)) throw file_refusal(FileRefusal::NotRegular);
     // Another user's file is never replaced.
     if (exists && old.st_uid != ::geteuid()) throw file_refusal(FileRefusal::OtherOwner);
     const mode_t mode = exists ? (old.st_mode & 07777) : default_file_mode();

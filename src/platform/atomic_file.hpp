@@ -19,8 +19,10 @@ namespace vellumo::platform {
 // level; never resolved with canonical()) is replaced and the link stays;
 // but a link at a path that read_whole_file read when it was no link, or
 // that names another place than it did then, is refused: it was swapped in
-// after the document was opened. A file owned by another user is never
-// replaced. The parent folder is not created. When the folder refuses new
+// after the document was opened. Only a regular file is replaced: a FIFO, a
+// socket or a device node at `path` (or at the place its link names) is
+// refused ("Not a regular file"), and so is another user's file. The parent
+// folder is not created. When the folder refuses new
 // files but the file itself is writable, the file is rewritten in place (not
 // atomically, never through a link): the only way left to save it.
 //

@@ -26,6 +26,9 @@ std::string ps_string(const std::string& s) {
     return out;
 }
 
+// How Ghostscript starts the report of an error it passed over.
+constexpr std::string_view kGhostscriptErrorMark = "**** Error";
+
 bool exists(const std::string& p) {
     struct stat st {};
     return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -124,6 +127,15 @@ PdfaResult ghostscript_to_pdfa(const std::string& gs, const std::string& level, 
     } catch (const std::exception& e) {
         throw CommandError("Failed to write temp file: " + failure_text(e));
     }
+    // What every other command refuses is refused here too, before Ghostscript
+    // (which makes a blank page of what it cannot read) runs.
+    const std::string qpdf = find_tool_program(kQpdf);
+    std::size_t pages = 0;
+    try {
+        pages = qpdf_page_count(qpdf, in);
+    } catch (const CommandError& e) {
+        throw CommandError(vellumo::format("PDF/A conversion failed: the document could not be read: {}", e.what()));
+    }
     ProgramRun run;
     try {
         run = run_program(gs, pdfa_arguments(part, profile, out.string(), def.string(), in.string()),
@@ -134,7 +146,11 @@ PdfaResult ghostscript_to_pdfa(const std::string& gs, const std::string& level, 
     if (run.timed_out)
         throw CommandError(vellumo::format("PDF/A conversion failed: Ghostscript did not finish within {} seconds",
                                            std::chrono::duration_cast<std::chrono::seconds>(timeout).count()));
-    if (run.exit_status != 0)
+    // Ghostscript passes over what it cannot read with "**** Error" and still
+    // exits with status 0: an error it reports fails the conversion all the same.
+    const bool reported_error = run.err.find(kGhostscriptErrorMark) != std::string::npos ||
+                                run.out.find(kGhostscriptErrorMark) != std::string::npos;
+    if (run.exit_status != 0 || reported_error)
         throw CommandError(
             vellumo::format("PDF/A conversion failed: {} {}", trimmed_output(run.err), trimmed_output(run.out)));
     Bytes converted;
@@ -144,6 +160,16 @@ PdfaResult ghostscript_to_pdfa(const std::string& gs, const std::string& level, 
         throw CommandError("Failed to read converted file: " + failure_text(e));
     }
     if (converted.empty()) throw CommandError("PDF/A conversion failed: Ghostscript produced an empty document");
+    std::size_t converted_pages = 0;
+    try {
+        converted_pages = qpdf_page_count(qpdf, out);
+    } catch (const CommandError& e) {
+        throw CommandError(
+            vellumo::format("PDF/A conversion failed: the converted document could not be read: {}", e.what()));
+    }
+    if (converted_pages != pages)
+        throw CommandError(vellumo::format("PDF/A conversion failed: the converted document has {} pages instead of {}",
+                                           converted_pages, pages));
     std::string label = level;
     std::transform(label.begin(), label.end(), label.begin(), [](unsigned char c) { return std::toupper(c); });
     PdfaResult r;

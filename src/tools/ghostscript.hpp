@@ -52,12 +52,19 @@ std::vector<std::string> pdfa_arguments(int part, const std::string& icc_profile
 //   "Invalid PDF/A conformance level: {level}. Use: 1b, 2b, 3b, 1a, 2a, or 3a"   (not one of the six)
 //   "PDF/A level {level} needs a tagged, accessible document, which Ghostscript cannot make. Use: 1b, 2b, or 3b"
 //   "Failed to write temp file: {system text}"
+//   "PDF/A conversion failed: the document could not be read: {qpdf_page_count's text}"
 //   "Failed to run Ghostscript: {system text}"
 //   "PDF/A conversion failed: the sRGB colour profile of Ghostscript is missing"
-//   "PDF/A conversion failed: {standard error} {standard output}"  (exit status not 0; each trimmed)
+//   "PDF/A conversion failed: {standard error} {standard output}"  (exit status not 0, or an error
+//                                                                   Ghostscript reported; each trimmed)
 //   "PDF/A conversion failed: Ghostscript produced an empty document"
 //   "PDF/A conversion failed: Ghostscript did not finish within {n} seconds"
 //   "Failed to read converted file: {system text}"
+//   "PDF/A conversion failed: the converted document could not be read: {qpdf_page_count's text}"
+//   "PDF/A conversion failed: the converted document has {n} pages instead of {m}"
+// The document is read by qpdf first (what it cannot read is refused as every
+// other command refuses it); the copy is answered only with the source's page
+// count and no error reported by Ghostscript.
 PdfaResult ghostscript_to_pdfa(const std::string& gs, const std::string& level, std::span<const std::uint8_t> document,
                                std::uint64_t original_size, std::chrono::milliseconds timeout = kGhostscriptTimeout);
 

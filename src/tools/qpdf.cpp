@@ -7,6 +7,7 @@
 #include "tools/tool_programs.hpp"
 
 #include <algorithm>
+#include <charconv>
 
 namespace vellumo::tools {
 
@@ -90,6 +91,31 @@ Bytes qpdf_decrypt(const std::string& qpdf, std::span<const std::uint8_t> docume
     const std::string err = trimmed_output(run.err);
     if (err.empty()) throw CommandError("The document could not be decrypted");
     throw CommandError("The document could not be decrypted: " + err);
+}
+
+std::size_t qpdf_page_count(const std::string& qpdf, const std::filesystem::path& path,
+                            std::chrono::milliseconds timeout) {
+    ProgramRun run;
+    try {
+        run = run_program(qpdf, {"--show-npages", path.string()}, RunOptions{.timeout = timeout});
+    } catch (const StartError& e) {
+        throw CommandError(vellumo::format("Could not run qpdf: {}", e.what()));
+    }
+    if (run.timed_out)
+        throw CommandError(vellumo::format("qpdf did not finish within {} seconds", seconds_of(timeout)));
+    if (finished(run)) {
+        const std::string text = trimmed_output(run.out);
+        std::size_t n = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+        if (ec == std::errc() && end == text.data() + text.size() && !text.empty()) return n;
+    }
+    // qpdf's verdict is its last line; the temporary file's name means nothing to the reader.
+    std::string err = trimmed_output(run.err);
+    if (const auto nl = err.rfind('\n'); nl != std::string::npos) err.erase(0, nl + 1);
+    if (err.rfind("qpdf: ", 0) == 0) err.erase(0, 6);
+    for (std::size_t at; (at = err.find(path.string())) != std::string::npos;)
+        err.replace(at, path.string().size(), "the file");
+    throw CommandError(err.empty() ? std::string("qpdf could not read it") : err);
 }
 
 bool probe_program(const std::string& program, std::chrono::milliseconds timeout) {

@@ -11,6 +11,7 @@
 #include "app/reply.hpp"
 
 #include <chrono>
+#include <filesystem>
 #include <span>
 #include <string>
 
@@ -45,6 +46,15 @@ Bytes qpdf_repair(const std::string& qpdf, std::span<const std::uint8_t> documen
 // reads one line); callers use the library for those.
 Bytes qpdf_decrypt(const std::string& qpdf, std::span<const std::uint8_t> document, const std::string& password,
                    std::chrono::milliseconds timeout = kQpdfTimeout);
+
+// The number of pages of the PDF file at `path` as `qpdf --show-npages` reads
+// it (exit status 0 or 3). Failures:
+//   "Could not run qpdf: {system text}"
+//   "{the last line of qpdf's standard error}" (another status; the file's name read as "the file";
+//                                             "qpdf could not read it" when silent)
+//   "qpdf did not finish within {n} seconds"
+std::size_t qpdf_page_count(const std::string& qpdf, const std::filesystem::path& path,
+                            std::chrono::milliseconds timeout = kQpdfTimeout);
 
 // Whether `PROGRAM --version` runs and exits with status 0 within the time-out.
 // Never fails.

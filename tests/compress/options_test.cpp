@@ -142,4 +142,7 @@ TEST(QpdfArguments, ByOptions) {
     EXPECT_EQ(
         joined(qpdf_arguments(read(R"({"object_streams":false,"fast_web_view":true})"), "IN", "OUT")),
         "--object-streams=disable --compress-streams=y --recompress-flate --compression-level=9 --linearize IN OUT");
+    EXPECT_EQ(joined(qpdf_arguments(read("{}"), "IN", "OUT", "KEY")),
+              "--object-streams=generate --compress-streams=y --recompress-flate --compression-level=9 "
+              "--copy-encryption=KEY --encryption-file-password= IN OUT");
 }

@@ -154,6 +154,46 @@ TEST(RemovalPasses, QuietWhenThereIsNothingToRemove) {
     EXPECT_FALSE(doc.catalog().has("MarkInfo"));
 }
 
+// Script actions chained through Next behind harmless ones go too, each
+// replaced by the actions after it; loops end, and a chain longer than the
+// walk follows is cut off where it stops.
+TEST(RemovalPasses, ScriptsChainedThroughNextAreRemovedAndCounted) {
+    std::vector<std::string> objs = one_page(
+        "/Annots [5 0 R << /Subtype /Link /Rect [0 0 1 1] /A << /S /GoTo /D [3 0 R /Fit] /Next << /S /ImportData /F "
+        "(x.fdf) >> >> >>]",
+        {"<< /S /GoTo /D [3 0 R /Fit] /Next 6 0 R /Mark /open >>",
+         "<< /Subtype /Link /Mark /link /A << /S /URI /URI (http://example.invalid) /Next << /S /Launch /F (calc) >> "
+         ">> >>",
+         "<< /S /JavaScript /JS (app.alert(1)) /Next [7 0 R 8 0 R] >>",
+         "<< /S /GoTo /D [3 0 R /FitH 10] /Mark /after /Next 4 0 R >>", "<< /S /SubmitForm /F (http://x) >>",
+         "<< /Mark /outline /A 10 0 R >>"},
+        "/OpenAction 4 0 R /Outlines << /First 9 0 R /Last 9 0 R >>");
+    // The outline item's action: 300 go-to actions, the last one's Next a script.
+    for (int i = 0; i < 300; ++i)
+        objs.push_back("<< /S /GoTo /D [3 0 R /Fit] /Next " + std::to_string(11 + i) + " 0 R >>");
+    objs.push_back("<< /S /JavaScript /JS (app.alert(2)) >>");
+    auto doc = load(objs);
+    std::vector<LogEntry> log;
+    remove_scripts(doc, log);
+    // JavaScript 6, SubmitForm 8, the Launch after the URI, the ImportData
+    // after the in-place link's go-to, and the deep chain's cut.
+    EXPECT_EQ(codes(log), "removed_scripts=5 ");
+    EXPECT_EQ(doc.catalog().get("OpenAction").id(), marked(doc, "open").id());
+    EXPECT_EQ(marked(doc, "open").get("Next").id(), marked(doc, "after").id())
+        << "the script's place taken by what followed it";
+    EXPECT_TRUE(marked(doc, "after").get("Next").is_reference()) << "the loop back to a go-to stays";
+    EXPECT_TRUE(marked(doc, "link").get("A").get("S").is_name("URI"));
+    EXPECT_FALSE(marked(doc, "link").get("A").has("Next"));
+    EXPECT_TRUE(marked(doc, "outline").has("A"));
+    prune_unreachable(doc);
+    for (const auto& o : doc.objects())
+        for (const char* kind : {"/JavaScript", "/Launch", "/SubmitForm", "/ImportData"})
+            EXPECT_EQ(o.unparse().find(kind), std::string::npos) << o.describe() << ": " << o.unparse();
+    for (const auto& a : page_annotations(page(doc, 0)))
+        for (const char* kind : {"/JavaScript", "/Launch", "/SubmitForm", "/ImportData"})
+            EXPECT_EQ(a.unparse().find(kind), std::string::npos) << a.unparse();
+}
+
 TEST(MergeDuplicates, KeepsTheLowestAndRewritesEveryReference) {
     auto doc =
         load(one_page("/Resources << /XObject << /A 4 0 R /B 5 0 R /C 6 0 R /D 7 0 R /E 8 0 R >> >>",

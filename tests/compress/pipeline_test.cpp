@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace vellumo;
 using namespace vellumo::compress;
 using namespace compress_test;
@@ -61,6 +63,66 @@ Bytes pictures_pdf() {
     return raw_pdf(objs);
 }
 
+// A page made by Ghostscript whose MediaBox is [100 100 712 892], a blue
+// square drawn at 150,150 and annotations of every shape of coordinates over it:
+// a square, a highlight (QuadPoints), ink (InkList), a line (L) and a link to
+// the page itself (Dest /XYZ).
+Bytes offset_page_pdf() {
+    fixtures::Scratch s;
+    const std::string ps =
+        "<< /PageSize [612 792] >> setpagedevice\n"
+        "[ {ThisPage} << /MediaBox [100 100 712 892] >> /PUT pdfmark\n"
+        "[ /Rect [150 150 250 200] /Contents (note) /Subtype /Square /Color [1 0 0] /ANN pdfmark\n"
+        "[ /Rect [140 300 260 320] /Subtype /Highlight /QuadPoints [140 320 260 320 140 300 260 300] /Color [1 1 0] "
+        "/ANN pdfmark\n"
+        "[ /Rect [140 400 260 500] /Subtype /Ink /InkList [[150 410 200 490 250 410]] /Color [0 1 0] /ANN pdfmark\n"
+        "[ /Rect [140 600 260 620] /Subtype /Line /L [150 610 250 610] /Color [0 0 1] /ANN pdfmark\n"
+        "[ /Rect [140 700 260 720] /Subtype /Link /Page 1 /View [/XYZ 120 800 0] /ANN pdfmark\n"
+        "0 0 1 setrgbcolor 150 150 100 50 rectfill showpage\n";
+    const auto in = s.write("in.ps", fixtures::as_bytes(ps));
+    const auto r = fixtures::run("gs", {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
+                                        "-sOutputFile=" + (s.dir / "out.pdf").string(), in.string()});
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    return s.read("out.pdf");
+}
+
+// The annotations' coordinates measured from their page's lower-left corner,
+// read by qpdf --json: by subtype, the numbers of Rect, QuadPoints, InkList and
+// L in order, and a link's destination left and top. And the MediaBoxes.
+struct Placement {
+    std::map<std::string, std::vector<double>> annotations;
+    std::vector<std::vector<double>> media_boxes;
+};
+Placement placement(const Bytes& doc) {
+    const auto j = fixtures::qpdf_json(doc);
+    const auto& objs = j["qpdf"][1];
+    auto value = [&](const nlohmann::json& v) -> nlohmann::json {
+        return v.is_string() && v.get<std::string>().ends_with(" R") ? objs["obj:" + v.get<std::string>()]["value"] : v;
+    };
+    Placement out;
+    for (const auto& p : j["pages"]) {
+        const auto page = value(p["object"]);
+        const auto box = page["/MediaBox"].get<std::vector<double>>();
+        out.media_boxes.push_back(box);
+        for (const auto& ref : page.value("/Annots", nlohmann::json::array())) {
+            const auto a = value(ref);
+            auto& numbers = out.annotations[a["/Subtype"].get<std::string>()];
+            auto add = [&](const nlohmann::json& list) {
+                for (std::size_t i = 0; i < list.size(); ++i) numbers.push_back(list[i].get<double>() - box[i % 2]);
+            };
+            for (const char* key : {"/Rect", "/QuadPoints", "/L"})
+                if (a.contains(key)) add(a[key]);
+            if (a.contains("/InkList"))
+                for (const auto& path : a["/InkList"]) add(path);
+            if (a.contains("/Dest")) {
+                numbers.push_back(a["/Dest"][2].get<double>() - box[0]);
+                numbers.push_back(a["/Dest"][3].get<double>() - box[1]);
+            }
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 TEST(CompressDocument, EmptyOptionsRunGhostscriptThenQpdf) {
@@ -68,7 +130,9 @@ TEST(CompressDocument, EmptyOptionsRunGhostscriptThenQpdf) {
     const Bytes input = pictures_pdf();
     const auto out = compress_document(input, options("{}"), real_tools());
     // Ghostscript keeps the three copies of the picture; merging leaves one.
-    EXPECT_EQ(codes(out.report), "images_reduced(150 / 150 / 300) merged_duplicates=2 object_streams ");
+    // The picture is drawn at 46 ppi, below the preset's 150: it is not
+    // resampled, and the log does not say it was.
+    EXPECT_EQ(codes(out.report), "merged_duplicates=2 object_streams ");
     EXPECT_TRUE(fixtures::qpdf_checks(out.data));
     EXPECT_EQ(out.report.original_size, input.size());
     EXPECT_EQ(out.report.compressed_size, out.data.size());
@@ -127,7 +191,7 @@ TEST(CompressDocument, MissingOrFailingPrograms) {
 TEST(CompressDocument, CommentsAndFormsComeBackAfterGhostscript) {
     const Bytes input = form_and_comments_pdf();
     const auto out = compress_document(input, options(R"({"preset":"screen"})"), real_tools());
-    EXPECT_EQ(codes(out.report), "forms_kept=2 images_reduced(72 / 72 / 300) object_streams ");
+    EXPECT_EQ(codes(out.report), "forms_kept=2 object_streams ");  // no picture: none reduced
     const auto& before = out.report.features_before;
     const auto& after = out.report.features_after;
     EXPECT_EQ(before.form_fields, 2u);
@@ -154,7 +218,7 @@ TEST(CompressDocument, LostAnnotationsAreReportedBeforeSaving) {
         s.dir, "gs",
         "for a; do case $a in -sOutputFile=*) cp '" + one_page_path.string() + "' \"${a#-sOutputFile=}\";; esac; done");
     const auto out = compress_document(form_and_comments_pdf(), options("{}"), {gs, "qpdf"});
-    EXPECT_EQ(codes(out.report), "annotations_lost=4 images_reduced(150 / 150 / 300) object_streams ");
+    EXPECT_EQ(codes(out.report), "annotations_lost=4 object_streams ");
     EXPECT_EQ(out.report.lost.comments, 1u);
     EXPECT_EQ(out.report.lost.form_fields, 2u);
     EXPECT_EQ(out.report.lost.links, 1u);
@@ -169,7 +233,7 @@ TEST(CompressDocument, FlatteningFormsAndComments) {
     const auto forms = compress_document(form_and_comments_pdf(),
                                          options(R"({"preset":"screen","flatten_forms":true})"), real_tools());
     // Two widgets drawn; the comment and link carried over; no form kept.
-    EXPECT_EQ(codes(forms.report), "flattened_forms=2 images_reduced(72 / 72 / 300) object_streams ");
+    EXPECT_EQ(codes(forms.report), "flattened_forms=2 object_streams ");
     EXPECT_EQ(forms.report.features_after.form_fields, 0u);
     EXPECT_EQ(forms.report.features_after.comments, 1u);
     EXPECT_FALSE(Document::load(forms.data).catalog().has("AcroForm"));
@@ -191,9 +255,65 @@ TEST(CompressDocument, RemovalPassesRunOnGhostscriptsOutput) {
                  "<< /Type /OCG /Name (layer) >>"},
                 "/Info << /Title (x) >>");
     const auto out = compress_document(input, options(R"({"remove_metadata":true})"), real_tools());
-    EXPECT_EQ(codes(out.report),
-              "images_reduced(150 / 150 / 300) merged_layers=1 tags_lost removed_metadata object_streams ");
+    // A page of no picture: no "images reduced" entry.
+    EXPECT_EQ(codes(out.report), "merged_layers=1 tags_lost removed_metadata object_streams ");
     EXPECT_FALSE(Document::load(out.data).trailer().has("Info"));
+}
+
+// Ghostscript writes a page whose MediaBox does not start at 0,0 at 0,0, its
+// content moved to match: the annotations carried back move with it.
+TEST(CompressDocument, AnnotationsMoveWithAPageGhostscriptMoved) {
+    const Bytes input = offset_page_pdf();
+    const Placement before = placement(input);
+    ASSERT_EQ(before.media_boxes, (std::vector<std::vector<double>>{{100, 100, 712, 892}}));
+    ASSERT_EQ(before.annotations.size(), 5u);
+    EXPECT_EQ(before.annotations.at("/Square"), (std::vector<double>{50, 50, 150, 100}));
+    const auto out = compress_document(input, options(R"({"preset":"screen"})"), real_tools());
+    EXPECT_TRUE(fixtures::qpdf_checks(out.data));
+    const Placement after = placement(out.data);
+    ASSERT_EQ(after.media_boxes, (std::vector<std::vector<double>>{{0, 0, 612, 792}}))
+        << "Ghostscript no longer moves such a page: this test shows nothing";
+    EXPECT_EQ(after.annotations, before.annotations);
+}
+
+// An encrypted document that opens without a password (its permissions held
+// by an owner password) comes back encrypted as it was, by whichever writer
+// answers: qpdf after Ghostscript, qpdf alone, or the library's fallback.
+TEST(CompressDocument, EncryptionIsKeptAsItWas) {
+    fixtures::Scratch s;
+    const std::string no_qpdf = (s.dir / "none" / "qpdf").string();
+    const struct {
+        const char* what;
+        std::vector<std::string> method;
+    } methods[] = {
+        {"RC4 40 bits", {"40", "--print=n", "--modify=n"}},
+        {"RC4 128 bits", {"128", "--use-aes=n", "--print=none", "--modify=none"}},
+        {"AES 128 bits", {"128", "--use-aes=y", "--print=none", "--modify=none", "--extract=n"}},
+        {"AES 256 bits", {"256", "--print=low", "--modify=form"}},
+    };
+    const struct {
+        const char* options;
+        std::string qpdf;
+    } runs[] = {
+        {R"({"preset":"screen"})", "qpdf"},
+        {R"({"preset":"lossless","fast_web_view":true})", "qpdf"},
+        {R"({"preset":"lossless"})", no_qpdf},
+    };
+    for (const auto& m : methods) {
+        const Bytes input = fixtures::qpdf_encrypt(pictures_pdf(), "", "owner secret", m.method);
+        const std::string as_user = fixtures::show_encryption(input, "");
+        ASSERT_NE(as_user.find("Supplied password is user password"), std::string::npos) << as_user;
+        for (const auto& r : runs) {
+            const auto out = compress_document(input, options(r.options), {"gs", r.qpdf});
+            const std::string label = std::string(m.what) + ", " + r.options + (r.qpdf == "qpdf" ? "" : ", no qpdf");
+            EXPECT_EQ(fixtures::show_encryption(out.data, ""), as_user) << label;
+            EXPECT_NE(fixtures::show_encryption(out.data, "owner secret").find("Supplied password is owner password"),
+                      std::string::npos)
+                << label;
+            EXPECT_TRUE(fixtures::qpdf_checks(out.data)) << label;
+            EXPECT_EQ(out.report.features_after.pages, 3u) << label;
+        }
+    }
 }
 
 TEST(CompressDocument, DiagnosticsDetail) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 #include <sstream>
@@ -142,14 +143,17 @@ std::string pdftotext(const Bytes& doc) {
 TEST(Verification, DownsamplingShowsInPdfimages) {
     const Bytes input = pictures_pdf(2, 1500, 1000, 300);
     ASSERT_EQ(listed_ppi(input), (std::vector<int>{300, 300}));
+    // The log says the pictures were reduced only when they were.
     const struct {
         const char* options;
         int ppi;
+        const char* logged;  // the value of "images_reduced", or none
     } cases[] = {
-        {R"({"preset":"screen"})", 72},
-        {R"({"preset":"ebook"})", 150},
-        {R"({"preset":"ebook","color_dpi":100})", 100},
-        {R"({"preset":"printer","color_dpi":0})", 300},
+        {R"({"preset":"screen"})", 72, "72 / 72 / 300"},
+        {R"({"preset":"ebook"})", 150, "150 / 150 / 300"},
+        {R"({"preset":"ebook","color_dpi":100})", 100, "100 / 150 / 300"},
+        {R"({"preset":"printer","color_dpi":0})", 300, nullptr},
+        {R"({"preset":"printer"})", 300, nullptr},
     };
     for (const auto& c : cases) {
         const auto out = optimise(input, c.options);
@@ -157,6 +161,14 @@ TEST(Verification, DownsamplingShowsInPdfimages) {
         const auto ppi = listed_ppi(out.data);
         ASSERT_EQ(ppi.size(), 2u) << c.options;
         for (int p : ppi) EXPECT_NEAR(p, c.ppi, 2) << c.options;
+        const auto entry = std::find_if(out.report.log.begin(), out.report.log.end(),
+                                        [](const LogEntry& e) { return e.code == "images_reduced"; });
+        if (c.logged) {
+            ASSERT_NE(entry, out.report.log.end()) << c.options;
+            EXPECT_EQ(entry->value, c.logged) << c.options;
+        } else {
+            EXPECT_EQ(entry, out.report.log.end()) << c.options;
+        }
     }
 }
 

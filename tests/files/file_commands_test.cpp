@@ -11,7 +11,10 @@
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +22,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <future>
 #include <set>
@@ -101,6 +105,27 @@ TEST_F(Files, ReadingRefusesSpecialAndHugeFiles) {
         EXPECT_EQ(error_of(pdf), c.read_pdf) << c.path;
         EXPECT_EQ(error_of(bytes), "Could not read " + c.path + ": " + c.reason) << c.path;
     }
+}
+
+// The size of a document's file as the file system tells it, through a link
+// too; what is not a regular file has none.
+TEST_F(Files, FileSizeIsTheFilesOwn) {
+    write_file(dir / "doc.pdf", std::string(41401, 'x'));
+    std::filesystem::create_symlink(dir / "doc.pdf", dir / "link.pdf");
+    const std::string fifo = (dir / "pipe.pdf").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const char* name : {"doc.pdf", "link.pdf"})
+        EXPECT_EQ(h.call("file_size", {{"path", (dir / name).string()}}).value, 41401) << name;
+    const struct {
+        std::string path;
+        std::string error;
+    } refused[] = {
+        {(dir / "gone.pdf").string(), "No such file or directory"},
+        {fifo, "Not a regular file"},
+        {dir.path().string(), "Not a regular file"},
+    };
+    for (const auto& c : refused)
+        EXPECT_EQ(error_of(h.call("file_size", {{"path", c.path}})), "Could not read " + c.path + ": " + c.error);
 }
 
 TEST_F(Files, WritePdfFileWritesExactlyTheBytesThatCoreutilsEncoded) {
@@ -192,6 +217,44 @@ TEST_F(Files, SavingRefusesALinkSwappedInAfterReadingAndOtherUsersFiles) {
     EXPECT_EQ(error_of(h.call("write_pdf_file", {{"path", theirs.string()}, {"data", "c2F2ZWQ="}})),
               "Failed to write file: The file belongs to another user");
     EXPECT_EQ(read_file(theirs), "their document");
+}
+
+// Saving replaces only a regular file: over a FIFO, a socket or a device node
+// (run as root, a save over /dev/zero once put a document there), directly or
+// through a link, the save is refused and the node stays what it was.
+TEST_F(Files, SavingRefusesToReplaceAnythingButARegularFile) {
+    const auto fifo = dir / "pipe.pdf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto socket_path = dir / "sock.pdf";
+    platform::Fd sock(::socket(AF_UNIX, SOCK_STREAM, 0));
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(socket_path.string().size(), sizeof addr.sun_path);
+    std::strcpy(addr.sun_path, socket_path.c_str());
+    ASSERT_EQ(::bind(sock.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    std::filesystem::create_symlink(fifo, dir / "to-pipe.pdf");
+    std::vector<std::filesystem::path> nodes{fifo, socket_path, dir / "to-pipe.pdf"};
+    // A device node of our own (the system's zero device), where we may make one.
+    const auto device = dir / "zero.pdf";
+    if (::mknod(device.c_str(), S_IFCHR | 0600, ::makedev(1, 5)) == 0) nodes.push_back(device);
+    for (const auto& node : nodes) {
+        EXPECT_EQ(error_of(h.call("write_pdf_file", {{"path", node.string()}, {"data", "c2F2ZWQ="}})),
+                  "Failed to write file: Not a regular file")
+            << node;
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(::lstat(socket_path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "to-pipe.pdf"));
+    if (nodes.back() == device) {
+        ASSERT_EQ(::lstat(device.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+    }
+    std::set<std::string> expected{"pipe.pdf", "sock.pdf", "to-pipe.pdf"};
+    if (nodes.back() == device) expected.insert("zero.pdf");
+    EXPECT_EQ(names_in_dir(), expected) << "no temporary file is left";
 }
 
 // A full disk in the middle of a write leaves the old document whole.

@@ -65,6 +65,48 @@ TEST(PageTree, TangledTreesOpenAfterTheRepairWithTheirPages) {
     }
 }
 
+// The repair keeps every page the loader reads: pages deep in the tree, a page
+// listed twice, a page or a node written in place; a tree deeper than the
+// loader reads is refused rather than answered with fewer pages.
+TEST(PageTree, TheRepairKeepsEveryPageTheLoaderReadsOrRefuses) {
+    struct Case {
+        const char* what;
+        fixtures::Bytes original;
+        std::vector<int> widths;
+    };
+    const std::string c = content_ref(2);
+    const std::vector<Case> cases = {
+        {"a page 300 levels down", fixtures::deep_page_tree_pdf(300), {200}},
+        {"a page 1000 levels down", fixtures::deep_page_tree_pdf(1000), {200}},
+        {"a page listed twice",
+         tree_pdf({"<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 2 >>",
+                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 150 200] /Contents " + c + " >>"}),
+         {150, 150}},
+        {"a page and a node written in place",
+         tree_pdf({"<< /Type /Pages /Kids [3 0 R << /Type /Page /MediaBox [0 0 120 200] >> << /Type /Pages /Kids "
+                   "[<< /Type /Page /MediaBox [0 0 130 200] >>] /Count 1 >>] /Count 3 >>",
+                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 150 200] /Contents " + c + " >>"}),
+         {150, 120, 130}},
+    };
+    vellumo::app::NoWindowHost host;
+    vellumo::testing::CommandHarness h(host);
+    pdf::register_pdf_commands(h.table);
+    for (const auto& k : cases) {
+        const auto info = h.call("get_pdf_info", {{"data", app::Json(k.original)}});
+        ASSERT_FALSE(info.is_error()) << k.what << ": " << info.value;
+        EXPECT_EQ(info.value["page_count"], k.widths.size()) << k.what;
+        const auto reply = h.call("repair_pdf", {{"data", app::Json(k.original)}});
+        ASSERT_FALSE(reply.is_error()) << k.what << ": " << reply.value;
+        const fixtures::Bytes repaired(reply.bytes.begin(), reply.bytes.end());
+        EXPECT_TRUE(fixtures::qpdf_checks(repaired)) << k.what;
+        EXPECT_EQ(fixtures::page_widths(repaired), k.widths) << k.what;
+        const auto again = h.call("get_pdf_info", {{"data", app::Json(repaired)}});
+        EXPECT_EQ(again.value["page_count"], k.widths.size()) << k.what;
+    }
+    const auto too_deep = h.call("repair_pdf", {{"data", app::Json(fixtures::deep_page_tree_pdf(1001))}});
+    EXPECT_EQ(too_deep.value, "The document could not be repaired: the page tree is nested deeper than 1000 levels");
+}
+
 TEST(PageTree, ASoundTreeIsLeftAsItIs) {
     const auto doc_bytes = fixtures::pages_pdf(3);
     auto doc = pdf::Document::load(doc_bytes);

@@ -76,9 +76,7 @@ TEST(Pdfa, LevelsThatAreRefusedBeforeGhostscriptRuns) {
 
 TEST(Pdfa, MissingGhostscript) {
     fixtures::PrivateTmp tmp;
-    EXPECT_EQ(error_of([&] {
-                  ghostscript_to_pdfa("/nonexistent/gs", "2b", Bytes{1, 2, 3}, 3);
-              }),
+    EXPECT_EQ(error_of([&] { ghostscript_to_pdfa("/nonexistent/gs", "2b", fixtures::pages_pdf(1), 3); }),
               "Failed to run Ghostscript: No such file or directory");
     EXPECT_EQ(tmp.leftovers(), 0u);
 }
@@ -130,6 +128,46 @@ TEST(Pdfa, GhostscriptRefusal) {
     fixtures::PrivateTmp tmp;
     const auto text = error_of([&] { ghostscript_to_pdfa("gs", "2b", fixtures::as_bytes("not a pdf at all"), 16); });
     EXPECT_EQ(text.rfind("PDF/A conversion failed: ", 0), 0u) << text;
+    EXPECT_EQ(tmp.leftovers(), 0u);
+}
+
+// Ghostscript makes a blank page of what it cannot read and exits with 0: what
+// every other command refuses, and what Ghostscript reports an error on, gets
+// a clear error instead of a copy.
+TEST(Pdfa, UnreadableDocumentsAreRefusedNotAnsweredBlank) {
+    fixtures::PrivateTmp tmp;
+    const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>";
+    const std::string blue = fixtures::stream("", "0 0 1 rg 10 10 50 50 re f");
+    // Zeros after the header: a smaller stand-in for a gigabyte of them.
+    fixtures::Bytes zeros = fixtures::as_bytes("%PDF-1.7\n");
+    zeros.resize(zeros.size() + (std::size_t{16} << 20), 0);
+    const struct {
+        const char* what;
+        fixtures::Bytes doc;
+        std::string starts;  // the error's beginning
+        std::string holds;   // and a part of it
+    } cases[] = {
+        {"an encryption revision of 2^31-1",
+         fixtures::raw_pdf(
+             {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", page, blue,
+              "<< /Filter /Standard /V 1 /R 2147483647 /O <" + std::string(64, '0') + "> /U <" + std::string(64, '0') +
+                  "> /P -4 >>"},
+             "/Root 1 0 R /Encrypt 5 0 R /ID [<00112233445566778899aabbccddeeff> "
+             "<00112233445566778899aabbccddeeff>]"),
+         "PDF/A conversion failed: the document could not be read: the file (encryption dictionary", "R = 2147483647"},
+        {"a header followed by zeros", zeros,
+         "PDF/A conversion failed: the document could not be read: the file: ", "unable to find trailer"},
+        {"a page whose content cannot be decoded",
+         fixtures::raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>",
+                            page, blue, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 6 0 R >>",
+                            fixtures::stream("/Filter /FlateDecode", "not deflated at all")}),
+         "PDF/A conversion failed: ", "**** Error"},
+    };
+    for (const auto& c : cases) {
+        const auto text = error_of([&] { ghostscript_to_pdfa("gs", "2b", c.doc, c.doc.size()); });
+        EXPECT_EQ(text.rfind(c.starts, 0), 0u) << c.what << ": " << text;
+        EXPECT_NE(text.find(c.holds), std::string::npos) << c.what << ": " << text;
+    }
     EXPECT_EQ(tmp.leftovers(), 0u);
 }
 

@@ -90,6 +90,11 @@ export async function readFileBytes(path: string): Promise<Uint8Array> {
   return toBytes(await invoke('read_file_bytes', { path }))
 }
 
+/** The size in bytes of the regular file at `path`, as the file system tells it. */
+export function fileSize(path: string): Promise<number> {
+  return invoke<number>('file_size', { path })
+}
+
 export interface FolderEntry {
   path: string
   name: string

@@ -17,6 +17,7 @@ vi.mock('../../ipc', () => ({
 const { pagesPdf } = await import('../../testing/pdfTools')
 const { mountTools, until, inBody } = await import('../testHarness')
 const { defaultOptions, optionsToSend } = await import('./compressionOptions')
+const { sizeText } = await import('../sizeText')
 
 afterEach(() => {
   calls.length = 0
@@ -116,6 +117,55 @@ describe('the compression dialog', () => {
     expect(calls.find((c) => c.name === 'save_pdf_dialog')!.args!.defaultName).toBe(
       'Big_compressed.pdf',
     )
+  })
+
+  it("shows the size of the document's file, not of the bytes written anew", async () => {
+    // A 41,401-byte file: the bytes sent are written anew, 36,557 of them.
+    answer = (name) =>
+      name === 'is_ghostscript_available'
+        ? true
+        : name === 'file_size'
+          ? 41401
+          : name === 'compress_pdf'
+            ? {
+                data: new Uint8Array(30720),
+                report: { ...report, original_size: 36557, compressed_size: 30720 },
+              }
+            : name === 'save_pdf_dialog'
+              ? '/home/user/Big_compressed.pdf'
+              : null
+    const { dispatch } = await mountTools(pagesPdf(2), 'Big.pdf')
+    await dispatch('compress')
+    const size = () => inBody('[data-testid=compress-current-size]')?.textContent
+    await until(() => size() !== '…')
+    expect(size()).toBe('40.4 KB')
+    expect(calls.find((c) => c.name === 'file_size')!.args).toEqual({ path: '/home/user/Big.pdf' })
+    const go = inBody('[data-testid=compress-go]') as HTMLButtonElement
+    await until(() => !go.disabled)
+    go.click()
+    await until(() => !!inBody('[data-testid=compress-summary]'))
+    expect(inBody('[data-testid=compress-summary]')!.textContent).toBe(
+      '40.4 KB → 30.0 KB, 26% smaller',
+    )
+    inBody('[data-testid=compress-save]')!.click()
+    await until(() => calls.some((c) => c.name === 'plugin:dialog|message'))
+    const told = calls.find((c) => c.name === 'plugin:dialog|message')!.args!.message as string
+    expect(told).toContain('Original: 40.4 KB\nCompressed: 30.0 KB\nReduced by 25.8%')
+  })
+
+  it('a document with unsaved changes shows the size of what is compressed', async () => {
+    answer = (name) =>
+      name === 'is_ghostscript_available' ? true : name === 'file_size' ? 41401 : null
+    const { dispatch, store, doc } = await mountTools(pagesPdf(2), 'Big.pdf')
+    store.updateDocument(doc().id, { isModified: true })
+    await dispatch('compress')
+    const go = () => inBody('[data-testid=compress-go]') as HTMLButtonElement
+    await until(() => !!go() && !go().disabled)
+    go().click()
+    await until(() => calls.some((c) => c.name === 'compress_pdf'))
+    const sent = calls.find((c) => c.name === 'compress_pdf')!.args!.data as Uint8Array
+    expect(inBody('[data-testid=compress-current-size]')!.textContent).toBe(sizeText(sent.length))
+    expect(calls.some((c) => c.name === 'file_size')).toBe(false)
   })
 
   it('Cancel while compressing stops waiting and drops the late result', async () => {

@@ -2,25 +2,46 @@
 import { reactive } from 'vue'
 import { savePDF } from '../../document'
 import { savePDFFile } from '../../files/fileService'
+import { fileSize } from '../../ipc/commands'
 import { errorText, showError, showInfo, xfaGuard } from '../../shell/messages'
 import { annotationsByPage } from '../../store/app'
 import { copyName, type ToolContext } from '../context'
+import { sizeText } from '../sizeText'
 
-const mbOrKb = (n: number) =>
-  n < 1048576 ? `${(n / 1024).toFixed(1)} KB` : `${(n / 1048576).toFixed(2)} MB`
+/**
+ * The size of the document's file, while the document has no unsaved changes:
+ * what the user sees on the disk (the bytes compressed are written anew and
+ * differ in size). Null for a document with changes or without a file, or
+ * when the file cannot be read.
+ */
+async function savedFileSize(path: string | null, modified: boolean): Promise<number | null> {
+  if (!path || modified) return null
+  const size = await fileSize(path).catch(() => null)
+  return typeof size === 'number' ? size : null
+}
 
 export function createCompressionFlow(ctx: ToolContext) {
-  const state = reactive({ open: false, data: null as Uint8Array | null })
+  const state = reactive({
+    open: false,
+    data: null as Uint8Array | null,
+    fileSize: null as number | null,
+  })
 
   async function open(): Promise<void> {
     const doc = ctx.store.activeDocument
     if (!doc || xfaGuard(doc)) return
     state.data = null
+    state.fileSize = null
     state.open = true
     if (!doc.data) return
     try {
       ctx.flushTextEditing()
-      state.data = await savePDF(doc.data, doc.pages, annotationsByPage(doc), doc.outline)
+      const [data, size] = await Promise.all([
+        savePDF(doc.data, doc.pages, annotationsByPage(doc), doc.outline),
+        savedFileSize(doc.path, doc.isModified),
+      ])
+      state.fileSize = size
+      state.data = data
     } catch (err) {
       state.open = false
       showError(ctx.t('compress.compressionFailed', { error: errorText(err) }))
@@ -30,6 +51,7 @@ export function createCompressionFlow(ctx: ToolContext) {
   async function save(bytes: Uint8Array, before: number, after: number): Promise<void> {
     state.open = false
     state.data = null
+    state.fileSize = null
     const doc = ctx.store.activeDocument
     if (!doc) return
     try {
@@ -38,8 +60,8 @@ export function createCompressionFlow(ctx: ToolContext) {
       const savings = Math.max(0, ((before - after) / before) * 100).toFixed(1)
       showInfo(
         ctx.t('app.compression.complete', {
-          original: mbOrKb(before),
-          compressed: mbOrKb(after),
+          original: sizeText(before),
+          compressed: sizeText(after),
           savings,
           path,
         }),
@@ -56,6 +78,7 @@ export function createCompressionFlow(ctx: ToolContext) {
     close: () => {
       state.open = false
       state.data = null
+      state.fileSize = null
     },
   }
 }
