@@ -32,8 +32,13 @@ export interface HubExtensions {
 export const hubExtensions: HubExtensions = {}
 
 /**
- * The tools the viewer carries out on the page. The menu bar shows the others
- * disabled, with the reason, until the feature that brings them adds its
- * names here.
+ * The tools the viewer carries out on the page. The menu bar and the toolbar
+ * show the others disabled, with the reason, until the feature that brings
+ * them adds its names here (`registerViewerTool`).
  */
-export const viewerTools = new Set<string>(['select'])
+export const viewerTools: ReadonlySet<string> = new Set<string>(['select'])
+
+/** Offers `name` in the window from now on. */
+export function registerViewerTool(name: string): void {
+  ;(viewerTools as Set<string>).add(name)
+}

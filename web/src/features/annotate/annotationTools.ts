@@ -8,7 +8,7 @@ import { showError, showInfo, xfaGuard } from '../../shell/messages'
 import { PRODUCT_NAME } from '../../product'
 import type { AppStore } from '../../store/app'
 import type { SavedSignature } from '../../store/types'
-import { viewerTools } from '../../app/extensions'
+import { registerViewerTool } from '../../app/extensions'
 import { toolLayerTools } from '../drawing/shapes'
 import { stepStrokeWidth } from '../drawing/strokeWidth'
 import { calibrationHooks } from '../measuring/calibration'
@@ -19,7 +19,7 @@ type T = (key: string, params?: Record<string, unknown>) => string
 type SignatureTab = 'draw' | 'type' | 'upload' | 'saved'
 
 export function createAnnotationTools(store: AppStore, t: T) {
-  for (const tool of toolLayerTools) viewerTools.add(tool)
+  for (const tool of toolLayerTools) registerViewerTool(tool)
   const state = reactive({
     scale: { open: false, calibrationPts: null as number | null },
     signatures: {
