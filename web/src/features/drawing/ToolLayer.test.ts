@@ -233,6 +233,21 @@ describe('links from a drag', () => {
     if (!stored) expect(document.body.textContent).toContain('Only web addresses')
   })
 
+  it('a dragged link is tinted like every link record, its address confirmed with the button', async () => {
+    const el = layer('link')
+    drag(el, [
+      [100, 300],
+      [260, 301],
+    ])
+    await nextTick()
+    const input = document.body.querySelector<HTMLInputElement>('#link-address')!
+    input.value = 'example.org'
+    input.dispatchEvent(new Event('input'))
+    document.body.querySelector<HTMLButtonElement>('[data-action=add-link]')!.click()
+    await nextTick()
+    expect(records().map((r) => [r.linkUrl, r.opacity])).toEqual([['https://example.org', 0.2]])
+  })
+
   it('marks the dragged row on the page as shown while the address is asked for', async () => {
     // Down the page turned by 90: along its (unrotated) line at y 492, no text there.
     const el = layer('link', 90)
@@ -457,5 +472,53 @@ describe('the comment tool', () => {
     expect(store.currentTool).toBe('select')
     expect(records()).toHaveLength(0)
     closeNoteEditor()
+  })
+})
+
+describe('what a drawing shows and where it acts', () => {
+  const green = (v: string) => /#00aa00|rgba?\(0, 170, 0/i.test(v)
+
+  it.each([
+    ['rectangle', 'color'],
+    ['circle', 'color'],
+    ['highlight', 'background'],
+    ['underline', 'color'],
+    ['strikethrough', 'color'],
+  ] as const)('the %s preview shows the chosen colour', async (tool, property) => {
+    const el = layer(tool)
+    store.setToolSettings({ color: '#00AA00' })
+    el.dispatchEvent(mouse('mousedown', 100, 100))
+    document.dispatchEvent(mouse('mousemove', 200, 160))
+    await nextTick()
+    const shown = el.querySelector<HTMLElement>(`.drawing.${tool}`)!
+    expect(green(shown.style[property])).toBe(true)
+    document.dispatchEvent(mouse('mouseup', 200, 160))
+  })
+
+  it('the eraser acts only over its own page: a stroke by the page edge survives a pass beyond it', () => {
+    // A stroke 4 below the page bottom's edge; the pointer passes 4 beyond the edge.
+    const line = Array.from({ length: 11 }, (_, i) => ({ x: 100 + i * 20, y: 788 }))
+    const el = layer('eraser', 0, [
+      annotation('freehand', { id: 'ink', points: line, x: 100, y: 788, width: 200, height: 1 }),
+    ])
+    drag(el, [
+      [50, 700],
+      [200, 796],
+      [250, 796],
+    ])
+    expect(records().map((r) => r.id)).toEqual(['ink'])
+  })
+
+  it('a distance dragged onto another page ends at the edge of its own', () => {
+    const el = layer('measure-distance')
+    drag(el, [
+      [100, 700],
+      [100, 850],
+      [100, 900],
+    ])
+    expect(records()[0].points).toEqual([
+      { x: 100, y: 700 },
+      { x: 100, y: 792 },
+    ])
   })
 })
