@@ -24,6 +24,7 @@ vi.mock('../../files/fileService', async (real) => ({
 const { createInterfaceI18n } = await import('../../i18n')
 const { useAppStore } = await import('../../store/app')
 const { default: ToolLayer } = await import('./ToolLayer.vue')
+const { createToolSession, toolSessionProvision } = await import('./toolSession')
 
 function page(rotation = 0): PageRecord {
   return {
@@ -55,6 +56,8 @@ function doc(p: PageRecord): DocumentRecord {
 
 let w: VueWrapper | null = null
 let store: ReturnType<typeof useAppStore>
+// The state of the viewer the layer stands in.
+let session = createToolSession()
 function layer(tool: string, rotation = 0, records: AnnotationRecord[] = []) {
   const p = page(rotation)
   p.annotations.push(...records)
@@ -74,7 +77,7 @@ function layer(tool: string, rotation = 0, records: AnnotationRecord[] = []) {
       isFrozen: (a: AnnotationRecord) => a.locked === true,
     },
     attachTo: document.body,
-    global: { plugins: [createInterfaceI18n('en')] },
+    global: { plugins: [createInterfaceI18n('en')], provide: toolSessionProvision(session) },
   }) as VueWrapper
   const el = w.element as HTMLElement
   el.getBoundingClientRect = () => ({ left: 0, top: 0, right: 612, bottom: 792 }) as DOMRect
@@ -94,6 +97,7 @@ beforeEach(() => {
   localStorage.clear()
   messages.length = 0
   store = useAppStore()
+  session = createToolSession()
 })
 afterEach(() => {
   w?.unmount()
@@ -463,15 +467,14 @@ describe('the text tool', () => {
 
 describe('the comment tool', () => {
   it('a press on a turned page opens a sticky note anchored on the paper, the tool becomes select', async () => {
-    const { openNote, closeNoteEditor } = await import('../notes/noteEditorState')
     const el = layer('comment', 90)
+    const openNote = session.note
     el.dispatchEvent(mouse('mousedown', 100, 50))
     document.dispatchEvent(mouse('mouseup', 100, 50))
     // (100, 50) shown on a page turned by 90 is (50, 792 - 100) on the paper.
     expect(openNote.value?.target).toEqual({ kind: 'anchor', anchor: { x: 50, y: 692 } })
     expect(store.currentTool).toBe('select')
     expect(records()).toHaveLength(0)
-    closeNoteEditor()
   })
 })
 

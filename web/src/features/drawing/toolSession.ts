@@ -4,16 +4,22 @@
  * Nothing here is shared by two viewers.
  */
 import { inject, provide, ref, type InjectionKey, type Ref } from 'vue'
+import { pendingLinkSlot, type PendingLinkSlot } from '../links/pendingLink'
+import { noteSlot, type NoteSlot } from '../notes/noteEditorState'
 
 export interface ToolSession {
   /** The colour last chosen for a text stamp, kept while the viewer lives. */
   stampColor: Ref<string>
+  /** The note open in the viewer's note editor. */
+  note: NoteSlot
+  /** A link made from a text selection, waiting for its address. */
+  link: PendingLinkSlot
 }
 
 const KEY: InjectionKey<ToolSession> = Symbol('page tools of a viewer')
 
 export function createToolSession(): ToolSession {
-  return { stampColor: ref('#2196F3') }
+  return { stampColor: ref('#2196F3'), note: noteSlot(), link: pendingLinkSlot() }
 }
 
 /** Makes the session of the viewer being set up, for its pages to inject. */
@@ -22,6 +28,9 @@ export function provideToolSession(): ToolSession {
   provide(KEY, session)
   return session
 }
+
+/** For a component mounted alone (tests): `global.provide` of a given session. */
+export const toolSessionProvision = (session: ToolSession) => ({ [KEY as symbol]: session })
 
 /** The session of the viewer around the caller; a layer shown alone gets its own. */
 export function useToolSession(): ToolSession {

@@ -43,6 +43,7 @@ export function commentTool(ctx: ToolContext): PageTool {
     press(at) {
       // A sticky note at the press, in the unrotated frame; the editor asks for its text.
       openNoteEditor(
+        ctx.session.note,
         {
           docId: ctx.docId,
           pageNumber: ctx.pageNumber,
