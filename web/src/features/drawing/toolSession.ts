@@ -4,6 +4,7 @@
  * Nothing here is shared by two viewers.
  */
 import { inject, provide, ref, type InjectionKey, type Ref } from 'vue'
+import { createCropMode, type CropMode } from '../crop/cropMode'
 import { pendingLinkSlot, type PendingLinkSlot } from '../links/pendingLink'
 import { noteSlot, type NoteSlot } from '../notes/noteEditorState'
 
@@ -14,12 +15,19 @@ export interface ToolSession {
   note: NoteSlot
   /** A link made from a text selection, waiting for its address. */
   link: PendingLinkSlot
+  /** The crop box shown on one of the viewer's pages. */
+  crop: CropMode
 }
 
 const KEY: InjectionKey<ToolSession> = Symbol('page tools of a viewer')
 
 export function createToolSession(): ToolSession {
-  return { stampColor: ref('#2196F3'), note: noteSlot(), link: pendingLinkSlot() }
+  return {
+    stampColor: ref('#2196F3'),
+    note: noteSlot(),
+    link: pendingLinkSlot(),
+    crop: createCropMode(),
+  }
 }
 
 /** Makes the session of the viewer being set up, for its pages to inject. */
