@@ -1,7 +1,8 @@
 /**
  * The shell's side of the annotation tools: the measuring-scale dialog and
  * its calibration steps, the signature dialog with the pending signature, and
- * the menu actions that open them. The viewer places what is pending.
+ * the menu actions that open them. The window hands what is pending to the
+ * viewer shown, which places it and says so (`signatureEvents.placed`).
  */
 import { reactive, watch } from 'vue'
 import { showError, showInfo, xfaGuard } from '../../shell/messages'
@@ -12,7 +13,6 @@ import { registerViewerTool } from '../../app/extensions'
 import { toolLayerTools } from '../drawing/shapes'
 import { stepStrokeWidth } from '../drawing/strokeWidth'
 import { calibrationHooks } from '../measuring/calibration'
-import { pendingSignature } from '../signatures/pending'
 import { chooseSignatureStart } from '../signatures/signatures'
 
 type T = (key: string, params?: Record<string, unknown>) => string
@@ -26,12 +26,8 @@ export function createAnnotationTools(store: AppStore, t: T) {
       open: false,
       manageOnly: false,
       tab: 'draw' as SignatureTab,
-      get pending(): SavedSignature | null {
-        return pendingSignature.value
-      },
-      set pending(value: SavedSignature | null) {
-        pendingSignature.value = value
-      },
+      /** The signature the next press with the signature tool places (at most one). */
+      pending: null as SavedSignature | null,
     },
   })
 

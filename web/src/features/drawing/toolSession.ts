@@ -4,6 +4,7 @@
  * Nothing here is shared by two viewers.
  */
 import { inject, provide, ref, type InjectionKey, type Ref } from 'vue'
+import type { SavedSignature } from '../../store/types'
 import { createCropMode, type CropMode } from '../crop/cropMode'
 import { pendingLinkSlot, type PendingLinkSlot } from '../links/pendingLink'
 import { noteSlot, type NoteSlot } from '../notes/noteEditorState'
@@ -17,6 +18,8 @@ export interface ToolSession {
   link: PendingLinkSlot
   /** The crop box shown on one of the viewer's pages. */
   crop: CropMode
+  /** The signature the window handed this viewer to place, and the word that it was placed. */
+  signature: { pending(): SavedSignature | null; placed(): void }
 }
 
 const KEY: InjectionKey<ToolSession> = Symbol('page tools of a viewer')
@@ -27,12 +30,14 @@ export function createToolSession(): ToolSession {
     note: noteSlot(),
     link: pendingLinkSlot(),
     crop: createCropMode(),
+    signature: { pending: () => null, placed: () => {} },
   }
 }
 
 /** Makes the session of the viewer being set up, for its pages to inject. */
-export function provideToolSession(): ToolSession {
+export function provideToolSession(signature?: ToolSession['signature']): ToolSession {
   const session = createToolSession()
+  if (signature) session.signature = signature
   provide(KEY, session)
   return session
 }

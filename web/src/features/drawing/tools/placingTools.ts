@@ -1,7 +1,7 @@
 /**
  * Placing a stamp, a signature or a picture at a press. A stamp press opens
  * the stamp picker; the stamp chosen is placed centred on that press. The
- * signature tool places the pending signature; the picture tool asks for a
+ * signature tool places the signature the window handed the viewer; the picture tool asks for a
  * picture file. Each placement is one undo step and the tool becomes "select".
  */
 import { shallowRef } from 'vue'
@@ -9,7 +9,6 @@ import type { AnnotationRecord, Point } from '../../../document/records'
 import type { SavedStamp } from '../../../store/types'
 import { compressImage, openImageFile, uint8ArrayToBase64 } from '../../../files/fileService'
 import { showError } from '../../../shell/messages'
-import { pendingSignature } from '../../signatures/pending'
 import { mediaTypeOf } from '../../signatures/signatures'
 import StampPicker from '../../stamps/StampPicker.vue'
 import { builtInLayout, stampRecord, textStampLayout, type BuiltInStamp } from '../../stamps/stamps'
@@ -71,7 +70,7 @@ export function stampTool(ctx: ToolContext): PageTool {
 
 export function signatureTool(ctx: ToolContext): PageTool {
   async function placeAt(point: Point): Promise<void> {
-    const signature = pendingSignature.value
+    const signature = ctx.session.signature.pending()
     if (!signature) return
     try {
       const record = await placePicture(
@@ -82,7 +81,7 @@ export function signatureTool(ctx: ToolContext): PageTool {
         { ...ctx.place(), point },
       )
       ctx.store.addAnnotation(ctx.docId, record)
-      pendingSignature.value = null
+      ctx.session.signature.placed()
       ctx.store.setTool('select')
     } catch {
       showError(ctx.t('signature.unreadablePicture'))
