@@ -525,3 +525,31 @@ describe('what a drawing shows and where it acts', () => {
     ])
   })
 })
+
+describe('a change of tool', () => {
+  const ctx = new Proxy({}, { get: () => () => {}, set: () => true })
+  it.each([
+    ['a stroke being drawn', 'freehand', '.drawing-preview path'],
+    ['a box being drawn', 'rectangle', '.drawing.rectangle'],
+    ['the stamp picker', 'stamp', '.stamp-option'],
+    ['the address entry of a dragged link', 'link', '#link-address'],
+  ])('drops %s', async (_, tool, shown) => {
+    vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue(ctx as never)
+    vi.spyOn(HTMLCanvasElement.prototype, 'toDataURL').mockReturnValue('data:image/png;base64,')
+    const el = layer(tool)
+    const held = tool === 'freehand' || tool === 'rectangle'
+    el.dispatchEvent(mouse('mousedown', 100, 300))
+    document.dispatchEvent(mouse('mousemove', 180, 340))
+    document.dispatchEvent(mouse('mousemove', 260, 380))
+    if (!held) document.dispatchEvent(mouse('mouseup', 260, 380))
+    await nextTick()
+    expect(document.body.querySelector(shown)).not.toBeNull()
+    store.setTool('circle')
+    await w!.setProps({ tool: 'circle' })
+    expect(document.body.querySelector(shown)).toBeNull()
+    // The release that follows finishes nothing with the new tool.
+    document.dispatchEvent(mouse('mouseup', 260, 380))
+    await nextTick()
+    expect(records()).toHaveLength(0)
+  })
+})
