@@ -8,6 +8,7 @@ import { eraserTool, freehandTool } from './inkTools'
 import { linkTool } from './linkTool'
 import { lineMeasureTool, outlineMeasureTool } from './measureTools'
 import { imageTool, signatureTool, stampTool } from './placingTools'
+import { redactionTool } from './redactionTool'
 import { arrowTool, boxTool } from './shapeTools'
 import { textMarkTool } from './textMarkTools'
 import { commentTool, textBoxTool } from './wordTools'
@@ -17,7 +18,7 @@ for (const type of ['highlight', 'underline', 'strikethrough'] as const)
 registerPageTool('link', linkTool)
 for (const kind of ['rectangle', 'circle'] as const) registerPageTool(kind, boxTool(kind))
 registerPageTool('arrow', arrowTool)
-registerPageTool('redact', boxTool('redact'))
+registerPageTool('redact', redactionTool)
 registerPageTool('freehand', freehandTool)
 registerPageTool('eraser', eraserTool)
 registerPageTool('stamp', stampTool)

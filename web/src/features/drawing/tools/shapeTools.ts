@@ -1,11 +1,9 @@
 /**
- * Rectangles, circles, arrows and redaction marks: a drag from the press to
- * the release, one record (one undo step) when it is large enough. The first
- * redaction mark of a document brings the notice about applying them.
+ * Rectangles, circles and arrows: a drag from the press to the release, one
+ * record (one undo step) when it is large enough, in the tool settings' look.
  */
 import { ref } from 'vue'
 import type { AnnotationRecord, Point } from '../../../document/records'
-import { redactionNotice } from '../redactionNotices'
 import { arrowMark, boxMark, spanBox } from '../shapes'
 import type { PageTool, ToolContext, ToolPointer } from '../tool'
 
@@ -55,8 +53,7 @@ export function spanDrag(bend: (start: Point, at: ToolPointer) => Point = (_, at
   }
 }
 
-export function boxTool(kind: 'rectangle' | 'circle' | 'redact') {
-  const type = kind === 'redact' ? 'redaction' : kind
+export function boxTool(kind: 'rectangle' | 'circle') {
   return (ctx: ToolContext): PageTool => {
     const span = spanDrag()
     return {
@@ -65,15 +62,14 @@ export function boxTool(kind: 'rectangle' | 'circle' | 'redact') {
       release() {
         const got = span.take()
         if (!got) return
-        const record = boxMark(type, got[0], got[1], ctx.place(), drawingStyle(ctx))
-        if (record && ctx.store.addAnnotation(ctx.docId, record) && type === 'redaction')
-          redactionNotice.markAdded(ctx.docId)
+        const record = boxMark(kind, got[0], got[1], ctx.place(), drawingStyle(ctx))
+        if (record) ctx.store.addAnnotation(ctx.docId, record)
       },
       key: (event) => event.key === 'Escape' && span.cancel(),
       cancel: () => void span.cancel(),
       get preview() {
         if (!span.start || !span.end) return null
-        const color = kind === 'redact' ? undefined : ctx.store.toolSettings.color
+        const color = ctx.store.toolSettings.color
         return { boxes: [{ box: spanBox(span.start, span.end), kind, color }] }
       },
     }
