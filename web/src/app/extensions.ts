@@ -5,6 +5,7 @@
  * without it the flow does what a document without that feature needs (there
  * is no text being edited, no redaction mark, no office document).
  */
+import { reactive } from 'vue'
 import type { DocumentRecord } from '../document/records'
 
 export interface ViewerOperations {
@@ -32,8 +33,15 @@ export interface HubExtensions {
 export const hubExtensions: HubExtensions = {}
 
 /**
- * The tools the viewer carries out on the page. The menu bar shows the others
- * disabled, with the reason, until the feature that brings them adds its
- * names here.
+ * The tools the viewer carries out on the page. The menu bar and the toolbar
+ * show the others disabled, with the reason, until the feature that brings
+ * them adds its names here (`registerViewerTool`). Reactive: a tool added
+ * while the window is shown (the viewer's own hand, when a document opens)
+ * is offered at once.
  */
-export const viewerTools = new Set<string>(['select'])
+export const viewerTools: ReadonlySet<string> = reactive(new Set<string>(['select']))
+
+/** Offers `name` in the window from now on. */
+export function registerViewerTool(name: string): void {
+  ;(viewerTools as Set<string>).add(name)
+}

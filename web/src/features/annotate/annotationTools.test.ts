@@ -13,7 +13,6 @@ vi.mock('../../ipc', () => ({
 
 const { createAnnotationTools } = await import('./annotationTools')
 const { useAppStore } = await import('../../store/app')
-const { pendingSignature } = await import('../signatures/pending')
 
 const t = (key: string) => key
 const sig = (id: string) => ({
@@ -31,7 +30,6 @@ beforeEach(() => {
   setActivePinia(createPinia())
   localStorage.clear()
   calls.length = 0
-  pendingSignature.value = null
 })
 
 describe('choosing the signature tool', () => {

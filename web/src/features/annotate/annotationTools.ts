@@ -1,37 +1,33 @@
 /**
  * The shell's side of the annotation tools: the measuring-scale dialog and
  * its calibration steps, the signature dialog with the pending signature, and
- * the menu actions that open them. The viewer places what is pending.
+ * the menu actions that open them. The window hands what is pending to the
+ * viewer shown, which places it and says so (`signatureEvents.placed`).
  */
 import { reactive, watch } from 'vue'
 import { showError, showInfo, xfaGuard } from '../../shell/messages'
 import { PRODUCT_NAME } from '../../product'
 import type { AppStore } from '../../store/app'
 import type { SavedSignature } from '../../store/types'
-import { viewerTools } from '../../app/extensions'
+import { registerViewerTool } from '../../app/extensions'
 import { toolLayerTools } from '../drawing/shapes'
 import { stepStrokeWidth } from '../drawing/strokeWidth'
 import { calibrationHooks } from '../measuring/calibration'
-import { pendingSignature } from '../signatures/pending'
 import { chooseSignatureStart } from '../signatures/signatures'
 
 type T = (key: string, params?: Record<string, unknown>) => string
 type SignatureTab = 'draw' | 'type' | 'upload' | 'saved'
 
 export function createAnnotationTools(store: AppStore, t: T) {
-  for (const tool of toolLayerTools) viewerTools.add(tool)
+  for (const tool of toolLayerTools) registerViewerTool(tool)
   const state = reactive({
     scale: { open: false, calibrationPts: null as number | null },
     signatures: {
       open: false,
       manageOnly: false,
       tab: 'draw' as SignatureTab,
-      get pending(): SavedSignature | null {
-        return pendingSignature.value
-      },
-      set pending(value: SavedSignature | null) {
-        pendingSignature.value = value
-      },
+      /** The signature the next press with the signature tool places (at most one). */
+      pending: null as SavedSignature | null,
     },
   })
 

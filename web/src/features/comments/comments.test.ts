@@ -9,8 +9,18 @@ vi.mock('../../ipc', () => ({ invoke: vi.fn(async () => null), listen: vi.fn() }
 
 const { createInterfaceI18n } = await import('../../i18n')
 const { useAppStore } = await import('../../store/app')
-const { closeNoteEditor, openNote, saveNote } = await import('../notes/noteEditorState')
-const { pendingLink, confirmPendingLink, cancelPendingLink } = await import('../links/pendingLink')
+const notes = await import('../notes/noteEditorState')
+const links = await import('../links/pendingLink')
+const { createToolSession, toolSessionProvision } = await import('../drawing/toolSession')
+// The slots of the viewer these tests stand in for.
+const session = createToolSession()
+const { note: openNote, link: pendingLink } = session
+const closeNoteEditor = () => notes.closeNoteEditor(openNote)
+const saveNote = (store: Parameters<typeof notes.saveNote>[1], text: string) =>
+  notes.saveNote(openNote, store, text)
+const confirmPendingLink = (store: Parameters<typeof links.confirmPendingLink>[1], entry: string) =>
+  links.confirmPendingLink(pendingLink, store, entry)
+const cancelPendingLink = () => links.cancelPendingLink(pendingLink)
 const comments = await import('./comments')
 const { default: CommentMarks } = await import('./CommentMarks.vue')
 
@@ -52,6 +62,8 @@ function context(rotation: number): import('./comments').HandOverContext {
   return {
     docId: () => 'doc',
     zoom: () => 1,
+    note: openNote,
+    link: pendingLink,
     shownPage: () =>
       comments.shownPageOf(
         rotation,
@@ -282,7 +294,7 @@ describe('comment marks', () => {
         pageHeight: 800,
       },
       attachTo: document.body,
-      global: { plugins: [createInterfaceI18n('en')] },
+      global: { plugins: [createInterfaceI18n('en')], provide: toolSessionProvision(session) },
     })
     const bubble = w.find('.comment-indicator')
     const icon = w.find('.sticky-note-icon')

@@ -14,8 +14,8 @@ import {
   normaliseRotation,
   type PageSize,
 } from '../drawing/pageFrame'
-import { openNoteEditor } from '../notes/noteEditorState'
-import { pendingLink } from '../links/pendingLink'
+import { openNoteEditor, type NoteSlot } from '../notes/noteEditorState'
+import type { PendingLinkSlot } from '../links/pendingLink'
 import {
   boundsOf,
   linkRows,
@@ -39,6 +39,9 @@ export interface HandOverContext {
   /** The shown page of a page number, or null while it has no size yet. */
   shownPage(pageNumber: number): ShownPage | null
   setTool(tool: string): void
+  /** The viewer's note editor and its link waiting for an address. */
+  note: NoteSlot
+  link: PendingLinkSlot
   /** The window's size, for placing the note editor. */
   view?(): { width: number; height: number }
   /** What text marks from a selection need of the document. */
@@ -114,6 +117,7 @@ export function commentOnSelection(
   if (!box) return false
   const first = found.rects.find((r) => r.width > 0 && r.height > 0)!
   openNoteEditor(
+    ctx.note,
     {
       docId: ctx.docId(),
       pageNumber: found.pageNumber,
@@ -142,6 +146,7 @@ export function commentFromMenu(ctx: HandOverContext, menu: TextMenu): boolean {
     shown.size,
   )
   openNoteEditor(
+    ctx.note,
     {
       docId: ctx.docId(),
       pageNumber: s.pageNum,
@@ -166,6 +171,7 @@ export function openNoteAt(ctx: HandOverContext, event: MouseEvent): boolean {
   const z = ctx.zoom() > 0 ? ctx.zoom() : 1
   const shownPoint = { x: (event.clientX - r.left) / z, y: (event.clientY - r.top) / z }
   openNoteEditor(
+    ctx.note,
     {
       docId: ctx.docId(),
       pageNumber: page.pageNumber,
@@ -183,6 +189,7 @@ export function openNoteAt(ctx: HandOverContext, event: MouseEvent): boolean {
  * (the window rectangle of its box or mark).
  */
 export function openComment(
+  openNote: NoteSlot,
   docId: string,
   record: AnnotationRecord,
   at: { right: number; top: number },
@@ -190,6 +197,7 @@ export function openComment(
 ): void {
   if (record.type !== 'comment') return
   openNoteEditor(
+    openNote,
     {
       docId,
       pageNumber: record.pageNumber,
@@ -216,7 +224,7 @@ export function linkFromSelection(
   const rows = place ? linkRows(found.rects, place) : []
   const target = boundsOf(rows)
   if (!place || !target) return false
-  pendingLink.value = {
+  ctx.link.value = {
     docId: ctx.docId(),
     pageNumber: found.pageNumber,
     rows,

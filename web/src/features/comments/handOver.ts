@@ -23,6 +23,8 @@ export function useSelectionHandOver(
   rendered: ReadonlyMap<number, PageViewport>,
   /** The text runs of a page, by its index in the bytes. */
   textItems: (originalPageIndex: number) => TextItem[] | undefined = () => undefined,
+  /** The viewer's note editor and pending link. */
+  slots: Pick<HandOverContext, 'note' | 'link'>,
 ) {
   const pageOf = (pageNumber: number) => doc().pages.find((p) => p.pageNumber === pageNumber)
   const ctx: HandOverContext = {
@@ -34,6 +36,8 @@ export function useSelectionHandOver(
       return shownPageOf(page.rotation, rendered.get(page.originalPageIndex), doc().zoom)
     },
     setTool: (tool) => store.setTool(tool),
+    note: slots.note,
+    link: slots.link,
     marks: {
       lines(pageNumber) {
         const page = pageOf(pageNumber)

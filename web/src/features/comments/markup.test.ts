@@ -1,3 +1,4 @@
+import { shallowRef } from 'vue'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
 import type { AnnotationRecord, DocumentRecord } from '../../document/records'
@@ -137,6 +138,8 @@ function context(rotation: number): import('./comments').HandOverContext {
   return {
     docId: () => 'doc',
     zoom: () => 1,
+    note: shallowRef(null),
+    link: shallowRef(null),
     shownPage: () =>
       comments.shownPageOf(
         rotation,

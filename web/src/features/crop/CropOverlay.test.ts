@@ -3,8 +3,14 @@ import { mount, type VueWrapper } from '@vue/test-utils'
 import { nextTick } from 'vue'
 import { createInterfaceI18n } from '../../i18n'
 import CropOverlay from './CropOverlay.vue'
-import { cropMode, enterCropMode, leaveCropMode } from './cropMode'
+import { createToolSession, toolSessionProvision } from '../drawing/toolSession'
 import type { CropMargins } from './cropBox'
+
+// The viewer the overlay stands in, with its crop mode.
+const session = createToolSession()
+const cropMode = session.crop.state
+const enterCropMode = session.crop.enter
+const leaveCropMode = session.crop.leave
 
 let w: VueWrapper | null = null
 let reports: [CropMargins, number[]][] = []
@@ -20,7 +26,7 @@ function start(zoom: number, W = 612, H = 792) {
   w = mount(CropOverlay, {
     props: { zoom },
     attachTo: document.body,
-    global: { plugins: [createInterfaceI18n('en')] },
+    global: { plugins: [createInterfaceI18n('en')], provide: toolSessionProvision(session) },
   }) as VueWrapper
   return w.element as HTMLElement
 }

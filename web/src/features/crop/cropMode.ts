@@ -1,7 +1,8 @@
 /**
- * The viewer's crop mode: which page carries the crop box, where the box is
- * (page units of that page as shown) and where "apply" reports to. One crop
- * mode for the window; entering it again starts afresh.
+ * A viewer's crop mode: which page carries the crop box, where the box is
+ * (page units of that page as shown) and where "apply" reports to. Each
+ * viewer makes its own (see `features/drawing/toolSession.ts`); entering it
+ * again starts afresh.
  */
 import { reactive } from 'vue'
 import type { Box } from '../drawing/pageFrame'
@@ -19,18 +20,6 @@ export interface CropModeState {
   box: Box
 }
 
-export const cropMode = reactive<CropModeState>({
-  active: false,
-  docId: '',
-  pageNumber: 1,
-  W: 612,
-  H: 792,
-  box: { x: 0, y: 0, width: 0, height: 0 },
-})
-
-let report: CropReport | null = null
-let allPages: () => number[] = () => []
-
 export interface CropTarget {
   docId: string
   /** The current page; 1 when there is none. */
@@ -42,30 +31,53 @@ export interface CropTarget {
   report: CropReport
 }
 
-export function enterCropMode(target: CropTarget): void {
-  const { W, H } = target.size
-  cropMode.docId = target.docId
-  cropMode.pageNumber = target.pageNumber || 1
-  cropMode.W = W
-  cropMode.H = H
-  cropMode.box = initialCropBox(W, H)
-  report = target.report
-  allPages = target.pageNumbers
-  cropMode.active = true
+export interface CropMode {
+  /** Reactive: what the page and the overlay show. */
+  readonly state: CropModeState
+  enter(target: CropTarget): void
+  /** Leaves crop mode; nothing else changes. */
+  leave(): void
+  /** Reports the margins for the crop page alone or every page, and leaves crop mode. */
+  apply(every: boolean): void
 }
 
-/** Leaves crop mode; nothing else changes. */
-export function leaveCropMode(): void {
-  cropMode.active = false
-  report = null
-}
+export function createCropMode(): CropMode {
+  const state = reactive<CropModeState>({
+    active: false,
+    docId: '',
+    pageNumber: 1,
+    W: 612,
+    H: 792,
+    box: { x: 0, y: 0, width: 0, height: 0 },
+  })
+  let report: CropReport | null = null
+  let allPages: () => number[] = () => []
 
-/** Reports the margins for the crop page alone or every page, and leaves crop mode. */
-export function applyCrop(every: boolean): void {
-  if (!cropMode.active) return
-  const margins = cropMargins(cropMode.box, cropMode.W, cropMode.H)
-  const pages = every ? allPages() : [cropMode.pageNumber]
-  const send = report
-  leaveCropMode()
-  send?.(margins, pages)
+  function leave(): void {
+    state.active = false
+    report = null
+  }
+  return {
+    state,
+    enter(target) {
+      const { W, H } = target.size
+      state.docId = target.docId
+      state.pageNumber = target.pageNumber || 1
+      state.W = W
+      state.H = H
+      state.box = initialCropBox(W, H)
+      report = target.report
+      allPages = target.pageNumbers
+      state.active = true
+    },
+    leave,
+    apply(every) {
+      if (!state.active) return
+      const margins = cropMargins(state.box, state.W, state.H)
+      const pages = every ? allPages() : [state.pageNumber]
+      const send = report
+      leave()
+      send?.(margins, pages)
+    },
+  }
 }

@@ -14,7 +14,11 @@ vi.mock('../../ipc', () => ({
 }))
 
 const { useCropMode } = await import('./useCropMode')
-const { cropMode, leaveCropMode } = await import('./cropMode')
+const { createCropMode } = await import('./cropMode')
+// The crop mode of the viewer the tests stand in for.
+const mode = createCropMode()
+const cropMode = mode.state
+const leaveCropMode = mode.leave
 
 const page = (n: number, rotation = 0, width = 612, height = 792): PageRecord => ({
   pageNumber: n,
@@ -36,6 +40,7 @@ function viewerWith(doc: DocumentRecord, viewports = new Map<number, PageViewpor
           () => doc,
           viewports,
           (m, p) => reports.push([m, p]),
+          mode,
         )
         return () => h('div')
       },

@@ -8,7 +8,7 @@ import type { DocumentRecord, PageRecord } from '../../document/records'
 import type { PageViewport } from '../../viewer/viewCache'
 import { xfaGuard } from '../../shell/messages'
 import { cropPageSize } from './cropBox'
-import { enterCropMode, leaveCropMode, type CropReport } from './cropMode'
+import type { CropMode, CropReport } from './cropMode'
 
 /** The page as shown in page units: the drawn viewport over the zoom, else the record's size. */
 export function shownPageSize(
@@ -25,13 +25,15 @@ export function useCropMode(
   document: () => DocumentRecord,
   viewports: Map<number, PageViewport>,
   report: CropReport,
+  /** The viewer's own crop mode. */
+  mode: CropMode,
 ): () => void {
-  onBeforeUnmount(leaveCropMode)
+  onBeforeUnmount(() => mode.leave())
   return () => {
     const doc = document()
     if (xfaGuard(doc)) return
     const page = doc.pages.find((p) => p.pageNumber === doc.currentPage) ?? doc.pages[0]
-    enterCropMode({
+    mode.enter({
       docId: doc.id,
       pageNumber: page?.pageNumber ?? 1,
       size: shownPageSize(page, page ? viewports.get(page.originalPageIndex) : undefined, doc.zoom),

@@ -24,6 +24,7 @@ vi.mock('../../files/fileService', async (real) => ({
 const { createInterfaceI18n } = await import('../../i18n')
 const { useAppStore } = await import('../../store/app')
 const { default: ToolLayer } = await import('./ToolLayer.vue')
+const { createToolSession, toolSessionProvision } = await import('./toolSession')
 
 function page(rotation = 0): PageRecord {
   return {
@@ -55,6 +56,8 @@ function doc(p: PageRecord): DocumentRecord {
 
 let w: VueWrapper | null = null
 let store: ReturnType<typeof useAppStore>
+// The state of the viewer the layer stands in.
+let session = createToolSession()
 function layer(tool: string, rotation = 0, records: AnnotationRecord[] = []) {
   const p = page(rotation)
   p.annotations.push(...records)
@@ -74,7 +77,7 @@ function layer(tool: string, rotation = 0, records: AnnotationRecord[] = []) {
       isFrozen: (a: AnnotationRecord) => a.locked === true,
     },
     attachTo: document.body,
-    global: { plugins: [createInterfaceI18n('en')] },
+    global: { plugins: [createInterfaceI18n('en')], provide: toolSessionProvision(session) },
   }) as VueWrapper
   const el = w.element as HTMLElement
   el.getBoundingClientRect = () => ({ left: 0, top: 0, right: 612, bottom: 792 }) as DOMRect
@@ -94,6 +97,7 @@ beforeEach(() => {
   localStorage.clear()
   messages.length = 0
   store = useAppStore()
+  session = createToolSession()
 })
 afterEach(() => {
   w?.unmount()
@@ -231,6 +235,21 @@ describe('links from a drag', () => {
     expect(records().map((r) => r.linkUrl ?? null)).toEqual(stored ? [stored] : [])
     expect(store.currentTool).toBe(toolAfter)
     if (!stored) expect(document.body.textContent).toContain('Only web addresses')
+  })
+
+  it('a dragged link is tinted like every link record, its address confirmed with the button', async () => {
+    const el = layer('link')
+    drag(el, [
+      [100, 300],
+      [260, 301],
+    ])
+    await nextTick()
+    const input = document.body.querySelector<HTMLInputElement>('#link-address')!
+    input.value = 'example.org'
+    input.dispatchEvent(new Event('input'))
+    document.body.querySelector<HTMLButtonElement>('[data-action=add-link]')!.click()
+    await nextTick()
+    expect(records().map((r) => [r.linkUrl, r.opacity])).toEqual([['https://example.org', 0.2]])
   })
 
   it('marks the dragged row on the page as shown while the address is asked for', async () => {
@@ -448,14 +467,89 @@ describe('the text tool', () => {
 
 describe('the comment tool', () => {
   it('a press on a turned page opens a sticky note anchored on the paper, the tool becomes select', async () => {
-    const { openNote, closeNoteEditor } = await import('../notes/noteEditorState')
     const el = layer('comment', 90)
+    const openNote = session.note
     el.dispatchEvent(mouse('mousedown', 100, 50))
     document.dispatchEvent(mouse('mouseup', 100, 50))
     // (100, 50) shown on a page turned by 90 is (50, 792 - 100) on the paper.
     expect(openNote.value?.target).toEqual({ kind: 'anchor', anchor: { x: 50, y: 692 } })
     expect(store.currentTool).toBe('select')
     expect(records()).toHaveLength(0)
-    closeNoteEditor()
+  })
+})
+
+describe('what a drawing shows and where it acts', () => {
+  const green = (v: string) => /#00aa00|rgba?\(0, 170, 0/i.test(v)
+
+  it.each([
+    ['rectangle', 'color'],
+    ['circle', 'color'],
+    ['highlight', 'background'],
+    ['underline', 'color'],
+    ['strikethrough', 'color'],
+  ] as const)('the %s preview shows the chosen colour', async (tool, property) => {
+    const el = layer(tool)
+    store.setToolSettings({ color: '#00AA00' })
+    el.dispatchEvent(mouse('mousedown', 100, 100))
+    document.dispatchEvent(mouse('mousemove', 200, 160))
+    await nextTick()
+    const shown = el.querySelector<HTMLElement>(`.drawing.${tool}`)!
+    expect(green(shown.style[property])).toBe(true)
+    document.dispatchEvent(mouse('mouseup', 200, 160))
+  })
+
+  it('the eraser acts only over its own page: a stroke by the page edge survives a pass beyond it', () => {
+    // A stroke 4 below the page bottom's edge; the pointer passes 4 beyond the edge.
+    const line = Array.from({ length: 11 }, (_, i) => ({ x: 100 + i * 20, y: 788 }))
+    const el = layer('eraser', 0, [
+      annotation('freehand', { id: 'ink', points: line, x: 100, y: 788, width: 200, height: 1 }),
+    ])
+    drag(el, [
+      [50, 700],
+      [200, 796],
+      [250, 796],
+    ])
+    expect(records().map((r) => r.id)).toEqual(['ink'])
+  })
+
+  it('a distance dragged onto another page ends at the edge of its own', () => {
+    const el = layer('measure-distance')
+    drag(el, [
+      [100, 700],
+      [100, 850],
+      [100, 900],
+    ])
+    expect(records()[0].points).toEqual([
+      { x: 100, y: 700 },
+      { x: 100, y: 792 },
+    ])
+  })
+})
+
+describe('a change of tool', () => {
+  const ctx = new Proxy({}, { get: () => () => {}, set: () => true })
+  it.each([
+    ['a stroke being drawn', 'freehand', '.drawing-preview path'],
+    ['a box being drawn', 'rectangle', '.drawing.rectangle'],
+    ['the stamp picker', 'stamp', '.stamp-option'],
+    ['the address entry of a dragged link', 'link', '#link-address'],
+  ])('drops %s', async (_, tool, shown) => {
+    vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue(ctx as never)
+    vi.spyOn(HTMLCanvasElement.prototype, 'toDataURL').mockReturnValue('data:image/png;base64,')
+    const el = layer(tool)
+    const held = tool === 'freehand' || tool === 'rectangle'
+    el.dispatchEvent(mouse('mousedown', 100, 300))
+    document.dispatchEvent(mouse('mousemove', 180, 340))
+    document.dispatchEvent(mouse('mousemove', 260, 380))
+    if (!held) document.dispatchEvent(mouse('mouseup', 260, 380))
+    await nextTick()
+    expect(document.body.querySelector(shown)).not.toBeNull()
+    store.setTool('circle')
+    await w!.setProps({ tool: 'circle' })
+    expect(document.body.querySelector(shown)).toBeNull()
+    // The release that follows finishes nothing with the new tool.
+    document.dispatchEvent(mouse('mouseup', 260, 380))
+    await nextTick()
+    expect(records()).toHaveLength(0)
   })
 })

@@ -114,6 +114,9 @@ export function freehandMark(
   return base('freehand', place, { ...style, points: stored, ...boundsOf(stored) })
 }
 
+/** How much a link's tint covers its words: the one opacity of every link record. */
+export const LINK_OPACITY = 0.2
+
 /** The link records of a confirmed address: one per row (or the target box), one group. */
 export function linkMarks(
   address: string,
@@ -127,6 +130,7 @@ export function linkMarks(
       ...displayBoxToPage(b, place.rotation, place.pageSize, 1),
       linkUrl: address,
       color: '#0066CC',
+      opacity: LINK_OPACITY,
     }),
   )
   if (marks.length > 1) {

@@ -3,7 +3,7 @@
  * page's unrotated frame, their bounding box (the target) and where the rows
  * are on the screen, for the marking shown while the address entry is open.
  */
-import { shallowRef } from 'vue'
+import { shallowRef, type ShallowRef } from 'vue'
 import type { Box } from '../drawing/pageFrame'
 import { linkMarks } from '../drawing/shapes'
 import { linkAddressFromEntry } from './linkAddress'
@@ -17,7 +17,10 @@ export interface PendingLink {
   marks: Array<{ left: number; top: number; width: number; height: number }>
 }
 
-export const pendingLink = shallowRef<PendingLink | null>(null)
+/** The link of a viewer waiting for its address, if any (one slot per viewer). */
+export type PendingLinkSlot = ShallowRef<PendingLink | null>
+
+export const pendingLinkSlot = (): PendingLinkSlot => shallowRef<PendingLink | null>(null)
 
 /** What a link confirmation needs of the store. */
 export interface LinkSink {
@@ -34,7 +37,12 @@ export interface LinkSink {
  * or one that is not an http, https or mailto address, closes the entry and
  * adds nothing.
  */
-export function confirmPendingLink(store: LinkSink, entry: string, now = new Date()): boolean {
+export function confirmPendingLink(
+  pendingLink: PendingLinkSlot,
+  store: LinkSink,
+  entry: string,
+  now = new Date(),
+): boolean {
   const link = pendingLink.value
   pendingLink.value = null
   if (!link) return false
@@ -52,6 +60,6 @@ export function confirmPendingLink(store: LinkSink, entry: string, now = new Dat
 }
 
 /** Cancel: the target is forgotten; the tool stays "link". */
-export function cancelPendingLink(): void {
+export function cancelPendingLink(pendingLink: PendingLinkSlot): void {
   pendingLink.value = null
 }

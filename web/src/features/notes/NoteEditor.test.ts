@@ -10,7 +10,15 @@ vi.mock('../../ipc', () => ({ invoke: vi.fn(async () => null), listen: vi.fn() }
 const { createInterfaceI18n } = await import('../../i18n')
 const { useAppStore } = await import('../../store/app')
 const { default: NoteEditorHost } = await import('./NoteEditorHost.vue')
-const { closeNoteEditor, openNote, openNoteEditor } = await import('./noteEditorState')
+const notes = await import('./noteEditorState')
+const { createToolSession, toolSessionProvision } = await import('../drawing/toolSession')
+// The slot of the viewer these tests stand in for.
+const session = createToolSession()
+const openNote = session.note
+const closeNoteEditor = () => notes.closeNoteEditor(openNote)
+const openNoteEditor = (
+  ...args: Parameters<typeof notes.openNoteEditor> extends [unknown, ...infer R] ? R : never
+) => notes.openNoteEditor(openNote, ...args)
 
 function doc(): DocumentRecord {
   return {
@@ -47,7 +55,7 @@ const view = { width: 1000, height: 800 }
 async function host() {
   w = mount(NoteEditorHost, {
     attachTo: document.body,
-    global: { plugins: [createInterfaceI18n('en')] },
+    global: { plugins: [createInterfaceI18n('en')], provide: toolSessionProvision(session) },
   }) as VueWrapper
   await nextTick()
   return w
@@ -68,6 +76,25 @@ afterEach(() => {
 })
 
 describe('the note editor', () => {
+  it("is its viewer's own: another viewer shows none while this one's is open", async () => {
+    openNoteEditor(
+      { docId: 'doc', pageNumber: 1, target: { kind: 'anchor', anchor: { x: 40, y: 50 } } },
+      { x: 10, y: 10 },
+      view,
+    )
+    const other = mount(NoteEditorHost, {
+      attachTo: document.body,
+      global: {
+        plugins: [createInterfaceI18n('en')],
+        provide: toolSessionProvision(createToolSession()),
+      },
+    })
+    await nextTick()
+    expect(other.find('textarea').exists()).toBe(false)
+    other.unmount()
+    expect((await host()).find('textarea').exists()).toBe(true)
+  })
+
   it('a sticky note: focus in the text, Ctrl+Enter saves it at the anchor as one undo step', async () => {
     openNoteEditor(
       { docId: 'doc', pageNumber: 1, target: { kind: 'anchor', anchor: { x: 40, y: 50 } } },

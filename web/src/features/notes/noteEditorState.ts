@@ -1,9 +1,11 @@
 /**
- * The one note editor of the window: opened by the comment tool (a sticky
- * note at a press) and by a click on an existing comment; it outlives the
- * tool, which becomes "select" as soon as the editor opens.
+ * The note editor of a viewer: opened by the comment tool (a sticky note at a
+ * press) and by a click on an existing comment; it outlives the tool, which
+ * becomes "select" as soon as the editor opens. Each viewer has its own slot
+ * (see `features/drawing/toolSession.ts`); these functions work on the slot
+ * they are given.
  */
-import { shallowRef } from 'vue'
+import { shallowRef, type ShallowRef } from 'vue'
 import type { AppStore } from '../../store/app'
 import { noteRecord, placePopup, type NoteTarget } from './notes'
 
@@ -16,10 +18,14 @@ export interface OpenNote {
   text: string
 }
 
-export const openNote = shallowRef<OpenNote | null>(null)
+/** The note open in a viewer's editor, if any. */
+export type NoteSlot = ShallowRef<OpenNote | null>
+
+export const noteSlot = (): NoteSlot => shallowRef<OpenNote | null>(null)
 
 /** Opens the editor near a window point (kept inside the window). */
 export function openNoteEditor(
+  openNote: NoteSlot,
   note: Omit<OpenNote, 'x' | 'y' | 'text'> & { text?: string },
   at: { x: number; y: number },
   view = { width: window.innerWidth, height: window.innerHeight },
@@ -28,7 +34,7 @@ export function openNoteEditor(
   openNote.value = { ...note, text: note.text ?? '', ...place }
 }
 
-export function closeNoteEditor(): void {
+export function closeNoteEditor(openNote: NoteSlot): void {
   openNote.value = null
 }
 
@@ -37,9 +43,14 @@ export function closeNoteEditor(): void {
  * new comment goes to the store as one undo step, an existing one is updated.
  * A refusal of the store (a held or checked-out document) changes nothing.
  */
-export function saveNote(store: AppStore, text: string, now = new Date()): void {
+export function saveNote(
+  openNote: NoteSlot,
+  store: AppStore,
+  text: string,
+  now = new Date(),
+): void {
   const open = openNote.value
-  closeNoteEditor()
+  closeNoteEditor(openNote)
   if (!open) return
   const { target } = open
   if (target.kind === 'existing') {

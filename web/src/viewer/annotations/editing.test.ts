@@ -107,6 +107,20 @@ describe('editing text boxes', () => {
     editing.editor.flushTextEditing()
     expect(annotations()[0].content).toBe('Old text')
   })
+
+  it.each([
+    ['a new box, nothing typed', '', '', 0],
+    ['a new box, the typing dropped', '', 'typed', 0],
+    ['a box with text', 'Old text', 'typed', 1],
+  ])('Escape on %s keeps the box only when it has text', async (_, content, typed, kept) => {
+    const { editing, annotations } = setUp([record({ content })])
+    const el = editorFor('a')
+    await editing.editor.openEditor(annotations()[0])
+    el.textContent = typed
+    editing.editor.onEditorKey(key('Escape'))
+    expect(annotations()).toHaveLength(kept)
+    expect(editing.editor.editingId.value).toBeNull()
+  })
 })
 
 describe('annotation keys', () => {

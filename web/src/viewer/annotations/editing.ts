@@ -162,7 +162,15 @@ export function useAnnotationEditing(store: Store, doc: () => DocumentRecord) {
   function onEditorKey(event: KeyboardEvent): void {
     if (event.key === 'Escape') {
       event.preventDefault()
+      const id = editingId.value
       stopEditing()
+      // Escape drops what was typed; a box left with no text at all (a new
+      // one) is not kept as an empty box.
+      const a = id ? currentRecord(doc(), id) : undefined
+      if (a && a.content === '' && !a.richContent?.length) {
+        if (store.deleteAnnotation(doc().id, a.id) && selectedId.value === a.id)
+          selectedId.value = null
+      }
     }
   }
 

@@ -40,6 +40,14 @@ describe('htmlToRichText', () => {
       ],
     ],
     [
+      'a pasted rgba colour, its opacity kept in the stored colour',
+      '<span style="color:rgba(255, 0, 0, 0.5)">x</span><span style="color:rgba(0, 0, 255, 1)">y</span>',
+      [
+        { text: 'x', color: '#ff000080', fontSize: 14, fontFamily: 'Arial' },
+        { text: 'y', color: '#0000ff', fontSize: 14, fontFamily: 'Arial' },
+      ],
+    ],
+    [
       'divs as lines',
       '<div>one</div><div>two</div>',
       [{ text: 'one\ntwo', color: '#000000', fontSize: 14, fontFamily: 'Arial' }],
@@ -113,7 +121,9 @@ describe('the editor content', () => {
     expect(safeFamily('a;b')).toBe('ab')
     expect(safeFamily('x/y')).toBe('Arial')
     expect(rgbToHex('rgb(255, 8, 0)')).toBe('#ff0800')
-    expect(rgbToHex('rgba(1, 2, 3, 0.5)')).toBe('rgba(1, 2, 3, 0.5)')
+    expect(rgbToHex('rgba(1, 2, 3, 0.5)')).toBe('#01020380')
+    expect(rgbToHex('rgba(1, 2, 3, 1)')).toBe('#010203')
+    expect(rgbToHex('red')).toBe('red')
   })
 })
 

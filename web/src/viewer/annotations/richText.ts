@@ -21,17 +21,26 @@ export function safeFamily(value: string | undefined, fallback = 'Arial'): strin
   return /^[\p{L}\p{N}\s-]+$/u.test(v) ? v : fallback
 }
 
-/** "rgb(r, g, b)" as "#rrggbb"; anything else unchanged. */
+/**
+ * A CSS colour as the editor reports it ("rgb(r, g, b)" or "rgba(r, g, b, a)")
+ * as a stored colour: "#rrggbb", with the opacity as a fourth pair
+ * ("#rrggbbaa") when it is below 1; anything else unchanged.
+ */
 export function rgbToHex(text: string): string {
-  const m = /^rgb\((\d+),\s*(\d+),\s*(\d+)\)$/.exec(text)
+  const m = /^rgba?\((\d+),\s*(\d+),\s*(\d+)(?:,\s*([\d.]+))?\)$/.exec(text.trim())
   if (!m) return text
-  return (
+  const pair = (n: number) =>
+    Math.round(Math.min(255, Math.max(0, n)))
+      .toString(16)
+      .padStart(2, '0')
+  const alpha = m[4] === undefined ? 1 : Number(m[4])
+  const hex =
     '#' +
     m
       .slice(1, 4)
-      .map((n) => Number(n).toString(16).padStart(2, '0'))
+      .map((n) => pair(Number(n)))
       .join('')
-  )
+  return Number.isFinite(alpha) && alpha < 1 ? hex + pair(alpha * 255) : hex
 }
 
 export interface Base {
