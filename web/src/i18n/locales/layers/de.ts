@@ -14,6 +14,7 @@ const layerTexts = {
     commentAction: 'Kommentar',
     commentActionHint: 'Eine Kommentarnotiz hinzufügen',
     copyToClipboard: 'In die Zwischenablage kopieren',
+    lockedMark: 'Gesperrt oder wird gerade von jemand anderem im Büro geändert',
     notYet: 'In dieser Version von Vellumo noch nicht verfügbar.',
     copy: 'Kopieren',
     cut: 'Ausschneiden',

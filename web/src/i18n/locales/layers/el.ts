@@ -14,6 +14,7 @@ const layerTexts = {
     commentAction: 'Σχόλιο',
     commentActionHint: 'Προσθήκη σημείωσης σχολίου',
     copyToClipboard: 'Αντιγραφή στο πρόχειρο',
+    lockedMark: 'Κλειδωμένο ή το αλλάζει κάποιος άλλος στο γραφείο',
     notYet: 'Δεν είναι ακόμη διαθέσιμο σε αυτή την έκδοση του Vellumo.',
     copy: 'Αντιγραφή',
     cut: 'Αποκοπή',

@@ -14,6 +14,7 @@ const layerTexts = {
     commentAction: 'Comment',
     commentActionHint: 'Add a comment note',
     copyToClipboard: 'Copy to Clipboard',
+    lockedMark: 'Locked, or being changed by someone else in the office',
     notYet: 'Not available yet in this version of Vellumo.',
     copy: 'Copy',
     cut: 'Cut',

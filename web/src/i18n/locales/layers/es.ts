@@ -14,6 +14,7 @@ const layerTexts = {
     commentAction: 'Comentario',
     commentActionHint: 'Añadir una nota de comentario',
     copyToClipboard: 'Copiar al portapapeles',
+    lockedMark: 'Bloqueado, o alguien más de la oficina lo está cambiando',
     notYet: 'Aún no disponible en esta versión de Vellumo.',
     copy: 'Copiar',
     cut: 'Cortar',

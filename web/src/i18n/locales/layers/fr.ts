@@ -14,6 +14,7 @@ const layerTexts = {
     commentAction: 'Commentaire',
     commentActionHint: 'Ajouter une note de commentaire',
     copyToClipboard: 'Copier dans le presse-papiers',
+    lockedMark: 'Verrouillé, ou modifié par quelqu’un d’autre du bureau',
     notYet: 'Pas encore disponible dans cette version de Vellumo.',
     copy: 'Copier',
     cut: 'Couper',

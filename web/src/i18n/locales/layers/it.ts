@@ -14,6 +14,7 @@ const layerTexts = {
     commentAction: 'Commento',
     commentActionHint: 'Aggiungi una nota di commento',
     copyToClipboard: 'Copia negli appunti',
+    lockedMark: 'Bloccato, o qualcun altro dell’ufficio lo sta modificando',
     notYet: 'Non ancora disponibile in questa versione di Vellumo.',
     copy: 'Copia',
     cut: 'Taglia',

@@ -13,6 +13,7 @@ const layerTexts = {
     commentAction: 'コメント',
     commentActionHint: 'コメントメモを追加',
     copyToClipboard: 'クリップボードにコピー',
+    lockedMark: 'ロックされているか、オフィスの他の人が変更しています',
     notYet: 'このバージョンの Vellumo ではまだ利用できません。',
     copy: 'コピー',
     cut: '切り取り',

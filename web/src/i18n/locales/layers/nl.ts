@@ -14,6 +14,7 @@ const layerTexts = {
     commentAction: 'Opmerking',
     commentActionHint: 'Een opmerking toevoegen',
     copyToClipboard: 'Naar klembord kopiëren',
+    lockedMark: 'Vergrendeld, of iemand anders in het kantoor wijzigt het',
     notYet: 'Nog niet beschikbaar in deze versie van Vellumo.',
     copy: 'Kopiëren',
     cut: 'Knippen',

@@ -14,6 +14,7 @@ const layerTexts = {
     commentAction: 'Comentário',
     commentActionHint: 'Adicionar uma nota de comentário',
     copyToClipboard: 'Copiar para a área de transferência',
+    lockedMark: 'Bloqueado, ou outra pessoa do escritório está alterando',
     notYet: 'Ainda não disponível nesta versão do Vellumo.',
     copy: 'Copiar',
     cut: 'Recortar',
