@@ -5,8 +5,9 @@
  * by the page's rotation, so text lands inside cropped and offset pages and
  * reads upright on turned ones. Plain TypeScript over pdf-lib.
  */
-import { degrees, rgb, type PDFFont, type PDFPage, type RGB } from 'pdf-lib'
-import { embedFontsForRuns } from '../../document/fonts'
+import { rgb, type PDFFont, type PDFPage, type RGB } from 'pdf-lib'
+import { drawTextInFonts } from '../../document/drawnText'
+import { embedFontsForRuns, normaliseDrawnText, textWidth } from '../../document/fonts'
 import type { GenericFamily } from '../../document/fontFaces'
 import { pageViewBox } from '../../document/geometry'
 import { loadPdfDocument } from '../../document/pdfLoader'
@@ -154,7 +155,7 @@ export function drawInBand(
   const turned = r === 90 || r === 270
   const W = turned ? h : w
   const H = turned ? w : h
-  const t = font.widthOfTextAtSize(text, size)
+  const t = textWidth(font, normaliseDrawnText(text), size)
   const x =
     place === 'left'
       ? BAND_SIDE_MARGIN
@@ -177,13 +178,13 @@ export function drawInBand(
     default:
       ;[X, Y] = [x, h - d]
   }
-  page.drawText(text, {
+  drawTextInFonts(page, text, {
     x: view.left + X,
     y: view.bottom + Y,
     size,
     font,
     color: colour,
-    rotate: degrees(r === 90 || r === 180 || r === 270 ? r : 0),
+    rotate: r === 90 || r === 180 || r === 270 ? r : 0,
   })
 }
 
