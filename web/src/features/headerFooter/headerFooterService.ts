@@ -127,6 +127,16 @@ export function parseHexColour(text: string): RGB {
   return rgb(parseInt(m[1], 16) / 255, parseInt(m[2], 16) / 255, parseInt(m[3], 16) / 255)
 }
 
+/**
+ * Every text the settings can draw, the document's title, file name and date
+ * put in for their tokens (the page numbers are digits): what the fonts must hold.
+ */
+export function drawnTextOf(settings: HeaderFooterSettings, context: HeaderFooterContext): string {
+  return [settings.header, settings.footer]
+    .flatMap((band) => PLACES.map((place) => expandTokens(band[place], 1, 1, context)))
+    .join('\n')
+}
+
 /** The size kept within 6 to 24; 10 when missing or 0. */
 export function bandFontSize(size: number | undefined): number {
   const n = Number(size)
