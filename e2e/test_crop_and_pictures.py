@@ -5,10 +5,12 @@ it, Ctrl+Shift+Z brings it back), Ctrl+S saves, and pdfinfo -box shows the
 CropBox, on an unturned page and on a qpdf --rotate=+90 copy (margins taken
 as shown). Picture: the toolbar's picture tool, a press, the GTK chooser
 "Open Image" answered with a picture made by ImageMagick; the saved file
-holds it (pdfimages -list) and pdftoppm shows it upright where it was
-placed, also on the turned page. Live measurement labels: while a distance
+holds it (pdfimages -list), and the window (its screenshot) and pdftoppm
+show it upright and at its own size where it was placed, also on the turned
+page. Live measurement labels: while a distance
 is dragged, the label beside the pointer reads the value the finished mark
 is saved with, in the web view's language (en_US, de_DE)."""
+import base64
 import re
 import subprocess
 import time
@@ -174,6 +176,18 @@ def arrow_picture(path):
     return path
 
 
+# Corners of the 160 × 80 picture placed around (300, 250) on the page as
+# shown: (220, 210) to (380, 290), its blue square at the top left.
+PICTURE_POINTS = {(232, 222): (0, 0, 255), (240, 280): (255, 0, 0), (370, 220): (255, 0, 0),
+                  (370, 280): (255, 0, 0), (300, 250): (255, 0, 0)}
+
+
+def png_size(png):
+    out = subprocess.run(["identify", "-format", "%w %h", str(png)], capture_output=True, text=True,
+                         check=True).stdout
+    return tuple(int(v) for v in out.split())
+
+
 def colour_at(png, x, y):
     out = subprocess.run(["convert", str(png), "-format", f"%[fx:round(255*p{{{x},{y}}}.r)],"
                           f"%[fx:round(255*p{{{x},{y}}}.g)],%[fx:round(255*p{{{x},{y}}}.b)]", "info:"],
@@ -222,6 +236,18 @@ def test_a_picture_chosen_in_the_gtk_chooser_is_placed_upright_where_pressed(app
             except TimeoutError:
                 xdotool(app_env, "key", "--window", chooser, "ctrl+a", "BackSpace", check=False)
         wait_until(lambda: count(app, "image") == 1, 10)
+        # The window shows it at its own size and upright, as the saved file will.
+        app.execute("document.activeElement && document.activeElement.blur()")
+        time.sleep(0.5)
+        left, top, width, _ = app.execute(WRAPPER_JS)
+        zoom = width / W
+        shot = tmp_path / "window.png"
+        shot.write_bytes(base64.b64decode(app._call("GET", f"/session/{app.id}/screenshot")))
+        ratio = png_size(shot)[0] / app.execute("return window.innerWidth")
+        for (px, py), colour in PICTURE_POINTS.items():
+            at = (round((left + px * zoom) * ratio), round((top + py * zoom) * ratio))
+            got = colour_at(shot, *at)
+            assert all(abs(a - b) <= 40 for a, b in zip(got, colour)), ("window", (px, py), got, colour)
         saved(app, app_env, pdf)
     finally:
         app.close()
@@ -234,10 +260,7 @@ def test_a_picture_chosen_in_the_gtk_chooser_is_placed_upright_where_pressed(app
     subprocess.run(["pdftoppm", "-r", "72", "-png", "-singlefile", str(pdf), str(tmp_path / "shown")],
                    check=True)
     shown = tmp_path / "shown.png"
-    blue, red = (0, 0, 255), (255, 0, 0)
-    # Corners of the 160 × 80 picture around (300, 250): (220, 210) to (380, 290).
-    cases = {(232, 222): blue, (240, 280): red, (370, 220): red, (370, 280): red, (300, 250): red}
-    for (px, py), colour in cases.items():
+    for (px, py), colour in PICTURE_POINTS.items():
         got = colour_at(shown, px, py)
         assert all(abs(a - b) <= 40 for a, b in zip(got, colour)), ((px, py), got, colour)
     # Outside the picture the page is white.

@@ -1,12 +1,16 @@
 """The document tools in the real window: printing with Ctrl+P through the GTK
-print dialog to a cups-pdf printer (one dialog for two presses), and the Bates,
-signature and password dialogs opened from the menu bar as a user would."""
+print dialog to a cups-pdf printer (one dialog for two presses), the Bates,
+signature and password dialogs opened from the menu bar as a user would, and
+Fill In My Details, chosen with the pointer, whose values the page shows at
+once, before any saving."""
 import base64
 import subprocess
 import time
 
 from conftest import start, wait_for_window, wait_until, xdotool
 from test_main_road import key, make_pdf, open_through_prompts, wait_for_picture
+from test_crop_and_pictures import CENTRE_JS, steady_offset
+from test_viewer_layers import window_of
 from test_window_features import choose, click, store
 
 
@@ -122,3 +126,77 @@ def test_compare_and_enhancement_in_the_real_window(app_env, tmp_path):
             "Only in the other document"
     finally:
         app.close()
+
+
+def labelled_form(path):
+    """One letter page: "First name" printed left of an empty text field Text1
+    (x 130..330, y 700..718) that has no appearance yet, by Ghostscript."""
+    ps = path.with_suffix(".ps")
+    ps.write_text(
+        "%!PS\n<< /PageSize [612 792] >> setpagedevice\n"
+        "[ /_objdef {helv} /type /dict /OBJ pdfmark\n"
+        "[ {helv} << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >> /PUT pdfmark\n"
+        "[ /Subtype /Widget /Rect [130 700 330 718] /F 4 /DA (/Helv 12 Tf 0 g) /FT /Tx /T (Text1)"
+        " /_objdef {one} /ANN pdfmark\n"
+        "[ {Catalog} << /AcroForm << /Fields [{one}] /DA (/Helv 0 Tf 0 g)"
+        " /DR << /Font << /Helv {helv} >> >> >> >> /PUT pdfmark\n"
+        "/Helvetica findfont 11 scalefont setfont 50 705 moveto (First name) show showpage\n")
+    subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
+                    f"-sOutputFile={path}", str(ps)], check=True)
+    return path
+
+
+FIELD_INK_JS = """
+const c = document.querySelector(".pdf-page-wrapper[data-page='1'] canvas.pdf-page-canvas");
+if (!c || !c.width) return -1;
+const s = c.width / 612;
+const d = c.getContext('2d').getImageData(Math.round(130 * s), Math.round(74 * s),
+                                          Math.round(200 * s), Math.round(18 * s)).data;
+let n = 0;
+for (let i = 0; i < d.length; i += 4) if (d[i] < 128) n++;
+return n;
+"""
+
+
+def test_fill_in_my_details_shows_the_values_before_saving(app_env, tmp_path):
+    # The details are kept in the page's storage: stored by a first run.
+    app = start(app_env)
+    try:
+        app.execute("localStorage.setItem('Vellumo_my_details', JSON.stringify({givenName: 'Adelaide'}))")
+    finally:
+        app.close()
+    pdf = labelled_form(tmp_path / "form.pdf")
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        assert app.execute(FIELD_INK_JS) == 0
+        window = window_of(app, app_env)
+        offset = steady_offset(app, app_env, window)
+
+        def press(selector):
+            app.wait_for("const e = document.querySelector(arguments[0]);"
+                         "return !!e && !e.disabled && !e.classList.contains('disabled')", 20, selector)
+            x, y = app.execute(CENTRE_JS, selector)
+            xdotool(app_env, "mousemove", "--window", window, str(round(x + offset[0])), str(round(y + offset[1])))
+            xdotool(app_env, "click", "1")
+
+        # A window just shown may take its first click for the focus: press again then.
+        for _ in range(3):
+            press("[data-menu=tools]")
+            try:
+                app.wait_for("return !!document.querySelector('[data-item=fillMyDetails]')", 3)
+                break
+            except TimeoutError:
+                pass
+        press("[data-item=fillMyDetails]")
+        app.wait_for("return document.querySelectorAll('[data-testid=autofill-row]').length === 1", 30)
+        press("[data-testid=autofill-fill]")
+        app.wait_for("return !document.querySelector('[data-testid=autofill-modal]')", 10)
+        # Drawn into the field on the page, and nothing saved.
+        wait_until(lambda: app.execute(FIELD_INK_JS) > 30, 10)
+        assert store(app, "s.app.documents[0].isModified")
+    finally:
+        app.close()
+    assert "Adelaide" not in subprocess.run(["pdftotext", str(pdf), "-"], capture_output=True,
+                                            text=True, check=True).stdout

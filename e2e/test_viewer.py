@@ -1,6 +1,7 @@
 """The page viewer in the real window: the scrolling keys without a click, a
-page turned while its picture is being drawn, a high-density screen, and a long
-document opened before the sizes of its pages are read."""
+page turned while its picture is being drawn, a high-density screen, a long
+document opened before the sizes of its pages are read, and Ctrl+V's text box
+placed in the part of a later page that is in view."""
 import re
 import subprocess
 import time
@@ -138,5 +139,48 @@ def test_a_long_document_shows_before_its_page_sizes_are_read_and_saves_them_all
         zoom = app.execute(slot, 2)[0] / 612  # page 1 is turned now
         for n, (w, h) in [(140, (792, 612)), (105, (792, 612)), (110, (612, 792)), (94, (612, 792))]:
             wait_until(lambda: all(abs(a - b) <= 2 for a, b in zip(app.execute(slot, n), (w * zoom, h * zoom))), 20)
+    finally:
+        app.close()
+
+
+def test_paste_from_clipboard_lands_in_view_on_a_later_page(app_env, tmp_path):
+    """Pages much taller than the view; paged down into page 3 with the keys,
+    Ctrl+V puts the clipboard list's newest text on the current page, inside
+    the view."""
+    item = {"id": "c1", "type": "text", "content": "Pasted here", "preview": "Pasted here",
+            "createdAt": "2026-12-01T10:00:00.000Z"}
+    # The clipboard list is read as the program starts: stored by a first run.
+    app = start(app_env)
+    try:
+        app.execute("localStorage.setItem('Vellumo_clipboard', JSON.stringify([arguments[0]]))", item)
+    finally:
+        app.close()
+    pdf = make_pdf(tmp_path / "tall.pdf", [(612, 1584, f"Page {n}") for n in range(1, 5)])
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        window = xdotool(app_env, "search", "--onlyvisible", "--pid", str(app_pid(app))).split()[0]
+        xdotool(app_env, "windowfocus", "--sync", window)
+        current = "return document.querySelector('.pdf-page-wrapper.current')?.dataset.page"
+        for _ in range(30):
+            if app.execute(current) == "3":
+                break
+            xdotool(app_env, "key", "Next")
+            settled_scroll_top(app)
+        assert app.execute(current) == "3"
+        view = app.execute(
+            "const c = document.querySelector('.pdf-viewer-container').getBoundingClientRect();"
+            "const p = document.querySelector(\".pdf-page-wrapper[data-page='3']\").getBoundingClientRect();"
+            "return [c.top, c.bottom, p.top, p.bottom];")
+        # The page goes on well below the view (where a box at its foot would be unseen).
+        assert view[3] > view[1] + 200, view
+        xdotool(app_env, "key", "ctrl+v")
+        box = app.wait_for(
+            "const b = document.querySelector(\".pdf-page-wrapper[data-page='3'] [data-annotation-id].text\");"
+            "if (!b) return null; const r = b.getBoundingClientRect();"
+            "return [r.top, r.bottom, b.textContent.trim()];", 10)
+        assert box[2] == "Pasted here"
+        assert view[0] <= box[0] and box[1] <= view[1], (box, view)
     finally:
         app.close()

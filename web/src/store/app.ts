@@ -869,6 +869,13 @@ export const useAppStore = defineStore('app', {
       }
     },
 
+    /** Asks again about one kind of finding the user chose to skip. */
+    askAgainAbout(kind: string): void {
+      const next = this.skippedSecurityFindings.filter((k) => k !== kind)
+      this.skippedSecurityFindings = next
+      persist.write(KEYS.skippedSecurityFindings, next.length > 0 ? JSON.stringify(next) : null)
+    },
+
     /** Remembers not to ask again about these kinds of finding. */
     skipSecurityFindings(kinds: string[]): void {
       const next = [...new Set([...this.skippedSecurityFindings, ...kinds])]

@@ -50,6 +50,8 @@ export interface RenderOptions {
    * annotation storage in which they are marked as not viewed.
    */
   hidden?: { storage: HiddenAnnotations; ids: string[] }
+  /** The document's annotation storage holds form values to draw (see typedFormValues). */
+  fromStorage?: boolean
 }
 
 /**
@@ -84,7 +86,10 @@ export async function renderPagePicture(
     await page.render({
       canvas: canvas as unknown as HTMLCanvasElement,
       viewport,
-      annotationMode: options.hidden ? AnnotationMode.ENABLE_STORAGE : AnnotationMode.ENABLE,
+      annotationMode:
+        options.hidden || options.fromStorage
+          ? AnnotationMode.ENABLE_STORAGE
+          : AnnotationMode.ENABLE,
     }).promise
     return { canvas, width: size.width, height: size.height, scale }
   } catch (err) {

@@ -1,5 +1,6 @@
 /** The Bates dialog's work for the hub: opening it and numbering the active document. */
 import { reactive } from 'vue'
+import { undrawableCharacters } from '../../document'
 import { errorText, showError, xfaGuard } from '../../shell/messages'
 import { changeDocument } from '../contentChange'
 import type { ToolContext } from '../context'
@@ -19,6 +20,12 @@ export function createBatesFlow(ctx: ToolContext) {
     if (!doc?.data || state.applying) return
     state.applying = true
     try {
+      // Refused whole, the dialog kept open: no label is drawn with a stand-in.
+      const missing = await undrawableCharacters(settings.prefix + settings.suffix)
+      if (missing.length) {
+        showError(ctx.t('app.errors.undrawable', { chars: missing.join(' ') }))
+        return
+      }
       await changeDocument(
         ctx,
         doc,

@@ -1,7 +1,7 @@
 // Bates labels and header/footer texts measured by pdftotext -bbox on pages
 // turned 90 and 270 degrees, and on a cropped page whose boxes do not start at 0.
 import { afterAll, describe, expect, it } from 'vitest'
-import { pagesPdf, removeTempFolders } from '../../testing/pdfTools'
+import { pagesPdf, pdffonts, removeTempFolders } from '../../testing/pdfTools'
 import { awkwardPages, shown, words } from '../bandTesting'
 import { applyBatesNumbers, formatBatesLabel, type BatesSettings } from './batesService'
 
@@ -60,5 +60,13 @@ describe('Bates labels', () => {
         .filter((w) => w.text.startsWith('ΕΓΓ-'))
         .map((w) => w.text),
     ).toEqual(['ΕΓΓ-0042-C', 'ΕΓΓ-0043-C'])
+  })
+
+  it('draws a Chinese or Japanese prefix in the embedded fallback font', async () => {
+    const { bytes } = await applyBatesNumbers(pagesPdf(2), { ...settings, prefix: '証拠ばんごう-' })
+    expect(words(bytes).map((w) => w.text)).toContain('証拠ばんごう-0043-C')
+    expect(pdffonts(bytes).map((f) => [f.name.replace(/^[A-Z]{6}\+/, ''), f.embedded])).toEqual(
+      expect.arrayContaining([['DroidSansFallback', true]]),
+    )
   })
 })

@@ -60,6 +60,46 @@ describe('Bates dialog', () => {
   })
 })
 
+const messages = () =>
+  calls
+    .filter((c) => c.name.startsWith('plugin:dialog|message'))
+    .map((c) => String(c.args?.message))
+
+describe('texts the bundled fonts cannot draw', () => {
+  it.each([
+    [
+      'bates',
+      '[data-testid=bates-prefix]',
+      '[data-testid=bates-apply]',
+      '[data-testid=bates-modal]',
+    ],
+    [
+      'header-footer',
+      '[data-testid=hf-header-left]',
+      '[data-testid=hf-apply]',
+      '[data-testid=header-footer-modal]',
+    ],
+  ])(
+    '%s: Korean is refused with the characters named, the document unchanged',
+    async (action, field, apply, modal) => {
+      const { dispatch, doc } = await mountTools(pagesPdf(2))
+      const before = doc().data
+      await dispatch(action)
+      await until(() => !!inBody(modal))
+      type(field, '증거-')
+      await flushPromises()
+      inBody(apply)!.click()
+      await until(() => messages().length > 0)
+      expect(messages()[0]).toBe(
+        'These characters cannot be drawn with the fonts Vellumo carries, so nothing was changed: 증 거',
+      )
+      expect(doc().data).toBe(before)
+      expect(doc().isModified).toBe(false)
+      expect(inBody(modal)).not.toBeNull()
+    },
+  )
+})
+
 describe('headers and footers dialog', () => {
   it('starts from "Page {page} of {pages}", previews the range and applies it with undo', async () => {
     const { dispatch, doc, store } = await mountTools(pagesPdf(4), 'minutes.pdf')

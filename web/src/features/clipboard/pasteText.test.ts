@@ -22,6 +22,21 @@ describe('pastedTextBox', () => {
       742,
     ],
     ['at zoom 2', { scrollTop: 400, clientHeight: 800, pageHeight: 1684, zoom: 2 }, 300],
+    [
+      'a quarter down the part of a later page in view',
+      { scrollTop: 2100, clientHeight: 800, pageHeight: 842, pageTop: 2000, zoom: 1 },
+      100 + 742 / 4,
+    ],
+    [
+      'a later page whose top only is in view',
+      { scrollTop: 2000, clientHeight: 800, pageHeight: 842, pageTop: 2400, zoom: 1 },
+      100,
+    ],
+    [
+      'a later page at zoom 2',
+      { scrollTop: 5000, clientHeight: 800, pageHeight: 1684, pageTop: 4800, zoom: 2 },
+      (200 + 200) / 2,
+    ],
   ])('top: %s', (_, view, y) => {
     expect(pastedTextBox('abc', 14, view).y).toBe(y)
   })

@@ -1,7 +1,7 @@
 /**
  * Text from the clipboard list placed on a page as a new text box: its size
  * estimated from the text's length and the font size, its top a quarter of
- * the way down the visible area, kept on the page.
+ * the way down the part of the page that is in view, kept on the page.
  */
 import type { AnnotationRecord } from '../../document/records'
 
@@ -11,6 +11,8 @@ export interface PasteView {
   clientHeight: number | null
   /** The current page's rendered height in pixels; null when unknown. */
   pageHeight: number | null
+  /** Where the current page starts in the scrolling area's content, in pixels (0 when unknown). */
+  pageTop?: number | null
   zoom: number
 }
 
@@ -29,10 +31,11 @@ export function pastedTextBox(
     view.zoom > 0
   ) {
     const upper = view.pageHeight / view.zoom - 100
-    y =
-      upper < 50
-        ? 50
-        : Math.min(upper, Math.max(50, (view.scrollTop + view.clientHeight / 4) / view.zoom))
+    const pageTop = view.pageTop ?? 0
+    const shownTop = Math.max(0, view.scrollTop - pageTop)
+    const shownBottom = Math.min(view.pageHeight, view.scrollTop + view.clientHeight - pageTop)
+    const target = shownTop + Math.max(0, shownBottom - shownTop) / 4
+    y = upper < 50 ? 50 : Math.min(upper, Math.max(50, target / view.zoom))
   }
   const chars = [...text].length
   const width = Math.min(400, Math.max(150, 8 * chars))

@@ -17,14 +17,32 @@ export interface DefaultAppOffer {
 
 const defaults = (): DefaultAppOffer => ({ launches: 0, neverAsk: false, notBefore: 0 })
 
+const fieldReads: { [K in keyof DefaultAppOffer]: (v: unknown) => boolean } = {
+  launches: (v) => typeof v === 'number' && Number.isInteger(v) && v >= 0,
+  neverAsk: (v) => typeof v === 'boolean',
+  notBefore: (v) => typeof v === 'number' && Number.isFinite(v),
+}
+
+/**
+ * The stored record. A field it lacks takes its default; a record that is
+ * not JSON, not an object, or holds a field of the wrong kind is read as the
+ * defaults whole (and so replaced on the next save): kept, it could stop the
+ * offer for good.
+ */
 export function loadDefaultAppOffer(): DefaultAppOffer {
   try {
     const text = localStorage.getItem(DEFAULT_APP_OFFER_KEY)
     if (text === null) return defaults()
-    const stored = JSON.parse(text)
-    return stored && typeof stored === 'object' && !Array.isArray(stored)
-      ? { ...defaults(), ...stored }
-      : defaults()
+    const stored: unknown = JSON.parse(text)
+    if (!stored || typeof stored !== 'object' || Array.isArray(stored)) return defaults()
+    const record = defaults()
+    for (const key of Object.keys(fieldReads) as Array<keyof DefaultAppOffer>) {
+      if (!(key in stored)) continue
+      const value = (stored as Record<string, unknown>)[key]
+      if (!fieldReads[key](value)) return defaults()
+      ;(record as unknown as Record<string, unknown>)[key] = value
+    }
+    return record
   } catch {
     return defaults()
   }

@@ -1,12 +1,13 @@
 /** The headers and footers dialog's work for the hub: opening it and applying it with undo. */
 import { reactive } from 'vue'
-import { extractPDFMetadata } from '../../document'
+import { extractPDFMetadata, undrawableCharacters } from '../../document'
 import { errorText, showError, xfaGuard } from '../../shell/messages'
 import { changeDocument } from '../contentChange'
 import { withoutPdfExtension } from '../../files/fileNames'
 import type { ToolContext } from '../context'
 import {
   applyHeaderFooter,
+  drawnTextOf,
   type HeaderFooterContext,
   type HeaderFooterSettings,
 } from './headerFooterService'
@@ -35,6 +36,12 @@ export function createHeaderFooterFlow(ctx: ToolContext) {
     if (!doc?.data || state.applying) return
     state.applying = true
     try {
+      // Refused whole, the dialog kept open: no character is drawn as a box or a stand-in.
+      const missing = await undrawableCharacters(drawnTextOf(settings, context))
+      if (missing.length) {
+        showError(ctx.t('app.errors.undrawable', { chars: missing.join(' ') }))
+        return
+      }
       await changeDocument(ctx, doc, 'history.headerFooter', (bytes) =>
         applyHeaderFooter(bytes, settings, context),
       )

@@ -3,7 +3,7 @@
 import { afterAll, describe, expect, it } from 'vitest'
 import { writeFileSync } from 'node:fs'
 import { join } from 'node:path'
-import { pagesPdf, removeTempFolders, run, tempFolder } from '../../testing/pdfTools'
+import { pagesPdf, pdffonts, removeTempFolders, run, tempFolder } from '../../testing/pdfTools'
 import { awkwardPages, shown, words } from '../bandTesting'
 import {
   applyHeaderFooter,
@@ -110,5 +110,28 @@ describe('drawing', () => {
     const texts = words(out).map((w) => w.text)
     expect(texts).toContain('Ετήσια')
     expect(texts.filter((t) => t === 'of')).toHaveLength(2)
+  })
+
+  it('draws Chinese and Japanese in the embedded fallback font, placed by their own widths', async () => {
+    const out = await applyHeaderFooter(
+      await awkwardPages(),
+      { ...base, footer: { left: '', center: '', right: '報告書 第{page}頁 ほうこく' } },
+      ctx,
+    )
+    const fonts = pdffonts(out)
+    expect(fonts.filter((f) => /DroidSansFallback/.test(f.name))).toEqual([
+      expect.objectContaining({ embedded: true, subset: true }),
+    ])
+    const found = words(out)
+    const ends = found.filter((w) => w.text === 'ほうこく')
+    expect(found.filter((w) => w.text.startsWith('第')).map((w) => w.text)).toEqual([
+      '第1頁',
+      '第2頁',
+      '第3頁',
+      '第4頁',
+    ])
+    expect(ends).toHaveLength(4)
+    for (const w of ends.slice(0, 3).map((w, i) => shown(w, [0, 90, 270][i])))
+      expect(w.xMax).toBeCloseTo(w.width - 24, 0)
   })
 })

@@ -5,8 +5,9 @@
  * by the page's rotation, so text lands inside cropped and offset pages and
  * reads upright on turned ones. Plain TypeScript over pdf-lib.
  */
-import { degrees, rgb, type PDFFont, type PDFPage, type RGB } from 'pdf-lib'
-import { embedFontsForRuns } from '../../document/fonts'
+import { rgb, type PDFFont, type PDFPage, type RGB } from 'pdf-lib'
+import { drawTextInFonts } from '../../document/drawnText'
+import { embedFontsForRuns, normaliseDrawnText, textWidth } from '../../document/fonts'
 import type { GenericFamily } from '../../document/fontFaces'
 import { pageViewBox } from '../../document/geometry'
 import { loadPdfDocument } from '../../document/pdfLoader'
@@ -126,6 +127,16 @@ export function parseHexColour(text: string): RGB {
   return rgb(parseInt(m[1], 16) / 255, parseInt(m[2], 16) / 255, parseInt(m[3], 16) / 255)
 }
 
+/**
+ * Every text the settings can draw, the document's title, file name and date
+ * put in for their tokens (the page numbers are digits): what the fonts must hold.
+ */
+export function drawnTextOf(settings: HeaderFooterSettings, context: HeaderFooterContext): string {
+  return [settings.header, settings.footer]
+    .flatMap((band) => PLACES.map((place) => expandTokens(band[place], 1, 1, context)))
+    .join('\n')
+}
+
 /** The size kept within 6 to 24; 10 when missing or 0. */
 export function bandFontSize(size: number | undefined): number {
   const n = Number(size)
@@ -154,7 +165,7 @@ export function drawInBand(
   const turned = r === 90 || r === 270
   const W = turned ? h : w
   const H = turned ? w : h
-  const t = font.widthOfTextAtSize(text, size)
+  const t = textWidth(font, normaliseDrawnText(text), size)
   const x =
     place === 'left'
       ? BAND_SIDE_MARGIN
@@ -177,13 +188,13 @@ export function drawInBand(
     default:
       ;[X, Y] = [x, h - d]
   }
-  page.drawText(text, {
+  drawTextInFonts(page, text, {
     x: view.left + X,
     y: view.bottom + Y,
     size,
     font,
     color: colour,
-    rotate: degrees(r === 90 || r === 180 || r === 270 ? r : 0),
+    rotate: r === 90 || r === 180 || r === 270 ? r : 0,
   })
 }
 

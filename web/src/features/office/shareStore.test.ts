@@ -50,12 +50,14 @@ class FakeOffice {
         if (command.command !== 'catch_up') throw { key: 'share.err.unknown', message: 'Unknown' }
         const seen = command.args.seen ?? 0
         this.asked.push(seen)
-        if (this.hold) await this.hold
+        // The reply is made when asked, and arrives when the hold ends.
         const start_over = seen > this.high
         const notices = this.notices
           .filter((x) => x.n > (start_over ? 0 : seen))
           .map(({ n: _n, ...rest }) => rest)
-        return { response: 'news', args: { high: this.high, start_over, notices } }
+        const reply = { response: 'news', args: { high: this.high, start_over, notices } }
+        if (this.hold) await this.hold
+        return reply
       }
     }
     throw { key: 'share.err.notHosting', message: 'Not hosting an office' }
@@ -81,7 +83,7 @@ vi.mock('../../ipc', () => ({
   },
 }))
 
-const { useShareStore, resetShareModule, shareErrorText } = await import('./shareStore')
+const { useShareStore, shareErrorText } = await import('./shareStore')
 
 const settle = () => new Promise((r) => setTimeout(r, 0))
 
@@ -89,7 +91,6 @@ beforeEach(() => {
   office = new FakeOffice()
   handlers.clear()
   notes.length = 0
-  resetShareModule()
   setActivePinia(createPinia())
 })
 
@@ -211,6 +212,63 @@ describe('the office status store', () => {
     expect(notes).toContain('share: connection to Front Desk lost')
     expect(notes).toContain('share: connected to Front Desk')
     expect(notes.join('\n')).not.toContain('secret-password')
+  })
+
+  it.each([
+    ['a disconnect', (share: ReturnType<typeof useShareStore>) => share.disconnect()],
+    [
+      'a reconnection to the same office',
+      (share: ReturnType<typeof useShareStore>) => share.connect('F1', 'ann', 'secret-password'),
+    ],
+  ])(
+    'drops the reply of a round asked before %s, and catches up from 0 after it',
+    async (_case, change) => {
+      const share = useShareStore()
+      office.session = true
+      await share.start()
+      await settle()
+      let release!: () => void
+      office.hold = new Promise<void>((r) => (release = r))
+      for (let i = 0; i < 4; i++) office.add('library_changed')
+      office.add('document_changed', { id: 'old', version: 9, by: 'Ann' })
+      handlers.get('share-news')!(5)
+      await settle()
+      expect(office.asked).toEqual([0, 0])
+      // The other side of the change keeps its own counter, from 0.
+      office.restart()
+      office.hold = null
+      await change(share)
+      await settle()
+      release()
+      await settle()
+      await settle()
+      expect(share.seen).toBe(0)
+      expect(share.documentChange).toBeNull()
+      expect(office.asked.at(-1)).toBe(0)
+      office.add('document_changed', { id: 'new', version: 1, by: 'Bo' })
+      handlers.get('share-news')!(1)
+      await settle()
+      await settle()
+      expect(share.seen).toBe(1)
+      expect(share.documentChange).toMatchObject({ id: 'new', version: 1 })
+    },
+  )
+
+  it('keeps its loop and listeners per store: a second one is not held up by the first', async () => {
+    const first = useShareStore()
+    let release!: () => void
+    office.hold = new Promise<void>((r) => (release = r))
+    office.add('library_changed')
+    const held = first.catchUp()
+    await settle()
+    setActivePinia(createPinia())
+    const second = useShareStore()
+    office.hold = null
+    await second.catchUp()
+    expect([first.seen, second.seen]).toEqual([0, 1])
+    release()
+    await held
+    expect(first.seen).toBe(1)
   })
 
   it('says a role change after an office notice, and nothing for the same role', async () => {

@@ -8,10 +8,12 @@
  * Catching up stops when a round brings no progress (a host that restarted
  * answers a counter below what was seen), and the news starts again from 0
  * on connect, disconnect, a lost connection and a switch between hosting an
- * office and being connected to one. No action notes a password or a
- * document's content in the diagnostics.
+ * office and being connected to one; a reply to a round asked before such a
+ * new start belongs to the earlier connection and is dropped. No action notes
+ * a password or a document's content in the diagnostics.
  *
- * Runs on the page's one thread; one catch-up loop at a time.
+ * Runs on the page's one thread; one catch-up loop at a time per store. All
+ * of its state, the listeners and the loop's flag included, is the store's.
  */
 import { defineStore } from 'pinia'
 import { i18n } from '../../i18n'
@@ -77,11 +79,6 @@ function modeOf(status: ShareStatus | null): string {
 
 const note = (detail: string) => noteDiagnostic('share', detail)
 
-let unlisten: Array<() => void> = []
-let following = false
-let catchingUp = false
-let noticeCounter = 0
-
 export const useShareStore = defineStore('share', {
   state: () => ({
     status: null as ShareStatus | null,
@@ -97,6 +94,14 @@ export const useShareStore = defineStore('share', {
       params?: Record<string, unknown>
       tick: number
     } | null,
+    /** Ends the event listeners; empty before `start`. */
+    unlisten: [] as Array<() => void>,
+    /** The news is followed (after `start`). */
+    following: false,
+    catchingUp: false,
+    noticeCounter: 0,
+    /** Counts the starts of the news; a reply asked under an earlier one is dropped. */
+    newsRound: 0,
   }),
 
   getters: {
@@ -130,7 +135,7 @@ export const useShareStore = defineStore('share', {
     take(status: ShareStatus): ShareStatus {
       const before = modeOf(this.status)
       this.status = status
-      if (following && before !== modeOf(status)) this.restartNews()
+      if (this.following && before !== modeOf(status)) this.restartNews()
       return status
     },
 
@@ -139,7 +144,7 @@ export const useShareStore = defineStore('share', {
     },
 
     async start(): Promise<void> {
-      if (unlisten.length === 0) {
+      if (this.unlisten.length === 0) {
         try {
           const stops = [
             await listen('share-news', (payload) => {
@@ -154,7 +159,7 @@ export const useShareStore = defineStore('share', {
               this.restartNews()
             }),
           ]
-          unlisten = stops
+          this.unlisten = stops
         } catch {
           // Without the events the status is still fetched once.
         }
@@ -164,15 +169,16 @@ export const useShareStore = defineStore('share', {
       } catch {
         // No sharing service: the defaults stand.
       }
-      following = true
+      this.following = true
       this.restartNews()
     },
 
     stop(): void {
-      for (const off of unlisten.splice(0)) off()
+      for (const off of this.unlisten.splice(0)) off()
     },
 
     restartNews(): void {
+      this.newsRound++
       this.seen = 0
       this.newsHigh = 0
       this.libraryTick++
@@ -180,12 +186,22 @@ export const useShareStore = defineStore('share', {
     },
 
     async catchUp(): Promise<void> {
-      if (catchingUp) return
-      catchingUp = true
+      if (this.catchingUp) return
+      this.catchingUp = true
       try {
         for (;;) {
+          const round = this.newsRound
           const before = this.seen
-          const answer = await this.execute({ command: 'catch_up', args: { seen: this.seen } })
+          let answer
+          try {
+            answer = await this.execute({ command: 'catch_up', args: { seen: this.seen } })
+          } catch (err) {
+            // The new start's own round is asked, not left to the next news.
+            if (round !== this.newsRound) continue
+            throw err
+          }
+          // Asked before the news started again: the earlier connection's reply.
+          if (round !== this.newsRound) continue
           const news = answer.args as unknown as News
           this.seen = news.high
           if (news.start_over) this.libraryTick++
@@ -198,7 +214,7 @@ export const useShareStore = defineStore('share', {
       } catch {
         // The next "share-news" above `seen` starts again.
       } finally {
-        catchingUp = false
+        this.catchingUp = false
       }
     },
 
@@ -212,11 +228,11 @@ export const useShareStore = defineStore('share', {
           break
         case 'checkout_changed':
           this.libraryTick++
-          this.markupNews = { id: String(n.id), tick: ++noticeCounter }
+          this.markupNews = { id: String(n.id), tick: ++this.noticeCounter }
           break
         case 'markup_changed':
         case 'holds_changed':
-          this.markupNews = { id: String(n.id), tick: ++noticeCounter }
+          this.markupNews = { id: String(n.id), tick: ++this.noticeCounter }
           break
         case 'document_changed':
           this.libraryTick++
@@ -224,7 +240,7 @@ export const useShareStore = defineStore('share', {
             id: String(n.id),
             version: Number(n.version),
             by: String(n.by ?? ''),
-            tick: ++noticeCounter,
+            tick: ++this.noticeCounter,
           }
           break
       }
@@ -403,11 +419,3 @@ export const useShareStore = defineStore('share', {
 })
 
 export type ShareStore = ReturnType<typeof useShareStore>
-
-/** Forgets the module's listeners and loop flag; for tests. */
-export function resetShareModule(): void {
-  unlisten = []
-  following = false
-  catchingUp = false
-  noticeCounter = 0
-}

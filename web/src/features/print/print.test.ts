@@ -174,6 +174,44 @@ describe("the program's own print dialog", () => {
     expect(job.copies).toBe(1)
     expect((await PDFDocument.load(job.data as Uint8Array)).getPageCount()).toBe(2)
   })
+
+  it.each([
+    ['Win32', 'Settings → Bluetooth & devices'],
+    ['MacIntel', 'System Settings → Printers & Scanners'],
+    ['FreeBSD amd64', 'Make sure CUPS is installed'],
+  ])('with no printer on %s, says where to add one there', async (platform, hint) => {
+    vi.spyOn(navigator, 'platform', 'get').mockReturnValue(platform)
+    portal = (name) => (name === 'list_printers' ? [] : null)
+    const { dispatch } = await mountTools(pagesPdf(1))
+    await dispatch('print')
+    await until(() => !!inBody('[data-testid=print-none]'))
+    expect(inBody('[data-testid=print-none]')!.textContent).toContain(hint)
+    if (!platform.startsWith('FreeBSD'))
+      expect(inBody('[data-testid=print-none]')!.textContent).not.toContain('CUPS')
+  })
+
+  it.each([
+    ['5000', 999],
+    ['999', 999],
+    ['2.7', 2],
+    ['0', 1],
+    ['', 1],
+  ])('prints %j copies as %i', async (asked, copies) => {
+    vi.spyOn(navigator, 'platform', 'get').mockReturnValue('Win32')
+    portal = (name) =>
+      name === 'list_printers' ? [{ name: 'pdf', is_default: true, description: '' }] : null
+    const { dispatch } = await mountTools(pagesPdf(1))
+    await dispatch('print')
+    await until(() => !!inBody('#copies-input'))
+    const box = inBody('#copies-input') as HTMLInputElement
+    box.value = asked
+    box.dispatchEvent(new Event('input'))
+    box.dispatchEvent(new Event('change'))
+    await until(() => box.value === String(copies))
+    inBody('[data-testid=print-submit]')!.click()
+    await until(() => calls.some((c) => c.name === 'print_pdf'))
+    expect(calls.find((c) => c.name === 'print_pdf')!.args!.copies).toBe(copies)
+  })
 })
 
 describe('a long printable copy', () => {

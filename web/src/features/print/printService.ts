@@ -6,6 +6,21 @@ import { saveFlattenedPDF } from '../pages/flatten'
 import type { DocumentRecord, PageRecord } from '../../document/records'
 import { annotationsByPage } from '../../store/app'
 
+export const MAX_COPIES = 999
+
+/** The copies asked for as a whole number from 1 to 999 (1 for what does not read). */
+export function copiesToPrint(value: unknown): number {
+  const n = Math.floor(Number(value))
+  return Number.isFinite(n) && n >= 1 ? Math.min(MAX_COPIES, n) : 1
+}
+
+/** The catalogue key of the "no printers" hint for the system named by `navigator.platform`. */
+export function noPrinterHintKey(platform: string): string {
+  if (/^Win/i.test(platform)) return 'printModal.noPrinterHintWindows'
+  if (/^Mac/i.test(platform)) return 'printModal.noPrinterHintMac'
+  return 'printModal.noPrinterHintLinux'
+}
+
 /** The pages a text such as "1-3, 5" chooses of n, ascending, without repeats. */
 export function parsePageSelection(text: string, n: number): number[] {
   const chosen = new Set<number>()

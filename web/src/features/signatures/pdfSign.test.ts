@@ -6,8 +6,9 @@ import { execFileSync } from 'node:child_process'
 import { readFileSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import forge from 'node-forge'
-import { PDFDocument, PDFHexString, PDFName } from 'pdf-lib'
-import { pagesPdf, removeTempFolders, tempFolder } from '../../testing/pdfTools'
+import { PDFDocument, PDFHexString, PDFName, degrees } from 'pdf-lib'
+import { pagesPdf, pdffonts, removeTempFolders, tempFolder } from '../../testing/pdfTools'
+import { shown, words } from '../bandTesting'
 import { derLength, fromBinary, readSignedData, toBinary, useCertificateIssuer } from './cms'
 import { signPdf, validateSignatures, type SignatureStatus } from './pdfSign'
 
@@ -199,6 +200,33 @@ beforeAll(() => {
     `pass:${PASS}`,
   )
   p12.ec = new Uint8Array(readFileSync(file('ec.p12')))
+  ssl(
+    'req',
+    '-new',
+    '-x509',
+    '-key',
+    'root.key',
+    '-out',
+    'cjk.pem',
+    '-subj',
+    '/CN=山田 太郎',
+    '-utf8',
+    '-days',
+    '30',
+  )
+  ssl(
+    'pkcs12',
+    '-export',
+    '-inkey',
+    'root.key',
+    '-in',
+    'cjk.pem',
+    '-out',
+    'cjk.p12',
+    '-passout',
+    `pass:${PASS}`,
+  )
+  p12.cjk = new Uint8Array(readFileSync(file('cjk.p12')))
   pkcs12('rsa2048', 'root', ['root'])
   pkcs12('rsa4096', 'big', ['big'])
   pkcs12('caFirst', 'leaf', ['root', 'mid', 'leaf'])
@@ -290,6 +318,34 @@ describe('signing', () => {
     expect(y0).toBeGreaterThanOrEqual(292)
     expect(y1).toBeLessThanOrEqual(592)
   })
+
+  it.each([0, 90, 270])(
+    'draws the stamp upright in the lower right of a page turned %i°, a Japanese name in the fallback font',
+    async (rotation) => {
+      const doc = await PDFDocument.load(pagesPdf(1, [400, 600]))
+      doc.getPage(0).setRotation(degrees(rotation))
+      const signed = await signPdf(await doc.save(), {
+        p12Data: p12.cjk,
+        password: PASS,
+        visiblePage: 1,
+      })
+      const found = words(signed).map((w) => shown(w, rotation))
+      expect(found.map((w) => w.text)).toEqual(
+        expect.arrayContaining(['Digitally', 'signed', 'by', '山田', '太郎']),
+      )
+      // The stamp: 200 × 44, 24 points in from the shown right and bottom edges.
+      for (const w of found.filter((w) => ['Digitally', '太郎'].includes(w.text))) {
+        expect(w.xMax - w.xMin).toBeGreaterThan(w.yMax - w.yMin)
+        expect(w.xMin).toBeGreaterThan(w.width - 224)
+        expect(w.xMax).toBeLessThan(w.width - 24)
+        expect(w.yMin).toBeGreaterThan(w.height - 24 - 44)
+        expect(w.yMax).toBeLessThan(w.height - 24)
+      }
+      expect(pdffonts(signed).find((f) => /DroidSansFallback/.test(f.name))).toMatchObject({
+        embedded: true,
+      })
+    },
+  )
 
   it('names the field after the existing ones and skips the stamp past the last page', async () => {
     const once = await signPdf(base, { p12Data: p12.rsa2048, password: PASS, visiblePage: 9 })

@@ -18,13 +18,16 @@ import {
   PDFNumber,
   PDFRef,
   PDFString,
+  degrees,
   rgb,
   type PDFFont,
   type PDFPage,
 } from 'pdf-lib'
 import { loadPdfDocument } from '../../document/pdfLoader'
-import { pageViewBox } from '../../document/geometry'
-import { embedFieldFont } from '../../document/fonts'
+import { pageViewBox, recordPointToPdf } from '../../document/geometry'
+import { embedFieldFont, normaliseDrawnText, textWidth } from '../../document/fonts'
+import { drawTextInFonts } from '../../document/drawnText'
+import { displayedSize, displayToPage, normaliseRotation } from '../drawing/pageFrame'
 import {
   DIGEST_OID,
   SignatureError,
@@ -109,9 +112,9 @@ function fieldNames(doc: PDFDocument): Set<string> {
 function wrap(font: PDFFont, text: string, size: number, width: number): string[] {
   const lines: string[] = []
   let line = ''
-  for (const word of text.split(/\s+/).filter(Boolean)) {
+  for (const word of normaliseDrawnText(text).split(/\s+/).filter(Boolean)) {
     const next = line ? `${line} ${word}` : word
-    if (line && font.widthOfTextAtSize(next, size) > width) {
+    if (line && textWidth(font, next, size) > width) {
       lines.push(line)
       line = word
     } else line = next
@@ -120,7 +123,10 @@ function wrap(font: PDFFont, text: string, size: number, width: number): string[
   return lines
 }
 
-/** Draws the stamp in the lower right of the page's visible box. */
+/**
+ * Draws the stamp in the lower right of the page as shown (its visible box
+ * turned by the page's rotation), upright as it is shown.
+ */
 async function drawStamp(
   doc: PDFDocument,
   page: PDFPage,
@@ -128,35 +134,44 @@ async function drawStamp(
   now: Date,
 ): Promise<void> {
   const view = pageViewBox(page)
+  const rotation = normaliseRotation(page.getRotation().angle)
+  const size = { width: view.right - view.left, height: view.top - view.bottom }
+  const shownSize = displayedSize(size, rotation)
+  // A point of the page as shown (from its top left, y down) in user space.
+  const at = (x: number, y: number) => {
+    const p = displayToPage({ x, y }, rotation, size)
+    const [px, py] = recordPointToPdf(view, p.x, p.y)
+    return { x: px, y: py }
+  }
   const heading = `Digitally signed by ${signerName}`
   const font = await embedFieldFont(doc, [heading])
-  const x = Math.max(view.left, view.right - 224)
-  const y = view.bottom + 24
+  const left = Math.max(0, shownSize.width - 224)
+  const bottom = shownSize.height - 24
   page.drawRectangle({
-    x,
-    y,
+    ...at(left, bottom),
     width: 200,
     height: 44,
+    rotate: degrees(rotation),
     borderWidth: 1,
     borderColor: rgb(0.2, 0.4, 0.7),
     color: rgb(0.95, 0.97, 1),
   })
   const lines = wrap(font, heading, 9, 184)
   lines.slice(0, 2).forEach((text, i) =>
-    page.drawText(text, {
-      x: x + 8,
-      y: y + 28 - i * 10,
+    drawTextInFonts(page, text, {
+      ...at(left + 8, bottom - 28 + i * 10),
       size: 9,
       font,
       color: rgb(0.1, 0.2, 0.45),
+      rotate: rotation,
     }),
   )
-  page.drawText(now.toISOString().replace('T', ' ').slice(0, 19), {
-    x: x + 8,
-    y: y + 6,
+  drawTextInFonts(page, now.toISOString().replace('T', ' ').slice(0, 19), {
+    ...at(left + 8, bottom - 6),
     size: 8,
     font,
     color: rgb(0.3, 0.3, 0.3),
+    rotate: rotation,
   })
 }
 

@@ -319,4 +319,44 @@ describe('PreferencesModal', () => {
     box.click()
     expect(localStorage.getItem('Vellumo_skip_security_warnings')).toBe('true')
   })
+
+  it('shows the kinds of finding the notice was told not to ask about, and asks again', async () => {
+    const store = useAppStore()
+    store.skipSecurityFindings(['document_script', 'unchecked'])
+    open(PreferencesModal, { section: 'documents' })
+    await flushPromises()
+    const rows = () => all('[data-setting=skipped-findings] li')
+    expect(rows().map((r) => r.querySelector('span')!.textContent)).toEqual([
+      'Automatic script',
+      'Documents that could not be checked',
+    ])
+    rows()[0].querySelector('button')!.click()
+    await flushPromises()
+    expect(store.skippedSecurityFindings).toEqual(['unchecked'])
+    expect(JSON.parse(localStorage.getItem('Vellumo_skipped_security_findings')!)).toEqual([
+      'unchecked',
+    ])
+    rows()[0].querySelector('button')!.click()
+    await flushPromises()
+    expect(find('[data-setting=skipped-findings]')).toBeNull()
+    expect(localStorage.getItem('Vellumo_skipped_security_findings')).toBeNull()
+  })
+
+  it('edits the details autofill uses, kept as they are typed', async () => {
+    localStorage.setItem('Vellumo_my_details', JSON.stringify({ givenName: 'Ada' }))
+    open(PreferencesModal, { section: 'details' })
+    await flushPromises()
+    expect(text()).not.toContain('later version')
+    const first = find('[data-testid=detail-givenName]') as HTMLInputElement
+    expect(first.value).toBe('Ada')
+    expect(JSON.parse(localStorage.getItem('Vellumo_my_details')!)).toEqual({ givenName: 'Ada' })
+    const last = find('[data-testid=detail-familyName]') as HTMLInputElement
+    last.value = 'Lovelace'
+    last.dispatchEvent(new Event('input'))
+    await flushPromises()
+    expect(JSON.parse(localStorage.getItem('Vellumo_my_details')!)).toMatchObject({
+      givenName: 'Ada',
+      familyName: 'Lovelace',
+    })
+  })
 })

@@ -71,11 +71,33 @@ describe('the default-application offer', () => {
     expect(offer.shouldOfferDefaultApp(record, isDefault, now)).toBe(expected)
   })
 
-  it('reads a stored text that is not JSON as the defaults', () => {
-    localStorage.setItem('Vellumo_default_app_offer', 'not json{')
-    expect(offer.loadDefaultAppOffer()).toEqual({ launches: 0, neverAsk: false, notBefore: 0 })
-    localStorage.setItem('Vellumo_default_app_offer', '{"launches":4}')
-    expect(offer.loadDefaultAppOffer()).toEqual({ launches: 4, neverAsk: false, notBefore: 0 })
+  it.each([
+    ['not json{', { launches: 0, neverAsk: false, notBefore: 0 }],
+    ['{"launches":4}', { launches: 4, neverAsk: false, notBefore: 0 }],
+    ['{"launches":4,"other":"kept out"}', { launches: 4, neverAsk: false, notBefore: 0 }],
+    ['{"launches":"x"}', { launches: 0, neverAsk: false, notBefore: 0 }],
+    ['{"launches":9,"neverAsk":"yes"}', { launches: 0, neverAsk: false, notBefore: 0 }],
+    ['{"launches":9,"notBefore":null}', { launches: 0, neverAsk: false, notBefore: 0 }],
+    ['{"launches":-2}', { launches: 0, neverAsk: false, notBefore: 0 }],
+    ['[3]', { launches: 0, neverAsk: false, notBefore: 0 }],
+  ])('reads the stored text %s as %j', (text, record) => {
+    localStorage.setItem('Vellumo_default_app_offer', text)
+    expect(offer.loadDefaultAppOffer()).toEqual(record)
+  })
+
+  it('offers again from a stored record of the wrong kind, which the launches replace', async () => {
+    localStorage.setItem('Vellumo_default_app_offer', '{"launches":"x"}')
+    const opened = []
+    for (let n = 0; n < 3; n++) {
+      const f = createWindowFeatures(useAppStore(), t)
+      await f.afterPendingFiles()
+      f.stop()
+      opened.push(f.state.defaultApp.open)
+    }
+    expect(opened).toEqual([false, false, true])
+    expect(JSON.parse(localStorage.getItem('Vellumo_default_app_offer')!)).toMatchObject({
+      launches: 3,
+    })
   })
 
   it('the menu opens the dialog unasked-style, with a general status when the query fails', async () => {

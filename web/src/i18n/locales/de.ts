@@ -85,6 +85,8 @@ const de: MessageSchema = {
       encrypt: 'Das Dokument konnte nicht verschlüsselt werden: {error}',
       loadPdf: 'PDF konnte nicht geladen werden: {error}',
       sanitize: 'PDF konnte nicht bereinigt werden: {error}',
+      undrawable:
+        'Diese Zeichen lassen sich mit den Schriften von Vellumo nicht darstellen, daher wurde nichts geändert: {chars}',
     },
     redact: {
       none: 'Es gibt keine Schwärzungsmarkierungen zum Anwenden. Markieren Sie zuerst Bereiche mit dem Schwärzungswerkzeug.',

@@ -80,6 +80,8 @@ const en = {
       encrypt: 'Failed to encrypt document: {error}',
       loadPdf: 'Failed to load PDF: {error}',
       sanitize: 'Failed to sanitize PDF: {error}',
+      undrawable:
+        'These characters cannot be drawn with the fonts Vellumo carries, so nothing was changed: {chars}',
     },
     redact: {
       none: 'There are no redaction marks to apply. Use the redaction tool to mark areas first.',

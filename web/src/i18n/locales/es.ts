@@ -83,6 +83,8 @@ const es: MessageSchema = {
       encrypt: 'No se pudo cifrar el documento: {error}',
       loadPdf: 'No se pudo cargar el PDF: {error}',
       sanitize: 'No se pudo sanear el PDF: {error}',
+      undrawable:
+        'Estos caracteres no se pueden dibujar con las fuentes que incluye Vellumo, así que no se ha cambiado nada: {chars}',
     },
     redact: {
       none: 'No hay marcas de censura que aplicar. Usa primero la herramienta de censura para marcar zonas.',

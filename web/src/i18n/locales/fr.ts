@@ -85,6 +85,8 @@ const fr: MessageSchema = {
       encrypt: 'Impossible de chiffrer le document : {error}',
       loadPdf: 'Impossible de charger le PDF : {error}',
       sanitize: 'Impossible d’assainir le PDF : {error}',
+      undrawable:
+        'Ces caractères ne peuvent pas être tracés avec les polices fournies avec Vellumo ; rien n’a été modifié : {chars}',
     },
     redact: {
       none: 'Aucune marque de caviardage à appliquer. Utilisez d’abord l’outil de caviardage pour marquer des zones.',

@@ -84,6 +84,8 @@ const it: MessageSchema = {
       encrypt: 'Impossibile crittografare il documento: {error}',
       loadPdf: 'Impossibile caricare il PDF: {error}',
       sanitize: 'Impossibile ripulire il PDF: {error}',
+      undrawable:
+        'Questi caratteri non si possono disegnare con i caratteri tipografici di Vellumo, quindi non è stato modificato nulla: {chars}',
     },
     redact: {
       none: 'Non ci sono segni di oscuramento da applicare. Usa prima lo strumento di oscuramento per contrassegnare le aree.',

@@ -83,6 +83,7 @@ const ja: MessageSchema = {
       encrypt: 'ドキュメントを暗号化できませんでした: {error}',
       loadPdf: 'PDF を読み込めませんでした: {error}',
       sanitize: 'PDF をサニタイズできませんでした: {error}',
+      undrawable: 'これらの文字は Vellumo に付属のフォントでは描けないため、何も変更しませんでした: {chars}',
     },
     redact: {
       none: '適用する墨消しマークがありません。先に墨消しツールで領域をマークしてください。',

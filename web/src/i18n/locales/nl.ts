@@ -83,6 +83,8 @@ const nl: MessageSchema = {
       encrypt: 'Kan het document niet versleutelen: {error}',
       loadPdf: 'Kan de PDF niet laden: {error}',
       sanitize: 'Kan de PDF niet opschonen: {error}',
+      undrawable:
+        'Deze tekens kunnen niet worden getekend met de lettertypen van Vellumo, dus er is niets gewijzigd: {chars}',
     },
     redact: {
       none: 'Er zijn geen weglakmarkeringen om toe te passen. Markeer eerst gebieden met het weglakgereedschap.',

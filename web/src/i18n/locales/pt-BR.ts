@@ -84,6 +84,8 @@ const ptBR: MessageSchema = {
       encrypt: 'Falha ao criptografar o documento: {error}',
       loadPdf: 'Falha ao carregar o PDF: {error}',
       sanitize: 'Falha ao higienizar o PDF: {error}',
+      undrawable:
+        'Estes caracteres não podem ser desenhados com as fontes que acompanham o Vellumo, então nada foi alterado: {chars}',
     },
     redact: {
       none: 'Não há marcas de ocultação para aplicar. Use primeiro a ferramenta de ocultação para marcar áreas.',

@@ -245,3 +245,38 @@ describe('the eraser', () => {
     expect(wrapper.findAll('.erase-hover')).toHaveLength(0)
   })
 })
+
+describe('pictures on a turned page', () => {
+  const png = 'data:image/png;base64,iVBORw0KGgo='
+  it.each([
+    ['image', 90],
+    ['signature', 270],
+    ['stamp', 90],
+  ] as const)(
+    'a %s turned %i° keeps its own size and fills its box once turned',
+    (type, rotation) => {
+      // 300 × 100 on the unturned page: 100 × 300 once the page is turned.
+      const { el } = layer(
+        [record({ id: 'p', type, x: 100, y: 100, width: 300, height: 100, imageData: png })],
+        { rotation, width: 800, height: 600 },
+      )
+      const box = el('p').element as HTMLElement
+      expect([box.style.width, box.style.height]).toEqual([
+        'calc(var(--z) * 100px)',
+        'calc(var(--z) * 300px)',
+      ])
+      const img = el('p').find('img.annotation-picture').element as HTMLElement
+      expect([img.style.width, img.style.height]).toEqual([
+        'calc(var(--z) * 300px)',
+        'calc(var(--z) * 100px)',
+      ])
+      expect(img.style.transform).toBe(`translate(-50%, -50%) rotate(${rotation}deg)`)
+    },
+  )
+
+  it('an unturned page leaves the picture to fill its box', () => {
+    const { el } = layer([record({ id: 'p', type: 'image', imageData: png })])
+    const img = el('p').find('img.annotation-picture').element as HTMLElement
+    expect([img.style.width, img.style.transform]).toEqual(['', ''])
+  })
+})

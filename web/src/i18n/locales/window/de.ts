@@ -188,7 +188,9 @@ const texts: typeof windowTexts = {
         'Die Angaben, die Werkzeuge → Meine Angaben eintragen in Formulare setzt. Sie werden beim Tippen gespeichert und nur auf diesem Computer aufbewahrt.',
       measuringHint:
         'Der Maßstab neuer Messungen. Für einen eigenen Maßstab oder einen von einer Linie bekannter Länge auf der Seite verwenden Sie Werkzeuge → Maßstab.',
-      laterSection: 'Diese Einstellungen kommen mit einer späteren Version von Vellumo.',
+      skippedKinds: 'Nach „Nicht mehr fragen“ nicht mehr nachgefragt:',
+      askAgain: 'Wieder fragen',
+      uncheckedKind: 'Dokumente, die nicht geprüft werden konnten',
     },
     defaultApp: {
       title: 'PDFs mit Vellumo öffnen',

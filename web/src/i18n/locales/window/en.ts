@@ -189,7 +189,9 @@ const windowTexts = {
         'The details Tools → Fill In My Details puts into forms. They are saved as you type and kept on this computer only.',
       measuringHint:
         'The scale new measurements use. For a scale of your own, or one taken from a line of known length on the page, use Tools → Measurement Scale.',
-      laterSection: 'These settings come with a later version of Vellumo.',
+      skippedKinds: "Not asked about again, after “Don't ask again”:",
+      askAgain: 'Ask Again',
+      uncheckedKind: 'Documents that could not be checked',
     },
     defaultApp: {
       title: 'Open PDFs with Vellumo',

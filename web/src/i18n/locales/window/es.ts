@@ -186,7 +186,9 @@ const texts: typeof windowTexts = {
         'Los datos que Herramientas → Rellenar mis datos pone en los formularios. Se guardan mientras escribe y solo en este equipo.',
       measuringHint:
         'La escala que usan las nuevas mediciones. Para una escala propia, o tomada de una línea de longitud conocida en la página, use Herramientas → Escala de medida.',
-      laterSection: 'Estos ajustes llegarán con una versión posterior de Vellumo.',
+      skippedKinds: 'Ya no se pregunta, tras «No volver a preguntar»:',
+      askAgain: 'Volver a preguntar',
+      uncheckedKind: 'Documentos que no se pudieron comprobar',
     },
     defaultApp: {
       title: 'Abrir los PDF con Vellumo',

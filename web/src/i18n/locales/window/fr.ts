@@ -187,7 +187,9 @@ const texts: typeof windowTexts = {
         'Les coordonnées que Outils → Remplir mes coordonnées place dans les formulaires. Elles sont enregistrées pendant la saisie et conservées sur cet ordinateur uniquement.',
       measuringHint:
         'L’échelle utilisée par les nouvelles mesures. Pour une échelle personnelle, ou tirée d’une ligne de longueur connue sur la page, utilisez Outils → Échelle de mesure.',
-      laterSection: 'Ces réglages arrivent avec une version ultérieure de Vellumo.',
+      skippedKinds: 'Plus demandé, après « Ne plus demander » :',
+      askAgain: 'Redemander',
+      uncheckedKind: 'Documents qui n’ont pas pu être vérifiés',
     },
     defaultApp: {
       title: 'Ouvrir les PDF avec Vellumo',

@@ -186,7 +186,9 @@ const texts: typeof windowTexts = {
         'I dati che Strumenti → Inserisci i miei dati mette nei moduli. Vengono salvati mentre scrivi e conservati solo su questo computer.',
       measuringHint:
         'La scala usata dalle nuove misure. Per una scala personale, o presa da una linea di lunghezza nota sulla pagina, usa Strumenti → Scala di misura.',
-      laterSection: 'Queste impostazioni arrivano con una versione successiva di Vellumo.',
+      skippedKinds: 'Non più chiesto, dopo «Non chiedere più»:',
+      askAgain: 'Chiedi di nuovo',
+      uncheckedKind: 'Documenti che non è stato possibile controllare',
     },
     defaultApp: {
       title: 'Apri i PDF con Vellumo',

@@ -184,7 +184,9 @@ const texts: typeof windowTexts = {
         'ツール → 自分の情報を入力 がフォームに入れる情報です。入力と同時に保存され、このコンピューターにだけ保管されます。',
       measuringHint:
         '新しい測定で使う縮尺です。独自の縮尺や、ページ上の長さの分かっている線から取る縮尺には、ツール → 測定の縮尺 を使ってください。',
-      laterSection: 'これらの設定は Vellumo の今後のバージョンで使えるようになります。',
+      skippedKinds: '「今後確認しない」を選んだため確認しない項目:',
+      askAgain: '再び確認する',
+      uncheckedKind: '確認できなかった文書',
     },
     defaultApp: {
       title: 'PDF を Vellumo で開く',

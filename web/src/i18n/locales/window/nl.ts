@@ -186,7 +186,9 @@ const texts: typeof windowTexts = {
         'De gegevens die Gereedschap → Mijn gegevens invullen in formulieren zet. Ze worden opgeslagen terwijl je typt en alleen op deze computer bewaard.',
       measuringHint:
         'De schaal die nieuwe metingen gebruiken. Voor een eigen schaal, of een die is afgeleid van een lijn met bekende lengte op de pagina, gebruik je Gereedschap → Meetschaal.',
-      laterSection: 'Deze instellingen komen met een latere versie van Vellumo.',
+      skippedKinds: 'Niet meer gevraagd, na ‘Niet meer vragen’:',
+      askAgain: 'Weer vragen',
+      uncheckedKind: 'Documenten die niet gecontroleerd konden worden',
     },
     defaultApp: {
       title: 'PDF’s openen met Vellumo',

@@ -186,7 +186,9 @@ const texts: typeof windowTexts = {
         'Os dados que Ferramentas → Preencher meus dados coloca nos formulários. São salvos enquanto você digita e ficam só neste computador.',
       measuringHint:
         'A escala que as novas medições usam. Para uma escala própria, ou tirada de uma linha de comprimento conhecido na página, use Ferramentas → Escala de medida.',
-      laterSection: 'Estas configurações chegam em uma versão futura do Vellumo.',
+      skippedKinds: 'Não é mais perguntado, depois de “Não perguntar de novo”:',
+      askAgain: 'Perguntar de Novo',
+      uncheckedKind: 'Documentos que não puderam ser verificados',
     },
     defaultApp: {
       title: 'Abrir PDFs com o Vellumo',
