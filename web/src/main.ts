@@ -4,10 +4,16 @@ import App from './App.vue'
 import { i18n } from './i18n'
 import { isAutomation } from './ipc'
 import { applyStoredUiScale } from './appearance/uiScale'
+import { registerOpening } from './features/opening/register'
+import { registerSanitizeNotice } from './features/sanitize/register'
 import './styles/index.css'
 
 // Before anything is drawn, so the chrome never appears at the wrong size.
 applyStoredUiScale()
+
+// Features that plug into the hub's opening flows, before any file is opened.
+registerOpening()
+registerSanitizeNotice()
 
 const app = createApp(App)
 app.use(createPinia())

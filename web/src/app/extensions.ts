@@ -1,12 +1,31 @@
 /**
- * Where the features that come after the window hub plug into its document
- * flows: the viewer's text editing and XFA forms, the unapplied-redactions
- * check, the office save, and the images-to-PDF dialog. Each is optional;
- * without it the flow does what a document without that feature needs (there
- * is no text being edited, no redaction mark, no office document).
+ * Where the features plug into the window hub's document flows: the Open
+ * dialog and opening a large file in parts, the notice after sanitising, the
+ * viewer's text editing and XFA forms, the unapplied-redactions check, the
+ * office save. Each is optional; without it the flow does what a window
+ * without that feature needs (no dialog to show, no notice, no text being
+ * edited, no redaction mark, no office document).
  */
 import { reactive } from 'vue'
 import type { DocumentRecord } from '../document/records'
+import type { DocumentInParts, Sanitized } from '../ipc/commands'
+
+/** The Open dialog's file, sorted: a document (its bytes, or a large file in parts) or a picture. */
+export type ChosenToOpen =
+  | { kind: 'document'; data: Uint8Array | DocumentInParts; name: string; path: string }
+  | { kind: 'picture'; data: Uint8Array; name: string; path: string }
+
+/** What the hub gives an opening in parts. */
+export interface InPartsHooks {
+  /** The error for a file that is no PDF. */
+  notPdf: () => Error
+  /** Shows the record (adds it to the open documents). */
+  show: (record: DocumentRecord) => void
+  /** Says that the record's bytes could not be read, and closes it (not for a record closed meanwhile). */
+  readFailed: (record: DocumentRecord, err: unknown) => void
+}
+
+type Translate = (key: string, values?: Record<string, unknown>) => string
 
 export interface ViewerOperations {
   /** Commits the text annotation being edited into the store. */
@@ -18,6 +37,21 @@ export interface ViewerOperations {
 }
 
 export interface HubExtensions {
+  /** Shows the Open dialog; the chosen file, sorted, or null when cancelled. */
+  chooseFileToOpen?(): Promise<ChosenToOpen | null>
+  /**
+   * Opens a large file by ranges. Answers its whole bytes when the hub must
+   * open them as any other bytes, or null when the record was shown (or the
+   * opening ended) here.
+   */
+  openInParts?(
+    parts: DocumentInParts,
+    name: string,
+    path: string | null,
+    hooks: InPartsHooks,
+  ): Promise<Uint8Array | null>
+  /** What a sanitised copy still holds, in a sentence for the user; null when nothing. */
+  sanitizeNotice?(result: Pick<Sanitized, 'remaining' | 'unchecked'>, t: Translate): string | null
   /** True to go on saving; may offer to apply the document's redaction marks first. */
   checkRedactionsBeforeSave?(doc: DocumentRecord): Promise<boolean>
   /** Saves an office document's bytes to its office. */

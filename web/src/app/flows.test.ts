@@ -19,6 +19,8 @@ vi.mock('../ipc', () => ({
 const { damagedPdf, makePdf, qpdf } = await import('../testing/pdfTools')
 const { createDocumentFlows, UNCHECKED_KIND } = await import('./flows')
 const { hubExtensions } = await import('./extensions')
+const { registerOpening } = await import('../features/opening/register')
+const { registerSanitizeNotice } = await import('../features/sanitize/register')
 const { useAppStore } = await import('../store/app')
 const { createInterfaceI18n } = await import('../i18n')
 
@@ -73,6 +75,9 @@ beforeEach(() => {
   handlers.clear()
   calls.length = 0
   for (const k of Object.keys(hubExtensions)) delete (hubExtensions as Record<string, unknown>)[k]
+  // The features the window registers at start.
+  registerOpening()
+  registerSanitizeNotice()
   handlers.set('is_pdf_encrypted', () => ({ encrypted: false, needs_password: false }))
   handlers.set('scan_pdf_security', () => safe)
   handlers.set('inspect_pdf_forms', () => ({

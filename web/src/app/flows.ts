@@ -17,12 +17,9 @@ import * as commands from '../ipc/commands'
 import type { DocumentInParts, FormsInfo, SecurityReport } from '../ipc/commands'
 import { closeWindow, type CloseRequestedEvent, type DragDropEvent } from '../shell'
 import { askYesNo, errorText, showError, showInfo } from '../shell/messages'
-import { sanitizeNotice } from '../features/sanitize/notice'
-import { openInParts } from '../features/opening/openInParts'
-import { chooseFileToOpen } from '../features/opening/fromDialog'
 import { annotationsByPage, type AppStore } from '../store/app'
 import type { DocumentRecord } from '../document/records'
-import { hubExtensions, type ViewerOperations } from './extensions'
+import { hubExtensions, type HubExtensions, type ViewerOperations } from './extensions'
 import { runPendingFeature } from './pendingFeatures'
 import { createPromptQueue } from './promptQueue'
 import { OpeningDeclined, openWithRepairOffer, UnopenableDocument } from './repair'
@@ -195,6 +192,12 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
    * so once, and nothing else is tried. May leave the opening waiting behind a
    * prompt; fails with the reason it could not be opened otherwise.
    */
+  /** A file read in parts, opened by the feature that reads by ranges. */
+  function openLarge(...args: Parameters<NonNullable<HubExtensions['openInParts']>>) {
+    if (!hubExtensions.openInParts) throw args[3].notPdf()
+    return hubExtensions.openInParts(...args)
+  }
+
   async function openBytes(
     read: Uint8Array | DocumentInParts,
     name: string,
@@ -205,7 +208,7 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
     const data =
       read instanceof Uint8Array
         ? read
-        : await openInParts(read, name, path, {
+        : await openLarge(read, name, path, {
             notPdf,
             show: (record) => addToStore(record, path),
             readFailed: (record, err) => {
@@ -318,7 +321,7 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
     if (state.openBusy) return
     state.openBusy = true
     try {
-      const file = await chooseFileToOpen()
+      const file = await hubExtensions.chooseFileToOpen?.()
       if (!file) return
       if (file.kind === 'picture') {
         openImagesToPdf([{ name: file.name, data: file.data }])
@@ -464,7 +467,7 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
       const record = await loadPDFDocument(clean.data, held.name, held.path)
       record.isModified = true
       addToStore(record, held.path, held.password)
-      const left = sanitizeNotice(clean, t)
+      const left = hubExtensions.sanitizeNotice?.(clean, t)
       if (left) showInfo(left)
     } catch (err) {
       console.error(consoleLine, err)

@@ -22,8 +22,8 @@ import {
 import { isFlatpak } from '../ipc/commands'
 import { forgetCachedView } from '../viewer/viewCache'
 import { clampZoom } from '../viewer/zoom'
-import { remapOutline, sameOrder } from '../features/sidebar/outline'
-import { stopReadingClosed } from '../features/opening/closing'
+import { remapOutline, sameOrder } from '../document/outlineOrder'
+import { arrivalOf } from '../document/arriving'
 import type {
   AnnotationRecord,
   DocumentRecord,
@@ -218,7 +218,10 @@ export const useAppStore = defineStore('app', {
       this.markupInFile(id)
       const position = this.tabs.findIndex((t) => t.documentId === id)
       if (position < 0) return
-      stopReadingClosed(this.doc(id))
+      // A document whose bytes are still arriving stops their read: nothing more
+      // crosses for a document no one sees (what waits fails with ReadingStopped).
+      const closing = this.doc(id)
+      if (closing) arrivalOf(closing)?.stop()
       const wasActive = this.tabs[position].isActive
       this.tabs.splice(position, 1)
       this.documents = this.documents.filter((d) => d.id !== id)

@@ -9,12 +9,10 @@ import * as fileService from '../../files/fileService'
 import { looksLikePdf } from '../../files/fileService'
 import { isPictureName } from '../../files/fileNames'
 import * as commands from '../../ipc/commands'
-import type { DocumentInParts } from '../../ipc/commands'
+import type { ChosenToOpen } from '../../app/extensions'
 import { readHeldRange } from './openInParts'
 
-export type ChosenToOpen =
-  | { kind: 'document'; data: Uint8Array | DocumentInParts; name: string; path: string }
-  | { kind: 'picture'; data: Uint8Array; name: string; path: string }
+export type { ChosenToOpen }
 
 /** How far into a file "%PDF" is looked for. */
 const HEAD = 1024

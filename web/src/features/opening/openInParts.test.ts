@@ -24,6 +24,9 @@ const { createInterfaceI18n } = await import('../../i18n')
 const { bytesPending, contentKeyOf, documentBytes, DocumentStillReading, ReadingStopped } =
   await import('../../document')
 const { readHeldRange, RANGE_PIECE } = await import('./openInParts')
+const { registerOpening } = await import('./register')
+// The window registers opening with the hub at start.
+registerOpening()
 const { needsRecoveryCopy } = await import('../recovery/recoverySync')
 const { provideFeature } = await import('../../app/pendingFeatures')
 

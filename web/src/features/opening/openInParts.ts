@@ -8,11 +8,12 @@
  * reads by ranges. Any other waits for its whole bytes and is opened as every
  * other file is (the checks then name the same bytes: nothing crosses twice).
  */
-import { Arrival, loadArrivingDocument, ReadingStopped, type DocumentRecord } from '../../document'
+import { Arrival, loadArrivingDocument, ReadingStopped } from '../../document'
 import { looksLikePdf } from '../../files/fileService'
 import * as commands from '../../ipc/commands'
 import type { DocumentInParts } from '../../ipc/commands'
 import { rememberDocumentName } from '../../ipc/shelf'
+import type { InPartsHooks } from '../../app/extensions'
 import { closePdfJs, takeKeptPdfJs } from '../../pdfjs'
 
 /** The most one range request asks for (the back end's own bound). */
@@ -38,13 +39,7 @@ export async function readHeldRange(
 export const QUIET_MS = 200
 export const LATEST_MS = 2000
 
-export interface InPartsDeps {
-  /** The error for a file that is no PDF. */
-  notPdf: () => Error
-  /** Shows the record (adds it to the open documents). */
-  show: (record: DocumentRecord) => void
-  /** Says that the record's bytes could not be read, and closes it (not for a record closed meanwhile). */
-  readFailed: (record: DocumentRecord, err: unknown) => void
+export interface InPartsDeps extends InPartsHooks {
   /** The back end's commands (tests give their own). */
   ipc?: Pick<typeof commands, 'readDocumentRange' | 'isPdfEncrypted' | 'scanPdfSecurity'>
 }

@@ -1,42 +1,8 @@
 /**
- * The outline beside the pages: bookmarks follow their pages when pages are
- * reordered, moved or deleted (a bookmark of a deleted page goes to the page
- * that followed it, or to the last page), and the edits of the outline panel.
+ * The edits of the outline panel. How bookmarks follow their pages when the
+ * pages change order is the document core's (document/outlineOrder.ts).
  */
 import type { OutlineItem } from '../../document/records'
-
-/**
- * The outline after the pages changed order. `before` and `after` are the
- * pages' indices in the bytes (`originalPageIndex`) by position.
- */
-export function remapOutline(
-  outline: OutlineItem[],
-  before: number[],
-  after: number[],
-): OutlineItem[] {
-  const position = new Map(after.map((index, p) => [index, p]))
-  const target = (pageNumber: number): number => {
-    const old = pageNumber - 1
-    if (old < 0 || old >= before.length) return pageNumber
-    for (let p = old; p < before.length; p++) {
-      const now = position.get(before[p])
-      if (now !== undefined) return now + 1
-    }
-    return Math.max(1, after.length)
-  }
-  const walk = (items: OutlineItem[]): OutlineItem[] =>
-    items.map((item) => ({
-      ...item,
-      pageNumber: target(item.pageNumber),
-      children: walk(item.children ?? []),
-    }))
-  return walk(outline)
-}
-
-/** Whether two orders differ at all (nothing to remap when they do not). */
-export function sameOrder(a: number[], b: number[]): boolean {
-  return a.length === b.length && a.every((v, i) => v === b[i])
-}
 
 function mapItems(
   items: OutlineItem[],
