@@ -33,6 +33,7 @@ import { parseDataUrl, pictureForPdf } from './pictures'
 import type { AnnotationRecord, PageRecord, Point } from './records'
 import { annotationPageEntries, type AnnotationPages } from './storedAnnotations'
 import { loadPdfDocument } from './pdfLoader'
+import { normalRotation } from './pageSizes'
 import {
   layoutRuns,
   lineBaselines,
@@ -183,6 +184,12 @@ class Writer {
   }
 }
 
+/** When the record last changed (now when it does not say). */
+function changedAt(record: AnnotationRecord): Date {
+  const when = new Date(record.updatedAt)
+  return Number.isNaN(when.getTime()) ? new Date() : when
+}
+
 function commonEntries(
   record: AnnotationRecord,
   subtype: string,
@@ -194,7 +201,7 @@ function commonEntries(
     Rect: rect,
     F: 4,
     NM: textString(OWN_ANNOTATION_PREFIX + record.id),
-    M: textString(pdfDate()),
+    M: textString(pdfDate(changedAt(record))),
     CA: Math.min(1, Math.max(0, record.opacity ?? 1)),
     C: colorComponents(record.color),
   }
@@ -237,6 +244,10 @@ function underlineOps(lines: LaidOutLine[], left: number, top: number): string[]
   ])
 }
 
+/**
+ * A text box reads upright on the page turned by its own `turn`; one that
+ * does not say reads upright on the page as it is turned now (`rotation`).
+ */
 function writeFreeText(w: Writer, record: AnnotationRecord, view: ViewBox, rotation: number) {
   const runs = normalisedRuns(record)
   const uniform = uniformRun(runs)
@@ -249,7 +260,7 @@ function writeFreeText(w: Writer, record: AnnotationRecord, view: ViewBox, rotat
       ? record.richContent.map((r) => r.text).join('')
       : (record.content ?? ''),
   )
-  const r = ((rotation % 360) + 360) % 360
+  const r = normalRotation(record.turn ?? rotation)
   const turned = r === 90 || r === 270
   const D = turned ? record.height : record.width
   const E = turned ? record.width : record.height
