@@ -276,7 +276,9 @@ export async function savePDF(
     const rotation = record.provisional
       ? settledRotation(record, source.getPage(record.originalPageIndex).getRotation().angle)
       : record.rotation
-    written[i].setRotation(degrees(rotation ?? 0))
+    // A page keeps its dictionary as it was unless its rotation changed.
+    const page = written[i]
+    if (page.getRotation().angle !== (rotation ?? 0)) page.setRotation(degrees(rotation ?? 0))
   })
   const positions = new Map<number, number>()
   pages.forEach((record, i) => {

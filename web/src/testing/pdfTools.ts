@@ -4,7 +4,7 @@
  * (mutool), pdftk and ExifTool. Each runs on files in a private temporary
  * folder; a tool that fails fails the test with its own message.
  */
-import { execFileSync } from 'node:child_process'
+import { execFileSync, spawnSync } from 'node:child_process'
 import { mkdtempSync, readFileSync, rmSync, writeFileSync, readdirSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
@@ -526,4 +526,17 @@ export function objectGraph(bytes: Uint8Array): {
   const root = visit(trailer['/Root'])
   const info = visit(trailer['/Info'])
   return { root, info, objects }
+}
+
+/** What poppler says on its error stream while it draws page `page` (empty when all reads well). */
+export function popplerComplaints(bytes: Uint8Array, page = 1): string {
+  return withFile(bytes, (path, dir) => {
+    const done = spawnSync(
+      'pdftoppm',
+      ['-gray', '-r', '36', '-f', String(page), '-l', String(page), path, join(dir, 'p')],
+      { encoding: 'utf8' },
+    )
+    if (done.status !== 0) throw new Error(`pdftoppm failed: ${done.stderr}`)
+    return done.stderr
+  })
 }
