@@ -33,6 +33,7 @@ import {
 import {
   infoDictOf,
   parsePdfDate,
+  storedAnnotationsText,
   USER_KEYWORDS_KEY,
   userKeywordsOf,
   writeKeywords,
@@ -158,6 +159,37 @@ export function copyDocumentInfo(source: PDFDocument, target: PDFDocument): void
   }
 }
 
+/**
+ * Gives a document made new from the pages of `source` the document
+ * information of `source` (see `copyDocumentInfo`) in place of its own, the
+ * user's keywords without the stored annotations of `source` (which were
+ * written for its pages). Create the new document with
+ * `{ updateMetadata: false }`.
+ */
+export function carryDocumentInfo(source: PDFDocument, target: PDFDocument): void {
+  const info = infoDictOf(target)
+  for (const key of info.keys()) info.delete(key)
+  copyDocumentInfo(source, target)
+  writeKeywords(info, userKeywordsOf(infoDictOf(source)), null)
+}
+
+/**
+ * The bytes of an edited document, written the way every save writes them:
+ * what the user did not change stays as the file had it (Producer, Creator,
+ * creation date, the header's `version`, from `headerVersion` of the file it
+ * was read from), only the modification date says it was saved, no Keywords
+ * entry is left empty, and form fields keep the appearances they have. Load
+ * the document with `{ updateMetadata: false }` (or make it new with
+ * `carryDocumentInfo`), so that the writing library stamps nothing. Fails
+ * with the saving error.
+ */
+export async function saveAsEdited(doc: PDFDocument, version: string | null): Promise<Uint8Array> {
+  const info = infoDictOf(doc)
+  writeKeywords(info, userKeywordsOf(info), storedAnnotationsText(info))
+  doc.setModificationDate(new Date())
+  return saveKeepingVersion(doc, version, { updateFieldAppearances: false })
+}
+
 /** The form's own defaults (/DA, /DR, /Q, /NeedAppearances) for the copied fields. */
 function copyFormDefaults(source: PDFDocument, target: PDFDocument): void {
   const acro = source.catalog.lookup(PDFName.of('AcroForm'))
@@ -266,7 +298,7 @@ export async function savePDF(
       pages.map((p) => p.originalPageIndex),
     ))
       doc.addPage(page)
-    copyDocumentInfo(source, doc)
+    carryDocumentInfo(source, doc)
     copyFormDefaults(source, doc)
   }
   const written = doc.getPages()
@@ -355,8 +387,7 @@ export async function savePDF(
 
   await writeFormFieldValues(doc, pages)
 
-  doc.setModificationDate(new Date())
   // Appearances were refreshed above with the right fonts; letting the save
   // redo them with its default font would fail on text outside its encoding.
-  return saveKeepingVersion(doc, headerVersion(source), { updateFieldAppearances: false })
+  return saveAsEdited(doc, headerVersion(source))
 }

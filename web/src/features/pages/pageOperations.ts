@@ -9,8 +9,11 @@
  */
 import { PDFArray, PDFDocument, PDFName, PDFNumber, type PDFPage } from 'pdf-lib'
 import {
+  carryDocumentInfo,
+  headerVersion,
   loadPdfDocument,
   pageViewBox,
+  saveAsEdited,
   registerCopiedFormFields,
   type AnnotationRecord,
   type PageRecord,
@@ -171,7 +174,8 @@ async function copyOut(
   records: Map<number, AnnotationRecord[]>,
   numbers: readonly number[],
 ): Promise<Uint8Array> {
-  const out = await PDFDocument.create()
+  const out = await PDFDocument.create({ updateMetadata: false })
+  carryDocumentInfo(source, out)
   const pages = await out.copyPages(
     source,
     numbers.map((n) => n - 1),
@@ -181,7 +185,7 @@ async function copyOut(
     out.addPage(page)
     carried.add(i + 1, records.get(numbers[i]))
   })
-  return writeCarriedRecords(await out.save(), carried)
+  return writeCarriedRecords(await saveAsEdited(out, headerVersion(source)), carried)
 }
 
 function checkPageNumber(n: number, count: number): void {
@@ -194,7 +198,7 @@ export async function splitPDF(
   bytes: Uint8Array,
   ranges: readonly PageRange[],
 ): Promise<Uint8Array[]> {
-  const source = await loadPdfDocument(bytes)
+  const source = await loadPdfDocument(bytes, { updateMetadata: false })
   const count = source.getPageCount()
   const records = await readStoredRecords(source, bytes)
   const out: Uint8Array[] = []
@@ -213,7 +217,7 @@ export async function extractPages(
   bytes: Uint8Array,
   pageNumbers: readonly number[],
 ): Promise<Uint8Array> {
-  const source = await loadPdfDocument(bytes)
+  const source = await loadPdfDocument(bytes, { updateMetadata: false })
   const count = source.getPageCount()
   for (const n of pageNumbers) checkPageNumber(n, count)
   if (pageNumbers.length === 0) throw new Error('No page to extract')
