@@ -3,7 +3,7 @@ import { afterAll, describe, expect, it } from 'vitest'
 import { loadPDFDocument, savePDF } from './index'
 import type { AnnotationRecord, DocumentRecord, FormFieldRecord } from './records'
 import { annotation, formField } from '../testing/records'
-import { taxForm } from '../testing/forms'
+import { libreOfficeForm, taxForm } from '../testing/forms'
 import {
   catalogOf,
   ghostscriptPdf,
@@ -401,6 +401,39 @@ describe('a form of another program', () => {
     // Poppler draws the new value where the field is.
     const page = pdftoppm(saved)
     expect(inkShare(page, { x: 74, y: 792 - 680, width: 196, height: 20 })).toBeGreaterThan(0.01)
+  })
+
+  it('fills a LibreOffice form field by field name, as autofill does, in the font the form names', async () => {
+    const source = libreOfficeForm()
+    const city = (bytes: Uint8Array) => byName(bytes).named('City')
+    const saved = await saveWith(source, [], (doc) => {
+      doc.pages[0].formFields = [
+        formField({ id: 'c', type: 'text', name: 'City', value: 'Lyon', width: 0, height: 0 }),
+      ]
+    })
+    expect(qpdfText(city(saved)['/V'])).toBe('Lyon')
+    expect(city(saved)['/DA']).toBe(city(source)['/DA'])
+    expect(qpdfText(city(saved)['/DA'])).toMatch(/\/He?\w* [\d.]+ Tf/)
+    expect(byName(saved).fonts).toEqual(byName(source).fonts)
+    // Poppler redraws the field (the form asks it to) with a font it finds:
+    // it says nothing it did not say of the form as LibreOffice wrote it.
+    const lines = (bytes: Uint8Array) => new Set(popplerComplaints(bytes).split('\n'))
+    const known = lines(source)
+    expect([...lines(saved)].filter((line) => !known.has(line))).toEqual([])
+  }, 30000)
+
+  it('adds the font a typed field names to the form when the form lacks it', async () => {
+    const source = taxForm('/TiRo 0 Tf 0 g')
+    const saved = await saveWith(source, [], (doc) => {
+      doc.pages[0].formFields = shown()
+      doc.pages[0].formFields.push(
+        formField({ id: 'x', type: 'text', name: 'refund', value: '310' }),
+      )
+    })
+    const after = byName(saved)
+    expect(qpdfText(after.named('refund')['/DA'])).toBe('/TiRo 0 Tf 0 g')
+    expect(after.fonts).toEqual(['/He', '/Helv', '/TiRo'])
+    expect(popplerComplaints(saved)).toBe('')
   })
 
   it('keeps an XFA form beside the ordinary one when no value changed', async () => {

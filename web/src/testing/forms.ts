@@ -86,9 +86,10 @@ const appearance = (n: number, w: number, h: number, ops: string) =>
  * refund (empty, automatic size, no appearance); radio group status with the
  * choices single (on) and married, each drawn in both states; check box
  * dependents (off, drawn). The form's font resource is named /He and /Helv;
- * it does not ask readers to redraw fields.
+ * it does not ask readers to redraw fields. `refundDa` is the default
+ * appearance of refund.
  */
-export function taxForm(): Uint8Array {
+export function taxForm(refundDa = '/Helv 0 Tf 0 g'): Uint8Array {
   const box = (x: number, y: number) => `[${x} ${y} ${x + 12} ${y + 12}]`
   const dot = 'q 0 g 6 6 m 6 9.3 8.7 12 12 12 c f Q'
   const content = 'BT /He 12 Tf 72 740 Td (Form 1040-V) Tj ET'
@@ -105,7 +106,7 @@ export function taxForm(): Uint8Array {
       '/F 4 /P 3 0 R /Rect [72 690 272 710] /AP << /N 20 0 R >> >>\nendobj\n',
     '11 0 obj\n<< /Type /Annot /Subtype /Widget /FT /Tx /T (income) /V (1200) /DA (/Helv 0 Tf 0 g) ' +
       '/F 4 /P 3 0 R /Rect [72 660 272 680] >>\nendobj\n',
-    '12 0 obj\n<< /Type /Annot /Subtype /Widget /FT /Tx /T (refund) /DA (/Helv 0 Tf 0 g) ' +
+    `12 0 obj\n<< /Type /Annot /Subtype /Widget /FT /Tx /T (refund) /DA (${refundDa}) ` +
       '/F 4 /P 3 0 R /Rect [72 630 272 650] >>\nendobj\n',
     '13 0 obj\n<< /FT /Btn /Ff 49152 /T (status) /V /single /Kids [14 0 R 15 0 R] >>\nendobj\n',
     `14 0 obj\n<< /Type /Annot /Subtype /Widget /Parent 13 0 R /F 4 /P 3 0 R /Rect ${box(72, 600)} ` +
