@@ -436,6 +436,20 @@ describe('a form of another program', () => {
     expect(popplerComplaints(saved)).toBe('')
   })
 
+  it('draws the state a radio button lacks without naming a font', async () => {
+    const source = taxForm(undefined, false)
+    const saved = await saveWith(source, [], (doc) => {
+      doc.pages[0].formFields = shown({ status: 'married' })
+    })
+    const { json, radios } = byName(saved)
+    expect(radios.map((w) => w['/AS'])).toEqual(['/Off', '/married'])
+    const normal = qpdfObject(json, (radios[0]['/AP'] as Record<string, unknown>)['/N'])
+    expect(Object.keys(normal)).toContain('/Off')
+    expect(radios.map((w) => w['/DA'])).toEqual([undefined, undefined])
+    expect(qpdfObject(json, radios[0]['/Parent'])['/DA']).toBeUndefined()
+    expect(popplerComplaints(saved)).toBe('')
+  })
+
   it('keeps an XFA form beside the ordinary one when no value changed', async () => {
     const source = formPdf(true)
     const saved = await saveWith(source, [], (doc) => {

@@ -575,6 +575,23 @@ function redrawKeepingFonts(form: PDFForm, field: PDFField, font: PDFFont): void
 }
 
 /**
+ * Draws the states a check box or radio button lacks. Its drawing uses no
+ * font, so the default appearances stay as the form gave them (the drawing
+ * library would name a font that does not exist).
+ */
+function redrawButton(field: PDFCheckBox | PDFRadioGroup): void {
+  const key = PDFName.of('DA')
+  const owners = [field.acroField.dict, ...field.acroField.getWidgets().map((w) => w.dict)]
+  const before = owners.map((dict) => dict.get(key))
+  field.defaultUpdateAppearances()
+  owners.forEach((dict, i) => {
+    const was = before[i]
+    if (was) dict.set(key, was)
+    else dict.delete(key)
+  })
+}
+
+/**
  * Redraws the given fields. When any value leaves the 8-bit set every field
  * is drawn in DejaVu Sans, a value that only the fallback font holds in that
  * font, and where no one font holds a whole value the form asks readers to
@@ -594,7 +611,7 @@ async function refreshAppearances(
   for (const field of fields) {
     try {
       if (field instanceof PDFCheckBox || field instanceof PDFRadioGroup) {
-        if (field.needsAppearancesUpdate()) field.defaultUpdateAppearances()
+        if (field.needsAppearancesUpdate()) redrawButton(field)
         continue
       }
       let use = font

@@ -87,9 +87,10 @@ const appearance = (n: number, w: number, h: number, ops: string) =>
  * choices single (on) and married, each drawn in both states; check box
  * dependents (off, drawn). The form's font resource is named /He and /Helv;
  * it does not ask readers to redraw fields. `refundDa` is the default
- * appearance of refund.
+ * appearance of refund; with `singleOffDrawn` false the choice single has no
+ * drawing of its off state.
  */
-export function taxForm(refundDa = '/Helv 0 Tf 0 g'): Uint8Array {
+export function taxForm(refundDa = '/Helv 0 Tf 0 g', singleOffDrawn = true): Uint8Array {
   const box = (x: number, y: number) => `[${x} ${y} ${x + 12} ${y + 12}]`
   const dot = 'q 0 g 6 6 m 6 9.3 8.7 12 12 12 c f Q'
   const content = 'BT /He 12 Tf 72 740 Td (Form 1040-V) Tj ET'
@@ -110,7 +111,7 @@ export function taxForm(refundDa = '/Helv 0 Tf 0 g'): Uint8Array {
       '/F 4 /P 3 0 R /Rect [72 630 272 650] >>\nendobj\n',
     '13 0 obj\n<< /FT /Btn /Ff 49152 /T (status) /V /single /Kids [14 0 R 15 0 R] >>\nendobj\n',
     `14 0 obj\n<< /Type /Annot /Subtype /Widget /Parent 13 0 R /F 4 /P 3 0 R /Rect ${box(72, 600)} ` +
-      '/MK << /CA (l) >> /AS /single /AP << /N << /single 21 0 R /Off 22 0 R >> >> >>\nendobj\n',
+      `/MK << /CA (l) >> /AS /single /AP << /N << /single 21 0 R ${singleOffDrawn ? '/Off 22 0 R' : ''} >> >> >>\nendobj\n`,
     `15 0 obj\n<< /Type /Annot /Subtype /Widget /Parent 13 0 R /F 4 /P 3 0 R /Rect ${box(172, 600)} ` +
       '/MK << /CA (l) >> /AS /Off /AP << /N << /married 23 0 R /Off 22 0 R >> >> >>\nendobj\n',
     `16 0 obj\n<< /Type /Annot /Subtype /Widget /FT /Btn /T (dependents) /V /Off /AS /Off /F 4 /P 3 0 R ` +
