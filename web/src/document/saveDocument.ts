@@ -38,7 +38,12 @@ import {
   userKeywordsOf,
   writeKeywords,
 } from './metadata'
-import { headerVersion, loadPdfDocument, saveKeepingVersion } from './pdfLoader'
+import {
+  dropUnreachableObjects,
+  headerVersion,
+  loadPdfDocument,
+  saveKeepingVersion,
+} from './pdfLoader'
 import { decodeText, literalString } from './pdfValues'
 import { parseDataUrl } from './pictures'
 import type { AnnotationRecord, OutlineItem, PageRecord } from './records'
@@ -178,7 +183,8 @@ export function carryDocumentInfo(source: PDFDocument, target: PDFDocument): voi
  * what the user did not change stays as the file had it (Producer, Creator,
  * creation date, the header's `version`, from `headerVersion` of the file it
  * was read from), only the modification date says it was saved, no Keywords
- * entry is left empty, and form fields keep the appearances they have. Load
+ * entry is left empty, form fields keep the appearances they have, and what
+ * nothing in the document refers to any more is not written again. Load
  * the document with `{ updateMetadata: false }` (or make it new with
  * `carryDocumentInfo`), so that the writing library stamps nothing. Fails
  * with the saving error.
@@ -187,6 +193,7 @@ export async function saveAsEdited(doc: PDFDocument, version: string | null): Pr
   const info = infoDictOf(doc)
   writeKeywords(info, userKeywordsOf(info), storedAnnotationsText(info))
   doc.setModificationDate(new Date())
+  dropUnreachableObjects(doc)
   return saveKeepingVersion(doc, version, { updateFieldAppearances: false })
 }
 
