@@ -2,7 +2,9 @@
  * The form as the save writes it: designed fields (annotation records of type
  * "formfield") become real fields, fields the designer took over are removed
  * first, copied widgets are registered with the form, and the values typed
- * into the document's own fields are written with fresh appearances.
+ * into the document's own fields that differ from the file's are written,
+ * those fields alone drawn anew in the default appearances the form gave
+ * them. Everything else of the form is written as it was read.
  *
  * A field taken over from a hierarchical field ("person.name") is created
  * again under the same parent with its full dotted name; other designed
@@ -525,7 +527,7 @@ function writeOneValue(fields: ReadonlyMap<string, PDFField>, record: FormFieldR
 }
 
 /** The font name of a default appearance text ("/He 8 Tf 0 g" gives "He"). */
-export function appearanceFontName(da: string | undefined): string | undefined {
+function appearanceFontName(da: string | undefined): string | undefined {
   return da ? /\/([^\s/()<>[\]{}%]+)\s+[-+.\d]+\s+Tf/.exec(da)?.[1] : undefined
 }
 
