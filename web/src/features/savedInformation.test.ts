@@ -4,8 +4,21 @@
 import { afterAll, describe, expect, it } from 'vitest'
 import { applyBatesNumbers } from './bates/batesService'
 import { applyHeaderFooter } from './headerFooter/headerFooterService'
-import { extractPages, splitPDF } from './pages/pageOperations'
-import { ghostscriptPdf, infoOf, pdfinfo, qpdfJson, removeTempFolders } from '../testing/pdfTools'
+import {
+  addPagesToDocument,
+  cropPDFPages,
+  extractPages,
+  insertBlankPage,
+  splitPDF,
+} from './pages/pageOperations'
+import {
+  ghostscriptPdf,
+  infoOf,
+  pagesPdf,
+  pdfinfo,
+  qpdfJson,
+  removeTempFolders,
+} from '../testing/pdfTools'
 
 afterAll(removeTempFolders)
 
@@ -62,6 +75,12 @@ const paths: Array<[string, (bytes: Uint8Array) => Promise<Uint8Array>]> = [
       )[1],
   ],
   ['an extraction of pages', (bytes) => extractPages(bytes, [3, 1])],
+  [
+    'pages added from another file',
+    (bytes) => addPagesToDocument(bytes, [{ name: 'more.pdf', type: 'pdf', data: pagesPdf(1) }], 1),
+  ],
+  ['a blank page inserted', (bytes) => insertBlankPage(bytes, 1)],
+  ['a crop', (bytes) => cropPDFPages(bytes, [1, 2], { left: 10, bottom: 10, right: 10, top: 10 })],
 ]
 
 describe('the document information of every save path', () => {

@@ -118,7 +118,7 @@ export async function addPagesToDocument(
   position?: number,
   options: WorkOptions = {},
 ): Promise<Uint8Array> {
-  const doc = await loadPdfDocument(bytes)
+  const doc = await loadPdfDocument(bytes, { updateMetadata: false })
   const own = await readStoredRecords(doc, bytes)
   const count = doc.getPageCount()
   const start = position === undefined ? count : Math.min(Math.max(Math.trunc(position), 0), count)
@@ -143,7 +143,7 @@ export async function addPagesToDocument(
   const carried = new CarriedRecords()
   for (const [n, list] of own) if (n <= count) carried.add(n <= start ? n : n + added, list)
   for (const [n, list] of insertedRecords) carried.add(n, list)
-  return writeCarriedRecords(await doc.save(), carried)
+  return writeCarriedRecords(await saveAsEdited(doc, headerVersion(doc)), carried)
 }
 
 /** The size of a blank page added to a document without pages. */
@@ -154,7 +154,7 @@ export const LETTER_SIZE: [number, number] = [612, 792]
  * has none) at `position` (clamped), with the records moved past it.
  */
 export async function insertBlankPage(bytes: Uint8Array, position: number): Promise<Uint8Array> {
-  const doc = await loadPdfDocument(bytes)
+  const doc = await loadPdfDocument(bytes, { updateMetadata: false })
   const own = await readStoredRecords(doc, bytes)
   const count = doc.getPageCount()
   let size = LETTER_SIZE
@@ -166,7 +166,7 @@ export async function insertBlankPage(bytes: Uint8Array, position: number): Prom
   doc.insertPage(at, size)
   const carried = new CarriedRecords()
   for (const [n, list] of own) if (n <= count) carried.add(n <= at ? n : n + 1, list)
-  return writeCarriedRecords(await doc.save(), carried)
+  return writeCarriedRecords(await saveAsEdited(doc, headerVersion(doc)), carried)
 }
 
 async function copyOut(
@@ -288,7 +288,7 @@ export async function cropPages(
   pageNumbers: readonly number[],
   margins: CropMargins,
 ): Promise<CropResult> {
-  const doc = await loadPdfDocument(bytes)
+  const doc = await loadPdfDocument(bytes, { updateMetadata: false })
   const pages = doc.getPages()
   const shifts = new Map<number, CropShift>()
   for (const n of new Set(pageNumbers)) {
@@ -307,7 +307,7 @@ export async function cropPages(
     const after = pageViewBox(page)
     shifts.set(n, { dx: after.left - before.left, dy: before.top - after.top })
   }
-  return { bytes: await doc.save(), shifts }
+  return { bytes: await saveAsEdited(doc, headerVersion(doc)), shifts }
 }
 
 /** `cropPages` without the shifts. */
