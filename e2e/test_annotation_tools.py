@@ -401,3 +401,77 @@ def test_a_text_box_typed_in_the_window_is_saved_as_free_text(app_env, tmp_path,
     cx, cy = to_page(rotation, 200, 312)
     assert abs((llx + urx) / 2 - cx) < 4 and abs((lly + ury) / 2 - (792 - cy)) < 4, boxes[0]["/Rect"]
     assert sorted([round(urx - llx), round(ury - lly)]) == [24, 200]
+
+
+TEXT_BOX_JS = """
+const w = document.querySelector(".pdf-page-wrapper[data-page='1']").getBoundingClientRect();
+const c = document.querySelector('.annotation.text .text-annotation-content');
+if (!c) return null;
+const r = c.getBoundingClientRect();
+return {page: [w.width, w.height], box: [r.width, r.height], lines: c.getClientRects().length,
+        turn: c.style.transform};
+"""
+
+
+def test_a_page_turned_after_a_text_box_was_typed_keeps_the_box_as_typed(app_env, tmp_path):
+    """Ctrl+R and Ctrl+S after typing a text box: the box turns with the page in
+    the window, and the saved file's appearance is the one it had unturned."""
+    pdf, _ = variant(tmp_path, "plain")
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        window = window_of(app, app_env)
+        ox, oy = calibrate(app, app_env, window)
+        app.execute("document.querySelector(\".pdf-page-wrapper[data-page='1']\").scrollIntoView({block: 'start'})")
+
+        def press_at(client_x, client_y):
+            xdotool(app_env, "mousemove", "--window", window, str(round(client_x + ox)), str(round(client_y + oy)))
+            xdotool(app_env, "click", "1")
+
+        # The text tool's button in the toolbar, pressed with the pointer.
+        tool = app.execute("const r = document.querySelector('[data-tool=text]').getBoundingClientRect();"
+                           "return [r.left + r.width / 2, r.top + r.height / 2]")
+        press_at(*tool)
+        app.wait_for("return !!document.querySelector('.tool-layer')", 5)
+        time.sleep(0.5)
+        left, top, width, _ = app.execute(WRAPPER_JS)
+        zoom = width / 612
+        press_at(left + 100 * zoom, top + 300 * zoom)
+        app.wait_for("return document.activeElement?.classList.contains('text-annotation-editor')", 5)
+        xdotool(app_env, "type", "--delay", "40", "Hello box")
+        left, top, _, _ = app.execute(WRAPPER_JS)
+        press_at(left + 400 * zoom, top + 100 * zoom)
+        wait_until(lambda: app.execute(
+            "return !document.querySelector('.text-annotation-editor') &&"
+            " document.querySelector('.annotation-layer').textContent.includes('Hello box')"), 5)
+        typed = app.execute(TEXT_BOX_JS)
+
+        xdotool(app_env, "key", "ctrl+r")
+        turned = wait_until(lambda: (lambda t: t if t and t["page"][0] > t["page"][1] else None)(
+            app.execute(TEXT_BOX_JS)), 10)
+        # Turned with the page: on one line as typed, its long side now upright.
+        assert "rotate(90deg)" in turned["turn"], turned
+        assert turned["lines"] == typed["lines"] == 1, (typed, turned)
+        scale = turned["page"][0] / typed["page"][1]
+        assert abs(turned["box"][1] - typed["box"][0] * scale) < 3, (typed, turned)
+        assert abs(turned["box"][0] - typed["box"][1] * scale) < 3, (typed, turned)
+
+        before = pdf.stat().st_mtime_ns
+        xdotool(app_env, "key", "ctrl+s")
+        wait_until(lambda: pdf.stat().st_mtime_ns != before, 20)
+        time.sleep(0.5)
+    finally:
+        app.close()
+
+    data = json.loads(subprocess.run(["qpdf", "--json=2", "--json-key=qpdf", str(pdf)],
+                                     capture_output=True, text=True, check=True).stdout)
+    objects = data["qpdf"][1]
+    page = next(o["value"] for o in objects.values()
+                if isinstance(o.get("value"), dict) and o["value"].get("/Type") == "/Page")
+    assert page.get("/Rotate") == 90
+    box = next(a for a in annotations(pdf) if a.get("/Subtype") == "/FreeText")
+    appearance = objects[f"obj:{box['/AP']['/N']}"]["stream"]["dict"]
+    # Drawn for the unturned page, 200 wide and one line high; no turn of its own.
+    assert appearance["/BBox"] == [0, 0, 200, 24], appearance
+    assert "/Matrix" not in appearance, appearance

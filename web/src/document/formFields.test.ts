@@ -2,13 +2,18 @@
 import { afterAll, describe, expect, it } from 'vitest'
 import { loadPDFDocument, savePDF } from './index'
 import type { AnnotationRecord, DocumentRecord, FormFieldRecord } from './records'
-import { annotation } from '../testing/records'
+import { annotation, formField } from '../testing/records'
+import { libreOfficeForm, taxForm } from '../testing/forms'
 import {
   catalogOf,
   ghostscriptPdf,
   pageAnnotations,
+  objectGraph,
   pdffonts,
   pdftkFields,
+  pdftoppm,
+  inkShare,
+  popplerComplaints,
   qpdfCheck,
   qpdfField,
   qpdfJson,
@@ -312,3 +317,154 @@ describe('values typed into the document fields', () => {
     expect(pdftkFields(saved).find((f) => f.FieldName === 'Total')!.FieldValue).toBe('13')
   })
 })
+
+describe('a form of another program', () => {
+  /** The tax form's fields as the window shows them, with the given values typed. */
+  const shown = (typed: Partial<Record<'name' | 'income' | 'status', string>> = {}) => [
+    formField({ id: 'n', type: 'text', name: 'name', value: typed.name ?? 'Ann Example' }),
+    formField({ id: 'i', type: 'text', name: 'income', value: typed.income ?? '1200' }),
+    formField({ id: 'r', type: 'text', name: 'refund', value: '' }),
+    ...['single', 'married'].map((choice) =>
+      formField({
+        id: choice,
+        type: 'radio',
+        name: 'status',
+        radioGroup: 'status',
+        exportValues: [choice],
+        value: (typed.status ?? 'single') === choice,
+      }),
+    ),
+    formField({
+      id: 'd',
+      type: 'checkbox',
+      name: 'dependents',
+      exportValues: ['Yes'],
+      value: false,
+    }),
+  ]
+
+  const byName = (bytes: Uint8Array) => {
+    const json = qpdfJson(bytes)
+    const widgets = pageAnnotations(json, 0)
+    const named = (name: string) => widgets.find((w) => qpdfText(w['/T']) === name)!
+    const acro = qpdfObject(json, catalogOf(json)['/AcroForm'])
+    const dr = qpdfObject(json, acro['/DR'])
+    return {
+      json,
+      named,
+      radios: widgets.filter((w) => w['/Parent']),
+      fonts: Object.keys(qpdfObject(json, dr['/Font'])).sort(),
+      acro,
+    }
+  }
+
+  it('is saved as it was when no value changed', async () => {
+    const source = taxForm()
+    const saved = await saveWith(source, [], (doc) => (doc.pages[0].formFields = shown()))
+    const strip = (bytes: Uint8Array) => {
+      const graph = objectGraph(bytes)
+      const info = graph.objects[Number(String(graph.info).slice(1))] as Record<string, unknown>
+      delete info['/ModDate']
+      return graph
+    }
+    expect(strip(saved)).toEqual(strip(source))
+  })
+
+  it('writes a typed value into that field only, in the default appearance and font names the form gave it', async () => {
+    const source = taxForm()
+    const saved = await saveWith(source, [], (doc) => {
+      doc.pages[0].formFields = shown({ income: '98765', name: 'Bo Example', status: 'married' })
+    })
+    const before = byName(source)
+    const after = byName(saved)
+    // The automatic size stays automatic, the short font name stays the form's.
+    expect(qpdfText(after.named('income')['/DA'])).toBe('/Helv 0 Tf 0 g')
+    expect(qpdfText(after.named('name')['/DA'])).toBe('/He 9 Tf 0 g')
+    expect(qpdfText(after.named('income')['/V'])).toBe('98765')
+    expect(after.named('income')['/AP']).toBeDefined()
+    expect(after.fonts).toEqual(before.fonts)
+    // A field nobody typed into gains nothing.
+    expect(after.named('refund')).toEqual({
+      ...before.named('refund'),
+      $ref: after.named('refund').$ref,
+    })
+    // The radio buttons switch state with the appearances they had.
+    expect(after.radios.map((w) => w['/AS'])).toEqual(['/Off', '/married'])
+    const states = (b: ReturnType<typeof byName>) =>
+      b.radios.map((w) => {
+        const normal = qpdfObject(b.json, (w['/AP'] as Record<string, unknown>)['/N'])
+        return Object.keys(normal).map((k) => [k, objectText(b.json, normal[k])])
+      })
+    expect(states(after)).toEqual(states(before))
+    expect(after.radios.every((w) => w['/DA'] === undefined)).toBe(true)
+    expect(popplerComplaints(saved)).toBe('')
+    // Poppler draws the new value where the field is.
+    const page = pdftoppm(saved)
+    expect(inkShare(page, { x: 74, y: 792 - 680, width: 196, height: 20 })).toBeGreaterThan(0.01)
+  })
+
+  it('fills a LibreOffice form field by field name, as autofill does, in the font the form names', async () => {
+    const source = libreOfficeForm()
+    const city = (bytes: Uint8Array) => byName(bytes).named('City')
+    const saved = await saveWith(source, [], (doc) => {
+      doc.pages[0].formFields = [
+        formField({ id: 'c', type: 'text', name: 'City', value: 'Lyon', width: 0, height: 0 }),
+      ]
+    })
+    expect(qpdfText(city(saved)['/V'])).toBe('Lyon')
+    expect(city(saved)['/DA']).toBe(city(source)['/DA'])
+    expect(qpdfText(city(saved)['/DA'])).toMatch(/\/He?\w* [\d.]+ Tf/)
+    expect(byName(saved).fonts).toEqual(byName(source).fonts)
+    // Poppler redraws the field (the form asks it to) with a font it finds:
+    // it says nothing it did not say of the form as LibreOffice wrote it.
+    const lines = (bytes: Uint8Array) => new Set(popplerComplaints(bytes).split('\n'))
+    const known = lines(source)
+    expect([...lines(saved)].filter((line) => !known.has(line))).toEqual([])
+  }, 30000)
+
+  it('adds the font a typed field names to the form when the form lacks it', async () => {
+    const source = taxForm('/TiRo 0 Tf 0 g')
+    const saved = await saveWith(source, [], (doc) => {
+      doc.pages[0].formFields = shown()
+      doc.pages[0].formFields.push(
+        formField({ id: 'x', type: 'text', name: 'refund', value: '310' }),
+      )
+    })
+    const after = byName(saved)
+    expect(qpdfText(after.named('refund')['/DA'])).toBe('/TiRo 0 Tf 0 g')
+    expect(after.fonts).toEqual(['/He', '/Helv', '/TiRo'])
+    expect(popplerComplaints(saved)).toBe('')
+  })
+
+  it('draws the state a radio button lacks without naming a font', async () => {
+    const source = taxForm(undefined, false)
+    const saved = await saveWith(source, [], (doc) => {
+      doc.pages[0].formFields = shown({ status: 'married' })
+    })
+    const { json, radios } = byName(saved)
+    expect(radios.map((w) => w['/AS'])).toEqual(['/Off', '/married'])
+    const normal = qpdfObject(json, (radios[0]['/AP'] as Record<string, unknown>)['/N'])
+    expect(Object.keys(normal)).toContain('/Off')
+    expect(radios.map((w) => w['/DA'])).toEqual([undefined, undefined])
+    expect(qpdfObject(json, radios[0]['/Parent'])['/DA']).toBeUndefined()
+    expect(popplerComplaints(saved)).toBe('')
+  })
+
+  it('keeps an XFA form beside the ordinary one when no value changed', async () => {
+    const source = formPdf(true)
+    const saved = await saveWith(source, [], (doc) => {
+      doc.pages[0].formFields = [
+        formField({ id: 't', type: 'text', name: 'Total', value: '12' }),
+        formField({ id: 'n', type: 'text', name: 'person.name', value: 'Ann' }),
+      ]
+      doc.pages[0].rotation = 90
+    })
+    const json = qpdfJson(saved)
+    expect(qpdfObject(json, catalogOf(json)['/AcroForm'])['/XFA']).toBeDefined()
+  })
+})
+
+/** An object of qpdf's JSON (a stream's dictionary) as text, to compare across files. */
+function objectText(json: ReturnType<typeof qpdfJson>, ref: unknown): string {
+  return JSON.stringify(qpdfObject(json, ref))
+}

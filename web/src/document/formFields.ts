@@ -2,7 +2,9 @@
  * The form as the save writes it: designed fields (annotation records of type
  * "formfield") become real fields, fields the designer took over are removed
  * first, copied widgets are registered with the form, and the values typed
- * into the document's own fields are written with fresh appearances.
+ * into the document's own fields that differ from the file's are written,
+ * those fields alone drawn anew in the default appearances the form gave
+ * them. Everything else of the form is written as it was read.
  *
  * A field taken over from a hierarchical field ("person.name") is created
  * again under the same parent with its full dotted name; other designed
@@ -34,7 +36,7 @@ import {
   unicodeFieldFont,
 } from './fonts'
 import { pageViewBox, recordBoxToPdf } from './geometry'
-import { literalString, textString } from './pdfValues'
+import { decodeText, literalString, textString } from './pdfValues'
 import type { AnnotationRecord, FieldFormat, FormFieldRecord, PageRecord } from './records'
 
 export interface DesignedField {
@@ -465,27 +467,34 @@ function textValueOf(field: PDFField): string {
   return ''
 }
 
-function writeOneValue(fields: ReadonlyMap<string, PDFField>, record: FormFieldRecord): void {
+/**
+ * Writes one typed value into its field when it differs from the field's own;
+ * answers whether the field changed.
+ */
+function writeOneValue(fields: ReadonlyMap<string, PDFField>, record: FormFieldRecord): boolean {
   const field = fields.get(record.name)
   switch (record.type) {
     case 'text':
     case 'multiline': {
-      if (typeof record.value !== 'string') return
+      if (typeof record.value !== 'string') return false
       if (!(field instanceof PDFTextField)) throw new Error('No such text field')
-      if (record.value !== (field.getText() ?? '')) field.setText(record.value)
-      return
+      if (record.value === (field.getText() ?? '')) return false
+      field.setText(record.value)
+      return true
     }
     case 'checkbox': {
       if (!(field instanceof PDFCheckBox)) throw new Error('No such check box')
-      if (record.value === true) field.check()
+      const wanted = record.value === true
+      if (wanted === field.isChecked()) return false
+      if (wanted) field.check()
       else field.uncheck()
-      return
+      return true
     }
     case 'radio': {
-      if (record.value !== true || !record.radioGroup) return
+      if (record.value !== true || !record.radioGroup) return false
       const exportValue = record.exportValues?.[0] ?? ''
       const group = fields.get(record.radioGroup)
-      if (!(group instanceof PDFRadioGroup) || exportValue === '') return
+      if (!(group instanceof PDFRadioGroup) || exportValue === '') return false
       const options = group.getOptions()
       const choice = options.includes(exportValue)
         ? exportValue
@@ -496,46 +505,125 @@ function writeOneValue(fields: ReadonlyMap<string, PDFField>, record: FormFieldR
         console.warn(
           `Radio export value "${exportValue}" not in group "${record.radioGroup}" options [${options.join(', ')}]`,
         )
-        return
+        return false
       }
-      if (group.getSelected() !== choice) group.select(choice)
-      return
+      if (group.getSelected() === choice) return false
+      group.select(choice)
+      return true
     }
     case 'dropdown': {
-      if (typeof record.value !== 'string' || record.value === '') return
+      if (typeof record.value !== 'string' || record.value === '') return false
       if (!(field instanceof PDFDropdown)) throw new Error('No such dropdown')
       let choice = record.value
       const k = record.exportValues?.indexOf(record.value) ?? -1
       if (k >= 0 && record.options?.[k] !== undefined) choice = record.options[k]
       const selected = field.getSelected()
-      if (!(selected.length === 1 && selected[0] === choice)) field.select(choice)
-      return
+      if (selected.length === 1 && selected[0] === choice) return false
+      field.select(choice)
+      return true
     }
   }
+  return false
+}
+
+/** The font name of a default appearance text ("/He 8 Tf 0 g" gives "He"). */
+function appearanceFontName(da: string | undefined): string | undefined {
+  return da ? /\/([^\s/()<>[\]{}%]+)\s+[-+.\d]+\s+Tf/.exec(da)?.[1] : undefined
+}
+
+/** The form's font resources (/DR /Font), made when it has none. */
+function formFonts(form: PDFForm): PDFDict {
+  const context = form.acroForm.dict.context
+  let dr = form.acroForm.dict.lookup(PDFName.of('DR'))
+  if (!(dr instanceof PDFDict)) {
+    dr = context.obj({})
+    form.acroForm.dict.set(PDFName.of('DR'), dr)
+  }
+  let fonts = (dr as PDFDict).lookup(PDFName.of('Font'))
+  if (!(fonts instanceof PDFDict)) {
+    fonts = context.obj({})
+    ;(dr as PDFDict).set(PDFName.of('Font'), fonts)
+  }
+  return fonts as PDFDict
 }
 
 /**
- * Redraws the fields that need it. When any value leaves the 8-bit set every
- * field is drawn in DejaVu Sans, a value that only the fallback font holds in
- * that font, and where no one font holds a whole value the form asks readers
- * to redraw it; otherwise in Helvetica.
+ * Redraws one field in `font`, keeping the default appearances the form gave
+ * it (its own font names and sizes, an automatic size staying automatic); the
+ * font a default appearance names is one of the form's font resources, the
+ * drawing font added under that name where the form lacks it.
  */
-async function refreshAppearances(doc: PDFDocument, form: PDFForm, extraTexts: string[]) {
-  const fields = form.getFields().filter((f) => f.needsAppearancesUpdate())
+function redrawKeepingFonts(form: PDFForm, field: PDFField, font: PDFFont): void {
+  const key = PDFName.of('DA')
+  const owners = [field.acroField.dict, ...field.acroField.getWidgets().map((w) => w.dict)]
+  const before = owners.map((dict) => dict.get(key))
+  ;(field as PDFTextField).defaultUpdateAppearances(font)
+  // A widget that inherited no default appearance keeps the one just written.
+  const inherited = before[0] !== undefined || form.acroForm.dict.has(key)
+  owners.forEach((dict, i) => {
+    const was = before[i]
+    if (was) dict.set(key, was)
+    else if (i === 0 || inherited) dict.delete(key)
+  })
+  const fonts = formFonts(form)
+  for (const dict of owners) {
+    const da = dict.lookup(key)
+    const name = appearanceFontName(da ? decodeText(da) : undefined)
+    if (name && !fonts.has(PDFName.of(name))) fonts.set(PDFName.of(name), font.ref)
+  }
+  const formDa = form.acroForm.dict.lookup(key)
+  const name = appearanceFontName(formDa ? decodeText(formDa) : undefined)
+  if (name && !fonts.has(PDFName.of(name))) fonts.set(PDFName.of(name), font.ref)
+}
+
+/**
+ * Draws the states a check box or radio button lacks. Its drawing uses no
+ * font, so the default appearances stay as the form gave them (the drawing
+ * library would name a font that does not exist).
+ */
+function redrawButton(field: PDFCheckBox | PDFRadioGroup): void {
+  const key = PDFName.of('DA')
+  const owners = [field.acroField.dict, ...field.acroField.getWidgets().map((w) => w.dict)]
+  const before = owners.map((dict) => dict.get(key))
+  field.defaultUpdateAppearances()
+  owners.forEach((dict, i) => {
+    const was = before[i]
+    if (was) dict.set(key, was)
+    else dict.delete(key)
+  })
+}
+
+/**
+ * Redraws the given fields. When any value leaves the 8-bit set every field
+ * is drawn in DejaVu Sans, a value that only the fallback font holds in that
+ * font, and where no one font holds a whole value the form asks readers to
+ * redraw it; otherwise in Helvetica. Check boxes and radio buttons keep the
+ * appearances they have for their states and are drawn only where one lacks.
+ */
+async function refreshAppearances(
+  doc: PDFDocument,
+  form: PDFForm,
+  fields: readonly PDFField[],
+  extraTexts: string[],
+) {
   const texts = [...extraTexts, ...fields.map(textValueOf)].filter((t) => t !== '')
   const unicode = texts.some((t) => !isEightBitText(normaliseDrawnText(t)))
   const font: PDFFont = unicode ? await embedFieldFont(doc, texts) : standardFont(doc, 'Helvetica')
   let askReaders = false
   for (const field of fields) {
-    let use = font
-    const value = textValueOf(field)
-    if (unicode && value) {
-      const pick = await unicodeFieldFont(doc, value)
-      use = pick.font
-      if (!pick.complete) askReaders = true
-    }
     try {
-      field.defaultUpdateAppearances(use)
+      if (field instanceof PDFCheckBox || field instanceof PDFRadioGroup) {
+        if (field.needsAppearancesUpdate()) redrawButton(field)
+        continue
+      }
+      let use = font
+      const value = textValueOf(field)
+      if (unicode && value) {
+        const pick = await unicodeFieldFont(doc, value)
+        use = pick.font
+        if (!pick.complete) askReaders = true
+      }
+      redrawKeepingFonts(form, field, use)
     } catch (err) {
       console.warn(`Could not draw form field "${field.getName()}":`, err)
     }
@@ -544,8 +632,12 @@ async function refreshAppearances(doc: PDFDocument, form: PDFForm, extraTexts: s
 }
 
 /**
- * Writes the typed values of the page records into the document's form and
- * redraws the fields. Never fails; problems are logged.
+ * Writes the typed values of the page records into the document's form, each
+ * only where it differs from the field's own, and redraws just the fields
+ * that changed (and the fields created for this save). A form whose values
+ * did not change keeps its fonts, appearances and XFA form as they are; once
+ * a value changes the XFA form, which would disagree, is removed. Never
+ * fails; problems are logged.
  */
 export async function writeFormFieldValues(
   doc: PDFDocument,
@@ -554,28 +646,42 @@ export async function writeFormFieldValues(
   try {
     const records = pages.flatMap((p) => p.formFields ?? [])
     // A document without a form gets none unless there are values to write.
-    if (!doc.catalog.has(PDFName.of('AcroForm')) && records.length === 0) return
+    const acro = doc.catalog.lookup(PDFName.of('AcroForm'))
+    if (!(acro instanceof PDFDict) && records.length === 0) return
+    // Held aside so that reading the form does not throw it away.
+    const xfaKey = PDFName.of('XFA')
+    const xfa = acro instanceof PDFDict ? acro.get(xfaKey) : undefined
+    if (xfa) (acro as PDFDict).delete(xfaKey)
     const form = doc.getForm()
-    form.deleteXFA()
-    if (form.getFields().length === 0 && records.length > 0)
-      registerCopiedFormFields(doc, doc.getPages())
-    const all = form.getFields()
-    if (all.length === 0) return
-    const byName = new Map<string, PDFField>()
-    for (const field of all) byName.set(field.getName(), field)
-    for (const record of records)
-      try {
-        writeOneValue(byName, record)
-      } catch (err) {
-        console.warn(`Could not set form field "${record.name}":`, err)
-      }
-    const values = records
-      .map((r) => r.value)
-      .filter((v): v is string => typeof v === 'string' && v !== '')
+    let changed = false
     try {
-      await refreshAppearances(doc, form, values)
-    } catch (err) {
-      console.warn('Could not update field appearances (values are still saved):', err)
+      if (form.getFields().length === 0 && records.length > 0)
+        registerCopiedFormFields(doc, doc.getPages())
+      const all = form.getFields()
+      if (all.length === 0) return
+      const byName = new Map<string, PDFField>()
+      for (const field of all) byName.set(field.getName(), field)
+      const touched = new Set<PDFField>()
+      for (const record of records)
+        try {
+          if (writeOneValue(byName, record)) {
+            changed = true
+            const field = byName.get(record.type === 'radio' ? record.radioGroup! : record.name)
+            if (field) touched.add(field)
+          }
+        } catch (err) {
+          console.warn(`Could not set form field "${record.name}":`, err)
+        }
+      for (const field of all) if (form.fieldIsDirty(field.ref)) touched.add(field)
+      if (touched.size === 0) return
+      const values = [...touched].map(textValueOf).filter((v) => v !== '')
+      try {
+        await refreshAppearances(doc, form, [...touched], values)
+      } catch (err) {
+        console.warn('Could not update field appearances (values are still saved):', err)
+      }
+    } finally {
+      if (xfa && !changed) form.acroForm.dict.set(xfaKey, xfa)
     }
   } catch (err) {
     console.warn('Could not fill form fields:', err)

@@ -34,8 +34,14 @@ export {
   settledRotation,
 } from './pageSizes'
 export type { OwnPageSize } from './pageSizes'
-export { savePDF, writeOutline, copyDocumentInfo } from './saveDocument'
-export { loadPdfDocument, dropSupersededObjects } from './pdfLoader'
+export {
+  carryDocumentInfo,
+  copyDocumentInfo,
+  saveAsEdited,
+  savePDF,
+  writeOutline,
+} from './saveDocument'
+export { loadPdfDocument, dropSupersededObjects, headerVersion } from './pdfLoader'
 export type { LoadPdfOptions } from './pdfLoader'
 export { sharedPdfWorker, openPdfJs, closePdfJs, withPdfJs } from '../pdfjs'
 export type { PdfJsDocument } from '../pdfjs'

@@ -1,6 +1,13 @@
 // @vitest-environment node
 import { afterAll, afterEach, describe, expect, it, vi } from 'vitest'
-import { extractPDFMetadata, loadPDFDocument, savePDF, updatePDFMetadata } from './index'
+import {
+  extractPDFMetadata,
+  loadPDFDocument,
+  parsePdfDate,
+  savePDF,
+  updatePDFMetadata,
+} from './index'
+import { libreOfficeForm } from '../testing/forms'
 import { annotation } from '../testing/records'
 import {
   exiftool,
@@ -130,4 +137,43 @@ describe('writing the properties', () => {
       'rectangle-1',
     ])
   })
+})
+
+describe('dates as writers put them', () => {
+  it.each([
+    ['LibreOffice, Z and an apostrophe', "D:20261218024143Z'", '2026-12-18T02:41:43.000Z'],
+    ['Z alone', 'D:20261218024143Z', '2026-12-18T02:41:43.000Z'],
+    ['Z with a zero offset', "D:20261218024143Z00'00'", '2026-12-18T02:41:43.000Z'],
+    ['offset with apostrophes', "D:20261218024143+01'00'", '2026-12-18T01:41:43.000Z'],
+    ['offset without the last apostrophe', "D:20261218024143+01'00", '2026-12-18T01:41:43.000Z'],
+    ['offset without apostrophes', 'D:20261218024143-0500', '2026-12-18T07:41:43.000Z'],
+    ['offset without minutes', "D:20261218024143+05'", '2026-12-17T21:41:43.000Z'],
+    ['offset hours alone', 'D:20261218024143-03', '2026-12-18T05:41:43.000Z'],
+    ['half-hour offset', "D:20261218024143+05'30'", '2026-12-17T21:11:43.000Z'],
+    ['no offset', 'D:20261218024143', '2026-12-18T02:41:43.000Z'],
+    ['no D:', "20261218024143+00'00'", '2026-12-18T02:41:43.000Z'],
+    ['minutes only', 'D:202612180241', '2026-12-18T02:41:00.000Z'],
+    ['day only', 'D:20261218', '2026-12-18T00:00:00.000Z'],
+    ['year only', 'D:2026', '2026-01-01T00:00:00.000Z'],
+    ['trailing space', 'D:20261218024143Z ', '2026-12-18T02:41:43.000Z'],
+  ])('reads %s (%s)', (_, text, iso) => {
+    expect(parsePdfDate(text)?.toISOString()).toBe(iso)
+  })
+
+  it.each([
+    ['a word', 'yesterday'],
+    ['month 13', 'D:20261318'],
+    ['hour 24', 'D:2026121824'],
+    ['an offset of 25 hours', "D:20261218024143+25'00'"],
+    ['text after the offset', "D:20261218024143+01'00'x"],
+    ['nothing', ''],
+  ])('refuses %s', (_, text) => {
+    expect(parsePdfDate(text)).toBeUndefined()
+  })
+
+  it('shows the creation date of a file LibreOffice wrote', async () => {
+    const m = await extractPDFMetadata(libreOfficeForm())
+    expect(m.producer).toMatch(/^LibreOffice/)
+    expect(Date.now() - Date.parse(m.creationDate)).toBeLessThan(10 * 60_000)
+  }, 30000)
 })

@@ -43,13 +43,14 @@ function infoText(info: PDFDict, key: string): string | undefined {
 
 /**
  * A PDF date ("D:YYYYMMDDHHmmSSOHH'mm'", every part after the year optional,
- * the "D:" too, and "Z00'00'" as some writers put it) as a time, or nothing
- * when it is not a valid date.
+ * the "D:" too) as a time, or nothing when it is not a valid date. The offset
+ * is read as writers put it: "Z", "Z'" or "Z00'00'", "+01'00'", "+01'00",
+ * "+0100", "+01'" or "+01" (no minutes).
  */
 export function parsePdfDate(text: string | undefined): Date | undefined {
   if (!text) return undefined
   const m =
-    /^(?:D:)?(\d{4})(\d{2})?(\d{2})?(\d{2})?(\d{2})?(\d{2})?(?:(Z)(?:00'?(?:00'?)?)?|([+-])(\d{2})'?(\d{2})?'?)?\s*$/.exec(
+    /^(?:D:)?(\d{4})(\d{2})?(\d{2})?(\d{2})?(\d{2})?(\d{2})?(?:(Z)'?(?:00'?(?:00'?)?)?|([+-])(\d{2})(?:'?(\d{2}))?'?)?\s*$/.exec(
       text.trim(),
     )
   if (!m) return undefined
@@ -58,6 +59,7 @@ export function parsePdfDate(text: string | undefined): Date | undefined {
     .map((p) => (p === undefined ? undefined : Number(p))) as number[]
   if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59)
     return undefined
+  if (m[8] && (Number(m[9]) > 23 || Number(m[10] ?? 0) > 59)) return undefined
   let offset = 0
   if (m[8]) offset = (m[8] === '-' ? -1 : 1) * (Number(m[9]) * 60 + Number(m[10] ?? 0))
   const time = Date.UTC(year, month - 1, day, hour, minute, second) - offset * 60000

@@ -7,8 +7,10 @@ import {
   hasProvisionalPages,
   readProvisionalPages,
   settledRotation,
+  settlePage,
 } from './pageSizes'
 import type { PageRecord } from './records'
+import { annotation } from '../testing/records'
 import { ghostscriptPdf, pdfinfoPages, qpdfRotate, removeTempFolders } from '../testing/pdfTools'
 
 afterAll(removeTempFolders)
@@ -133,5 +135,26 @@ describe('page sizes read lazily', () => {
     const record = { rotation: now, provisional: { rotation: given } } as PageRecord
     expect(settledRotation(record, own)).toBe(want)
     expect(settledRotation({ rotation: now } as PageRecord, own)).toBe(now)
+  })
+})
+
+describe('text boxes of an older file', () => {
+  it('read upright on the rotation their page has in the file, once that is read', () => {
+    const older = annotation('text', { id: 'old' })
+    const made = annotation('text', { id: 'new', turn: 0 })
+    const shape = annotation('rectangle')
+    const page: PageRecord = {
+      pageNumber: 2,
+      originalPageIndex: 1,
+      width: 612,
+      height: 792,
+      rotation: 90,
+      annotations: [older, made, shape],
+      formFields: [],
+      provisional: { rotation: 0 },
+    }
+    settlePage(page, { width: 792, height: 612, rotation: 270 })
+    expect([older.turn, made.turn, shape.turn]).toEqual([270, 0, undefined])
+    expect(page.rotation).toBe(0)
   })
 })

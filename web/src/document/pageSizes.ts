@@ -8,7 +8,7 @@
  */
 import type { PdfJsDocument } from '../pdfjs'
 import { contentKeyOf } from './arriving'
-import type { DocumentRecord, PageRecord } from './records'
+import type { AnnotationRecord, DocumentRecord, PageRecord } from './records'
 
 /** Documents with at most this many pages have every size read on opening. */
 export const PAGES_READ_ON_OPENING = 64
@@ -47,9 +47,24 @@ export function settledRotation(record: PageRecord, ownRotation: number): number
   return normalRotation(normalRotation(ownRotation) + record.rotation - record.provisional.rotation)
 }
 
+/**
+ * Gives the text boxes of a page that do not say which rotation they read
+ * upright on (written before text boxes kept it) the page's rotation in the
+ * file: the one their appearance in the file was drawn for.
+ */
+export function settleTextTurns(
+  annotations: readonly AnnotationRecord[],
+  fileRotation: number,
+): void {
+  for (const record of annotations)
+    if (record.type === 'text' && record.turn === undefined)
+      record.turn = normalRotation(fileRotation)
+}
+
 /** Gives a provisional record its page's own size and rotation (nothing for a settled one). */
 export function settlePage(record: PageRecord, own: OwnPageSize): void {
   if (!record.provisional) return
+  settleTextTurns(record.annotations, own.rotation)
   record.rotation = settledRotation(record, own.rotation)
   record.width = own.width
   record.height = own.height
@@ -66,13 +81,15 @@ export function pageRecordsOf(
   return Array.from({ length: count }, (_, i): PageRecord => {
     const own = sizes.get(i)
     const size = own ?? standIn
+    const annotations = annotationsOf(i + 1)
+    if (own) settleTextTurns(annotations, own.rotation)
     return {
       pageNumber: i + 1,
       originalPageIndex: i,
       width: size.width,
       height: size.height,
       rotation: size.rotation,
-      annotations: annotationsOf(i + 1),
+      annotations,
       formFields: [],
       ...(own ? {} : { provisional: { rotation: size.rotation } }),
     }

@@ -3,7 +3,15 @@
  * clean-up of object numbers that an updated file left with several
  * generations.
  */
-import { PDFDocument, type PDFRef, type SaveOptions } from 'pdf-lib'
+import {
+  PDFArray,
+  PDFDict,
+  PDFDocument,
+  PDFRef,
+  PDFStream,
+  type PDFObject,
+  type SaveOptions,
+} from 'pdf-lib'
 import { copyBytes } from './pdfValues'
 
 export interface LoadPdfOptions {
@@ -29,6 +37,40 @@ export function dropSupersededObjects(doc: PDFDocument): number {
   }
   for (const ref of superseded) doc.context.delete(ref)
   return superseded.length
+}
+
+/**
+ * Deletes the objects that nothing reachable from the trailer (/Root, /Info,
+ * /Encrypt) refers to: what an edit replaced (an annotation written anew, a
+ * picture file attached again) and leftovers of the file's earlier revisions,
+ * which would otherwise be written again with every save. Answers how many it
+ * deleted. The walk visits each object once, however the references loop.
+ */
+export function dropUnreachableObjects(doc: PDFDocument): number {
+  const context = doc.context
+  const seen = new Set<PDFRef>()
+  const stack: PDFObject[] = []
+  const { Root, Info, Encrypt } = context.trailerInfo
+  for (const root of [Root, Info, Encrypt]) if (root) stack.push(root as PDFObject)
+  while (stack.length) {
+    const value = stack.pop()!
+    if (value instanceof PDFRef) {
+      if (seen.has(value)) continue
+      seen.add(value)
+      const target = context.lookup(value)
+      if (target) stack.push(target)
+    } else if (value instanceof PDFDict) {
+      for (const [, entry] of value.entries()) stack.push(entry)
+    } else if (value instanceof PDFArray) {
+      for (const entry of value.asArray()) stack.push(entry)
+    } else if (value instanceof PDFStream) {
+      stack.push(value.dict)
+    }
+  }
+  const unreachable: PDFRef[] = []
+  for (const [ref] of context.enumerateIndirectObjects()) if (!seen.has(ref)) unreachable.push(ref)
+  for (const ref of unreachable) context.delete(ref)
+  return unreachable.length
 }
 
 /**

@@ -112,6 +112,12 @@ export interface AnnotationRecord {
   fieldOptions?: string[]
   multiline?: boolean
   richContent?: RichTextRun[]
+  /**
+   * A text box: the page rotation it reads upright on (0, 90, 180 or 270),
+   * the page's rotation when it was made. It turns with the page after that,
+   * as the page's own text does.
+   */
+  turn?: number
   /** The picture of an image, signature or stamp, as a data URL. */
   imageData?: string
   /** Only between reading the stored form and restoring the picture. */

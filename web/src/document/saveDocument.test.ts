@@ -2,7 +2,8 @@
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest'
 import { loadPDFDocument, savePDF } from './index'
 import type { AnnotationRecord, DocumentRecord } from './records'
-import { annotation } from '../testing/records'
+import { annotation, formField } from '../testing/records'
+import { libreOfficeForm, taxForm } from '../testing/forms'
 import {
   catalogOf,
   ghostscriptPdf,
@@ -11,6 +12,7 @@ import {
   inkShare,
   magickPicture,
   mutoolDraw,
+  objectGraph,
   pageAnnotations,
   pagesPdf,
   pdftoppm,
@@ -45,6 +47,7 @@ function everyType(): AnnotationRecord[] {
       height: 36,
       content: 'Text box words',
       color: '#000000',
+      turn: 0,
     }),
     annotation('highlight', { id: 'h', y: row(1), height: 16, color: '#0000cc', opacity: 0.8 }),
     annotation('underline', { id: 'u', y: row(2), height: 16, color: '#000000' }),
@@ -475,5 +478,141 @@ describe('failures', () => {
     warn.mockRestore()
     expect(qpdfJson(saved).attachments).toEqual({})
     expect((await loadPDFDocument(saved, 'b.pdf')).pages[0].annotations[0].id).toBe('bad')
+  })
+})
+
+describe('a page turned and nothing else', () => {
+  /** The object graph with the one page's /Rotate and the Info's /ModDate taken out. */
+  const withoutTurn = (bytes: Uint8Array) => {
+    const graph = objectGraph(bytes)
+    const pages = graph.objects.filter(
+      (o): o is Record<string, unknown> =>
+        !!o && typeof o === 'object' && (o as Record<string, unknown>)['/Type'] === '/Page',
+    )
+    expect(pages).toHaveLength(1)
+    const rotate = pages[0]['/Rotate'] ?? 0
+    delete pages[0]['/Rotate']
+    const info = graph.objects[Number(String(graph.info).slice(1))] as Record<string, unknown>
+    const modified = info['/ModDate']
+    delete info['/ModDate']
+    return { graph, rotate, modified }
+  }
+
+  const annotated = async () => {
+    const png = magickPicture('gradient:#2040a0-#a0c0ff', 60, 30, 'png')
+    const first = await openWith(pagesPdf(1), [
+      annotation('text', {
+        id: 't',
+        y: 100,
+        width: 200,
+        height: 24,
+        content: 'Seen as typed',
+        turn: 0,
+      }),
+      annotation('stamp', {
+        id: 'p',
+        y: 200,
+        width: 150,
+        height: 40,
+        imageData: dataUrl(png, 'image/png'),
+      }),
+      annotation('image', {
+        id: 'i',
+        y: 300,
+        width: 90,
+        height: 45,
+        imageData: dataUrl(png, 'image/png'),
+      }),
+    ])
+    return save(first)
+  }
+
+  it.each([
+    ['a LibreOffice form', async () => libreOfficeForm(), []],
+    [
+      'a filled tax-style form whose fields show their own values',
+      async () => taxForm(),
+      [
+        formField({ id: 'n', type: 'text', name: 'name', value: 'Ann Example' }),
+        formField({ id: 'i', type: 'text', name: 'income', value: '1200' }),
+        formField({ id: 'r', type: 'text', name: 'refund', value: '' }),
+        formField({
+          id: 's1',
+          type: 'radio',
+          name: 'status',
+          radioGroup: 'status',
+          exportValues: ['single'],
+          value: true,
+        }),
+        formField({
+          id: 's2',
+          type: 'radio',
+          name: 'status',
+          radioGroup: 'status',
+          exportValues: ['married'],
+          value: false,
+        }),
+        formField({
+          id: 'd',
+          type: 'checkbox',
+          name: 'dependents',
+          exportValues: ['Yes'],
+          value: false,
+        }),
+      ],
+    ],
+    ['a text box, a stamp and a picture saved before', annotated, []],
+  ])(
+    'changes only the rotation and the modification date of %s',
+    async (_, make, fields) => {
+      const source = await make()
+      const doc = await loadPDFDocument(source, 'turned.pdf')
+      doc.pages[0].formFields = fields
+      doc.pages[0].rotation = 90
+      const saved = await save(doc)
+      qpdfCheck(saved)
+      const before = withoutTurn(source)
+      const after = withoutTurn(saved)
+      expect(after.rotate).toBe(90)
+      expect(after.modified).toMatch(/^u:D:\d{14}/)
+      expect(after.graph).toEqual(before.graph)
+    },
+    30000,
+  )
+
+  it('writes what the file holds once: saved again and again, it holds no object nothing uses', async () => {
+    let bytes = await annotated()
+    const first = bytes.length
+    for (let turn = 1; turn <= 3; turn++) {
+      const doc = await loadPDFDocument(bytes, 'again.pdf')
+      doc.pages[0].rotation = (turn * 90) % 360
+      bytes = await save(doc)
+    }
+    const stored = Object.entries(qpdfJson(bytes).qpdf[1]).filter(([key, entry]) => {
+      const type = (entry.stream?.dict as Record<string, unknown> | undefined)?.['/Type']
+      return key.startsWith('obj:') && type !== '/XRef' && type !== '/ObjStm'
+    })
+    expect(stored).toHaveLength(objectGraph(bytes).objects.length)
+    expect(Math.abs(bytes.length - first)).toBeLessThan(first / 100)
+  })
+
+  it('keeps a text box written before text boxes kept their turn as its file shows it', async () => {
+    // Written on the page turned by 90 by a version that drew text boxes for the page's turn.
+    const legacy = annotation('text', { id: 't', width: 200, height: 24, content: 'Older words' })
+    const first = await openWith(pagesPdf(1), [legacy])
+    first.pages[0].rotation = 90
+    const older = await save(first)
+    const doc = await loadPDFDocument(older, 'older.pdf')
+    expect(doc.pages[0].annotations[0].turn).toBe(90)
+    doc.pages[0].rotation = 180
+    const saved = await save(doc)
+    const freeText = (bytes: Uint8Array) => {
+      const json = qpdfJson(bytes)
+      const own = pageAnnotations(json, 0).find((a) => a['/Subtype'] === '/FreeText')!
+      const ap = qpdfObject(json, (own['/AP'] as Record<string, unknown>)['/N'])
+      return { bbox: ap['/BBox'], matrix: ap['/Matrix'] }
+    }
+    expect(freeText(saved)).toEqual(freeText(older))
+    expect(freeText(saved)).toEqual({ bbox: [0, 0, 24, 200], matrix: [0, 1, -1, 0, 0, 0] })
   })
 })

@@ -33,11 +33,17 @@ import {
 import {
   infoDictOf,
   parsePdfDate,
+  storedAnnotationsText,
   USER_KEYWORDS_KEY,
   userKeywordsOf,
   writeKeywords,
 } from './metadata'
-import { headerVersion, loadPdfDocument, saveKeepingVersion } from './pdfLoader'
+import {
+  dropUnreachableObjects,
+  headerVersion,
+  loadPdfDocument,
+  saveKeepingVersion,
+} from './pdfLoader'
 import { decodeText, literalString } from './pdfValues'
 import { parseDataUrl } from './pictures'
 import type { AnnotationRecord, OutlineItem, PageRecord } from './records'
@@ -158,6 +164,39 @@ export function copyDocumentInfo(source: PDFDocument, target: PDFDocument): void
   }
 }
 
+/**
+ * Gives a document made new from the pages of `source` the document
+ * information of `source` (see `copyDocumentInfo`) in place of its own, the
+ * user's keywords without the stored annotations of `source` (which were
+ * written for its pages). Create the new document with
+ * `{ updateMetadata: false }`.
+ */
+export function carryDocumentInfo(source: PDFDocument, target: PDFDocument): void {
+  const info = infoDictOf(target)
+  for (const key of info.keys()) info.delete(key)
+  copyDocumentInfo(source, target)
+  writeKeywords(info, userKeywordsOf(infoDictOf(source)), null)
+}
+
+/**
+ * The bytes of an edited document, written the way every save writes them:
+ * what the user did not change stays as the file had it (Producer, Creator,
+ * creation date, the header's `version`, from `headerVersion` of the file it
+ * was read from), only the modification date says it was saved, no Keywords
+ * entry is left empty, form fields keep the appearances they have, and what
+ * nothing in the document refers to any more is not written again. Load
+ * the document with `{ updateMetadata: false }` (or make it new with
+ * `carryDocumentInfo`), so that the writing library stamps nothing. Fails
+ * with the saving error.
+ */
+export async function saveAsEdited(doc: PDFDocument, version: string | null): Promise<Uint8Array> {
+  const info = infoDictOf(doc)
+  writeKeywords(info, userKeywordsOf(info), storedAnnotationsText(info))
+  doc.setModificationDate(new Date())
+  dropUnreachableObjects(doc)
+  return saveKeepingVersion(doc, version, { updateFieldAppearances: false })
+}
+
 /** The form's own defaults (/DA, /DR, /Q, /NeedAppearances) for the copied fields. */
 function copyFormDefaults(source: PDFDocument, target: PDFDocument): void {
   const acro = source.catalog.lookup(PDFName.of('AcroForm'))
@@ -266,7 +305,7 @@ export async function savePDF(
       pages.map((p) => p.originalPageIndex),
     ))
       doc.addPage(page)
-    copyDocumentInfo(source, doc)
+    carryDocumentInfo(source, doc)
     copyFormDefaults(source, doc)
   }
   const written = doc.getPages()
@@ -276,7 +315,9 @@ export async function savePDF(
     const rotation = record.provisional
       ? settledRotation(record, source.getPage(record.originalPageIndex).getRotation().angle)
       : record.rotation
-    written[i].setRotation(degrees(rotation ?? 0))
+    // A page keeps its dictionary as it was unless its rotation changed.
+    const page = written[i]
+    if (page.getRotation().angle !== (rotation ?? 0)) page.setRotation(degrees(rotation ?? 0))
   })
   const positions = new Map<number, number>()
   pages.forEach((record, i) => {
@@ -353,8 +394,7 @@ export async function savePDF(
 
   await writeFormFieldValues(doc, pages)
 
-  doc.setModificationDate(new Date())
   // Appearances were refreshed above with the right fonts; letting the save
   // redo them with its default font would fail on text outside its encoding.
-  return saveKeepingVersion(doc, headerVersion(source), { updateFieldAppearances: false })
+  return saveAsEdited(doc, headerVersion(source))
 }

@@ -4,8 +4,10 @@ import { loadPDFDocument, savePDF } from './index'
 import type { AnnotationRecord } from './records'
 import { annotation } from '../testing/records'
 import {
+  magickPicture,
   pageAnnotations,
   pagesPdf,
+  pdftoppm,
   pdffonts,
   pdftotext,
   qpdfJson,
@@ -194,4 +196,50 @@ describe('fonts of the written file', () => {
     expect(embedded[0].name).toMatch(/^[A-Z]{6}\+DejaVuSans$/)
     expect(embedded[0].subset).toBe(true)
   })
+})
+
+describe('see-through annotations', () => {
+  const black = `data:image/png;base64,${Buffer.from(magickPicture('xc:black', 20, 20, 'png')).toString('base64')}`
+  const box = { x: 100, y: 300, width: 160, height: 60 }
+  const kinds: Array<[string, Partial<AnnotationRecord> & { type: AnnotationRecord['type'] }]> = [
+    ['a filled rectangle', { type: 'rectangle', fillStyle: 'solid' }],
+    ['a filled circle', { type: 'circle', fillStyle: 'solid' }],
+    ['a text box', { type: 'text', content: 'MMMM', fontSize: 40, turn: 0 }],
+    ['an underline', { type: 'underline', height: 60 }],
+    [
+      'a drawing',
+      {
+        type: 'freehand',
+        strokeWidth: 20,
+        points: [
+          { x: 110, y: 330 },
+          { x: 250, y: 330 },
+        ],
+      },
+    ],
+    ['an arrow', { type: 'arrow', strokeWidth: 20, width: 160, height: 0, y: 330 }],
+    ['a picture', { type: 'image', imageData: black }],
+  ]
+
+  it.each(kinds)(
+    '%s, painted at half opacity shows the page through, as pdftoppm draws it',
+    async (_, fields) => {
+      /** The grey most of the ink in and just around the box has (lines overlapping aside). */
+      const ink = async (opacity: number) => {
+        const record = annotation(fields.type, { ...box, color: '#000000', opacity, ...fields })
+        const { bytes } = await written([record], 0, pagesPdf(1, [612, 792]))
+        const page = pdftoppm(bytes)
+        const counts = new Array<number>(256).fill(0)
+        for (let y = box.y - 10; y < box.y + box.height + 10; y++)
+          for (let x = box.x - 10; x < box.x + box.width + 10; x++)
+            counts[page.pixels[y * page.width + x]]++
+        const inked = counts.slice(0, 240)
+        return inked.indexOf(Math.max(...inked))
+      }
+      expect(await ink(1)).toBeLessThan(40)
+      const half = await ink(0.5)
+      expect(half).toBeGreaterThan(100)
+      expect(half).toBeLessThan(160)
+    },
+  )
 })

@@ -33,6 +33,7 @@ import { parseDataUrl, pictureForPdf } from './pictures'
 import type { AnnotationRecord, PageRecord, Point } from './records'
 import { annotationPageEntries, type AnnotationPages } from './storedAnnotations'
 import { loadPdfDocument } from './pdfLoader'
+import { normalRotation } from './pageSizes'
 import {
   layoutRuns,
   lineBaselines,
@@ -104,9 +105,15 @@ type Rect = [number, number, number, number]
 
 interface Resources {
   fonts?: PDFFont[]
+  /** A graphics state /GS0 of this opacity, for the content to set where it needs it. */
   opacity?: number
+  /** The opacity of the whole appearance (the annotation's /CA), set before anything is drawn. */
+  alpha?: number
   images?: Record<string, PDFImage>
 }
+
+/** The opacity of a record's appearance, from 0 to 1. */
+const alphaOf = (record: AnnotationRecord) => Math.min(1, Math.max(0, record.opacity ?? 1))
 
 class Writer {
   readonly context: PDFContext
@@ -148,8 +155,14 @@ class Writer {
       this.fontNames(resources.fonts).forEach((name, font) => (fonts[name] = font.ref))
       res.Font = fonts
     }
-    if (resources.opacity !== undefined)
-      res.ExtGState = { GS0: this.opacityState(resources.opacity) }
+    const states: Record<string, PDFRef> = {}
+    if (resources.opacity !== undefined) states.GS0 = this.opacityState(resources.opacity)
+    if (resources.alpha !== undefined && resources.alpha < 1) {
+      // Readers paint the appearance as it is: the annotation's /CA alone does not make it see-through.
+      states.GSa = this.opacityState(resources.alpha)
+      content = `/GSa gs\n${content}`
+    }
+    if (Object.keys(states).length) res.ExtGState = states
     if (resources.images) {
       const images: Record<string, PDFRef> = {}
       for (const [name, image] of Object.entries(resources.images)) images[name] = image.ref
@@ -183,6 +196,12 @@ class Writer {
   }
 }
 
+/** When the record last changed (now when it does not say). */
+function changedAt(record: AnnotationRecord): Date {
+  const when = new Date(record.updatedAt)
+  return Number.isNaN(when.getTime()) ? new Date() : when
+}
+
 function commonEntries(
   record: AnnotationRecord,
   subtype: string,
@@ -194,8 +213,8 @@ function commonEntries(
     Rect: rect,
     F: 4,
     NM: textString(OWN_ANNOTATION_PREFIX + record.id),
-    M: textString(pdfDate()),
-    CA: Math.min(1, Math.max(0, record.opacity ?? 1)),
+    M: textString(pdfDate(changedAt(record))),
+    CA: alphaOf(record),
     C: colorComponents(record.color),
   }
 }
@@ -237,6 +256,10 @@ function underlineOps(lines: LaidOutLine[], left: number, top: number): string[]
   ])
 }
 
+/**
+ * A text box reads upright on the page turned by its own `turn`; one that
+ * does not say reads upright on the page as it is turned now (`rotation`).
+ */
 function writeFreeText(w: Writer, record: AnnotationRecord, view: ViewBox, rotation: number) {
   const runs = normalisedRuns(record)
   const uniform = uniformRun(runs)
@@ -249,7 +272,7 @@ function writeFreeText(w: Writer, record: AnnotationRecord, view: ViewBox, rotat
       ? record.richContent.map((r) => r.text).join('')
       : (record.content ?? ''),
   )
-  const r = ((rotation % 360) + 360) % 360
+  const r = normalRotation(record.turn ?? rotation)
   const turned = r === 90 || r === 270
   const D = turned ? record.height : record.width
   const E = turned ? record.width : record.height
@@ -314,7 +337,7 @@ function writeFreeText(w: Writer, record: AnnotationRecord, view: ViewBox, rotat
     content.push(...underlineOps(lines, p, E - p), 'Q')
   }
 
-  const ap = w.appearance(content.join('\n'), [D, E], { fonts }, matrix)
+  const ap = w.appearance(content.join('\n'), [D, E], { fonts, alpha: alphaOf(record) }, matrix)
   const daName = resourceFontName(mainFont)
   return {
     ...commonEntries(record, 'FreeText', rect),
@@ -383,7 +406,9 @@ function writeTextMarkup(w: Writer, record: AnnotationRecord, view: ViewBox) {
     if (record.author) dict.T = textString(record.author)
     dict.Open = false
   }
-  dict.AP = { N: w.appearance(content, bbox, { opacity }) }
+  // A highlight's fill carries its own opacity; the lines take the record's.
+  const alpha = opacity === undefined ? alphaOf(record) : undefined
+  dict.AP = { N: w.appearance(content, bbox, { opacity, alpha }) }
   return dict
 }
 
@@ -454,7 +479,7 @@ function writeShape(w: Writer, record: AnnotationRecord, view: ViewBox) {
     BS: { W: sw, S: 'S' },
   }
   if (solid) dict.IC = colorComponents(record.color)
-  dict.AP = { N: w.appearance(ops.join('\n'), [wd, h], {}) }
+  dict.AP = { N: w.appearance(ops.join('\n'), [wd, h], { alpha: alphaOf(record) }) }
   return dict
 }
 
@@ -488,7 +513,11 @@ function writeInk(w: Writer, record: AnnotationRecord, view: ViewBox) {
     ...commonEntries(record, 'Ink', rect),
     BS: { W: sw, S: 'S' },
     InkList: [page.flat()],
-    AP: { N: w.appearance(ops.join('\n'), [rect[2] - rect[0], rect[3] - rect[1]], {}) },
+    AP: {
+      N: w.appearance(ops.join('\n'), [rect[2] - rect[0], rect[3] - rect[1]], {
+        alpha: alphaOf(record),
+      }),
+    },
   }
 }
 
@@ -567,7 +596,8 @@ function writeMeasurement(w: Writer, record: AnnotationRecord, view: ViewBox) {
   dict.AP = {
     N: w.appearance(ops.join('\n'), [rect[2] - rect[0], rect[3] - rect[1]], {
       fonts,
-      opacity: area ? 0.15 : undefined,
+      opacity: area ? 0.15 * alphaOf(record) : undefined,
+      alpha: alphaOf(record),
     }),
   }
   return dict
@@ -605,7 +635,11 @@ function writeArrow(w: Writer, record: AnnotationRecord, view: ViewBox) {
     L: [...S, ...T],
     LE: [PDFName.of('None'), PDFName.of('OpenArrow')],
     BS: { W: sw, S: 'S' },
-    AP: { N: w.appearance(ops.join('\n'), [rect[2] - rect[0], rect[3] - rect[1]], {}) },
+    AP: {
+      N: w.appearance(ops.join('\n'), [rect[2] - rect[0], rect[3] - rect[1]], {
+        alpha: alphaOf(record),
+      }),
+    },
   }
 }
 
@@ -615,17 +649,14 @@ async function writePicture(w: Writer, record: AnnotationRecord, view: ViewBox) 
   const rect = recordBoxToPdf(view, record.x, record.y, record.width, record.height)
   const wd = rect[2] - rect[0]
   const h = rect[3] - rect[1]
-  const o = Math.min(1, Math.max(0, record.opacity ?? 1))
-  const ops = ['q']
-  if (o < 1) ops.push('/GS0 gs')
-  ops.push(`${num(wd)} 0 0 ${num(h)} 0 0 cm`, '/Img Do', 'Q')
+  const ops = ['q', `${num(wd)} 0 0 ${num(h)} 0 0 cm`, '/Img Do', 'Q']
   return {
     ...commonEntries(record, 'Stamp', rect),
     Contents: textString(record.type === 'signature' ? 'Signature' : 'Image'),
     AP: {
       N: w.appearance(ops.join('\n'), [wd, h], {
         images: { Img: image },
-        opacity: o < 1 ? o : undefined,
+        alpha: alphaOf(record),
       }),
     },
   }

@@ -209,6 +209,7 @@ function validate(
       .slice(0, STORED_LIMITS.maxOptions)
       .map((o) => o.slice(0, STORED_LIMITS.maxOptionLength))
   if (typeof v.multiline === 'boolean') record.multiline = v.multiline
+  if (isNumber(v.turn) && [0, 90, 180, 270].includes(v.turn)) record.turn = v.turn
   const runs = readRuns(v.richContent)
   if (runs.length) record.richContent = runs
   if (typeof v.imageAttachment === 'string' && v.imageAttachment.startsWith(PICTURE_FILE_PREFIX))

@@ -34,7 +34,7 @@ describe('the test handle', () => {
         'invoke',
         'listen',
         'pdfWorker',
-      'pdfjsByRanges',
+        'pdfjsByRanges',
         'setTool',
       ])
   })

@@ -4,7 +4,7 @@
  * (mutool), pdftk and ExifTool. Each runs on files in a private temporary
  * folder; a tool that fails fails the test with its own message.
  */
-import { execFileSync } from 'node:child_process'
+import { execFileSync, spawnSync } from 'node:child_process'
 import { mkdtempSync, readFileSync, rmSync, writeFileSync, readdirSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
@@ -466,5 +466,77 @@ export function pdfinfoPages(bytes: Uint8Array): Array<[number, number, number]>
     for (const m of text.matchAll(/^Page\s+(\d+) rot:\s+(-?\d+)/gm))
       pages[Number(m[1]) - 1][2] = Number(m[2])
     return pages
+  })
+}
+
+/**
+ * Everything the document holds, as qpdf reads it, with the object numbers
+ * taken out: each object reachable from the trailer's /Root and /Info is
+ * numbered in the order a walk over sorted keys first meets it, and every
+ * reference names that number ("#3"). Streams carry their data as qpdf
+ * decodes it, without /Length. Two files that differ only in how the writer
+ * numbered and packed their objects give equal graphs.
+ */
+export function objectGraph(bytes: Uint8Array): {
+  root: unknown
+  info: unknown
+  objects: unknown[]
+} {
+  const json = withFile(bytes, (path) =>
+    JSON.parse(
+      run('qpdf', [
+        '--json=2',
+        '--json-key=qpdf',
+        '--json-stream-data=inline',
+        '--decode-level=generalized',
+        path,
+      ]),
+    ),
+  ) as { qpdf: [unknown, Record<string, { value?: unknown; stream?: Record<string, unknown> }>] }
+  const all = json.qpdf[1]
+  const numbers = new Map<string, number>()
+  const objects: unknown[] = []
+  const visit = (value: unknown): unknown => {
+    if (typeof value === 'string' && /^\d+ \d+ R$/.test(value)) {
+      let n = numbers.get(value)
+      if (n === undefined) {
+        n = objects.length
+        numbers.set(value, n)
+        objects.push(null)
+        const entry = all[`obj:${value}`]
+        if (!entry) objects[n] = null
+        else if (entry.stream) {
+          const dict = { ...(entry.stream.dict as Record<string, unknown>) }
+          delete dict['/Length']
+          objects[n] = { dict: visit(dict), data: entry.stream.data }
+        } else objects[n] = visit(entry.value)
+      }
+      return `#${n}`
+    }
+    if (Array.isArray(value)) return value.map(visit)
+    if (value && typeof value === 'object') {
+      const out: Record<string, unknown> = {}
+      for (const key of Object.keys(value).sort())
+        out[key] = visit((value as Record<string, unknown>)[key])
+      return out
+    }
+    return value
+  }
+  const trailer = all.trailer.value as Record<string, unknown>
+  const root = visit(trailer['/Root'])
+  const info = visit(trailer['/Info'])
+  return { root, info, objects }
+}
+
+/** What poppler says on its error stream while it draws page `page` (empty when all reads well). */
+export function popplerComplaints(bytes: Uint8Array, page = 1): string {
+  return withFile(bytes, (path, dir) => {
+    const done = spawnSync(
+      'pdftoppm',
+      ['-gray', '-r', '36', '-f', String(page), '-l', String(page), path, join(dir, 'p')],
+      { encoding: 'utf8' },
+    )
+    if (done.status !== 0) throw new Error(`pdftoppm failed: ${done.stderr}`)
+    return done.stderr
   })
 }

@@ -7,7 +7,8 @@
  */
 import { rgb } from 'pdf-lib'
 import { embedFontsForRuns } from '../../document/fonts'
-import { loadPdfDocument } from '../../document/pdfLoader'
+import { headerVersion, loadPdfDocument } from '../../document/pdfLoader'
+import { saveAsEdited } from '../../document/saveDocument'
 import { drawInBand } from '../headerFooter/headerFooterService'
 
 export interface BatesSettings {
@@ -33,7 +34,7 @@ export async function applyBatesNumbers(
   bytes: Uint8Array,
   settings: BatesSettings,
 ): Promise<{ bytes: Uint8Array; lastNumber: number }> {
-  const doc = await loadPdfDocument(bytes)
+  const doc = await loadPdfDocument(bytes, { updateMetadata: false })
   const pages = doc.getPages()
   const labels = pages.map((_, i) => formatBatesLabel(settings, settings.start + i))
   const font = (
@@ -53,5 +54,8 @@ export async function applyBatesNumbers(
       rgb(0, 0, 0),
     ),
   )
-  return { bytes: await doc.save(), lastNumber: settings.start + pages.length - 1 }
+  return {
+    bytes: await saveAsEdited(doc, headerVersion(doc)),
+    lastNumber: settings.start + pages.length - 1,
+  }
 }

@@ -10,7 +10,8 @@ import { drawTextInFonts } from '../../document/drawnText'
 import { embedFontsForRuns, normaliseDrawnText, textWidth } from '../../document/fonts'
 import type { GenericFamily } from '../../document/fontFaces'
 import { pageViewBox } from '../../document/geometry'
-import { loadPdfDocument } from '../../document/pdfLoader'
+import { headerVersion, loadPdfDocument } from '../../document/pdfLoader'
+import { saveAsEdited } from '../../document/saveDocument'
 
 export const TOKENS = ['{page}', '{pages}', '{date}', '{title}', '{filename}'] as const
 
@@ -206,7 +207,7 @@ export async function applyHeaderFooter(
   settings: HeaderFooterSettings,
   context: HeaderFooterContext,
 ): Promise<Uint8Array> {
-  const doc = await loadPdfDocument(bytes)
+  const doc = await loadPdfDocument(bytes, { updateMetadata: false })
   const pages = doc.getPages()
   const texts = textsFor(settings, pages.length, context)
   const choice = { generic: settings.family }
@@ -223,5 +224,5 @@ export async function applyHeaderFooter(
     for (const band of ['header', 'footer'] as const)
       for (const place of PLACES)
         drawInBand(pages[p.pageIndex], p[band][place], band, place, font, size, colour)
-  return doc.save()
+  return saveAsEdited(doc, headerVersion(doc))
 }

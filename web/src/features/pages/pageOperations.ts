@@ -9,8 +9,11 @@
  */
 import { PDFArray, PDFDocument, PDFName, PDFNumber, type PDFPage } from 'pdf-lib'
 import {
+  carryDocumentInfo,
+  headerVersion,
   loadPdfDocument,
   pageViewBox,
+  saveAsEdited,
   registerCopiedFormFields,
   type AnnotationRecord,
   type PageRecord,
@@ -115,7 +118,7 @@ export async function addPagesToDocument(
   position?: number,
   options: WorkOptions = {},
 ): Promise<Uint8Array> {
-  const doc = await loadPdfDocument(bytes)
+  const doc = await loadPdfDocument(bytes, { updateMetadata: false })
   const own = await readStoredRecords(doc, bytes)
   const count = doc.getPageCount()
   const start = position === undefined ? count : Math.min(Math.max(Math.trunc(position), 0), count)
@@ -140,7 +143,7 @@ export async function addPagesToDocument(
   const carried = new CarriedRecords()
   for (const [n, list] of own) if (n <= count) carried.add(n <= start ? n : n + added, list)
   for (const [n, list] of insertedRecords) carried.add(n, list)
-  return writeCarriedRecords(await doc.save(), carried)
+  return writeCarriedRecords(await saveAsEdited(doc, headerVersion(doc)), carried)
 }
 
 /** The size of a blank page added to a document without pages. */
@@ -151,7 +154,7 @@ export const LETTER_SIZE: [number, number] = [612, 792]
  * has none) at `position` (clamped), with the records moved past it.
  */
 export async function insertBlankPage(bytes: Uint8Array, position: number): Promise<Uint8Array> {
-  const doc = await loadPdfDocument(bytes)
+  const doc = await loadPdfDocument(bytes, { updateMetadata: false })
   const own = await readStoredRecords(doc, bytes)
   const count = doc.getPageCount()
   let size = LETTER_SIZE
@@ -163,7 +166,7 @@ export async function insertBlankPage(bytes: Uint8Array, position: number): Prom
   doc.insertPage(at, size)
   const carried = new CarriedRecords()
   for (const [n, list] of own) if (n <= count) carried.add(n <= at ? n : n + 1, list)
-  return writeCarriedRecords(await doc.save(), carried)
+  return writeCarriedRecords(await saveAsEdited(doc, headerVersion(doc)), carried)
 }
 
 async function copyOut(
@@ -171,7 +174,8 @@ async function copyOut(
   records: Map<number, AnnotationRecord[]>,
   numbers: readonly number[],
 ): Promise<Uint8Array> {
-  const out = await PDFDocument.create()
+  const out = await PDFDocument.create({ updateMetadata: false })
+  carryDocumentInfo(source, out)
   const pages = await out.copyPages(
     source,
     numbers.map((n) => n - 1),
@@ -181,7 +185,7 @@ async function copyOut(
     out.addPage(page)
     carried.add(i + 1, records.get(numbers[i]))
   })
-  return writeCarriedRecords(await out.save(), carried)
+  return writeCarriedRecords(await saveAsEdited(out, headerVersion(source)), carried)
 }
 
 function checkPageNumber(n: number, count: number): void {
@@ -194,7 +198,7 @@ export async function splitPDF(
   bytes: Uint8Array,
   ranges: readonly PageRange[],
 ): Promise<Uint8Array[]> {
-  const source = await loadPdfDocument(bytes)
+  const source = await loadPdfDocument(bytes, { updateMetadata: false })
   const count = source.getPageCount()
   const records = await readStoredRecords(source, bytes)
   const out: Uint8Array[] = []
@@ -213,7 +217,7 @@ export async function extractPages(
   bytes: Uint8Array,
   pageNumbers: readonly number[],
 ): Promise<Uint8Array> {
-  const source = await loadPdfDocument(bytes)
+  const source = await loadPdfDocument(bytes, { updateMetadata: false })
   const count = source.getPageCount()
   for (const n of pageNumbers) checkPageNumber(n, count)
   if (pageNumbers.length === 0) throw new Error('No page to extract')
@@ -284,7 +288,7 @@ export async function cropPages(
   pageNumbers: readonly number[],
   margins: CropMargins,
 ): Promise<CropResult> {
-  const doc = await loadPdfDocument(bytes)
+  const doc = await loadPdfDocument(bytes, { updateMetadata: false })
   const pages = doc.getPages()
   const shifts = new Map<number, CropShift>()
   for (const n of new Set(pageNumbers)) {
@@ -303,7 +307,7 @@ export async function cropPages(
     const after = pageViewBox(page)
     shifts.set(n, { dx: after.left - before.left, dy: before.top - after.top })
   }
-  return { bytes: await doc.save(), shifts }
+  return { bytes: await saveAsEdited(doc, headerVersion(doc)), shifts }
 }
 
 /** `cropPages` without the shifts. */

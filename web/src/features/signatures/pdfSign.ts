@@ -24,6 +24,7 @@ import {
   type PDFPage,
 } from 'pdf-lib'
 import { loadPdfDocument } from '../../document/pdfLoader'
+import { parsePdfDate } from '../../document/metadata'
 import { pageViewBox, recordPointToPdf } from '../../document/geometry'
 import { embedFieldFont, normaliseDrawnText, textWidth } from '../../document/fonts'
 import { drawTextInFonts } from '../../document/drawnText'
@@ -343,20 +344,6 @@ class CheckFailure extends Error {
   ) {
     super(message)
   }
-}
-
-function parsePdfDate(text: string): Date | undefined {
-  const m = /^D:(\d{4})(\d{2})?(\d{2})?(\d{2})?(\d{2})?(\d{2})?(Z|[+-]\d{2}'?\d{2}'?)?/.exec(text)
-  if (!m) return undefined
-  const [, y, mo = '01', d = '01', h = '00', mi = '00', s = '00', tz] = m
-  let offset = 0
-  if (tz && tz !== 'Z') {
-    const sign = tz[0] === '-' ? -1 : 1
-    const digits = tz.replace(/[^0-9]/g, '')
-    offset = sign * (Number(digits.slice(0, 2)) * 60 + Number(digits.slice(2, 4) || '0'))
-  }
-  const ms = Date.UTC(+y, +mo - 1, +d, +h, +mi, +s) - offset * 60000
-  return Number.isNaN(ms) ? undefined : new Date(ms)
 }
 
 function textOf(value: unknown): string | undefined {

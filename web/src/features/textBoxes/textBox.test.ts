@@ -70,6 +70,7 @@ describe('textBoxRecord', () => {
       content: '',
       fontSize: 18,
       fontFamily: 'Courier',
+      turn: 0,
       createdAt: now,
       updatedAt: now,
     })
@@ -96,6 +97,8 @@ describe('textBoxRecord', () => {
       expect(r.y).toBeCloseTo(Math.min(a.y, b.y))
       const sides = rotation === 180 ? [200, 24] : [24, 200]
       expect([r.width, r.height]).toEqual(sides)
+      // It keeps reading upright on the page turned so, whatever turns follow.
+      expect(r.turn).toBe(rotation)
     },
   )
 })

@@ -8,6 +8,7 @@
 import type { AnnotationRecord, Point } from '../../document/records'
 import { displayBoxToPage, type Box } from '../drawing/pageFrame'
 import type { DrawPlace } from '../drawing/shapes'
+import { normalRotation } from '../../document/pageSizes'
 
 /** Moves shorter than this both ways are a click. */
 export const CLICK_LIMIT = 8
@@ -53,6 +54,7 @@ export function textBoxRecord(
     fontSize: settings.fontSize || 14,
     fontFamily: settings.fontFamily || 'Arial',
     strokeWidth: 0,
+    turn: normalRotation(place.rotation),
     createdAt: now,
     updatedAt: now,
   }

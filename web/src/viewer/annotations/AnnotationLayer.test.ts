@@ -270,7 +270,7 @@ describe('pictures on a turned page', () => {
         'calc(var(--z) * 300px)',
         'calc(var(--z) * 100px)',
       ])
-      expect(img.style.transform).toBe(`translate(-50%, -50%) rotate(${rotation}deg)`)
+      expect(img.style.transform).toContain(`rotate(${rotation}deg)`)
     },
   )
 
@@ -278,5 +278,30 @@ describe('pictures on a turned page', () => {
     const { el } = layer([record({ id: 'p', type: 'image', imageData: png })])
     const img = el('p').find('img.annotation-picture').element as HTMLElement
     expect([img.style.width, img.style.transform]).toEqual(['', ''])
+  })
+})
+
+describe('marks on a turned page', () => {
+  const picture = 'data:image/png;base64,iVBORw0KGgo='
+  it('turns a picture and a text box typed upright with the page, at their own size', () => {
+    const { el } = layer(
+      [
+        record({ id: 'p', type: 'stamp', width: 150, height: 40, imageData: picture }),
+        record({ id: 't', type: 'text', width: 200, height: 24, content: 'Typed', turn: 0 }),
+        record({ id: 'n', type: 'text', width: 24, height: 200, content: 'Here', turn: 90 }),
+      ],
+      { rotation: 90, width: 800, height: 600 },
+    )
+    const style = (s: string | undefined) => s?.replace(/\s+/g, ' ') ?? ''
+    const img = style(el('p').find('img').attributes('style'))
+    expect(img).toContain('width: calc(var(--z) * 150px)')
+    expect(img).toContain('height: calc(var(--z) * 40px)')
+    expect(img).toContain('rotate(90deg)')
+    const typed = style(el('t').find('.text-annotation-content').attributes('style'))
+    expect(typed).toContain('width: calc(var(--z) * 200px)')
+    expect(typed).toContain('rotate(90deg)')
+    // Typed on the page as it is now turned: upright, filling its box.
+    const upright = style(el('n').find('.text-annotation-content').attributes('style'))
+    expect(upright).not.toContain('rotate')
   })
 })

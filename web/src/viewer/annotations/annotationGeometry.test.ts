@@ -9,6 +9,7 @@ import {
   pageBoxToDisplay,
   pagePointToDisplay,
   resizeBox,
+  turnedFrame,
 } from './annotationGeometry'
 import { copiesForAllPages, groupOf, recoloured, shiftedCopy } from './annotationActions'
 import { displayToPage } from '../text/textGeometry'
@@ -244,5 +245,22 @@ describe('menu actions', () => {
     expect(groupOf(doc, a).map((x) => x.id)).toEqual(['a', 'b'])
     const text = rec({ type: 'text', richContent: [{ text: 'x', color: '#ff0000', bold: true }] })
     expect(recoloured(text, '#00FF00').richContent).toEqual([{ text: 'x', bold: true }])
+  })
+})
+
+describe('a mark turned with its page', () => {
+  const box = { width: 200, height: 24 }
+  it.each([
+    // page rotation, the rotation the mark reads upright on, frame
+    [0, 0, null],
+    [90, 90, null],
+    [90, 0, { width: 200, height: 24, angle: 90 }],
+    [180, 0, { width: 200, height: 24, angle: 180 }],
+    [270, 0, { width: 200, height: 24, angle: 270 }],
+    [0, 90, { width: 24, height: 200, angle: 270 }],
+    [180, 90, { width: 24, height: 200, angle: 90 }],
+    [-90, 0, { width: 200, height: 24, angle: 270 }],
+  ])('on a page turned %i, upright on %i: %o', (rotation, turn, frame) => {
+    expect(turnedFrame(box, rotation, turn)).toEqual(frame)
   })
 })

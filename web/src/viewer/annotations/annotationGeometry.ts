@@ -63,6 +63,36 @@ export function pageBoxToDisplay(b: Box, rotation: number, W: number, H: number)
   }
 }
 
+/** The upright frame of a mark inside its box on the page as shown, and the angle to turn it by. */
+export interface TurnedFrame {
+  width: number
+  height: number
+  /** Clockwise, 90, 180 or 270. */
+  angle: number
+}
+
+/**
+ * How a mark drawn upright on the page turned by `turn` (a text box typed on
+ * a turned page; a picture, drawn for the unrotated page, has turn 0) sits in
+ * its box on the page turned by `rotation`: its frame in page units (the
+ * record's box, its sides exchanged when `turn` is 90 or 270) centred in the
+ * box and turned by the difference, as the page's own content turns. Nothing
+ * when the mark fills its box as it is.
+ */
+export function turnedFrame(
+  b: { width: number; height: number },
+  rotation: number,
+  turn: number,
+): TurnedFrame | null {
+  const angle = normalRotation(rotation - turn)
+  if (angle === 0) return null
+  const width = Math.abs(b.width)
+  const height = Math.abs(b.height)
+  return normalRotation(turn) % 180
+    ? { width: height, height: width, angle }
+    : { width, height, angle }
+}
+
 /** An unrotated point on the page as shown. */
 export function pagePointToDisplay(
   x: number,
