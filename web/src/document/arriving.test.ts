@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest'
+import { describe, expect, it, vi } from 'vitest'
 import { Arrival, ReadingStopped } from './arriving'
 
 /** Small pieces: the reading logic is the same as for megabytes. */
@@ -68,18 +68,25 @@ describe('bytes arriving', () => {
   })
 
   it('starts the whole read once the ranges have been quiet, not while they are asked for', async () => {
-    const { asked, read } = source(10)
-    const arrival = new Arrival(10, read)
-    arrival.startWhenQuiet(40, 10_000)
-    await new Promise((r) => setTimeout(r, 20))
-    await arrival.range(0, 1)
-    await new Promise((r) => setTimeout(r, 20))
-    expect(asked).toEqual([[0, 1]])
-    await arrival.ready
-    expect(asked).toEqual([
-      [0, 1],
-      [0, 10],
-    ])
+    // On the test's own clock, so a busy machine cannot stretch the quiet.
+    vi.useFakeTimers()
+    try {
+      const { asked, read } = source(10)
+      const arrival = new Arrival(10, read)
+      arrival.startWhenQuiet(40, 10_000)
+      await vi.advanceTimersByTimeAsync(20)
+      await arrival.range(0, 1)
+      await vi.advanceTimersByTimeAsync(20)
+      expect(asked).toEqual([[0, 1]])
+      await vi.advanceTimersByTimeAsync(100)
+      await arrival.ready
+      expect(asked).toEqual([
+        [0, 1],
+        [0, 10],
+      ])
+    } finally {
+      vi.useRealTimers()
+    }
   })
 
   describe('stopped (the document was closed)', () => {
