@@ -174,7 +174,7 @@ def test_printing_without_applying_covers_the_word_with_the_box(cups_printer, ap
     try:
         mark_the_secret(app, app_env)
         xdotool(app_env, "key", "--clearmodifiers", "ctrl+p")
-        # Enter answers "Save without applying": printed as marked.
+        # Enter answers "Print without applying": printed as marked.
         press_keys(app_env, "Apply Redactions", "Return")
         window = wait_for_window(app_env, "Print")
         xdotool(app_env, "windowfocus", "--sync", window)

@@ -53,7 +53,7 @@ export interface HubExtensions {
   /** What a sanitised copy still holds, in a sentence for the user; null when nothing. */
   sanitizeNotice?(result: Pick<Sanitized, 'remaining' | 'unchecked'>, t: Translate): string | null
   /** True to go on saving; may offer to apply the document's redaction marks first. */
-  checkRedactionsBeforeSave?(doc: DocumentRecord): Promise<boolean>
+  checkRedactionsBeforeSave?(doc: DocumentRecord, purpose?: 'save' | 'print'): Promise<boolean>
   /** Saves an office document's bytes to its office. */
   saveToOffice?(doc: DocumentRecord, bytes: Uint8Array): Promise<void>
   /** Saves a shared document through the office, reloading it from the saved bytes when asked. */

@@ -115,7 +115,7 @@ describe('the desktop print dialog route', () => {
     const names = calls.map((c) => c.name)
     expect(names.indexOf('plugin:dialog|ask')).toBeLessThan(names.indexOf('prepare_print_portal'))
     expect(calls.find((c) => c.name === 'plugin:dialog|ask')!.args!.noLabel).toBe(
-      'Save without applying',
+      'Print without applying',
     )
     const bytes = bytesOf(calls.find((c) => c.name === 'finish_print_portal')!.args!.data)
     const path = `${tempFolder()}/p.pdf`

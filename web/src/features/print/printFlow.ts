@@ -98,7 +98,7 @@ export function createPrintFlow(
     try {
       // Marks not applied only cover the content: offered as before a save.
       const check = hubExtensions.checkRedactionsBeforeSave
-      if (check && !(await check(doc))) return
+      if (check && !(await check(doc, 'print'))) return
       if (!onLinux()) {
         state.open = true
         return

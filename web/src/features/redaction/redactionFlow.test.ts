@@ -103,20 +103,24 @@ describe('applying from the toolbar', () => {
 
 describe('before saving', () => {
   it.each([
-    ['saved without applying', false, true, true],
-    ['applied first', true, true, false],
-  ])('with a mark, %s', async (_, apply, goesOn, textKept) => {
+    ['saved without applying', 'save', false, true, true],
+    ['applied first', 'save', true, true, false],
+    ['printed without applying', 'print', false, true, true],
+  ] as const)('with a mark, %s', async (_, purpose, apply, goesOn, textKept) => {
     const { doc } = await marked()
     answer = apply
-    expect(await hubExtensions.checkRedactionsBeforeSave!(doc())).toBe(goesOn)
+    expect(await hubExtensions.checkRedactionsBeforeSave!(doc(), purpose)).toBe(goesOn)
+    const [ending, without] =
+      purpose === 'print'
+        ? ['before printing?', 'Print without applying']
+        : ['before saving?', 'Save without applying']
     expect(questions).toEqual([
       {
         title: 'Apply Redactions',
         kind: 'warning',
         yesLabel: 'Apply',
-        noLabel: 'Save without applying',
-        message:
-          'This document has 1 unapplied redaction mark(s). Until applied, they only cover content visually — the data underneath remains in the file and can be extracted.\n\nApply them permanently now before saving?',
+        noLabel: without,
+        message: `This document has 1 unapplied redaction mark(s). Until applied, they only cover content visually — the data underneath remains in the file and can be extracted.\n\nApply them permanently now ${ending}`,
       },
     ])
     expect(words(doc().data, 2).includes('Secret')).toBe(textKept)

@@ -75,15 +75,22 @@ export function createRedactionFlow(ctx: ToolContext) {
    * applied, offers to apply them. True when writing may go on: no marks, the
    * user declined (the marks then only cover the content), or applying worked.
    */
-  async function offerToApplyBeforeSave(doc: DocumentRecord): Promise<boolean> {
+  async function offerToApplyBeforeSave(
+    doc: DocumentRecord,
+    purpose: 'save' | 'print' = 'save',
+  ): Promise<boolean> {
     const { count } = splitRedactionMarks(doc)
     if (count === 0) return true
-    const apply = await askYesNo(t('app.redact.unapplied', { count }), {
-      title: t('app.redact.confirmTitle'),
-      kind: 'warning',
-      yesLabel: t('common.apply'),
-      noLabel: t('app.redact.saveWithout'),
-    })
+    const print = purpose === 'print'
+    const apply = await askYesNo(
+      t(print ? 'app.redact.unappliedPrint' : 'app.redact.unapplied', { count }),
+      {
+        title: t('app.redact.confirmTitle'),
+        kind: 'warning',
+        yesLabel: t('common.apply'),
+        noLabel: t(print ? 'app.redact.printWithout' : 'app.redact.saveWithout'),
+      },
+    )
     return apply ? applyAllRedactions(doc) : true
   }
 

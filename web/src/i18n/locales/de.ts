@@ -95,8 +95,11 @@ const de: MessageSchema = {
       error: 'Fehler beim Anwenden der Schwärzungen: {error}',
       unapplied:
         'Dieses Dokument enthält {count} nicht angewendete Schwärzungsmarkierung(en). Solange sie nicht angewendet sind, verdecken sie den Inhalt nur optisch — die Daten darunter bleiben in der Datei und können extrahiert werden.\n\nJetzt vor dem Speichern dauerhaft anwenden?',
+      unappliedPrint:
+        'Dieses Dokument enthält {count} nicht angewendete Schwärzungsmarkierung(en). Solange sie nicht angewendet sind, verdecken sie den Inhalt nur optisch — die Daten darunter bleiben in der Datei und können extrahiert werden.\n\nJetzt vor dem Drucken dauerhaft anwenden?',
       confirmTitle: 'Schwärzungen anwenden',
       saveWithout: 'Ohne Anwenden speichern',
+      printWithout: 'Ohne Anwenden drucken',
     },
     repair: {
       offerTitle: 'Beschädigtes Dokument',

@@ -90,8 +90,11 @@ const en = {
       error: 'Error applying redactions: {error}',
       unapplied:
         'This document has {count} unapplied redaction mark(s). Until applied, they only cover content visually — the data underneath remains in the file and can be extracted.\n\nApply them permanently now before saving?',
+      unappliedPrint:
+        'This document has {count} unapplied redaction mark(s). Until applied, they only cover content visually — the data underneath remains in the file and can be extracted.\n\nApply them permanently now before printing?',
       confirmTitle: 'Apply Redactions',
       saveWithout: 'Save without applying',
+      printWithout: 'Print without applying',
     },
     repair: {
       offerTitle: 'Damaged Document',

@@ -93,8 +93,11 @@ const es: MessageSchema = {
       error: 'Error al aplicar las censuras: {error}',
       unapplied:
         'Este documento tiene {count} marca(s) de censura sin aplicar. Hasta que se apliquen, solo ocultan el contenido visualmente: los datos que hay debajo siguen en el archivo y pueden extraerse.\n\n¿Aplicarlas ahora de forma permanente antes de guardar?',
+      unappliedPrint:
+        'Este documento tiene {count} marca(s) de censura sin aplicar. Hasta que se apliquen, solo ocultan el contenido visualmente: los datos que hay debajo siguen en el archivo y pueden extraerse.\n\n¿Aplicarlas ahora de forma permanente antes de imprimir?',
       confirmTitle: 'Aplicar censuras',
       saveWithout: 'Guardar sin aplicar',
+      printWithout: 'Imprimir sin aplicar',
     },
     repair: {
       offerTitle: 'Documento dañado',

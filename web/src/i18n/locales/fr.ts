@@ -95,8 +95,11 @@ const fr: MessageSchema = {
       error: 'Erreur lors de l’application des caviardages : {error}',
       unapplied:
         'Ce document contient {count} marque(s) de caviardage non appliquée(s). Tant qu’elles ne sont pas appliquées, elles ne masquent le contenu que visuellement — les données sous-jacentes restent dans le fichier et peuvent être extraites.\n\nLes appliquer définitivement maintenant avant d’enregistrer ?',
+      unappliedPrint:
+        'Ce document contient {count} marque(s) de caviardage non appliquée(s). Tant qu’elles ne sont pas appliquées, elles ne masquent le contenu que visuellement — les données sous-jacentes restent dans le fichier et peuvent être extraites.\n\nLes appliquer définitivement maintenant avant d’imprimer ?',
       confirmTitle: 'Appliquer les caviardages',
       saveWithout: 'Enregistrer sans appliquer',
+      printWithout: 'Imprimer sans appliquer',
     },
     repair: {
       offerTitle: 'Document endommagé',

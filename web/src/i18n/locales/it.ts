@@ -94,8 +94,11 @@ const it: MessageSchema = {
       error: 'Errore durante l’applicazione degli oscuramenti: {error}',
       unapplied:
         'Questo documento ha {count} segno/i di oscuramento non applicato/i. Finché non vengono applicati, coprono il contenuto solo visivamente — i dati sottostanti restano nel file e possono essere estratti.\n\nApplicarli ora in modo permanente prima di salvare?',
+      unappliedPrint:
+        'Questo documento ha {count} segno/i di oscuramento non applicato/i. Finché non vengono applicati, coprono il contenuto solo visivamente — i dati sottostanti restano nel file e possono essere estratti.\n\nApplicarli ora in modo permanente prima di stampare?',
       confirmTitle: 'Applica oscuramenti',
       saveWithout: 'Salva senza applicare',
+      printWithout: 'Stampa senza applicare',
     },
     repair: {
       offerTitle: 'Documento danneggiato',

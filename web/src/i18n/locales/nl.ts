@@ -93,8 +93,11 @@ const nl: MessageSchema = {
       error: 'Fout bij het toepassen van het weglakken: {error}',
       unapplied:
         'Dit document heeft {count} niet-toegepaste weglakmarkering(en). Zolang ze niet zijn toegepast, bedekken ze de inhoud alleen visueel — de gegevens eronder blijven in het bestand en kunnen worden uitgelezen.\n\nNu definitief toepassen voordat je opslaat?',
+      unappliedPrint:
+        'Dit document heeft {count} niet-toegepaste weglakmarkering(en). Zolang ze niet zijn toegepast, bedekken ze de inhoud alleen visueel — de gegevens eronder blijven in het bestand en kunnen worden uitgelezen.\n\nNu definitief toepassen voordat je afdrukt?',
       confirmTitle: 'Weglakken toepassen',
       saveWithout: 'Opslaan zonder toepassen',
+      printWithout: 'Afdrukken zonder toepassen',
     },
     repair: {
       offerTitle: 'Beschadigd document',

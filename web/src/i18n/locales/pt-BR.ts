@@ -94,8 +94,11 @@ const ptBR: MessageSchema = {
       error: 'Erro ao aplicar as ocultações: {error}',
       unapplied:
         'Este documento tem {count} marca(s) de ocultação não aplicada(s). Até serem aplicadas, elas só cobrem o conteúdo visualmente — os dados por baixo continuam no arquivo e podem ser extraídos.\n\nAplicá-las permanentemente agora, antes de salvar?',
+      unappliedPrint:
+        'Este documento tem {count} marca(s) de ocultação não aplicada(s). Até serem aplicadas, elas só cobrem o conteúdo visualmente — os dados por baixo continuam no arquivo e podem ser extraídos.\n\nAplicá-las permanentemente agora, antes de imprimir?',
       confirmTitle: 'Aplicar ocultações',
       saveWithout: 'Salvar sem aplicar',
+      printWithout: 'Imprimir sem aplicar',
     },
     repair: {
       offerTitle: 'Documento danificado',
