@@ -2,6 +2,8 @@
 
 #include "compress/pipeline.hpp"
 #include "platform/base64.hpp"
+#include "tools/commands.hpp"
+#include "tools/process.hpp"
 
 namespace vellumo::compress {
 
@@ -16,6 +18,7 @@ void register_compress_commands(app::CommandTable& table) {
         const bool as_text = data.is_string();
         Bytes bytes;
         if (!as_text) bytes = a.byte_array("data");
+        auto work = tools::read_work_id(a);
         CompressionOptions options;
         try {
             options = read_options(a.value("options"));
@@ -29,7 +32,8 @@ void register_compress_commands(app::CommandTable& table) {
                 throw CommandError(std::string("Failed to decode data: ") + e.what());
             }
         }
-        return [bytes = std::move(bytes), options = std::move(options), as_text]() mutable {
+        return [bytes = std::move(bytes), options = std::move(options), as_text, work = std::move(work)]() mutable {
+            const tools::WorkScope scope(work);
             CompressOutcome out = optimise_document(std::move(bytes), options);
             app::Json v;
             if (as_text) {

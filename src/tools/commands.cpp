@@ -1,6 +1,7 @@
 #include "tools/commands.hpp"
 
 #include "tools/ghostscript.hpp"
+#include "tools/process.hpp"
 #include "tools/qpdf.hpp"
 #include "tools/tool_programs.hpp"
 
@@ -27,6 +28,13 @@ std::string read_conformance(Args& a) {
 
 }  // namespace
 
+std::string read_work_id(Args& a) {
+    auto id = a.optional_text("workId");
+    if (!id) return {};
+    if (!platform::is_work_id(*id)) a.fail("workId", "expected 1 to 64 letters, digits, \"-\" or \"_\"");
+    return *id;
+}
+
 void register_tools_commands(app::CommandTable& table) {
     table.add(
         "is_qpdf_available", RunMode::Pool, [](Args&) { return [] { return Reply::json(probe_qpdf()); }; },
@@ -37,10 +45,17 @@ void register_tools_commands(app::CommandTable& table) {
     table.add("convert_to_pdfa", RunMode::Pool, [](Args& a) {
         auto data = a.shared_byte_array("data");
         auto level = read_conformance(a);
+        auto work = read_work_id(a);
         const std::uint64_t original_size = data.size();
-        return [data = std::move(data), level = std::move(level), original_size] {
+        return [data = std::move(data), level = std::move(level), work = std::move(work), original_size] {
+            const WorkScope scope(work);
             return pdfa_reply(ghostscript_to_pdfa(find_tool_program(kGhostscript), level, data, original_size));
         };
+    });
+    table.add("cancel_external_work", RunMode::AtOnce, [](Args& a) {
+        auto work = a.text("workId");
+        if (!platform::is_work_id(work)) a.fail("workId", "expected 1 to 64 letters, digits, \"-\" or \"_\"");
+        return [work = std::move(work)] { return Reply::json(platform::cancel_work(work)); };
     });
 }
 
