@@ -9,7 +9,9 @@
 
 namespace vellumo::tools {
 
+using platform::cancel_work;
 using platform::Cancelled;
+using platform::kill_running_programs;
 using platform::output_text;
 using platform::ProgramRun;
 using platform::run_program;

@@ -98,7 +98,7 @@ std::size_t remove_stale_temp_folders(const std::filesystem::path& base, std::ch
         // A folder locked by its owner can only be seen once it is locked (it
         // is renamed to this name afterwards); one of the unlocked kind is from
         // a version that did not lock, and is taken only when old.
-        const auto changed = std::chrono::seconds(std::max(st.st_mtime, st.st_ctime));
+        const auto changed = std::chrono::seconds(st.st_mtime);
         const auto now = std::chrono::duration_cast<std::chrono::seconds>(
             std::chrono::system_clock::now().time_since_epoch());
         if (kind == Kind::Unlocked && now - changed < unlocked_age) continue;
