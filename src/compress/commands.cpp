@@ -34,7 +34,12 @@ void register_compress_commands(app::CommandTable& table) {
         }
         return [bytes = std::move(bytes), options = std::move(options), as_text, work = std::move(work)]() mutable {
             const tools::WorkScope scope(work);
-            CompressOutcome out = optimise_document(std::move(bytes), options);
+            CompressOutcome out;
+            try {
+                out = optimise_document(std::move(bytes), options);
+            } catch (const tools::Cancelled& e) {
+                throw CommandError(e.what());
+            }
             app::Json v;
             if (as_text) {
                 v["data"] = platform::base64_encode(out.data);

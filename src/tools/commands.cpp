@@ -49,7 +49,11 @@ void register_tools_commands(app::CommandTable& table) {
         const std::uint64_t original_size = data.size();
         return [data = std::move(data), level = std::move(level), work = std::move(work), original_size] {
             const WorkScope scope(work);
-            return pdfa_reply(ghostscript_to_pdfa(find_tool_program(kGhostscript), level, data, original_size));
+            try {
+                return pdfa_reply(ghostscript_to_pdfa(find_tool_program(kGhostscript), level, data, original_size));
+            } catch (const Cancelled& e) {
+                throw app::CommandError(e.what());
+            }
         };
     });
     table.add("cancel_external_work", RunMode::AtOnce, [](Args& a) {

@@ -9,9 +9,13 @@
 #include "helpers.hpp"
 #include "platform/base64.hpp"
 #include "tools/fake_program.hpp"
+#include "tools/commands.hpp"
 #include "tools/temp_env.hpp"
 
 #include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
 
 using namespace vellumo;
 using namespace vellumo::compress;
@@ -311,4 +315,48 @@ TEST(CompressDocument, ProgramsThatHangAreCutShort) {
     const auto out = compress_document(pictures_pdf(), options(R"({"preset":"lossless"})"), qpdf_hangs);
     EXPECT_EQ(codes(out.report), "merged_duplicates=2 structure_skipped ");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+// A document whose forms fan out two ways 30 levels deep ends at the
+// Ghostscript stage's time limit (made short here) with a clear error.
+TEST(CompressDocument, FanOutEndsAtTheTimeLimit) {
+    fixtures::PrivateTmp tmp;
+    ToolPaths tools = real_tools();
+    tools.ghostscript_timeout = std::chrono::seconds(2);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(error_of(fixtures::fan_out_pdf(30), "{}", tools),
+              "Compression failed: Ghostscript did not finish within 2 seconds");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+    EXPECT_EQ(fixtures::ghostscripts_left(), 0u);
+    EXPECT_EQ(tmp.leftovers(), 0u);
+}
+
+// The page's Cancel: cancel_external_work with the request's workId ends its
+// Ghostscript at once, and the request fails as cancelled.
+TEST(CompressPdfCommand, CancelEndsTheGhostscriptStage) {
+    fixtures::PrivateTmp tmp;
+    vellumo::testing::CommandHarness h;
+    register_compress_commands(h.table);
+    tools::register_tools_commands(h.table);
+    EXPECT_EQ(h.table.find("cancel_external_work")->mode, app::RunMode::AtOnce);
+    const Bytes input = fixtures::fan_out_pdf(30);
+    const auto start = std::chrono::steady_clock::now();
+    auto reply = std::async(std::launch::async, [&] {
+        return h.call("compress_pdf", {{"data", Json(input)}, {"options", Json::object()}, {"workId", "dialog-7"}});
+    });
+    // Wait until Ghostscript runs.
+    while (fixtures::ghostscripts_left() == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto cancelled = h.call("cancel_external_work", {{"workId", "dialog-7"}});
+    EXPECT_EQ(cancelled.value, Json(true));
+    const auto r = reply.get();
+    ASSERT_TRUE(r.is_error());
+    EXPECT_EQ(r.value, Json("The operation was cancelled"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(fixtures::ghostscripts_left(), 0u);
+    EXPECT_EQ(tmp.leftovers(), 0u);
+    // Nothing of that name runs any more; a name the page could not have sent is refused.
+    EXPECT_EQ(h.call("cancel_external_work", {{"workId", "dialog-7"}}).value, Json(false));
+    EXPECT_TRUE(h.call("cancel_external_work", {{"workId", "../x"}}).is_error());
+    EXPECT_TRUE(h.call("compress_pdf", {{"data", Json(input)}, {"options", Json::object()}, {"workId", ""}}).is_error());
 }
