@@ -77,8 +77,9 @@ def test_compress_refusals(app):
         "error": "Failed to decode data: Invalid padding"}
 
 
-def fan_out_pdf(tmp_path, levels=30):
-    """Forms that each draw the next twice, `levels` deep: Ghostscript works on it for a long time."""
+def fan_out_pdf(tmp_path, levels=20):
+    """Forms that each draw the next twice, `levels` deep: within the optimiser's limits, but half a
+    minute of Ghostscript's work."""
     def stream(extra, data):
         return b"<< %s /Length %d >>\nstream\n%s\nendstream" % (extra, len(data), data)
     objects = [
@@ -133,7 +134,7 @@ def test_a_killed_program_leaves_no_ghostscript_and_its_folder_goes_at_the_next_
     first = start(app_env)
     try:
         pid = app_pid(first)
-        # The optimiser's Ghostscript stage starts on the fan-out and would run for minutes.
+        # The optimiser's Ghostscript stage starts on the fan-out and would run for a while.
         first.execute("window.__vellumo.invoke('compress_pdf', {data: new Uint8Array(arguments[0]), options: {}})"
                       ".catch(() => {})", list(doc))
         [gs] = wait_until(lambda: children_named(pid, "gs"), timeout=30)

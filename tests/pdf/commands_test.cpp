@@ -41,7 +41,7 @@ TEST(PdfCommands, RunModesOfTheTable) {
         {"scan_pdf_security", RunMode::Pool}, {"sanitize_pdf", RunMode::Pool},
         {"is_qpdf_available", RunMode::Pool}, {"repair_pdf", RunMode::Pool},
         {"encrypt_pdf", RunMode::Pool},       {"is_ghostscript_available", RunMode::Pool},
-        {"convert_to_pdfa", RunMode::Pool},
+        {"convert_to_pdfa", RunMode::Pool},   {"cancel_external_work", RunMode::AtOnce},
     };
     EXPECT_EQ(h.table.size(), expected.size());
     for (const auto& [name, mode] : expected) {
