@@ -54,9 +54,12 @@ public:
             } else if (c == '(') {
                 int open = 0;
                 for (; i < n; ++i) {
-                    if (content[i] == '\\') ++i;
-                    else if (content[i] == '(') ++open;
-                    else if (content[i] == ')' && --open == 0) break;
+                    if (content[i] == '\\')
+                        ++i;
+                    else if (content[i] == '(')
+                        ++open;
+                    else if (content[i] == ')' && --open == 0)
+                        break;
                 }
                 ++i;
             } else if (c == '<' && i + 1 < n && content[i + 1] == '<') {
@@ -98,7 +101,8 @@ public:
                     const Cost form = form_cost(resources.get("XObject").get(last_name), resources, nesting + 1);
                     cost.operations = capped_add(cost.operations, form.operations, kMaxDrawingOperations);
                     cost.form_drawings = capped_add(cost.form_drawings, form.form_drawings, kMaxFormDrawings);
-                    cost.saved_states = std::max(cost.saved_states, std::min(depth + form.saved_states, kMaxSavedStates + 1));
+                    cost.saved_states =
+                        std::max(cost.saved_states, std::min(depth + form.saved_states, kMaxSavedStates + 1));
                     cost.form_nesting = std::max(cost.form_nesting, form.form_nesting);
                 }
             }
@@ -156,7 +160,8 @@ DrawingCost drawing_cost(const pdf::Document& doc) {
     for (const auto& page : pages) {
         // Resources may be inherited from the page tree.
         pdf::Object resources = page.get("Resources");
-        for (pdf::Object up = page.get("Parent"); !resources.is_dictionary() && up.is_dictionary(); up = up.get("Parent"))
+        for (pdf::Object up = page.get("Parent"); !resources.is_dictionary() && up.is_dictionary();
+             up = up.get("Parent"))
             resources = up.get("Resources");
         const std::string content = pdf::page_content(page);
         const Cost cost = measure.stream_cost(content, resources, 0);
@@ -172,11 +177,12 @@ DrawingCost drawing_cost(const pdf::Document& doc) {
 void check_drawing_cost(const pdf::Document& doc) {
     const DrawingCost c = drawing_cost(doc);
     if (c.form_drawings > kMaxFormDrawings)
-        throw app::CommandError(vellumo::format(
-            "Compression refused: the pages draw their forms more than {} times (forms within forms)", kMaxFormDrawings));
-    if (c.operations > kMaxDrawingOperations)
         throw app::CommandError(
-            vellumo::format("Compression refused: the pages have more than {} drawing operations", kMaxDrawingOperations));
+            vellumo::format("Compression refused: the pages draw their forms more than {} times (forms within forms)",
+                            kMaxFormDrawings));
+    if (c.operations > kMaxDrawingOperations)
+        throw app::CommandError(vellumo::format("Compression refused: the pages have more than {} drawing operations",
+                                                kMaxDrawingOperations));
     if (c.saved_states > kMaxSavedStates)
         throw app::CommandError(vellumo::format(
             "Compression refused: the graphics state is saved more than {} times over", kMaxSavedStates));

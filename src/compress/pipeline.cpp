@@ -138,7 +138,8 @@ CompressOutcome compress_document(Bytes document, const CompressionOptions& opti
             Object catalog = doc.catalog();
             if (catalog.is_dictionary()) catalog.remove("AcroForm");
         }
-        doc = run_ghostscript_stage(tools.ghostscript, doc, options, tools.ghostscript_timeout, tools.ghostscript_memory);
+        doc =
+            run_ghostscript_stage(tools.ghostscript, doc, options, tools.ghostscript_timeout, tools.ghostscript_memory);
         if (snapshot) {
             report.lost = carry_back(*snapshot, doc);
             if (anything_lost(report.lost))

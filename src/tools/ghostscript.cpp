@@ -39,7 +39,8 @@ bool ran_out_of_memory(const ProgramRun& run) {
     std::string said = run.err + run.out;
     std::transform(said.begin(), said.end(), said.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (const char* sign : {"vmerror", "out of memory", "cannot allocate memory", "bad_alloc", "failed to map segment"})
+    for (const char* sign :
+         {"vmerror", "out of memory", "cannot allocate memory", "bad_alloc", "failed to map segment"})
         if (said.find(sign) != std::string::npos) return true;
     return false;
 }

@@ -6,8 +6,8 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cctype>
@@ -16,7 +16,6 @@
 #include <system_error>
 
 namespace vellumo::tools {
-
 
 namespace {
 
@@ -42,8 +41,7 @@ Kind kind_of(std::string_view name) {
     const auto underscore = name.find('_');
     if (underscore == std::string_view::npos || underscore == 0 || underscore > 10) return Kind::Other;
     const std::string_view pid = name.substr(0, underscore), random = name.substr(underscore + 1);
-    return all_of(pid, std::isdigit) && random.size() == 6 && all_of(random, std::isalnum) ? Kind::Locked
-                                                                                           : Kind::Other;
+    return all_of(pid, std::isdigit) && random.size() == 6 && all_of(random, std::isalnum) ? Kind::Locked : Kind::Other;
 }
 
 }  // namespace
@@ -99,8 +97,8 @@ std::size_t remove_stale_temp_folders(const std::filesystem::path& base, std::ch
         // is renamed to this name afterwards); one of the unlocked kind is from
         // a version that did not lock, and is taken only when old.
         const auto changed = std::chrono::seconds(st.st_mtime);
-        const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-            std::chrono::system_clock::now().time_since_epoch());
+        const auto now =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
         if (kind == Kind::Unlocked && now - changed < unlocked_age) continue;
         // Still the folder that was checked (not swapped for another since).
         struct stat again {};

@@ -9,8 +9,8 @@
 #include "command_harness.hpp"
 #include "helpers.hpp"
 #include "platform/base64.hpp"
-#include "tools/fake_program.hpp"
 #include "tools/commands.hpp"
+#include "tools/fake_program.hpp"
 #include "tools/temp_env.hpp"
 
 #include <gtest/gtest.h>
@@ -336,7 +336,8 @@ TEST(CompressDocument, CostlyDrawingIsRefusedBeforeGhostscript) {
     // A form that draws itself, and saves in a string, a comment and an inline image that are not operations.
     const Bytes looping = fixtures::make_pdf(
         {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources << /XObject << /F 5 0 R >> >> >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources << /XObject << /F 5 0 R >> "
+         ">> >>",
          fixtures::stream("", "(q q q) Tj % q q q\nBI /W 1 /H 1 /BPC 8 /CS /G ID qqqq EI /F Do"),
          fixtures::stream("/Type /XObject /Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /F 5 0 R >> >>",
                           "q /F Do Q")});
@@ -371,7 +372,8 @@ TEST(CompressDocument, GhostscriptEndsAtTheTimeLimit) {
     fixtures::PrivateTmp tmp;
     fixtures::Scratch s;
     const auto marker = s.dir / "late";
-    ToolPaths tools{fixtures::fake_program(s.dir, "gs", "(sleep 3; touch '" + marker.string() + "') & sleep 60"), "qpdf"};
+    ToolPaths tools{fixtures::fake_program(s.dir, "gs", "(sleep 3; touch '" + marker.string() + "') & sleep 60"),
+                    "qpdf"};
     tools.ghostscript_timeout = std::chrono::seconds(1);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(error_of(fixtures::pages_pdf(1), "{}", tools),
@@ -409,5 +411,6 @@ TEST(CompressPdfCommand, CancelEndsTheGhostscriptStage) {
     // Nothing of that name runs any more; a name the page could not have sent is refused.
     EXPECT_EQ(h.call("cancel_external_work", {{"workId", "dialog-7"}}).value, Json(false));
     EXPECT_TRUE(h.call("cancel_external_work", {{"workId", "../x"}}).is_error());
-    EXPECT_TRUE(h.call("compress_pdf", {{"data", Json(input)}, {"options", Json::object()}, {"workId", ""}}).is_error());
+    EXPECT_TRUE(
+        h.call("compress_pdf", {{"data", Json(input)}, {"options", Json::object()}, {"workId", ""}}).is_error());
 }

@@ -225,12 +225,11 @@ inline Bytes fan_out_pdf(int levels) {
         stream("", "/F Do")};
     for (int i = 0; i < levels; ++i) {
         const int next = 6 + i;
-        objs.push_back(i + 1 == levels ? stream("/Type /XObject /Subtype /Form /BBox [0 0 200 200]",
-                                                          "0 0 1 1 re f")
+        objs.push_back(i + 1 == levels ? stream("/Type /XObject /Subtype /Form /BBox [0 0 200 200]", "0 0 1 1 re f")
                                        : stream("/Type /XObject /Subtype /Form /BBox [0 0 200 200] "
-                                                          "/Resources << /XObject << /G " +
-                                                              std::to_string(next) + " 0 R >> >>",
-                                                          "/G Do 1 0 0 1 0.001 0 cm /G Do"));
+                                                "/Resources << /XObject << /G " +
+                                                    std::to_string(next) + " 0 R >> >>",
+                                                "/G Do 1 0 0 1 0.001 0 cm /G Do"));
     }
     return make_pdf(objs);
 }
@@ -242,8 +241,7 @@ inline Bytes nested_saves_pdf(int depth) {
     content += "0 0 10 10 re f\n";
     for (int i = 0; i < depth; ++i) content += "Q\n";
     return make_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
-                               stream("", content)});
+                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>", stream("", content)});
 }
 
 }  // namespace fixtures

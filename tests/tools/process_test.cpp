@@ -105,8 +105,10 @@ bool group_alive(pid_t group) {
 bool gone_within(const std::function<bool()>& still_there, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (still_there())
-        if (std::chrono::steady_clock::now() > end) return false;
-        else std::this_thread::sleep_for(20ms);
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        else
+            std::this_thread::sleep_for(20ms);
     return true;
 }
 
@@ -193,8 +195,9 @@ TEST(RunProgram, ChildDiesWithTheProgram) {
 TEST(RunProgram, KillRunningProgramsEndsEveryGroup) {
     fixtures::Scratch s;
     const auto pid_file = s.dir / "pid";
-    auto run = std::async(std::launch::async,
-                          [&] { return run_program("sh", shell_with_grandchildren(pid_file, "sleep 60"), {.timeout = 20s}); });
+    auto run = std::async(std::launch::async, [&] {
+        return run_program("sh", shell_with_grandchildren(pid_file, "sleep 60"), {.timeout = 20s});
+    });
     const pid_t group = pid_written_to(pid_file);
     ASSERT_GT(group, 0);
     kill_running_programs();
@@ -204,9 +207,11 @@ TEST(RunProgram, KillRunningProgramsEndsEveryGroup) {
 }
 
 TEST(RunProgram, WorkNames) {
-    for (const char* good : {"a", "compress-1b2c_3", "0123456789012345678901234567890123456789012345678901234567890123"})
+    for (const char* good :
+         {"a", "compress-1b2c_3", "0123456789012345678901234567890123456789012345678901234567890123"})
         EXPECT_TRUE(vellumo::platform::is_work_id(good)) << good;
-    for (const char* bad : {"", "a b", "../x", "é", "01234567890123456789012345678901234567890123456789012345678901234"})
+    for (const char* bad :
+         {"", "a b", "../x", "é", "01234567890123456789012345678901234567890123456789012345678901234"})
         EXPECT_FALSE(vellumo::platform::is_work_id(bad)) << bad;
 }
 
@@ -282,8 +287,6 @@ TEST(TempFiles, StaleFoldersAreRemovedAtStart) {
     EXPECT_TRUE(std::filesystem::exists(keep_me));
     // Once its owner is done with it, the live folder goes too.
     const auto live_path = live.path();
-    {
-        TempFolder gone = std::move(live);
-    }
+    { TempFolder gone = std::move(live); }
     EXPECT_FALSE(std::filesystem::exists(live_path));
 }

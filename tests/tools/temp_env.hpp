@@ -55,5 +55,4 @@ inline std::size_t ghostscripts_left() {
     return n;
 }
 
-
 }  // namespace fixtures
