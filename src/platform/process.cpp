@@ -136,6 +136,15 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
         in_read = Fd(in_pair[1]);
     }
 
+    Register& reg = the_register();
+    auto cancelled = [&] {
+        if (current_work.empty()) return false;
+        std::lock_guard lock(reg.mutex);
+        auto it = reg.scopes.find(current_work);
+        return it != reg.scopes.end() && it->second;
+    };
+    if (cancelled()) throw Cancelled();
+
     int start_error = 0;
     const std::string path = resolve_program(program, start_error);
     if (path.empty()) throw StartError(std::generic_category().message(start_error));
@@ -216,7 +225,6 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
 
     // Noted before anything else can fail, so a cancel or the end of the
     // program finds it; a cancel that came first kills it at once.
-    Register& reg = the_register();
     {
         std::lock_guard lock(reg.mutex);
         reg.running.emplace(pid, current_work);
@@ -227,12 +235,7 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
         std::lock_guard lock(reg.mutex);
         reg.running.erase(pid);
     };
-    auto cancelled = [&] {
-        if (current_work.empty()) return false;
-        std::lock_guard lock(reg.mutex);
-        auto it = reg.scopes.find(current_work);
-        return it != reg.scopes.end() && it->second;
-    };
+    // A cancel between the check above and the register.
     if (cancelled()) ::kill(-pid, SIGKILL);
 
     {
