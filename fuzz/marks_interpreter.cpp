@@ -5,9 +5,9 @@
 // hidden group. Every page listing must finish within the interpreter's bounds;
 // the text tracking of the edits reads the same operations; the optimiser's
 // measure of what drawing costs stays within its figures' caps.
-#include "compress/drawing_cost.hpp"
 #include "marks/page_edits.hpp"
 #include "marks/page_objects.hpp"
+#include "pdf/drawing_cost.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -72,9 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const auto text = marks::track_text(ops);
             if (text.size() != ops.size()) __builtin_trap();
         }
-        const auto cost = compress::drawing_cost(d);
-        if (cost.operations > compress::kMaxDrawingOperations + 1 ||
-            cost.form_drawings > compress::kMaxFormDrawings + 1 || cost.saved_states > compress::kMaxSavedStates + 1)
+        const auto cost = pdf::drawing_cost(d);
+        if (cost.operations > pdf::kMaxDrawingOperations + 1 ||
+            cost.form_drawings > pdf::kMaxFormDrawings + 1 || cost.saved_states > pdf::kMaxSavedStates + 1)
             __builtin_trap();
     } catch (const pdf::Error&) {
     } catch (const app::CommandError&) {

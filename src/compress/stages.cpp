@@ -1,8 +1,8 @@
 #include "compress/stages.hpp"
 
 #include "app/reply.hpp"
-#include "compress/drawing_cost.hpp"
 #include "compress/objects.hpp"
+#include "pdf/drawing_cost.hpp"
 #include "platform/files.hpp"
 #include "platform/format.hpp"
 #include "tools/process.hpp"
@@ -104,7 +104,7 @@ std::vector<std::string> qpdf_arguments(const CompressionOptions& o, const std::
 
 pdf::Document run_ghostscript_stage(const std::string& gs, pdf::Document& doc, const CompressionOptions& options,
                                     std::chrono::milliseconds timeout, std::uint64_t memory_limit) {
-    check_drawing_cost(doc);
+    pdf::check_drawing_cost(doc, "Compression refused");
     std::optional<tools::TempFolder> folder;
     std::filesystem::path in, out;
     try {

@@ -42,12 +42,12 @@ std::vector<std::string> ghostscript_arguments(const CompressionOptions& options
 std::vector<std::string> qpdf_arguments(const CompressionOptions& options, const std::string& input,
                                         const std::string& output);
 
-// Measures what drawing the document would cost (drawing_cost.hpp) and
+// Measures what drawing the document would cost (pdf/drawing_cost.hpp) and
 // refuses one past the limits before Ghostscript starts; writes the document
 // (pruned, write_document_to) to Ghostscript's input, runs Ghostscript and
 // loads its output, which becomes the new working document.
 // Throws app::CommandError:
-//   the refusals of check_drawing_cost                 (nothing started)
+//   "Compression refused: {why}", check_drawing_cost's (nothing started)
 //   "Failed to write temp file: {system text}"        (no private folder)
 //   "Could not write the PDF: {library's text}"
 //   "Failed to run Ghostscript: {system text}"

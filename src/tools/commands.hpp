@@ -1,5 +1,6 @@
 // The rows of the external-program commands: is_qpdf_available,
-// is_ghostscript_available, convert_to_pdfa, cancel_external_work.
+// is_ghostscript_available, cancel_external_work (convert_to_pdfa, which
+// measures the document first, is a row of src/pdf).
 //
 // A command whose body runs external programs may carry `workId`, the page's
 // name for that request (platform::is_work_id); its body runs them under a

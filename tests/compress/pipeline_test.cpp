@@ -3,11 +3,11 @@
 // the real dispatcher.
 #include "compress/pipeline.hpp"
 #include "compress/commands.hpp"
-#include "compress/drawing_cost.hpp"
 #include "compress/measure.hpp"
 
 #include "command_harness.hpp"
 #include "helpers.hpp"
+#include "pdf/drawing_cost.hpp"
 #include "platform/base64.hpp"
 #include "tools/commands.hpp"
 #include "tools/fake_program.hpp"
@@ -359,11 +359,11 @@ TEST(CompressDocument, CostlyDrawingIsRefusedBeforeGhostscript) {
         EXPECT_EQ(error_of(c.doc, "{}", {"/nonexistent/gs", "qpdf"}), c.text) << c.what;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.what;
     }
-    const auto figures = drawing_cost(pdf::Document::load(looping));
+    const auto figures = pdf::drawing_cost(pdf::Document::load(looping));
     EXPECT_EQ(figures.saved_states, 1u);
     EXPECT_EQ(figures.form_drawings, 2u);  // the form, and once more within itself, not followed
     EXPECT_EQ(figures.operations, 6u);     // Tj, BI, Do; the form's q, Do and Q
-    EXPECT_EQ(drawing_cost(pdf::Document::load(fixtures::fan_out_pdf(16))).form_drawings, 65535u);
+    EXPECT_EQ(pdf::drawing_cost(pdf::Document::load(fixtures::fan_out_pdf(16))).form_drawings, 65535u);
 }
 
 // A Ghostscript that outlives the stage's time limit is ended with everything

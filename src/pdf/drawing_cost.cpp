@@ -1,4 +1,4 @@
-#include "compress/drawing_cost.hpp"
+#include "pdf/drawing_cost.hpp"
 
 #include "app/reply.hpp"
 #include "platform/format.hpp"
@@ -8,7 +8,7 @@
 #include <set>
 #include <string_view>
 
-namespace vellumo::compress {
+namespace vellumo::pdf {
 
 namespace {
 
@@ -33,7 +33,7 @@ std::uint64_t capped_add(std::uint64_t a, std::uint64_t b, std::uint64_t cap) {
 
 class Measure {
 public:
-    Cost stream_cost(std::string_view content, const pdf::Object& resources, std::size_t nesting) {
+    Cost stream_cost(std::string_view content, const Object& resources, std::size_t nesting) {
         Cost cost;
         std::uint64_t depth = 0;
         std::string last_name;
@@ -111,19 +111,19 @@ public:
     }
 
 private:
-    Cost form_cost(const pdf::Object& xobject, const pdf::Object& inherited, std::size_t nesting) {
+    Cost form_cost(const Object& xobject, const Object& inherited, std::size_t nesting) {
         if (!xobject.is_stream() || !xobject.get("Subtype").is_name("Form")) return {};
         Cost cost;
         cost.form_drawings = 1;
         cost.form_nesting = nesting;
         if (nesting > kMaxFormNesting) return cost;
-        const pdf::ObjectId id = xobject.id();
+        const ObjectId id = xobject.id();
         const bool indirect = xobject.is_reference();
         if (indirect) {
             if (auto known = known_.find(id); known != known_.end()) return known->second;
             if (!drawing_.insert(id).second) return cost;  // a form that draws itself
         }
-        const pdf::Object own = xobject.get("Resources");
+        const Object own = xobject.get("Resources");
         const auto data = xobject.decoded_data();
         if (data) {
             const std::string_view content(reinterpret_cast<const char*>(data->data()), data->size());
@@ -142,28 +142,28 @@ private:
         return cost;
     }
 
-    std::map<pdf::ObjectId, Cost> known_;
-    std::set<pdf::ObjectId> drawing_;
+    std::map<ObjectId, Cost> known_;
+    std::set<ObjectId> drawing_;
 };
 
 }  // namespace
 
-DrawingCost drawing_cost(const pdf::Document& doc) {
+DrawingCost drawing_cost(const Document& doc) {
     DrawingCost total;
     Measure measure;
-    std::vector<pdf::Object> pages;
+    std::vector<Object> pages;
     try {
         pages = doc.pages();
-    } catch (const pdf::Error&) {
+    } catch (const Error&) {
         return total;
     }
     for (const auto& page : pages) {
         // Resources may be inherited from the page tree.
-        pdf::Object resources = page.get("Resources");
-        for (pdf::Object up = page.get("Parent"); !resources.is_dictionary() && up.is_dictionary();
+        Object resources = page.get("Resources");
+        for (Object up = page.get("Parent"); !resources.is_dictionary() && up.is_dictionary();
              up = up.get("Parent"))
             resources = up.get("Resources");
-        const std::string content = pdf::page_content(page);
+        const std::string content = page_content(page);
         const Cost cost = measure.stream_cost(content, resources, 0);
         total.operations = capped_add(total.operations, cost.operations, kMaxDrawingOperations);
         total.form_drawings = capped_add(total.form_drawings, cost.form_drawings, kMaxFormDrawings);
@@ -174,21 +174,21 @@ DrawingCost drawing_cost(const pdf::Document& doc) {
     return total;
 }
 
-void check_drawing_cost(const pdf::Document& doc) {
+void check_drawing_cost(const Document& doc, std::string_view refused) {
     const DrawingCost c = drawing_cost(doc);
     if (c.form_drawings > kMaxFormDrawings)
         throw app::CommandError(
-            vellumo::format("Compression refused: the pages draw their forms more than {} times (forms within forms)",
-                            kMaxFormDrawings));
+            vellumo::format("{}: the pages draw their forms more than {} times (forms within forms)",
+                            refused, kMaxFormDrawings));
     if (c.operations > kMaxDrawingOperations)
-        throw app::CommandError(vellumo::format("Compression refused: the pages have more than {} drawing operations",
-                                                kMaxDrawingOperations));
+        throw app::CommandError(vellumo::format("{}: the pages have more than {} drawing operations",
+                                                refused, kMaxDrawingOperations));
     if (c.saved_states > kMaxSavedStates)
         throw app::CommandError(vellumo::format(
-            "Compression refused: the graphics state is saved more than {} times over", kMaxSavedStates));
+            "{}: the graphics state is saved more than {} times over", refused, kMaxSavedStates));
     if (c.form_nesting > kMaxFormNesting)
         throw app::CommandError(vellumo::format(
-            "Compression refused: forms are drawn within forms more than {} levels deep", kMaxFormNesting));
+            "{}: forms are drawn within forms more than {} levels deep", refused, kMaxFormNesting));
 }
 
-}  // namespace vellumo::compress
+}  // namespace vellumo::pdf

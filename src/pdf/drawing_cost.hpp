@@ -1,5 +1,5 @@
 // What drawing the pages costs, measured before Ghostscript is given a
-// document: a few kilobytes can ask for a billion drawings (forms that each
+// document (the optimiser's stage, the PDF/A conversion): a few kilobytes can ask for a billion drawings (forms that each
 // draw the next twice, 30 deep) or a million nested saves of the graphics
 // state, which would keep Ghostscript busy until its time limit.
 //
@@ -10,8 +10,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
-namespace vellumo::compress {
+namespace vellumo::pdf {
 
 // The most of each that a document may ask of Ghostscript. Real documents
 // stay far below; at these figures Ghostscript needs minutes.
@@ -31,13 +32,14 @@ struct DrawingCost {
 // The cost of drawing every page (each figure stops growing once past its
 // limit, so a hostile document is measured quickly). Content that cannot be
 // read or decoded counts as nothing; a form that draws itself is not followed.
-DrawingCost drawing_cost(const pdf::Document& doc);
+DrawingCost drawing_cost(const Document& doc);
 
-// Throws app::CommandError when the cost is past a limit:
-//   "Compression refused: the pages draw their forms more than 5000000 times (forms within forms)"
-//   "Compression refused: the pages have more than 200000000 drawing operations"
-//   "Compression refused: the graphics state is saved more than 10000 times over"
-//   "Compression refused: forms are drawn within forms more than 64 levels deep"
-void check_drawing_cost(const pdf::Document& doc);
+// Throws app::CommandError when the cost is past a limit, `refused` ("Compression
+// refused", "PDF/A conversion refused") before the reason:
+//   "{refused}: the pages draw their forms more than 5000000 times (forms within forms)"
+//   "{refused}: the pages have more than 200000000 drawing operations"
+//   "{refused}: the graphics state is saved more than 10000 times over"
+//   "{refused}: forms are drawn within forms more than 64 levels deep"
+void check_drawing_cost(const Document& doc, std::string_view refused);
 
-}  // namespace vellumo::compress
+}  // namespace vellumo::pdf
