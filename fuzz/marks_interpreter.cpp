@@ -73,8 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (text.size() != ops.size()) __builtin_trap();
         }
         const auto cost = pdf::drawing_cost(d);
-        if (cost.operations > pdf::kMaxDrawingOperations + 1 ||
-            cost.form_drawings > pdf::kMaxFormDrawings + 1 || cost.saved_states > pdf::kMaxSavedStates + 1)
+        if (cost.operations > pdf::kMaxDrawingOperations + 1 || cost.form_drawings > pdf::kMaxFormDrawings + 1 ||
+            cost.saved_states > pdf::kMaxSavedStates + 1)
             __builtin_trap();
     } catch (const pdf::Error&) {
     } catch (const app::CommandError&) {

@@ -129,8 +129,8 @@ void register_pdf_commands(app::CommandTable& table) {
             });
             const tools::WorkScope scope(work);
             try {
-                return tools::pdfa_reply(
-                    tools::ghostscript_to_pdfa(tools::find_tool_program(tools::kGhostscript), level, data, original_size));
+                return tools::pdfa_reply(tools::ghostscript_to_pdfa(tools::find_tool_program(tools::kGhostscript),
+                                                                    level, data, original_size));
             } catch (const tools::Cancelled& e) {
                 throw CommandError(e.what());
             }

@@ -160,8 +160,7 @@ DrawingCost drawing_cost(const Document& doc) {
     for (const auto& page : pages) {
         // Resources may be inherited from the page tree.
         Object resources = page.get("Resources");
-        for (Object up = page.get("Parent"); !resources.is_dictionary() && up.is_dictionary();
-             up = up.get("Parent"))
+        for (Object up = page.get("Parent"); !resources.is_dictionary() && up.is_dictionary(); up = up.get("Parent"))
             resources = up.get("Resources");
         const std::string content = page_content(page);
         const Cost cost = measure.stream_cost(content, resources, 0);
@@ -177,18 +176,17 @@ DrawingCost drawing_cost(const Document& doc) {
 void check_drawing_cost(const Document& doc, std::string_view refused) {
     const DrawingCost c = drawing_cost(doc);
     if (c.form_drawings > kMaxFormDrawings)
-        throw app::CommandError(
-            vellumo::format("{}: the pages draw their forms more than {} times (forms within forms)",
-                            refused, kMaxFormDrawings));
+        throw app::CommandError(vellumo::format(
+            "{}: the pages draw their forms more than {} times (forms within forms)", refused, kMaxFormDrawings));
     if (c.operations > kMaxDrawingOperations)
-        throw app::CommandError(vellumo::format("{}: the pages have more than {} drawing operations",
-                                                refused, kMaxDrawingOperations));
+        throw app::CommandError(
+            vellumo::format("{}: the pages have more than {} drawing operations", refused, kMaxDrawingOperations));
     if (c.saved_states > kMaxSavedStates)
-        throw app::CommandError(vellumo::format(
-            "{}: the graphics state is saved more than {} times over", refused, kMaxSavedStates));
+        throw app::CommandError(
+            vellumo::format("{}: the graphics state is saved more than {} times over", refused, kMaxSavedStates));
     if (c.form_nesting > kMaxFormNesting)
-        throw app::CommandError(vellumo::format(
-            "{}: forms are drawn within forms more than {} levels deep", refused, kMaxFormNesting));
+        throw app::CommandError(
+            vellumo::format("{}: forms are drawn within forms more than {} levels deep", refused, kMaxFormNesting));
 }
 
 }  // namespace vellumo::pdf

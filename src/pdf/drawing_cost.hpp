@@ -1,7 +1,7 @@
 // What drawing the pages costs, measured before Ghostscript is given a
-// document (the optimiser's stage, the PDF/A conversion): a few kilobytes can ask for a billion drawings (forms that each
-// draw the next twice, 30 deep) or a million nested saves of the graphics
-// state, which would keep Ghostscript busy until its time limit.
+// document (the optimiser's stage, the PDF/A conversion): a few kilobytes can ask for a billion drawings (forms that
+// each draw the next twice, 30 deep) or a million nested saves of the graphics state, which would keep Ghostscript busy
+// until its time limit.
 //
 // Any thread; reads the document only.
 #pragma once
