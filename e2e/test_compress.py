@@ -1,8 +1,15 @@
 """The document optimiser through the real window's IPC: compress_pdf with the
-document as Base64 text and as a Uint8Array, with qpdf as the oracle."""
+document as Base64 text and as a Uint8Array, with qpdf as the oracle; and what
+a program killed during a Ghostscript stage leaves behind."""
 import base64
+import os
 import random
+import signal
 import subprocess
+import time
+from pathlib import Path
+
+from conftest import app_pid, start, wait_until  # noqa: E402
 
 
 def picture_pdf(tmp_path):
@@ -68,3 +75,78 @@ def test_compress_refusals(app):
                  "expected one of `lossless`, `screen`, `ebook`, `printer`, `prepress`"}
     assert app.invoke("compress_pdf", {"data": "JVBERg", "options": {}}) == {
         "error": "Failed to decode data: Invalid padding"}
+
+
+def fan_out_pdf(tmp_path, levels=20):
+    """Forms that each draw the next twice, `levels` deep: within the optimiser's limits, but half a
+    minute of Ghostscript's work."""
+    def stream(extra, data):
+        return b"<< %s /Length %d >>\nstream\n%s\nendstream" % (extra, len(data), data)
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources << /XObject << /F 5 0 R >> >> >>",
+        stream(b"", b"/F Do"),
+    ]
+    form = b"/Type /XObject /Subtype /Form /BBox [0 0 200 200]"
+    for i in range(levels - 1):
+        objects.append(stream(form + b" /Resources << /XObject << /G %d 0 R >> >>" % (6 + i),
+                              b"/G Do 1 0 0 1 0.001 0 cm /G Do"))
+    objects.append(stream(form, b"0 0 1 1 re f"))
+    text = b"%PDF-1.7\n" + b"".join(b"%d 0 obj\n" % (i + 1) + o + b"\nendobj\n" for i, o in enumerate(objects))
+    text += b"trailer\n<< /Root 1 0 R /Size %d >>\n%%%%EOF\n" % (len(objects) + 1)
+    raw = tmp_path / "fan-raw.pdf"
+    raw.write_bytes(text)
+    out = tmp_path / "fan.pdf"
+    assert subprocess.run(["qpdf", str(raw), str(out)]).returncode in (0, 3)
+    return out.read_bytes()
+
+
+def children_named(parent, name):
+    found = []
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            stat = (entry / "stat").read_text()
+        except OSError:
+            continue
+        command = stat[stat.index("(") + 1:stat.rindex(")")]
+        state, ppid = stat[stat.rindex(")") + 2:].split()[:2]
+        if command == name and int(ppid) == parent and state != "Z":
+            found.append(int(entry.name))
+    return found
+
+
+def alive(pid):
+    try:
+        stat = Path(f"/proc/{pid}/stat").read_text()
+    except OSError:
+        return False
+    return stat[stat.rindex(")") + 2] != "Z"
+
+
+def test_a_killed_program_leaves_no_ghostscript_and_its_folder_goes_at_the_next_start(app_env, tmp_path):
+    temp = tmp_path / "tmp"
+    temp.mkdir()
+    app_env["TMPDIR"] = str(temp)
+    doc = fan_out_pdf(tmp_path)
+    first = start(app_env)
+    try:
+        pid = app_pid(first)
+        # The optimiser's Ghostscript stage starts on the fan-out and would run for a while.
+        first.execute("window.__vellumo.invoke('compress_pdf', {data: new Uint8Array(arguments[0]), options: {}})"
+                      ".catch(() => {})", list(doc))
+        [gs] = wait_until(lambda: children_named(pid, "gs"), timeout=30)
+        [folder] = [p for p in temp.iterdir() if p.name.startswith(f"vellumo_{pid}_")]
+        os.kill(pid, signal.SIGKILL)
+        wait_until(lambda: not alive(gs), timeout=5)
+    finally:
+        first.close()
+    # Nothing was left to remove it: it is there until the next start.
+    assert folder.is_dir()
+    second = start(app_env)
+    try:
+        wait_until(lambda: not folder.exists(), timeout=20)
+    finally:
+        second.close()

@@ -3,9 +3,11 @@
 // small document whose resources name both forms (one paints itself, both may
 // paint each other), a picture, graphics states and optional content with a
 // hidden group. Every page listing must finish within the interpreter's bounds;
-// the text tracking of the edits reads the same operations.
+// the text tracking of the edits reads the same operations; the optimiser's
+// measure of what drawing costs stays within its figures' caps.
 #include "marks/page_edits.hpp"
 #include "marks/page_objects.hpp"
+#include "pdf/drawing_cost.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -70,6 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const auto text = marks::track_text(ops);
             if (text.size() != ops.size()) __builtin_trap();
         }
+        const auto cost = pdf::drawing_cost(d);
+        if (cost.operations > pdf::kMaxDrawingOperations + 1 || cost.form_drawings > pdf::kMaxFormDrawings + 1 ||
+            cost.saved_states > pdf::kMaxSavedStates + 1)
+            __builtin_trap();
     } catch (const pdf::Error&) {
     } catch (const app::CommandError&) {
     }

@@ -9,9 +9,11 @@
 #include "diagnostics/diagnostics.hpp"
 #include "marks/mark_session.hpp"
 #include "platform/paths.hpp"
+#include "platform/process.hpp"
 #include "platform/text.hpp"
 #include "recovery/recovery_store.hpp"
 #include "shell/shell.hpp"
+#include "tools/temp_files.hpp"
 
 #include <pthread.h>
 #include <unistd.h>
@@ -45,13 +47,15 @@ std::string working_folder() {
     return platform::is_valid_utf8(buf) ? buf : std::string();
 }
 
-// Once the window exists: note the start, open this run's recovery session and
-// queue the PDF files of the command line. The office sharing state joins here
+// Once the window exists: note the start, open this run's recovery session,
+// remove (on the blocking pool) the temporary folders earlier runs left behind
+// and queue the PDF files of the command line. The office sharing state joins here
 // once it exists, between recovery and the pending files.
 void setup_app(Host&, const std::vector<std::string>& args, const std::string& cwd) {
     diagnostics::note_startup_diagnostics(kVersion);
     diagnostics::append_diagnostic("startup", "window about to be created");
     if (auto data = platform::app_data_dir()) recovery::start_recovery_session(*data / "recovery");
+    Runtime::shared().spawn_blocking([] { tools::remove_stale_temp_folders(); });
     push_pending_files(collect_pending_pdf_args(args, cwd));
 }
 
@@ -132,8 +136,12 @@ int run_with(int argc, char** argv, const std::function<shell::AppConfig()>& gen
     callbacks.on_second_instance = [](Host& host, const platform::Handover& later) {
         on_second_instance(host, later.args, later.cwd);
     };
-    // The heartbeat thread stops before this run's recovery folder is removed.
-    callbacks.on_exit = [] { recovery::end_recovery_session(); };
+    // The heartbeat thread stops before this run's recovery folder is removed;
+    // no outside program outlives the window.
+    callbacks.on_exit = [] {
+        platform::kill_running_programs();
+        recovery::end_recovery_session();
+    };
 
     int code;
     try {
@@ -146,6 +154,7 @@ int run_with(int argc, char** argv, const std::function<shell::AppConfig()>& gen
     // running hold references to the window and the managed states: end the
     // process without waiting for them (every file they write is replaced
     // atomically, so an interrupted write leaves the old file).
+    platform::kill_running_programs();
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);

@@ -2,6 +2,8 @@
 
 #include "compress/pipeline.hpp"
 #include "platform/base64.hpp"
+#include "tools/commands.hpp"
+#include "tools/process.hpp"
 
 namespace vellumo::compress {
 
@@ -16,6 +18,7 @@ void register_compress_commands(app::CommandTable& table) {
         const bool as_text = data.is_string();
         Bytes bytes;
         if (!as_text) bytes = a.byte_array("data");
+        auto work = tools::read_work_id(a);
         CompressionOptions options;
         try {
             options = read_options(a.value("options"));
@@ -29,8 +32,14 @@ void register_compress_commands(app::CommandTable& table) {
                 throw CommandError(std::string("Failed to decode data: ") + e.what());
             }
         }
-        return [bytes = std::move(bytes), options = std::move(options), as_text]() mutable {
-            CompressOutcome out = optimise_document(std::move(bytes), options);
+        return [bytes = std::move(bytes), options = std::move(options), as_text, work = std::move(work)]() mutable {
+            const tools::WorkScope scope(work);
+            CompressOutcome out;
+            try {
+                out = optimise_document(std::move(bytes), options);
+            } catch (const tools::Cancelled& e) {
+                throw CommandError(e.what());
+            }
             app::Json v;
             if (as_text) {
                 v["data"] = platform::base64_encode(out.data);

@@ -290,7 +290,8 @@ CompressOutcome compress_document(Bytes document, const CompressionOptions& opti
             if (catalog.is_dictionary()) catalog.remove("AcroForm");
         }
         const auto pictures_before = options.lossless() ? std::set<PixelSize>{} : picture_sizes(doc);
-        doc = run_ghostscript_stage(tools.ghostscript, doc, options, tools.ghostscript_timeout);
+        doc =
+            run_ghostscript_stage(tools.ghostscript, doc, options, tools.ghostscript_timeout, tools.ghostscript_memory);
         if (snapshot) {
             report.lost = carry_back(*snapshot, doc);
             if (anything_lost(report.lost))

@@ -13,6 +13,7 @@
 
 #include "compress/report.hpp"
 #include "pdf/document.hpp"
+#include "tools/process.hpp"
 
 #include <chrono>
 #include <string>
@@ -29,8 +30,9 @@ struct CompressOutcome {
 struct ToolPaths {
     std::string ghostscript;
     std::string qpdf;
-    std::chrono::milliseconds ghostscript_timeout{std::chrono::minutes(30)};
+    std::chrono::milliseconds ghostscript_timeout{std::chrono::minutes(10)};
     std::chrono::milliseconds qpdf_timeout{std::chrono::minutes(10)};
+    std::uint64_t ghostscript_memory = tools::kGhostscriptMemory;
 };
 
 // Throws app::CommandError with one of:

@@ -2,6 +2,7 @@
 
 #include "app/reply.hpp"
 #include "compress/objects.hpp"
+#include "pdf/drawing_cost.hpp"
 #include "platform/files.hpp"
 #include "platform/format.hpp"
 #include "tools/process.hpp"
@@ -106,7 +107,8 @@ std::vector<std::string> qpdf_arguments(const CompressionOptions& o, const std::
 }
 
 pdf::Document run_ghostscript_stage(const std::string& gs, pdf::Document& doc, const CompressionOptions& options,
-                                    std::chrono::milliseconds timeout) {
+                                    std::chrono::milliseconds timeout, std::uint64_t memory_limit) {
+    pdf::check_drawing_cost(doc, "Compression refused");
     std::optional<tools::TempFolder> folder;
     std::filesystem::path in, out;
     try {
@@ -120,7 +122,7 @@ pdf::Document run_ghostscript_stage(const std::string& gs, pdf::Document& doc, c
     tools::ProgramRun run;
     try {
         run = tools::run_program(gs, ghostscript_arguments(options, out.string(), in.string()),
-                                 tools::RunOptions{.timeout = timeout});
+                                 tools::RunOptions{.timeout = timeout, .memory_limit = memory_limit});
     } catch (const tools::StartError& e) {
         throw CommandError(vellumo::format("Failed to run Ghostscript: {}", e.what()));
     }
@@ -129,6 +131,9 @@ pdf::Document run_ghostscript_stage(const std::string& gs, pdf::Document& doc, c
     if (run.timed_out)
         throw CommandError(vellumo::format("Compression failed: Ghostscript did not finish within {} seconds",
                                            std::chrono::duration_cast<std::chrono::seconds>(timeout).count()));
+    if (run.exit_status != 0 && tools::ran_out_of_memory(run))
+        throw CommandError(vellumo::format("Compression failed: Ghostscript ran out of memory (limit {})",
+                                           tools::memory_text(memory_limit)));
     if (run.exit_status != 0) throw CommandError("Compression failed: " + tools::output_text(run.err));
     if (::access(out.c_str(), R_OK) != 0)
         throw CommandError(std::string("Failed to read compressed file: ") + std::strerror(errno));
@@ -152,8 +157,9 @@ QpdfOutcome run_qpdf_stage(const std::string& qpdf, pdf::Document& doc, const Co
             tools::write_new_file(key, *encrypted_source);
         }
         write_document_to(doc, in.string());
-        const auto run = tools::run_program(qpdf, qpdf_arguments(options, in.string(), out.string(), key.string()),
-                                            tools::RunOptions{.timeout = timeout});
+        const auto run =
+            tools::run_program(qpdf, qpdf_arguments(options, in.string(), out.string(), key.string()),
+                               tools::RunOptions{.timeout = timeout, .memory_limit = tools::kQpdfMemory});
         if (!run.timed_out && (run.exit_status == 0 || run.exit_status == 3)) {
             if (auto data = read_file(out)) {
                 std::optional<pdf::Document> result;
@@ -165,6 +171,8 @@ QpdfOutcome run_qpdf_stage(const std::string& qpdf, pdf::Document& doc, const Co
                 if (!encrypted_source || result->was_encrypted()) return {std::move(*data), std::move(*result), false};
             }
         }
+    } catch (const tools::Cancelled&) {
+        throw;
     } catch (const CommandError& e) {
         if (std::string_view(e.what()).rfind("Could not read the result: ", 0) == 0) throw;
         // Not written: the fallback below answers.

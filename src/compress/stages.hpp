@@ -3,7 +3,10 @@
 //
 // Both programs are started directly with an argument list (never through a
 // shell) from the command's blocking-pool thread, with a time-out past which
-// their process group is killed; Ghostscript always runs with -dSAFER. Their
+// their process group is killed and a memory limit (tools/process.hpp);
+// Ghostscript always runs with -dSAFER. A cancel of the thread's work
+// (platform::WorkScope) kills either and throws platform::Cancelled, which
+// neither stage turns into another outcome. Their
 // files live in a private temporary folder (0700) of their own:
 // vellumo_gs_in_{uuid}.pdf, vellumo_gs_out_{uuid}.pdf, vellumo_qpdf_in_{uuid}.pdf,
 // vellumo_qpdf_out_{uuid}.pdf, removed with the folder when the stage ends.
@@ -13,6 +16,7 @@
 
 #include "compress/report.hpp"
 #include "pdf/document.hpp"
+#include "tools/ghostscript.hpp"
 
 #include <chrono>
 #include <string>
@@ -22,7 +26,7 @@ namespace vellumo::compress {
 
 using pdf::Bytes;
 
-inline constexpr std::chrono::seconds kGhostscriptTimeout{1800};
+using tools::kGhostscriptTimeout;
 inline constexpr std::chrono::seconds kQpdfTimeout{600};
 
 // Ghostscript's arguments for `options`, `output` and `input`, in order: the
@@ -40,18 +44,23 @@ std::vector<std::string> ghostscript_arguments(const CompressionOptions& options
 std::vector<std::string> qpdf_arguments(const CompressionOptions& options, const std::string& input,
                                         const std::string& output, const std::string& encryption_from = "");
 
-// Writes the document (pruned, write_document_to) to Ghostscript's input, runs
-// Ghostscript and loads its output, which becomes the new working document.
+// Measures what drawing the document would cost (pdf/drawing_cost.hpp) and
+// refuses one past the limits before Ghostscript starts; writes the document
+// (pruned, write_document_to) to Ghostscript's input, runs Ghostscript and
+// loads its output, which becomes the new working document.
 // Throws app::CommandError:
+//   "Compression refused: {why}", check_drawing_cost's (nothing started)
 //   "Failed to write temp file: {system text}"        (no private folder)
 //   "Could not write the PDF: {library's text}"
 //   "Failed to run Ghostscript: {system text}"
+//   "Compression failed: Ghostscript ran out of memory (limit {memory_text})"
 //   "Compression failed: {standard error}"            (exit status not 0)
 //   "Compression failed: Ghostscript did not finish within {n} seconds"
 //   "Failed to read compressed file: {system text}"
 //   "Could not read Ghostscript's output: {library's text}"
 pdf::Document run_ghostscript_stage(const std::string& gs, pdf::Document& doc, const CompressionOptions& options,
-                                    std::chrono::milliseconds timeout = kGhostscriptTimeout);
+                                    std::chrono::milliseconds timeout = kGhostscriptTimeout,
+                                    std::uint64_t memory_limit = tools::kGhostscriptMemory);
 
 struct QpdfOutcome {
     Bytes data;             // the result as answered

@@ -61,7 +61,8 @@ std::optional<Bytes> read_output(const std::filesystem::path& p) {
 std::optional<Bytes> run_converter(const std::string& program, const std::vector<std::string>& args,
                                    const ConversionFolder& f, std::chrono::milliseconds timeout) {
     try {
-        const ProgramRun run = tools::run_program(program, args, RunOptions{.timeout = timeout});
+        const ProgramRun run =
+            tools::run_program(program, args, RunOptions{.timeout = timeout, .memory_limit = tools::kOfficeMemory});
         if (run.timed_out || run.exit_status != 0) return std::nullopt;
     } catch (const std::exception&) {
         return std::nullopt;

@@ -359,8 +359,10 @@ OcrResult recognise_image_text(const Bytes& picture, const std::vector<std::stri
     const std::string program = find_tesseract();
     ProgramRun run;
     try {
-        run = tools::run_program(program, {base.string() + ".png", base.string(), "-l", langs, "--psm", "3", "tsv"},
-                                 RunOptions{.timeout = timeout, .environment = tessdata_environment()});
+        run = tools::run_program(
+            program, {base.string() + ".png", base.string(), "-l", langs, "--psm", "3", "tsv"},
+            RunOptions{
+                .timeout = timeout, .environment = tessdata_environment(), .memory_limit = tools::kTesseractMemory});
     } catch (const tools::StartError& e) {
         throw CommandError(vellumo::format("Could not run OCR using {}: {}", program, e.what()));
     }

@@ -268,7 +268,8 @@ ScanResult scan_with_sane(const ScanOptions& options) {
     args.push_back("--output-file=" + picture.string());
     ProgramRun run;
     try {
-        run = tools::run_program(kScanimage, args, RunOptions{.timeout = kScanTimeout});
+        run = tools::run_program(kScanimage, args,
+                                 RunOptions{.timeout = kScanTimeout, .memory_limit = tools::kScannerMemory});
     } catch (const tools::StartError& e) {
         throw CommandError(vellumo::format("Failed to run scanimage: {}", e.what()));
     }

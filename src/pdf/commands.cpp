@@ -2,6 +2,7 @@
 
 #include "diagnostics/diagnostics.hpp"
 #include "pdf/document.hpp"
+#include "pdf/drawing_cost.hpp"
 #include "pdf/encryption.hpp"
 #include "pdf/forms.hpp"
 #include "pdf/page_tools.hpp"
@@ -10,6 +11,8 @@
 #include "pdf/security_scan.hpp"
 #include "platform/base64.hpp"
 #include "platform/format.hpp"
+#include "tools/commands.hpp"
+#include "tools/ghostscript.hpp"
 #include "tools/qpdf.hpp"
 #include "tools/tool_programs.hpp"
 
@@ -69,6 +72,18 @@ Bytes repair_document(std::span<const std::uint8_t> data) {
     }
 }
 
+// The `options` record of convert_to_pdfa: {"conformance": text}; a one-element
+// array holding the record is read as the record. Other members are ignored.
+std::string read_conformance(Args& a) {
+    app::Json v = a.value("options");
+    if (v.is_array() && v.size() == 1) v = v[0];
+    if (!v.is_object()) a.fail("options", "invalid type: " + Args::describe_found(v) + ", expected struct PdfaOptions");
+    auto it = v.find("conformance");
+    if (it == v.end()) a.fail("options", "missing field `conformance`");
+    if (!it->is_string()) a.fail("options", "invalid type: " + Args::describe_found(*it) + ", expected a string");
+    return it->get<std::string>();
+}
+
 // The body on a thread with a large stack (libqpdf recurses over what it reads).
 template <class Body>
 Reply deep(Body&& body) {
@@ -114,6 +129,33 @@ void register_pdf_commands(app::CommandTable& table) {
         return [list = a.byte_array_list("pdfDataList")]() mutable -> Reply { merge_pdfs(std::move(list)); };
     });
 
+    // Ghostscript is given only a document whose drawing it can finish in
+    // time (one it cannot read goes to Ghostscript, which says why).
+    table.add("convert_to_pdfa", RunMode::Pool, [](Args& a) {
+        auto data = a.shared_byte_array("data");
+        auto level = read_conformance(a);
+        auto work = tools::read_work_id(a);
+        const std::uint64_t original_size = data.size();
+        return [data = std::move(data), level = std::move(level), work = std::move(work), original_size] {
+            deep([&] {
+                std::optional<Document> doc;
+                try {
+                    doc.emplace(Document::borrow(data.bytes()));
+                } catch (const Error&) {
+                    return Reply::json(nullptr);
+                }
+                check_drawing_cost(*doc, "PDF/A conversion refused");
+                return Reply::json(nullptr);
+            });
+            const tools::WorkScope scope(work);
+            try {
+                return tools::pdfa_reply(tools::ghostscript_to_pdfa(tools::find_tool_program(tools::kGhostscript),
+                                                                    level, data, original_size));
+            } catch (const tools::Cancelled& e) {
+                throw CommandError(e.what());
+            }
+        };
+    });
     table.add("is_pdf_encrypted", RunMode::Pool, [](Args& a) {
         return [data = document_of(a)] {
             return deep([&] { return Reply::json(to_json(probe_encryption(data))); });

@@ -5,13 +5,20 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -28,19 +35,6 @@ using Clock = std::chrono::steady_clock;
 [[noreturn]] void throw_errno(int e) {
     throw std::system_error(e, std::generic_category());
 }
-
-struct SpawnSetup {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attr;
-    SpawnSetup() {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attr);
-    }
-    ~SpawnSetup() {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attr);
-    }
-};
 
 void set_nonblocking(int fd) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -73,6 +67,58 @@ int wait_status(pid_t pid, bool block) {
     }
 }
 
+// The register of running programs and of work being cancelled.
+struct Register {
+    std::mutex mutex;
+    std::map<pid_t, std::string> running;  // process group -> its work ("" for none)
+    std::map<std::string, bool> scopes;    // live work -> cancelled
+    std::deque<std::string> early;         // cancelled before their work began
+};
+
+Register& the_register() {
+    static Register* r = new Register;  // never destroyed: used until _Exit
+    return *r;
+}
+
+thread_local std::string current_work;
+
+constexpr std::size_t kEarlyCancels = 64;
+
+// The path execve gets: `program` itself when it holds a "/", else the first
+// executable regular file of that name on PATH. Empty when there is none; `e`
+// then tells why.
+std::string resolve_program(const std::string& program, int& e) {
+    e = ENOENT;
+    if (program.empty()) return {};
+    if (program.find('/') != std::string::npos) return program;
+    const char* path = std::getenv("PATH");
+    const std::string_view dirs = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+    std::size_t b = 0;
+    for (;;) {
+        const std::size_t colon = dirs.find(':', b);
+        std::string dir(dirs.substr(b, colon == std::string_view::npos ? std::string_view::npos : colon - b));
+        if (dir.empty()) dir = ".";
+        const std::string candidate = dir + "/" + program;
+        struct stat st {};
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+            e = EACCES;
+        }
+        if (colon == std::string_view::npos) break;
+        b = colon + 1;
+    }
+    return {};
+}
+
+// Whether the leader has ended; it stays a zombie (its pid not reused) until reaped.
+bool has_ended(pid_t pid) {
+    siginfo_t info{};
+    for (;;) {
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0) return info.si_pid == pid;
+        if (errno != EINTR) return true;
+    }
+}
+
 }  // namespace
 
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args, const RunOptions& options) {
@@ -90,22 +136,18 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
         in_read = Fd(in_pair[1]);
     }
 
-    SpawnSetup setup;
-    if (options.feed_input)
-        posix_spawn_file_actions_adddup2(&setup.actions, in_read.get(), 0);
-    else
-        posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&setup.actions, out_write.get(), 1);
-    posix_spawn_file_actions_adddup2(&setup.actions, err_write.get(), 2);
-    sigset_t none, all_default;
-    sigemptyset(&none);
-    sigemptyset(&all_default);
-    for (int s = 1; s < NSIG; ++s)
-        if (s != SIGKILL && s != SIGSTOP) sigaddset(&all_default, s);
-    posix_spawnattr_setsigmask(&setup.attr, &none);
-    posix_spawnattr_setsigdefault(&setup.attr, &all_default);
-    posix_spawnattr_setpgroup(&setup.attr, 0);
-    posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+    Register& reg = the_register();
+    auto cancelled = [&] {
+        if (current_work.empty()) return false;
+        std::lock_guard lock(reg.mutex);
+        auto it = reg.scopes.find(current_work);
+        return it != reg.scopes.end() && it->second;
+    };
+    if (cancelled()) throw Cancelled();
+
+    int start_error = 0;
+    const std::string path = resolve_program(program, start_error);
+    if (path.empty()) throw StartError(std::generic_category().message(start_error));
 
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -128,14 +170,85 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
         for (auto& o : own) envp.push_back(o.data());
         envp.push_back(nullptr);
     }
+    char** const env = envp.empty() ? environ : envp.data();
 
-    pid_t pid = 0;
-    const int rc = ::posix_spawnp(&pid, program.c_str(), &setup.actions, &setup.attr, argv.data(),
-                                  envp.empty() ? environ : envp.data());
-    if (rc != 0) throw StartError(std::generic_category().message(rc));
+    // The child tells why execve failed over this pipe; it closes unread when execve succeeds.
+    int report_pipe[2];
+    if (::pipe2(report_pipe, O_CLOEXEC) != 0) throw_errno(errno);
+    Fd report_read(report_pipe[0]), report_write(report_pipe[1]);
+    const int null_in = options.feed_input ? -1 : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    Fd null_fd(null_in);
+    if (!options.feed_input && !null_fd) throw_errno(errno);
+    const int in_fd = options.feed_input ? in_read.get() : null_fd.get();
+    const pid_t parent = ::getpid();
+    const rlimit memory{options.memory_limit, options.memory_limit};
+    const rlimit no_core{0, 0};
+
+    const pid_t pid = ::fork();
+    if (pid < 0) throw_errno(errno);
+    if (pid == 0) {
+        // Only async-signal-safe calls from here to execve: this is a copy of a
+        // threaded process.
+        ::setpgid(0, 0);
+        // Killed with the thread that started it; if that has already gone,
+        // the signal would never come, so end now.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(127);
+        if (options.memory_limit) {
+            ::setrlimit(RLIMIT_AS, &memory);
+            ::setrlimit(RLIMIT_CORE, &no_core);
+        }
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        for (int s = 1; s < NSIG; ++s)
+            if (s != SIGKILL && s != SIGSTOP) ::sigaction(s, &dfl, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (::dup2(in_fd, 0) < 0 || ::dup2(out_write.get(), 1) < 0 || ::dup2(err_write.get(), 2) < 0) {
+            const int e = errno;
+            (void)!::write(report_write.get(), &e, sizeof e);
+            ::_exit(127);
+        }
+        ::execve(path.c_str(), argv.data(), env);
+        const int e = errno;
+        (void)!::write(report_write.get(), &e, sizeof e);
+        ::_exit(127);
+    }
+    // Also here, so the group exists before any kill below is sent to it.
+    ::setpgid(pid, pid);
     out_write.reset();
     err_write.reset();
     in_read.reset();
+    null_fd.reset();
+    report_write.reset();
+
+    // Noted before anything else can fail, so a cancel or the end of the
+    // program finds it; a cancel that came first kills it at once.
+    {
+        std::lock_guard lock(reg.mutex);
+        reg.running.emplace(pid, current_work);
+    }
+    // Dropped from the register (under its lock, so no kill can reach a
+    // reused pid) before the leader is reaped.
+    auto forget = [&] {
+        std::lock_guard lock(reg.mutex);
+        reg.running.erase(pid);
+    };
+    // A cancel between the check above and the register.
+    if (cancelled()) ::kill(-pid, SIGKILL);
+
+    {
+        int e = 0;
+        ssize_t n;
+        do n = ::read(report_read.get(), &e, sizeof e);
+        while (n < 0 && errno == EINTR);
+        if (n == static_cast<ssize_t>(sizeof e)) {
+            forget();
+            wait_status(pid, true);
+            throw StartError(std::generic_category().message(e));
+        }
+    }
 
     ProgramRun run;
     const auto deadline = Clock::now() + options.timeout;
@@ -145,14 +258,18 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     set_nonblocking(err_read.get());
     if (in_write) set_nonblocking(in_write.get());
 
-    auto kill_group = [&] {
+    // Ends the group and reaps the leader; answers its wait status.
+    auto finish = [&] {
         ::kill(-pid, SIGKILL);
         ::kill(pid, SIGKILL);
-        run.timed_out = true;
+        forget();
+        return wait_status(pid, true);
     };
 
-    // Collect output until both streams end or the time runs out.
-    while ((out_read || err_read) && !run.timed_out) {
+    // Collect output until the leader ends (what it left in the background may
+    // hold the streams open), the time runs out or the work is cancelled.
+    bool ended = false, stopped = false;
+    while (!ended && !run.timed_out && !stopped) {
         pollfd fds[3];
         nfds_t n = 0;
         if (out_read) fds[n++] = {out_read.get(), POLLIN, 0};
@@ -160,18 +277,18 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
         if (in_write) fds[n++] = {in_write.get(), POLLOUT, 0};
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {
-            kill_group();
+            run.timed_out = true;
             break;
         }
-        const int ready = ::poll(fds, n, static_cast<int>(std::min<long long>(left, 1000)));
-        if (ready < 0) {
-            if (errno == EINTR) continue;
+        // Short waits: the leader's end and a cancel are looked for between them.
+        const int wait_ms = static_cast<int>(std::min<long long>(left, n ? 100 : 20));
+        const int ready = ::poll(fds, n, wait_ms);
+        if (ready < 0 && errno != EINTR) {
             const int e = errno;
-            kill_group();
-            wait_status(pid, true);
+            finish();
             throw_errno(e);
         }
-        for (nfds_t i = 0; i < n; ++i) {
+        for (nfds_t i = 0; ready > 0 && i < n; ++i) {
             if (!fds[i].revents) continue;
             if (out_read && fds[i].fd == out_read.get()) {
                 if (!drain(out_read.get(), run.out)) out_read.reset();
@@ -186,28 +303,82 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
                 if (sent == options.input.size()) in_write.reset();
             }
         }
+        stopped = cancelled();
+        ended = has_ended(pid);
     }
     in_write.reset();
 
-    // The streams have ended; the program may still be running.
-    int status = -1;
-    while (!run.timed_out) {
-        status = wait_status(pid, false);
-        if (status != -1) break;
-        if (Clock::now() >= deadline) {
-            kill_group();
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    const int status = finish();
+    // What the leader wrote before it ended is still in the pipes.
+    if (out_read) drain(out_read.get(), run.out);
+    if (err_read) drain(err_read.get(), run.err);
+    if (stopped || cancelled()) throw Cancelled();
     if (run.timed_out) {
-        ::kill(-pid, SIGKILL);
-        status = wait_status(pid, true);
         run.exit_status = -1;
+        run.signal = SIGKILL;
         return run;
     }
     run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return run;
+}
+
+Cancelled::Cancelled() : std::runtime_error("The operation was cancelled") {}
+
+WorkScope::WorkScope(std::string id) : id_(std::move(id)) {
+    if (id_.empty()) return;
+    Register& reg = the_register();
+    std::lock_guard lock(reg.mutex);
+    bool early = false;
+    for (auto it = reg.early.begin(); it != reg.early.end(); ++it)
+        if (*it == id_) {
+            reg.early.erase(it);
+            early = true;
+            break;
+        }
+    reg.scopes[id_] = early;
+    current_work = id_;
+}
+
+WorkScope::~WorkScope() {
+    if (id_.empty()) return;
+    Register& reg = the_register();
+    std::lock_guard lock(reg.mutex);
+    reg.scopes.erase(id_);
+    current_work.clear();
+}
+
+bool is_work_id(std::string_view id) {
+    if (id.empty() || id.size() > 64) return false;
+    for (unsigned char c : id)
+        if (!(std::isalnum(c) || c == '-' || c == '_')) return false;
+    return true;
+}
+
+bool cancel_work(const std::string& id) {
+    if (id.empty()) return false;
+    Register& reg = the_register();
+    std::lock_guard lock(reg.mutex);
+    auto scope = reg.scopes.find(id);
+    if (scope == reg.scopes.end()) {
+        reg.early.push_back(id);
+        if (reg.early.size() > kEarlyCancels) reg.early.pop_front();
+        return false;
+    }
+    scope->second = true;
+    bool any = false;
+    for (const auto& [group, work] : reg.running)
+        if (work == id) {
+            ::kill(-group, SIGKILL);
+            any = true;
+        }
+    return any;
+}
+
+void kill_running_programs() {
+    Register& reg = the_register();
+    std::lock_guard lock(reg.mutex);
+    for (const auto& [group, work] : reg.running) ::kill(-group, SIGKILL);
 }
 
 std::string output_text(const std::string& bytes) {

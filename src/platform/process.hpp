@@ -2,12 +2,23 @@
 // output captured, a time-out past which the program (and its process group) is
 // killed.
 //
-// Any thread; nothing is shared between runs.
+// Every program runs in a process group of its own and is killed (SIGKILL) when
+// the thread that started it ends, this process included, even by kill -9
+// (the parent-death signal). Its whole group is killed when it outlives its
+// time-out, when its work is cancelled (cancel_work), when it exits (so that
+// nothing it left in the background runs on), and when this program ends
+// normally (kill_running_programs). What a program started in a group of its
+// own, or left running when this process was killed, is out of reach.
+//
+// Any thread. The register of running programs and of work being cancelled
+// has one mutex, held only to add, find or drop an entry and to send the kill.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,6 +40,11 @@ struct RunOptions {
     std::chrono::milliseconds timeout{std::chrono::minutes(10)};
     // Variables set for the program, on top of (or in place of) the inherited ones.
     std::vector<std::pair<std::string, std::string>> environment;
+    // The most address space the program may map (RLIMIT_AS), in bytes; 0 for
+    // no limit. Past it the program's allocations fail: it ends with an error
+    // of its own or by a signal (see ProgramRun::signal). A program with a
+    // limit leaves no core file.
+    std::uint64_t memory_limit = 0;
 };
 
 struct ProgramRun {
@@ -36,17 +52,57 @@ struct ProgramRun {
     // (also when it was killed for its time-out).
     int exit_status = -1;
     bool timed_out = false;
+    // The signal that ended the program (0 when it exited); SIGKILL when it was
+    // killed for its time-out.
+    int signal = 0;
     std::string out;  // standard output, as bytes
     std::string err;  // standard error, as bytes
 };
 
+// The work a program was started for was cancelled. what() is
+// "The operation was cancelled".
+class Cancelled : public std::runtime_error {
+public:
+    Cancelled();
+};
+
 // Starts `program` with `args` (a bare name is looked up on PATH, a name with a
 // "/" is used as it is), waits for it and collects its output. The program runs
-// in a process group of its own with default signal handling.
-// Throws StartError when it cannot be started, std::system_error when waiting or
-// collecting fails.
+// in a process group of its own with default signal handling, the current
+// thread's work (WorkScope) noted beside it.
+// Throws StartError when it cannot be started, Cancelled when its work was
+// cancelled before or while it ran (the group killed), std::system_error when
+// waiting or collecting fails.
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
                        const RunOptions& options = {});
+
+// Names the work of the current thread while it lives: the programs this thread
+// starts belong to `id` (the page's name for one request), so cancel_work(id)
+// ends them. Scopes do not nest; an empty id names no work.
+class WorkScope {
+public:
+    explicit WorkScope(std::string id);
+    ~WorkScope();
+    WorkScope(const WorkScope&) = delete;
+    WorkScope& operator=(const WorkScope&) = delete;
+
+private:
+    std::string id_;
+};
+
+// Whether `id` is a work name the page may send: 1 to 64 characters of
+// A-Z, a-z, 0-9, "-" and "_".
+bool is_work_id(std::string_view id);
+
+// Kills the process groups of the programs running for `id` and makes every
+// later start for it throw Cancelled. A cancel that arrives before the work
+// has begun is kept (the latest 64 such names), so the work is cancelled as
+// it begins. Answers whether a program of the work was running.
+bool cancel_work(const std::string& id);
+
+// Kills the process group of every program still running (at the end of the
+// program: a body still waiting for one then sees it killed).
+void kill_running_programs();
 
 // Captured output as text: invalid UTF-8 replaced by U+FFFD.
 std::string output_text(const std::string& bytes);

@@ -36,6 +36,23 @@ bool exists(const std::string& p) {
 
 }  // namespace
 
+bool ran_out_of_memory(const ProgramRun& run) {
+    if (run.timed_out) return false;
+    if (run.signal != 0) return true;
+    std::string said = run.err + run.out;
+    std::transform(said.begin(), said.end(), said.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* sign :
+         {"vmerror", "out of memory", "cannot allocate memory", "bad_alloc", "failed to map segment"})
+        if (said.find(sign) != std::string::npos) return true;
+    return false;
+}
+
+std::string memory_text(std::uint64_t bytes) {
+    if (bytes % kGiB == 0) return vellumo::format("{} GiB", bytes / kGiB);
+    return vellumo::format("{} MiB", bytes >> 20);
+}
+
 app::Reply pdfa_reply(PdfaResult r) {
     app::BinaryParts parts;
     app::Json v;
@@ -101,7 +118,8 @@ std::vector<std::string> pdfa_arguments(int part, const std::string& icc_profile
 }
 
 PdfaResult ghostscript_to_pdfa(const std::string& gs, const std::string& level, std::span<const std::uint8_t> document,
-                               std::uint64_t original_size, std::chrono::milliseconds timeout) {
+                               std::uint64_t original_size, std::chrono::milliseconds timeout,
+                               std::uint64_t memory_limit) {
     static const char* const levels[] = {"1b", "2b", "3b", "1a", "2a", "3a"};
     if (std::find(std::begin(levels), std::end(levels), level) == std::end(levels))
         throw CommandError(
@@ -139,13 +157,16 @@ PdfaResult ghostscript_to_pdfa(const std::string& gs, const std::string& level, 
     ProgramRun run;
     try {
         run = run_program(gs, pdfa_arguments(part, profile, out.string(), def.string(), in.string()),
-                          RunOptions{.timeout = timeout});
+                          RunOptions{.timeout = timeout, .memory_limit = memory_limit});
     } catch (const StartError& e) {
         throw CommandError(vellumo::format("Failed to run Ghostscript: {}", e.what()));
     }
     if (run.timed_out)
         throw CommandError(vellumo::format("PDF/A conversion failed: Ghostscript did not finish within {} seconds",
                                            std::chrono::duration_cast<std::chrono::seconds>(timeout).count()));
+    if (run.exit_status != 0 && ran_out_of_memory(run))
+        throw CommandError(vellumo::format("PDF/A conversion failed: Ghostscript ran out of memory (limit {})",
+                                           memory_text(memory_limit)));
     // Ghostscript passes over what it cannot read with "**** Error" and still
     // exits with status 0: an error it reports fails the conversion all the same.
     const bool reported_error = run.err.find(kGhostscriptErrorMark) != std::string::npos ||

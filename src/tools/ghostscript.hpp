@@ -14,6 +14,7 @@
 #pragma once
 
 #include "app/reply.hpp"
+#include "tools/process.hpp"
 
 #include <chrono>
 #include <span>
@@ -23,7 +24,18 @@ namespace vellumo::tools {
 
 using app::Bytes;
 
-inline constexpr std::chrono::seconds kGhostscriptTimeout{1800};
+// The longest a Ghostscript run may take; with kGhostscriptMemory (process.hpp)
+// it bounds what a hostile document (forms that fan out, a million nested
+// saves) can cost.
+inline constexpr std::chrono::seconds kGhostscriptTimeout{600};
+
+// Whether a Ghostscript run that was not killed for its time-out ended for
+// want of memory: ended by a signal, or its output tells of a VMerror or of
+// memory it could not have.
+bool ran_out_of_memory(const ProgramRun& run);
+
+// "2 GiB", "512 MiB": a memory limit for messages.
+std::string memory_text(std::uint64_t bytes);
 
 struct PdfaResult {
     Bytes data;
@@ -47,7 +59,9 @@ std::vector<std::string> pdfa_arguments(int part, const std::string& icc_profile
                                         const std::string& definition, const std::string& input);
 
 // Converts `document` to PDF/A of `level` ("1b", "2b", "3b"; the digit is the
-// part). `original_size` is reported as given.
+// part). `original_size` is reported as given. Ghostscript runs within
+// `timeout` and `memory_limit`; a cancel of the thread's work (WorkScope)
+// ends it and throws platform::Cancelled.
 // Failures:
 //   "Invalid PDF/A conformance level: {level}. Use: 1b, 2b, 3b, 1a, 2a, or 3a"   (not one of the six)
 //   "PDF/A level {level} needs a tagged, accessible document, which Ghostscript cannot make. Use: 1b, 2b, or 3b"
@@ -55,6 +69,7 @@ std::vector<std::string> pdfa_arguments(int part, const std::string& icc_profile
 //   "PDF/A conversion failed: the document could not be read: {qpdf_page_count's text}"
 //   "Failed to run Ghostscript: {system text}"
 //   "PDF/A conversion failed: the sRGB colour profile of Ghostscript is missing"
+//   "PDF/A conversion failed: Ghostscript ran out of memory (limit {memory_text})"
 //   "PDF/A conversion failed: {standard error} {standard output}"  (exit status not 0, or an error
 //                                                                   Ghostscript reported; each trimmed)
 //   "PDF/A conversion failed: Ghostscript produced an empty document"
@@ -66,7 +81,8 @@ std::vector<std::string> pdfa_arguments(int part, const std::string& icc_profile
 // other command refuses it); the copy is answered only with the source's page
 // count and no error reported by Ghostscript.
 PdfaResult ghostscript_to_pdfa(const std::string& gs, const std::string& level, std::span<const std::uint8_t> document,
-                               std::uint64_t original_size, std::chrono::milliseconds timeout = kGhostscriptTimeout);
+                               std::uint64_t original_size, std::chrono::milliseconds timeout = kGhostscriptTimeout,
+                               std::uint64_t memory_limit = kGhostscriptMemory);
 
 bool probe_ghostscript();
 

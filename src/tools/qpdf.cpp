@@ -46,7 +46,8 @@ Bytes qpdf_repair(const std::string& qpdf, std::span<const std::uint8_t> documen
     }
     ProgramRun run;
     try {
-        run = run_program(qpdf, {in.string(), out.string()}, RunOptions{.timeout = timeout});
+        run =
+            run_program(qpdf, {in.string(), out.string()}, RunOptions{.timeout = timeout, .memory_limit = kQpdfMemory});
     } catch (const StartError& e) {
         throw CommandError(vellumo::format("Could not run qpdf: {}", e.what()));
     }
@@ -74,8 +75,9 @@ Bytes qpdf_decrypt(const std::string& qpdf, std::span<const std::uint8_t> docume
     }
     ProgramRun run;
     try {
-        run = run_program(qpdf, {"--password-file=-", "--decrypt", in.string(), out.string()},
-                          RunOptions{.feed_input = true, .input = password, .timeout = timeout});
+        run = run_program(
+            qpdf, {"--password-file=-", "--decrypt", in.string(), out.string()},
+            RunOptions{.feed_input = true, .input = password, .timeout = timeout, .memory_limit = kQpdfMemory});
     } catch (const StartError& e) {
         throw CommandError(vellumo::format("Could not run qpdf: {}", e.what()));
     }

@@ -8,9 +8,20 @@
 // TempFolder object goes away, on every path, exceptions included; removal is
 // best effort and silent.
 //
+// While it lives the folder is locked (flock on the folder itself, held by
+// this process only: the descriptor is closed in the programs it starts), so
+// that remove_stale_temp_folders, at a later start, tells the folders of a
+// run that ended without cleaning up (killed, say) from those of a running
+// one. The folder is made under a name the cleaner passes over
+// ("vellumo-new-XXXXXX"), locked, then renamed, so no folder of ours is ever
+// seen unlocked while its owner lives.
+//
 // Any thread; nothing is shared.
 #pragma once
 
+#include "platform/files.hpp"
+
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -22,11 +33,12 @@ namespace vellumo::tools {
 
 class TempFolder {
 public:
-    // Makes "vellumo_XXXXXX" in the system temporary folder. Throws
-    // std::system_error (what() is the system's text) when it cannot.
+    // Makes "vellumo_{pid}_XXXXXX" in the system temporary folder (or in `base`).
+    // Throws std::system_error (what() is the system's text) when it cannot.
     static TempFolder create();
+    static TempFolder create_in(const std::filesystem::path& base);
 
-    TempFolder(TempFolder&& o) noexcept : path_(std::move(o.path_)) { o.path_.clear(); }
+    TempFolder(TempFolder&& o) noexcept : path_(std::move(o.path_)), lock_(std::move(o.lock_)) { o.path_.clear(); }
     TempFolder& operator=(TempFolder&&) = delete;
     TempFolder(const TempFolder&) = delete;
     ~TempFolder();
@@ -36,9 +48,26 @@ public:
     std::filesystem::path name(std::string_view prefix, std::string_view extension) const;
 
 private:
-    explicit TempFolder(std::filesystem::path p) : path_(std::move(p)) {}
+    TempFolder(std::filesystem::path p, platform::Fd lock) : path_(std::move(p)), lock_(std::move(lock)) {}
     std::filesystem::path path_;
+    platform::Fd lock_;
 };
+
+// How old a folder without a lock (made before folders were locked) must be
+// to be taken for a leftover.
+inline constexpr std::chrono::hours kUnlockedFolderAge{24};
+
+// Removes the leftover private folders of earlier runs from the system
+// temporary folder (or `base`), and nothing else: a direct entry named
+// "vellumo_{pid}_XXXXXX" that is a real folder (not a link), owned by this
+// user with mode 0700, and that nobody holds locked; one named "vellumo_XXXXXX"
+// (an earlier version's, never locked) likewise, and only when it was last
+// changed more than `unlocked_age` ago. A folder of
+// another running instance is locked and left alone. Links inside are removed,
+// never followed. Answers how many folders it removed; never fails.
+std::size_t remove_stale_temp_folders();
+std::size_t remove_stale_temp_folders(const std::filesystem::path& base,
+                                      std::chrono::seconds unlocked_age = kUnlockedFolderAge);
 
 // Creates the file (it must not exist yet) with mode 0600 and writes the bytes.
 // Throws std::system_error with the system's text.

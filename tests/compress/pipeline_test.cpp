@@ -7,13 +7,17 @@
 
 #include "command_harness.hpp"
 #include "helpers.hpp"
+#include "pdf/drawing_cost.hpp"
 #include "platform/base64.hpp"
+#include "tools/commands.hpp"
 #include "tools/fake_program.hpp"
 #include "tools/temp_env.hpp"
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <map>
+#include <thread>
 
 using namespace vellumo;
 using namespace vellumo::compress;
@@ -431,4 +435,101 @@ TEST(CompressDocument, ProgramsThatHangAreCutShort) {
     const auto out = compress_document(pictures_pdf(), options(R"({"preset":"lossless"})"), qpdf_hangs);
     EXPECT_EQ(codes(out.report), "merged_duplicates=2 structure_skipped ");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+// What drawing costs is measured before Ghostscript starts: a document that
+// would keep it busy for long is refused at once (Ghostscript is never run:
+// it is missing here), one within the limits goes on.
+TEST(CompressDocument, CostlyDrawingIsRefusedBeforeGhostscript) {
+    fixtures::PrivateTmp tmp;
+    std::string chain;  // 70 forms, each drawing the next once
+    std::vector<std::string> objs{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
+                                  "/Resources << /XObject << /F 5 0 R >> >> >>",
+                                  fixtures::stream("", "/F Do")};
+    for (int i = 0; i < 70; ++i)
+        objs.push_back(fixtures::stream("/Type /XObject /Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /F " +
+                                            std::to_string(6 + i) + " 0 R >> >>",
+                                        i == 69 ? "0 0 1 1 re f" : "/F Do"));
+    const Bytes deep_forms = fixtures::make_pdf(objs);
+    // A form that draws itself, and saves in a string, a comment and an inline image that are not operations.
+    const Bytes looping = fixtures::make_pdf(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources << /XObject << /F 5 0 R >> "
+         ">> >>",
+         fixtures::stream("", "(q q q) Tj % q q q\nBI /W 1 /H 1 /BPC 8 /CS /G ID qqqq EI /F Do"),
+         fixtures::stream("/Type /XObject /Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /F 5 0 R >> >>",
+                          "q /F Do Q")});
+    const struct {
+        const char* what;
+        Bytes doc;
+        const char* text;
+    } cases[] = {
+        {"fan-out", fixtures::fan_out_pdf(30),
+         "Compression refused: the pages draw their forms more than 5000000 times (forms within forms)"},
+        {"nesting", fixtures::nested_saves_pdf(20000),
+         "Compression refused: the graphics state is saved more than 10000 times over"},
+        {"deep forms", deep_forms, "Compression refused: forms are drawn within forms more than 64 levels deep"},
+        {"within the limits", fixtures::fan_out_pdf(16), "Failed to run Ghostscript: No such file or directory"},
+        {"looping", looping, "Failed to run Ghostscript: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(error_of(c.doc, "{}", {"/nonexistent/gs", "qpdf"}), c.text) << c.what;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.what;
+    }
+    const auto figures = pdf::drawing_cost(pdf::Document::load(looping));
+    EXPECT_EQ(figures.saved_states, 1u);
+    EXPECT_EQ(figures.form_drawings, 2u);  // the form, and once more within itself, not followed
+    EXPECT_EQ(figures.operations, 6u);     // Tj, BI, Do; the form's q, Do and Q
+    EXPECT_EQ(pdf::drawing_cost(pdf::Document::load(fixtures::fan_out_pdf(16))).form_drawings, 65535u);
+}
+
+// A Ghostscript that outlives the stage's time limit is ended with everything
+// it started, with a clear error.
+TEST(CompressDocument, GhostscriptEndsAtTheTimeLimit) {
+    fixtures::PrivateTmp tmp;
+    fixtures::Scratch s;
+    const auto marker = s.dir / "late";
+    ToolPaths tools{fixtures::fake_program(s.dir, "gs", "(sleep 3; touch '" + marker.string() + "') & sleep 60"),
+                    "qpdf"};
+    tools.ghostscript_timeout = std::chrono::seconds(1);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(error_of(fixtures::pages_pdf(1), "{}", tools),
+              "Compression failed: Ghostscript did not finish within 1 seconds");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(tmp.leftovers(), 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+// The page's Cancel: cancel_external_work with the request's workId ends its
+// Ghostscript at once, and the request fails as cancelled.
+TEST(CompressPdfCommand, CancelEndsTheGhostscriptStage) {
+    fixtures::PrivateTmp tmp;
+    vellumo::testing::CommandHarness h;
+    register_compress_commands(h.table);
+    tools::register_tools_commands(h.table);
+    EXPECT_EQ(h.table.find("cancel_external_work")->mode, app::RunMode::AtOnce);
+    const Bytes input = fixtures::fan_out_pdf(20);  // within the limits, but Ghostscript's work for half a minute
+    const auto start = std::chrono::steady_clock::now();
+    auto reply = std::async(std::launch::async, [&] {
+        return h.call("compress_pdf", {{"data", Json(input)}, {"options", Json::object()}, {"workId", "dialog-7"}});
+    });
+    // Wait until Ghostscript runs.
+    while (fixtures::ghostscripts_left() == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto cancelled = h.call("cancel_external_work", {{"workId", "dialog-7"}});
+    EXPECT_EQ(cancelled.value, Json(true));
+    const auto r = reply.get();
+    ASSERT_TRUE(r.is_error());
+    EXPECT_EQ(r.value, Json("The operation was cancelled"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(fixtures::ghostscripts_left(), 0u);
+    EXPECT_EQ(tmp.leftovers(), 0u);
+    // Nothing of that name runs any more; a name the page could not have sent is refused.
+    EXPECT_EQ(h.call("cancel_external_work", {{"workId", "dialog-7"}}).value, Json(false));
+    EXPECT_TRUE(h.call("cancel_external_work", {{"workId", "../x"}}).is_error());
+    EXPECT_TRUE(
+        h.call("compress_pdf", {{"data", Json(input)}, {"options", Json::object()}, {"workId", ""}}).is_error());
 }

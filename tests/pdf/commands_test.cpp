@@ -41,7 +41,7 @@ TEST(PdfCommands, RunModesOfTheTable) {
         {"scan_pdf_security", RunMode::Pool}, {"sanitize_pdf", RunMode::Pool},
         {"is_qpdf_available", RunMode::Pool}, {"repair_pdf", RunMode::Pool},
         {"encrypt_pdf", RunMode::Pool},       {"is_ghostscript_available", RunMode::Pool},
-        {"convert_to_pdfa", RunMode::Pool},
+        {"convert_to_pdfa", RunMode::Pool},   {"cancel_external_work", RunMode::AtOnce},
     };
     EXPECT_EQ(h.table.size(), expected.size());
     for (const auto& [name, mode] : expected) {
@@ -224,4 +224,32 @@ TEST(PdfCommands, AnUnknownSecurityHandler) {
     EXPECT_EQ(decrypted.value.get<std::string>().rfind("This document uses an encryption this copy cannot read: ", 0),
               0u)
         << decrypted.value;
+}
+
+// A document whose drawing Ghostscript could not finish in time is refused
+// before it starts; one within the limits is converted as before.
+TEST(PdfCommands, ConvertToPdfaMeasuresTheDrawingFirst) {
+    Harness h;
+    const struct {
+        const char* what;
+        fixtures::Bytes doc;
+        const char* error;
+    } cases[] = {
+        {"fan-out", fixtures::fan_out_pdf(30),
+         "PDF/A conversion refused: the pages draw their forms more than 5000000 times (forms within forms)"},
+        {"nesting", fixtures::nested_saves_pdf(20000),
+         "PDF/A conversion refused: the graphics state is saved more than 10000 times over"},
+        {"within the limits", fixtures::fan_out_pdf(4), nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto r = h.call("convert_to_pdfa", {{"data", byte_values(c.doc)}, {"options", {{"conformance", "2b"}}}});
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.what;
+        if (c.error) {
+            EXPECT_EQ(r.value, Json(c.error)) << c.what;
+        } else {
+            ASSERT_FALSE(r.is_error()) << r.value.dump();
+            EXPECT_EQ(r.value["conformance"], "PDF/A-2B");
+        }
+    }
 }

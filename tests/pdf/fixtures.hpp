@@ -215,4 +215,33 @@ inline Bytes render(const Bytes& doc) {
     return {};
 }
 
+// Forms that each draw the next one twice, `levels` deep: 2^levels drawings
+// from a file of a few kilobytes.
+inline Bytes fan_out_pdf(int levels) {
+    std::vector<std::string> objs{
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources << /XObject << /F 5 0 R "
+        ">> >> >>",
+        stream("", "/F Do")};
+    for (int i = 0; i < levels; ++i) {
+        const int next = 6 + i;
+        objs.push_back(i + 1 == levels ? stream("/Type /XObject /Subtype /Form /BBox [0 0 200 200]", "0 0 1 1 re f")
+                                       : stream("/Type /XObject /Subtype /Form /BBox [0 0 200 200] "
+                                                "/Resources << /XObject << /G " +
+                                                    std::to_string(next) + " 0 R >> >>",
+                                                "/G Do 1 0 0 1 0.001 0 cm /G Do"));
+    }
+    return make_pdf(objs);
+}
+
+// A page whose graphics state is saved `depth` times over.
+inline Bytes nested_saves_pdf(int depth) {
+    std::string content;
+    for (int i = 0; i < depth; ++i) content += "q\n";
+    content += "0 0 10 10 re f\n";
+    for (int i = 0; i < depth; ++i) content += "Q\n";
+    return make_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>", stream("", content)});
+}
+
 }  // namespace fixtures

@@ -177,3 +177,33 @@ TEST(Pdfa, ReplyRecord) {
               R"({"data":{"$bytes":[0,3]},"original_size":1000,"converted_size":3,"conformance":"PDF/A-2B"})");
     EXPECT_EQ(r.bytes, (Bytes{1, 2, 3}));
 }
+
+// Hostile documents end within the stage's limits with a clear error, and
+// leave no Ghostscript and no work files behind (the limits made small, so
+// the test is quick: the real ones are 10 minutes and 2 GiB).
+TEST(Pdfa, HostileDocumentsEndWithinTheLimits) {
+    fixtures::PrivateTmp tmp;
+    using namespace std::chrono_literals;
+    const struct {
+        const char* what;
+        Bytes doc;
+        std::chrono::milliseconds timeout;
+        std::uint64_t memory;
+        const char* text;
+    } cases[] = {
+        {"fan-out", fixtures::fan_out_pdf(30), 3s, kGhostscriptMemory,
+         "PDF/A conversion failed: Ghostscript did not finish within 3 seconds"},
+        {"nesting", fixtures::nested_saves_pdf(200000), 3s, kGhostscriptMemory,
+         "PDF/A conversion failed: Ghostscript did not finish within 3 seconds"},
+        {"memory", fixtures::nested_saves_pdf(10), 60s, 16ull << 20,
+         "PDF/A conversion failed: Ghostscript ran out of memory (limit 16 MiB)"},
+    };
+    for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(error_of([&] { ghostscript_to_pdfa("gs", "2b", c.doc, c.doc.size(), c.timeout, c.memory); }), c.text)
+            << c.what;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, c.timeout + 2s) << c.what;
+        EXPECT_EQ(fixtures::ghostscripts_left(), 0u) << c.what;
+        EXPECT_EQ(tmp.leftovers(), 0u) << c.what;
+    }
+}

@@ -6,9 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
+#include <fstream>
+#include <future>
 #include <regex>
 #include <set>
+#include <thread>
 
 using namespace vellumo::tools;
 using namespace std::chrono_literals;
@@ -61,6 +69,152 @@ TEST(RunProgram, TimeOutKillsTheProgramAndItsChildren) {
     EXPECT_FALSE(std::filesystem::exists(marker));
 }
 
+namespace {
+
+// Waits up to 10 s for a process to write its pid into `file`.
+pid_t pid_written_to(const std::filesystem::path& file) {
+    for (int i = 0; i < 1000; ++i) {
+        std::ifstream in(file);
+        pid_t pid = 0;
+        if (in >> pid && pid > 0) return pid;
+        std::this_thread::sleep_for(10ms);
+    }
+    return 0;
+}
+
+// Whether a process of the group (or the process) is still alive: zombies,
+// which hold nothing and wait only to be reaped, do not count.
+bool alive(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const auto close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+bool group_alive(pid_t group) {
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t pid = std::stoi(name);
+        if (::getpgid(pid) == group && alive(pid)) return true;
+    }
+    return false;
+}
+
+bool gone_within(const std::function<bool()>& still_there, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (still_there())
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        else
+            std::this_thread::sleep_for(20ms);
+    return true;
+}
+
+// A shell that notes its pid, leaves two grandchildren sleeping in the
+// background (holding its output open) and then runs `then`.
+std::vector<std::string> shell_with_grandchildren(const std::filesystem::path& pid_file, const std::string& then) {
+    return {"-c", "echo $$ > '" + pid_file.string() + "'; sleep 60 & sleep 60 & " + then};
+}
+
+}  // namespace
+
+// However a run ends, nothing of its process group is left running.
+TEST(RunProgram, NoProcessOfTheGroupOutlivesTheRun) {
+    enum class End { Exit, TimeOut, Cancel, EarlyCancel, MemoryLimit };
+    const struct {
+        End end;
+        const char* then;
+        RunOptions options;
+    } cases[] = {
+        {End::Exit, "exit 3", {.timeout = 20s}},
+        {End::TimeOut, "sleep 60", {.timeout = 500ms}},
+        {End::Cancel, "sleep 60", {.timeout = 20s}},
+        {End::EarlyCancel, "sleep 60", {.timeout = 20s}},
+        // The program's allocation fails under the limit, and it ends with an error of its own.
+        {End::MemoryLimit, "exec python3 -c 'bytearray(1 << 30)'", {.timeout = 20s, .memory_limit = 256ull << 20}},
+    };
+    for (const auto& c : cases) {
+        fixtures::Scratch s;
+        const auto pid_file = s.dir / "pid";
+        const std::string work = "work-" + std::to_string(static_cast<int>(c.end));
+        if (c.end == End::EarlyCancel) EXPECT_FALSE(cancel_work(work));
+        const auto start = std::chrono::steady_clock::now();
+        auto run = std::async(std::launch::async, [&] {
+            const WorkScope scope(work);
+            return run_program("sh", shell_with_grandchildren(pid_file, c.then), c.options);
+        });
+        if (c.end == End::EarlyCancel) {
+            EXPECT_THROW(run.get(), Cancelled);
+            EXPECT_FALSE(std::filesystem::exists(pid_file)) << "the program was started";
+            continue;
+        }
+        const pid_t group = pid_written_to(pid_file);
+        ASSERT_GT(group, 0);
+        if (c.end == End::Cancel) {
+            std::this_thread::sleep_for(200ms);
+            EXPECT_TRUE(cancel_work(work));
+            EXPECT_THROW(run.get(), Cancelled);
+        } else {
+            const ProgramRun r = run.get();
+            EXPECT_EQ(r.timed_out, c.end == End::TimeOut);
+            if (c.end == End::Exit) EXPECT_EQ(r.exit_status, 3);
+            if (c.end == End::MemoryLimit) {
+                EXPECT_EQ(r.exit_status, 1);
+                EXPECT_NE(r.err.find("MemoryError"), std::string::npos) << r.err;
+            }
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 10s) << static_cast<int>(c.end);
+        EXPECT_TRUE(gone_within([&] { return group_alive(group); }, 2s)) << static_cast<int>(c.end);
+    }
+}
+
+// kill -9 of the program leaves none of its children running: a helper
+// process runs a program through the runner and is killed.
+TEST(RunProgram, ChildDiesWithTheProgram) {
+    fixtures::Scratch s;
+    const auto pid_file = s.dir / "pid";
+    const pid_t helper = ::fork();
+    ASSERT_GE(helper, 0);
+    if (helper == 0) {
+        try {
+            run_program("sh", {"-c", "echo $$ > '" + pid_file.string() + "'; exec sleep 60"}, {.timeout = 60s});
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    const pid_t child = pid_written_to(pid_file);
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(alive(child));
+    ::kill(helper, SIGKILL);
+    ::waitpid(helper, nullptr, 0);
+    EXPECT_TRUE(gone_within([&] { return alive(child); }, 2s));
+}
+
+TEST(RunProgram, KillRunningProgramsEndsEveryGroup) {
+    fixtures::Scratch s;
+    const auto pid_file = s.dir / "pid";
+    auto run = std::async(std::launch::async, [&] {
+        return run_program("sh", shell_with_grandchildren(pid_file, "sleep 60"), {.timeout = 20s});
+    });
+    const pid_t group = pid_written_to(pid_file);
+    ASSERT_GT(group, 0);
+    kill_running_programs();
+    const ProgramRun r = run.get();
+    EXPECT_EQ(r.signal, SIGKILL);
+    EXPECT_TRUE(gone_within([&] { return group_alive(group); }, 2s));
+}
+
+TEST(RunProgram, WorkNames) {
+    for (const char* good :
+         {"a", "compress-1b2c_3", "0123456789012345678901234567890123456789012345678901234567890123"})
+        EXPECT_TRUE(vellumo::platform::is_work_id(good)) << good;
+    for (const char* bad :
+         {"", "a b", "../x", "é", "01234567890123456789012345678901234567890123456789012345678901234"})
+        EXPECT_FALSE(vellumo::platform::is_work_id(bad)) << bad;
+}
+
 TEST(TempFiles, UuidsAreVersion4AndFresh) {
     const std::regex form("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
     std::set<std::string> seen;
@@ -92,4 +246,47 @@ TEST(TempFiles, FolderIsPrivateAndGoesOnEveryPath) {
     }
     EXPECT_FALSE(kept.empty());
     EXPECT_FALSE(std::filesystem::exists(kept));
+}
+
+// Only our own unlocked folders go at the next start; the folders of a running
+// instance, links, other people's and other names stay.
+TEST(TempFiles, StaleFoldersAreRemovedAtStart) {
+    fixtures::Scratch base, outside;
+    const auto keep_me = outside.dir / "keep-me";
+    std::ofstream(keep_me) << "precious";
+    const auto folder = [&](const std::string& name, mode_t mode) {
+        const auto p = base.dir / name;
+        std::filesystem::create_directory(p);
+        ::chmod(p.c_str(), mode);
+        return p;
+    };
+    // A run that was killed: its folder (with a link to a file elsewhere) is no longer locked.
+    const auto killed = folder("vellumo_4242_Ab3dE9", 0700);
+    std::ofstream(killed / "vellumo_gs_in_x.pdf") << "%PDF";
+    std::filesystem::create_symlink(keep_me, killed / "link");
+    // A running instance's folder, locked by its owner.
+    auto live = TempFolder::create_in(base.dir);
+    EXPECT_TRUE(std::regex_match(live.path().filename().string(), std::regex("vellumo_[0-9]+_[A-Za-z0-9]{6}")));
+    // An earlier version's folder (never locked): only an old one goes.
+    const auto old_unlocked = folder("vellumo_Qw3rty", 0700);
+    const auto new_unlocked = folder("vellumo_Zx9cvb", 0700);
+    const timespec two_days_ago[2] = {{::time(nullptr) - 172800, 0}, {::time(nullptr) - 172800, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, old_unlocked.c_str(), two_days_ago, 0), 0);
+    // Not ours to remove.
+    const auto shared_mode = folder("vellumo_77_abcdef", 0755);
+    const auto other_name = folder("vellumo_data", 0700);
+    std::filesystem::create_directory_symlink(outside.dir, base.dir / "vellumo_78_linked");
+    std::ofstream(base.dir / "vellumo_79_aFile1") << "a file";
+
+    EXPECT_EQ(remove_stale_temp_folders(base.dir), 2u);
+    EXPECT_FALSE(std::filesystem::exists(killed));
+    EXPECT_FALSE(std::filesystem::exists(old_unlocked));
+    for (const auto& kept : {live.path(), new_unlocked, shared_mode, other_name, base.dir / "vellumo_79_aFile1"})
+        EXPECT_TRUE(std::filesystem::exists(kept)) << kept;
+    EXPECT_TRUE(std::filesystem::is_symlink(base.dir / "vellumo_78_linked"));
+    EXPECT_TRUE(std::filesystem::exists(keep_me));
+    // Once its owner is done with it, the live folder goes too.
+    const auto live_path = live.path();
+    { TempFolder gone = std::move(live); }
+    EXPECT_FALSE(std::filesystem::exists(live_path));
 }

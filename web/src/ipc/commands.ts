@@ -483,15 +483,35 @@ export interface CompressReport {
 }
 
 /** The optimised document (a result larger than the input is answered as it is) and its report. */
+/**
+ * The document optimised by the back end. `workId` (newWorkId) names the
+ * request, so that cancelExternalWork can stop its outside programs.
+ */
 export async function compressPdf(
   data: Uint8Array,
   options: CompressionOptions,
+  workId?: string,
 ): Promise<{ data: Uint8Array; report: CompressReport }> {
   const r = await invoke<{ data: unknown; report: CompressReport }>('compress_pdf', {
     data,
     options,
+    ...(workId ? { workId } : {}),
   })
   return { data: toBytes(r.data), report: r.report }
+}
+
+/** A fresh name for one request's work: letters, digits and "-", as the back end accepts. */
+export function newWorkId(): string {
+  return crypto.randomUUID()
+}
+
+/**
+ * Stops the outside programs (Ghostscript, qpdf) of the request named
+ * `workId`; that request then fails as cancelled. Answers whether a program
+ * was running. A cancel sent before the work began stops it as it begins.
+ */
+export function cancelExternalWork(workId: string): Promise<boolean> {
+  return invoke<boolean>('cancel_external_work', { workId })
 }
 
 export function isGhostscriptAvailable(): Promise<boolean> {
@@ -500,11 +520,16 @@ export function isGhostscriptAvailable(): Promise<boolean> {
 
 export type PdfaLevel = '1b' | '2b' | '3b'
 
-/** The document converted to PDF/A by Ghostscript. */
-export async function convertToPdfa(data: Uint8Array, conformance: PdfaLevel): Promise<Uint8Array> {
+/** The document converted to PDF/A by Ghostscript; `workId` as for compressPdf. */
+export async function convertToPdfa(
+  data: Uint8Array,
+  conformance: PdfaLevel,
+  workId?: string,
+): Promise<Uint8Array> {
   const reply = await invoke<{ data: unknown }>('convert_to_pdfa', {
     data,
     options: { conformance },
+    ...(workId ? { workId } : {}),
   })
   return toBytes(reply.data)
 }

@@ -1,5 +1,6 @@
 // The compression dialog through the hub's dispatcher: the options sent,
-// losses in the warning colour, Cancel while waiting drops the result, and
+// losses in the warning colour, Cancel while waiting stops the back end's
+// work and drops the result, and
 // Save As offers the "_compressed.pdf" copy.
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { flushPromises } from '@vue/test-utils'
@@ -168,7 +169,7 @@ describe('the compression dialog', () => {
     expect(calls.some((c) => c.name === 'file_size')).toBe(false)
   })
 
-  it('Cancel while compressing stops waiting and drops the late result', async () => {
+  it('Cancel while compressing stops the work it started and drops the late result', async () => {
     let finish!: (v: unknown) => void
     answer = (name) =>
       name === 'is_ghostscript_available'
@@ -182,9 +183,17 @@ describe('the compression dialog', () => {
     await until(() => !!go() && !go().disabled)
     go().click()
     await until(() => calls.some((c) => c.name === 'compress_pdf'))
+    const workId = calls.find((c) => c.name === 'compress_pdf')!.args!.workId
+    expect(workId).toMatch(/^[A-Za-z0-9_-]{1,64}$/)
+    expect(inBody('[data-testid=compress-modal]')!.textContent).toContain(
+      'Cancel stops the work at once',
+    )
     inBody('[data-testid=compress-cancel]')!.click()
     await flushPromises()
     expect(inBody('[data-testid=compress-modal]')).toBeNull()
+    expect(calls.filter((c) => c.name === 'cancel_external_work').map((c) => c.args)).toEqual([
+      { workId },
+    ])
     finish({ data: new Uint8Array([1]), report })
     await flushPromises()
     expect(inBody('[data-testid=compress-summary]')).toBeNull()

@@ -15,7 +15,8 @@ vi.mock('../../ipc', () => ({
   invoke: vi.fn(async (name: string, args?: Record<string, unknown>) => {
     calls.push({ name, args })
     if (name === 'encrypt_pdf') return backEnd(name, args!)
-    if (name === 'convert_to_pdfa') return { data: backEnd(name, args!) }
+    if (name === 'convert_to_pdfa')
+      return name in answers ? answers[name] : { data: backEnd(name, args!) }
     return name in answers ? answers[name] : null
   }),
   listen: vi.fn(async () => () => {}),
@@ -154,6 +155,34 @@ describe.skipIf(!real.available)('password protection with the real back end', (
     await until(() => !!inBody('[data-testid=pdfa-level-2b]'))
     expect((inBody('[data-testid=pdfa-level-2b]') as HTMLInputElement).checked).toBe(true)
   }, 90000)
+})
+
+describe('cancelling the PDF/A export', () => {
+  it('Cancel while converting stops the conversion it started and closes the dialog', async () => {
+    answers.is_ghostscript_available = true
+    answers.is_flatpak = false
+    let finish!: (v: unknown) => void
+    answers.convert_to_pdfa = new Promise((resolve) => (finish = resolve))
+    const { dispatch } = await mountTools(pagesPdf(1), 'Contract.pdf')
+    await dispatch('export-pdfa')
+    await until(() => !(inBody('[data-testid=pdfa-export]') as HTMLButtonElement)?.disabled)
+    inBody('[data-testid=pdfa-export]')!.click()
+    await until(() => calls.some((c) => c.name === 'convert_to_pdfa'))
+    const workId = calls.find((c) => c.name === 'convert_to_pdfa')!.args!.workId
+    expect(workId).toMatch(/^[A-Za-z0-9_-]{1,64}$/)
+    const cancel = inBody('[data-testid=pdfa-cancel]') as HTMLButtonElement
+    expect(cancel.disabled).toBe(false)
+    cancel.click()
+    await flushPromises()
+    expect(inBody('[data-testid=pdfa-modal]')).toBeNull()
+    expect(calls.filter((c) => c.name === 'cancel_external_work').map((c) => c.args)).toEqual([
+      { workId },
+    ])
+    // The failure the cancelled request answers is not shown, and nothing is saved.
+    finish(Promise.reject('The operation was cancelled'))
+    await flushPromises()
+    expect(calls.some((c) => c.name === 'save_file_dialog')).toBe(false)
+  })
 })
 
 describe('without the programs', () => {

@@ -1,0 +1,45 @@
+// What drawing the pages costs, measured before Ghostscript is given a
+// document (the optimiser's stage, the PDF/A conversion): a few kilobytes can ask for a billion drawings (forms that
+// each draw the next twice, 30 deep) or a million nested saves of the graphics state, which would keep Ghostscript busy
+// until its time limit.
+//
+// Any thread; reads the document only.
+#pragma once
+
+#include "pdf/document.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace vellumo::pdf {
+
+// The most of each that a document may ask of Ghostscript. Real documents
+// stay far below; at these figures Ghostscript needs minutes.
+inline constexpr std::uint64_t kMaxFormDrawings = 5'000'000;
+inline constexpr std::uint64_t kMaxDrawingOperations = 200'000'000;
+inline constexpr std::uint64_t kMaxSavedStates = 10'000;
+// Forms drawn within forms, deeper than this, are not followed further.
+inline constexpr std::size_t kMaxFormNesting = 64;
+
+struct DrawingCost {
+    std::uint64_t operations = 0;  // content operations, those of a form counted each time it is drawn
+    std::uint64_t form_drawings = 0;
+    std::uint64_t saved_states = 0;  // the deepest nesting of q
+    std::size_t form_nesting = 0;    // the deepest nesting of forms drawn within forms
+};
+
+// The cost of drawing every page (each figure stops growing once past its
+// limit, so a hostile document is measured quickly). Content that cannot be
+// read or decoded counts as nothing; a form that draws itself is not followed.
+DrawingCost drawing_cost(const Document& doc);
+
+// Throws app::CommandError when the cost is past a limit, `refused` ("Compression
+// refused", "PDF/A conversion refused") before the reason:
+//   "{refused}: the pages draw their forms more than 5000000 times (forms within forms)"
+//   "{refused}: the pages have more than 200000000 drawing operations"
+//   "{refused}: the graphics state is saved more than 10000 times over"
+//   "{refused}: forms are drawn within forms more than 64 levels deep"
+void check_drawing_cost(const Document& doc, std::string_view refused);
+
+}  // namespace vellumo::pdf
