@@ -279,11 +279,12 @@ export const useAppStore = defineStore('app', {
       if (doc) doc.currentPage = page
     },
 
-    setOutline(id: string, outline: DocumentRecord['outline']): void {
+    /** Replaces the outline; `changed` false for a change of view only (a bookmark folded). */
+    setOutline(id: string, outline: DocumentRecord['outline'], changed = true): void {
       const doc = this.doc(id)
       if (!doc) return
       doc.outline = outline
-      doc.isModified = true
+      if (changed) doc.isModified = true
     },
 
     setZoom(id: string, zoom: number, keepFit = false): void {

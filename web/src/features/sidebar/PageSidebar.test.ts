@@ -36,7 +36,17 @@ async function open(pageCount: number, marked = false) {
       height: 792,
       rotation: 0,
       annotations: marked
-        ? [{ id: `r${i + 1}`, type: 'rectangle', pageNumber: i + 1, x: 10, y: 10, width: 5, height: 5 }]
+        ? [
+            {
+              id: `r${i + 1}`,
+              type: 'rectangle',
+              pageNumber: i + 1,
+              x: 10,
+              y: 10,
+              width: 5,
+              height: 5,
+            },
+          ]
         : [],
       formFields: [],
     })),
@@ -99,7 +109,13 @@ describe('PageSidebar', () => {
     }
     store.undo()
     await nextTick()
-    expect(entries().map((e) => e.attributes('data-page-number'))).toEqual(['1', '2', '3', '4', '5'])
+    expect(entries().map((e) => e.attributes('data-page-number'))).toEqual([
+      '1',
+      '2',
+      '3',
+      '4',
+      '5',
+    ])
   })
 
   it('never deletes every page, and a one-page document offers no delete', async () => {

@@ -171,11 +171,13 @@ describe('Sidebar', () => {
       await w.find(entry).trigger('keydown', { key })
       expect(reached).not.toHaveBeenCalled()
       const d = store.activeDocument!
-      expect([d.pageCount, d.outline.length, store.clipboardItems.length]).toEqual({
-        pages: [1, 1, 1],
-        outline: [2, 0, 1],
-        clipboard: [2, 1, 0],
-      }[tab])
+      expect([d.pageCount, d.outline.length, store.clipboardItems.length]).toEqual(
+        {
+          pages: [1, 1, 1],
+          outline: [2, 0, 1],
+          clipboard: [2, 1, 0],
+        }[tab],
+      )
     } finally {
       window.removeEventListener('keydown', reached)
       w.unmount()
