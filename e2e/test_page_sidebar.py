@@ -1,5 +1,6 @@
 """The page sidebar in the real window, driven by xdotool: pages deleted from
-it leave the main view drawn (checked on a screenshot), Delete on a
+it or dragged to another place leave the main view drawn (checked on a
+screenshot), Delete on a
 thumbnail leaves the annotation selected on the page alone, and Ctrl+Z then
 Ctrl+S give back a file whose every page holds its own rectangle again
 (read with qpdf --json)."""
@@ -162,6 +163,29 @@ def test_deleting_pages_from_the_sidebar_then_undo_and_save(app_env, tmp_path):
         press_on(app, app_env, window, offset, ".page-thumbnail[data-page-number='1']")
         press_on(app, app_env, window, offset, ".page-thumbnail[data-page-number='1'] .thumbnail-actions .danger")
         app.wait_for("return document.querySelectorAll('.page-thumbnail').length === arguments[0]", 10, PAGES - 1)
+        time.sleep(1.5)
+        wrapper = client_rect(app, ".pdf-page-wrapper[data-page='1']")
+        mean = page_area_mean(app_env, window, (wrapper[0] + ox, wrapper[1] + oy, wrapper[2], wrapper[3]),
+                              tmp_path)
+        assert mean < 0.97, mean
+
+        # The second thumbnail dragged above the first: the page moved to the
+        # top is drawn on screen too.
+        order = lambda: app.execute("return [...document.querySelectorAll('.page-thumbnail')]"
+                                    ".map(t => t.dataset.thumbPage)")
+        before = order()
+        first = client_rect(app, ".page-thumbnail[data-page-number='1']")
+        second = client_rect(app, ".page-thumbnail[data-page-number='2']")
+        sx, sy = first[0] + first[2] / 2 + ox, second[1] + second[3] / 2 + oy
+        tx, ty = sx, first[1] + 10 + oy
+        xdotool(app_env, "mousemove", "--window", window, str(round(sx)), str(round(sy)))
+        xdotool(app_env, "mousedown", "1")
+        for k in range(1, 13):
+            xdotool(app_env, "mousemove", "--window", window, str(round(sx)), str(round(sy + (ty - sy) * k / 12)))
+            time.sleep(0.05)
+        time.sleep(0.3)
+        xdotool(app_env, "mouseup", "1")
+        wait_until(lambda: order() == [before[1], before[0], *before[2:]], 10)
         time.sleep(1.5)
         wrapper = client_rect(app, ".pdf-page-wrapper[data-page='1']")
         mean = page_area_mean(app_env, window, (wrapper[0] + ox, wrapper[1] + oy, wrapper[2], wrapper[3]),
