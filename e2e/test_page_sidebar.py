@@ -164,6 +164,8 @@ def test_deleting_pages_from_the_sidebar_then_undo_and_save(app_env, tmp_path):
         press_on(app, app_env, window, offset, ".page-thumbnail[data-page-number='1'] .thumbnail-actions .danger")
         app.wait_for("return document.querySelectorAll('.page-thumbnail').length === arguments[0]", 10, PAGES - 1)
         time.sleep(1.5)
+        assert app.execute("return document.querySelector(\".pdf-page-wrapper[data-page='1'] canvas\")"
+                           ".getAttribute('aria-label')") == "Page 1"
         wrapper = client_rect(app, ".pdf-page-wrapper[data-page='1']")
         mean = page_area_mean(app_env, window, (wrapper[0] + ox, wrapper[1] + oy, wrapper[2], wrapper[3]),
                               tmp_path)
