@@ -8,7 +8,7 @@ import subprocess
 import time
 from pathlib import Path
 
-from conftest import BINARY, start, wait_for_window, wait_until, xdotool
+from conftest import BINARY, start, type_path_and_accept, wait_for_window, wait_until, xdotool
 from test_main_road import make_pdf, open_through_prompts, tab_titles, wait_for_picture
 
 
@@ -203,5 +203,31 @@ def test_a_second_launch_hands_over_once_while_the_window_is_busy(app_env, tmp_p
         assert tab_titles(app) == ["first.pdf", "handed.pdf"], "the file opened once"
         assert len(instances(env)) == 1, "no second window"
         stalled.close()
+    finally:
+        app.close()
+
+
+def test_an_empty_file_chosen_in_the_open_dialog_is_named_as_not_a_pdf(app_env, tmp_path):
+    empty = tmp_path / "empty.pdf"
+    empty.write_bytes(b"")
+    app = start(app_env)
+    try:
+        named = lambda: set(xdotool(app_env, "search", "--onlyvisible", "--name", "^Vellumo$", check=False).split())
+        window = wait_for_window(app_env, "Vellumo")
+        before = named()
+        xdotool(app_env, "windowfocus", "--sync", window)
+        xdotool(app_env, "key", "ctrl+o")
+        type_path_and_accept(app_env, wait_for_window(app_env, "Open"), empty)
+        box = wait_until(lambda: named() - before)
+        # The box holds the catalogue's "not a PDF" text naming the file (the
+        # flows' tests check its words): the log says which text it was.
+        log = Path(app.folder) / "output.log"
+        text = wait_until(lambda: "Could not open document: empty.pdf" in log.read_text(errors="replace")
+                          and log.read_text(errors="replace"), 10)
+        assert "holds no bytes" not in text
+        xdotool(app_env, "windowfocus", "--sync", box.pop())
+        xdotool(app_env, "key", "Return")
+        wait_until(lambda: not (named() - before))
+        assert app.execute("return document.querySelectorAll('.gtk-tab').length") == 0
     finally:
         app.close()

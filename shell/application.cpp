@@ -146,7 +146,7 @@ std::unique_ptr<Prepared> prepare_reply(app::Reply reply) {
     auto body = std::make_unique<Prepared>();
     switch (reply.kind) {
     case Kind::Json:
-        if (reply.bytes.empty()) {
+        if (!reply.with_parts) {
             body->chunks.push_back(owned_bytes(dump(reply.value)));
         } else {
             auto parts = std::make_shared<const app::Bytes>(std::move(reply.bytes));

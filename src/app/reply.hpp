@@ -31,11 +31,16 @@ struct Reply {
 
     Kind kind = Kind::Json;
     Json value;   // Json and Error
-    Bytes bytes;  // Binary and ByteArray
+    Bytes bytes;  // Binary and ByteArray; a Json reply's byte arrays
+    // Json: made with its byte arrays, and sent so even when all of them are
+    // empty (a zero-byte file read): each reference still becomes a Uint8Array.
+    bool with_parts = false;
 
     static Reply json(Json v) { return Reply{Kind::Json, std::move(v), {}}; }
     static Reply null() { return json(nullptr); }
-    static Reply json_with_bytes(Json v, Bytes parts) { return Reply{Kind::Json, std::move(v), std::move(parts)}; }
+    static Reply json_with_bytes(Json v, Bytes parts) {
+        return Reply{Kind::Json, std::move(v), std::move(parts), true};
+    }
     static Reply binary(Bytes b) { return Reply{Kind::Binary, nullptr, std::move(b)}; }
     static Reply byte_array(Bytes b) { return Reply{Kind::ByteArray, nullptr, std::move(b)}; }
     static Reply error(std::string text) { return Reply{Kind::Error, Json(std::move(text)), {}}; }

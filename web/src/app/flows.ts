@@ -320,9 +320,11 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
   async function openFromDialog(): Promise<void> {
     if (state.openBusy) return
     state.openBusy = true
+    let name = ''
     try {
       const file = await hubExtensions.chooseFileToOpen?.()
       if (!file) return
+      name = file.name
       if (file.kind === 'picture') {
         openImagesToPdf([{ name: file.name, data: file.data }])
         return
@@ -330,7 +332,7 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
       await openBytes(file.data, file.name, file.path)
     } catch (err) {
       if (err instanceof UnopenableDocument || err instanceof OpeningDeclined)
-        reportOpenFailure('', err)
+        reportOpenFailure(name, err)
       else showError(t('app.errors.openFile', { error: errorText(err) }))
     } finally {
       state.openBusy = false

@@ -91,6 +91,17 @@ export function setPictureConverter(next: PictureConverter | null): void {
   converter = next ?? canvasConverter
 }
 
+/**
+ * JPEG bytes as pdf-lib's reader takes them: it reads the array's whole buffer
+ * from its start, so bytes that are a view into a larger buffer (a file that
+ * came in one reply with others) are copied out first.
+ */
+export function jpegForPdfLib(bytes: Uint8Array): Uint8Array {
+  return bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength
+    ? bytes
+    : bytes.slice()
+}
+
 export interface PdfPicture {
   kind: 'png' | 'jpeg'
   bytes: Uint8Array

@@ -71,6 +71,22 @@ function copyOf<T extends object>(value: T): T {
   return { ...toRaw(value) }
 }
 
+/**
+ * A page list of its own: page operations renumber and turn records in place
+ * and annotation edits replace entries of a page's list, so an undo step that
+ * kept the live records would see them change after it was taken. Form fields
+ * stay shared: their values are carried, never undone.
+ */
+function copyPages(pages: readonly PageRecord[]): PageRecord[] {
+  return toRaw(pages).map((page) => {
+    const raw = toRaw(page)
+    const copy: PageRecord = { ...raw, annotations: raw.annotations.map(copyOf) }
+    if (raw.designerFields) copy.designerFields = [...raw.designerFields]
+    if (raw.provisional) copy.provisional = { ...raw.provisional }
+    return copy
+  })
+}
+
 function renumber(pages: PageRecord[], from = 0, to = pages.length - 1): void {
   for (let i = from; i <= to; i++) {
     const page = pages[i]
@@ -266,11 +282,12 @@ export const useAppStore = defineStore('app', {
       if (doc) doc.currentPage = page
     },
 
-    setOutline(id: string, outline: DocumentRecord['outline']): void {
+    /** Replaces the outline; `changed` false for a change of view only (a bookmark folded). */
+    setOutline(id: string, outline: DocumentRecord['outline'], changed = true): void {
       const doc = this.doc(id)
       if (!doc) return
       doc.outline = outline
-      doc.isModified = true
+      if (changed) doc.isModified = true
     },
 
     setZoom(id: string, zoom: number, keepFit = false): void {
@@ -302,7 +319,8 @@ export const useAppStore = defineStore('app', {
       if (!doc) return null
       return {
         data: doc.data,
-        pages: toRaw(doc.pages),
+        pages: copyPages(doc.pages),
+        taken: toRaw(doc.pages),
         pageCount: doc.pageCount,
         outline: toRaw(doc.outline),
         currentPage: doc.currentPage,
@@ -315,7 +333,7 @@ export const useAppStore = defineStore('app', {
       carryFormValues(toRaw(doc.pages), snapshot.pages)
       forgetCachedView(id)
       doc.data = snapshot.data
-      doc.pages = snapshot.pages
+      doc.pages = copyPages(snapshot.pages)
       doc.pageCount = snapshot.pageCount
       doc.outline = snapshot.outline
       doc.currentPage =
@@ -327,7 +345,7 @@ export const useAppStore = defineStore('app', {
     recordContentChange(id: string, before: DocumentSnapshot | null, label: StepLabel): void {
       const after = this.snapshotDocument(id)
       if (!before || !after) return
-      if (sameObject(before.data, after.data) && sameObject(before.pages, after.pages)) return
+      if (sameObject(before.data, after.data) && sameObject(before.taken, after.taken)) return
       this.pushHistory(id, {
         type: 'content',
         label,

@@ -105,10 +105,15 @@ export interface DocumentHistory {
   redoStack: UndoStep[]
 }
 
-/** References (not copies) to a document's content before or after a change. */
+/**
+ * A document's content before or after a change: the bytes by reference (they
+ * are replaced as a whole, never changed), the page records as copies.
+ */
 export interface DocumentSnapshot {
   data: Uint8Array
   pages: PageRecord[]
+  /** The live page list the copy was taken from: whether a change replaced it. */
+  taken: readonly PageRecord[]
   pageCount: number
   outline: OutlineItem[]
   currentPage: number

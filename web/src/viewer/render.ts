@@ -109,6 +109,20 @@ export function releasePicture(picture: PagePicture | undefined): void {
   if (picture) releaseCanvas(picture.canvas)
 }
 
+/**
+ * Shows a picture's pixels again. The web view paints a canvas from what was
+ * last handed to its layer when it was drawn; a layer made anew (the canvas
+ * put into another element, the pages around it gone or moved) shows white
+ * until the canvas is drawn on again. One pixel copied onto itself hands the
+ * whole picture over once more, unchanged.
+ */
+export function repaintPicture(picture: PagePicture | undefined): void {
+  const canvas = picture?.canvas as HTMLCanvasElement | undefined
+  if (!canvas || canvas.width < 1 || canvas.height < 1) return
+  const ctx = canvas.getContext('2d', { alpha: false }) as CanvasRenderingContext2D | null
+  ctx?.drawImage(canvas, 0, 0, 1, 1, 0, 0, 1, 1)
+}
+
 interface PdfTextItem {
   str?: string
   transform?: number[]

@@ -1,7 +1,8 @@
 /**
  * What the page viewer had built for recently viewed documents (page
  * pictures, text items, page sizes, form fields and their values), so that
- * coming back to a document shows its pages at once. In memory only.
+ * coming back to a document shows its pages at once, and where its view was
+ * left. In memory only.
  *
  * An entry belongs to one version of the document's bytes: the very byte
  * array it was made from, not merely one of the same length. Pictures are
@@ -178,8 +179,30 @@ export function updateCachedFormValues(docId: string, values: Record<string, unk
   entry.timestamp = now()
 }
 
+/**
+ * Where a document's view was left: the page being read, how far the view's
+ * top lies down it (a fraction of its height; below 0 when the page starts
+ * lower in the view) and how far across the view was scrolled.
+ */
+export interface ViewPosition {
+  page: number
+  within: number
+  left: number
+}
+
+const positions = new Map<string, ViewPosition>()
+
+export function rememberViewPosition(docId: string, position: ViewPosition): void {
+  positions.set(docId, position)
+}
+
+export function viewPositionOf(docId: string): ViewPosition | undefined {
+  return positions.get(docId)
+}
+
 export function forgetCachedView(docId: string): void {
   entries.delete(docId)
+  positions.delete(docId)
 }
 
 /** Tests: the number of entries and the picture data they hold. */
@@ -189,4 +212,5 @@ export function cacheStats(): { entries: number; size: number } {
 
 export function clearViewCache(): void {
   entries.clear()
+  positions.clear()
 }

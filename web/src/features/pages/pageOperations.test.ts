@@ -310,6 +310,28 @@ describe('cropping', () => {
     },
   )
 
+  it.each([
+    ['a CropBox inherited from the page tree', [50, 50, 562, 742], 'tree', [60, 70, 532, 702]],
+    ['a CropBox wider than the MediaBox', [-50, -50, 700, 900], 'page', [10, 20, 582, 752]],
+    [
+      'an inherited CropBox wider than the MediaBox',
+      [-50, 60, 700, 900],
+      'tree',
+      [10, 80, 582, 752],
+    ],
+  ] as const)('crops from the visible box for %s', async (_, crop, where, expected) => {
+    const { PDFDocument, PDFName } = await import('pdf-lib')
+    const d = await PDFDocument.load(makePdf([{ width: 612, height: 792 }]))
+    const box = d.context.obj([...crop])
+    if (where === 'tree') d.catalog.Pages().set(PDFName.of('CropBox'), box)
+    else d.getPage(0).node.set(PDFName.of('CropBox'), box)
+    const bytes = await d.save()
+    const out = await cropPDFPages(bytes, [1], { left: 10, bottom: 20, right: 30, top: 40 })
+    const [page] = boxes(out)
+    expect(page.media).toEqual([0, 0, 612, 792])
+    expect(page.crop).toEqual(expected)
+  })
+
   it('clamps margins larger than the page so the box keeps a positive size', async () => {
     const out = await cropPDFPages(makePdf([{ width: 200, height: 100 }]), [1], {
       left: 300,

@@ -7,7 +7,7 @@
  * Pages copied from a document keep its stored annotation records (moved to
  * their new page numbers, see `storedRecords.ts`).
  */
-import { PDFArray, PDFDocument, PDFName, PDFNumber, type PDFPage } from 'pdf-lib'
+import { PDFDocument, PDFName, type PDFPage } from 'pdf-lib'
 import {
   carryDocumentInfo,
   headerVersion,
@@ -224,17 +224,6 @@ export async function extractPages(
   return copyOut(source, await readStoredRecords(source, bytes), pageNumbers)
 }
 
-type Box = [number, number, number, number]
-
-function ownBox(page: PDFPage, key: 'CropBox' | 'MediaBox'): Box | undefined {
-  const value = page.node.lookup(PDFName.of(key))
-  if (!(value instanceof PDFArray) || value.size() !== 4) return undefined
-  const nums = [0, 1, 2, 3].map((i) => value.lookup(i))
-  if (!nums.every((n) => n instanceof PDFNumber)) return undefined
-  const [a, b, c, d] = nums.map((n) => (n as PDFNumber).asNumber())
-  return [Math.min(a, c), Math.min(b, d), Math.max(a, c), Math.max(b, d)]
-}
-
 /**
  * The margins measured on the page as shown (turned clockwise by `rotation`)
  * as margins of the page's own sides.
@@ -294,9 +283,10 @@ export async function cropPages(
   for (const n of new Set(pageNumbers)) {
     if (!Number.isInteger(n) || n < 1 || n > pages.length) continue
     const page = pages[n - 1]
+    // The margins are taken from what the page shows: its crop box (its own or
+    // the page tree's) within its media box.
     const before = pageViewBox(page)
-    const base = ownBox(page, 'CropBox') ?? ownBox(page, 'MediaBox')
-    const [x0, y0, x1, y1] = base ?? [before.left, before.bottom, before.right, before.top]
+    const [x0, y0, x1, y1] = [before.left, before.bottom, before.right, before.top]
     const m = marginsOnPage(margins, page.getRotation().angle)
     const [left, right] = clampPair(m.left, m.right, x1 - x0)
     const [bottom, top] = clampPair(m.bottom, m.top, y1 - y0)

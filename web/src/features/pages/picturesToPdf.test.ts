@@ -120,13 +120,22 @@ describe('laying out picture pages', () => {
 })
 
 describe('building a PDF from pictures', () => {
-  it('embeds JPEGs byte for byte (pdfimages -j), as img2pdf does', async () => {
+  // Files read through the back end arrive as views into one larger reply.
+  const inReply = (bytes: Uint8Array) => {
+    const reply = new Uint8Array(bytes.length + 64)
+    reply.set(bytes, 48)
+    return reply.subarray(48, 48 + bytes.length)
+  }
+  it.each([
+    ['with buffers of their own', (b: Uint8Array) => b],
+    ['as views into a larger reply', inReply],
+  ])('embeds JPEGs byte for byte (pdfimages -j), as img2pdf does, %s', async (_, given) => {
     const photos = [
       magick(['-size', '400x300', 'gradient:red-blue'], 'jpg'),
       magick(['-size', '300x500', 'plasma:'], 'jpg', 6),
     ]
     const { data, skipped } = await buildPdfFromPictures(
-      photos.map((d, i) => ({ name: `${i}.jpg`, data: d, rotation: 0 })),
+      photos.map((d, i) => ({ name: `${i}.jpg`, data: given(d), rotation: 0 })),
       DEFAULTS,
     )
     expect(skipped).toEqual([])

@@ -7,6 +7,7 @@
  */
 import { degrees, PDFDocument, type PDFImage } from 'pdf-lib'
 import { jpegOrientation, readJpegHeader } from '../../document'
+import { jpegForPdfLib } from '../../document/pictures'
 import { CancelledError, type WorkOptions } from './pageOperations'
 
 export type PictureSize = 'image' | 'a4' | 'letter' | 'legal'
@@ -269,7 +270,7 @@ export async function buildPdfFromPictures(
       const image: PDFImage =
         picture.kind === 'png'
           ? await doc.embedPng(picture.bytes)
-          : await doc.embedJpg(picture.bytes)
+          : await doc.embedJpg(jpegForPdfLib(picture.bytes))
       const layout = layoutPicturePage(picture.width, picture.height, options)
       const page = doc.addPage([layout.pageWidth, layout.pageHeight])
       const d = turnedDrawing(picture.turn, layout)

@@ -267,6 +267,36 @@ describe('the recovery flow', () => {
     warn.mockRestore()
   })
 
+  it('discards the old copy once the restored document has its own, though the viewer moved on since', async () => {
+    const { store, m, flow, discarded } = setUp([entry('one')], {
+      one: stateOf({ currentPage: 1 }),
+    })
+    const write = m.io.writeState
+    m.io.writeState = async (id, text) => {
+      await write(id, text)
+      // The viewer settles on the page it shows a moment after opening.
+      store.setCurrentPage(id, 2)
+    }
+    await flow.restore([entry('one')], [])
+    expect(store.documents[0].currentPage).toBe(2)
+    expect(discarded).toEqual(['s1/one'])
+  })
+
+  it('discards the old copy at the run that first writes the restored one', async () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
+    const { store, m, sync, flow, discarded } = setUp([entry('one')], { one: stateOf({}) })
+    const write = m.io.writeData
+    m.io.writeData = () => Promise.reject(new Error('disk full'))
+    await flow.restore([entry('one')], [])
+    expect(discarded).toEqual([])
+    m.io.writeData = write
+    await sync.sync()
+    await new Promise((r) => setTimeout(r, 0))
+    expect(m.data.has(store.documents[0].id)).toBe(true)
+    expect(discarded).toEqual(['s1/one'])
+    warn.mockRestore()
+  })
+
   it('waits for a synchronisation under way before writing the restored copy', async () => {
     const { store, m, sync, flow, discarded } = setUp([entry('one')], { one: stateOf({}) })
     store.openDocument(doc('busy'))

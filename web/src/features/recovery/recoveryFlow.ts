@@ -2,10 +2,10 @@
  * The hub's recovery flow: looking for copies of earlier runs at start-up,
  * and restoring, discarding or keeping them as the recovery dialog answers.
  *
- * Restoring opens a copy as a new, modified document, waits until a
- * synchronisation has written the restored document's own copy (waiting for a
- * run under way first), and only then discards the old copy: a crash at any
- * point leaves at least one copy of the work.
+ * Restoring opens a copy as a new, modified document, runs a synchronisation
+ * (waiting for a run under way first), and discards the old copy once the
+ * restored document has a copy of its own, then or at a later run: a crash at
+ * any point leaves at least one copy of the work.
  */
 import { reactive } from 'vue'
 import { loadPDFDocument } from '../../document'
@@ -89,13 +89,15 @@ export function createRecoveryFlow(options: RecoveryFlowOptions) {
     store.openDocument(doc, store.defaultZoom)
     const opened = store.documents.find((d) => d.id === doc.id) ?? doc
     await sync.syncNow()
-    if (!sync.hasCurrentCopy(opened)) {
-      console.warn(
-        'Kept the earlier recovery copy: the restored document has no copy of its own yet',
-      )
-      return
-    }
-    await io.discard(entry.session, entry.doc_id)
+    const discardOld = () => io.discard(entry.session, entry.doc_id)
+    if (sync.hasCopy(opened.id)) return discardOld()
+    // Not written yet (a failed write is tried again at the next run): the old
+    // copy goes as soon as the restored document has one of its own.
+    console.warn('Kept the earlier recovery copy until the restored document has one of its own')
+    void sync
+      .copied(opened.id)
+      .then(discardOld)
+      .catch((err: unknown) => console.warn('Could not discard recovery copy:', err))
   }
 
   async function discard(entries: readonly RecoveryEntry[]): Promise<void> {

@@ -85,6 +85,7 @@ export class RecoverySync {
   readonly written = new Map<string, Written>()
   running = false
   private current: Promise<void> | null = null
+  private readonly waiting = new Map<string, Array<() => void>>()
 
   constructor(
     private readonly io: RecoveryIo,
@@ -112,10 +113,23 @@ export class RecoverySync {
     await this.sync()
   }
 
-  /** Whether what was last written for `docId` is the document as it is now. */
-  hasCurrentCopy(doc: DocumentRecord): boolean {
-    const w = this.written.get(doc.id)
-    return !!w && w.data === doc.data && w.body === recoveryStateBody(doc)
+  /**
+   * Resolves once a copy of the document's own has been written (at once when
+   * one has): its bytes and state as they were then, whatever changed since
+   * (the viewer moving to the page being read, say).
+   */
+  copied(docId: string): Promise<void> {
+    if (this.written.has(docId)) return Promise.resolve()
+    return new Promise((resolve) => {
+      const list = this.waiting.get(docId) ?? []
+      list.push(resolve)
+      this.waiting.set(docId, list)
+    })
+  }
+
+  /** Whether a copy of the document's own has been written. */
+  hasCopy(docId: string): boolean {
+    return this.written.has(docId)
   }
 
   private async run(): Promise<void> {
@@ -132,6 +146,8 @@ export class RecoverySync {
         if (newBytes || last?.body !== body)
           await this.io.writeState(doc.id, withRecoveryHeader(body, this.now()))
         this.written.set(doc.id, { data, body })
+        for (const resolve of this.waiting.get(doc.id) ?? []) resolve()
+        this.waiting.delete(doc.id)
       } catch (err) {
         console.warn('Could not write recovery copy:', err)
       }

@@ -15,7 +15,7 @@ afterEach(() => {
   document.body.innerHTML = ''
 })
 
-async function open(pageCount: number) {
+async function open(pageCount: number, marked = false) {
   setActivePinia(createPinia())
   const store = useAppStore()
   store.openDocument({
@@ -35,7 +35,19 @@ async function open(pageCount: number) {
       width: 612,
       height: 792,
       rotation: 0,
-      annotations: [],
+      annotations: marked
+        ? [
+            {
+              id: `r${i + 1}`,
+              type: 'rectangle',
+              pageNumber: i + 1,
+              x: 10,
+              y: 10,
+              width: 5,
+              height: 5,
+            },
+          ]
+        : [],
       formFields: [],
     })),
     outline: [],
@@ -67,6 +79,43 @@ describe('PageSidebar', () => {
     expect(order(store)).toEqual([0, 2])
     store.undo()
     expect(order(store)).toEqual([0, 1, 2, 3, 4])
+  })
+
+  it('undoing a deletion gives back the pages numbered as before, each with its marks', async () => {
+    const store = await open(5, true)
+    await entries()[1].trigger('click', { ctrlKey: true })
+    await entries()[3].trigger('click', { ctrlKey: true })
+    await w!.find('.delete-selected').trigger('click')
+    const numbered = () =>
+      store.activeDocument!.pages.map((p) => [
+        p.pageNumber,
+        ...p.annotations.map((a) => `${a.id}@${a.pageNumber}`),
+      ])
+    const whole = [1, 2, 3, 4, 5].map((n) => [n, `r${n}@${n}`])
+    expect(numbered()).toEqual([
+      [1, 'r1@1'],
+      [2, 'r3@2'],
+      [3, 'r5@3'],
+    ])
+    for (let round = 0; round < 2; round++) {
+      store.undo()
+      expect(numbered()).toEqual(whole)
+      store.redo()
+      expect(numbered()).toEqual([
+        [1, 'r1@1'],
+        [2, 'r3@2'],
+        [3, 'r5@3'],
+      ])
+    }
+    store.undo()
+    await nextTick()
+    expect(entries().map((e) => e.attributes('data-page-number'))).toEqual([
+      '1',
+      '2',
+      '3',
+      '4',
+      '5',
+    ])
   })
 
   it('never deletes every page, and a one-page document offers no delete', async () => {

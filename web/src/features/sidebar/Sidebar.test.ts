@@ -143,4 +143,44 @@ describe('Sidebar', () => {
       withdraw()
     }
   })
+
+  it.each([
+    ['pages', '.page-thumbnail', 'Delete'],
+    ['pages', '.page-thumbnail', 'Backspace'],
+    ['outline', '.outline-title', 'Delete'],
+    ['outline', '.outline-title', 'Backspace'],
+    ['clipboard', '.clipboard-item-content', 'Delete'],
+    ['clipboard', '.clipboard-item-content', 'Backspace'],
+  ] as const)('the %s panel keeps %s on %s to itself', async (tab, entry, key) => {
+    const store = openTwoPages()
+    store.setOutline('d', [
+      { id: 'b', title: 'Intro', pageNumber: 1, children: [], expanded: false },
+    ])
+    store.clearClipboard()
+    store.addToClipboard({ type: 'text', content: 'copied', preview: 'copied' })
+    store.setSidebarTab(tab)
+    const reached = vi.fn()
+    window.addEventListener('keydown', reached)
+    const w = mount(Sidebar, {
+      props: { document: store.activeDocument! },
+      global: { plugins: [createInterfaceI18n('en')] },
+      attachTo: document.body,
+    })
+    try {
+      await flushPromises()
+      await w.find(entry).trigger('keydown', { key })
+      expect(reached).not.toHaveBeenCalled()
+      const d = store.activeDocument!
+      expect([d.pageCount, d.outline.length, store.clipboardItems.length]).toEqual(
+        {
+          pages: [1, 1, 1],
+          outline: [2, 0, 1],
+          clipboard: [2, 1, 0],
+        }[tab],
+      )
+    } finally {
+      window.removeEventListener('keydown', reached)
+      w.unmount()
+    }
+  })
 })

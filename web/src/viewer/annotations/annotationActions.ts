@@ -39,7 +39,7 @@ export function shiftedCopy(
   newId: () => string = () => crypto.randomUUID(),
 ): AnnotationRecord {
   const now = new Date()
-  return {
+  const copy: AnnotationRecord = {
     ...a,
     id: newId(),
     x: a.x + PASTE_OFFSET,
@@ -50,6 +50,10 @@ export function shiftedCopy(
     createdAt: now,
     updatedAt: now,
   }
+  // The copy is a new mark of the user's own: a locked cover's copy is not
+  // locked (frozen, nothing but undo could take it away again).
+  delete copy.locked
+  return copy
 }
 
 /** Copies of a picture mark for every other page that has none like it at the same place. */

@@ -213,6 +213,30 @@ describe('the menu of a text box: font and size', () => {
   })
 })
 
+describe('copies of a locked cover', () => {
+  it.each(['duplicate', 'copy and paste'])(
+    'made by %s are not locked, and Delete takes them',
+    (how) => {
+      const { editing, annotations } = setUp([
+        record({ id: 'cover', type: 'rectangle', fillStyle: 'solid', locked: true }),
+      ])
+      editing.openMenu(new MouseEvent('contextmenu'), annotations()[0])
+      if (how === 'duplicate') editing.actions.duplicate()
+      else {
+        editing.actions.copy()
+        editing.actions.paste()
+      }
+      const [cover, copy] = annotations()
+      expect(cover.locked).toBe(true)
+      expect(copy.locked).toBeUndefined()
+      expect(editing.isFrozen(copy)).toBe(false)
+      editing.select(copy.id)
+      editing.onKey(key('Delete'))
+      expect(annotations().map((a) => a.id)).toEqual(['cover'])
+    },
+  )
+})
+
 describe('held annotations', () => {
   it('refuse Delete, and the menu neither recolours nor deletes them', () => {
     const { store, editing, annotations } = setUp([

@@ -70,6 +70,8 @@ const layerTexts = {
     edit: 'Lesezeichen ändern',
     expand: 'Aufklappen',
     collapse: 'Zuklappen',
+    deleteTitle: 'Lesezeichen löschen',
+    deleteWithChildren: '„{title}“ und die Lesezeichen darunter löschen?',
   },
   toolbar: {
     selectMove: 'Auswählen / Verschieben',

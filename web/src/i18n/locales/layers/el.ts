@@ -71,6 +71,8 @@ const layerTexts = {
     edit: 'Αλλαγή σελιδοδεικτών',
     expand: 'Ανάπτυξη',
     collapse: 'Σύμπτυξη',
+    deleteTitle: 'Διαγραφή σελιδοδείκτη',
+    deleteWithChildren: 'Διαγραφή του «{title}» και των σελιδοδεικτών κάτω από αυτόν;',
   },
   toolbar: {
     selectMove: 'Επιλογή / Μετακίνηση',

@@ -70,6 +70,8 @@ const layerTexts = {
     edit: 'Change bookmarks',
     expand: 'Expand',
     collapse: 'Collapse',
+    deleteTitle: 'Delete Bookmark',
+    deleteWithChildren: 'Delete “{title}” and the bookmarks under it?',
   },
   toolbar: {
     selectMove: 'Select / Move',

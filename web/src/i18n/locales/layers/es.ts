@@ -70,6 +70,8 @@ const layerTexts = {
     edit: 'Cambiar marcadores',
     expand: 'Expandir',
     collapse: 'Contraer',
+    deleteTitle: 'Eliminar marcador',
+    deleteWithChildren: '¿Eliminar «{title}» y los marcadores que hay debajo?',
   },
   toolbar: {
     selectMove: 'Seleccionar / Mover',

@@ -71,6 +71,8 @@ const layerTexts = {
     edit: 'Modifier les signets',
     expand: 'Déplier',
     collapse: 'Replier',
+    deleteTitle: 'Supprimer le signet',
+    deleteWithChildren: 'Supprimer « {title} » et les signets placés dessous ?',
   },
   toolbar: {
     selectMove: 'Sélectionner / Déplacer',

@@ -70,6 +70,8 @@ const layerTexts = {
     edit: 'Modifica segnalibri',
     expand: 'Espandi',
     collapse: 'Comprimi',
+    deleteTitle: 'Elimina segnalibro',
+    deleteWithChildren: 'Eliminare «{title}» e i segnalibri al suo interno?',
   },
   toolbar: {
     selectMove: 'Seleziona / Sposta',

@@ -69,6 +69,8 @@ const layerTexts = {
     edit: 'しおりの変更',
     expand: '展開',
     collapse: '折りたたむ',
+    deleteTitle: 'しおりを削除',
+    deleteWithChildren: '「{title}」とその下のしおりを削除しますか?',
   },
   toolbar: {
     selectMove: '選択 / 移動',

@@ -70,6 +70,8 @@ const layerTexts = {
     edit: 'Bladwijzers wijzigen',
     expand: 'Uitvouwen',
     collapse: 'Samenvouwen',
+    deleteTitle: 'Bladwijzer verwijderen',
+    deleteWithChildren: '‘{title}’ en de bladwijzers eronder verwijderen?',
   },
   toolbar: {
     selectMove: 'Selecteren / Verplaatsen',

@@ -70,6 +70,8 @@ const layerTexts = {
     edit: 'Alterar marcadores',
     expand: 'Expandir',
     collapse: 'Recolher',
+    deleteTitle: 'Excluir marcador',
+    deleteWithChildren: 'Excluir “{title}” e os marcadores abaixo dele?',
   },
   toolbar: {
     selectMove: 'Selecionar / Mover',

@@ -1,0 +1,200 @@
+"""The page sidebar in the real window, driven by xdotool: pages deleted from
+it or dragged to another place leave the main view drawn (checked on a
+screenshot), Delete on a
+thumbnail leaves the annotation selected on the page alone, and Ctrl+Z then
+Ctrl+S give back a file whose every page holds its own rectangle again
+(read with qpdf --json)."""
+import base64
+import json
+import subprocess
+import time
+
+from conftest import start, wait_until, xdotool
+from test_main_road import make_pdf, open_through_prompts, wait_for_picture
+from test_viewer_layers import calibrate, window_of
+
+PAGES = 5
+
+# The rectangles are written as the program's own records (as a saved file of
+# its own holds them), one a page, named r1..r5 after their pages.
+MARK_JS = """
+const [b64, count, done] = arguments;
+(async () => {
+  const core = await window.__vellumo.documentCore();
+  const bytes = Uint8Array.from(atob(b64), c => c.charCodeAt(0));
+  const doc = await core.loadPDFDocument(bytes, 'five.pdf', null);
+  const byPage = new Map();
+  for (let n = 1; n <= count; n++)
+    byPage.set(n, [{id: 'r' + n, type: 'rectangle', pageNumber: n, x: 300, y: 200, width: 150,
+                    height: 100, color: '#cc0000', opacity: 1, content: '', fontSize: 14,
+                    fontFamily: 'Arial', strokeWidth: 4, createdAt: new Date(), updatedAt: new Date()}]);
+  const out = await core.savePDF(doc.data, doc.pages, byPage, []);
+  let s = '';
+  for (const b of out) s += String.fromCharCode(b);
+  done(btoa(s));
+})().catch(e => done('error: ' + e));
+"""
+
+
+def marked_pdf(app, source, target):
+    out = app.execute_async(MARK_JS, base64.b64encode(source.read_bytes()).decode(), PAGES)
+    assert not out.startswith("error"), out
+    target.write_bytes(base64.b64decode(out))
+    return target
+
+
+def rectangles_by_page(pdf):
+    """The names of the program's annotations on each page, as qpdf --json reads them."""
+    data = json.loads(subprocess.run(["qpdf", "--json=2", str(pdf)], capture_output=True, text=True,
+                                     check=True).stdout)
+    objects = data["qpdf"][1]
+    names = []
+    for page in data["pages"]:
+        found = []
+        annots = objects[f"obj:{page['object']}"]["value"].get("/Annots", [])
+        if isinstance(annots, str):
+            annots = objects[f"obj:{annots}"]["value"]
+        for ref in annots:
+            value = objects[f"obj:{ref}"]["value"]
+            if value.get("/Subtype") == "/Square":
+                found.append(value.get("/NM", "").removeprefix("u:").removeprefix("vellumo-"))
+        names.append(sorted(found))
+    return names
+
+
+SHOWN_WHOLE_JS = """
+const el = document.querySelector(arguments[0]);
+if (!el) return false;
+const r = el.getBoundingClientRect(), v = el.closest('.page-sidebar-content').getBoundingClientRect();
+return r.top >= v.top && r.bottom <= v.bottom;
+"""
+
+
+def client_rect(app, selector):
+    return app.execute("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
+                       "return [r.left, r.top, r.width, r.height];", selector)
+
+
+def press_on(app, env, window, offset, selector, ctrl=False):
+    left, top, width, height = client_rect(app, selector)
+    x, y = round(left + width / 2 + offset[0]), round(top + height / 2 + offset[1])
+    xdotool(env, "mousemove", "--window", window, str(x), str(y))
+    time.sleep(0.1)
+    if ctrl:
+        xdotool(env, "keydown", "ctrl")
+    xdotool(env, "click", "1")
+    if ctrl:
+        xdotool(env, "keyup", "ctrl")
+    time.sleep(0.2)
+
+
+def page_area_mean(env, window, rect, tmp_path):
+    """The mean grey level (1 white) of the page area as the screen shows it."""
+    shot = tmp_path / "screen.png"
+    subprocess.run(["import", "-window", window, str(shot)], env=env, check=True, timeout=30)
+    left, top, width, height = (round(v) for v in rect)
+    mean = subprocess.run(["convert", str(shot), "-crop", f"{width - 4}x{height - 4}+{left + 2}+{top + 2}",
+                           "-colorspace", "Gray", "-format", "%[fx:mean]", "info:"],
+                          capture_output=True, text=True, check=True).stdout
+    return float(mean)
+
+
+def test_deleting_pages_from_the_sidebar_then_undo_and_save(app_env, tmp_path):
+    plain = make_pdf(tmp_path / "plain.pdf", [(612, 792, f"Page {n}") for n in range(1, PAGES + 1)])
+    app = start(app_env)
+    try:
+        pdf = marked_pdf(app, plain, tmp_path / "five.pdf")
+    finally:
+        app.close()
+    assert rectangles_by_page(pdf) == [[f"r{n}"] for n in range(1, PAGES + 1)]
+
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        app.wait_for("return document.querySelectorAll('.page-thumbnail').length === arguments[0]", 30, PAGES)
+        app.wait_for("return !!document.querySelector('[data-annotation-id=r1]')", 30)
+        window = window_of(app, app_env)
+        ox, oy = calibrate(app, app_env, window)
+        offset = (ox, oy)
+
+        # Page 1's rectangle selected on the page, then pages 2 and 4 picked in the sidebar.
+        press_on(app, app_env, window, offset, "[data-annotation-id=r1]")
+        app.wait_for("return !!document.querySelector('[data-annotation-id=r1] .resize-handle')", 10)
+        press_on(app, app_env, window, offset, ".page-thumbnail[data-page-number='2']", ctrl=True)
+        # The wheel over the sidebar brings page 4's thumbnail into view.
+        for _ in range(20):
+            if app.execute(SHOWN_WHOLE_JS, ".page-thumbnail[data-page-number='4']"):
+                break
+            xdotool(app_env, "click", "5")
+            time.sleep(0.2)
+        time.sleep(0.5)
+        press_on(app, app_env, window, offset, ".page-thumbnail[data-page-number='4']", ctrl=True)
+        assert app.execute("return document.activeElement.dataset.pageNumber") == "4"
+        xdotool(app_env, "key", "Delete")
+        app.wait_for("return document.querySelectorAll('.page-thumbnail').length === 3", 10)
+        # The sidebar's Delete took the pages only, not the rectangle selected on page 1.
+        time.sleep(0.5)
+        assert app.execute("return !!document.querySelector('[data-annotation-id=r1]')")
+
+        # The main view shows the pages left: the screen's page area is drawn, not blank.
+        time.sleep(1.5)
+        wrapper = client_rect(app, ".pdf-page-wrapper[data-page='1']")
+        mean = page_area_mean(app_env, window, (wrapper[0] + ox, wrapper[1] + oy, wrapper[2], wrapper[3]),
+                              tmp_path)
+        assert mean < 0.97, mean
+
+        xdotool(app_env, "key", "ctrl+z")
+        app.wait_for("return document.querySelectorAll('.page-thumbnail').length === arguments[0]", 10, PAGES)
+        badges = app.execute("return [...document.querySelectorAll('.page-thumbnail .page-badge')]"
+                             ".map(b => b.textContent.trim())")
+        assert badges == [str(n) for n in range(1, PAGES + 1)]
+        xdotool(app_env, "key", "ctrl+s")
+        app.wait_for("return !document.querySelector('[data-testid=modified-dot]')", 30)
+
+        # Page 1, the page in view, deleted with its thumbnail's own button: the
+        # page that takes its place is drawn on screen.
+        for _ in range(20):
+            if app.execute(SHOWN_WHOLE_JS, ".page-thumbnail[data-page-number='1']"):
+                break
+            xdotool(app_env, "click", "4")
+            time.sleep(0.2)
+        time.sleep(0.5)
+        press_on(app, app_env, window, offset, ".page-thumbnail[data-page-number='1']")
+        press_on(app, app_env, window, offset, ".page-thumbnail[data-page-number='1'] .thumbnail-actions .danger")
+        app.wait_for("return document.querySelectorAll('.page-thumbnail').length === arguments[0]", 10, PAGES - 1)
+        time.sleep(1.5)
+        assert app.execute("return document.querySelector(\".pdf-page-wrapper[data-page='1'] canvas\")"
+                           ".getAttribute('aria-label')") == "Page 1"
+        wrapper = client_rect(app, ".pdf-page-wrapper[data-page='1']")
+        mean = page_area_mean(app_env, window, (wrapper[0] + ox, wrapper[1] + oy, wrapper[2], wrapper[3]),
+                              tmp_path)
+        assert mean < 0.97, mean
+
+        # The second thumbnail dragged above the first: the page moved to the
+        # top is drawn on screen too.
+        order = lambda: app.execute("return [...document.querySelectorAll('.page-thumbnail')]"
+                                    ".map(t => t.dataset.thumbPage)")
+        before = order()
+        first = client_rect(app, ".page-thumbnail[data-page-number='1']")
+        second = client_rect(app, ".page-thumbnail[data-page-number='2']")
+        sx, sy = first[0] + first[2] / 2 + ox, second[1] + second[3] / 2 + oy
+        tx, ty = sx, first[1] + 10 + oy
+        xdotool(app_env, "mousemove", "--window", window, str(round(sx)), str(round(sy)))
+        xdotool(app_env, "mousedown", "1")
+        for k in range(1, 13):
+            xdotool(app_env, "mousemove", "--window", window, str(round(sx)), str(round(sy + (ty - sy) * k / 12)))
+            time.sleep(0.05)
+        time.sleep(0.3)
+        xdotool(app_env, "mouseup", "1")
+        wait_until(lambda: order() == [before[1], before[0], *before[2:]], 10)
+        time.sleep(1.5)
+        wrapper = client_rect(app, ".pdf-page-wrapper[data-page='1']")
+        mean = page_area_mean(app_env, window, (wrapper[0] + ox, wrapper[1] + oy, wrapper[2], wrapper[3]),
+                              tmp_path)
+        assert mean < 0.97, mean
+    finally:
+        app.close()
+    assert rectangles_by_page(pdf) == [[f"r{n}"] for n in range(1, PAGES + 1)]
+    words = subprocess.run(["pdftotext", str(pdf), "-"], capture_output=True, text=True, check=True).stdout
+    assert [w for w in words.split() if w.isdigit()] == [str(n) for n in range(1, PAGES + 1)]
