@@ -48,6 +48,7 @@ const layerTexts = {
   pageSidebar: {
     selectedCount: '{count} ausgewählt',
     pagesCount: 'Seiten ({count})',
+    keepsOnePage: 'Ein Dokument behält mindestens eine Seite',
     deleteSelected: '{count} ausgewählte Seite(n) löschen',
     rotateLeft: 'Nach links drehen',
     rotateRight: 'Nach rechts drehen',

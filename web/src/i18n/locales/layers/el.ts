@@ -49,6 +49,7 @@ const layerTexts = {
   pageSidebar: {
     selectedCount: '{count} επιλεγμένες',
     pagesCount: 'Σελίδες ({count})',
+    keepsOnePage: 'Ένα έγγραφο κρατά τουλάχιστον μία σελίδα',
     deleteSelected: 'Διαγραφή {count} επιλεγμένων σελίδων',
     rotateLeft: 'Περιστροφή αριστερά',
     rotateRight: 'Περιστροφή δεξιά',

@@ -48,6 +48,7 @@ const layerTexts = {
   pageSidebar: {
     selectedCount: '{count} selected',
     pagesCount: 'Pages ({count})',
+    keepsOnePage: 'A document keeps at least one page',
     deleteSelected: 'Delete {count} selected page(s)',
     rotateLeft: 'Rotate left',
     rotateRight: 'Rotate right',

@@ -48,6 +48,7 @@ const layerTexts = {
   pageSidebar: {
     selectedCount: '{count} seleccionadas',
     pagesCount: 'Páginas ({count})',
+    keepsOnePage: 'Un documento conserva al menos una página',
     deleteSelected: 'Eliminar {count} página(s) seleccionada(s)',
     rotateLeft: 'Girar a la izquierda',
     rotateRight: 'Girar a la derecha',

@@ -49,6 +49,7 @@ const layerTexts = {
   pageSidebar: {
     selectedCount: '{count} sélectionnée(s)',
     pagesCount: 'Pages ({count})',
+    keepsOnePage: 'Un document garde au moins une page',
     deleteSelected: 'Supprimer {count} page(s) sélectionnée(s)',
     rotateLeft: 'Pivoter à gauche',
     rotateRight: 'Pivoter à droite',

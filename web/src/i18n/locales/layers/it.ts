@@ -48,6 +48,7 @@ const layerTexts = {
   pageSidebar: {
     selectedCount: '{count} selezionate',
     pagesCount: 'Pagine ({count})',
+    keepsOnePage: 'Un documento conserva almeno una pagina',
     deleteSelected: 'Elimina {count} pagina/e selezionata/e',
     rotateLeft: 'Ruota a sinistra',
     rotateRight: 'Ruota a destra',

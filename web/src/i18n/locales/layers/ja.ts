@@ -47,6 +47,7 @@ const layerTexts = {
   pageSidebar: {
     selectedCount: '{count} 件選択',
     pagesCount: 'ページ ({count})',
+    keepsOnePage: 'ドキュメントには少なくとも 1 ページが必要です',
     deleteSelected: '選択した {count} ページを削除',
     rotateLeft: '左に回転',
     rotateRight: '右に回転',

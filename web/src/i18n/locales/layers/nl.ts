@@ -48,6 +48,7 @@ const layerTexts = {
   pageSidebar: {
     selectedCount: '{count} geselecteerd',
     pagesCount: "Pagina's ({count})",
+    keepsOnePage: 'Een document houdt minstens één pagina',
     deleteSelected: "{count} geselecteerde pagina('s) verwijderen",
     rotateLeft: 'Linksom draaien',
     rotateRight: 'Rechtsom draaien',

@@ -48,6 +48,7 @@ const layerTexts = {
   pageSidebar: {
     selectedCount: '{count} selecionada(s)',
     pagesCount: 'Páginas ({count})',
+    keepsOnePage: 'Um documento mantém pelo menos uma página',
     deleteSelected: 'Excluir {count} página(s) selecionada(s)',
     rotateLeft: 'Girar para a esquerda',
     rotateRight: 'Girar para a direita',
