@@ -6,7 +6,7 @@
  * out in the unrotated frame.
  */
 import type { AnnotationRecord, Point } from '../../document/records'
-import { displayBoxToPage, type Box } from '../drawing/pageFrame'
+import { displayBoxToPage, type Box } from '../../viewer/pageFrame'
 import type { DrawPlace } from '../drawing/shapes'
 
 /** Moves shorter than this both ways are a click. */
