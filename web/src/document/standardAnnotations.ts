@@ -26,7 +26,13 @@ import {
   textWidth,
   type FontResolver,
 } from './fonts'
-import { pageViewBox, recordBoxToPdf, recordPointToPdf, type ViewBox } from './geometry'
+import {
+  pageViewBox,
+  recordBoxToPdf,
+  recordPointToPdf,
+  type PdfRect,
+  type ViewBox,
+} from './geometry'
 import { measureLabelAnchor } from './measure'
 import { colorComponents, decodeText, num, pdfDate, textString } from './pdfValues'
 import { parseDataUrl, pictureForPdf } from './pictures'
@@ -99,8 +105,6 @@ function annotsForWriting(page: PDFPage): PDFArray {
   page.node.set(PDFName.of('Annots'), copy)
   return copy
 }
-
-type Rect = [number, number, number, number]
 
 interface Resources {
   fonts?: PDFFont[]
@@ -186,7 +190,7 @@ class Writer {
 function commonEntries(
   record: AnnotationRecord,
   subtype: string,
-  rect: Rect,
+  rect: PdfRect,
 ): Record<string, unknown> {
   return {
     Type: 'Annot',
@@ -339,7 +343,7 @@ function writeTextMarkup(w: Writer, record: AnnotationRecord, view: ViewBox) {
   const h = top - bottom
   const c = rgb(record.color)
   let subtype = 'Highlight'
-  let rect: Rect = [x1, bottom, x2, top]
+  let rect: PdfRect = [x1, bottom, x2, top]
   let content: string
   let bbox: [number, number] = [width, h]
   let opacity: number | undefined
@@ -458,13 +462,13 @@ function writeShape(w: Writer, record: AnnotationRecord, view: ViewBox) {
   return dict
 }
 
-function boundsOf(points: Array<[number, number]>): Rect {
+function boundsOf(points: Array<[number, number]>): PdfRect {
   const xs = points.map((p) => p[0])
   const ys = points.map((p) => p[1])
   return [Math.min(...xs), Math.min(...ys), Math.max(...xs), Math.max(...ys)]
 }
 
-const grow = (r: Rect, by: number): Rect => [r[0] - by, r[1] - by, r[2] + by, r[3] + by]
+const grow = (r: PdfRect, by: number): PdfRect => [r[0] - by, r[1] - by, r[2] + by, r[3] + by]
 
 function writeInk(w: Writer, record: AnnotationRecord, view: ViewBox) {
   const points = record.points ?? []

@@ -7,10 +7,12 @@
  * Pages copied from a document keep its stored annotation records (moved to
  * their new page numbers, see `storedRecords.ts`).
  */
-import { PDFArray, PDFDocument, PDFName, PDFNumber, type PDFPage } from 'pdf-lib'
+import { PDFDocument, PDFName, type PDFPage } from 'pdf-lib'
 import {
   loadPdfDocument,
   pageViewBox,
+  quarterTurnOrZero,
+  readPageBox,
   registerCopiedFormFields,
   type AnnotationRecord,
   type PageRecord,
@@ -220,23 +222,12 @@ export async function extractPages(
   return copyOut(source, await readStoredRecords(source, bytes), pageNumbers)
 }
 
-type Box = [number, number, number, number]
-
-function ownBox(page: PDFPage, key: 'CropBox' | 'MediaBox'): Box | undefined {
-  const value = page.node.lookup(PDFName.of(key))
-  if (!(value instanceof PDFArray) || value.size() !== 4) return undefined
-  const nums = [0, 1, 2, 3].map((i) => value.lookup(i))
-  if (!nums.every((n) => n instanceof PDFNumber)) return undefined
-  const [a, b, c, d] = nums.map((n) => (n as PDFNumber).asNumber())
-  return [Math.min(a, c), Math.min(b, d), Math.max(a, c), Math.max(b, d)]
-}
-
 /**
  * The margins measured on the page as shown (turned clockwise by `rotation`)
  * as margins of the page's own sides.
  */
 export function marginsOnPage(shown: CropMargins, rotation: number): CropMargins {
-  switch (((rotation % 360) + 360) % 360) {
+  switch (quarterTurnOrZero(rotation)) {
     case 90:
       return { left: shown.top, bottom: shown.left, right: shown.bottom, top: shown.right }
     case 180:
@@ -291,7 +282,7 @@ export async function cropPages(
     if (!Number.isInteger(n) || n < 1 || n > pages.length) continue
     const page = pages[n - 1]
     const before = pageViewBox(page)
-    const base = ownBox(page, 'CropBox') ?? ownBox(page, 'MediaBox')
+    const base = readPageBox(page, 'CropBox', false) ?? readPageBox(page, 'MediaBox', false)
     const [x0, y0, x1, y1] = base ?? [before.left, before.bottom, before.right, before.top]
     const m = marginsOnPage(margins, page.getRotation().angle)
     const [left, right] = clampPair(m.left, m.right, x1 - x0)
