@@ -13,6 +13,7 @@ import {
   pageToDisplay,
   pictureTurn,
   roundToQuarterTurn,
+  screenPointToDisplay,
   screenRectToPage,
   unrotatedSize,
   type PagePlacement,
@@ -84,18 +85,26 @@ describe('the page frame', () => {
     size: page,
   })
 
-  it.each(TURNS)('at %i° carries window rectangles both ways', (rotation, _p, box) => {
-    // The stored box as shown, times the zoom, moved to the wrapper's corner.
-    const onScreen = {
-      left: 100 + box.x * 2,
-      top: 50 + box.y * 2,
-      width: box.width * 2,
-      height: box.height * 2,
-    }
-    const stored = screenRectToPage(onScreen, place(rotation))
-    expect(stored).toEqual({ x: 10, y: 20, width: 100, height: 50 })
-    expect(pageBoxToScreen(stored, place(rotation))).toEqual(onScreen)
-  })
+  it.each(TURNS)(
+    'at %i° carries window points and rectangles both ways',
+    (rotation, point, box) => {
+      // A press at the stored point (15, 25) as the window shows it.
+      const pointer = { clientX: 100 + point.x * 2, clientY: 50 + point.y * 2 }
+      const shown = screenPointToDisplay(pointer, place(rotation).origin, 2)
+      expect(displayToPage(shown, rotation, page)).toEqual({ x: 15, y: 25 })
+
+      // The stored box as shown, times the zoom, moved to the wrapper's corner.
+      const onScreen = {
+        left: 100 + box.x * 2,
+        top: 50 + box.y * 2,
+        width: box.width * 2,
+        height: box.height * 2,
+      }
+      const stored = screenRectToPage(onScreen, place(rotation))
+      expect(stored).toEqual({ x: 10, y: 20, width: 100, height: 50 })
+      expect(pageBoxToScreen(stored, place(rotation))).toEqual(onScreen)
+    },
+  )
 
   it('turns the unrotated frame onto the page as shown', () => {
     // Where the frame's corners land under each CSS transform is where

@@ -156,6 +156,19 @@ export function pageBoxToDisplay(b: Box, rotation: number, size: PageSize): Box 
   }
 }
 
+/**
+ * A pointer's place in the window (`clientX`, `clientY`) as a point of the
+ * page as shown, whose top-left corner lies at `origin` in the window.
+ */
+export function screenPointToDisplay(
+  pointer: { clientX: number; clientY: number },
+  origin: { left: number; top: number },
+  zoom: number,
+): Point {
+  const z = zoom > 0 ? zoom : 1
+  return { x: (pointer.clientX - origin.left) / z, y: (pointer.clientY - origin.top) / z }
+}
+
 /** A rectangle of the window as a box of the unrotated page. */
 export function screenRectToPage(rect: ScreenRect, place: PagePlacement): Box {
   const z = place.zoom > 0 ? place.zoom : 1

@@ -13,6 +13,7 @@ import {
   displayToPage,
   pageBoxToScreen,
   roundToQuarterTurn,
+  screenPointToDisplay,
   unrotatedSize,
   type PagePlacement,
   type PageSize,
@@ -165,8 +166,7 @@ export function openNoteAt(ctx: HandOverContext, event: MouseEvent): boolean {
   const shown = page && ctx.shownPage(page.pageNumber)
   if (!page || !shown) return false
   const r = page.wrapper.getBoundingClientRect()
-  const z = ctx.zoom() > 0 ? ctx.zoom() : 1
-  const shownPoint = { x: (event.clientX - r.left) / z, y: (event.clientY - r.top) / z }
+  const shownPoint = screenPointToDisplay(event, r, ctx.zoom())
   openNoteEditor(
     ctx.note,
     {
