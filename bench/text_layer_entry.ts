@@ -11,10 +11,10 @@ import {
   caretPosition,
   findLineAt,
   linesBetween,
-  spanBox,
+  runBox,
   textLines,
-  type PageFrame,
 } from '../web/src/viewer/text/textGeometry'
+import type { PageFrame } from '../web/src/viewer/pageFrame'
 
 /** The runs as the viewer keeps them (viewer/render.ts, which needs the page's pdf.js set-up). */
 function textItemsOf(raw: unknown[]): TextItem[] {
@@ -50,7 +50,7 @@ const layoutTimes: number[] = []
 let lineCount = 0
 for (let i = 0; i < runs; i++) {
   const start = performance.now()
-  const boxes = items.map((item) => spanBox(item, frame))
+  const boxes = items.map((item) => runBox(item, frame))
   lineCount = textLines(items, frame).length
   layoutTimes.push(performance.now() - start)
   if (boxes.length !== items.length) throw new Error('lost spans')

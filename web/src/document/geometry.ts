@@ -17,12 +17,22 @@ export interface ViewBox {
   top: number
 }
 
-type Rect = [number, number, number, number]
+/** A PDF rectangle [llx, lly, urx, ury] in user space (y upward). */
+export type PdfRect = [number, number, number, number]
 
-function readBox(page: PDFPage, key: 'MediaBox' | 'CropBox'): Rect | undefined {
-  // Inherited through the page tree, as both boxes may be.
+/**
+ * A page's media or crop box with its corners put in order, or undefined
+ * when it does not read as four numbers. It is inherited through the page
+ * tree, as both boxes may be, unless `inherited` is false (the page's own
+ * entry only).
+ */
+export function readPageBox(
+  page: PDFPage,
+  key: 'MediaBox' | 'CropBox',
+  inherited = true,
+): PdfRect | undefined {
   let node: PDFDict | undefined = page.node
-  for (let depth = 0; node && depth < 64; depth++) {
+  for (let depth = 0; node && depth < (inherited ? 64 : 1); depth++) {
     const value = node.lookup(PDFName.of(key))
     if (value instanceof PDFArray && value.size() === 4) {
       const nums = [0, 1, 2, 3].map((i) => value.lookup(i))
@@ -39,11 +49,11 @@ function readBox(page: PDFPage, key: 'MediaBox' | 'CropBox'): Rect | undefined {
 
 /** The page's visible box: the crop box within the media box (US Letter when neither reads). */
 export function pageViewBox(page: PDFPage): ViewBox {
-  const media = readBox(page, 'MediaBox') ?? [0, 0, 612, 792]
-  const crop = readBox(page, 'CropBox')
+  const media = readPageBox(page, 'MediaBox') ?? [0, 0, 612, 792]
+  const crop = readPageBox(page, 'CropBox')
   let box = media
   if (crop) {
-    const clipped: Rect = [
+    const clipped: PdfRect = [
       Math.max(crop[0], media[0]),
       Math.max(crop[1], media[1]),
       Math.min(crop[2], media[2]),
@@ -61,7 +71,7 @@ export function recordBoxToPdf(
   y: number,
   width: number,
   height: number,
-): Rect {
+): PdfRect {
   const x1 = view.left + x
   const x2 = view.left + x + width
   const y1 = view.top - y

@@ -14,7 +14,14 @@ export {
   contentKeyOf,
   documentBytes,
 } from './arriving'
-export { pageViewBox, recordBoxToPdf, recordPointToPdf, pdfRectToRecordBox } from './geometry'
+export {
+  pageViewBox,
+  readPageBox,
+  recordBoxToPdf,
+  recordPointToPdf,
+  pdfRectToRecordBox,
+} from './geometry'
+export type { PdfRect } from './geometry'
 export type { ViewBox } from './geometry'
 export {
   loadPDFDocument,
@@ -27,8 +34,8 @@ export {
 export {
   PAGES_READ_ON_OPENING,
   hasProvisionalPages,
-  normalRotation,
   ownSizeOf,
+  quarterTurnOrZero,
   readProvisionalPages,
   settlePage,
   settledRotation,

@@ -23,8 +23,14 @@ export interface OwnPageSize {
   rotation: number
 }
 
-/** Rotations as pdf.js reads them: multiples of 90 in 0..270, anything else 0. */
-export function normalRotation(rotate: number): number {
+/**
+ * A page's /Rotate value read as pdf.js reads it (and so as the page is
+ * shown): a multiple of 90 brought into 0..270, anything else 0. The view's
+ * own conversions round to the nearest quarter turn instead
+ * (`roundToQuarterTurn` in the viewer's page frame); on the multiples of 90
+ * that pages carry both agree.
+ */
+export function quarterTurnOrZero(rotate: number): number {
   if (!Number.isFinite(rotate) || rotate % 90 !== 0) return 0
   return ((rotate % 360) + 360) % 360
 }
@@ -44,7 +50,9 @@ export function ownSizeOf(page: {
  */
 export function settledRotation(record: PageRecord, ownRotation: number): number {
   if (!record.provisional) return record.rotation
-  return normalRotation(normalRotation(ownRotation) + record.rotation - record.provisional.rotation)
+  return quarterTurnOrZero(
+    quarterTurnOrZero(ownRotation) + record.rotation - record.provisional.rotation,
+  )
 }
 
 /**
@@ -58,7 +66,7 @@ export function settleTextTurns(
 ): void {
   for (const record of annotations)
     if (record.type === 'text' && record.turn === undefined)
-      record.turn = normalRotation(fileRotation)
+      record.turn = quarterTurnOrZero(fileRotation)
 }
 
 /** Gives a provisional record its page's own size and rotation (nothing for a settled one). */

@@ -26,14 +26,20 @@ import {
   textWidth,
   type FontResolver,
 } from './fonts'
-import { pageViewBox, recordBoxToPdf, recordPointToPdf, type ViewBox } from './geometry'
+import {
+  pageViewBox,
+  recordBoxToPdf,
+  recordPointToPdf,
+  type PdfRect,
+  type ViewBox,
+} from './geometry'
 import { measureLabelAnchor } from './measure'
 import { colorComponents, decodeText, num, pdfDate, textString } from './pdfValues'
 import { parseDataUrl, pictureForPdf } from './pictures'
 import type { AnnotationRecord, PageRecord, Point } from './records'
 import { annotationPageEntries, type AnnotationPages } from './storedAnnotations'
 import { loadPdfDocument } from './pdfLoader'
-import { normalRotation } from './pageSizes'
+import { quarterTurnOrZero } from './pageSizes'
 import {
   layoutRuns,
   lineBaselines,
@@ -100,8 +106,6 @@ function annotsForWriting(page: PDFPage): PDFArray {
   page.node.set(PDFName.of('Annots'), copy)
   return copy
 }
-
-type Rect = [number, number, number, number]
 
 interface Resources {
   fonts?: PDFFont[]
@@ -205,7 +209,7 @@ function changedAt(record: AnnotationRecord): Date {
 function commonEntries(
   record: AnnotationRecord,
   subtype: string,
-  rect: Rect,
+  rect: PdfRect,
 ): Record<string, unknown> {
   return {
     Type: 'Annot',
@@ -272,7 +276,7 @@ function writeFreeText(w: Writer, record: AnnotationRecord, view: ViewBox, rotat
       ? record.richContent.map((r) => r.text).join('')
       : (record.content ?? ''),
   )
-  const r = normalRotation(record.turn ?? rotation)
+  const r = quarterTurnOrZero(record.turn ?? rotation)
   const turned = r === 90 || r === 270
   const D = turned ? record.height : record.width
   const E = turned ? record.width : record.height
@@ -362,7 +366,7 @@ function writeTextMarkup(w: Writer, record: AnnotationRecord, view: ViewBox) {
   const h = top - bottom
   const c = rgb(record.color)
   let subtype = 'Highlight'
-  let rect: Rect = [x1, bottom, x2, top]
+  let rect: PdfRect = [x1, bottom, x2, top]
   let content: string
   let bbox: [number, number] = [width, h]
   let opacity: number | undefined
@@ -483,13 +487,13 @@ function writeShape(w: Writer, record: AnnotationRecord, view: ViewBox) {
   return dict
 }
 
-function boundsOf(points: Array<[number, number]>): Rect {
+function boundsOf(points: Array<[number, number]>): PdfRect {
   const xs = points.map((p) => p[0])
   const ys = points.map((p) => p[1])
   return [Math.min(...xs), Math.min(...ys), Math.max(...xs), Math.max(...ys)]
 }
 
-const grow = (r: Rect, by: number): Rect => [r[0] - by, r[1] - by, r[2] + by, r[3] + by]
+const grow = (r: PdfRect, by: number): PdfRect => [r[0] - by, r[1] - by, r[2] + by, r[3] + by]
 
 function writeInk(w: Writer, record: AnnotationRecord, view: ViewBox) {
   const points = record.points ?? []

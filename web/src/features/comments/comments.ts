@@ -11,19 +11,17 @@ import { spanOf, textOfSelection, type TextMenu } from '../../viewer/text/select
 import {
   displayBoxToPage,
   displayToPage,
-  normaliseRotation,
+  pageBoxToScreen,
+  roundToQuarterTurn,
+  screenPointToDisplay,
+  unrotatedSize,
+  type PagePlacement,
   type PageSize,
-} from '../drawing/pageFrame'
+  type ScreenRect,
+} from '../../viewer/pageFrame'
 import { openNoteEditor, type NoteSlot } from '../notes/noteEditorState'
 import type { PendingLinkSlot } from '../links/pendingLink'
-import {
-  boundsOf,
-  linkRows,
-  pageBoxToScreen,
-  selectionBox,
-  type PagePlacement,
-  type ScreenRect,
-} from './selectionGeometry'
+import { boundsOf, linkRows, selectionBox } from './selectionGeometry'
 import { selectionMarks, TEXT_MARK_TOOLS } from './markup'
 
 /** How a page is shown: its rotation and its unrotated size in page units. */
@@ -168,8 +166,7 @@ export function openNoteAt(ctx: HandOverContext, event: MouseEvent): boolean {
   const shown = page && ctx.shownPage(page.pageNumber)
   if (!page || !shown) return false
   const r = page.wrapper.getBoundingClientRect()
-  const z = ctx.zoom() > 0 ? ctx.zoom() : 1
-  const shownPoint = { x: (event.clientX - r.left) / z, y: (event.clientY - r.top) / z }
+  const shownPoint = screenPointToDisplay(event, r, ctx.zoom())
   openNoteEditor(
     ctx.note,
     {
@@ -285,13 +282,6 @@ export function shownPageOf(
 ): ShownPage | null {
   if (!rendered) return null
   const z = zoom > 0 ? zoom : 1
-  const r = normaliseRotation(rotation)
-  const turned = r === 90 || r === 270
-  return {
-    rotation: r,
-    size: {
-      width: (turned ? rendered.height : rendered.width) / z,
-      height: (turned ? rendered.width : rendered.height) / z,
-    },
-  }
+  const shown = { width: rendered.width / z, height: rendered.height / z }
+  return { rotation: roundToQuarterTurn(rotation), size: unrotatedSize(shown, rotation) }
 }

@@ -4,7 +4,7 @@ import { createPinia, setActivePinia } from 'pinia'
 import type { AnnotationRecord, DocumentRecord } from '../../document/records'
 import type { TextLine } from '../../viewer/text/textGeometry'
 import { annotation } from '../../testing/records'
-import type { PagePlacement } from './selectionGeometry'
+import type { PagePlacement } from '../../viewer/pageFrame'
 
 vi.mock('../../ipc', () => ({ invoke: vi.fn(async () => null), listen: vi.fn() }))
 

@@ -6,9 +6,14 @@
  */
 import type { AnnotationRecord, AnnotationType } from '../../document/records'
 import type { TextLine } from '../../viewer/text/textGeometry'
-import type { Box } from '../drawing/pageFrame'
+import {
+  screenRectToPage,
+  type Box,
+  type PagePlacement,
+  type ScreenRect,
+} from '../../viewer/pageFrame'
 import { rowsToRecords } from '../drawing/textMarks'
-import { onPage, rectToPage, type PagePlacement, type ScreenRect } from './selectionGeometry'
+import { onPage } from './selectionGeometry'
 
 /** The tools that turn a selection into text marks when chosen. */
 export const TEXT_MARK_TOOLS: readonly string[] = ['highlight', 'underline', 'strikethrough']
@@ -48,7 +53,7 @@ export function markupRows(rects: readonly ScreenRect[], place: PagePlacement): 
   const near = Math.max(8, 12 / zoom)
   const rows: Box[] = []
   for (const rect of rects) {
-    const b = rectToPage(rect, place)
+    const b = screenRectToPage(rect, place)
     if (!(b.width >= MIN_SIDE && b.height >= MIN_SIDE) || !onPage(b, place.size)) continue
     const row = rows.find((r) => sameRow(r, b, near))
     if (row) grow(row, b)

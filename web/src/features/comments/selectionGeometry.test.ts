@@ -1,11 +1,6 @@
 import { describe, expect, it } from 'vitest'
-import {
-  linkRows,
-  pageBoxToScreen,
-  rectToPage,
-  selectionBox,
-  type PagePlacement,
-} from './selectionGeometry'
+import { linkRows, selectionBox } from './selectionGeometry'
+import { pageBoxToScreen, type PagePlacement } from '../../viewer/pageFrame'
 
 // A 600 × 800 page whose wrapper starts at (100, 50) in the window, at zoom 2.
 const place = (rotation: number): PagePlacement => ({
@@ -19,21 +14,6 @@ const rect = (left: number, top: number, width: number, height: number) => ({
   top,
   width,
   height,
-})
-
-describe('a window rectangle on the unrotated page', () => {
-  // The word at unrotated (10, 20, 100, 50) of the page as each rotation shows it
-  // (display box times 2 plus the wrapper's corner).
-  it.each([
-    [0, rect(100 + 20, 50 + 40, 200, 100)],
-    [90, rect(100 + 730 * 2, 50 + 20, 100, 200)],
-    [180, rect(100 + 490 * 2, 50 + 730 * 2, 200, 100)],
-    [270, rect(100 + 40, 50 + 490 * 2, 100, 200)],
-  ])('at %i degrees', (rotation, shown) => {
-    const box = rectToPage(shown, place(rotation))
-    expect(box).toEqual({ x: 10, y: 20, width: 100, height: 50 })
-    expect(pageBoxToScreen(box, place(rotation))).toEqual(shown)
-  })
 })
 
 describe('the box of a comment on text', () => {

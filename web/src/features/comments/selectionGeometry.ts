@@ -6,39 +6,16 @@
  * the lines of a turned page (columns on the screen) stay separate rows.
  * A selection may run on past its page: only its rectangles on the page count.
  */
-import { displayBoxToPage, pageToDisplay, type Box, type PageSize } from '../drawing/pageFrame'
-
-export interface ScreenRect {
-  left: number
-  top: number
-  width: number
-  height: number
-}
-
-/** Where a page is on the screen and how it is shown. */
-export interface PagePlacement {
-  /** The page wrapper's top-left corner in window pixels. */
-  origin: { left: number; top: number }
-  zoom: number
-  rotation: number
-  /** The unrotated page's size in page units. */
-  size: PageSize
-}
+import {
+  screenRectToPage,
+  type Box,
+  type PagePlacement,
+  type PageSize,
+  type ScreenRect,
+} from '../../viewer/pageFrame'
 
 /** Rows of one link: boxes of the unrotated frame. */
 export type Row = Box
-
-/** A rectangle of the window as a box of the unrotated page. */
-export function rectToPage(rect: ScreenRect, place: PagePlacement): Box {
-  const z = place.zoom > 0 ? place.zoom : 1
-  const shown: Box = {
-    x: (rect.left - place.origin.left) / z,
-    y: (rect.top - place.origin.top) / z,
-    width: rect.width / z,
-    height: rect.height / z,
-  }
-  return displayBoxToPage(shown, place.rotation, place.size)
-}
 
 /** The rectangles that have an area (a range also yields empty ones at line ends). */
 function visible(rects: readonly ScreenRect[]): ScreenRect[] {
@@ -53,7 +30,7 @@ export function onPage(b: Box, size: PageSize): boolean {
 /** The selection's rectangles with an area that lie on this page, unrotated. */
 function pageBoxes(rects: readonly ScreenRect[], place: PagePlacement): Box[] {
   return visible(rects)
-    .map((r) => rectToPage(r, place))
+    .map((r) => screenRectToPage(r, place))
     .filter((b) => onPage(b, place.size))
 }
 
@@ -98,21 +75,4 @@ export function linkRows(rects: readonly ScreenRect[], place: PagePlacement): Ro
     }
   }
   return rows.sort((a, b) => a.y - b.y)
-}
-
-/** A box of the unrotated page as a rectangle of the window (the inverse of `rectToPage`). */
-export function pageBoxToScreen(box: Box, place: PagePlacement): ScreenRect {
-  const z = place.zoom > 0 ? place.zoom : 1
-  const a = pageToDisplay({ x: box.x, y: box.y }, place.rotation, place.size)
-  const b = pageToDisplay(
-    { x: box.x + box.width, y: box.y + box.height },
-    place.rotation,
-    place.size,
-  )
-  return {
-    left: place.origin.left + Math.min(a.x, b.x) * z,
-    top: place.origin.top + Math.min(a.y, b.y) * z,
-    width: Math.abs(b.x - a.x) * z,
-    height: Math.abs(b.y - a.y) * z,
-  }
 }

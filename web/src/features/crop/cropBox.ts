@@ -3,7 +3,7 @@
  * it, and the margins it sends. Everything is in page units of the page as
  * shown (W × H); the crop command carries the margins over to each page.
  */
-import type { Box } from '../drawing/pageFrame'
+import type { Box } from '../../viewer/pageFrame'
 
 export type CropHandle = 'nw' | 'ne' | 'sw' | 'se' | 'n' | 's' | 'w' | 'e'
 export const MIN_CROP = 20

@@ -5,7 +5,7 @@
  * again starts afresh.
  */
 import { reactive } from 'vue'
-import type { Box } from '../drawing/pageFrame'
+import type { Box } from '../../viewer/pageFrame'
 import { cropMargins, initialCropBox, type CropMargins } from './cropBox'
 
 export type CropReport = (margins: CropMargins, pageNumbers: number[]) => void

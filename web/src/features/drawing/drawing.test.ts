@@ -1,13 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { annotation } from '../../testing/records'
 import type { AnnotationRecord, Point } from '../../document/records'
-import {
-  boxAroundPress,
-  displayBoxToPage,
-  displayToPage,
-  pageToDisplay,
-  pictureTurn,
-} from './pageFrame'
 import { EraserGesture, eraseAt, splitStroke } from './eraser'
 import { stepStrokeWidth } from './strokeWidth'
 import {
@@ -20,45 +13,6 @@ import {
 } from './textMarks'
 
 const letter = { width: 612, height: 792 }
-
-describe('page frame', () => {
-  it.each([
-    [0, { x: 10, y: 20 }, { x: 10, y: 20 }],
-    [90, { x: 10, y: 20 }, { x: 20, y: 782 }],
-    [180, { x: 10, y: 20 }, { x: 602, y: 772 }],
-    [270, { x: 10, y: 20 }, { x: 592, y: 10 }],
-    [-90, { x: 10, y: 20 }, { x: 592, y: 10 }],
-    [450, { x: 10, y: 20 }, { x: 20, y: 782 }],
-  ])('at %i° a shown point maps and maps back', (rotation, shown, stored) => {
-    expect(displayToPage(shown, rotation, letter)).toEqual(stored)
-    expect(pageToDisplay(stored, rotation, letter)).toEqual(shown)
-  })
-
-  it('a flat shape keeps height 0 unturned and 1 unit when turned', () => {
-    const flat = { x: 50, y: 60, width: 100, height: 0 }
-    expect(displayBoxToPage(flat, 0, letter, 1).height).toBe(0)
-    const turned = displayBoxToPage(flat, 90, letter, 1)
-    expect(turned).toEqual({ x: 60, y: 642, width: 1, height: 100 })
-  })
-
-  // A 150 × 60 signature pressed at (300, 200) of the shown page: stored
-  // centred on the carried press, sides exchanged at 90 and 270, and turned
-  // back so it reads upright on screen.
-  it.each([
-    [0, { x: 225, y: 170, width: 150, height: 60 }, 0],
-    [90, { x: 170, y: 417, width: 60, height: 150 }, 270],
-    [180, { x: 237, y: 562, width: 150, height: 60 }, 180],
-    [270, { x: 382, y: 225, width: 60, height: 150 }, 90],
-  ])('a picture mark at %i° is centred on the press', (rotation, box, turn) => {
-    const press = { x: 300, y: 200 }
-    const stored = boxAroundPress(press, 150, 60, rotation, letter)
-    expect(stored).toEqual(box)
-    expect(pictureTurn(rotation)).toBe(turn)
-    // The centre of the stored box is shown exactly under the press.
-    const centre = { x: stored.x + stored.width / 2, y: stored.y + stored.height / 2 }
-    expect(pageToDisplay(centre, rotation, letter)).toEqual(press)
-  })
-})
 
 describe('stroke width keys', () => {
   it.each([
@@ -130,7 +84,12 @@ describe('eraser', () => {
     ]
     let n = 0
     for (const y of [290, 295, 300]) {
-      const plan = eraseAt(records, { x: 200, y }, () => false, () => `n${n++}`)
+      const plan = eraseAt(
+        records,
+        { x: 200, y },
+        () => false,
+        () => `n${n++}`,
+      )
       records = records
         .filter((a) => !plan.deleted.includes(a.id))
         .map((a) => plan.updated.find((u) => u.id === a.id) ?? a)

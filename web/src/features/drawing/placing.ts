@@ -3,7 +3,7 @@
  * press and reads upright as the page is shown (see `boxAroundPress`).
  */
 import type { AnnotationRecord, Point } from '../../document/records'
-import { boxAroundPress, pictureTurn, type PageSize } from './pageFrame'
+import { boxAroundPress, pictureTurn, type PageSize } from '../../viewer/pageFrame'
 
 export const SIGNATURE_WIDTH = 150
 export const SIGNATURE_HEIGHT = 60

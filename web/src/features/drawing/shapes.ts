@@ -6,12 +6,12 @@
  */
 import type { AnnotationRecord, AnnotationType, Point } from '../../document/records'
 import {
+  boxBetween,
   displayBoxToPage,
   displayToPage,
-  normaliseRotation,
   type Box,
   type PageSize,
-} from './pageFrame'
+} from '../../viewer/pageFrame'
 import { boundsOf } from './eraser'
 
 /** Shapes must be larger than this in width or height. */
@@ -24,16 +24,6 @@ export interface DrawPlace {
   pageSize: PageSize
   now?: Date
   newId?: () => string
-}
-
-/** The box spanned by the press and the pointer. */
-export function spanBox(a: Point, b: Point): Box {
-  return {
-    x: Math.min(a.x, b.x),
-    y: Math.min(a.y, b.y),
-    width: Math.abs(b.x - a.x),
-    height: Math.abs(b.y - a.y),
-  }
 }
 
 function base(
@@ -73,7 +63,7 @@ export function boxMark(
   place: DrawPlace,
   style: Partial<AnnotationRecord>,
 ): AnnotationRecord | undefined {
-  const shown = spanBox(press, release)
+  const shown = boxBetween(press, release)
   if (!(shown.width > MIN_SHAPE || shown.height > MIN_SHAPE)) return undefined
   const box = displayBoxToPage(shown, place.rotation, place.pageSize, 1)
   const look = type === 'redaction' ? { color: '#000000', opacity: 1 } : { ...style }
@@ -139,9 +129,6 @@ export function linkMarks(
   }
   return marks
 }
-
-/** Whether the page is shown turned. */
-export const isTurned = (rotation: number) => normaliseRotation(rotation) !== 0
 
 /** The tools whose presses the tool layer takes. */
 export const toolLayerTools = [

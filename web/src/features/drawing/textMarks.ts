@@ -5,7 +5,7 @@
  * them into the unrotated frame, where every record is stored.
  */
 import type { AnnotationRecord, AnnotationType, Point } from '../../document/records'
-import { displayBoxToPage, type Box, type PageSize } from './pageFrame'
+import { displayBoxToPage, type Box, type PageSize } from '../../viewer/pageFrame'
 
 export interface LineBox {
   y: number

@@ -11,7 +11,7 @@
 import type { Component } from 'vue'
 import type { AnnotationRecord, Point } from '../../document/records'
 import type { AppStore } from '../../store/app'
-import type { Box, PageSize } from './pageFrame'
+import type { Box, PageSize } from '../../viewer/pageFrame'
 import type { DrawPlace } from './shapes'
 import type { LineLookup } from './textMarks'
 import type { ToolSession } from './toolSession'

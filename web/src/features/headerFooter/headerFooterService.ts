@@ -9,7 +9,9 @@ import { rgb, type PDFFont, type PDFPage, type RGB } from 'pdf-lib'
 import { drawTextInFonts } from '../../document/drawnText'
 import { embedFontsForRuns, normaliseDrawnText, textWidth } from '../../document/fonts'
 import type { GenericFamily } from '../../document/fontFaces'
-import { pageViewBox } from '../../document/geometry'
+import { pageViewBox, recordPointToPdf } from '../../document/geometry'
+import { quarterTurnOrZero } from '../../document/pageSizes'
+import { displayedSize, displayToPage } from '../../viewer/pageFrame'
 import { headerVersion, loadPdfDocument } from '../../document/pdfLoader'
 import { saveAsEdited } from '../../document/saveDocument'
 
@@ -160,12 +162,9 @@ export function drawInBand(
 ): void {
   if (!text) return
   const view = pageViewBox(page)
-  const w = view.right - view.left
-  const h = view.top - view.bottom
-  const r = (((page.getRotation().angle % 360) + 360) % 360) as number
-  const turned = r === 90 || r === 270
-  const W = turned ? h : w
-  const H = turned ? w : h
+  const own = { width: view.right - view.left, height: view.top - view.bottom }
+  const r = quarterTurnOrZero(page.getRotation().angle)
+  const { width: W, height: H } = displayedSize(own, r)
   const t = textWidth(font, normaliseDrawnText(text), size)
   const x =
     place === 'left'
@@ -174,28 +173,16 @@ export function drawInBand(
         ? W - BAND_SIDE_MARGIN - t
         : W / 2 - t / 2
   const d = band === 'header' ? BAND_EDGE_MARGIN + size : H - BAND_EDGE_MARGIN
-  let X: number
-  let Y: number
-  switch (r) {
-    case 90:
-      ;[X, Y] = [d, x]
-      break
-    case 180:
-      ;[X, Y] = [w - x, d]
-      break
-    case 270:
-      ;[X, Y] = [w - d, h - x]
-      break
-    default:
-      ;[X, Y] = [x, h - d]
-  }
+  // The baseline's start on the page as shown, carried into user space.
+  const start = displayToPage({ x, y: d }, r, own)
+  const [X, Y] = recordPointToPdf(view, start.x, start.y)
   drawTextInFonts(page, text, {
-    x: view.left + X,
-    y: view.bottom + Y,
+    x: X,
+    y: Y,
     size,
     font,
     color: colour,
-    rotate: r === 90 || r === 180 || r === 270 ? r : 0,
+    rotate: r,
   })
 }
 

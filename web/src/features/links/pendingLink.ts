@@ -4,7 +4,7 @@
  * are on the screen, for the marking shown while the address entry is open.
  */
 import { shallowRef, type ShallowRef } from 'vue'
-import type { Box } from '../drawing/pageFrame'
+import type { Box } from '../../viewer/pageFrame'
 import { linkMarks } from '../drawing/shapes'
 import { linkAddressFromEntry } from './linkAddress'
 

@@ -21,7 +21,7 @@ import type {
   Point,
   RealUnit,
 } from '../../document/records'
-import { displayToPage, type PageSize } from '../drawing/pageFrame'
+import { displayToPage, type PageSize } from '../../viewer/pageFrame'
 
 export const MEASURE_SCALE_KEY = 'Vellumo_measure_scale'
 export const measureColour = '#1A5FD6'

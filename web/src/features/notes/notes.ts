@@ -4,7 +4,7 @@
  * are in page units of the unrotated frame.
  */
 import type { AnnotationRecord, Point } from '../../document/records'
-import type { Box } from '../drawing/pageFrame'
+import type { Box } from '../../viewer/pageFrame'
 
 export const NOTE_COLOR = '#FFF59D'
 export const STICKY_SIZE = 24

@@ -13,6 +13,7 @@ import {
   headerVersion,
   loadPdfDocument,
   pageViewBox,
+  quarterTurnOrZero,
   saveAsEdited,
   registerCopiedFormFields,
   type AnnotationRecord,
@@ -229,7 +230,7 @@ export async function extractPages(
  * as margins of the page's own sides.
  */
 export function marginsOnPage(shown: CropMargins, rotation: number): CropMargins {
-  switch (((rotation % 360) + 360) % 360) {
+  switch (quarterTurnOrZero(rotation)) {
     case 90:
       return { left: shown.top, bottom: shown.left, right: shown.bottom, top: shown.right }
     case 180:

@@ -28,7 +28,7 @@ import { parsePdfDate } from '../../document/metadata'
 import { pageViewBox, recordPointToPdf } from '../../document/geometry'
 import { embedFieldFont, normaliseDrawnText, textWidth } from '../../document/fonts'
 import { drawTextInFonts } from '../../document/drawnText'
-import { displayedSize, displayToPage, normaliseRotation } from '../drawing/pageFrame'
+import { displayedSize, displayToPage, roundToQuarterTurn } from '../../viewer/pageFrame'
 import {
   DIGEST_OID,
   SignatureError,
@@ -135,7 +135,7 @@ async function drawStamp(
   now: Date,
 ): Promise<void> {
   const view = pageViewBox(page)
-  const rotation = normaliseRotation(page.getRotation().angle)
+  const rotation = roundToQuarterTurn(page.getRotation().angle)
   const size = { width: view.right - view.left, height: view.top - view.bottom }
   const shownSize = displayedSize(size, rotation)
   // A point of the page as shown (from its top left, y down) in user space.

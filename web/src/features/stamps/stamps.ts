@@ -5,7 +5,7 @@
  */
 import type { AnnotationRecord, Point } from '../../document/records'
 import type { SavedStamp } from '../../store/types'
-import { boxAroundPress, pictureTurn, type PageSize } from '../drawing/pageFrame'
+import { boxAroundPress, pictureTurn, type PageSize } from '../../viewer/pageFrame'
 
 export interface BuiltInStamp {
   name: string

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import type { AnnotationRecord } from '../../document/records'
 import { findAnnotationAt } from '../../viewer/annotations/annotationGeometry'
-import { displayToPage } from '../drawing/pageFrame'
+import { displayToPage } from '../../viewer/pageFrame'
 import { textBoxAt, textBoxRecord, textBoxSpan } from './textBox'
 
 describe('textBoxSpan', () => {

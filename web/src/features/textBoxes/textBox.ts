@@ -6,9 +6,9 @@
  * out in the unrotated frame.
  */
 import type { AnnotationRecord, Point } from '../../document/records'
-import { displayBoxToPage, type Box } from '../drawing/pageFrame'
+import { displayBoxToPage, type Box } from '../../viewer/pageFrame'
 import type { DrawPlace } from '../drawing/shapes'
-import { normalRotation } from '../../document/pageSizes'
+import { quarterTurnOrZero } from '../../document/pageSizes'
 
 /** Moves shorter than this both ways are a click. */
 export const CLICK_LIMIT = 8
@@ -54,7 +54,7 @@ export function textBoxRecord(
     fontSize: settings.fontSize || 14,
     fontFamily: settings.fontFamily || 'Arial',
     strokeWidth: 0,
-    turn: normalRotation(place.rotation),
+    turn: quarterTurnOrZero(place.rotation),
     createdAt: now,
     updatedAt: now,
   }

@@ -4,15 +4,11 @@ import {
   findAnnotationAt,
   dragCandidate,
   keepOnPage,
-  mapDeltaToPage,
   mapHandleToPage,
-  pageBoxToDisplay,
-  pagePointToDisplay,
   resizeBox,
   turnedFrame,
 } from './annotationGeometry'
 import { copiesForAllPages, groupOf, recoloured, shiftedCopy } from './annotationActions'
-import { displayToPage } from '../text/textGeometry'
 
 const rec = (over: Partial<AnnotationRecord>): AnnotationRecord =>
   ({
@@ -28,35 +24,7 @@ const rec = (over: Partial<AnnotationRecord>): AnnotationRecord =>
     ...over,
   }) as AnnotationRecord
 
-describe('page and display frames', () => {
-  it.each([
-    [0, { x: 10, y: 20, width: 100, height: 50 }],
-    [90, { x: 730, y: 10, width: 50, height: 100 }],
-    [180, { x: 490, y: 730, width: 100, height: 50 }],
-    [270, { x: 20, y: 490, width: 50, height: 100 }],
-  ])('a box at %s degrees on a 600 × 800 page', (rotation, shown) => {
-    expect(pageBoxToDisplay({ x: 10, y: 20, width: 100, height: 50 }, rotation, 600, 800)).toEqual(
-      shown,
-    )
-  })
-
-  it.each([0, 90, 180, 270])('points go to the display and back at %s degrees', (rotation) => {
-    const d = pagePointToDisplay(15, 25, rotation, 600, 800)
-    expect(displayToPage(d.x, d.y, rotation, 600, 800)).toEqual({ x: 15, y: 25 })
-  })
-})
-
 describe('moving and resizing on turned pages', () => {
-  it.each([
-    [0, { x: 3, y: 4 }],
-    [90, { x: 4, y: -3 }],
-    [180, { x: -3, y: -4 }],
-    [270, { x: -4, y: 3 }],
-    [-90, { x: -4, y: 3 }],
-  ])('mapDeltaToPage at %s', (rotation, stored) => {
-    expect(mapDeltaToPage(3, 4, rotation)).toEqual(stored)
-  })
-
   it.each([
     ['se', 0, 'se'],
     ['n', 90, 'w'],

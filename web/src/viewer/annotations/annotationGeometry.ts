@@ -1,17 +1,11 @@
 /**
- * Where the program's own annotations lie on a page as shown, and how pointer
- * movements on a turned page go back into the records' unrotated frame
- * (records are always stored unrotated).
+ * Which of the program's own annotations can be picked, moved and resized,
+ * and how: pointer movements on a turned page are carried back into the
+ * records' unrotated frame through the page frame (records are always
+ * stored unrotated).
  */
 import type { AnnotationRecord } from '../../document/records'
-import { normalRotation } from '../text/textGeometry'
-
-export interface Box {
-  x: number
-  y: number
-  width: number
-  height: number
-}
+import { displayDeltaToPage, roundToQuarterTurn, type Box } from '../pageFrame'
 
 /** The kinds that can be selected and resized. */
 export const SELECTABLE_TYPES = [
@@ -49,20 +43,6 @@ export function normalBox(b: Box): Box {
   }
 }
 
-/** An unrotated box (positive sizes) on the page as shown; W × H is the unrotated page. */
-export function pageBoxToDisplay(b: Box, rotation: number, W: number, H: number): Box {
-  switch (normalRotation(rotation)) {
-    case 90:
-      return { x: H - b.y - b.height, y: b.x, width: b.height, height: b.width }
-    case 180:
-      return { x: W - b.x - b.width, y: H - b.y - b.height, width: b.width, height: b.height }
-    case 270:
-      return { x: b.y, y: W - b.x - b.width, width: b.height, height: b.width }
-    default:
-      return { ...b }
-  }
-}
-
 /** The upright frame of a mark inside its box on the page as shown, and the angle to turn it by. */
 export interface TurnedFrame {
   width: number
@@ -84,47 +64,13 @@ export function turnedFrame(
   rotation: number,
   turn: number,
 ): TurnedFrame | null {
-  const angle = normalRotation(rotation - turn)
+  const angle = roundToQuarterTurn(rotation - turn)
   if (angle === 0) return null
   const width = Math.abs(b.width)
   const height = Math.abs(b.height)
-  return normalRotation(turn) % 180
+  return roundToQuarterTurn(turn) % 180
     ? { width: height, height: width, angle }
     : { width, height, angle }
-}
-
-/** An unrotated point on the page as shown. */
-export function pagePointToDisplay(
-  x: number,
-  y: number,
-  rotation: number,
-  W: number,
-  H: number,
-): { x: number; y: number } {
-  switch (normalRotation(rotation)) {
-    case 90:
-      return { x: H - y, y: x }
-    case 180:
-      return { x: W - x, y: H - y }
-    case 270:
-      return { x: y, y: W - x }
-    default:
-      return { x, y }
-  }
-}
-
-/** A movement on the page as shown, in the unrotated frame. */
-export function mapDeltaToPage(dx: number, dy: number, rotation: number): { x: number; y: number } {
-  switch (normalRotation(rotation)) {
-    case 90:
-      return { x: dy, y: -dx }
-    case 180:
-      return { x: -dx, y: -dy }
-    case 270:
-      return { x: -dy, y: dx }
-    default:
-      return { x: dx, y: dy }
-  }
 }
 
 const HANDLE_TURNS: Record<number, Record<string, string>> = {
@@ -135,7 +81,7 @@ const HANDLE_TURNS: Record<number, Record<string, string>> = {
 
 /** The stored edges a handle drawn on a turned page moves ("n" or "s" first). */
 export function mapHandleToPage(handle: string, rotation: number): string {
-  const r = normalRotation(rotation)
+  const r = roundToQuarterTurn(rotation)
   if (r === 0) return handle
   const letters = [...handle].map((c) => HANDLE_TURNS[r][c] ?? c)
   const ns = letters.find((c) => c === 'n' || c === 's') ?? ''
@@ -180,7 +126,7 @@ export function resizeBox(
   rotation: number,
   arrow = false,
 ): Box {
-  const d = mapDeltaToPage(dx, dy, rotation)
+  const d = displayDeltaToPage(dx, dy, rotation)
   const handle = mapHandleToPage(displayHandle, rotation)
   if (!arrow) return resizeNormal(o, handle, d)
   const n = resizeNormal(normalBox(o), handle, d)
@@ -223,7 +169,7 @@ export function dragCandidate(
   rotation: number,
   begun: boolean,
 ): { x: number; y: number } | null {
-  const d = mapDeltaToPage(pointerDelta.x, pointerDelta.y, rotation)
+  const d = displayDeltaToPage(pointerDelta.x, pointerDelta.y, rotation)
   const candidate = { x: start.x + d.x, y: start.y + d.y }
   if (
     !begun &&

@@ -1,8 +1,10 @@
 import { describe, expect, it } from 'vitest'
 import type { AnnotationRecord } from '../../document/records'
-import { normalBox, pageBoxToDisplay } from './annotationGeometry'
+import { normalBox } from './annotationGeometry'
+import { pageBoxToDisplay } from '../pageFrame'
 import { fieldInlineLabel, fieldTag, measureShape } from './markShapes'
 
+const PAGE = { width: 600, height: 800 }
 const scale = { paper: 1, paperUnit: 'mm', real: 1, realUnit: 'mm' } as const
 
 function mark(kind: 'distance' | 'perimeter' | 'area', points: { x: number; y: number }[]) {
@@ -74,8 +76,8 @@ describe('measurement marks on the page as shown', () => {
         { x: 100, y: 200 },
         { x: 200, y: 200 },
       ])
-      const box = pageBoxToDisplay(normalBox(a), rotation, W, H)
-      const s = measureShape(a, box, rotation, W, H, 2)!
+      const box = pageBoxToDisplay(normalBox(a), rotation, { width: W, height: H })
+      const s = measureShape(a, box, rotation, { width: W, height: H }, 2)!
       expect(s.closed).toBe(false)
       expect(pts(s.points)).toEqual(shown.map((p) => [...p]))
       expect(s.ticks).toHaveLength(2)
@@ -101,11 +103,11 @@ describe('measurement marks on the page as shown', () => {
       { x: 10, y: 110 },
     ]
     const a = mark('area', square)
-    const s = measureShape(a, normalBox(a), 0, 600, 800, 1)!
+    const s = measureShape(a, normalBox(a), 0, PAGE, 1)!
     expect(s.closed).toBe(true)
     expect(s.ticks).toEqual([])
     expect(s.label).toEqual({ x: 50, y: 50 })
-    const p = measureShape(mark('perimeter', square), normalBox(a), 0, 600, 800, 1)!
+    const p = measureShape(mark('perimeter', square), normalBox(a), 0, PAGE, 1)!
     expect(p.closed).toBe(true)
     // The open path's half way point, not the centre.
     expect(p.label).toEqual({ x: 100, y: 50 })
@@ -117,8 +119,7 @@ describe('measurement marks on the page as shown', () => {
         mark('distance', [{ x: 5, y: 5 }]),
         { x: 5, y: 5, width: 1, height: 1 },
         0,
-        600,
-        800,
+        PAGE,
         1,
       ),
     ).toBeNull()
@@ -126,7 +127,7 @@ describe('measurement marks on the page as shown', () => {
       { x: 5, y: 5 },
       { x: 5, y: 5 },
     ])
-    const s = measureShape(dot, normalBox(dot), 0, 600, 800, 1)!
+    const s = measureShape(dot, normalBox(dot), 0, PAGE, 1)!
     expect(s.ticks[0]).toEqual({ x1: 0, y1: -4, x2: 0, y2: 4 })
   })
 })

@@ -7,7 +7,7 @@
  */
 import type { AnnotationRecord, Point } from '../../document/records'
 import { measureLabelAnchor } from '../../document/measure'
-import { pagePointToDisplay, type Box } from './annotationGeometry'
+import { pageToDisplay, type Box, type PageSize } from '../pageFrame'
 
 /** Half the length of a tick across a distance's end, in page units. */
 export const TICK_HALF = 4
@@ -25,15 +25,14 @@ export function measureShape(
   a: AnnotationRecord,
   box: Box,
   rotation: number,
-  W: number,
-  H: number,
+  size: PageSize,
   zoom: number,
 ): MeasureShape | null {
   const stored = a.points ?? []
   if (stored.length < 2) return null
   const kind = a.measure?.kind ?? 'distance'
   const shown = stored.map((p) => {
-    const d = pagePointToDisplay(p.x, p.y, rotation, W, H)
+    const d = pageToDisplay(p, rotation, size)
     return { x: (d.x - box.x) * zoom, y: (d.y - box.y) * zoom }
   })
   const ticks: MeasureShape['ticks'] = []

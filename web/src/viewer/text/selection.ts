@@ -5,7 +5,8 @@
  * clipboard list and the system clipboard.
  */
 import { ref } from 'vue'
-import { clip, selectedText, type PageFrame, type RunPart } from './textGeometry'
+import { clip, selectedText, type RunPart } from './textGeometry'
+import type { PageFrame } from '../pageFrame'
 import type { TextItem } from '../viewCache'
 import { isTypingTarget } from '../../components/typingTarget'
 

@@ -4,18 +4,17 @@ import type { TextItem } from '../viewCache'
 import {
   caretPosition,
   clip,
-  displayToPage,
   findLineAt,
   isCovered,
   isCoveringRectangle,
   linesBetween,
   pickLineByX,
   selectedText,
-  spanBox,
+  runBox,
   spanScale,
   textLines,
-  type PageFrame,
 } from './textGeometry'
+import type { PageFrame } from '../pageFrame'
 
 const FRAME: PageFrame = { width: 612, height: 792, offsetX: 0, offsetY: 0 }
 
@@ -66,7 +65,7 @@ describe('textLines', () => {
     const [line] = textLines([item], frame)
     // x = 72 − (−100); baseline = 792 + (−50) − 700 = 42.
     expect(line).toMatchObject({ minX: 172, maxX: 178, y: 42 - 9 })
-    expect(spanBox(item, frame)).toEqual({ x: 172, y: 30, width: 6, height: 12 })
+    expect(runBox(item, frame)).toEqual({ x: 172, y: 30, width: 6, height: 12 })
   })
 
   it('cuts lines at a gutter that enough lines vote for, in the middle of the text', () => {
@@ -194,20 +193,6 @@ describe('spans', () => {
     expect(isCovered(item, FRAME, [rect({ locked: true, x: 23, width: 50 })])).toBe(true)
     expect(isCovered(item, FRAME, [rect({ locked: true, x: 25, width: 50 })])).toBe(false)
     expect(isCovered(item, FRAME, [])).toBe(false)
-  })
-})
-
-describe('displayToPage', () => {
-  // A 100 × 200 page; its unrotated point (10, 20) as shown at each turn.
-  it.each([
-    [0, 10, 20],
-    [90, 180, 10],
-    [180, 90, 180],
-    [270, 20, 90],
-    [-90, 20, 90],
-    [450, 180, 10],
-  ])('at %s degrees', (rotation, dx, dy) => {
-    expect(displayToPage(dx, dy, rotation, 100, 200)).toEqual({ x: 10, y: 20 })
   })
 })
 

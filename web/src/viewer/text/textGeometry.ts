@@ -7,18 +7,11 @@
  * the top-left corner of the page's view box before rotation, y growing
  * downwards, as annotation records are. The text layer turns that frame with
  * the page, so spans, lines and carets need no rotation of their own; the
- * pointer is brought back into it with `displayToPage`.
+ * pointer is brought back into it through the page frame (`../pageFrame`).
  */
 import type { AnnotationRecord } from '../../document/records'
 import type { TextItem } from '../viewCache'
-
-/** A page in its unrotated frame: view box size and origin, in page units. */
-export interface PageFrame {
-  width: number
-  height: number
-  offsetX: number
-  offsetY: number
-}
+import type { PageFrame } from '../pageFrame'
 
 export interface TextLine {
   y: number
@@ -52,7 +45,7 @@ function metrics(item: TextItem, frame: PageFrame) {
 }
 
 /** The box of a run's span (its top lies `height` above the baseline). */
-export function spanBox(item: TextItem, frame: PageFrame) {
+export function runBox(item: TextItem, frame: PageFrame) {
   return {
     x: item.transform[4] - frame.offsetX,
     y: frame.height + frame.offsetY - item.transform[5] - item.height,
@@ -79,7 +72,7 @@ export function isCoveringRectangle(a: AnnotationRecord): boolean {
 /** Whether the run's centre lies in a cover grown by 2 units on every side. */
 export function isCovered(item: TextItem, frame: PageFrame, covers: AnnotationRecord[]): boolean {
   if (covers.length === 0) return false
-  const box = spanBox(item, frame)
+  const box = runBox(item, frame)
   const cx = box.x + box.width / 2
   const cy = box.y + box.height / 2
   return covers.some((r) => {
@@ -293,49 +286,6 @@ export function caretPosition(
 /** A text's preview: at most `limit` characters, then "...". */
 export function clip(text: string, limit: number): string {
   return text.length > limit ? `${text.slice(0, limit)}...` : text
-}
-
-/** The page's rotation as 0, 90, 180 or 270. */
-export function normalRotation(rotation: number): 0 | 90 | 180 | 270 {
-  const r = (((Math.round(rotation / 90) * 90) % 360) + 360) % 360
-  return r as 0 | 90 | 180 | 270
-}
-
-/**
- * A point of the page as shown (turned clockwise by `rotation`; page units
- * from its top-left corner) in the unrotated frame of a page `width` × `height`.
- */
-export function displayToPage(
-  dx: number,
-  dy: number,
-  rotation: number,
-  width: number,
-  height: number,
-): { x: number; y: number } {
-  switch (normalRotation(rotation)) {
-    case 90:
-      return { x: dy, y: height - dx }
-    case 180:
-      return { x: width - dx, y: height - dy }
-    case 270:
-      return { x: width - dy, y: dx }
-    default:
-      return { x: dx, y: dy }
-  }
-}
-
-/** The CSS transform that turns the unrotated frame (w × h px) into the page as shown. */
-export function frameTransform(rotation: number, w: number, h: number): string {
-  switch (normalRotation(rotation)) {
-    case 90:
-      return `translate(${h}px, 0px) rotate(90deg)`
-    case 180:
-      return `translate(${w}px, ${h}px) rotate(180deg)`
-    case 270:
-      return `translate(0px, ${w}px) rotate(270deg)`
-    default:
-      return 'none'
-  }
 }
 
 /** Part of one run: characters `from` … `to`. */

@@ -6,7 +6,7 @@
  */
 import { ref, shallowRef } from 'vue'
 import LinkAddressEntry from '../../links/LinkAddressEntry.vue'
-import type { Box } from '../pageFrame'
+import type { Box } from '../../../viewer/pageFrame'
 import { linkMarks } from '../shapes'
 import type { PageTool, ToolContext } from '../tool'
 import { rowBox, rowDrag, shownRows } from './textMarkTools'

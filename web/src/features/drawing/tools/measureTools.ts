@@ -17,7 +17,7 @@ import {
   straightenLine,
 } from '../../measuring/measuring'
 import { measureLocale, measureScaleState } from '../../measuring/scaleState'
-import { displayedSize } from '../pageFrame'
+import { displayedSize } from '../../../viewer/pageFrame'
 import type { PageTool, ToolContext, ToolPointer } from '../tool'
 import { spanDrag } from './shapeTools'
 

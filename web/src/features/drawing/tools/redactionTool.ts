@@ -5,7 +5,8 @@
  * that nothing is removed until the marks are applied.
  */
 import { redactionNotice } from '../redactionNotices'
-import { boxMark, spanBox } from '../shapes'
+import { boxMark } from '../shapes'
+import { boxBetween } from '../../../viewer/pageFrame'
 import type { PageTool, ToolContext } from '../tool'
 import { spanDrag } from './shapeTools'
 
@@ -24,7 +25,7 @@ export function redactionTool(ctx: ToolContext): PageTool {
     cancel: () => void span.cancel(),
     get preview() {
       if (!span.start || !span.end) return null
-      return { boxes: [{ box: spanBox(span.start, span.end), kind: 'redact' }] }
+      return { boxes: [{ box: boxBetween(span.start, span.end), kind: 'redact' }] }
     },
   }
 }

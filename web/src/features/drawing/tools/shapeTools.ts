@@ -4,7 +4,8 @@
  */
 import { ref } from 'vue'
 import type { AnnotationRecord, Point } from '../../../document/records'
-import { arrowMark, boxMark, spanBox } from '../shapes'
+import { arrowMark, boxMark } from '../shapes'
+import { boxBetween } from '../../../viewer/pageFrame'
 import type { PageTool, ToolContext, ToolPointer } from '../tool'
 
 /** The look of a drawing from the tool settings. */
@@ -70,7 +71,7 @@ export function boxTool(kind: 'rectangle' | 'circle') {
       get preview() {
         if (!span.start || !span.end) return null
         const color = ctx.store.toolSettings.color
-        return { boxes: [{ box: spanBox(span.start, span.end), kind, color }] }
+        return { boxes: [{ box: boxBetween(span.start, span.end), kind, color }] }
       },
     }
   }

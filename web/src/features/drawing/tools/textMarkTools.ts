@@ -5,8 +5,7 @@
  */
 import { ref } from 'vue'
 import type { AnnotationRecord } from '../../../document/records'
-import { pageToDisplay } from '../pageFrame'
-import { spanBox } from '../shapes'
+import { pageBoxToDisplay, type Box } from '../../../viewer/pageFrame'
 import {
   moveMarkDrag,
   rowsToRecords,
@@ -15,7 +14,6 @@ import {
   type MarkDrag,
   type MarkRow,
 } from '../textMarks'
-import type { Box } from '../pageFrame'
 import type { PageTool, ToolContext, ToolPointer } from '../tool'
 
 const noLines: LineLookup = { findLineAt: () => null, linesBetween: () => [] }
@@ -51,11 +49,7 @@ export function rowDrag(ctx: ToolContext) {
 
 /** Rows of the unrotated frame as boxes of the page as shown. */
 export function shownRows(ctx: ToolContext, rows: readonly Box[]): Box[] {
-  return rows.map((r) => {
-    const a = pageToDisplay({ x: r.x, y: r.y }, ctx.rotation, ctx.size)
-    const b = pageToDisplay({ x: r.x + r.width, y: r.y + r.height }, ctx.rotation, ctx.size)
-    return spanBox(a, b)
-  })
+  return rows.map((r) => pageBoxToDisplay(r, ctx.rotation, ctx.size))
 }
 
 export const rowBox = (r: MarkRow): Box => ({

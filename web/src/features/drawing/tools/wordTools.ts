@@ -7,7 +7,7 @@
 import { openNoteEditor } from '../../notes/noteEditorState'
 import { findAnnotationAt } from '../../../viewer/annotations/annotationGeometry'
 import { textBoxAt, textBoxRecord, textBoxSpan } from '../../textBoxes/textBox'
-import { spanBox } from '../shapes'
+import { boxBetween } from '../../../viewer/pageFrame'
 import type { PageTool, ToolContext } from '../tool'
 import { spanDrag } from './shapeTools'
 
@@ -33,7 +33,7 @@ export function textBoxTool(ctx: ToolContext): PageTool {
     key: (event) => event.key === 'Escape' && span.cancel(),
     cancel: () => void span.cancel(),
     get preview() {
-      return span.start && span.end ? { frame: spanBox(span.start, span.end) } : null
+      return span.start && span.end ? { frame: boxBetween(span.start, span.end) } : null
     },
   }
 }
