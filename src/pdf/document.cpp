@@ -947,15 +947,18 @@ void count_within(std::string_view bytes, const ContentBudget& budget) {
         const auto type = t.getType();
         if (type == QPDFTokenizer::tt_eof) return;
         if (type == QPDFTokenizer::tt_array_close || type == QPDFTokenizer::tt_dict_close) continue;
-        if (++values > budget.values) throw OverBudget{LimitError::Bound::Values};
-        if (type != QPDFTokenizer::tt_word) continue;
-        if (++operators > budget.operations) throw OverBudget{LimitError::Bound::Operations};
-        if (t.getValue() == "ID") {
+        // An inline image (BI, its entries, ID, its data, EI) is one operation.
+        const bool word = type == QPDFTokenizer::tt_word;
+        if (word && t.getValue() == "EI") continue;
+        if (word && t.getValue() == "ID") {
             char ch;
             input->read(&ch, 1);
             tokenizer.expectInlineImage(input);
             if (tokenizer.readToken(input, "content", true).getType() != QPDFTokenizer::tt_inline_image) return;
         }
+        if (++values > budget.values) throw OverBudget{LimitError::Bound::Values};
+        if (word && t.getValue() != "ID" && ++operators > budget.operations)
+            throw OverBudget{LimitError::Bound::Operations};
     }
 }
 

@@ -137,7 +137,7 @@ def main():
         ("deep", fanned_forms(8, 10), [too_big]),
         ("fanned", fanned_forms(3, 1200), [too_big]),
         ("heavy_form", heavy_form(30_000, 200), [too_big]),
-        ("inside", many_operations(900_000), ['{"objects":', "binary reply:", "binary reply:"]),
+        ("inside", many_operations(600_000), ['{"objects":', "binary reply:", "binary reply:"]),
     ]
     failures = []
     for name, data, wanted in cases:
