@@ -7,6 +7,7 @@
 #include <qpdf/BufferInputSource.hh>
 #include <qpdf/Pl_Buffer.hh>
 #include <qpdf/Pl_Count.hh>
+#include <qpdf/Pl_DCT.hh>
 #include <qpdf/Pl_Discard.hh>
 #include <qpdf/Pl_Flate.hh>
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>
@@ -1048,6 +1049,19 @@ std::string page_content(const Object& page, std::size_t max_bytes) {
         out.append(data->begin(), data->end());
     }
     return out;
+}
+
+std::uint64_t decoded_jpeg_size(const Bytes& jpeg) {
+    try {
+        Pl_Discard discard;
+        Pl_Count count("jpeg samples", &discard);
+        Pl_DCT decoder("jpeg check", &count);
+        decoder.write(jpeg.data(), jpeg.size());
+        decoder.finish();
+        return static_cast<std::uint64_t>(count.getCount());
+    } catch (...) {
+        rethrow_as_error();
+    }
 }
 
 // ---- Walks ----

@@ -365,6 +365,13 @@ std::string page_content(const Object& page);
 // between streams included); past them LimitError (Bound::Bytes).
 std::string page_content(const Object& page, std::size_t max_bytes);
 
+// Decodes JPEG data (what a DCTDecode stream holds) through libqpdf's
+// decoder to check it, keeping none of the samples, and answers how many
+// bytes of samples it holds. Throws Error with the decoder's text when the
+// data is damaged, truncated or not JPEG. The caller bounds the frame's size
+// first: decoding a progressive JPEG holds its coefficients whole.
+std::uint64_t decoded_jpeg_size(const Bytes& jpeg);
+
 // The most nodes of one name tree that are read.
 inline constexpr std::size_t kNameTreeNodeBudget = 100000;
 
