@@ -645,7 +645,13 @@ private:
                 std::vector<std::vector<Point>> outline;
                 for (auto& s : subpaths_)
                     if (!s.empty()) outline.push_back(std::move(s));
-                if (points > 1000) outline = thin_outlines(outline, (points + 999) / 1000);
+                // Once the page's outlines hold kOutlinePoints, later ones keep
+                // only a sketch, so a page of long curves painted many times
+                // over does not answer hundreds of megabytes.
+                const std::size_t most = c_.outline_points < kOutlinePoints ? 1000 : 16;
+                if (points > most) outline = thin_outlines(outline, (points + most - 1) / most);
+                if (c_.marks.size() <= kMarkLimit)
+                    for (const auto& poly : outline) c_.outline_points += poly.size();
                 PageMark m = base_mark("path", b, path_start_.value_or(pos_), pos_);
                 m.filled = fill;
                 m.outline = std::move(outline);

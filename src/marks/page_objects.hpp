@@ -17,7 +17,8 @@
 //    a small file of forms that paint each other would otherwise ask for
 //    more time and memory than the machine has;
 //  - at most kMarkLimit + 1 marks are kept; past that, marks are only counted;
-//  - path outlines are thinned to about a thousand points per mark.
+//  - path outlines are thinned to about a thousand points per mark, and to
+//    about 16 once the marks kept hold kOutlinePoints points.
 //
 // Threading: one page walk runs on one thread with the session's document.
 #pragma once
@@ -60,6 +61,8 @@ std::optional<Matrix> matrix_from_operands(const std::vector<Object>& operands);
 inline constexpr std::size_t kMarkLimit = 15000;
 // Streams at levels 0 to kMaxLevel are walked (the page is level 0).
 inline constexpr int kMaxLevel = 8;
+// The outline points of a page's marks past which outlines are sketched.
+inline constexpr std::size_t kOutlinePoints = 250'000;
 // The decoded bytes of a page's content and of the forms it paints, together,
 // past which the page is refused (decoding stops there).
 inline constexpr std::size_t kMaxContentBytes = std::size_t{32} << 20;
@@ -154,6 +157,8 @@ struct MarkCollector {
     std::vector<ObjectId> form_stack;
     // Operations interpreted, those of forms at each painting.
     std::uint64_t interpreted = 0;
+    // The outline points of the marks kept.
+    std::size_t outline_points = 0;
     ContentAllowance allowance;
     // Each form's operations, parsed once per page walk (none: unreadable).
     std::unordered_map<ObjectId, std::shared_ptr<const std::vector<Operation>>, pdf::ObjectIdHash> form_cache;

@@ -115,6 +115,26 @@ TEST(ContentBounds, AnEditCannotWritePastTheBound) {
     EXPECT_FALSE(e.edit(id, edits).empty());
 }
 
+TEST(ContentBounds, OutlinesAreSketchedPastTheirBudget) {
+    // A path of 124 curves: 993 outline points, painted 300 times.
+    const std::string form = fixtures::stream("/Type /XObject /Subtype /Form /BBox [0 0 9 9]",
+                                              "0 0 m " + repeated("1 2 3 4 5 6 c ", 124) + "S");
+    Editor e;
+    const auto id = e.open(one_page(repeated("/F Do\n", 300), "<< /XObject << /F 5 0 R >> >>", {form}));
+    const Json listing = e.read(id);
+    ASSERT_EQ(listing["objects"].size(), 300u);
+    std::size_t total = 0, full = 0;
+    for (const auto& m : listing["objects"]) {
+        std::size_t points = 0;
+        for (const auto& poly : m["outline"]) points += poly.size();
+        total += points;
+        if (points > 100) ++full;
+    }
+    // 252 outlines whole (993 points each pass 250,000 at the 252nd), the rest sketched.
+    EXPECT_EQ(full, 252u);
+    EXPECT_LE(total, vellumo::marks::kOutlinePoints + 1000 + 48 * 17);
+}
+
 TEST(ContentBounds, WideIntegersAreReadAndKeptAsWritten) {
     const std::string wide = "123456789012345678901234567890";
     Editor e;

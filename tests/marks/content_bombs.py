@@ -96,6 +96,12 @@ def heavy_form(operations, uses):
     return page(b"/F Do\n" * uses, b"<< /XObject << /F 5 0 R >> >>", [form(b"0 0 m 1 1 l S\n" * (operations // 3))])
 
 
+def long_curves(uses):
+    """One form of a path of 124 curves (some 1,000 outline points), painted `uses` times."""
+    curves = b"0 0 m " + b"1 2 3 4 5 6 c " * 124 + b"S\n"
+    return page(b"/F Do\n" * uses, b"<< /XObject << /F 5 0 R >> >>", [form(curves)])
+
+
 def script(folder, name, data, commands):
     path = os.path.join(folder, name + ".pdf")
     with open(path, "wb") as f:
@@ -137,6 +143,8 @@ def main():
         ("deep", fanned_forms(8, 10), [too_big]),
         ("fanned", fanned_forms(3, 1200), [too_big]),
         ("heavy_form", heavy_form(30_000, 200), [too_big]),
+        # Within the bounds, but 7,800 outlines of 1,000 points each would answer 150 MB.
+        ("outlines", long_curves(7800), ['{"objects":']),
         ("inside", many_operations(600_000), ['{"objects":', "binary reply:", "binary reply:"]),
     ]
     failures = []
