@@ -28,10 +28,10 @@ TEST(ContentBounds, TheRefusalsNameTheirBounds) {
     for (const auto& c : cases) EXPECT_EQ(too_large_text(c.bound), c.text);
 }
 
-std::string repeated(const std::string& piece, std::size_t n) {
+std::string repeated(const std::string& text, std::size_t n) {
     std::string out;
-    out.reserve(piece.size() * n);
-    for (std::size_t i = 0; i < n; ++i) out += piece;
+    out.reserve(text.size() * n);
+    for (std::size_t i = 0; i < n; ++i) out += text;
     return out;
 }
 
