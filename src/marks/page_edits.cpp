@@ -455,11 +455,14 @@ void apply_page_edits(pdf::Document& d, const Object& page, const std::optional<
     std::string content;
     std::vector<Operation> out;
     // Repeating long ranges many times could write without end; the result
-    // must stay within what the editor reads.
-    std::uint64_t written = 0;
+    // must stay within what the editor reads (its values counted as the
+    // operators and their operands).
+    std::uint64_t written = 0, values = 0;
     auto flush = [&] {
         written += out.size();
+        for (const auto& o : out) values += 1 + o.operands.size();
         if (written > kMaxPageOperations) throw CommandError(too_large_text(pdf::LimitError::Bound::Operations));
+        if (values > kMaxContentValues) throw CommandError(too_large_text(pdf::LimitError::Bound::Values));
         try {
             content += pdf::encode_content(out);
         } catch (const std::exception& e) {

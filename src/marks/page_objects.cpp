@@ -123,7 +123,7 @@ std::optional<std::string> form_content_bytes(const Object& form, std::size_t ma
 
 std::string too_large_text(pdf::LimitError::Bound bound) {
     static_assert(kMaxContentBytes == 32u << 20 && kMaxPageOperations == 1'000'000 &&
-                      kMaxContentValues == 3'000'000,
+                      kMaxContentValues == 1'000'000,
                   "the texts name the bounds");
     const std::string start = "This page's content is too large to edit: it holds more than ";
     switch (bound) {
@@ -132,7 +132,7 @@ std::string too_large_text(pdf::LimitError::Bound bound) {
     case pdf::LimitError::Bound::Operations:
         return start + "1,000,000 operations, counting those inside forms each time they are painted.";
     case pdf::LimitError::Bound::Values:
-        return start + "3,000,000 numbers, names and other values.";
+        return start + "1,000,000 numbers, names and other values.";
     }
     return start;
 }

@@ -71,8 +71,9 @@ inline constexpr std::size_t kMaxContentBytes = std::size_t{32} << 20;
 inline constexpr std::uint64_t kMaxPageOperations = 1'000'000;
 // The values held for a page (operators, operands, the items of arrays and
 // dictionaries among them; the forms' included), past which it is refused.
-// Held compactly they take some 75 bytes each: about 225 MB at the bound.
-inline constexpr std::size_t kMaxContentValues = 3'000'000;
+// Held compactly, a value takes up to some 230 bytes (a real of its own),
+// numbers and names that repeat much less: about 230 MB at the bound at worst.
+inline constexpr std::size_t kMaxContentValues = 1'000'000;
 
 // The refusal of a page past one of those bounds:
 //  - Bytes: "This page's content is too large to edit: it holds more than 32 MB
@@ -81,7 +82,7 @@ inline constexpr std::size_t kMaxContentValues = 3'000'000;
 //    1,000,000 operations, counting those inside forms each time they are
 //    painted."
 //  - Values: "This page's content is too large to edit: it holds more than
-//    3,000,000 numbers, names and other values."
+//    1,000,000 numbers, names and other values."
 std::string too_large_text(pdf::LimitError::Bound bound);
 
 // What the reading of one page may still decode and hold.

@@ -923,8 +923,8 @@ private:
         if (values > budget_.values) throw OverBudget{LimitError::Bound::Values};
     }
     void add(const std::string& op) {
-        count(1);
         if (ops.size() >= budget_.operations) throw OverBudget{LimitError::Bound::Operations};
+        count(1);
         ops.push_back({op, std::move(pending_)});
         pending_.clear();
     }
@@ -957,9 +957,10 @@ void count_within(std::string_view bytes, const ContentBudget& budget) {
             tokenizer.expectInlineImage(input);
             if (tokenizer.readToken(input, "content", true).getType() != QPDFTokenizer::tt_inline_image) return;
         }
-        if (++values > budget.values) throw OverBudget{LimitError::Bound::Values};
+        // The operation bound is checked first, as the collector does.
         if (word && t.getValue() != "ID" && ++operators > budget.operations)
             throw OverBudget{LimitError::Bound::Operations};
+        if (++values > budget.values) throw OverBudget{LimitError::Bound::Values};
     }
 }
 

@@ -23,7 +23,7 @@ TEST(ContentBounds, TheRefusalsNameTheirBounds) {
          "This page's content is too large to edit: it holds more than 1,000,000 operations, counting those "
          "inside forms each time they are painted."},
         {LimitError::Bound::Values,
-         "This page's content is too large to edit: it holds more than 3,000,000 numbers, names and other values."},
+         "This page's content is too large to edit: it holds more than 1,000,000 numbers, names and other values."},
     };
     for (const auto& c : cases) EXPECT_EQ(too_large_text(c.bound), c.text);
 }
@@ -64,10 +64,10 @@ TEST(ContentBounds, OperationsAreCountedAtEachPaintingOfTheirForm) {
 
 TEST(ContentBounds, ValuesAreBounded) {
     Editor e;
-    // One operation of 3,000,000 operands: 3,000,001 values.
-    const auto id = e.open(one_page(repeated("0 ", 3'000'000) + "n"));
+    // One operation of 1,000,000 operands: 1,000,001 values.
+    const auto id = e.open(one_page(repeated("0 ", 1'000'000) + "n"));
     EXPECT_EQ(read_answer(e, id), too_large_text(LimitError::Bound::Values));
-    const auto within = e.open(one_page(repeated("0 ", 2'999'999) + "n"));
+    const auto within = e.open(one_page(repeated("0 ", 999'999) + "n"));
     EXPECT_EQ(read_answer(e, within), "listed");
 }
 
@@ -77,7 +77,7 @@ TEST(ContentBounds, EditsAndCopiesAreRefusedAsReadingIs) {
     const Bytes doc = fixtures::make_pdf(
         {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>",
          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R >>",
-         fixtures::stream("", "0 0 1 1 re f\n" + repeated("n\n", 1'000'000)),
+         fixtures::stream("", repeated("n\n", 1'000'001)),
          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 6 0 R >>",
          fixtures::stream("", "0 0 1 1 re f")});
     Editor e;
@@ -101,17 +101,18 @@ TEST(ContentBounds, EditsAndCopiesAreRefusedAsReadingIs) {
 }
 
 TEST(ContentBounds, AnEditCannotWritePastTheBound) {
-    // Each repetition of the whole page writes its 200,000 operations again.
+    // Each repetition of the whole page writes its 100,000 operations and
+    // 300,000 values again.
     Editor e;
-    const auto id = e.open(one_page(repeated("0 0 1 1 re f\n", 100'000)));
+    const auto id = e.open(one_page(repeated("0 0 1 1 re f\n", 50'000)));
     Json edits = Json::array();
-    for (int k = 0; k < 5; ++k)
-        edits.push_back({{"kind", "duplicate"}, {"op_start", 0}, {"op_end", 199'999},
+    for (int k = 0; k < 3; ++k)
+        edits.push_back({{"kind", "duplicate"}, {"op_start", 0}, {"op_end", 99'999},
                          {"matrix", Json::parse("[1, 0, 0, 1, 5, 5]")}});
     std::string error;
     e.edit(id, edits, &error);
-    EXPECT_EQ(error, too_large_text(LimitError::Bound::Operations));
-    edits.erase(edits.begin(), edits.begin() + 2);
+    EXPECT_EQ(error, too_large_text(LimitError::Bound::Values));
+    edits.erase(edits.begin());
     EXPECT_FALSE(e.edit(id, edits).empty());
 }
 

@@ -145,7 +145,7 @@ def main():
         ("heavy_form", heavy_form(30_000, 200), [too_big]),
         # Within the bounds, but 7,800 outlines of 1,000 points each would answer 150 MB.
         ("outlines", long_curves(7800), ['{"objects":']),
-        ("inside", many_operations(600_000), ['{"objects":', "binary reply:", "binary reply:"]),
+        ("inside", many_operations(300_000), ['{"objects":', "binary reply:", "binary reply:"]),
     ]
     failures = []
     for name, data, wanted in cases:
