@@ -72,7 +72,8 @@ inline constexpr std::uint64_t kMaxPageOperations = 1'000'000;
 // The values held for a page (operators, operands, the items of arrays and
 // dictionaries among them; the forms' included), past which it is refused.
 // Held compactly, a value takes up to some 230 bytes (a real of its own),
-// numbers and names that repeat much less: about 230 MB at the bound at worst.
+// numbers and names that repeat much less: a page at the bound of reals that
+// all differ reads in some 275 MB all told, most pages in far less.
 inline constexpr std::size_t kMaxContentValues = 1'000'000;
 
 // The refusal of a page past one of those bounds:
