@@ -2,9 +2,12 @@
 // "%%form" into the page's content and the contents of two forms, put into a
 // small document whose resources name both forms (one paints itself, both may
 // paint each other), a picture, graphics states and optional content with a
-// hidden group. Every page listing must finish within the interpreter's bounds;
-// the text tracking of the edits reads the same operations; the optimiser's
-// measure of what drawing costs stays within its figures' caps.
+// hidden group, and a second, empty page. Every page listing must finish within
+// the interpreter's bounds; the optimiser's measure of what drawing costs stays
+// within its figures' caps; then the first marks listed are deleted, moved,
+// repeated and copied to the second page (each on a fresh copy of the
+// document), and the edited file must load again.
+#include "marks/copy_marks.hpp"
 #include "marks/page_edits.hpp"
 #include "marks/page_objects.hpp"
 #include "pdf/drawing_cost.hpp"
@@ -12,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 using namespace vellumo;
@@ -29,7 +33,7 @@ pdf::Bytes document(const std::vector<std::string>& parts) {
         "/Properties << /P0 9 0 R /P1 10 0 R >> /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Courier >> >> >>";
     const std::vector<std::string> objects{
         "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [9 0 R 10 0 R] /D << /OFF [10 0 R] >> >> >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 /Resources 8 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 11 0 R] /Count 2 /Resources 8 0 R >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R >>",
         stream("", parts[0]),
         stream(form + "/Resources << /XObject << /Fm0 5 0 R /Fm1 6 0 R /Im0 7 0 R >> >>", parts[1]),
@@ -38,6 +42,7 @@ pdf::Bytes document(const std::vector<std::string>& parts) {
         resources,
         "<< /Type /OCG /Name (a) >>",
         "<< /Type /OCG /Name (b) >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] >>",
     };
     std::string text = "%PDF-1.7\n";
     for (std::size_t i = 0; i < objects.size(); ++i)
@@ -61,16 +66,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     parts.push_back(input.substr(start));
     while (parts.size() < 3) parts.push_back("0 0 1 1 re f /Fm1 Do /Fm0 Do");
 
+    const pdf::Bytes bytes = document(parts);
+    std::vector<marks::PageMark> listed;
     try {
-        auto d = pdf::Document::load(document(parts));
+        auto d = pdf::Document::load(bytes);
         for (const auto& page : d.pages()) {
             const auto marks = marks::read_page_marks_body(d, page);
             if (marks.objects.size() > marks::kMarkLimit) __builtin_trap();
             if (marks.stats.painted_objects < marks.objects.size()) __builtin_trap();
             (void)marks::to_json(marks).dump();
+            if (listed.empty()) listed = marks.objects;
             const auto ops = pdf::parse_content(pdf::page_content(page));
-            const auto text = marks::track_text(ops);
-            if (text.size() != ops.size()) __builtin_trap();
+            std::unordered_set<std::size_t> all;
+            for (std::size_t i = 0; i < ops.size(); ++i) all.insert(i);
+            const auto text = marks::track_text(ops, all);
+            for (std::size_t i = 0; i < ops.size(); ++i)
+                if (!text.has(i)) __builtin_trap();
         }
         const auto cost = pdf::drawing_cost(d);
         if (cost.operations > pdf::kMaxDrawingOperations + 1 || cost.form_drawings > pdf::kMaxFormDrawings + 1 ||
@@ -78,6 +89,50 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
     } catch (const pdf::Error&) {
     } catch (const app::CommandError&) {
+    }
+    if (listed.size() > 4) listed.resize(4);
+
+    // Each edit, and a copy, on a fresh copy of the document: refused with
+    // the editor's texts or written as a file that loads again.
+    auto attempt = [&](const auto& change) {
+        try {
+            auto d = pdf::Document::load(bytes);
+            const auto pages = d.pages();
+            if (pages.size() < 2) return;
+            change(d, pages);
+            (void)pdf::Document::load(d.save());
+        } catch (const pdf::Error&) {
+        } catch (const app::CommandError&) {
+        }
+    };
+    for (const auto& m : listed) {
+        const std::vector<marks::PageEdit::Kind> kinds =
+            m.kind == "text" ? std::vector{marks::PageEdit::Kind::Delete, marks::PageEdit::Kind::MoveText,
+                                           marks::PageEdit::Kind::CopyText}
+                             : std::vector{marks::PageEdit::Kind::Delete, marks::PageEdit::Kind::Transform,
+                                           marks::PageEdit::Kind::Duplicate};
+        for (auto kind : kinds) {
+            marks::PageEdit e;
+            e.kind = kind;
+            e.op_start = m.op_start;
+            e.op_end = m.op_end;
+            e.matrix = marks::Matrix{1, 0, 0, 1, 5, -3};
+            e.ctm = m.ctm;
+            e.dx = 4;
+            e.dy = -2;
+            attempt([&](pdf::Document& d, const std::vector<pdf::Object>& pages) {
+                marks::apply_page_edits(d, pages.at(0), m.stream_id, {e});
+            });
+        }
+    }
+    if (!listed.empty()) {
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+        for (const auto& m : listed)
+            if (m.stream_id == listed[0].stream_id) ranges.emplace_back(m.op_start, m.op_end);
+        attempt([&](pdf::Document& d, const std::vector<pdf::Object>& pages) {
+            marks::copy_marks_to_page_body(d, pages.at(0), listed[0].stream_id, ranges, pages.at(1),
+                                           marks::Matrix{1, 0, 0, 1, 10, 10});
+        });
     }
     return 0;
 }

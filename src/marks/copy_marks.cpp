@@ -95,11 +95,12 @@ void copy_marks_to_page_body(pdf::Document& d, const Object& source_page, const 
     if (!stream && source_page.id() == destination_page.id())
         throw CommandError("That is the page the selection is already on.");
     std::vector<Operation> ops;
+    ContentAllowance allowance;
     if (stream) {
-        ops = read_container_operations(d, *stream);
+        ops = read_container_operations(d, *stream, allowance);
     } else {
         try {
-            ops = pdf::parse_content(pdf::page_content(source_page));
+            ops = read_page_bounded(source_page, allowance);
         } catch (const pdf::Error& e) {
             throw CommandError(std::string("Could not read the page: ") + e.what());
         }
@@ -120,7 +121,11 @@ void copy_marks_to_page_body(pdf::Document& d, const Object& source_page, const 
     std::unordered_set<std::uint64_t> selected;
     for (const auto& r : ranges) selected.insert(r.second);
 
-    const std::vector<TextAt> text = track_text(ops);
+    // The text states kept: the painting operations neutralised and where the copy begins.
+    std::unordered_set<std::size_t> wanted{static_cast<std::size_t>(lo)};
+    for (std::uint64_t i = lo; i <= hi; ++i)
+        if (is_copy_painting(ops[i].op) && !selected.count(i)) wanted.insert(i);
+    const TextStates text = track_text(ops, wanted);
     std::vector<Operation> body;
     body.reserve(hi - lo + 8);
     for (std::uint64_t i = lo; i <= hi; ++i) {
@@ -213,8 +218,9 @@ void copy_marks_to_page_body(pdf::Document& d, const Object& source_page, const 
     page.set("Resources", new_resources);
 
     std::vector<Operation> destination;
+    ContentAllowance destination_allowance;
     try {
-        destination = pdf::parse_content(pdf::page_content(destination_page));
+        destination = read_page_bounded(destination_page, destination_allowance);
     } catch (const pdf::Error& e) {
         throw CommandError(std::string("Could not read the destination page: ") + e.what());
     }

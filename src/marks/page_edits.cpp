@@ -3,6 +3,8 @@
 #include "app/args.hpp"
 
 #include <charconv>
+#include <unordered_map>
+#include <unordered_set>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -140,9 +142,10 @@ int mode_of(const Object& o) {
 
 }  // namespace
 
-std::vector<TextAt> track_text(const std::vector<Operation>& ops) {
-    std::vector<TextAt> out;
-    out.reserve(ops.size());
+TextStates track_text(const std::vector<Operation>& ops, const std::unordered_set<std::size_t>& wanted) {
+    TextStates out;
+    // The state before the operation that began the current line.
+    TextAt line_state;
     TextAt t;
     double leading = 0;
     std::vector<std::pair<TextAt, double>> stack;
@@ -150,7 +153,11 @@ std::vector<TextAt> track_text(const std::vector<Operation>& ops) {
         return i < op.operands.size() ? op.operands[i].number_value() : std::nullopt;
     };
     for (std::size_t i = 0; i < ops.size(); ++i) {
-        out.push_back(t);
+        if (wanted.count(i)) {
+            out.at_[i] = t;
+            if (t.line_start >= 0) out.at_[static_cast<std::size_t>(t.line_start)] = line_state;
+        }
+        const TextAt before = t;
         const Operation& op = ops[i];
         const std::string& o = op.op;
         const long here = static_cast<long>(i);
@@ -210,6 +217,7 @@ std::vector<TextAt> track_text(const std::vector<Operation>& ops) {
                 t.setters[kTc] = here;
             }
         }
+        if (t.line_start == here) line_state = before;
     }
     return out;
 }
@@ -253,7 +261,7 @@ bool is_invisible(int mode) { return (mode & ~4) == 3; }
 
 // Shows the line's runs from its start through operation `last` invisibly,
 // starting from the text state of the line's start, then restores `mode`.
-void replay_through(const std::vector<Operation>& ops, const std::vector<TextAt>& text, std::size_t at,
+void replay_through(const std::vector<Operation>& ops, const TextStates& text, std::size_t at,
                     long last, int mode, std::vector<Operation>& out) {
     const long line = text[at].line_start;
     if (line < 0) return;
@@ -273,7 +281,7 @@ void replay_through(const std::vector<Operation>& ops, const std::vector<TextAt>
 
 }  // namespace
 
-void replay_line(const std::vector<Operation>& ops, const std::vector<TextAt>& text, std::size_t end,
+void replay_line(const std::vector<Operation>& ops, const TextStates& text, std::size_t end,
                  std::vector<Operation>& out) {
     replay_through(ops, text, end, static_cast<long>(end) - 1, text[end].mode, out);
 }
@@ -300,17 +308,18 @@ void neutralise_painting(const Operation& op, const TextAt& text, std::vector<Op
 
 // ---- Containers ----
 
-std::vector<Operation> read_container_operations(const pdf::Document& d, ObjectId id) {
+std::vector<Operation> read_container_operations(const pdf::Document& d, ObjectId id,
+                                                 ContentAllowance& allowance) {
     const Object s = d.object(id);
     if (!s.is_stream())
         throw CommandError("Could not find that element's container: expected stream, found " +
                            (s.is_null() ? std::string("no object ") + std::to_string(id.number) + " " +
                                               std::to_string(id.generation)
                                         : s.describe()));
-    auto bytes = form_content_bytes(s);
-    if (!bytes) throw CommandError("Could not read that element's container: its filters could not be decoded");
     try {
-        return pdf::parse_content(*bytes);
+        auto ops = read_form_bounded(s, allowance);
+        if (!ops) throw CommandError("Could not read that element's container: its filters could not be decoded");
+        return std::move(*ops);
     } catch (const pdf::Error& e) {
         throw CommandError(std::string("Could not read that element's container: ") + e.what());
     }
@@ -381,11 +390,12 @@ void apply_page_edits(pdf::Document& d, const Object& page, const std::optional<
                       const std::vector<PageEdit>& edits) {
     if (edits.empty()) return;
     std::vector<Operation> ops;
+    ContentAllowance allowance;
     if (stream) {
-        ops = read_container_operations(d, *stream);
+        ops = read_container_operations(d, *stream, allowance);
     } else {
         try {
-            ops = pdf::parse_content(pdf::page_content(page));
+            ops = read_page_bounded(page, allowance);
         } catch (const pdf::Error& e) {
             throw CommandError(std::string("Could not read page content: ") + e.what());
         }
@@ -411,7 +421,8 @@ void apply_page_edits(pdf::Document& d, const Object& page, const std::optional<
         }
     }
 
-    std::vector<Plan> plan(count);
+    // Only the operations edited have a plan and a text state kept.
+    std::unordered_map<std::size_t, Plan> plan;
     for (const auto& e : edits) {
         switch (e.kind) {
         case PageEdit::Kind::Delete:
@@ -432,13 +443,42 @@ void apply_page_edits(pdf::Document& d, const Object& page, const std::optional<
             break;
         }
     }
+    std::unordered_set<std::size_t> wanted;
+    for (const auto& [i, p] : plan) {
+        wanted.insert(i);
+        if (i + 1 < count) wanted.insert(i + 1);
+    }
 
-    const std::vector<TextAt> text = track_text(ops);
+    const TextStates text = track_text(ops, wanted);
+    // Written a batch at a time, so the rewritten stream is not held twice
+    // as operations.
+    std::string content;
     std::vector<Operation> out;
-    out.reserve(count + 4 * edits.size());
+    // Repeating long ranges many times could write without end; the result
+    // must stay within what the editor reads (its values counted as the
+    // operators and their operands).
+    std::uint64_t written = 0, values = 0;
+    auto flush = [&] {
+        written += out.size();
+        for (const auto& o : out) values += 1 + o.operands.size();
+        if (written > kMaxPageOperations) throw CommandError(too_large_text(pdf::LimitError::Bound::Operations));
+        if (values > kMaxContentValues) throw CommandError(too_large_text(pdf::LimitError::Bound::Values));
+        try {
+            content += pdf::encode_content(out);
+        } catch (const std::exception& e) {
+            throw CommandError(std::string("Could not write page content: ") + e.what());
+        }
+        out.clear();
+    };
     for (std::size_t i = 0; i < count; ++i) {
-        const Plan& p = plan[i];
         const Operation& op = ops[i];
+        auto found = plan.find(i);
+        if (found == plan.end()) {
+            out.push_back(op);
+            if (out.size() >= 4096) flush();
+            continue;
+        }
+        const Plan& p = found->second;
         for (const auto& r : p.open_before) {
             out.push_back(make("q"));
             out.push_back(cm(r));
@@ -461,22 +501,23 @@ void apply_page_edits(pdf::Document& d, const Object& page, const std::optional<
             // Back on the line as it was, after the run.
             const int mode = i + 1 < count ? text[i + 1].mode : text[i].mode;
             replay_through(ops, text, i, static_cast<long>(i), mode, out);
+            if (out.size() >= 4096) flush();
         }
         for (std::size_t k = 0; k < p.close_after; ++k) out.push_back(make("Q"));
         for (const auto& [s, e, r] : p.repeat_after) {
             out.push_back(make("q"));
             out.push_back(cm(r));
-            for (std::size_t k = s; k <= e; ++k) out.push_back(ops[k]);
+            for (std::size_t k = s; k <= e; ++k) {
+                out.push_back(ops[k]);
+                if (out.size() >= 4096) flush();
+            }
             out.push_back(make("Q"));
         }
+        if (out.size() >= 4096) flush();
     }
-
-    std::string content;
-    try {
-        content = pdf::encode_content(out);
-    } catch (const std::exception& e) {
-        throw CommandError(std::string("Could not write page content: ") + e.what());
-    }
+    flush();
+    ops.clear();
+    ops.shrink_to_fit();
     if (stream) {
         store_container_content(d, *stream, content);
     } else {

@@ -30,6 +30,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace vellumo::marks {
@@ -55,10 +57,11 @@ Matrix conjugate_matrix(const Matrix& m, const std::optional<Matrix>& ctm);
 // A real of 32 bits in its shortest form, without exponent ("0.5", "12", "-3.25").
 Object real32(double v);
 
-// The operations of a form XObject stream. Throws app::CommandError
-// "Could not find that element's container: {}" or
-// "Could not read that element's container: {}".
-std::vector<Operation> read_container_operations(const pdf::Document& d, ObjectId id);
+// The operations of a form XObject stream, read within `allowance`. Throws
+// app::CommandError "Could not find that element's container: {}",
+// "Could not read that element's container: {}", or too_large_text.
+std::vector<Operation> read_container_operations(const pdf::Document& d, ObjectId id,
+                                                 ContentAllowance& allowance);
 
 // The text state in force before each operation of a stream, as far as the
 // edits need it. Text state parameters belong to the graphics state (q and Q
@@ -74,13 +77,27 @@ struct TextAt {
     // The operations that set Tf, Tc, Tw, Tz and Ts last (-1: never).
     std::array<long, 5> setters{-1, -1, -1, -1, -1};
 };
-std::vector<TextAt> track_text(const std::vector<Operation>& ops);
+// The text states of some operations of a stream: those asked for, and the
+// operation beginning each one's line. Only these are kept, so a stream of a
+// million operations is tracked in little memory.
+class TextStates {
+public:
+    // The state before operation `i`; throws std::out_of_range when it was not kept.
+    const TextAt& operator[](std::size_t i) const { return at_.at(i); }
+    bool has(std::size_t i) const { return at_.count(i) != 0; }
+
+private:
+    friend TextStates track_text(const std::vector<Operation>&, const std::unordered_set<std::size_t>&);
+    std::unordered_map<std::size_t, TextAt> at_;
+};
+TextStates track_text(const std::vector<Operation>& ops, const std::unordered_set<std::size_t>& wanted);
 
 // The operations that put the text state `at` in force and then show, in
 // invisible mode, the runs of the line before operation `end` (the line's
 // start to end - 1), ending with the render mode of `at_end` restored. Used to
-// reach a run's exact position without measuring the text before it.
-void replay_line(const std::vector<Operation>& ops, const std::vector<TextAt>& text, std::size_t end,
+// reach a run's exact position without measuring the text before it. The
+// states of `end` and of its line's start must have been kept.
+void replay_line(const std::vector<Operation>& ops, const TextStates& text, std::size_t end,
                  std::vector<Operation>& out);
 
 // What is written in place of a painting operation to make it paint nothing:

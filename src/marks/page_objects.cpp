@@ -114,15 +114,62 @@ Json to_json(const PageMarks& p) {
 
 // ---- Helpers ----
 
-std::optional<std::string> form_content_bytes(const Object& form) {
+std::optional<std::string> form_content_bytes(const Object& form, std::size_t max_bytes) {
     if (!form.is_stream()) return std::nullopt;
-    if (form.has_filter()) {
-        auto data = form.decoded_data();
-        if (!data) return std::nullopt;
-        return std::string(data->begin(), data->end());
+    auto data = form.decoded_data(max_bytes);
+    if (!data) return std::nullopt;
+    return std::string(data->begin(), data->end());
+}
+
+std::string too_large_text(pdf::LimitError::Bound bound) {
+    static_assert(kMaxContentBytes == 32u << 20 && kMaxPageOperations == 1'000'000 &&
+                      kMaxContentValues == 1'000'000,
+                  "the texts name the bounds");
+    const std::string start = "This page's content is too large to edit: it holds more than ";
+    switch (bound) {
+    case pdf::LimitError::Bound::Bytes:
+        return start + "32 MB once decoded.";
+    case pdf::LimitError::Bound::Operations:
+        return start + "1,000,000 operations, counting those inside forms each time they are painted.";
+    case pdf::LimitError::Bound::Values:
+        return start + "1,000,000 numbers, names and other values.";
     }
-    const auto raw = form.raw_data();
-    return std::string(raw.begin(), raw.end());
+    return start;
+}
+
+namespace {
+
+std::vector<Operation> parse_within(std::string_view bytes, ContentAllowance& allowance) {
+    try {
+        return pdf::parse_content(bytes, allowance.held);
+    } catch (const pdf::LimitError& e) {
+        throw app::CommandError(too_large_text(e.bound()));
+    }
+}
+
+}  // namespace
+
+std::optional<std::vector<Operation>> read_form_bounded(const Object& form, ContentAllowance& allowance) {
+    std::optional<std::string> bytes;
+    try {
+        bytes = form_content_bytes(form, allowance.bytes);
+    } catch (const pdf::LimitError& e) {
+        throw app::CommandError(too_large_text(e.bound()));
+    }
+    if (!bytes) return std::nullopt;
+    allowance.bytes -= bytes->size();
+    return parse_within(*bytes, allowance);
+}
+
+std::vector<Operation> read_page_bounded(const Object& page, ContentAllowance& allowance) {
+    std::string bytes;
+    try {
+        bytes = pdf::page_content(page, allowance.bytes);
+    } catch (const pdf::LimitError& e) {
+        throw app::CommandError(too_large_text(e.bound()));
+    }
+    allowance.bytes -= bytes.size();
+    return parse_within(bytes, allowance);
 }
 
 std::vector<std::vector<Point>> thin_outlines(const std::vector<std::vector<Point>>& polygons, std::size_t step) {
@@ -219,10 +266,9 @@ Object form_resources(const Object& form, const Object& invoking) {
 std::shared_ptr<const std::vector<Operation>> form_operations(MarkCollector& c, ObjectId id, const Object& form) {
     auto [it, fresh] = c.form_cache.try_emplace(id);
     if (!fresh) return it->second;
-    auto bytes = form_content_bytes(form);
-    if (!bytes) return nullptr;
     try {
-        it->second = std::make_shared<const std::vector<Operation>>(pdf::parse_content(*bytes));
+        if (auto ops = read_form_bounded(form, c.allowance))
+            it->second = std::make_shared<const std::vector<Operation>>(std::move(*ops));
     } catch (const pdf::Error&) {
     }
     return it->second;
@@ -324,7 +370,8 @@ private:
 
     void step(const Operation& op) {
         if (!form_) ++c_.stats.total_operations;
-        else ++c_.form_operations;
+        if (++c_.interpreted > kMaxPageOperations)
+            throw app::CommandError(too_large_text(pdf::LimitError::Bound::Operations));
         ++c_.operator_counts[op.op];
         const std::string& o = op.op;
         const auto& a = op.operands;
@@ -528,7 +575,7 @@ private:
             if (o == "scn" || o == "SCN") return;
             break;
         }
-        c_.unhandled.push_back(o);
+        c_.unhandled.insert(o);
     }
 
     static std::optional<std::array<double, 6>> numbers(const std::vector<Object>& a, std::size_t n) {
@@ -598,7 +645,13 @@ private:
                 std::vector<std::vector<Point>> outline;
                 for (auto& s : subpaths_)
                     if (!s.empty()) outline.push_back(std::move(s));
-                if (points > 1000) outline = thin_outlines(outline, (points + 999) / 1000);
+                // Once the page's outlines hold kOutlinePoints, later ones keep
+                // only a sketch, so a page of long curves painted many times
+                // over does not answer hundreds of megabytes.
+                const std::size_t most = c_.outline_points < kOutlinePoints ? 1000 : 16;
+                if (points > most) outline = thin_outlines(outline, (points + most - 1) / most);
+                if (c_.marks.size() <= kMarkLimit)
+                    for (const auto& poly : outline) c_.outline_points += poly.size();
                 PageMark m = base_mark("path", b, path_start_.value_or(pos_), pos_);
                 m.filled = fill;
                 m.outline = std::move(outline);
@@ -667,8 +720,8 @@ private:
         if (!subtype.is_name()) return;
         if (subtype.is_name("Form")) {
             ++c_.stats.form_invocations;
-            c_.form_names.push_back(name);
-            if (level_ > kMaxLevel - 1 || c_.form_operations >= kFormOperationBudget) return;
+            ++c_.form_names[name];
+            if (level_ > kMaxLevel - 1) return;
             // A form that paints itself, directly or through others, is not
             // entered again.
             if (std::find(c_.form_stack.begin(), c_.form_stack.end(), *id) != c_.form_stack.end()) return;
@@ -803,33 +856,27 @@ bool bytes_less(const std::string& a, const std::string& b) {
 }  // namespace
 
 PageMarks read_page_marks_body(const pdf::Document& d, const Object& page) {
+    MarkCollector c(d);
     std::vector<Operation> ops;
     try {
-        ops = pdf::parse_content(pdf::page_content(page));
+        ops = read_page_bounded(page, c.allowance);
     } catch (const pdf::Error& e) {
         throw app::CommandError(std::string("Could not read page content: ") + e.what());
     }
     const Object resources = page_resources(page);
-    MarkCollector c(d);
     c.hidden_groups = hidden_groups(d);
     count_form_uses(c, ops, resources, 0);
     collect_page_marks(c, ops, resources, std::nullopt, Matrix{}, 0);
 
     MarkStats& s = c.stats;
     s.painted_objects = c.marks_made;
-    auto unhandled = std::move(c.unhandled);
-    std::stable_sort(unhandled.begin(), unhandled.end(), bytes_less);
-    unhandled.erase(std::unique(unhandled.begin(), unhandled.end()), unhandled.end());
+    std::vector<std::string> unhandled(c.unhandled.begin(), c.unhandled.end());
+    std::sort(unhandled.begin(), unhandled.end(), bytes_less);
     s.unhandled_operators = std::move(unhandled);
-    auto names = c.form_names;
-    std::stable_sort(names.begin(), names.end(), bytes_less);
-    for (std::size_t i = 0; i < names.size();) {
-        std::size_t j = i;
-        while (j < names.size() && names[j] == names[i]) ++j;
-        ++s.distinct_forms;
-        if (j - i >= 2) s.reused_forms.push_back(names[i]);
-        i = j;
-    }
+    s.distinct_forms = c.form_names.size();
+    for (const auto& [name, uses] : c.form_names)
+        if (uses >= 2) s.reused_forms.push_back(name);
+    std::sort(s.reused_forms.begin(), s.reused_forms.end(), bytes_less);
     s.operator_counts.assign(c.operator_counts.begin(), c.operator_counts.end());
     std::sort(s.operator_counts.begin(), s.operator_counts.end(), [](const auto& x, const auto& y) {
         if (x.second != y.second) return x.second > y.second;

@@ -9,12 +9,16 @@
 // the wrong kind, missing resources and unreadable forms are passed over.
 //
 // Bounds that a hostile file cannot exceed:
-//  - forms are walked at most 8 levels deep, a form already being walked
-//    (one that paints itself, directly or through others) is not entered again,
-//    and no form is entered once kFormOperationBudget operations have been
-//    interpreted inside forms (their invocations are still counted);
+//  - forms are walked at most 8 levels deep, and a form already being walked
+//    (one that paints itself, directly or through others) is not entered again;
+//  - a page is refused (too_large_text) past kMaxContentBytes
+//    decoded bytes, kMaxPageOperations operations interpreted (those of a
+//    form counted each time it is painted) or kMaxContentValues values held:
+//    a small file of forms that paint each other would otherwise ask for
+//    more time and memory than the machine has;
 //  - at most kMarkLimit + 1 marks are kept; past that, marks are only counted;
-//  - path outlines are thinned to about a thousand points per mark.
+//  - path outlines are thinned to about a thousand points per mark, and to
+//    about 16 once the marks kept hold kOutlinePoints points.
 //
 // Threading: one page walk runs on one thread with the session's document.
 #pragma once
@@ -57,10 +61,43 @@ std::optional<Matrix> matrix_from_operands(const std::vector<Object>& operands);
 inline constexpr std::size_t kMarkLimit = 15000;
 // Streams at levels 0 to kMaxLevel are walked (the page is level 0).
 inline constexpr int kMaxLevel = 8;
-// Operations interpreted inside forms in one page walk, past which no further
-// form is entered: forms that paint each other many times over would
-// otherwise multiply the work at every level.
-inline constexpr std::uint64_t kFormOperationBudget = 2'000'000;
+// The outline points of a page's marks past which outlines are sketched.
+inline constexpr std::size_t kOutlinePoints = 250'000;
+// The decoded bytes of a page's content and of the forms it paints, together,
+// past which the page is refused (decoding stops there).
+inline constexpr std::size_t kMaxContentBytes = std::size_t{32} << 20;
+// The operations of a page, a form's counted each time it is painted, past
+// which the page is refused.
+inline constexpr std::uint64_t kMaxPageOperations = 1'000'000;
+// The values held for a page (operators, operands, the items of arrays and
+// dictionaries among them; the forms' included), past which it is refused.
+// Held compactly, a value takes up to some 230 bytes (a real of its own),
+// numbers and names that repeat much less: a page at the bound of reals that
+// all differ reads in some 275 MB all told, most pages in far less.
+inline constexpr std::size_t kMaxContentValues = 1'000'000;
+
+// The refusal of a page past one of those bounds:
+//  - Bytes: "This page's content is too large to edit: it holds more than 32 MB
+//    once decoded."
+//  - Operations: "This page's content is too large to edit: it holds more than
+//    1,000,000 operations, counting those inside forms each time they are
+//    painted."
+//  - Values: "This page's content is too large to edit: it holds more than
+//    1,000,000 numbers, names and other values."
+std::string too_large_text(pdf::LimitError::Bound bound);
+
+// What the reading of one page may still decode and hold.
+struct ContentAllowance {
+    std::size_t bytes = kMaxContentBytes;
+    pdf::ContentBudget held{kMaxPageOperations, kMaxContentValues};
+};
+
+// The operations of content (a page's, or a form's), decoded and parsed
+// within `allowance`. None when the content cannot be decoded. Throws
+// pdf::Error when it cannot be parsed, and app::CommandError with
+// too_large_text past the allowance.
+std::optional<std::vector<Operation>> read_form_bounded(const Object& form, ContentAllowance& allowance);
+std::vector<Operation> read_page_bounded(const Object& page, ContentAllowance& allowance);
 
 struct PageMark {
     std::string kind;  // "path", "text", "image", "shading"
@@ -112,14 +149,19 @@ struct MarkCollector {
     std::vector<PageMark> marks;   // at most kMarkLimit + 1 kept
     std::uint64_t marks_made = 0;  // every mark, kept or not
     MarkStats stats;
-    std::vector<std::string> unhandled;
+    std::unordered_set<std::string> unhandled;
     std::unordered_map<std::string, std::uint64_t> operator_counts;
-    std::vector<std::string> form_names;
+    // How often each form name was painted.
+    std::unordered_map<std::string, std::uint64_t> form_names;
     std::unordered_map<ObjectId, std::uint64_t, pdf::ObjectIdHash> form_uses;
     std::unordered_set<ObjectId, pdf::ObjectIdHash> hidden_groups;
     // The forms being walked, outermost first.
     std::vector<ObjectId> form_stack;
-    std::uint64_t form_operations = 0;
+    // Operations interpreted, those of forms at each painting.
+    std::uint64_t interpreted = 0;
+    // The outline points of the marks kept.
+    std::size_t outline_points = 0;
+    ContentAllowance allowance;
     // Each form's operations, parsed once per page walk (none: unreadable).
     std::unordered_map<ObjectId, std::shared_ptr<const std::vector<Operation>>, pdf::ObjectIdHash> form_cache;
 };
@@ -130,9 +172,10 @@ void count_form_uses(MarkCollector& c, const std::vector<Operation>& ops, const 
 void collect_page_marks(MarkCollector& c, const std::vector<Operation>& ops, const Object& resources,
                         const std::optional<FormContext>& form, const Matrix& ctm, int level);
 
-// A form's content bytes (filters applied when it has any); none when they
-// cannot be decoded.
-std::optional<std::string> form_content_bytes(const Object& form);
+// A form's content bytes (filters applied when it has any), at most
+// `max_bytes` of them (pdf::LimitError past them); none when they cannot be
+// decoded.
+std::optional<std::string> form_content_bytes(const Object& form, std::size_t max_bytes = kMaxContentBytes);
 // Each polygon keeps its first point, every point whose index is a multiple of
 // `step`, and its last point.
 std::vector<std::vector<Point>> thin_outlines(const std::vector<std::vector<Point>>& polygons, std::size_t step);

@@ -119,6 +119,10 @@ NewImage decode_new_image(const NewImageWire& w) {
     if (w.components != 1 && w.components != 3)
         throw CommandError("A picture with " + std::to_string(w.components) + " samples per pixel is not supported.");
     const std::uint64_t pixels = std::uint64_t{w.width} * w.height;
+    static_assert(kMaxPicturePixels == 40'000'000, "the text names the bound");
+    if (pixels > kMaxPicturePixels)
+        throw CommandError("The picture is " + std::to_string(w.width) + "x" + std::to_string(w.height) +
+                           ", more than the 40,000,000 pixels a picture may have.");
     if (!image.dct) {
         if (!image.samples) throw CommandError("The picture has no pixels.");
         if (image.samples->size() != pixels * w.components)
@@ -136,6 +140,17 @@ NewImage decode_new_image(const NewImageWire& w) {
                                std::to_string(frame->height) + " with " + std::to_string(frame->components) +
                                " components, but the picture claims " + std::to_string(w.width) + "x" +
                                std::to_string(w.height) + " with " + std::to_string(w.components) + ".");
+        // Written as it is, the JPEG must decode whole: its header alone
+        // says nothing of the data after it.
+        std::uint64_t decoded = 0;
+        try {
+            decoded = pdf::decoded_jpeg_size(*image.dct);
+        } catch (const pdf::Error& e) {
+            throw CommandError(std::string("The JPEG data could not be decoded: ") + e.what());
+        }
+        if (decoded != pixels * w.components)
+            throw CommandError("The JPEG data could not be decoded: it holds " + std::to_string(decoded) +
+                               " bytes of samples for " + std::to_string(pixels * w.components) + ".");
         image.samples.reset();
     }
     if (image.alpha && image.alpha->size() != pixels)

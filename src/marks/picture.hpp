@@ -5,7 +5,13 @@
 // optional transparency plane, or a whole JPEG file) and is checked before the
 // session is touched. A JPEG's own frame header must agree with the declared
 // width, height and components (1 or 3), so a CMYK or mislabelled JPEG is
-// refused rather than written under the wrong colour space.
+// refused rather than written under the wrong colour space; then the JPEG is
+// decoded once, holding none of its samples, so a damaged or truncated one is
+// refused rather than written into the file.
+//
+// A picture has at most kMaxPicturePixels pixels, checked before anything is
+// decoded: a JPEG of a few kilobytes can claim 30000x30000, and decoding it
+// (here, or in any reader of the saved file) would take gigabytes.
 //
 // Threading: decode_new_image on any thread; the rest under the session's lock.
 #pragma once
@@ -18,6 +24,10 @@
 #include <string>
 
 namespace vellumo::marks {
+
+// 40 megapixels: more than a camera's photograph at full size (24 to 36),
+// 120 MB as RGB samples.
+inline constexpr std::uint64_t kMaxPicturePixels = 40'000'000;
 
 struct NewImageWire {
     std::uint32_t width = 0, height = 0;
@@ -36,7 +46,9 @@ struct NewImage {
 };
 
 // Decodes and checks the picture. Throws app::CommandError with the picture's
-// failure texts.
+// failure texts, among them "The picture is {w}x{h}, more than the 40,000,000
+// pixels a picture may have." and "The JPEG data could not be decoded: {the
+// decoder's text}".
 NewImage decode_new_image(const NewImageWire& wire);
 
 // The width, height and components of a JPEG's frame header; none when the

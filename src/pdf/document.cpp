@@ -4,8 +4,10 @@
 #include "platform/text.hpp"
 
 #include <qpdf/Buffer.hh>
+#include <qpdf/BufferInputSource.hh>
 #include <qpdf/Pl_Buffer.hh>
 #include <qpdf/Pl_Count.hh>
+#include <qpdf/Pl_DCT.hh>
 #include <qpdf/Pl_Discard.hh>
 #include <qpdf/Pl_Flate.hh>
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>
@@ -13,13 +15,19 @@
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFTokenizer.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <qpdf/QUtil.hh>
 
 #include <pthread.h>
 
-#include <exception>
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <exception>
+#include <limits>
+#include <stdexcept>
+#include <unordered_map>
 #include <new>
 #include <set>
 #include <unordered_set>
@@ -366,7 +374,55 @@ private:
     const std::function<void(const std::uint8_t*, std::size_t)>& sink_;
 };
 
+// A pipeline end that keeps at most `max` bytes. The write that would pass
+// them throws, which stops the decoders in front of it (libqpdf reports the
+// stream as failed); `over` tells why it failed.
+class CappedBuffer : public Pipeline {
+public:
+    struct Over : std::exception {
+        const char* what() const noexcept override { return "decoded data past its bound"; }
+    };
+    explicit CappedBuffer(std::size_t max) : Pipeline("capped buffer", nullptr), max_(max) {}
+    void write(unsigned char const* data, size_t len) override {
+        if (over) return;
+        if (len > max_ - bytes.size()) {
+            over = true;
+            throw Over();
+        }
+        bytes.insert(bytes.end(), data, data + len);
+    }
+    void finish() override {}
+
+    Bytes bytes;
+    bool over = false;
+
+private:
+    std::size_t max_;
+};
+
+[[noreturn]] void throw_too_many_bytes(std::size_t max) {
+    throw LimitError(LimitError::Bound::Bytes, "more than " + std::to_string(max) + " bytes once decoded");
+}
+
 }  // namespace
+
+std::optional<Bytes> Object::decoded_data(std::size_t max_bytes) const {
+    if (!is_stream()) return std::nullopt;
+    QPDFObjectHandle h = Access::get(*this);
+    if (!h.getDict().hasKey("/Filter") && stored_size() > max_bytes) throw_too_many_bytes(max_bytes);
+    CappedBuffer buffer(max_bytes);
+    bool filtered = false;
+    try {
+        h.pipeStreamData(&buffer, &filtered, 0, qpdf_dl_specialized, true, false);
+    } catch (const std::exception&) {
+        if (!buffer.over) return std::nullopt;
+    }
+    if (buffer.over) throw_too_many_bytes(max_bytes);
+    // As decoded_data(): filters that cannot be applied give no answer; data
+    // whose decoding failed part-way is answered as far as it went.
+    if (!filtered) return std::nullopt;
+    return std::move(buffer.bytes);
+}
 
 bool Object::read_stored(const std::function<void(const std::uint8_t*, std::size_t)>& sink) const {
     if (!is_stream()) return false;
@@ -685,9 +741,160 @@ Bytes Document::save_encrypted(const Encryption& e) const {
 
 namespace {
 
+// Operands kept compact. libqpdf gives each object it parses a description
+// of its own (a string per operand); a page of a million operations would hold
+// a million of them. Numbers, names, booleans and null are made again without
+// one, and equal ones (most of a page's numbers) share one handle: they are
+// never changed in place.
+class OperandPool {
+public:
+    QPDFObjectHandle compact(QPDFObjectHandle o) {
+        char kind;
+        std::string text;
+        switch (o.getTypeCode()) {
+        case ::ot_integer:
+            kind = 'i';
+            text = std::to_string(o.getIntValue());
+            break;
+        case ::ot_real:
+            kind = 'r';
+            text = o.getRealValue();
+            break;
+        case ::ot_name:
+            kind = 'n';
+            text = o.getName();
+            break;
+        case ::ot_boolean:
+            kind = o.getBoolValue() ? 't' : 'f';
+            break;
+        case ::ot_null:
+            kind = '0';
+            break;
+        default:
+            return o;
+        }
+        std::string key = kind + text;
+        auto it = shared_.find(key);
+        if (it != shared_.end()) return it->second;
+        QPDFObjectHandle made = kind == 'i'   ? QPDFObjectHandle::newInteger(o.getIntValue())
+                                : kind == 'r' ? QPDFObjectHandle::newReal(text)
+                                : kind == 'n' ? QPDFObjectHandle::newName(text)
+                                : kind == '0' ? QPDFObjectHandle::newNull()
+                                              : QPDFObjectHandle::newBool(kind == 't');
+        if (shared_.size() < kShared) shared_.emplace(std::move(key), made);
+        return made;
+    }
+
+private:
+    static constexpr std::size_t kShared = 1 << 16;
+    std::unordered_map<std::string, QPDFObjectHandle> shared_;
+};
+
+// Integers wider than 64 bits, rewritten as reals to be parsed (libqpdf
+// refuses them): each gets a "." after it, and `spelled` maps that text back.
+struct WideIntegers {
+    std::string content;
+    std::unordered_set<std::string> spelled;  // the texts with their "."
+};
+
+bool fits_64_bits(const std::string& text) {
+    errno = 0;
+    (void)std::strtoll(text.c_str(), nullptr, 10);
+    return errno != ERANGE;
+}
+
+WideIntegers widen_integers(std::string_view bytes) {
+    WideIntegers out;
+    auto input = std::make_shared<BufferInputSource>("content", std::string(bytes));
+    QPDFTokenizer tokenizer;
+    tokenizer.allowEOF();
+    std::size_t copied = 0;
+    for (;;) {
+        QPDFTokenizer::Token t = tokenizer.readToken(input, "content", true);
+        const auto type = t.getType();
+        if (type == QPDFTokenizer::tt_eof) break;
+        if (type == QPDFTokenizer::tt_integer && !fits_64_bits(t.getRawValue())) {
+            const auto end = static_cast<std::size_t>(input->getLastOffset()) + t.getRawValue().size();
+            out.content.append(bytes.substr(copied, end - copied));
+            out.content += '.';
+            copied = end;
+            out.spelled.insert(t.getRawValue() + ".");
+        } else if (type == QPDFTokenizer::tt_word && t.getValue() == "ID") {
+            // Image data up to EI, after the one white-space byte that ends ID.
+            char ch;
+            input->read(&ch, 1);
+            tokenizer.expectInlineImage(input);
+            if (tokenizer.readToken(input, "content", true).getType() != QPDFTokenizer::tt_inline_image) break;
+        }
+    }
+    out.content.append(bytes.substr(copied));
+    return out;
+}
+
+// Puts back the text of each widened integer, at any depth of arrays and
+// dictionaries.
+QPDFObjectHandle restore_wide_integers(QPDFObjectHandle o, const std::unordered_set<std::string>& spelled) {
+    auto restored = [&](QPDFObjectHandle x) -> std::optional<QPDFObjectHandle> {
+        if (!x.isReal()) return std::nullopt;
+        const std::string text = x.getRealValue();
+        if (!spelled.count(text)) return std::nullopt;
+        return QPDFObjectHandle::newReal(text.substr(0, text.size() - 1));
+    };
+    if (auto r = restored(o)) return *r;
+    std::vector<QPDFObjectHandle> stack{o};
+    while (!stack.empty()) {
+        QPDFObjectHandle x = stack.back();
+        stack.pop_back();
+        if (x.isArray()) {
+            for (int i = 0; i < x.getArrayNItems(); ++i) {
+                QPDFObjectHandle item = x.getArrayItem(i);
+                if (auto r = restored(item)) x.setArrayItem(i, *r);
+                else if (item.isArray() || item.isDictionary()) stack.push_back(item);
+            }
+        } else if (x.isDictionary()) {
+            for (const auto& key : x.getKeys()) {
+                QPDFObjectHandle item = x.getKey(key);
+                if (auto r = restored(item)) x.replaceKey(key, *r);
+                else if (item.isArray() || item.isDictionary()) stack.push_back(item);
+            }
+        }
+    }
+    return o;
+}
+
+// Ends a parse that passed its budget.
+struct OverBudget {
+    LimitError::Bound bound;
+};
+
+// The values of an object: itself and the items of its arrays and
+// dictionaries, at any depth.
+std::size_t values_of(QPDFObjectHandle o) {
+    std::size_t n = 0;
+    std::vector<QPDFObjectHandle> stack{std::move(o)};
+    while (!stack.empty()) {
+        QPDFObjectHandle x = std::move(stack.back());
+        stack.pop_back();
+        ++n;
+        if (x.isArray()) {
+            for (auto& item : x.getArrayAsVector()) stack.push_back(std::move(item));
+        } else if (x.isDictionary()) {
+            for (auto& [key, item] : x.getDictAsMap()) {
+                ++n;  // the key
+                stack.push_back(item);
+            }
+        }
+    }
+    return n;
+}
+
 class OperationCollector : public QPDFObjectHandle::ParserCallbacks {
 public:
+    OperationCollector(const ContentBudget& budget, const std::unordered_set<std::string>* spelled)
+        : budget_(budget), spelled_(spelled) {}
+
     std::vector<Operation> ops;
+    std::size_t values = 0;
 
     void handleObject(QPDFObjectHandle o, size_t, size_t) override {
         if (o.isOperator()) {
@@ -699,35 +906,110 @@ public:
                 // The data follows as an inline-image object.
             } else if (op == "EI" && in_image_) {
                 in_image_ = false;
-                ops.push_back({"BI", std::move(pending_)});
-                pending_.clear();
+                add("BI");
             } else {
-                ops.push_back({op, std::move(pending_)});
-                pending_.clear();
+                add(op);
             }
-        } else if (o.isInlineImage()) {
-            pending_.push_back(Object::string(o.getInlineImageValue()));
-        } else {
-            pending_.push_back(Access::make(o));
+            return;
         }
+        if (o.isInlineImage()) {
+            count(1);
+            pending_.push_back(Object::string(o.getInlineImageValue()));
+            return;
+        }
+        count(o.isArray() || o.isDictionary() ? values_of(o) : 1);
+        if (spelled_) o = restore_wide_integers(o, *spelled_);
+        pending_.push_back(Access::make(pool_.compact(o)));
     }
     void handleEOF() override {}
 
 private:
+    void count(std::size_t n) {
+        values += n;
+        if (values > budget_.values) throw OverBudget{LimitError::Bound::Values};
+    }
+    void add(const std::string& op) {
+        if (ops.size() >= budget_.operations) throw OverBudget{LimitError::Bound::Operations};
+        count(1);
+        ops.push_back({op, std::move(pending_)});
+        pending_.clear();
+    }
+
+    const ContentBudget& budget_;
+    const std::unordered_set<std::string>* spelled_;
+    OperandPool pool_;
     bool in_image_ = false;
     std::vector<Object> pending_;
 };
 
-}  // namespace
+// Counts the operators and the values of content with the tokenizer alone
+// (nothing is built), stopping once either passes its budget.
+void count_within(std::string_view bytes, const ContentBudget& budget) {
+    auto input = std::make_shared<BufferInputSource>("content", std::string(bytes));
+    QPDFTokenizer tokenizer;
+    tokenizer.allowEOF();
+    std::size_t operators = 0, values = 0;
+    for (;;) {
+        QPDFTokenizer::Token t = tokenizer.readToken(input, "content", true);
+        const auto type = t.getType();
+        if (type == QPDFTokenizer::tt_eof) return;
+        if (type == QPDFTokenizer::tt_array_close || type == QPDFTokenizer::tt_dict_close) continue;
+        // An inline image (BI, its entries, ID, its data, EI) is one operation.
+        const bool word = type == QPDFTokenizer::tt_word;
+        if (word && t.getValue() == "EI") continue;
+        if (word && t.getValue() == "ID") {
+            char ch;
+            input->read(&ch, 1);
+            tokenizer.expectInlineImage(input);
+            if (tokenizer.readToken(input, "content", true).getType() != QPDFTokenizer::tt_inline_image) return;
+        }
+        // The operation bound is checked first, as the collector does.
+        if (word && t.getValue() != "ID" && ++operators > budget.operations)
+            throw OverBudget{LimitError::Bound::Operations};
+        if (++values > budget.values) throw OverBudget{LimitError::Bound::Values};
+    }
+}
 
-std::vector<Operation> parse_content(std::string_view bytes) {
+// One pass of libqpdf's content parser over the bytes, read where they lie.
+std::vector<Operation> parse_once(std::string_view bytes, ContentBudget& budget,
+                                  const std::unordered_set<std::string>* spelled) {
     try {
+        // Each value takes a byte at least: shorter content cannot pass the budget.
+        if (bytes.size() > std::min(budget.operations, budget.values)) count_within(bytes, budget);
         QPDF scratch;
         scratch.setSuppressWarnings(true);
         scratch.emptyPDF();
-        OperationCollector collector;
-        QPDFObjectHandle::parseContentStream(scratch.newStream(std::string(bytes)), &collector);
+        auto data = std::make_shared<Buffer>(reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data())),
+                                             bytes.size());
+        OperationCollector collector(budget, spelled);
+        QPDFObjectHandle::parseContentStream(scratch.newStream(data), &collector);
+        budget.operations -= collector.ops.size();
+        budget.values -= collector.values;
         return std::move(collector.ops);
+    } catch (const OverBudget& over) {
+        const std::size_t max =
+            over.bound == LimitError::Bound::Operations ? budget.operations : budget.values;
+        throw LimitError(over.bound, "more than " + std::to_string(max) +
+                                         (over.bound == LimitError::Bound::Operations ? " operations" : " values"));
+    }
+}
+
+}  // namespace
+
+std::vector<Operation> parse_content(std::string_view bytes) {
+    ContentBudget unbounded;
+    return parse_content(bytes, unbounded);
+}
+
+std::vector<Operation> parse_content(std::string_view bytes, ContentBudget& budget) {
+    try {
+        try {
+            return parse_once(bytes, budget, nullptr);
+        } catch (const std::range_error&) {
+            // libqpdf's refusal of an integer past 64 bits; read it again as a real.
+        }
+        const WideIntegers wide = widen_integers(bytes);
+        return parse_once(wide.content, budget, &wide.spelled);
     } catch (...) {
         rethrow_as_error();
     }
@@ -752,6 +1034,10 @@ std::string encode_content(const std::vector<Operation>& operations) {
 }
 
 std::string page_content(const Object& page) {
+    return page_content(page, std::numeric_limits<std::size_t>::max());
+}
+
+std::string page_content(const Object& page, std::size_t max_bytes) {
     std::vector<Object> streams;
     const Object contents = page.get("Contents");
     if (contents.is_array())
@@ -761,13 +1047,28 @@ std::string page_content(const Object& page) {
     std::string out;
     bool first = true;
     for (const auto& s : streams) {
-        const auto data = s.decoded_data();
+        const std::size_t joint = first ? 0 : 1;
+        if (out.size() + joint > max_bytes) throw_too_many_bytes(max_bytes);
+        const auto data = s.decoded_data(max_bytes - out.size() - joint);
         if (!data) continue;
         if (!first) out += '\n';
         first = false;
         out.append(data->begin(), data->end());
     }
     return out;
+}
+
+std::uint64_t decoded_jpeg_size(const Bytes& jpeg) {
+    try {
+        Pl_Discard discard;
+        Pl_Count count("jpeg samples", &discard);
+        Pl_DCT decoder("jpeg check", &count);
+        decoder.write(jpeg.data(), jpeg.size());
+        decoder.finish();
+        return static_cast<std::uint64_t>(count.getCount());
+    } catch (...) {
+        rethrow_as_error();
+    }
 }
 
 // ---- Walks ----

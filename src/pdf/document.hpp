@@ -105,6 +105,17 @@ class SaveError : public Error {
 public:
     using Error::Error;
 };
+// Content passed a bound its reader set: more decoded bytes, or more
+// operations, than it allowed. Reading stopped there.
+class LimitError : public Error {
+public:
+    enum class Bound { Bytes, Operations, Values };
+    LimitError(Bound bound, const std::string& text) : Error(text), bound_(bound) {}
+    Bound bound() const { return bound_; }
+
+private:
+    Bound bound_;
+};
 
 class Object {
 public:
@@ -177,6 +188,11 @@ public:
     bool has_filter() const;
     // The data with every filter applied; none when a filter cannot be applied.
     std::optional<Bytes> decoded_data() const;
+    // The same, decoding no more than `max_bytes`: past them decoding stops
+    // (a stream that inflates a thousandfold is never inflated whole) and
+    // LimitError (Bound::Bytes) is thrown. An unfiltered stream counts its
+    // stored bytes, known before they are read.
+    std::optional<Bytes> decoded_data(std::size_t max_bytes) const;
     // The stored bytes.
     Bytes raw_data() const;
     // The number of stored bytes, counted without holding them; 0 when not a stream.
@@ -329,7 +345,22 @@ struct Operation {
 
 // The operations of content bytes. Throws Error on a syntax error libqpdf
 // cannot pass over.
+//
+// An integer too wide for 64 bits is read as the real it spells (other
+// readers read it as a number too) and keeps its text: written again by
+// encode_content, it reads as it stood.
 std::vector<Operation> parse_content(std::string_view bytes);
+// What a reading of content may still hold: operations, and values (the
+// operators, the operands, and the items of arrays and dictionaries among
+// them). parse_content takes what it holds off both.
+struct ContentBudget {
+    std::size_t operations = static_cast<std::size_t>(-1);
+    std::size_t values = static_cast<std::size_t>(-1);
+};
+// The same, within `budget`: content that passes it is refused with
+// LimitError (Bound::Operations, or Bound::Values), large content after a
+// count that holds nothing, so refusing never holds more than the budget.
+std::vector<Operation> parse_content(std::string_view bytes, ContentBudget& budget);
 // Content bytes for the operations: one operation a line, each operand
 // followed by one space.
 std::string encode_content(const std::vector<Operation>& operations);
@@ -337,6 +368,16 @@ std::string encode_content(const std::vector<Operation>& operations);
 // joined by a line feed, each with its filters applied (a stream that cannot
 // be decoded is passed over).
 std::string page_content(const Object& page);
+// The same, decoding no more than `max_bytes` in all (the line feeds
+// between streams included); past them LimitError (Bound::Bytes).
+std::string page_content(const Object& page, std::size_t max_bytes);
+
+// Decodes JPEG data (what a DCTDecode stream holds) through libqpdf's
+// decoder to check it, keeping none of the samples, and answers how many
+// bytes of samples it holds. Throws Error with the decoder's text when the
+// data is damaged, truncated or not JPEG. The caller bounds the frame's size
+// first: decoding a progressive JPEG holds its coefficients whole.
+std::uint64_t decoded_jpeg_size(const Bytes& jpeg);
 
 // The most nodes of one name tree that are read.
 inline constexpr std::size_t kNameTreeNodeBudget = 100000;

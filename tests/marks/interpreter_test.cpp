@@ -253,13 +253,15 @@ TEST(Interpreter, FormsPaintingEachOtherManyTimesOverStayBounded) {
                                         content));
     }
     const auto start = std::chrono::steady_clock::now();
-    const Json l = listing_of("/F1 Do", "<< /XObject << /F1 5 0 R >> >>", objs);
+    auto d = Document::load(one_page("/F1 Do", "<< /XObject << /F1 5 0 R >> >>", objs));
+    try {
+        read_page_marks_body(d, d.pages().at(0));
+        ADD_FAILURE() << "not refused";
+    } catch (const vellumo::app::CommandError& e) {
+        // Refused once a million operations were interpreted.
+        EXPECT_EQ(std::string(e.what()), vellumo::marks::too_large_text(vellumo::pdf::LimitError::Bound::Operations));
+    }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    // About two million operations were interpreted inside forms, then no
-    // further form was entered.
-    EXPECT_GT(l["stats"]["form_invocations"], 6000);
-    EXPECT_LT(l["stats"]["form_invocations"], 10000);
-    EXPECT_EQ(l["stats"]["distinct_forms"], 8);
 }
 
 TEST(Interpreter, HiddenOptionalContentIsCountedNotListed) {

@@ -24,8 +24,51 @@ Bytes jpeg(const std::string& size, const std::string& colourspace) {
 std::string b64(const Bytes& b) { return base64_encode(b); }
 std::string b64(const std::string& s) { return base64_encode(std::string_view(s)); }
 
+// A JPEG of a noisy 64x64 picture, so its scan is long enough to damage.
+Bytes noisy_jpeg() {
+    fixtures::Scratch s;
+    const auto r = fixtures::run("convert", {"-size", "64x64", "plasma:", "-quality", "90", (s.dir / "n.jpg").string()});
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    return s.read("n.jpg");
+}
+
+// The JPEG with the frame header changed to claim w x h (the scan left as it is).
+Bytes claiming(std::uint32_t w, std::uint32_t h) {
+    Bytes j = noisy_jpeg();
+    for (std::size_t i = 2; i + 9 < j.size(); ++i)
+        if (j[i] == 0xFF && j[i + 1] == 0xC0) {
+            j[i + 5] = static_cast<std::uint8_t>(h >> 8);
+            j[i + 6] = static_cast<std::uint8_t>(h);
+            j[i + 7] = static_cast<std::uint8_t>(w >> 8);
+            j[i + 8] = static_cast<std::uint8_t>(w);
+            break;
+        }
+    return j;
+}
+
+// 0: the scan's bytes replaced by garbage after its first hundred; 1: cut at half.
+Bytes garbled(const Bytes& jpeg, int how) {
+    std::size_t scan = 0;
+    for (std::size_t i = 2; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) {
+            scan = i;
+            break;
+        }
+    Bytes out = jpeg;
+    if (how == 1) {
+        out.resize(scan + (jpeg.size() - scan) / 2);
+    } else {
+        for (std::size_t i = scan + 100; i + 2 < out.size(); ++i) out[i] = (i % 7 == 0) ? 0xFF : 0x5A ^ (i & 0x3F);
+    }
+    return out;
+}
+
 TEST(Picture, ChecksInOrder) {
     const std::string rgb_jpeg = b64(jpeg("4x2", "sRGB"));
+    const Bytes photo = noisy_jpeg();
+    // The decoder's own texts follow.
+    const char* garbage_text = "The JPEG data could not be decoded: Unsupported marker type 0x60";
+    const char* truncated_text = "The JPEG data could not be decoded: invalid jpeg data reading from buffer";
     struct Case {
         Json wire;
         const char* text;  // empty: accepted
@@ -55,6 +98,15 @@ TEST(Picture, ChecksInOrder) {
          "The JPEG data is 4x2 with 1 components, but the picture claims 4x2 with 3."},
         {{{"width", 4}, {"height", 2}, {"components", 3}, {"dct", b64(std::string("not a jpeg"))}},
          "The JPEG data has no frame header."},
+        // The size is bounded before anything is decoded.
+        {{{"width", 30000}, {"height", 30000}, {"components", 3}, {"dct", b64(claiming(30000, 30000))}},
+         "The picture is 30000x30000, more than the 40,000,000 pixels a picture may have."},
+        {{{"width", 40000}, {"height", 1001}, {"components", 1}, {"samples", ""}},
+         "The picture is 40000x1001, more than the 40,000,000 pixels a picture may have."},
+        // The body after the header must decode whole.
+        {{{"width", 64}, {"height", 64}, {"components", 3}, {"dct", b64(garbled(photo, 0))}}, garbage_text},
+        {{{"width", 64}, {"height", 64}, {"components", 3}, {"dct", b64(garbled(photo, 1))}}, truncated_text},
+        {{{"width", 64}, {"height", 64}, {"components", 3}, {"dct", b64(photo)}}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.wire.dump().substr(0, 120));

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
+#include <optional>
+
+#include <zlib.h>
 
 using namespace vellumo::pdf;
 
@@ -115,6 +119,132 @@ TEST(ContentStreams, AnInlineImageIsOneOperation) {
         for (std::size_t k = 0; k < ops[i].operands.size(); ++k)
             EXPECT_EQ(again[i].operands[k].unparse(), ops[i].operands[k].unparse());
     }
+}
+
+TEST(ContentStreams, IntegersWiderThan64BitsAreReadAsRealsAndKeepTheirText) {
+    struct Case {
+        std::string content;
+        std::size_t operation, operand;
+        double value;
+    } cases[] = {
+        {"99999999999999999999 0 m 1 1 l S", 0, 0, 1e20},
+        {"0 -123456789012345678901234567890 m", 0, 1, -1.2345678901234568e29},
+        {"q BT [(a) 100000000000000000000000 (b)] TJ ET Q", 2, 0, 0},
+        {"/Tag << /N 18446744073709551616 >> BDC EMC 5 w", 0, 1, 0},
+        // The same text inside an inline image's data is data, not a number.
+        {"BI /W 1 /H 1 /CS /G /BPC 8 ID 99999999999999999999\nEI 99999999999999999999 w", 1, 0, 1e20},
+    };
+    for (const auto& c : cases) {
+        std::vector<Operation> ops;
+        ASSERT_NO_THROW(ops = parse_content(c.content)) << c.content;
+        ASSERT_GT(ops.size(), c.operation) << c.content;
+        const Object& operand = ops[c.operation].operands.at(c.operand);
+        if (c.value != 0) EXPECT_DOUBLE_EQ(*operand.number_value(), c.value) << c.content;
+        // Written again, each number reads as it stood.
+        const std::string encoded = encode_content(ops);
+        for (const char* wide : {"99999999999999999999", "-123456789012345678901234567890",
+                                 "100000000000000000000000", "18446744073709551616"}) {
+            const auto count = [&](const std::string& text) {
+                std::size_t n = 0;
+                for (auto at = text.find(wide); at != std::string::npos; at = text.find(wide, at + 1)) {
+                    const char after = at + std::strlen(wide) < text.size() ? text[at + std::strlen(wide)] : ' ';
+                    if (after != '.' && !std::isdigit(static_cast<unsigned char>(after))) ++n;
+                }
+                return n;
+            };
+            if (c.content.find(wide) != std::string::npos)
+                EXPECT_EQ(count(encoded), count(c.content)) << c.content << " -> " << encoded;
+        }
+        EXPECT_EQ(encoded.find(".") == std::string::npos, c.content.find(".") == std::string::npos) << encoded;
+    }
+    // A 64-bit integer is still an integer.
+    EXPECT_TRUE(parse_content("9223372036854775807 w")[0].operands[0].is_integer());
+}
+
+TEST(ContentStreams, ABudgetRefusesWhatPassesIt) {
+    struct Case {
+        std::string content;
+        ContentBudget budget;
+        std::optional<LimitError::Bound> refused;
+        ContentBudget left;
+    } cases[] = {
+        {"q 1 0 0 1 0 0 cm Q", {3, 9}, std::nullopt, {0, 0}},
+        {"q 1 0 0 1 0 0 cm Q", {2, 100}, LimitError::Bound::Operations, {}},
+        {"q 1 0 0 1 0 0 cm Q", {3, 8}, LimitError::Bound::Values, {}},
+        // Array items count as values: [ (a) 1 (b) ] is four.
+        {"[(a) 1 (b)] TJ", {5, 5}, std::nullopt, {4, 0}},
+        {"[(a) 1 (b)] TJ", {5, 4}, LimitError::Bound::Values, {}},
+        // Content longer than the budget is counted by the tokenizer first.
+        {std::string(40, ' ') + "n n n n", {3, 100}, LimitError::Bound::Operations, {}},
+        {"n n n n n n n n n n", {100, 9}, LimitError::Bound::Values, {}},
+        {"n n n n n n n n n n", {10, 10}, std::nullopt, {0, 0}},
+        // An inline image is one operation; its data one value.
+        {"BI /W 1 /H 1 ID nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn EI n", {2, 7}, std::nullopt, {0, 0}},
+        {"BI /W 1 /H 1 ID nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn EI n", {1, 7}, LimitError::Bound::Operations, {}},
+    };
+    for (const auto& c : cases) {
+        ContentBudget budget = c.budget;
+        try {
+            parse_content(c.content, budget);
+            EXPECT_FALSE(c.refused) << c.content;
+            EXPECT_EQ(budget.operations, c.left.operations) << c.content;
+            EXPECT_EQ(budget.values, c.left.values) << c.content;
+        } catch (const LimitError& e) {
+            ASSERT_TRUE(c.refused) << c.content << ": " << e.what();
+            EXPECT_EQ(e.bound(), *c.refused) << c.content;
+        }
+    }
+}
+
+TEST(ContentStreams, DecodingStopsAtItsBound) {
+    // 64 MiB of spaces and one operation, deflated to some 60 kilobytes.
+    const std::size_t inflated = std::size_t{64} << 20;
+    std::string deflated;
+    {
+        z_stream z{};
+        deflateInit(&z, 9);
+        const std::string chunk(1 << 20, ' ');
+        std::string out(1 << 20, '\0');
+        for (std::size_t done = 0; done <= inflated; done += chunk.size()) {
+            const bool last = done + chunk.size() > inflated;
+            const std::string in = last ? std::string("n") : chunk;
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+            z.avail_in = static_cast<uInt>(in.size());
+            do {
+                z.next_out = reinterpret_cast<Bytef*>(out.data());
+                z.avail_out = static_cast<uInt>(out.size());
+                deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+                deflated.append(out.data(), out.size() - z.avail_out);
+            } while (z.avail_out == 0);
+        }
+        deflateEnd(&z);
+    }
+    const Bytes doc = fixtures::make_pdf(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Contents [4 0 R 5 0 R] >>",
+         fixtures::stream("/Filter /FlateDecode", deflated), fixtures::stream("", "q Q")});
+    const Document d = Document::load(doc);
+    const Object page = d.pages().at(0);
+    const Object bomb = page.get("Contents").at(0);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        bomb.decoded_data(1 << 20);
+        ADD_FAILURE() << "not refused";
+    } catch (const LimitError& e) {
+        EXPECT_EQ(e.bound(), LimitError::Bound::Bytes);
+    }
+    const auto refused = std::chrono::steady_clock::now() - start;
+    // The whole content: 64 MiB + 1, a line feed, "q Q".
+    const std::size_t whole = inflated + 1 + 1 + 3;
+    EXPECT_EQ(page_content(page, whole).size(), whole);
+    const auto decoded = std::chrono::steady_clock::now() - start - refused;
+    // The refusal stopped inflating early.
+    EXPECT_LT(refused * 8, decoded);
+    EXPECT_THROW(page_content(page, whole - 1), LimitError);
+    // An unfiltered stream is measured before it is read.
+    const Object plain = page.get("Contents").at(1);
+    EXPECT_EQ(plain.decoded_data(3)->size(), 3u);
+    EXPECT_THROW(plain.decoded_data(2), LimitError);
 }
 
 TEST(ContentStreams, PageContentJoinsItsStreams) {
