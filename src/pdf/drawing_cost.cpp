@@ -24,6 +24,7 @@ constexpr bool is_delimiter(unsigned char c) {
 struct Cost {
     std::uint64_t operations = 0, form_drawings = 0, saved_states = 0;
     std::size_t form_nesting = 0;
+    bool oversized = false;  // a content stream decoded past kMaxContentBytes
 };
 
 // Figures stop at one past their limit, so sums of them cannot overflow.
@@ -104,6 +105,7 @@ public:
                     cost.saved_states =
                         std::max(cost.saved_states, std::min(depth + form.saved_states, kMaxSavedStates + 1));
                     cost.form_nesting = std::max(cost.form_nesting, form.form_nesting);
+                    cost.oversized = cost.oversized || form.oversized;
                 }
             }
         }
@@ -124,7 +126,12 @@ private:
             if (!drawing_.insert(id).second) return cost;  // a form that draws itself
         }
         const Object own = xobject.get("Resources");
-        const auto data = xobject.decoded_data();
+        std::optional<Bytes> data;
+        try {
+            data = xobject.decoded_data(kMaxContentBytes);
+        } catch (const LimitError&) {
+            cost.oversized = true;
+        }
         if (data) {
             const std::string_view content(reinterpret_cast<const char*>(data->data()), data->size());
             const Cost inside = stream_cost(content, own.is_dictionary() ? own : inherited, nesting);
@@ -132,6 +139,7 @@ private:
             cost.form_drawings = capped_add(1, inside.form_drawings, kMaxFormDrawings);
             cost.saved_states = inside.saved_states;
             cost.form_nesting = std::max(nesting, inside.form_nesting);
+            cost.oversized = inside.oversized;
         }
         if (indirect) {
             drawing_.erase(id);
@@ -162,8 +170,15 @@ DrawingCost drawing_cost(const Document& doc) {
         Object resources = page.get("Resources");
         for (Object up = page.get("Parent"); !resources.is_dictionary() && up.is_dictionary(); up = up.get("Parent"))
             resources = up.get("Resources");
-        const std::string content = page_content(page);
+        std::string content;
+        try {
+            content = page_content(page, kMaxContentBytes);
+        } catch (const LimitError&) {
+            total.oversized_content = true;
+            break;
+        }
         const Cost cost = measure.stream_cost(content, resources, 0);
+        total.oversized_content = total.oversized_content || cost.oversized;
         total.operations = capped_add(total.operations, cost.operations, kMaxDrawingOperations);
         total.form_drawings = capped_add(total.form_drawings, cost.form_drawings, kMaxFormDrawings);
         total.saved_states = std::max(total.saved_states, cost.saved_states);
@@ -184,6 +199,9 @@ void check_drawing_cost(const Document& doc, std::string_view refused) {
     if (c.saved_states > kMaxSavedStates)
         throw app::CommandError(
             vellumo::format("{}: the graphics state is saved more than {} times over", refused, kMaxSavedStates));
+    if (c.oversized_content)
+        throw app::CommandError(vellumo::format("{}: a page's content decodes to more than {} MiB", refused,
+                                                kMaxContentBytes / (1024 * 1024)));
     if (c.form_nesting > kMaxFormNesting)
         throw app::CommandError(
             vellumo::format("{}: forms are drawn within forms more than {} levels deep", refused, kMaxFormNesting));

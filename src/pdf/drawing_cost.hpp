@@ -21,12 +21,16 @@ inline constexpr std::uint64_t kMaxDrawingOperations = 200'000'000;
 inline constexpr std::uint64_t kMaxSavedStates = 10'000;
 // Forms drawn within forms, deeper than this, are not followed further.
 inline constexpr std::size_t kMaxFormNesting = 64;
+// The decoded bytes of one content stream (a page's, or a form's) measured:
+// a stream that inflates past them is not decoded further, and refused.
+inline constexpr std::size_t kMaxContentBytes = 64u * 1024 * 1024;
 
 struct DrawingCost {
     std::uint64_t operations = 0;  // content operations, those of a form counted each time it is drawn
     std::uint64_t form_drawings = 0;
     std::uint64_t saved_states = 0;  // the deepest nesting of q
     std::size_t form_nesting = 0;    // the deepest nesting of forms drawn within forms
+    bool oversized_content = false;  // a content stream decodes to more than kMaxContentBytes
 };
 
 // The cost of drawing every page (each figure stops growing once past its
@@ -40,6 +44,7 @@ DrawingCost drawing_cost(const Document& doc);
 //   "{refused}: the pages have more than 200000000 drawing operations"
 //   "{refused}: the graphics state is saved more than 10000 times over"
 //   "{refused}: forms are drawn within forms more than 64 levels deep"
+//   "{refused}: a page's content decodes to more than 64 MiB"
 void check_drawing_cost(const Document& doc, std::string_view refused);
 
 }  // namespace vellumo::pdf

@@ -50,12 +50,21 @@ bool xfa_computes_values(const Object& xfa) {
 }
 
 bool has_calculation_script(const Object& stream) {
+    // A template too large to read is taken to compute values (the careful
+    // answer), without being decoded whole.
+    constexpr std::size_t kTemplateBytes = 16u * 1024 * 1024;
     Bytes content;
     if (stream.has_filter()) {
-        auto decoded = stream.decoded_data();
+        std::optional<Bytes> decoded;
+        try {
+            decoded = stream.decoded_data(kTemplateBytes);
+        } catch (const LimitError&) {
+            return true;
+        }
         if (!decoded) return false;
         content = std::move(*decoded);
     } else {
+        if (stream.stored_size() > kTemplateBytes) return true;
         content = stream.raw_data();
     }
     return has_calculation_script(std::string_view(reinterpret_cast<const char*>(content.data()), content.size()));

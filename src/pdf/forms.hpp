@@ -32,7 +32,8 @@ FormsInfo detect_xfa_forms(const Document& doc);
 // "template" packet is searched.
 bool xfa_computes_values(const Object& xfa);
 // A byte search: some "<calculate" encloses a "<script" before the next
-// "</calculate>" (or the end when there is none).
+// "</calculate>" (or the end when there is none). A stream past 16 MiB
+// (stored or decoded) is not searched and is taken to compute values.
 bool has_calculation_script(const Object& stream);
 bool has_calculation_script(std::string_view content);
 

@@ -72,13 +72,32 @@ struct ScanContext {
     }
 };
 
+// The most of one stream the scan decodes (a script, an XFA part): a stream
+// that inflates past it is not decoded further and counts as holding what the
+// scan looks for, so a hostile file neither fills the memory nor hides there.
+constexpr std::size_t kScannedStreamBytes = 16u * 1024 * 1024;
+
+// A stream's decoded data (its stored bytes when it cannot be decoded), or
+// none when it decodes past kScannedStreamBytes.
+std::optional<Bytes> scanned_data(const Object& stream) {
+    try {
+        if (auto data = stream.decoded_data(kScannedStreamBytes)) return data;
+    } catch (const LimitError&) {
+        return std::nullopt;
+    }
+    if (stream.stored_size() > kScannedStreamBytes) return std::nullopt;
+    return stream.raw_data();
+}
+
 // A JS entry's text: a string's bytes, a stream's decoded data (its stored
-// bytes when it cannot be decoded), as UTF-16BE after FE FF, else UTF-8.
+// bytes when it cannot be decoded), as UTF-16BE after FE FF, else UTF-8. A
+// stream too large to read counts as a script: its text is a stand-in.
 std::string script_text(const Object& js) {
     if (js.is_string()) return script_text_of(js.string_bytes());
     if (js.is_stream()) {
-        Bytes data = js.decoded_data().value_or(js.raw_data());
-        return script_text_of(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+        const auto data = scanned_data(js);
+        if (!data) return "(a script too large to read)";
+        return script_text_of(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
     }
     return {};
 }
@@ -165,8 +184,9 @@ bool xfa_has_script(const Object& xfa) {
         candidates.push_back(xfa);
     }
     for (const auto& stream : candidates) {
-        const Bytes data = stream.decoded_data().value_or(stream.raw_data());
-        const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+        const auto data = scanned_data(stream);
+        if (!data) return true;
+        const std::string_view text(reinterpret_cast<const char*>(data->data()), data->size());
         if (text.find("<script") != std::string_view::npos) return true;
     }
     return false;
