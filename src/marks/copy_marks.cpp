@@ -13,11 +13,8 @@ using app::CommandError;
 
 namespace {
 
-Operation make(const char* op, std::vector<Object> operands = {}) { return Operation{op, std::move(operands)}; }
-
 bool is_copy_painting(const std::string& o) {
-    return o == "S" || o == "s" || o == "f" || o == "F" || o == "f*" || o == "B" || o == "B*" || o == "b" ||
-           o == "b*" || o == "Do" || is_text_showing(o);
+    return is_path_painting(o) || o == "Do" || is_text_showing(o);
 }
 
 // The category of a state operator carried in front of a copy; -1 for others.
@@ -71,7 +68,7 @@ void balance_text_and_state(std::vector<Operation>& ops) {
     std::size_t open = 0;
     for (auto& op : ops) {
         if (op.op == "BT") {
-            if (in_text) out.push_back(make("ET"));  // BT cannot nest
+            if (in_text) out.push_back(make_operation("ET"));  // BT cannot nest
             in_text = true;
         } else if (op.op == "ET") {
             if (!in_text) continue;
@@ -83,8 +80,8 @@ void balance_text_and_state(std::vector<Operation>& ops) {
         }
         out.push_back(std::move(op));
     }
-    if (in_text) out.push_back(make("ET"));
-    for (std::size_t k = 0; k < open; ++k) out.push_back(make("Q"));
+    if (in_text) out.push_back(make_operation("ET"));
+    for (std::size_t k = 0; k < open; ++k) out.push_back(make_operation("Q"));
     ops = std::move(out);
 }
 
@@ -166,10 +163,9 @@ void copy_marks_to_page_body(pdf::Document& d, const Object& source_page, const 
                            " levels deep, which is too far to copy from.");
     std::vector<Operation> list;
     for (std::size_t k = 0; k < levels.size(); ++k) {
-        if (k > 0) list.push_back(make("q"));
+        if (k > 0) list.push_back(make_operation("q"));
         const Matrix& m = levels[k].matrix;
-        if (!(m == Matrix{}))
-            list.push_back(make("cm", {real32(m.a), real32(m.b), real32(m.c), real32(m.d), real32(m.e), real32(m.f)}));
+        if (!(m == Matrix{})) list.push_back(cm_operation(m));
         for (const auto& slot : levels[k].slots)
             if (slot) list.push_back(*slot);
     }
@@ -177,12 +173,13 @@ void copy_marks_to_page_body(pdf::Document& d, const Object& source_page, const 
     // the position of its first run on its line.
     if (text[lo].in_text) {
         const Matrix& t = text[lo].line_matrix;
-        list.push_back(make("BT"));
-        list.push_back(make("Tm", {real32(t.a), real32(t.b), real32(t.c), real32(t.d), real32(t.e), real32(t.f)}));
+        list.push_back(make_operation("BT"));
+        list.push_back(
+            make_operation("Tm", {real32(t.a), real32(t.b), real32(t.c), real32(t.d), real32(t.e), real32(t.f)}));
         replay_line(ops, text, lo, list);
     }
     const std::size_t unmatched = count_unmatched_restores(body);
-    for (std::size_t k = depth; k < unmatched; ++k) list.push_back(make("q"));
+    for (std::size_t k = depth; k < unmatched; ++k) list.push_back(make_operation("q"));
     for (auto& op : body) list.push_back(std::move(op));
     balance_text_and_state(list);
     const std::string content = encode(list, "Could not write the copy: ");
@@ -227,14 +224,13 @@ void copy_marks_to_page_body(pdf::Document& d, const Object& source_page, const 
     std::vector<Operation> placed;
     placed.reserve(destination.size() + 8);
     const std::size_t u = count_unmatched_restores(destination);
-    for (std::size_t k = 0; k <= u; ++k) placed.push_back(make("q"));
+    for (std::size_t k = 0; k <= u; ++k) placed.push_back(make_operation("q"));
     for (auto& op : destination) placed.push_back(std::move(op));
     balance_text_and_state(placed);
-    placed.push_back(make("q"));
-    placed.push_back(make("cm", {real32(offset.a), real32(offset.b), real32(offset.c), real32(offset.d),
-                                 real32(offset.e), real32(offset.f)}));
-    placed.push_back(make("Do", {Object::name(name)}));
-    placed.push_back(make("Q"));
+    placed.push_back(make_operation("q"));
+    placed.push_back(cm_operation(offset));
+    placed.push_back(make_operation("Do", {Object::name(name)}));
+    placed.push_back(make_operation("Q"));
     const std::string page_bytes = encode(placed, "Could not write the destination page: ");
     try {
         d.set_page_content(destination_page, page_bytes);

@@ -101,18 +101,20 @@ namespace {
 // The exact negation of the value real32 writes, so that two shifts cancel.
 Object negated_real32(double v) { return real32(-static_cast<double>(static_cast<float>(v))); }
 
-Operation make(const char* op, std::vector<Object> operands = {}) { return Operation{op, std::move(operands)}; }
+}  // namespace
 
-Operation cm(const Matrix& m) {
-    return make("cm", {real32(m.a), real32(m.b), real32(m.c), real32(m.d), real32(m.e), real32(m.f)});
+Operation make_operation(const char* op, std::vector<Object> operands) {
+    return Operation{op, std::move(operands)};
+}
+
+Operation cm_operation(const Matrix& m) {
+    return Operation{"cm", {real32(m.a), real32(m.b), real32(m.c), real32(m.d), real32(m.e), real32(m.f)}};
 }
 
 bool is_path_painting(const std::string& o) {
     return o == "S" || o == "s" || o == "f" || o == "F" || o == "f*" || o == "B" || o == "B*" || o == "b" ||
            o == "b*";
 }
-
-}  // namespace
 
 Matrix conjugate_matrix(const Matrix& m, const std::optional<Matrix>& ctm) {
     if (!ctm) return m;
@@ -230,8 +232,8 @@ void emit_setter(const std::vector<Operation>& ops, long index, Setter which, st
     const Operation& op = ops[static_cast<std::size_t>(index)];
     if (op.op == "\"") {
         const std::size_t k = which == kTw ? 0 : 1;
-        out.push_back(make(which == kTw ? "Tw" : "Tc",
-                           {k < op.operands.size() ? op.operands[k] : Object::integer(0)}));
+        out.push_back(
+            make_operation(which == kTw ? "Tw" : "Tc", {k < op.operands.size() ? op.operands[k] : Object::integer(0)}));
         return;
     }
     out.push_back(op);
@@ -245,14 +247,14 @@ void emit_plain_show(const Operation& op, std::vector<Operation>& out) {
     if (op.op == "Tj" || op.op == "TJ") {
         out.push_back(op);
     } else if (op.op == "'") {
-        out.push_back(make("Tj", op.operands));
+        out.push_back(make_operation("Tj", op.operands));
     } else {
         auto arg = [&](std::size_t k) { return k < op.operands.size() ? op.operands[k] : Object::integer(0); };
-        out.push_back(make("Tw", {arg(0)}));
-        out.push_back(make("Tc", {arg(1)}));
+        out.push_back(make_operation("Tw", {arg(0)}));
+        out.push_back(make_operation("Tc", {arg(1)}));
         std::vector<Object> rest;
         for (std::size_t k = 2; k < op.operands.size(); ++k) rest.push_back(op.operands[k]);
-        out.push_back(make("Tj", std::move(rest)));
+        out.push_back(make_operation("Tj", std::move(rest)));
     }
 }
 
@@ -270,13 +272,13 @@ void replay_through(const std::vector<Operation>& ops, const TextStates& text, s
     if (first > last) return;
     const TextAt& start = text[static_cast<std::size_t>(line)];
     for (Setter s : {kTf, kTc, kTw, kTz, kTs}) emit_setter(ops, start.setters[s], s, out);
-    out.push_back(make("Tr", {Object::integer(invisible_mode(mode))}));
+    out.push_back(make_operation("Tr", {Object::integer(invisible_mode(mode))}));
     for (long k = first; k <= last; ++k) {
         const Operation& op = ops[static_cast<std::size_t>(k)];
         if (is_text_state(op.op)) out.push_back(op);
         else if (is_text_showing(op.op)) emit_plain_show(op, out);
     }
-    out.push_back(make("Tr", {Object::integer(mode)}));
+    out.push_back(make_operation("Tr", {Object::integer(mode)}));
 }
 
 }  // namespace
@@ -288,7 +290,7 @@ void replay_line(const std::vector<Operation>& ops, const TextStates& text, std:
 
 void neutralise_painting(const Operation& op, const TextAt& text, std::vector<Operation>& out) {
     if (is_path_painting(op.op)) {
-        out.push_back(make("n"));
+        out.push_back(make_operation("n"));
     } else if (op.op == "Do") {
         // removed
     } else if (is_text_showing(op.op)) {
@@ -298,9 +300,9 @@ void neutralise_painting(const Operation& op, const TextAt& text, std::vector<Op
             out.push_back(op);
             return;
         }
-        out.push_back(make("Tr", {Object::integer(invisible_mode(text.mode))}));
+        out.push_back(make_operation("Tr", {Object::integer(invisible_mode(text.mode))}));
         out.push_back(op);
-        out.push_back(make("Tr", {Object::integer(text.mode)}));
+        out.push_back(make_operation("Tr", {Object::integer(text.mode)}));
     } else {
         throw CommandError("Operation `" + op.op + "` is not something that paints.");
     }
@@ -355,19 +357,19 @@ void emit_moved(const Operation& op, const TextAt& t, double dx, double dy, std:
     const double unit = t.size * t.scale;
     if (dx != 0 && !(std::isfinite(unit) && unit != 0))
         throw CommandError("The size of that text is not known, so it cannot be moved along its line.");
-    if (dy != 0) out.push_back(make("Ts", {real32(t.rise + dy)}));
+    if (dy != 0) out.push_back(make_operation("Ts", {real32(t.rise + dy)}));
     if (dx == 0) {
         out.push_back(op);
     } else {
         // A TJ number n moves the position by -n/1000 × size × horizontal scale.
         const double n = -dx * 1000.0 / unit;
         if (op.op == "'") {
-            out.push_back(make("T*"));
+            out.push_back(make_operation("T*"));
         } else if (op.op == "\"") {
             auto arg = [&](std::size_t k) { return k < op.operands.size() ? op.operands[k] : Object::integer(0); };
-            out.push_back(make("Tw", {arg(0)}));
-            out.push_back(make("Tc", {arg(1)}));
-            out.push_back(make("T*"));
+            out.push_back(make_operation("Tw", {arg(0)}));
+            out.push_back(make_operation("Tc", {arg(1)}));
+            out.push_back(make_operation("T*"));
         }
         std::vector<Object> items{real32(n)};
         const std::size_t from = op.op == "\"" ? 2 : 0;
@@ -379,9 +381,9 @@ void emit_moved(const Operation& op, const TextAt& t, double dx, double dy, std:
                 items.push_back(o);
         }
         items.push_back(negated_real32(n));
-        out.push_back(make("TJ", {Object::array(items)}));
+        out.push_back(make_operation("TJ", {Object::array(items)}));
     }
-    if (dy != 0) out.push_back(make("Ts", {real32(t.rise)}));
+    if (dy != 0) out.push_back(make_operation("Ts", {real32(t.rise)}));
 }
 
 }  // namespace
@@ -480,8 +482,8 @@ void apply_page_edits(pdf::Document& d, const Object& page, const std::optional<
         }
         const Plan& p = found->second;
         for (const auto& r : p.open_before) {
-            out.push_back(make("q"));
-            out.push_back(cm(r));
+            out.push_back(make_operation("q"));
+            out.push_back(cm_operation(r));
         }
         if (p.deleted) {
             neutralise_painting(op, text[i], out);
@@ -492,26 +494,26 @@ void apply_page_edits(pdf::Document& d, const Object& page, const std::optional<
         }
         for (const auto& [dx, dy] : p.copies) {
             // From the line's start, shifted, to where the run begins.
-            out.push_back(make("Td", {real32(dx), real32(dy)}));
+            out.push_back(make_operation("Td", {real32(dx), real32(dy)}));
             replay_line(ops, text, i, out);
             std::vector<Operation> shown;
             emit_plain_show(op, shown);
             for (auto& s : shown) out.push_back(std::move(s));
-            out.push_back(make("Td", {negated_real32(dx), negated_real32(dy)}));
+            out.push_back(make_operation("Td", {negated_real32(dx), negated_real32(dy)}));
             // Back on the line as it was, after the run.
             const int mode = i + 1 < count ? text[i + 1].mode : text[i].mode;
             replay_through(ops, text, i, static_cast<long>(i), mode, out);
             if (out.size() >= 4096) flush();
         }
-        for (std::size_t k = 0; k < p.close_after; ++k) out.push_back(make("Q"));
+        for (std::size_t k = 0; k < p.close_after; ++k) out.push_back(make_operation("Q"));
         for (const auto& [s, e, r] : p.repeat_after) {
-            out.push_back(make("q"));
-            out.push_back(cm(r));
+            out.push_back(make_operation("q"));
+            out.push_back(cm_operation(r));
             for (std::size_t k = s; k <= e; ++k) {
                 out.push_back(ops[k]);
                 if (out.size() >= 4096) flush();
             }
-            out.push_back(make("Q"));
+            out.push_back(make_operation("Q"));
         }
         if (out.size() >= 4096) flush();
     }

@@ -107,6 +107,13 @@ void replay_line(const std::vector<Operation>& ops, const TextStates& text, std:
 void neutralise_painting(const Operation& op, const TextAt& text, std::vector<Operation>& out);
 
 bool is_text_showing(const std::string& op);
+// The path-painting operators: S s f F f* B B* b b*.
+bool is_path_painting(const std::string& op);
+
+// An operation as the edits write it.
+Operation make_operation(const char* op, std::vector<Object> operands = {});
+// `cm` with the matrix, each entry a real of 32 bits.
+Operation cm_operation(const Matrix& m);
 
 // Applies the edits to the page's content (stream none) or to the form stream.
 // Throws app::CommandError with the texts of the edit commands.

@@ -24,10 +24,12 @@ Bytes jpeg(const std::string& size, const std::string& colourspace) {
 std::string b64(const Bytes& b) { return base64_encode(b); }
 std::string b64(const std::string& s) { return base64_encode(std::string_view(s)); }
 
-// A JPEG of a noisy 64x64 picture, so its scan is long enough to damage.
+// A JPEG of a noisy 64x64 picture, so its scan is long enough to damage; the
+// same one every time (a fixed seed), so its damaged forms read alike.
 Bytes noisy_jpeg() {
     fixtures::Scratch s;
-    const auto r = fixtures::run("convert", {"-size", "64x64", "plasma:", "-quality", "90", (s.dir / "n.jpg").string()});
+    const auto r = fixtures::run(
+        "convert", {"-seed", "7", "-size", "64x64", "plasma:", "-quality", "90", (s.dir / "n.jpg").string()});
     EXPECT_EQ(r.exit_status, 0) << r.err;
     return s.read("n.jpg");
 }
