@@ -87,10 +87,16 @@ export async function loadPdfDocument(
   return doc
 }
 
+const HEADER_VERSION = /^%PDF-(\d\.\d)(?!\d)/
+
 /** The version in a loaded file's header ("1.4"), or null when it is not of the form d.d. */
 export function headerVersion(doc: PDFDocument): string | null {
-  const m = /^%PDF-(\d\.\d)(?!\d)/.exec(doc.context.header.toString())
-  return m ? m[1] : null
+  return HEADER_VERSION.exec(doc.context.header.toString())?.[1] ?? null
+}
+
+/** The same, read from the first bytes of a file. */
+export function headerVersionOf(bytes: Uint8Array): string | null {
+  return HEADER_VERSION.exec(new TextDecoder('latin1').decode(bytes.subarray(0, 16)))?.[1] ?? null
 }
 
 /**

@@ -2,7 +2,11 @@
 // The document information after each way of writing a document other than
 // the main save, read back by pdfinfo and qpdf.
 import { afterAll, describe, expect, it } from 'vitest'
+import { readFileSync, writeFileSync } from 'node:fs'
+import { join } from 'node:path'
+import { loadPDFDocument } from '../document'
 import { applyBatesNumbers } from './bates/batesService'
+import { flattenAsPictures, flattenAsVector, setPageRenderer } from './pages/flatten'
 import { applyHeaderFooter } from './headerFooter/headerFooterService'
 import {
   addPagesToDocument,
@@ -18,9 +22,44 @@ import {
   pdfinfo,
   qpdfJson,
   removeTempFolders,
+  run,
+  tempFolder,
 } from '../testing/pdfTools'
 
-afterAll(removeTempFolders)
+afterAll(() => {
+  setPageRenderer(null)
+  removeTempFolders()
+})
+
+/** Save & Flatten of the document as the viewer holds it, by one route. */
+async function flattened(bytes: Uint8Array, route: typeof flattenAsVector): Promise<Uint8Array> {
+  const doc = await loadPDFDocument(bytes, 'plan.pdf')
+  return route(bytes, doc.pages, new Map())
+}
+
+// pdftoppm as the page renderer in Node, for the picture route.
+setPageRenderer(async (source, index, dpi) => {
+  const dir = tempFolder()
+  writeFileSync(join(dir, 'in.pdf'), source)
+  const n = String(index + 1)
+  run('pdftoppm', [
+    '-jpeg',
+    '-r',
+    String(dpi),
+    '-f',
+    n,
+    '-l',
+    n,
+    '-singlefile',
+    join(dir, 'in.pdf'),
+    join(dir, 'p'),
+  ])
+  const jpeg = new Uint8Array(readFileSync(join(dir, 'p.jpg')))
+  const [w, h] = run('identify', ['-format', '%w %h', join(dir, 'p.jpg')])
+    .split(' ')
+    .map(Number)
+  return { jpeg, width: (w * 72) / dpi, height: (h * 72) / dpi }
+})
 
 /** Three pages by Ghostscript at version 1.4, with a title, a creator and an empty Keywords entry. */
 const described = () =>
@@ -81,6 +120,8 @@ const paths: Array<[string, (bytes: Uint8Array) => Promise<Uint8Array>]> = [
   ],
   ['a blank page inserted', (bytes) => insertBlankPage(bytes, 1)],
   ['a crop', (bytes) => cropPDFPages(bytes, [1, 2], { left: 10, bottom: 10, right: 10, top: 10 })],
+  ['Save & Flatten', (bytes) => flattened(bytes, flattenAsVector)],
+  ['Save & Flatten as pictures', (bytes) => flattened(bytes, flattenAsPictures)],
 ]
 
 describe('the document information of every save path', () => {

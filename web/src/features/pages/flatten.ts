@@ -51,6 +51,8 @@ import {
   type PageRecord,
 } from '../../document'
 import { removeEmbeddedFiles } from '../../document/embeddedFiles'
+import { carryDocumentInfo, saveAsEdited } from '../../document/saveDocument'
+import { headerVersion, headerVersionOf } from '../../document/pdfLoader'
 import { colorComponents, num } from '../../document/pdfValues'
 import { annotationPageEntries } from '../../document/storedAnnotations'
 import { withoutPdfExtension } from '../../files/fileNames'
@@ -252,7 +254,7 @@ export async function flattenAsVector(
 ): Promise<Uint8Array> {
   const saved = await savePDF(bytes, pages, annotations, work.outline)
   const redactions = redactionsByPosition(pages, annotations)
-  const doc = await loadPdfDocument(saved)
+  const doc = await loadPdfDocument(saved, { updateMetadata: false })
   if (hasFormValues(pages, annotations)) {
     // A failure here goes to the picture route, which shows the values.
     doc.getForm().flatten({ updateFieldAppearances: false })
@@ -266,7 +268,7 @@ export async function flattenAsVector(
     work.onProgress?.(i + 1, list.length)
   }
   clearRecords(doc)
-  return doc.save()
+  return saveAsEdited(doc, headerVersion(doc))
 }
 
 /** One page rendered as shown: a JPEG and its size in points. */
@@ -334,7 +336,9 @@ export async function flattenAsPictures(
     // The marks as standard annotations, which the renderer draws; notes and
     // links, which leave no mark, taken out. On a page with redaction marks
     // the marks are drawn into the content, so that the boxes cover them.
-    const doc = await loadPdfDocument(await savePDF(bytes, pages, annotations))
+    const doc = await loadPdfDocument(await savePDF(bytes, pages, annotations), {
+      updateMetadata: false,
+    })
     for (const [i, marks] of redactions) {
       const page = doc.getPage(i)
       burnOwnAnnotations(doc, page, i)
@@ -357,8 +361,11 @@ export async function flattenAsPictures(
     console.warn('Could not prepare the document for rendering; using it as is:', err)
     source = bytes
   }
-  const out = await PDFDocument.create()
-  const count = (await loadPdfDocument(source)).getPageCount()
+  // A new document of pictures, described as the document it pictures.
+  const out = await PDFDocument.create({ updateMetadata: false })
+  const pictured = await loadPdfDocument(source, { updateMetadata: false })
+  carryDocumentInfo(pictured, out)
+  const count = pictured.getPageCount()
   for (let i = 0; i < count; i++) {
     if (work.signal?.aborted) throw new CancelledError()
     const picture = await renderer(source, i, 300)
@@ -373,7 +380,7 @@ export async function flattenAsPictures(
     } catch (err) {
       console.warn('Could not write outline:', err)
     }
-  return out.save()
+  return saveAsEdited(out, headerVersionOf(bytes))
 }
 
 /** A flattened copy of the document: the vector route, else (or when asked) the picture route. */

@@ -7,7 +7,14 @@ import { readFileSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import forge from 'node-forge'
 import { PDFDocument, PDFHexString, PDFName, degrees } from 'pdf-lib'
-import { pagesPdf, pdffonts, removeTempFolders, tempFolder } from '../../testing/pdfTools'
+import {
+  ghostscriptPdf,
+  pagesPdf,
+  pdffonts,
+  pdfinfo,
+  removeTempFolders,
+  tempFolder,
+} from '../../testing/pdfTools'
 import { shown, words } from '../bandTesting'
 import { derLength, fromBinary, readSignedData, toBinary, useCertificateIssuer } from './cms'
 import { signPdf, validateSignatures, type SignatureStatus } from './pdfSign'
@@ -253,6 +260,21 @@ beforeAll(() => {
 afterAll(removeTempFolders)
 
 describe('signing', () => {
+  it('describes the document as it was: only the modification date says it was signed', async () => {
+    const source = ghostscriptPdf(
+      '%!PS\n[ /Title (Plan) /Creator (Draughtsman 3) /DOCINFO pdfmark\nshowpage\n',
+    )
+    const before = pdfinfo(source)
+    const after = pdfinfo(await signPdf(source, { p12Data: p12.rsa2048, password: PASS }))
+    expect([after.Producer, after.Creator, after.Title, after.CreationDate]).toEqual([
+      before.Producer,
+      'Draughtsman 3',
+      'Plan',
+      before.CreationDate,
+    ])
+    expect(after.ModDate).toBeDefined()
+  })
+
   it.each(['rsa2048', 'rsa4096', 'caFirst', 'chain'])(
     'a %s certificate file signs a copy that pdfsig and openssl cms verify',
     async (name) => {

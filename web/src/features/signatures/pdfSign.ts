@@ -183,7 +183,9 @@ async function prepareDocument(
   signerName: string,
   now: Date,
 ): Promise<{ doc: PDFDocument; sigRef: PDFRef }> {
-  const doc = await loadPdfDocument(bytes)
+  // Described as it was; only the modification date says it was signed.
+  const doc = await loadPdfDocument(bytes, { updateMetadata: false })
+  doc.setModificationDate(now)
   const pages = doc.getPages()
   if (!pages.length) throw new SignatureError('noPages', 'The document has no pages')
   const stampPage =
