@@ -2,8 +2,9 @@
 place: presses with the real pointer at an element or at a point of a page,
 drags, menu entries and tools chosen as a pointer chooses them, keys typed,
 GTK choosers and question boxes answered, documents opened through whatever
-they ask on the way; and the saved file read back with qpdf --json, pdftotext
-and pdftoppm.
+they ask on the way; and the saved file read back with qpdf --json, pdfinfo
+and pdftotext (a test that compares pictures draws them with pdftoppm itself,
+each at the size and in the form it compares).
 
 Every press and key goes through xdotool to the X server, so the program gets
 it as it gets a person's: hit-tested where the pointer is, focused where the
@@ -16,15 +17,21 @@ import time
 
 from conftest import app_pid, wait_until, xdotool
 
-# The box of the element matching arguments[0] (the arguments[1]th of them)
-# once it is shown and can be pressed; with arguments[2], scrolled into the
-# middle of the view first.
-BOX_JS = """
-const e = document.querySelectorAll(arguments[0])[arguments[1]];
+# The point of the element matching arguments[0] (the arguments[1]th of them)
+# arguments[2], arguments[3] pixels from its left and top edges (null: the
+# middle), once it is shown and can be pressed; with arguments[4], scrolled
+# into the middle of the view first. Answers the point and whether the element
+# is what shows there (not something over it, nor outside the view).
+POINT_JS = """
+const [selector, index, dx, dy, scroll] = arguments;
+const e = document.querySelectorAll(selector)[index];
 if (!e || e.disabled || e.getAttribute('aria-disabled') === 'true' || e.classList.contains('disabled')) return null;
-if (arguments[2]) e.scrollIntoView({block: 'center', inline: 'center'});
+if (scroll) e.scrollIntoView({block: 'center', inline: 'center'});
 const r = e.getBoundingClientRect();
-return r.width > 0 && r.height > 0 ? [r.left, r.top, r.width, r.height, innerWidth, innerHeight] : null;
+if (r.width === 0 || r.height === 0) return null;
+const x = r.left + (dx === null ? r.width / 2 : dx), y = r.top + (dy === null ? r.height / 2 : dy);
+const hit = document.elementFromPoint(x, y);
+return [x, y, !!hit && (hit === e || e.contains(hit))];
 """
 
 PAGE_RECT_JS = """
@@ -107,15 +114,13 @@ class Person:
     def centre(self, selector, timeout=20, index=0, within=(None, None)):
         """The middle of the element (the `index`th matching `selector`), once it
         is shown and can be pressed; `within` places the point that many pixels
-        from the element's left and top edges instead (None: the middle)."""
+        from the element's left and top edges instead (None: the middle). A
+        point outside the view, or under something else, is scrolled into the
+        middle of the view first, as a person scrolls to what they want to press."""
         dx, dy = within
-        for scrolled in (False, True):
-            left, top, width, height, shown_width, shown_height = self.app.wait_for(
-                BOX_JS, timeout, selector, index, scrolled)
-            x, y = left + (width / 2 if dx is None else dx), top + (height / 2 if dy is None else dy)
-            # A point outside the view is brought into it, as a person scrolls to it.
-            if 0 <= x < shown_width and 0 <= y < shown_height:
-                break
+        x, y, seen = self.app.wait_for(POINT_JS, timeout, selector, index, dx, dy, False)
+        if not seen:
+            x, y, _ = self.app.wait_for(POINT_JS, timeout, selector, index, dx, dy, True)
         return x, y
 
     def point_at(self, selector, timeout=20, within=(None, None)):
