@@ -183,35 +183,6 @@ def wait_for_window(env, title, timeout=30):
     return wait_until(find, timeout)
 
 
-def type_path_and_accept(env, window, path, select_name=False, attempts=3):
-    """Types a path into a GTK file chooser (its location field, or its name field
-    in a save dialog) and accepts it. An open chooser still shown a few seconds
-    after Return (keys lost while a busy machine was still putting it up) is
-    given the path again."""
-    for attempt in range(1 if select_name else attempts):
-        xdotool(env, "windowfocus", "--sync", window, check=False)
-        if select_name:
-            xdotool(env, "key", "--window", window, "ctrl+a")
-        else:
-            xdotool(env, "key", "--window", window, "ctrl+l")
-            time.sleep(0.3)
-            # Whatever an earlier attempt left in the location field goes.
-            xdotool(env, "key", "--window", window, "ctrl+a")
-        time.sleep(0.3)
-        xdotool(env, "type", "--delay", "10", str(path))
-        time.sleep(0.3)
-        xdotool(env, "key", "Return")
-        if select_name:
-            return
-        deadline = time.time() + 8
-        while time.time() < deadline:
-            shown = xdotool(env, "search", "--onlyvisible", "--name", ".", check=False).split()
-            if window not in shown:
-                return
-            time.sleep(0.2)
-    raise TimeoutError(f"the chooser did not take {path}")
-
-
 def start_invoke(session, name, args=None):
     """Starts a command through the page's IPC module without waiting for it;
     finished_invoke() then answers {"ok": value} or {"error": value}."""

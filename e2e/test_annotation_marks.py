@@ -5,13 +5,12 @@ menu (each one undo step), which the saved file's /DA carries; a text box
 another office member holds shows its holder and refuses Delete; and under
 the eraser the pointer is its disc and the mark beneath shows it would go."""
 import base64
-import json
 import subprocess
 import time
 
-from conftest import start, wait_until, xdotool
-from test_main_road import open_through_prompts, wait_for_picture
-from test_viewer_layers import calibrate, text_pdf, window_of
+from conftest import start, xdotool
+from person import Person, annotations, open_through_prompts, save_with_keys, wait_for_picture
+from test_viewer_layers import text_pdf
 
 MAKE_MARKS = """
 const [pdf64, done] = arguments;
@@ -49,23 +48,9 @@ const [pdf64, done] = arguments;
 })().catch((e) => done({ error: String((e && e.stack) || e) }));
 """
 
-CENTRE_JS = """
-const el = document.querySelector(arguments[0]);
-if (!el) return null;
-const r = el.getBoundingClientRect();
-return [r.left + r.width / 2, r.top + r.height / 2];
-"""
-
-
 def annotations_of(pdf):
-    """Page 1's annotation dictionaries, as qpdf reads them."""
-    data = json.loads(subprocess.run(["qpdf", "--json=2", "--json-key=qpdf", str(pdf)],
-                                     capture_output=True, text=True, check=True).stdout)
-    objects = data["qpdf"][1]
-    page = next(o["value"] for o in objects.values()
-                if isinstance(o.get("value"), dict) and o["value"].get("/Type") == "/Page")
-    return {objects[f"obj:{ref}"]["value"].get("/NM"): objects[f"obj:{ref}"]["value"]
-            for ref in page.get("/Annots", [])}
+    """Page 1's annotation dictionaries, as qpdf reads them, by their names."""
+    return {a.get("/NM"): a for a in annotations(pdf)}
 
 
 def test_text_box_font_and_size_from_the_menu_and_a_held_box(app, app_env, tmp_path):
@@ -93,20 +78,14 @@ def test_text_box_font_and_size_from_the_menu_and_a_held_box(app, app_env, tmp_p
                             " m.querySelector('.measure-label').textContent.trim()]")
         assert drawn == [1, 2, "1.00 in"]
 
-        window = window_of(app, app_env)
-        ox, oy = calibrate(app, app_env, window)
-
-        def point_at(selector):
-            xy = app.wait_for(CENTRE_JS, 5, selector)
-            xdotool(app_env, "mousemove", "--window", window, str(round(xy[0] + ox)), str(round(xy[1] + oy)))
-            time.sleep(0.15)
+        person = Person(app)
 
         def choose(submenu, entry):
-            point_at("[data-annotation-id=note]")
+            person.point_at("[data-annotation-id=note]")
             xdotool(app_env, "click", "3")
             app.wait_for("return !!document.querySelector('.annotation-menu')", 5)
-            point_at(f".annotation-menu [data-action={submenu}]")
-            point_at(f".annotation-menu {entry}")
+            person.point_at(f".annotation-menu [data-action={submenu}]")
+            person.point_at(f".annotation-menu {entry}")
             xdotool(app_env, "click", "1")
             app.wait_for("return !document.querySelector('.annotation-menu')", 5)
 
@@ -123,7 +102,7 @@ def test_text_box_font_and_size_from_the_menu_and_a_held_box(app, app_env, tmp_p
                      ".style.fontFamily.includes('Courier')", 5)
 
         # Someone else holds the selected box: it shows who, and Delete leaves it.
-        point_at("[data-annotation-id=note]")
+        person.point_at("[data-annotation-id=note]")
         xdotool(app_env, "click", "1")
         app.wait_for("return !!document.querySelector('[data-annotation-id=note].selected')", 5)
         app.execute("window.__vellumo.holdAsOther('note', 'Ann Example')")
@@ -149,16 +128,13 @@ def test_text_box_font_and_size_from_the_menu_and_a_held_box(app, app_env, tmp_p
         app.wait_for("return !!document.querySelector(\".pdf-page-wrapper[data-page='1'] .tool-layer.tool-eraser\")", 5)
         cursor = app.execute("return getComputedStyle(document.querySelector('.tool-layer.tool-eraser')).cursor")
         assert "url(" in cursor and "crosshair" in cursor, cursor
-        point_at("[data-annotation-id=dist]")
+        person.point_at("[data-annotation-id=dist]")
         xdotool(app_env, "mousemove_relative", "1", "0")
         app.wait_for("return document.querySelector('[data-annotation-id=dist]').classList.contains('erase-hover')", 5)
         assert not app.execute("return document.querySelector('[data-annotation-id=note]').classList.contains('erase-hover')")
         app.execute("window.__vellumo.setTool('select')")
 
-        before = fixture.stat().st_mtime_ns
-        xdotool(app_env, "key", "ctrl+s")
-        wait_until(lambda: fixture.stat().st_mtime_ns != before, 20)
-        time.sleep(0.5)
+        save_with_keys(app, fixture)
         back = app.execute_async(READ_NOTE, base64.b64encode(fixture.read_bytes()).decode())
     finally:
         app.close()

@@ -14,8 +14,8 @@ import time
 import pytest
 
 from conftest import start, wait_for_no_instance, wait_until, xdotool
-from test_main_road import open_through_prompts, wait_for_picture
-from test_viewer_layers import calibrate, variant, window_of
+from person import Person, annotations, open_through_prompts, save_with_keys, wait_for_picture
+from test_viewer_layers import variant
 
 WRAPPER_JS = """
 const r = document.querySelector(".pdf-page-wrapper[data-page='1']").getBoundingClientRect();
@@ -23,28 +23,20 @@ return [r.left, r.top, r.width, r.height];
 """
 
 
-def menu(app, item):
-    app.execute("document.querySelector('[data-menu=tools]').click()")
-    app.wait_for("const i = document.querySelector(`[data-item=${arguments[0]}]`);"
-                 "return !!i && !i.classList.contains('disabled')", 5, item)
-    app.execute("document.querySelector(`[data-item=${arguments[0]}]`).click()", item)
-    # Let the toolbar show the tool's settings (which moves the page) first.
-    time.sleep(0.3)
-
-
 def count(app, kind):
     return app.execute("return document.querySelectorAll(`.annotation-layer .annotation.${arguments[0]}`).length",
                        kind)
 
 
-def annotations(pdf):
-    """The standard annotations of page 1 as qpdf --json shows them."""
-    data = json.loads(subprocess.run(["qpdf", "--json=2", "--json-key=qpdf", str(pdf)],
-                                     capture_output=True, text=True, check=True).stdout)
-    objects = data["qpdf"][1]
-    page = next(o["value"] for o in objects.values()
-                if isinstance(o.get("value"), dict) and o["value"].get("/Type") == "/Page")
-    return [objects[f"obj:{ref}"]["value"] for ref in page.get("/Annots", [])]
+def choose_preset_scale(person, preset):
+    """In the scale dialog: the preset choice pressed, `preset` picked from its
+    list, then "Use Scale"."""
+    person.press(".measure-scale input[type=radio][value=preset]")
+    # The list's own pop-up is drawn by GTK outside the page: the value is set
+    # as that pop-up sets it.
+    person.app.execute("const list = document.querySelector('.measure-scale .preset-list');"
+                       "list.value = arguments[0]; list.dispatchEvent(new Event('change'));", preset)
+    person.press("[data-action=use-scale]")
 
 
 def to_page(rotation, x, y, W=612, H=792):
@@ -65,78 +57,55 @@ def test_drawing_erasing_and_measuring(app_env, tmp_path, name, lang, label):
     try:
         open_through_prompts(app)
         wait_for_picture(app)
-        window = window_of(app, app_env)
-        ox, oy = calibrate(app, app_env, window)
+        person = Person(app)
         app.execute("document.querySelector(\".pdf-page-wrapper[data-page='1']\").scrollIntoView({block: 'start'})")
         time.sleep(0.5)
-        left, top, width, height = app.execute(WRAPPER_JS)
-        zoom = width / (792 if rotation in (90, 270) else 612)
+        # Points of the page as shown (its sides exchanged when turned).
+        shown = {"width": 792 if rotation in (90, 270) else 612}
 
-        def screen(x, y):
-            # Where the page is now: choosing a tool shows its settings in the
-            # toolbar, which moves the page down.
-            left, top, _, _ = app.execute(WRAPPER_JS)
-            return str(round(left + x * zoom + ox)), str(round(top + y * zoom + oy))
-
-        def drag(a, b, steps=6):
-            xdotool(app_env, "mousemove", "--window", window, *screen(*a))
-            xdotool(app_env, "mousedown", "1")
-            for k in range(1, steps + 1):
-                xdotool(app_env, "mousemove", "--window", window,
-                        *screen(a[0] + (b[0] - a[0]) * k / steps, a[1] + (b[1] - a[1]) * k / steps))
-                time.sleep(0.03)
-            xdotool(app_env, "mouseup", "1")
+        def drag(a, b):
+            person.drag_page(a, b, **shown)
 
         # A rectangle.
-        menu(app, "toolRectangle")
+        person.choose_tool("toolRectangle")
         app.wait_for("return !!document.querySelector('.tool-layer')", 5)
         drag((100, 100), (200, 160))
         wait_until(lambda: count(app, "rectangle") == 1, 5)
 
         # A freehand line, wavy under the pointer but straight with Shift.
-        menu(app, "toolFreehand")
+        person.choose_tool("toolFreehand")
         xdotool(app_env, "keydown", "shift")
-        xdotool(app_env, "mousemove", "--window", window, *screen(100, 300))
+        person.move_on_page(100, 300, **shown)
         xdotool(app_env, "mousedown", "1")
         for k, dy in enumerate([20, -15, 25, -10, 0], start=1):
-            xdotool(app_env, "mousemove", "--window", window, *screen(100 + 40 * k, 300 + dy))
+            person.move_on_page(100 + 40 * k, 300 + dy, **shown)
             time.sleep(0.03)
         xdotool(app_env, "mouseup", "1")
         xdotool(app_env, "keyup", "shift")
         wait_until(lambda: count(app, "freehand") == 1, 5)
 
         # The eraser through its middle leaves two strokes; one Ctrl+Z the one line.
-        menu(app, "toolEraser")
+        person.choose_tool("toolEraser")
         drag((200, 285), (200, 315))
         wait_until(lambda: count(app, "freehand") == 2, 5)
         assert count(app, "rectangle") == 1
-        xdotool(app_env, "key", "ctrl+z")
+        person.keys("ctrl+z")
         wait_until(lambda: count(app, "freehand") == 1, 5)
 
         # The 1:100 scale from the dialog, then 100 units measured.
-        menu(app, "measureScale")
-        app.wait_for("return !!document.querySelector('[data-action=use-scale]')", 5)
-        app.execute("const radio = document.querySelector('.measure-scale input[type=radio][value=preset]');"
-                    "radio.click();"
-                    "const list = document.querySelector('.measure-scale .preset-list');"
-                    "list.value = '1:100'; list.dispatchEvent(new Event('change'));")
-        app.execute("document.querySelector('[data-action=use-scale]').click()")
-        menu(app, "measureDistance")
+        person.choose_tool("measureScale")
+        choose_preset_scale(person, "1:100")
+        person.choose_tool("measureDistance")
         drag((100, 500), (200, 500))
         wait_until(lambda: count(app, "measure") == 1, 5)
         # An area of three clicks, finished with Enter.
-        menu(app, "measureArea")
+        person.choose_tool("measureArea")
         for x, y in [(300, 450), (400, 450), (400, 520)]:
-            xdotool(app_env, "mousemove", "--window", window, *screen(x, y))
-            xdotool(app_env, "click", "1")
+            person.press_page(x, y, **shown)
             time.sleep(0.4)
-        xdotool(app_env, "key", "Return")
+        person.keys("Return")
         wait_until(lambda: count(app, "measure") == 2, 5)
-
-        before = pdf.stat().st_mtime_ns
-        xdotool(app_env, "key", "ctrl+s")
-        wait_until(lambda: pdf.stat().st_mtime_ns != before, 20)
-        time.sleep(0.5)
+        save_with_keys(app, pdf)
     finally:
         app.close()
 
@@ -178,38 +147,19 @@ def test_a_highlight_across_three_lines_lies_over_their_words(app_env, tmp_path,
         open_through_prompts(app)
         wait_for_picture(app)
         app.wait_for("return document.querySelectorAll(\".pdf-page-wrapper[data-page='1'] .text-layer-item\").length >= 3", 30)
-        window = window_of(app, app_env)
-        ox, oy = calibrate(app, app_env, window)
+        person = Person(app)
         app.execute("document.querySelector(\".pdf-page-wrapper[data-page='1'] .text-layer-item\")"
                     ".scrollIntoView({block: 'center'})")
         time.sleep(0.5)
-        left, top, width, height = app.execute(WRAPPER_JS)
-        zoom = width / (792 if rotation in (90, 270) else 612)
-
-        def screen(x, y):
-            # (x, y) in the unrotated page; shown turned clockwise. Where the page
-            # is now: choosing a tool shows its settings, which moves the page down.
-            left, top, _, _ = app.execute(WRAPPER_JS)
-            dx, dy = {0: (x, y), 90: (792 - y, x)}[rotation]
-            return str(round(left + dx * zoom + ox)), str(round(top + dy * zoom + oy))
-
-        menu(app, "toolHighlight")
+        person.choose_tool("toolHighlight")
         app.wait_for("return !!document.querySelector('.tool-layer')", 5)
         first, last = lines[0], lines[2]
         a = (first[1] + 30, (first[2] + first[4]) / 2)
         b = (last[1] + 60, (last[2] + last[4]) / 2)
-        xdotool(app_env, "mousemove", "--window", window, *screen(*a))
-        xdotool(app_env, "mousedown", "1")
-        for k in range(1, 9):
-            xdotool(app_env, "mousemove", "--window", window,
-                    *screen(a[0] + (b[0] - a[0]) * k / 8, a[1] + (b[1] - a[1]) * k / 8))
-            time.sleep(0.03)
-        xdotool(app_env, "mouseup", "1")
+        # (x, y) in the unrotated page, shown turned clockwise.
+        person.drag_page(a, b, steps=8, rotation=rotation)
         wait_until(lambda: count(app, "highlight") == 3, 5)
-        before = pdf.stat().st_mtime_ns
-        xdotool(app_env, "key", "ctrl+s")
-        wait_until(lambda: pdf.stat().st_mtime_ns != before, 20)
-        time.sleep(0.5)
+        save_with_keys(app, pdf)
     finally:
         app.close()
 
@@ -269,30 +219,22 @@ def place_stamp_and_signature(app_env, tmp_path, name):
     try:
         open_through_prompts(app)
         wait_for_picture(app)
-        window = window_of(app, app_env)
-        ox, oy = calibrate(app, app_env, window)
+        person = Person(app)
         app.execute("document.querySelector(\".pdf-page-wrapper[data-page='1']\").scrollIntoView({block: 'start'})")
         time.sleep(0.5)
-        left, top, width, _ = app.execute(WRAPPER_JS)
-        zoom = width / (612 if name == "plain" else 792)
-
-        def screen(x, y):
-            # Where the page is now: choosing a tool shows its settings in the
-            # toolbar, which moves the page down.
-            left, top, _, _ = app.execute(WRAPPER_JS)
-            return str(round(left + x * zoom + ox)), str(round(top + y * zoom + oy))
+        # Points of the page as shown (its sides exchanged when turned).
+        shown = {"width": 612 if name == "plain" else 792}
 
         # A stamp: the press opens the picker; APPROVED is placed on the press.
         app.execute("window.__vellumo.setTool('stamp')")
         app.wait_for("return !!document.querySelector('.tool-layer')", 5)
-        xdotool(app_env, "mousemove", "--window", window, *screen(300, 400))
         # A window just shown may take its first click for the focus: press again then.
         for _ in range(3):
-            xdotool(app_env, "click", "1")
+            person.press_page(300, 400, **shown)
             time.sleep(1)
             if app.execute("return !!document.querySelector('.stamp-option')"):
                 break
-        app.execute("document.querySelector('.stamp-option').click()")
+        person.press(".stamp-option")
         wait_until(lambda: count(app, "stamp") == 1, 5)
 
         # A signature drawn in the dialog (an L, so a turn would show), then placed;
@@ -303,24 +245,17 @@ def place_stamp_and_signature(app_env, tmp_path, name):
             pad = app.execute("const r = document.querySelector('.signature-pad').getBoundingClientRect();"
                               "return [r.left, r.top]")
 
-            def on_pad(x, y):
-                return str(round(pad[0] + x + ox)), str(round(pad[1] + y + oy))
-            xdotool(app_env, "mousemove", "--window", window, *on_pad(60, 20))
+            person.move(pad[0] + 60, pad[1] + 20)
             xdotool(app_env, "mousedown", "1")
             for x, y in [(60, 60), (60, 100), (60, 130), (150, 130), (250, 130), (340, 130)]:
-                xdotool(app_env, "mousemove", "--window", window, *on_pad(x, y))
+                person.move(pad[0] + x, pad[1] + y)
                 time.sleep(0.03)
             xdotool(app_env, "mouseup", "1")
-            app.execute("document.querySelector('[data-action=save-signature]').click()")
+            person.press("[data-action=save-signature]")
             app.wait_for("return !document.querySelector('.signature-pad')", 5)
-        xdotool(app_env, "mousemove", "--window", window, *screen(300, 560))
-        xdotool(app_env, "click", "1")
+        person.press_page(300, 560, **shown)
         wait_until(lambda: count(app, "signature") == 1, 5)
-
-        before = pdf.stat().st_mtime_ns
-        xdotool(app_env, "key", "ctrl+s")
-        wait_until(lambda: pdf.stat().st_mtime_ns != before, 20)
-        time.sleep(0.5)
+        save_with_keys(app, pdf)
     finally:
         app.close()
     return pdf
@@ -359,37 +294,26 @@ def test_a_text_box_typed_in_the_window_is_saved_as_free_text(app_env, tmp_path,
     try:
         open_through_prompts(app)
         wait_for_picture(app)
-        window = window_of(app, app_env)
-        ox, oy = calibrate(app, app_env, window)
+        person = Person(app)
         app.execute("document.querySelector(\".pdf-page-wrapper[data-page='1']\").scrollIntoView({block: 'start'})")
-        menu(app, "toolText")
+        person.choose_tool("toolText")
         app.wait_for("return !!document.querySelector('.tool-layer')", 5)
-        # The text tool brings the font controls into the toolbar: measure the page after.
+        # The text tool brings the font controls into the toolbar: the page is
+        # found anew at each press.
         time.sleep(0.5)
-        left, top, width, height = app.execute(WRAPPER_JS)
-        zoom = width / (792 if rotation in (90, 270) else 612)
-
-        def screen(x, y):
-            # Where the page is now: choosing a tool shows its settings in the
-            # toolbar, which moves the page down.
-            left, top, _, _ = app.execute(WRAPPER_JS)
-            return str(round(left + x * zoom + ox)), str(round(top + y * zoom + oy))
+        # Points of the page as shown (its sides exchanged when turned).
+        shown = {"width": 792 if rotation in (90, 270) else 612}
 
         # A click: a box 200 wide and one line high at the press, its editor open.
-        xdotool(app_env, "mousemove", "--window", window, *screen(100, 300))
-        xdotool(app_env, "click", "1")
+        person.press_page(100, 300, **shown)
         app.wait_for("return document.activeElement?.classList.contains('text-annotation-editor')", 5)
-        xdotool(app_env, "type", "--delay", "40", "Hello box")
+        person.type("Hello box")
         # A click beside it ends the editing and keeps the text.
-        xdotool(app_env, "mousemove", "--window", window, *screen(400, 100))
-        xdotool(app_env, "click", "1")
+        person.press_page(400, 100, **shown)
         wait_until(lambda: app.execute(
             "return !document.querySelector('.text-annotation-editor') &&"
             " document.querySelector('.annotation-layer').textContent.includes('Hello box')"), 5)
-        before = pdf.stat().st_mtime_ns
-        xdotool(app_env, "key", "ctrl+s")
-        wait_until(lambda: pdf.stat().st_mtime_ns != before, 20)
-        time.sleep(0.5)
+        save_with_keys(app, pdf)
     finally:
         app.close()
 

@@ -9,16 +9,14 @@ address and stores the https one only; words selected across two lines
 marked by the toolbar's highlight button (two /Highlight records of one group
 over the words, nothing added when pressed again over the same words)."""
 import json
-import re
 import subprocess
 import time
 
 import pytest
 
 from conftest import start, wait_until, xdotool
-from test_annotation_tools import annotations
-from test_main_road import open_through_prompts, wait_for_picture
-from test_viewer_layers import calibrate, variant, window_of
+from person import Person, annotations, open_through_prompts, save_with_keys, wait_for_picture, words
+from test_viewer_layers import variant
 
 WRAPPER_JS = """
 const r = document.querySelector(".pdf-page-wrapper[data-page='1']").getBoundingClientRect();
@@ -26,68 +24,34 @@ return [r.left, r.top, r.width, r.height];
 """
 
 
-def words(pdf):
-    """Poppler's words of page 1: text → (xMin, yMin, xMax, yMax), top-left origin."""
-    html = subprocess.run(["pdftotext", "-f", "1", "-l", "1", "-bbox", str(pdf), "-"],
-                          capture_output=True, text=True, check=True).stdout
-    return {m.group(5): tuple(map(float, m.group(1, 2, 3, 4))) for m in re.finditer(
-        r'<word xMin="([\d.-]+)" yMin="([\d.-]+)" xMax="([\d.-]+)" yMax="([\d.-]+)">([^<]+)</word>', html)}
+def reader(app, rotation):
+    """A person at page 1, its text laid over its picture and in the middle of
+    the view; `rotation` is how the page is shown."""
+    app.wait_for("return document.querySelectorAll(\".pdf-page-wrapper[data-page='1'] .text-layer-item\").length > 0", 30)
+    person = Person(app)
+    app.execute("[...document.querySelectorAll(\".pdf-page-wrapper[data-page='1'] .text-layer-item\")]"
+                "[0].scrollIntoView({block: 'center'})")
+    time.sleep(0.5)
+    person.rotation = rotation
+    return person
 
 
-class Page:
-    """Page 1 of the window: unrotated page points to screen pixels for xdotool."""
+# How far into a word a drag starts, in points: the text laid over a turned
+# page may stand up to 2.5 points from where pdftotext finds its words, and a
+# press in the space before a word starts the selection there.
+INTO_WORD = 3
 
-    def __init__(self, app, env, rotation):
-        self.app, self.env, self.rotation = app, env, rotation
-        self.window = window_of(app, env)
-        self.ox, self.oy = calibrate(app, env, self.window)
-        # The text is laid over a page once its picture is painted.
-        app.wait_for("return document.querySelectorAll(\".pdf-page-wrapper[data-page='1'] .text-layer-item\").length > 0", 30)
-        app.execute("[...document.querySelectorAll(\".pdf-page-wrapper[data-page='1'] .text-layer-item\")]"
-                    "[0].scrollIntoView({block: 'center'})")
-        time.sleep(0.5)
 
-    def screen(self, x, y):
-        left, top, width, _ = self.app.execute(WRAPPER_JS)
-        zoom = width / (792 if self.rotation in (90, 270) else 612)
-        dx, dy = {0: (x, y), 90: (792 - y, x)}[self.rotation]
-        return str(round(left + dx * zoom + self.ox)), str(round(top + dy * zoom + self.oy))
-
-    def move(self, x, y):
-        xdotool(self.env, "mousemove", "--window", self.window, *self.screen(x, y))
-
-    def drag(self, a, b, steps=6):
-        self.move(*a)
-        xdotool(self.env, "mousedown", "1")
-        for k in range(1, steps + 1):
-            self.move(a[0] + (b[0] - a[0]) * k / steps, a[1] + (b[1] - a[1]) * k / steps)
-            time.sleep(0.05)
-        xdotool(self.env, "mouseup", "1")
-
-    def click_element(self, selector):
-        """A real click in the middle of the element."""
-        r = self.app.wait_for(
-            "const e = document.querySelector(arguments[0]); if (!e) return null;"
-            "const r = e.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]",
-            10, selector)
-        xdotool(self.env, "mousemove", "--window", self.window,
-                str(round(r[0] + self.ox)), str(round(r[1] + self.oy)))
-        xdotool(self.env, "click", "1")
+def drag_over_text(page, a, b):
+    page.drag_page(a, b, pause=0.05, rotation=page.rotation)
 
 
 def select_two_words(page, box):
     """Drags over "beta gamma" of the first line with the select tool."""
     beta, gamma = box["beta"], box["gamma"]
     mid = (beta[1] + beta[3]) / 2
-    page.drag((beta[0] + 1, mid), (gamma[2] - 1, mid))
+    drag_over_text(page, (beta[0] + INTO_WORD, mid), (gamma[2] - 1, mid))
     page.app.wait_for("return document.getSelection().toString().includes('gamm')", 10)
-
-
-def save(app, env, pdf):
-    before = pdf.stat().st_mtime_ns
-    xdotool(env, "key", "ctrl+s")
-    wait_until(lambda: pdf.stat().st_mtime_ns != before, 20)
-    time.sleep(0.5)
 
 
 def note_of(app):
@@ -104,37 +68,37 @@ def test_a_comment_on_two_selected_words(app_env, tmp_path, name):
         open_through_prompts(app)
         wait_for_picture(app)
         app.wait_for("return document.querySelectorAll(\".pdf-page-wrapper[data-page='1'] .text-layer-item\").length >= 3", 30)
-        page = Page(app, app_env, rotation)
+        page = reader(app, rotation)
         select_two_words(page, box)
         # The text menu on the selection, then its "Comment".
         xdotool(app_env, "click", "3")
-        page.click_element(".context-menu [data-action=comment]")
+        page.press(".context-menu [data-action=comment]")
         app.wait_for("return document.activeElement?.classList.contains('note-editor-text')", 10)
         assert "Add Comment" in app.execute("return document.querySelector('.note-editor').textContent")
-        xdotool(app_env, "type", "--delay", "30", "Check this")
-        xdotool(app_env, "key", "ctrl+Return")
+        page.type("Check this")
+        page.keys("ctrl+Return")
         wait_until(lambda: note_of(app) == "Check this", 10)
 
         # The bubble opens the comment again; the change is one undo step.
-        page.click_element(".comment-indicator")
+        page.press(".comment-indicator")
         app.wait_for("return document.activeElement?.classList.contains('note-editor-text')", 10)
         assert app.execute("return document.activeElement.value") == "Check this"
         assert "Edit Comment" in app.execute("return document.querySelector('.note-editor').textContent")
-        xdotool(app_env, "key", "ctrl+a")
-        xdotool(app_env, "type", "--delay", "30", "Checked")
-        xdotool(app_env, "key", "ctrl+Return")
+        page.keys("ctrl+a")
+        page.type("Checked")
+        page.keys("ctrl+Return")
         wait_until(lambda: note_of(app) == "Checked", 10)
         app.wait_for("return !document.querySelector('.note-editor')", 5)
-        xdotool(app_env, "key", "ctrl+z")
+        page.keys("ctrl+z")
         wait_until(lambda: note_of(app) == "Check this", 10)
         assert app.execute("return document.querySelectorAll('.annotation.comment').length") == 1
         # From the keyboard: the bubble takes the focus, Enter opens it, Escape closes.
         app.execute("document.querySelector('.comment-indicator').focus()")
-        xdotool(app_env, "key", "Return")
+        page.keys("Return")
         app.wait_for("return document.activeElement?.value === 'Check this'", 10)
-        xdotool(app_env, "key", "Escape")
+        page.keys("Escape")
         app.wait_for("return !document.querySelector('.note-editor')", 5)
-        save(app, app_env, pdf)
+        save_with_keys(app, pdf)
     finally:
         app.close()
 
@@ -144,8 +108,8 @@ def test_a_comment_on_two_selected_words(app_env, tmp_path, name):
         open_through_prompts(app)
         wait_for_picture(app)
         app.wait_for("return !!document.querySelector('.comment-indicator')", 30)
-        page = Page(app, app_env, rotation)
-        page.click_element(".comment-indicator")
+        page = reader(app, rotation)
+        page.press(".comment-indicator")
         app.wait_for("return document.activeElement?.value === 'Check this'", 10)
     finally:
         app.close()
@@ -171,21 +135,21 @@ def test_a_link_from_a_selection_stores_only_web_addresses(app_env, tmp_path, na
         open_through_prompts(app)
         wait_for_picture(app)
         app.wait_for("return document.querySelectorAll(\".pdf-page-wrapper[data-page='1'] .text-layer-item\").length >= 3", 30)
-        page = Page(app, app_env, rotation)
+        page = reader(app, rotation)
         select_two_words(page, box)
         # The link tool from the toolbar takes the selection over.
-        page.click_element(".toolbar [data-tool=link]")
+        page.press(".toolbar [data-tool=link]")
         app.wait_for("return document.activeElement?.id === 'link-address'", 10)
         assert app.execute("return document.querySelectorAll('.link-target-row').length") == 1
-        xdotool(app_env, "type", "--delay", "20", "javascript:alert(1)")
-        xdotool(app_env, "key", "Return")
+        page.type("javascript:alert(1)")
+        page.keys("Return")
         app.wait_for("return !!document.querySelector('.link-entry [role=alert]')", 5)
         assert app.execute("return document.querySelectorAll('.annotation.link').length") == 0
-        xdotool(app_env, "key", "ctrl+a")
-        xdotool(app_env, "type", "--delay", "20", "example.org/page")
-        xdotool(app_env, "key", "Return")
+        page.keys("ctrl+a")
+        page.type("example.org/page")
+        page.keys("Return")
         wait_until(lambda: app.execute("return document.querySelectorAll('.annotation.link').length") == 1, 10)
-        save(app, app_env, pdf)
+        save_with_keys(app, pdf)
     finally:
         app.close()
 
@@ -243,7 +207,7 @@ def test_selected_lines_highlighted_from_the_toolbar(app_env, tmp_path, name):
 
     def select_across(page, press_y=(beta[1] + beta[3]) / 2):
         """From the start of "beta" on the first line to the end of "epsilon" on the second."""
-        page.drag((beta[0] + 1, press_y), (epsilon[2] - 1, (epsilon[1] + epsilon[3]) / 2))
+        drag_over_text(page, (beta[0] + INTO_WORD, press_y), (epsilon[2] - 1, (epsilon[1] + epsilon[3]) / 2))
         page.app.wait_for("return document.getSelection().toString().includes('epsilo')", 10)
 
     app = start(app_env, str(pdf))
@@ -251,24 +215,24 @@ def test_selected_lines_highlighted_from_the_toolbar(app_env, tmp_path, name):
         open_through_prompts(app)
         wait_for_picture(app)
         app.wait_for("return document.querySelectorAll(\".pdf-page-wrapper[data-page='1'] .text-layer-item\").length >= 3", 30)
-        page = Page(app, app_env, rotation)
+        page = reader(app, rotation)
         settled(app)
         select_across(page)
-        page.click_element(".toolbar [data-tool=highlight]")
+        page.press(".toolbar [data-tool=highlight]")
         wait_until(lambda: highlights(app) == 2, 10)
         app.wait_for("return document.getSelection().isCollapsed", 5)
         # The same words once more: the button adds nothing over them.
         # A press on a mark picks the mark, so this drag starts on the first line's
         # text just below its highlight.
-        page.click_element(".toolbar [data-tool=select]")
+        page.press(".toolbar [data-tool=select]")
         app.wait_for("return !!document.querySelector('.toolbar [data-tool=select][aria-pressed=true]')", 5)
         settled(app)
         select_across(page, first_mark_bottom(app, rotation) + 1.5)
-        page.click_element(".toolbar [data-tool=highlight]")
+        page.press(".toolbar [data-tool=highlight]")
         app.wait_for("return document.getSelection().isCollapsed", 5)
         time.sleep(0.5)
         assert highlights(app) == 2
-        save(app, app_env, pdf)
+        save_with_keys(app, pdf)
     finally:
         app.close()
 

@@ -18,41 +18,9 @@ import time
 import pytest
 
 from conftest import start, wait_for_window, wait_until, xdotool
-from test_annotation_tools import WRAPPER_JS, annotations, count, menu
-from test_main_road import open_through_prompts, type_path_and_accept, wait_for_picture
-from test_viewer_layers import variant, window_of
-
-CENTRE_JS = """
-const e = document.querySelector(arguments[0]);
-e.scrollIntoView({block: 'center', inline: 'center'});
-const r = e.getBoundingClientRect();
-return [r.left + r.width / 2, r.top + r.height / 2];
-"""
-
-
-def steady_offset(app, env, window):
-    """How far the web view's client area lies from the window's origin, read
-    from a move and confirmed by a second one: the web view repeats the
-    pointer's last place after a scroll or a relayout, and such an event, late
-    on a busy machine, must not be taken for the answer."""
-    app.execute("window.__moves = window.__moves || [];"
-                "if (!window.__movesHooked) { window.__movesHooked = true;"
-                " document.addEventListener('mousemove', e => window.__moves.push([e.clientX, e.clientY])); }")
-
-    def moved_to(x, y):
-        app.execute("window.__moves = []")
-        xdotool(env, "mousemove", "--window", window, str(x), str(y))
-        wait_until(lambda: app.execute("return window.__moves.length"), 10)
-        time.sleep(0.3)
-        return app.execute("return window.__moves.at(-1)")
-
-    for attempt in range(5):
-        cx, cy = moved_to(300 + 20 * attempt, 300 + 10 * attempt)
-        ox, oy = 300 + 20 * attempt - cx, 300 + 10 * attempt - cy
-        cx, cy = moved_to(420, 380)
-        if (420 - cx, 380 - cy) == (ox, oy):
-            return ox, oy
-    raise AssertionError("the pointer offset did not settle")
+from person import Person, annotations, open_through_prompts, save_with_keys, type_path_and_accept, wait_for_picture
+from test_annotation_tools import WRAPPER_JS, choose_preset_scale, count
+from test_viewer_layers import variant
 
 
 def crop_box(pdf):
@@ -68,13 +36,6 @@ def on_page(margins, rotation):
     return left, top, right, bottom
 
 
-def saved(app, app_env, pdf):
-    before = pdf.stat().st_mtime_ns
-    xdotool(app_env, "key", "ctrl+s")
-    wait_until(lambda: pdf.stat().st_mtime_ns != before, 20)
-    time.sleep(0.5)
-
-
 @pytest.mark.parametrize("name", ["plain", "turned90"])
 def test_the_crop_box_dragged_and_applied_is_the_saved_crop_box(app_env, tmp_path, name):
     pdf, _ = variant(tmp_path, name)
@@ -84,8 +45,8 @@ def test_the_crop_box_dragged_and_applied_is_the_saved_crop_box(app_env, tmp_pat
     try:
         open_through_prompts(app)
         wait_for_picture(app)
-        window = window_of(app, app_env)
-        menu(app, "cropPages")
+        person = Person(app)
+        person.choose_tool("cropPages")
         app.wait_for("return !!document.querySelector('.crop-overlay .crop-rect')", 5)
         shown = None
         for _ in range(50):  # the page's width once it stops changing
@@ -95,20 +56,13 @@ def test_the_crop_box_dragged_and_applied_is_the_saved_crop_box(app_env, tmp_pat
             shown = now
             time.sleep(0.2)
         zoom = shown / W
-        ox, oy = steady_offset(app, app_env, window)
 
-        def screen(x, y):
-            return str(round(x + ox)), str(round(y + oy))
-
-        def aim(x, y):
-            xdotool(app_env, "mousemove", "--window", window, *screen(x, y))
-
-        def settled(selector):
-            """The element's centre once the page has stopped moving (a busy
-            machine may still be laying the page out)."""
+        def settled(selector, within=(None, None)):
+            """The element's centre (or the point `within` it) once the page has
+            stopped moving (a busy machine may still be laying the page out)."""
             last = None
             for _ in range(50):
-                now = app.execute(CENTRE_JS, selector)
+                now = person.centre(selector, within=within)
                 if now == last:
                     return now
                 last = now
@@ -118,32 +72,26 @@ def test_the_crop_box_dragged_and_applied_is_the_saved_crop_box(app_env, tmp_pat
         def drag_handle(handle, dx, dy, steps=5):
             """Drags a handle by (dx, dy) page units."""
             x, y = settled(f".crop-{handle}")
-            aim(x, y)
+            person.move(x, y)
             time.sleep(0.1)
-            xdotool(app_env, "mousedown", "1")
-            for k in range(1, steps + 1):
-                xdotool(app_env, "mousemove", "--window", window,
-                        *screen(x + dx * zoom * k / steps, y + dy * zoom * k / steps))
-                time.sleep(0.03)
-            xdotool(app_env, "mouseup", "1")
+            person.drag((x, y), (x + dx * zoom, y + dy * zoom), steps)
 
         # A window just shown may take its first click for the focus: give it
-        # one on the action bar's hint, where a click does nothing.
-        aim(*settled(".crop-hint"))
-        xdotool(app_env, "click", "1")
+        # one at the left end of the action bar, by its hint, where a click
+        # does nothing.
+        person.press_at(*settled(".crop-actions", within=(4, None)))
         time.sleep(0.3)
         drag_handle("nw", 40, 30)
         drag_handle("se", -50, -60)
         # The south-east handle has the focus now: Shift+Left takes 10 more units.
-        xdotool(app_env, "key", "shift+Left")
+        person.keys("shift+Left")
         time.sleep(0.2)
         box = app.execute("const r = document.querySelector('.crop-rect');"
                           "return [r.style.left, r.style.top, r.style.width, r.style.height]"
                           ".map(v => parseFloat(v) / arguments[0])", zoom)
         want = [0.05 * W + 40, 0.05 * H + 30, 0.9 * W - 100, 0.9 * H - 90]
         assert all(abs(a - b) <= 1.6 for a, b in zip(box, want)), (box, want)
-        aim(*app.execute(CENTRE_JS, "[data-action=crop-page]"))
-        xdotool(app_env, "click", "1")
+        person.press("[data-action=crop-page]")
         app.wait_for("return !document.querySelector('.crop-overlay')", 5)
 
         def shape():
@@ -153,11 +101,11 @@ def test_the_crop_box_dragged_and_applied_is_the_saved_crop_box(app_env, tmp_pat
         cropped = (0.9 * W - 100) / (0.9 * H - 90)
         wait_until(lambda: abs(shape() - cropped) < 0.01, 20)
         # One undo step: the whole page back, then the crop again.
-        xdotool(app_env, "key", "ctrl+z")
+        person.keys("ctrl+z")
         wait_until(lambda: abs(shape() - W / H) < 0.01, 20)
-        xdotool(app_env, "key", "ctrl+shift+z")
+        person.keys("ctrl+shift+z")
         wait_until(lambda: abs(shape() - cropped) < 0.01, 20)
-        saved(app, app_env, pdf)
+        save_with_keys(app, pdf)
     finally:
         app.close()
 
@@ -205,14 +153,11 @@ def test_a_picture_chosen_in_the_gtk_chooser_is_placed_upright_where_pressed(app
     try:
         open_through_prompts(app)
         wait_for_picture(app)
-        window = window_of(app, app_env)
-        ox, oy = steady_offset(app, app_env, window)
-        x, y = app.execute(CENTRE_JS, "[data-tool=image]")
-        xdotool(app_env, "mousemove", "--window", window, str(round(x + ox)), str(round(y + oy)))
+        person = Person(app)
         # A window just shown may take its first click for the focus: click again then.
         for _ in range(3):
-            xdotool(app_env, "click", "1")
-            time.sleep(0.5)
+            person.press("[data-tool=image]")
+            time.sleep(0.2)
             if app.execute("return !!document.querySelector('.tool-layer.tool-image')"):
                 break
         app.wait_for("return !!document.querySelector('.tool-layer.tool-image')", 5)
@@ -220,11 +165,7 @@ def test_a_picture_chosen_in_the_gtk_chooser_is_placed_upright_where_pressed(app
         app.execute("document.querySelector(\".pdf-page-wrapper[data-page='1']\")"
                     ".scrollIntoView({block: 'start'})")
         time.sleep(0.5)
-        left, top, width, _ = app.execute(WRAPPER_JS)
-        zoom = width / W
-        xdotool(app_env, "mousemove", "--window", window,
-                str(round(left + 300 * zoom + ox)), str(round(top + 250 * zoom + oy)))
-        xdotool(app_env, "click", "1")
+        person.press_page(300, 250, width=W)
         chooser = wait_for_window(app_env, "Open Image")
         # A chooser just mapped may lose the first keys: type again while it stays.
         for _ in range(3):
@@ -248,7 +189,7 @@ def test_a_picture_chosen_in_the_gtk_chooser_is_placed_upright_where_pressed(app
             at = (round((left + px * zoom) * ratio), round((top + py * zoom) * ratio))
             got = colour_at(shot, *at)
             assert all(abs(a - b) <= 40 for a, b in zip(got, colour)), ("window", (px, py), got, colour)
-        saved(app, app_env, pdf)
+        save_with_keys(app, pdf)
     finally:
         app.close()
 
@@ -284,15 +225,10 @@ def test_the_live_distance_label_follows_the_pointer_with_the_saved_value(app_en
     try:
         open_through_prompts(app)
         wait_for_picture(app)
-        window = window_of(app, app_env)
-        ox, oy = steady_offset(app, app_env, window)
-        menu(app, "measureScale")
-        app.wait_for("return !!document.querySelector('[data-action=use-scale]')", 5)
-        app.execute("document.querySelector('.measure-scale input[type=radio][value=preset]').click();"
-                    "const list = document.querySelector('.measure-scale .preset-list');"
-                    "list.value = '1:100'; list.dispatchEvent(new Event('change'));"
-                    "document.querySelector('[data-action=use-scale]').click()")
-        menu(app, "measureDistance")
+        person = Person(app)
+        person.choose_tool("measureScale")
+        choose_preset_scale(person, "1:100")
+        person.choose_tool("measureDistance")
         app.wait_for("return !!document.querySelector('.tool-layer')", 5)
         app.execute("document.querySelector(\".pdf-page-wrapper[data-page='1']\")"
                     ".scrollIntoView({block: 'start'})")
@@ -305,7 +241,7 @@ def test_the_live_distance_label_follows_the_pointer_with_the_saved_value(app_en
 
         def move(x, y):
             cx, cy = client(x, y)
-            xdotool(app_env, "mousemove", "--window", window, str(cx + ox), str(cy + oy))
+            person.move(cx, cy)
             return cx, cy
 
         move(100, 400)
@@ -319,7 +255,7 @@ def test_the_live_distance_label_follows_the_pointer_with_the_saved_value(app_en
         xdotool(app_env, "mouseup", "1")
         wait_until(lambda: count(app, "measure") == 1, 5)
         assert app.execute(LIVE_JS) is None
-        saved(app, app_env, pdf)
+        save_with_keys(app, pdf)
     finally:
         app.close()
 

@@ -6,8 +6,9 @@ import subprocess
 import time
 from pathlib import Path
 
-from conftest import (app_pid, finished_invoke, start, start_invoke, type_path_and_accept, wait_for_window,
+from conftest import (app_pid, finished_invoke, start, start_invoke, wait_for_window,
                       wait_until, xdotool)
+from person import type_path_and_accept
 
 
 def three_page_pdf(path):

@@ -8,10 +8,9 @@ import subprocess
 import time
 
 from conftest import start, wait_for_window, wait_until, xdotool
-from test_main_road import key, make_pdf, open_through_prompts, wait_for_picture
-from test_crop_and_pictures import CENTRE_JS, steady_offset
-from test_viewer_layers import window_of
-from test_window_features import choose, click, store
+from person import Person, open_through_prompts, person_of, press_key, type_path_and_accept, wait_for_picture
+from test_main_road import make_pdf
+from test_window_features import store
 
 
 def windows_named(env, title):
@@ -33,9 +32,9 @@ def test_ctrl_p_prints_the_pages_through_the_print_dialog(cups_printer, app_env,
     try:
         open_through_prompts(app)
         wait_for_picture(app)
-        key(app, "p", ctrlKey=True)
+        press_key(app, "ctrl+p")
         window = wait_for_window(app_env, "Print")
-        key(app, "p", ctrlKey=True)
+        press_key(app, "ctrl+p")
         time.sleep(1)
         assert len(windows_named(app_env, "Print")) == 1
         xdotool(app_env, "windowfocus", "--sync", window)
@@ -67,26 +66,25 @@ def test_bates_signature_and_password_dialogs_from_the_menu(app_env, tmp_path):
     try:
         open_through_prompts(app)
         wait_for_picture(app)
-        choose(app, "tools", "batesNumbering")
+        person_of(app).menu("tools", "batesNumbering")
         app.wait_for("return !!document.querySelector('[data-testid=bates-modal]')")
-        app.execute("const i = document.querySelector('[data-testid=bates-prefix]'); i.value = 'ΑΡ-';"
-                    "i.dispatchEvent(new Event('input'))")
+        person_of(app).fill("[data-testid=bates-prefix]", "ΑΡ-")
         assert app.execute("return document.querySelector('[data-testid=bates-preview]').textContent") \
             == "ΑΡ-000001 … ΑΡ-000002"
-        click(app, "[data-testid=bates-apply]")
+        person_of(app).press("[data-testid=bates-apply]")
         app.wait_for("return !document.querySelector('[data-testid=bates-modal]')", 30)
         assert store(app, "s.app.documents[0].isModified")
         (tmp_path / "out.pdf").write_bytes(document_bytes(app))
         text = subprocess.run(["pdftotext", str(tmp_path / "out.pdf"), "-"], capture_output=True, text=True).stdout
         assert "ΑΡ-000001" in text and "ΑΡ-000002" in text
 
-        choose(app, "tools", "digitalSignature")
+        person_of(app).menu("tools", "digitalSignature")
         app.wait_for("return document.querySelector('[data-testid=sign-none]')?.textContent"
                      " === 'No certificate signatures found.'", 30)
-        key(app, "Escape")
+        press_key(app, "Escape")
         app.wait_for("return !document.querySelector('[data-testid=signature-modal]')")
 
-        choose(app, "file", "saveWithPassword")
+        person_of(app).menu("file", "saveWithPassword")
         app.wait_for("return !!document.querySelector('[data-testid=encrypt-password]')", 30)
         assert app.execute("return document.activeElement?.dataset.testid") == "encrypt-password"
     finally:
@@ -94,7 +92,6 @@ def test_bates_signature_and_password_dialogs_from_the_menu(app_env, tmp_path):
 
 
 def test_compare_and_enhancement_in_the_real_window(app_env, tmp_path):
-    from test_main_road import type_path_and_accept
     mine = make_pdf(tmp_path / "mine.pdf", [(612, 792, "Same"), (612, 792, "Mine")])
     other = make_pdf(tmp_path / "other.pdf", [(612, 792, "Same"), (612, 792, "Other"), (612, 792, "Extra")])
     app = start(app_env, str(mine))
@@ -103,25 +100,25 @@ def test_compare_and_enhancement_in_the_real_window(app_env, tmp_path):
         wait_for_picture(app)
 
         # Enhancement: the switch puts the filter on the page pictures only.
-        choose(app, "view", "enhanceFaintWriting")
-        click(app, "[data-testid=enhance-on]")
+        person_of(app).menu("view", "enhanceFaintWriting")
+        person_of(app).press("[data-testid=enhance-on]")
         filter_id = app.wait_for("return document.querySelector('filter[id^=enhance-]')?.id")
         shown = app.execute("return getComputedStyle(document.querySelector('canvas.pdf-page-canvas')).filter")
         assert f"#{filter_id}" in shown
         assert app.execute("return document.querySelector('filter feFuncR').getAttribute('tableValues')"
                            ".split(' ')[16]") == "0.1764"
-        click(app, "[data-testid=floating-close]")
+        person_of(app).press("[data-testid=floating-close]")
 
         # Comparison: page 1 identical, page 2 differs, page 3 only in the other file.
-        choose(app, "tools", "compareDocuments")
-        click(app, "[data-testid=compare-pick]")
+        person_of(app).menu("tools", "compareDocuments")
+        person_of(app).press("[data-testid=compare-pick]")
         type_path_and_accept(app_env, wait_for_window(app_env, "Open"), str(other))
         badge = "return document.querySelector('[data-testid=compare-badge]')?.textContent"
         assert app.wait_for(badge, 30) == "Identical"
-        click(app, "[data-testid=compare-window] .toolbar button:last-of-type")
+        person_of(app).press("[data-testid=compare-window] .toolbar button:last-of-type")
         assert app.wait_for(f"const t = {badge[7:]}; return t && t !== 'Identical' ? t : null", 30).endswith(
             "region(s) differ")
-        click(app, "[data-testid=compare-window] .toolbar button:last-of-type")
+        person_of(app).press("[data-testid=compare-window] .toolbar button:last-of-type")
         assert app.wait_for(f"const t = {badge[7:]}; return t && t.startsWith('Only') ? t : null", 30) == \
             "Only in the other document"
     finally:
@@ -171,27 +168,10 @@ def test_fill_in_my_details_shows_the_values_before_saving(app_env, tmp_path):
         open_through_prompts(app)
         wait_for_picture(app)
         assert app.execute(FIELD_INK_JS) == 0
-        window = window_of(app, app_env)
-        offset = steady_offset(app, app_env, window)
-
-        def press(selector):
-            app.wait_for("const e = document.querySelector(arguments[0]);"
-                         "return !!e && !e.disabled && !e.classList.contains('disabled')", 20, selector)
-            x, y = app.execute(CENTRE_JS, selector)
-            xdotool(app_env, "mousemove", "--window", window, str(round(x + offset[0])), str(round(y + offset[1])))
-            xdotool(app_env, "click", "1")
-
-        # A window just shown may take its first click for the focus: press again then.
-        for _ in range(3):
-            press("[data-menu=tools]")
-            try:
-                app.wait_for("return !!document.querySelector('[data-item=fillMyDetails]')", 3)
-                break
-            except TimeoutError:
-                pass
-        press("[data-item=fillMyDetails]")
+        person = Person(app)
+        person.menu("tools", "fillMyDetails")
         app.wait_for("return document.querySelectorAll('[data-testid=autofill-row]').length === 1", 30)
-        press("[data-testid=autofill-fill]")
+        person.press("[data-testid=autofill-fill]")
         app.wait_for("return !document.querySelector('[data-testid=autofill-modal]')", 10)
         # Drawn into the field on the page, and nothing saved.
         wait_until(lambda: app.execute(FIELD_INK_JS) > 30, 10)

@@ -9,7 +9,8 @@ import sys
 import time
 from pathlib import Path
 
-from conftest import BINARY, start, type_path_and_accept, wait_for_window, wait_until, xdotool  # noqa: F401
+from conftest import BINARY, start, wait_for_window, wait_until, xdotool
+from person import Person, open_through_prompts, press_key, type_password, type_path_and_accept, wait_for_picture  # noqa: F401
 from webdriver import WebDriverError
 
 
@@ -24,40 +25,6 @@ def make_pdf(path, pages):
     subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
                     "-dPDFSETTINGS=/prepress", f"-sOutputFile={path}", str(ps)], check=True)
     return path
-
-
-def answer_security_notice(app):
-    """Chooses "Open As Is" when a security notice is up; answers whether one was."""
-    return app.execute("const w = document.querySelector('[data-testid=security-proceed]');"
-                       "if (w) w.click(); return !!w;")
-
-
-def open_through_prompts(app, count=1, timeout=30):
-    """Waits for `count` tabs, answering "Open As Is" to a security notice on the way
-    (a build whose security scan cannot check the file shows one)."""
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        state = app.execute(
-            "const w = document.querySelector('[data-testid=security-proceed]');"
-            "if (w) { w.click(); return 'answered'; }"
-            "return document.querySelectorAll('.gtk-tab').length;")
-        if state != "answered" and state >= count:
-            return
-        time.sleep(0.1)
-    raise TimeoutError("the document did not open")
-
-
-def wait_for_picture(app, page=1, timeout=30):
-    return app.wait_for(
-        "const c = document.querySelector(`.pdf-page-wrapper[data-page='${arguments[0]}'] canvas.pdf-page-canvas`);"
-        "return c && c.width > 0 ? [c.width, c.height] : null;",
-        timeout, page)
-
-
-def key(app, k, **mods):
-    app.execute("const [k, m] = arguments; document.activeElement.blur();"
-                "document.dispatchEvent(new KeyboardEvent('keydown', {key: k, bubbles: true, cancelable: true, ...m}))",
-                k, mods)
 
 
 BLOCK = 3
@@ -162,7 +129,7 @@ def test_scrolling_zoom_and_pictures_left_behind(app_env, tmp_path):
         assert app.execute("return document.querySelector(`.pdf-page-wrapper[data-page='5']`).childElementCount") == 0
         # A zoom step renders the pages in view again at the new size; the
         # scroll offset stays in pixels.
-        key(app, "=", ctrlKey=True)
+        press_key(app, "ctrl+equal")
         app.wait_for("return document.querySelector(`.pdf-page-wrapper[data-page='20']`).style.width === '918px'")
         app.wait_for("return document.querySelector('.pdf-page-wrapper.current canvas')?.width === 918")
         assert app.execute("return [...document.querySelectorAll('canvas.pdf-page-canvas')]"
@@ -183,14 +150,16 @@ def test_second_launch_opens_a_tab_and_tabs_switch(app_env, tmp_path):
         tabs = lambda: app.execute("return [...document.querySelectorAll('.gtk-tab')]"
                                    ".map(t => [t.querySelector('.tab-title').textContent, t.classList.contains('active')])")
         assert tabs() == [["a.pdf", False], ["b.pdf", True]]
-        app.execute("document.querySelectorAll('.gtk-tab')[0].click()")
+        person = Person(app)
+        person.press(".gtk-tab", index=0)
         wait_until(lambda: tabs() == [["a.pdf", True], ["b.pdf", False]])
         wait_for_picture(app)
         # A file already open only comes to the front.
         subprocess.run([str(BINARY), str(b)], env=app_env, timeout=30, check=True)
-        wait_until(lambda: not answer_security_notice(app) and tabs() == [["a.pdf", False], ["b.pdf", True]])
+        open_through_prompts(app, 2)
+        wait_until(lambda: tabs() == [["a.pdf", False], ["b.pdf", True]])
         # An unmodified tab closes without a question.
-        app.execute("document.querySelectorAll('.gtk-tab .close-btn')[1].click()")
+        person.press(".gtk-tab .close-btn", index=1)
         wait_until(lambda: tabs() == [["a.pdf", True]])
     finally:
         app.close()
@@ -216,26 +185,26 @@ def test_close_questions_for_a_modified_document(app_env, tmp_path):
     try:
         open_through_prompts(app)
         wait_for_picture(app)
-        key(app, "r", ctrlKey=True)
+        press_key(app, "ctrl+r")
         assert wait_for_picture(app) == [990, 765]
         assert app.execute("return !!document.querySelector('[data-testid=modified-dot]')")
         # Closing the tab asks; Cancel keeps it.
-        key(app, "w", ctrlKey=True)
+        press_key(app, "ctrl+w")
         app.wait_for("return document.querySelector('[data-testid=save-confirm]')?.textContent"
                      ".includes('\"edit.pdf\" has unsaved changes.')")
-        app.execute("document.querySelector('[data-testid=save-confirm-cancel]').click()")
+        person = Person(app)
+        person.press("[data-testid=save-confirm-cancel]")
         assert app.execute("return document.querySelectorAll('.gtk-tab').length") == 1
         # Closing the window asks too; Cancel keeps the window.
         app.invoke("plugin:window|close")
         app.wait_for("return !!document.querySelector('[data-testid=save-confirm]')")
-        app.execute("document.querySelector('[data-testid=save-confirm-cancel]').click()")
+        person.press("[data-testid=save-confirm-cancel]")
         time.sleep(0.5)
         assert app.execute("return document.querySelectorAll('.gtk-tab').length") == 1
         # Don't Save lets the window close.
         app.invoke("plugin:window|close")
         app.wait_for("return !!document.querySelector('[data-testid=save-confirm]')")
-        # The window goes away with the click: click after this command has returned.
-        app.execute("setTimeout(() => document.querySelector('[data-testid=save-confirm-dont-save]').click(), 50)")
+        person.press("[data-testid=save-confirm-dont-save]")
 
         def gone():
             try:
@@ -264,12 +233,12 @@ def test_edit_save_and_reopen(app_env, tmp_path):
     try:
         open_through_prompts(app)
         wait_for_picture(app)
-        key(app, "r", ctrlKey=True)
-        key(app, "s", ctrlKey=True)
+        press_key(app, "ctrl+r")
+        press_key(app, "ctrl+s")
         app.wait_for("return !document.querySelector('[data-testid=modified-dot]')")
         subprocess.run(["qpdf", "--check", str(pdf)], check=True, capture_output=True)
         assert page_rotation(pdf) == 90
-        app.execute("document.querySelector('.gtk-tab .close-btn').click()")
+        Person(app).press(".gtk-tab .close-btn")
         app.wait_for("return !!document.querySelector('[data-testid=welcome-screen]')")
         subprocess.run([str(BINARY), str(pdf)], env=app_env, timeout=30, check=True)
         open_through_prompts(app)
@@ -285,14 +254,11 @@ def test_password_protected_file_opens_after_the_prompt(app_env, tmp_path):
     app = start(app_env, str(locked))
     try:
         app.wait_for("return !!document.querySelector('[data-testid=password-prompt]')")
-        app.execute("const i = document.querySelector('[data-testid=password-input]');"
-                    "i.value = 'wrong'; i.dispatchEvent(new Event('input'));"
-                    "document.querySelector('[data-testid=password-open]').click()")
+        person = Person(app)
+        type_password(person, "wrong")
         app.wait_for("return document.querySelector('[data-testid=password-error]')?.textContent"
                      " === 'Incorrect password. Please try again.'")
-        app.execute("const i = document.querySelector('[data-testid=password-input]');"
-                    "i.value = 's3cret'; i.dispatchEvent(new Event('input'));"
-                    "document.querySelector('[data-testid=password-open]').click()")
+        type_password(person, "s3cret")
         open_through_prompts(app)
         assert wait_for_picture(app) == [765, 990]
     finally:
@@ -314,9 +280,9 @@ def test_javascript_is_warned_about_and_sanitised(app_env, tmp_path):
         assert "Automatic script" in app.execute("return document.querySelector('[data-testid=security-warning]').textContent")
         assert app.execute("return document.querySelector('[data-testid=security-sanitize]').textContent.trim()") \
             == "Open Sanitized"
-        app.execute("document.querySelector('[data-testid=security-sanitize]').click()")
+        Person(app).press("[data-testid=security-sanitize]")
         app.wait_for("return !!document.querySelector('[data-testid=modified-dot]')")
-        key(app, "s", ctrlKey=True)
+        press_key(app, "ctrl+s")
         app.wait_for("return !document.querySelector('[data-testid=modified-dot]')")
         dump = subprocess.run(["qpdf", "--json", str(scripted)], capture_output=True, text=True).stdout
         assert "JavaScript" not in dump
@@ -331,7 +297,7 @@ def test_open_dialog_and_a_real_drag_open_documents(app_env, tmp_path):
     app = start(app_env)
     try:
         # The header's Open button shows the GTK chooser.
-        app.execute("document.querySelector('[data-testid=header-open]').click()")
+        Person(app).press("[data-testid=header-open]")
         type_path_and_accept(app_env, wait_for_window(app_env, "Open"), picked)
         open_through_prompts(app)
         assert tab_titles(app) == ["picked.pdf"]
@@ -372,8 +338,8 @@ def test_save_as_writes_a_new_file(app_env, tmp_path):
     try:
         open_through_prompts(app)
         wait_for_picture(app)
-        key(app, "r", ctrlKey=True)
-        key(app, "S", ctrlKey=True, shiftKey=True)
+        press_key(app, "ctrl+r")
+        press_key(app, "ctrl+shift+s")
         type_path_and_accept(app_env, wait_for_window(app_env, "Save"), target, select_name=True)
         app.wait_for("return !document.querySelector('[data-testid=modified-dot]')")
         assert tab_titles(app) == ["turned copy.pdf"]
@@ -383,8 +349,8 @@ def test_save_as_writes_a_new_file(app_env, tmp_path):
         assert page_rotation(target) == 90
         assert pdf.read_bytes() == before
         # A later Save writes to the new file, not to the original.
-        key(app, "r", ctrlKey=True)
-        key(app, "s", ctrlKey=True)
+        press_key(app, "ctrl+r")
+        press_key(app, "ctrl+s")
         app.wait_for("return !document.querySelector('[data-testid=modified-dot]')")
         assert page_rotation(target) == 180
         assert pdf.read_bytes() == before

@@ -4,8 +4,8 @@ arrived), the file written has the original's pages. The same for a large file
 chosen in the GTK Open dialog."""
 import subprocess
 
-from conftest import BINARY, start, type_path_and_accept, wait_for_window, wait_until
-from test_main_road import key, open_through_prompts, wait_for_picture
+from conftest import BINARY, start, wait_for_window, wait_until
+from person import Person, open_through_prompts, press_key, type_path_and_accept, wait_for_picture
 
 # Every IPC request's name, and the bytes asked by ranges.
 RECORD_REQUESTS = (
@@ -77,7 +77,7 @@ def test_a_large_file_opens_in_parts_and_saves_at_once(app_env, tmp_path):
         subprocess.run([str(BINARY), str(pdf)], env=app_env, timeout=30, check=True)
         open_through_prompts(app)
         # Saved at once: the save waits for the whole bytes, then writes them.
-        key(app, "s", ctrlKey=True)
+        press_key(app, "ctrl+s")
         wait_until(lambda: pdf.stat().st_ino != before, 60)
         wait_for_picture(app)
         asked = app.execute("return window.__asked")
@@ -103,7 +103,7 @@ def test_a_large_file_chosen_in_the_open_dialog_opens_in_parts(app_env, tmp_path
     app = start(app_env)
     try:
         app.execute(RECORD_REQUESTS + AT_PAGE_ONE)
-        app.execute("document.querySelector('[data-testid=header-open]').click()")
+        Person(app).press("[data-testid=header-open]")
         type_path_and_accept(app_env, wait_for_window(app_env, "Open"), pdf)
         open_through_prompts(app)
         # Page 1 was in the viewer while the file had crossed only in pdf.js's
@@ -111,7 +111,7 @@ def test_a_large_file_chosen_in_the_open_dialog_opens_in_parts(app_env, tmp_path
         [at_page_one] = app.wait_for("const n = window.__asked.atPageOne; return n === null ? null : [n]", 10)
         assert 0 < at_page_one < size / 10
         wait_for_picture(app)
-        key(app, "s", ctrlKey=True)
+        press_key(app, "ctrl+s")
         wait_until(lambda: pdf.stat().st_ino != before, 60)
         asked = app.execute("return window.__asked")
         # The dialog's answer named the file; its bytes crossed once, by ranges.

@@ -8,12 +8,8 @@ import time
 from pathlib import Path
 
 from conftest import start, wait_for_window, xdotool
-from test_main_road import key, make_pdf, open_through_prompts, tab_titles, type_path_and_accept
-
-
-def page_count(path):
-    info = subprocess.run(["pdfinfo", str(path)], capture_output=True, text=True, check=True).stdout
-    return int(re.search(r"Pages:\s+(\d+)", info).group(1))
+from person import Person, answer, open_through_prompts, page_count, press_key, type_path_and_accept
+from test_main_road import make_pdf, tab_titles
 
 
 def shown_pages(app):
@@ -24,9 +20,12 @@ def action(app, name, arg=None):
     assert app.execute("return window.__vellumo.action(arguments[0], arguments[1] ?? undefined)", name, arg)
 
 
-def click(app, testid):
-    app.wait_for(f"const b = document.querySelector('[data-testid={testid}]'); return !!b && !b.disabled", 30)
-    app.execute(f"document.querySelector('[data-testid={testid}]').click()")
+def press(person, testid):
+    person.press(f"[data-testid={testid}]", timeout=30)
+
+
+def fill(person, testid, value):
+    person.fill(f"[data-testid={testid}]", value)
 
 
 def photo(path, size="640x480"):
@@ -41,8 +40,9 @@ def test_merge_through_the_gtk_chooser(app_env, tmp_path):
     app = start(app_env)
     try:
         action(app, "merge")
+        person = Person(app)
         for n, chosen in enumerate((first, second, picture), 1):
-            click(app, "merge-add")
+            press(person, "merge-add")
             type_path_and_accept(app_env, wait_for_window(app_env, "Open"), chosen)
             app.wait_for("return document.querySelectorAll('[data-testid=merge-file]').length === arguments[0]",
                          20, n)
@@ -52,7 +52,7 @@ def test_merge_through_the_gtk_chooser(app_env, tmp_path):
         assert app.execute("return document.querySelectorAll('[data-testid=merge-file]').length") == 3
         assert app.execute("return document.querySelector('[data-testid=merge-run]').textContent.trim()") \
             == "Merge (3 files)"
-        click(app, "merge-run")
+        press(person, "merge-run")
         open_through_prompts(app)
         assert tab_titles(app) == ["Merged Document.pdf"]
         app.wait_for("return document.querySelectorAll('.pdf-page-wrapper').length === 4", 30)
@@ -67,10 +67,11 @@ def test_add_a_blank_page_and_undo(app_env, tmp_path):
         open_through_prompts(app)
         app.wait_for("return document.querySelectorAll('.pdf-page-wrapper').length === 3", 30)
         action(app, "add-pages")
-        click(app, "add-blank")
+        person = Person(app)
+        press(person, "add-blank")
         app.wait_for("return document.querySelectorAll('.pdf-page-wrapper').length === 4", 30)
         assert not app.execute("return !!document.querySelector('[data-testid=add-pages-modal]')")
-        key(app, "z", ctrlKey=True)
+        press_key(app, "ctrl+z")
         app.wait_for("return document.querySelectorAll('.pdf-page-wrapper').length === 3", 30)
     finally:
         app.close()
@@ -99,7 +100,8 @@ def test_dropped_pictures_become_a_pdf(app_env, tmp_path):
         app.wait_for("return document.querySelectorAll('[data-testid=picture-cell]').length === 1", 30)
         assert app.execute("return document.querySelector('[data-testid=images-create]').textContent.trim()") \
             == "Create PDF (1 pages)"
-        click(app, "images-create")
+        person = Person(app)
+        press(person, "images-create")
         open_through_prompts(app)
         assert tab_titles(app) == ["receipt.pdf"]
         # Orientation 6: the 800 × 600 photo stands upright, 600 wide and 800 high.
@@ -121,18 +123,15 @@ def test_split_saves_through_the_gtk_dialog(app_env, tmp_path):
         app.wait_for("return document.querySelectorAll('.pdf-page-wrapper').length === 5", 30)
         action(app, "split")
         app.wait_for("return !!document.querySelector('[data-testid=split-from]')", 10)
-        app.execute(
-            "for (const [id, v] of [['split-from', '4'], ['split-to', '2']]) {"
-            "  const i = document.querySelector(`[data-testid=${id}]`); i.value = v;"
-            "  i.dispatchEvent(new Event('input')); }")
+        person = Person(app)
+        fill(person, "split-from", "4")
+        fill(person, "split-to", "2")
         # From after To: no split, and a hint says why.
         app.wait_for("return !!document.querySelector('[data-testid=split-problem]')", 10)
         assert app.execute("return document.querySelector('[data-testid=split-run]').disabled")
-        app.execute(
-            "for (const [id, v] of [['split-from', '2'], ['split-to', '4']]) {"
-            "  const i = document.querySelector(`[data-testid=${id}]`); i.value = v;"
-            "  i.dispatchEvent(new Event('input')); }")
-        click(app, "split-run")
+        fill(person, "split-from", "2")
+        fill(person, "split-to", "4")
+        press(person, "split-run")
         type_path_and_accept(app_env, wait_for_window(app_env, "Save"), target, select_name=True)
         open_through_prompts(app, 2)
         assert tab_titles(app) == ["Report.PDF", "middle.pdf"]
@@ -219,12 +218,13 @@ def test_merge_converts_an_office_file_through_libreoffice(app_env, tmp_path):
     app = start(app_env)
     try:
         action(app, "merge")
-        click(app, "merge-add")
+        person = Person(app)
+        press(person, "merge-add")
         type_path_and_accept(app_env, wait_for_window(app_env, "Open"), src / "letter.odt")
         app.wait_for("return document.querySelectorAll('[data-testid=merge-file]').length === 1", 20)
         assert app.execute("return document.querySelector('[data-testid=merge-run]').textContent.trim()") \
             == "Convert to PDF"
-        click(app, "merge-run")
+        press(person, "merge-run")
         open_through_prompts(app, timeout=180)
         assert tab_titles(app) == ["letter.pdf"]
         app.wait_for("return document.querySelectorAll('.pdf-page-wrapper').length === arguments[0]", 60, expected)
@@ -240,13 +240,11 @@ def test_save_and_flatten_writes_a_flattened_copy(app_env, tmp_path):
     try:
         open_through_prompts(app)
         app.wait_for("return document.querySelectorAll('.pdf-page-wrapper').length === 2", 30)
-        key(app, "r", ctrlKey=True)
+        press_key(app, "ctrl+r")
         action(app, "save-flatten")
         type_path_and_accept(app_env, wait_for_window(app_env, "Save"), target, select_name=True)
         # "Document saved and flattened successfully."
-        box = wait_for_window(app_env, "Vellumo")
-        xdotool(app_env, "windowfocus", "--sync", box)
-        xdotool(app_env, "key", "Return")
+        answer(app_env, "Vellumo", "Return")
         subprocess.run(["qpdf", "--check", str(target)], check=True, capture_output=True)
         assert page_count(target) == 2
         info = subprocess.run(["pdfinfo", "-f", "1", "-l", "1", str(target)], capture_output=True, text=True).stdout
@@ -272,7 +270,7 @@ def test_crop_through_the_hub_and_undo(app_env, tmp_path):
         # 412 × 592 of 612 × 792 points, at the same zoom.
         assert abs(cropped[0] / before[0] - 412 / 612) < 0.02
         assert abs(cropped[1] / before[1] - 592 / 792) < 0.02
-        key(app, "z", ctrlKey=True)
+        press_key(app, "ctrl+z")
         app.wait_for(f"const s = (() => {{ {size} }})(); return s[0] === arguments[0];", 30, before[0])
     finally:
         app.close()

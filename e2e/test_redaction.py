@@ -1,4 +1,4 @@
-"""Redaction in the real window, driven by the pointer and keys through xdotool:
+"""Redaction in the real window, driven by the person and keys through xdotool:
 a mark drawn with the redaction tool over a word, a bookmark renamed in the
 sidebar, then Save & Flatten answering the question with Apply: the saved copy
 has no text under the mark, a black box there and the renamed bookmark. And
@@ -9,9 +9,7 @@ import subprocess
 import time
 
 from conftest import start, wait_for_window, wait_until, xdotool
-from conftest import type_path_and_accept
-from test_main_road import open_through_prompts, wait_for_picture
-from test_viewer_layers import calibrate, window_of
+from person import Person, answer, open_through_prompts, text_in, type_path_and_accept, wait_for_picture
 
 # The mark, in points from the page's top-left corner: over "Secret one" on page 1.
 MARK = (60, 66, 260, 100)
@@ -39,71 +37,18 @@ def words_pdf(path):
     return path
 
 
-class Pointer:
-    """Presses on elements of the page and on page points with the real pointer."""
-
-    def __init__(self, app, env):
-        self.app, self.env = app, env
-        self.window = window_of(app, env)
-        self.ox, self.oy = calibrate(app, env, self.window)
-
-    def at(self, x, y):
-        xdotool(self.env, "mousemove", "--window", self.window, str(round(x + self.ox)), str(round(y + self.oy)))
-
-    def press(self, selector, repeat=1):
-        self.app.wait_for("const e = document.querySelector(arguments[0]);"
-                          "return !!e && !e.disabled && e.getBoundingClientRect().width > 0", 20, selector)
-        left, top, width, height = self.app.execute(
-            "const r = document.querySelector(arguments[0]).getBoundingClientRect();"
-            "return [r.left, r.top, r.width, r.height]", selector)
-        self.at(left + width / 2, top + height / 2)
-        xdotool(self.env, "click", "--repeat", str(repeat), "--delay", "80", "1")
-        time.sleep(0.3)
-
-    def drag_on_page(self, a, b, steps=6):
-        """A drag between two points of page 1, in points from its top-left corner."""
-        def screen(x, y):
-            left, top, width, _ = self.app.execute(
-                "const r = document.querySelector(\".pdf-page-wrapper[data-page='1']\").getBoundingClientRect();"
-                "return [r.left, r.top, r.width, r.height]")
-            zoom = width / 612
-            return left + x * zoom, top + y * zoom
-        self.at(*screen(*a))
-        xdotool(self.env, "mousedown", "1")
-        for k in range(1, steps + 1):
-            self.at(*screen(a[0] + (b[0] - a[0]) * k / steps, a[1] + (b[1] - a[1]) * k / steps))
-            time.sleep(0.03)
-        xdotool(self.env, "mouseup", "1")
-
-
-def press_keys(env, title, *keys):
-    """Focuses the window named `title` (a question box) and presses the keys there."""
-    window = wait_for_window(env, title)
-    xdotool(env, "windowfocus", "--sync", window)
-    time.sleep(0.3)
-    for k in keys:
-        xdotool(env, "key", "--clearmodifiers", k)
-
-
 def mark_the_secret(app, env):
     """Chooses the redaction tool and drags a mark over "Secret one"."""
     open_through_prompts(app)
     wait_for_picture(app)
-    pointer = Pointer(app, env)
-    pointer.press("[data-tool=redact]")
+    person = Person(app, env)
+    person.press("[data-tool=redact]")
     app.wait_for("return !!document.querySelector('.tool-layer')", 5)
-    pointer.drag_on_page(MARK[:2], MARK[2:])
+    person.drag_page(MARK[:2], MARK[2:])
     app.wait_for("return document.querySelectorAll('.annotation-layer .annotation.redaction').length === 1", 10)
     # The first mark of a document says that it only covers.
-    press_keys(env, "Redaction marks", "Return")
-    return pointer
-
-
-def text_in(path, page, box, dpi=72):
-    x, y, w, h = box
-    return subprocess.run(["pdftotext", "-r", str(dpi), "-f", str(page), "-l", str(page), "-x", str(x), "-y", str(y),
-                           "-W", str(w), "-H", str(h), str(path), "-"],
-                          capture_output=True, text=True, check=True).stdout.strip()
+    answer(env, "Redaction marks", "Return")
+    return person
 
 
 def darkness(path, page, box, tmp_path, tag):
@@ -123,33 +68,32 @@ def test_save_and_flatten_applies_the_mark_and_keeps_the_renamed_bookmark(app_en
     target.parent.mkdir()
     app = start(app_env, str(pdf))
     try:
-        pointer = mark_the_secret(app, app_env)
+        person = mark_the_secret(app, app_env)
         # Rename the first bookmark in the sidebar's outline.
-        pointer.press(".sidebar-tab:nth-child(2)")
+        person.press(".sidebar-tab:nth-child(2)")
         app.wait_for("return document.querySelectorAll('.outline-title').length === 2", 10)
-        pointer.press(".outline-row:first-child .outline-title", repeat=2)
+        person.press(".outline-row:first-child .outline-title", repeat=2)
         app.wait_for("return !!document.querySelector('.outline-rename')", 5)
-        xdotool(app_env, "key", "--clearmodifiers", "ctrl+a")
-        xdotool(app_env, "type", "--delay", "30", "Renamed bookmark")
-        xdotool(app_env, "key", "--clearmodifiers", "Return")
+        person.keys("ctrl+a")
+        person.type("Renamed bookmark")
+        person.keys("Return")
         app.wait_for("return document.querySelector('.outline-row:first-child .outline-title')?.textContent"
                      " === 'Renamed bookmark'", 5)
 
-        pointer.press("[data-menu=file]")
-        pointer.press("[data-item=saveFlatten]")
+        person.menu("file", "saveFlatten")
         # "Apply Redactions": Enter would save without applying; Tab reaches Apply.
-        press_keys(app_env, "Apply Redactions", "Tab", "space")
+        answer(app_env, "Apply Redactions", "Tab", "space")
         type_path_and_accept(app_env, wait_for_window(app_env, "Save", 60), target, select_name=True)
         # "Document saved and flattened successfully."
-        press_keys(app_env, "Vellumo", "Return")
+        answer(app_env, "Vellumo", "Return")
         wait_until(lambda: target.exists() and target.stat().st_size > 0, 20)
         time.sleep(0.5)
         # The open document holds the applied page: no mark left to apply, no text under it.
         assert app.execute("return document.querySelectorAll('.annotation-layer .annotation.redaction').length") == 0
         app.wait_for(TEXT_LAYER_HAS_SECRET.replace("SECRET", "false"), 20)
         # One Ctrl+Z brings back the mark and the words beneath it.
-        pointer.at(5, 300)
-        xdotool(app_env, "key", "--clearmodifiers", "ctrl+z")
+        person.move(5, 300)
+        person.keys("ctrl+z")
         app.wait_for("return document.querySelectorAll('.annotation-layer .annotation.redaction').length === 1", 10)
         app.wait_for(TEXT_LAYER_HAS_SECRET.replace("SECRET", "true"), 20)
     finally:
@@ -175,7 +119,7 @@ def test_printing_without_applying_covers_the_word_with_the_box(cups_printer, ap
         mark_the_secret(app, app_env)
         xdotool(app_env, "key", "--clearmodifiers", "ctrl+p")
         # Enter answers "Print without applying": printed as marked.
-        press_keys(app_env, "Apply Redactions", "Return")
+        answer(app_env, "Apply Redactions", "Return")
         window = wait_for_window(app_env, "Print")
         xdotool(app_env, "windowfocus", "--sync", window)
 

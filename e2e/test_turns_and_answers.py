@@ -8,8 +8,16 @@ import subprocess
 import time
 from pathlib import Path
 
-from conftest import BINARY, start, type_path_and_accept, wait_for_window, wait_until, xdotool
-from test_main_road import make_pdf, open_through_prompts, tab_titles, wait_for_picture
+from conftest import BINARY, start, wait_for_window, wait_until, xdotool
+from person import (
+    answer,
+    open_through_prompts,
+    person_of,
+    type_password,
+    type_path_and_accept,
+    wait_for_picture,
+)
+from test_main_road import make_pdf, tab_titles
 
 
 def lock(plain, path, password):
@@ -17,24 +25,9 @@ def lock(plain, path, password):
     return path
 
 
-def type_password(app, password):
-    app.execute("const i = document.querySelector('[data-testid=password-input]');"
-                "i.value = arguments[0]; i.dispatchEvent(new Event('input'));"
-                "document.querySelector('[data-testid=password-open]').click()", password)
-
-
 def prompt_file(app):
     return app.execute("const p = document.querySelector('[data-testid=password-prompt]');"
                        "return p ? p.textContent : null")
-
-
-def press(env, title, *keys):
-    """Focuses the top-level window named `title` and presses the keys there."""
-    window = wait_for_window(env, title)
-    xdotool(env, "windowfocus", "--sync", window)
-    time.sleep(0.3)
-    for k in keys:
-        xdotool(env, "key", "--clearmodifiers", k)
 
 
 def instances(env):
@@ -60,10 +53,10 @@ def test_two_locked_files_on_the_command_line_are_each_asked_for(app_env, tmp_pa
     app = start(app_env, str(one), str(two))
     try:
         assert "one.pdf" in app.wait_for("return document.querySelector('[data-testid=password-prompt]')?.textContent")
-        type_password(app, "first")
+        type_password(person_of(app), "first")
         # The second file waited for its turn instead of replacing the first.
         wait_until(lambda: "two.pdf" in (prompt_file(app) or ""))
-        type_password(app, "second")
+        type_password(person_of(app), "second")
         open_through_prompts(app, 2)
         assert tab_titles(app) == ["one.pdf", "two.pdf"]
     finally:
@@ -89,9 +82,9 @@ def test_files_that_cannot_be_opened_are_named_in_the_window(app_env, tmp_path):
         boxes = lambda: xdotool(app_env, "search", "--onlyvisible", "--name", "^Vellumo$", check=False).split()
         assert len(wait_until(boxes)) == 1
         assert not xdotool(app_env, "search", "--onlyvisible", "--name", "^Damaged Document$", check=False)
-        press(app_env, "Vellumo", "Return")
+        answer(app_env, "Vellumo", "Return")
         wait_until(lambda: not boxes())
-        app.execute("document.querySelector('[data-testid=file-not-found] button').click()")
+        person_of(app).press("[data-testid=file-not-found] button")
         app.wait_for("return !document.querySelector('[data-testid=file-not-found]')")
         assert not app.execute("return !!document.querySelector('[data-testid=security-warning]')")
     finally:
@@ -127,7 +120,9 @@ def test_a_circular_page_tree_opens_after_the_repair(app_env, tmp_path):
     subprocess.run(["pdftoppm", "-r", "10", "-png", str(pdf), str(tmp_path / "shown")], check=True)
     app = start(app_env, str(pdf))
     try:
-        press(app_env, "Damaged Document", "Return")
+        answer(app_env, "Damaged Document", "Return")
+        # "Opened a repaired copy": its box is answered before any notice under it.
+        answer(app_env, "Vellumo", "Return", box=True)
         open_through_prompts(app)
         assert tab_titles(app) == ["loop.pdf"]
         assert wait_for_picture(app) == [375, 375]
@@ -140,31 +135,31 @@ def test_enter_and_escape_keep_the_password_and_the_changes(app_env, tmp_path):
     app = start(app_env, str(locked))
     try:
         app.wait_for("return !!document.querySelector('[data-testid=password-prompt]')")
-        type_password(app, "pw")
+        type_password(person_of(app), "pw")
         open_through_prompts(app)
         wait_for_picture(app)
         # Enter in "Save it without the password?" keeps the password.
-        press(app_env, "locked.pdf — Vellumo", "ctrl+r", "ctrl+s")
-        press(app_env, "Password-Protected Document", "Return")
+        answer(app_env, "locked.pdf — Vellumo", "ctrl+r", "ctrl+s")
+        answer(app_env, "Password-Protected Document", "Return")
         app.wait_for("return !document.querySelector('[data-testid=modified-dot]')")
         assert subprocess.run(["qpdf", "--requires-password", str(locked)]).returncode == 0
         # A failed save while closing: Enter in "Unsaved Changes" saves, and
         # Enter in "Close Anyway?" keeps the document open.
         locked.unlink()
         locked.mkdir()
-        press(app_env, "locked.pdf — Vellumo", "ctrl+r")
+        answer(app_env, "locked.pdf — Vellumo", "ctrl+r")
         app.wait_for("return !!document.querySelector('[data-testid=modified-dot]')")
-        press(app_env, "• locked.pdf — Vellumo", "ctrl+w")
+        answer(app_env, "• locked.pdf — Vellumo", "ctrl+w")
         app.wait_for("return !!document.querySelector('[data-testid=save-confirm]')")
-        press(app_env, "• locked.pdf — Vellumo", "Return")
-        press(app_env, "Save Failed", "Return")
+        answer(app_env, "• locked.pdf — Vellumo", "Return")
+        answer(app_env, "Save Failed", "Return")
         time.sleep(0.5)
         assert tab_titles(app) == ["locked.pdf"]
         # Escape answers the same.
-        press(app_env, "• locked.pdf — Vellumo", "ctrl+w")
+        answer(app_env, "• locked.pdf — Vellumo", "ctrl+w")
         app.wait_for("return !!document.querySelector('[data-testid=save-confirm]')")
-        press(app_env, "• locked.pdf — Vellumo", "Return")
-        press(app_env, "Save Failed", "Escape")
+        answer(app_env, "• locked.pdf — Vellumo", "Return")
+        answer(app_env, "Save Failed", "Escape")
         time.sleep(0.5)
         assert tab_titles(app) == ["locked.pdf"]
         assert app.execute("return !!document.querySelector('[data-testid=modified-dot]')")

@@ -6,8 +6,9 @@ import re
 import subprocess
 import time
 
-from conftest import app_pid, start, wait_until, xdotool
-from test_main_road import key, make_pdf, open_through_prompts, wait_for_picture
+from conftest import start, wait_until, xdotool
+from person import open_through_prompts, press_key, wait_for_picture, window_of
+from test_main_road import make_pdf
 
 
 def scroll_top(app):
@@ -31,8 +32,7 @@ def test_scrolling_keys_work_without_a_click(app_env, tmp_path):
         open_through_prompts(app)
         wait_for_picture(app)
         # Real key presses, from the X server to whatever has the focus in the window.
-        window = xdotool(app_env, "search", "--onlyvisible", "--pid", str(app_pid(app))).split()[0]
-        xdotool(app_env, "windowfocus", "--sync", window)
+        window_of(app)
         assert scroll_top(app) == 0
         xdotool(app_env, "key", "Next")
         wait_until(lambda: scroll_top(app) > 300, 10)
@@ -127,8 +127,8 @@ def test_a_long_document_shows_before_its_page_sizes_are_read_and_saves_them_all
         open_through_prompts(app)
         assert wait_for_picture(app) == [765, 990]
         # Turned and saved at once: the save does not wait for the page list.
-        key(app, "r", ctrlKey=True)
-        key(app, "s", ctrlKey=True)
+        press_key(app, "ctrl+r")
+        press_key(app, "ctrl+s")
         app.wait_for("return !document.querySelector('[data-testid=modified-dot]')")
         subprocess.run(["qpdf", "--check", str(pdf)], check=True, capture_output=True)
         assert pdfinfo_pages(pdf) == [(612.0, 792.0, 90)] + before[1:]
@@ -160,8 +160,7 @@ def test_paste_from_clipboard_lands_in_view_on_a_later_page(app_env, tmp_path):
     try:
         open_through_prompts(app)
         wait_for_picture(app)
-        window = xdotool(app_env, "search", "--onlyvisible", "--pid", str(app_pid(app))).split()[0]
-        xdotool(app_env, "windowfocus", "--sync", window)
+        window_of(app)
         current = "return document.querySelector('.pdf-page-wrapper.current')?.dataset.page"
         for _ in range(30):
             if app.execute(current) == "3":

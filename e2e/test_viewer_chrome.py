@@ -6,31 +6,15 @@ import json
 import subprocess
 import time
 
-from conftest import app_pid, start, wait_for_window, wait_until, xdotool
-from test_annotation_tools import annotations
-from test_main_road import make_pdf, open_through_prompts, wait_for_picture
+from conftest import start, wait_until, xdotool
+from person import Person, annotations, answer, open_through_prompts, save_with_keys, wait_for_picture, window_of
+from test_main_road import make_pdf
 
 FOCUSED_JS = """
 const a = document.activeElement;
 return {action: a.dataset.action || null, tool: a.dataset.tool || null,
         label: a.getAttribute('aria-label'), toolbar: !!a.closest('[data-testid=toolbar]')};
 """
-
-
-def window_of(app, env):
-    window = xdotool(env, "search", "--onlyvisible", "--pid", str(app_pid(app))).split()[0]
-    xdotool(env, "windowfocus", "--sync", window)
-    return window
-
-
-def origin(app, env, window, scale):
-    """Where the web view's client area starts in the window, in device pixels."""
-    app.execute("window.__moves = []; document.addEventListener('mousemove',"
-                " e => window.__moves.push([e.clientX, e.clientY]))")
-    xdotool(env, "mousemove", "--window", window, "300", "300")
-    xdotool(env, "mousemove", "--window", window, "302", "302")
-    cx, cy = wait_until(lambda: (app.execute("return window.__moves.at(-1)") or None), 10)
-    return 302 - cx * scale, 302 - cy * scale
 
 
 def tab_to(app, env, want, limit=150):
@@ -79,9 +63,7 @@ def test_tab_reaches_every_toolbar_button_and_enter_opens_its_dialog(app_env, tm
         # Edit Form Fields on a document without fields says so in a message box.
         tab_to(app, app_env, {"action": "edit-form-fields"})
         xdotool(app_env, "key", "Return")
-        box = wait_for_window(app_env, "Vellumo", 10)
-        xdotool(app_env, "windowfocus", "--sync", box)
-        xdotool(app_env, "key", "Return")
+        answer(app_env, "Vellumo", "Return")
         wait_until(lambda: not xdotool(app_env, "search", "--onlyvisible", "--name", "^Vellumo$", check=False), 10)
     finally:
         app.close()
@@ -97,16 +79,10 @@ def test_the_font_list_offers_installed_faces_and_a_chosen_font_reaches_the_save
     try:
         open_through_prompts(app)
         wait_for_picture(app)
-        window = window_of(app, app_env)
-        ox, oy = origin(app, app_env, window, 1)
+        person = Person(app)
 
-        def click(selector, dx=None, dy=None, button="1", repeat=1):
-            r = app.execute("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
-                            " return [r.left, r.top, r.width, r.height]", selector)
-            x = r[0] + (r[2] / 2 if dx is None else dx)
-            y = r[1] + (r[3] / 2 if dy is None else dy)
-            xdotool(app_env, "mousemove", "--window", window, str(round(x + ox)), str(round(y + oy)))
-            xdotool(app_env, "click", "--repeat", str(repeat), button)
+        def click(selector, dx=None, dy=None, repeat=1):
+            person.press(selector, repeat=repeat, within=(dx, dy))
 
         def choose(selector, value):
             """Opens the list with the pointer and picks `value` with the keys."""
@@ -146,7 +122,7 @@ def test_the_font_list_offers_installed_faces_and_a_chosen_font_reaches_the_save
         # keys, then a font and a size chosen from the toolbar.
         click(".pdf-page-wrapper[data-page='1']", 120, 300)
         app.wait_for("return document.activeElement?.classList.contains('text-annotation-editor')", 5)
-        xdotool(app_env, "type", "--delay", "30", "Hello World")
+        person.type("Hello World")
         click(".pdf-page-wrapper[data-page='1']", 400, 650)
         app.wait_for("return !document.querySelector('.text-annotation-editor')", 5)
         click("[data-tool=select]")
@@ -163,10 +139,7 @@ def test_the_font_list_offers_installed_faces_and_a_chosen_font_reaches_the_save
         assert app.execute("return document.getSelection().toString()") == "World"
         click(".pdf-page-wrapper[data-page='1']", 400, 650)
         app.wait_for("return !document.querySelector('.text-annotation-editor')", 5)
-        before = pdf.stat().st_mtime_ns
-        xdotool(app_env, "key", "ctrl+s")
-        wait_until(lambda: pdf.stat().st_mtime_ns != before, 20)
-        time.sleep(0.5)
+        save_with_keys(app, pdf)
     finally:
         app.close()
 
@@ -237,16 +210,9 @@ def test_the_sidebar_grid_at_scale_two_is_sharp_and_its_handle_drags(app_env, tm
         grid = wait_until(lambda: (s := sharp(app, exact=False)) and s["width"] == 300 and s, 30)
 
         # The handle dragged 100 CSS pixels (200 device pixels) to the left.
-        ox, oy = origin(app, env, window, 2)
-        hx, hy = app.execute("const r = document.querySelector('.sidebar-resize-handle').getBoundingClientRect();"
-                             " return [r.left + r.width / 2, r.top + 200]")
-        x, y = round(ox + hx * 2), round(oy + hy * 2)
-        xdotool(env, "mousemove", "--window", window, str(x), str(y))
-        xdotool(env, "mousedown", "1")
-        for step in range(1, 11):
-            xdotool(env, "mousemove", "--window", window, str(x - 20 * step), str(y))
-            time.sleep(0.03)
-        xdotool(env, "mouseup", "1")
+        person = Person(app)
+        hx, hy = person.centre(".sidebar-resize-handle", within=(None, 200))
+        person.drag((hx, hy), (hx - 100, hy), steps=10)
         try:
             # At least two pixels to each CSS pixel: cells that passed through a
             # larger size on the way keep that sharper picture.

@@ -10,8 +10,8 @@ import time
 
 import pytest
 
-from conftest import app_pid, start, wait_for_window, wait_until, xdotool
-from test_main_road import open_through_prompts, wait_for_picture
+from conftest import start, wait_for_window, wait_until, xdotool
+from person import Person, answer, open_through_prompts, save_with_keys, wait_for_picture
 
 LINES = ["Alpha beta gamma", "Delta epsilon zeta", "Eta theta iota"]
 
@@ -48,22 +48,6 @@ def variant(tmp_path, name):
     # A media box that starts below and left of 0,0.
     return edited_qdf(base, out, lambda t: re.sub(
         r"/MediaBox \[\s*0\s+0\s+612\s+792\s*\]", "/MediaBox [ -100 -50 512 742 ]", t)), None
-
-
-def window_of(app, env):
-    window = xdotool(env, "search", "--onlyvisible", "--pid", str(app_pid(app))).split()[0]
-    xdotool(env, "windowfocus", "--sync", window)
-    return window
-
-
-def calibrate(app, env, window):
-    """How far the web view's client area lies from the window's origin."""
-    app.execute("window.__moves = []; document.addEventListener('mousemove',"
-                " e => window.__moves.push([e.clientX, e.clientY]))")
-    xdotool(env, "mousemove", "--window", window, "300", "300")
-    xdotool(env, "mousemove", "--window", window, "301", "301")
-    cx, cy = wait_until(lambda: (app.execute("return window.__moves.at(-1)") or None), 10)
-    return 301 - cx, 301 - cy
 
 
 PAGE_JS = """
@@ -124,8 +108,7 @@ def test_drag_select_two_lines_and_copy(app_env, tmp_path, name):
             assert abs(along[0] - along[2]) < 2.5 and abs(along[1] - along[3]) < 2.5, (text, span, lines)
             assert abs((across[0] + across[1]) / 2 - (across[2] + across[3]) / 2) < 6, (text, span, lines)
 
-        window = window_of(app, app_env)
-        ox, oy = calibrate(app, app_env, window)
+        person = Person(app)
         # The lines into view (on the turned pages they lie low on the page).
         app.execute("[...document.querySelectorAll(\".pdf-page-wrapper[data-page='1'] .text-layer-item\")]"
                     ".find(s => s.textContent === arguments[0]).scrollIntoView({block: 'center'})", LINES[1])
@@ -138,7 +121,7 @@ def test_drag_select_two_lines_and_copy(app_env, tmp_path, name):
 
         def point(span, along):
             x, y = to_display(rotation, page["fw"], page["fh"], span["left"] + along, span["top"] + span["height"] / 2)
-            return str(round(page["left"] + x + ox)), str(round(page["top"] + y + oy))
+            return page["left"] + x, page["top"] + y
 
         first = next(s for s in page["spans"] if s["text"] == LINES[0])
         second = next(s for s in page["spans"] if s["text"] == LINES[1])
@@ -146,17 +129,9 @@ def test_drag_select_two_lines_and_copy(app_env, tmp_path, name):
         c = second["client"]
         length = c[2] - c[0] if rotation in (0, 180) else c[3] - c[1]
         end_at = point(second, length + 3)
-        xdotool(app_env, "mousemove", "--window", window, *start_at)
-        xdotool(app_env, "mousedown", "1")
-        for k in range(1, 6):
-            sx, sy = map(int, start_at)
-            ex, ey = map(int, end_at)
-            xdotool(app_env, "mousemove", "--window", window,
-                    str(sx + (ex - sx) * k // 5), str(sy + (ey - sy) * k // 5))
-            time.sleep(0.05)
-        xdotool(app_env, "mouseup", "1")
+        person.drag(start_at, end_at, steps=5, pause=0.05)
         app.wait_for("return document.getSelection().toString().includes(arguments[0])", 10, "zeta")
-        xdotool(app_env, "key", "ctrl+c")
+        person.keys("ctrl+c")
 
         def clipboard():
             done = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=app_env,
@@ -221,27 +196,24 @@ def test_only_the_https_link_reaches_the_opener(app_env, tmp_path):
         wait_for_picture(app)
         app.wait_for("return document.querySelectorAll('.document-link').length >= 1", 30)
         assert app.execute("return [...document.querySelectorAll('.document-link')].every(a => !a.hasAttribute('href'))")
-        window = window_of(app, app_env)
-        ox, oy = calibrate(app, app_env, window)
+        person = Person(app)
         start_url = app.execute("return location.href")
         wrapper = app.execute("const r = document.querySelector(\".pdf-page-wrapper[data-page='1']\")"
                               ".getBoundingClientRect(); return [r.left, r.top, r.width]")
         zoom = wrapper[2] / 612
 
         def at(y_pdf):
-            return (str(round(wrapper[0] + 150 * zoom + ox)), str(round(wrapper[1] + (792 - y_pdf - 11) * zoom + oy)))
+            return wrapper[0] + 150 * zoom, wrapper[1] + (792 - y_pdf - 11) * zoom
 
         def answer_yes():
-            question = wait_for_window(app_env, "Open Link", 15)
-            xdotool(app_env, "windowfocus", "--sync", question)
-            xdotool(app_env, "key", "--clearmodifiers", "Right", "Return")
+            wait_for_window(app_env, "Open Link", 15)
+            answer(app_env, "Open Link", "Right", "Return")
             wait_until(lambda: not xdotool(app_env, "search", "--onlyvisible", "--name", "^Open Link$", check=False), 10)
 
         # A left click and a middle click on each link.
         for y in (690, 660, 630):
             for button in ("1", "2"):
-                xdotool(app_env, "mousemove", "--window", window, *at(y))
-                xdotool(app_env, "click", button)
+                person.press_at(*at(y), button=button)
                 if y == 690:
                     answer_yes()
                 else:
@@ -249,15 +221,11 @@ def test_only_the_https_link_reaches_the_opener(app_env, tmp_path):
                     assert not xdotool(app_env, "search", "--onlyvisible", "--name", "^Open Link$", check=False)
         # Enter on the focused https link.
         app.execute("document.querySelector('.document-link').focus()")
-        xdotool(app_env, "windowfocus", "--sync", window)
-        xdotool(app_env, "key", "Return")
+        xdotool(app_env, "windowfocus", "--sync", person.window)
+        person.keys("Return")
         answer_yes()
         # A drag of the link drops no address anywhere: it only ends as a press.
-        xdotool(app_env, "mousemove", "--window", window, *at(690))
-        xdotool(app_env, "mousedown", "1")
-        x, y = at(400)
-        xdotool(app_env, "mousemove", "--window", window, x, y)
-        xdotool(app_env, "mouseup", "1")
+        person.drag(at(690), at(400), steps=1)
         time.sleep(0.5)
 
         opened = wait_until(lambda: (record.read_text().split() if record.exists() else None), 10)
@@ -327,23 +295,15 @@ def test_drag_resize_and_delete_annotations_with_the_pointer(app, app_env, tmp_p
         open_through_prompts(app)
         wait_for_picture(app)
         app.wait_for("return document.querySelectorAll('.annotation').length === 2", 30)
-        window = window_of(app, app_env)
-        ox, oy = calibrate(app, app_env, window)
+        person = Person(app)
         box = app.execute(RECORD_JS, "box")
         zoom = box[6] / 612
 
         def screen(px, py):
-            return str(round(box[4] + px + ox)), str(round(box[5] + py + oy))
+            return box[4] + px, box[5] + py
 
         def drag(from_xy, to_xy):
-            xdotool(app_env, "mousemove", "--window", window, *screen(*from_xy))
-            xdotool(app_env, "mousedown", "1")
-            for k in range(1, 6):
-                x = from_xy[0] + (to_xy[0] - from_xy[0]) * k / 5
-                y = from_xy[1] + (to_xy[1] - from_xy[1]) * k / 5
-                xdotool(app_env, "mousemove", "--window", window, *screen(x, y))
-                time.sleep(0.03)
-            xdotool(app_env, "mouseup", "1")
+            person.drag(from_xy, to_xy, steps=5, at=screen)
 
         def unit_box(name):
             r = app.execute(RECORD_JS, name)
@@ -354,14 +314,13 @@ def test_drag_resize_and_delete_annotations_with_the_pointer(app, app_env, tmp_p
         centre = (box[0] + box[2] / 2, box[1] + box[3] / 2)
         drag(centre, (centre[0] + 50 * zoom, centre[1] + 40 * zoom))
         wait_until(lambda: unit_box("box") == [350, 340, 120, 60], 5)
-        xdotool(app_env, "key", "ctrl+z")
+        person.keys("ctrl+z")
         wait_until(lambda: unit_box("box") == [300, 300, 120, 60], 5)
-        xdotool(app_env, "key", "ctrl+y")
+        person.keys("ctrl+y")
         wait_until(lambda: unit_box("box") == [350, 340, 120, 60], 5)
         # Select it and pull its south-east handle by (30, 20).
         b = app.execute(RECORD_JS, "box")
-        xdotool(app_env, "mousemove", "--window", window, *screen(b[0] + b[2] / 2, b[1] + b[3] / 2))
-        xdotool(app_env, "click", "1")
+        person.press_at(*screen(b[0] + b[2] / 2, b[1] + b[3] / 2))
         app.wait_for("return !!document.querySelector('.annotation.selected .resize-handle-se')", 5)
         drag((b[0] + b[2], b[1] + b[3]), (b[0] + b[2] + 30 * zoom, b[1] + b[3] + 20 * zoom))
         wait_until(lambda: unit_box("box") == [350, 340, 150, 80], 5)
@@ -370,16 +329,15 @@ def test_drag_resize_and_delete_annotations_with_the_pointer(app, app_env, tmp_p
         drag((b[0] + 5, b[1] + 5), (b[0] + 5 + 400 * zoom, b[1] + 5))
         wait_until(lambda: unit_box("box")[0] <= 612 - 10, 5)
         assert unit_box("box")[0] >= 602 - 150
-        xdotool(app_env, "key", "ctrl+z")
+        person.keys("ctrl+z")
         wait_until(lambda: unit_box("box") == [350, 340, 150, 80], 5)
 
         # The locked cover: a click does not select it, Delete leaves it, its menu
         # offers neither Delete nor Cut.
         c = app.execute(RECORD_JS, "cover")
-        xdotool(app_env, "mousemove", "--window", window, *screen(c[0] + 20, c[1] + 10))
-        xdotool(app_env, "click", "1")
+        person.press_at(*screen(c[0] + 20, c[1] + 10))
         app.wait_for("return !document.querySelector('.annotation.selected')", 5)
-        xdotool(app_env, "key", "Delete")
+        person.keys("Delete")
         time.sleep(0.3)
         assert app.execute(RECORD_JS, "cover") is not None
         assert not app.execute("return !!document.querySelector('.annotation.selected')")
@@ -387,22 +345,18 @@ def test_drag_resize_and_delete_annotations_with_the_pointer(app, app_env, tmp_p
         app.wait_for("return !!document.querySelector('.annotation-menu')", 5)
         assert app.execute("return ['delete', 'cut', 'color'].map(a => document.querySelector("
                            "`.annotation-menu [data-action=${a}]`).disabled)") == [True, True, True]
-        xdotool(app_env, "key", "Escape")
+        person.keys("Escape")
         app.wait_for("return !document.querySelector('.annotation-menu')", 5)
 
         # Delete the box from the keyboard, undo, save.
         b = app.execute(RECORD_JS, "box")
-        xdotool(app_env, "mousemove", "--window", window, *screen(b[0] + b[2] / 2, b[1] + b[3] / 2))
-        xdotool(app_env, "click", "1")
+        person.press_at(*screen(b[0] + b[2] / 2, b[1] + b[3] / 2))
         app.wait_for("return !!document.querySelector('.annotation.selected')", 5)
-        xdotool(app_env, "key", "Delete")
+        person.keys("Delete")
         wait_until(lambda: app.execute(RECORD_JS, "box") is None, 5)
-        xdotool(app_env, "key", "ctrl+z")
+        person.keys("ctrl+z")
         wait_until(lambda: app.execute(RECORD_JS, "box") is not None, 5)
-        before = fixture.stat().st_mtime_ns
-        xdotool(app_env, "key", "ctrl+s")
-        wait_until(lambda: fixture.stat().st_mtime_ns != before, 20)
-        time.sleep(0.5)
+        save_with_keys(app, fixture)
     finally:
         app.close()
 
@@ -456,31 +410,26 @@ def test_drag_page_three_to_one_in_the_sidebar(app_env, tmp_path):
                               capture_output=True, text=True).stderr
         assert float(diff.split("(")[1].rstrip(")")) < 0.08, diff
 
-        window = window_of(app, app_env)
-        ox, oy = calibrate(app, app_env, window)
+        person = Person(app)
         rects = app.execute("return [...document.querySelectorAll('.page-thumbnail')].map(e => {"
                             "const r = e.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]})")
         src = rects[2]
         dst = rects[0]
-        sx, sy = src[0] + src[2] / 2 + ox, src[1] + src[3] / 2 + oy
-        tx, ty = dst[0] + dst[2] / 2 + ox, dst[1] + dst[3] / 4 + oy
-        xdotool(app_env, "mousemove", "--window", window, str(round(sx)), str(round(sy)))
+        sx, sy = src[0] + src[2] / 2, src[1] + src[3] / 2
+        tx, ty = dst[0] + dst[2] / 2, dst[1] + dst[3] / 4
+        person.move(sx, sy)
         xdotool(app_env, "mousedown", "1")
         for k in range(1, 11):
-            xdotool(app_env, "mousemove", "--window", window,
-                    str(round(sx + (tx - sx) * k / 10)), str(round(sy + (ty - sy) * k / 10)))
+            person.move(sx + (tx - sx) * k / 10, sy + (ty - sy) * k / 10)
             time.sleep(0.05)
         # The list moves its entries as the pointer goes; let it settle before the drop.
         time.sleep(0.5)
-        xdotool(app_env, "mousemove", "--window", window, str(round(tx)), str(round(ty + 1)))
+        person.move(tx, ty + 1)
         time.sleep(0.5)
         xdotool(app_env, "mouseup", "1")
         app.wait_for("return [...document.querySelectorAll('.page-thumbnail')].map(e => e.dataset.thumbPage)"
                      ".join() === '2,0,1,3'", 10)
-        before = pdf.stat().st_mtime_ns
-        xdotool(app_env, "key", "ctrl+s")
-        wait_until(lambda: pdf.stat().st_mtime_ns != before, 20)
-        time.sleep(0.5)
+        save_with_keys(app, pdf)
     finally:
         app.close()
 
@@ -548,34 +497,21 @@ def test_type_and_colour_in_a_text_box(app, app_env, tmp_path):
         open_through_prompts(app)
         wait_for_picture(app)
         app.wait_for("return !!document.querySelector('[data-annotation-id=note]')", 30)
-        window = window_of(app, app_env)
-        ox, oy = calibrate(app, app_env, window)
-        r = app.execute("const r = document.querySelector('[data-annotation-id=note]').getBoundingClientRect();"
-                        "return [r.left + r.width / 2, r.top + r.height / 2]")
-        xdotool(app_env, "mousemove", "--window", window, str(round(r[0] + ox)), str(round(r[1] + oy)))
-        xdotool(app_env, "click", "--repeat", "2", "--delay", "80", "1")
+        person = Person(app)
+        r = person.centre("[data-annotation-id=note]")
+        person.press_at(*r, repeat=2)
         app.wait_for("return document.activeElement?.classList.contains('text-annotation-editor')", 5)
-        xdotool(app_env, "key", "ctrl+a")
-        xdotool(app_env, "type", "--delay", "20", "Hello world")
-        xdotool(app_env, "key", "ctrl+shift+Left")
+        person.keys("ctrl+a")
+        person.type("Hello world")
+        person.keys("ctrl+shift+Left")
         # The toolbar's colour, on the selected word, keeps the editor's focus.
-        b = app.execute("const r = document.querySelector('[data-testid=toolbar] [aria-label=Color]').getBoundingClientRect();"
-                        "return [r.left + r.width / 2, r.top + r.height / 2]")
-        xdotool(app_env, "mousemove", "--window", window, str(round(b[0] + ox)), str(round(b[1] + oy)))
-        xdotool(app_env, "click", "1")
-        s = app.wait_for("const e = document.querySelector('[aria-label=\"#F44336\"]'); if (!e) return null;"
-                         "const r = e.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]", 5)
-        xdotool(app_env, "mousemove", "--window", window, str(round(s[0] + ox)), str(round(s[1] + oy)))
-        xdotool(app_env, "click", "1")
+        person.press("[data-testid=toolbar] [aria-label=Color]")
+        person.press('[aria-label="#F44336"]', timeout=5)
         # Done: a click on the page elsewhere commits.
         left = app.execute("return document.querySelector(\".pdf-page-wrapper[data-page='1']\").getBoundingClientRect().left")
-        xdotool(app_env, "mousemove", "--window", window, str(round(left + 30 + ox)), str(round(r[1] + oy)))
-        xdotool(app_env, "click", "1")
+        person.press_at(left + 30, r[1])
         app.wait_for("return !document.querySelector('.text-annotation-editor')", 5)
-        before = fixture.stat().st_mtime_ns
-        xdotool(app_env, "key", "ctrl+s")
-        wait_until(lambda: fixture.stat().st_mtime_ns != before, 20)
-        time.sleep(0.5)
+        save_with_keys(app, fixture)
         back = app.execute_async(READ_RUNS, base64.b64encode(fixture.read_bytes()).decode())
     finally:
         app.close()

@@ -14,24 +14,14 @@ from pathlib import Path
 import pytest
 
 from conftest import BUILD, ROOT, app_pid, start, wait_for_window, wait_until, xdotool
-from test_main_road import make_pdf, open_through_prompts, type_path_and_accept, wait_for_picture
+from person import open_through_prompts, person_of, press_key, type_password, type_path_and_accept, wait_for_picture
+from test_main_road import make_pdf
 
 STORE = "document.querySelector('#root').__vue_app__.config.globalProperties.$pinia.state.value"
 
 
 def store(app, expression):
     return app.execute(f"const s = {STORE}; return {expression};")
-
-
-def click(app, selector):
-    app.wait_for("return !!document.querySelector(arguments[0])", 20, selector)
-    app.execute("document.querySelector(arguments[0]).click()", selector)
-
-
-def choose(app, menu, item):
-    """Chooses a menu item the way a pointer does: the title, then the item."""
-    click(app, f"[data-menu={menu}]")
-    click(app, f"[data-item={item}]")
 
 
 def recovery_root(env):
@@ -51,8 +41,7 @@ def test_recovery_copy_survives_a_killed_run_and_restores_the_same_bytes(app_env
     try:
         open_through_prompts(first)
         wait_for_picture(first)
-        first.execute("document.activeElement.blur(); document.dispatchEvent(new KeyboardEvent('keydown',"
-                      " {key: 'r', ctrlKey: true, bubbles: true, cancelable: true}))")
+        press_key(first, "ctrl+r")
         first.wait_for("return !!document.querySelector('[data-testid=modified-dot]')")
         doc_id = store(first, "s.app.documents[0].id")
         # The synchronisation runs every 15 s: the copy appears within one period.
@@ -68,7 +57,7 @@ def test_recovery_copy_survives_a_killed_run_and_restores_the_same_bytes(app_env
         second.wait_for("return document.querySelector('[data-testid=recovery-dialog]')?.textContent"
                         ".includes('draft.pdf')")
         assert "Restore 1" in second.execute("return document.querySelector('[data-action=restore]').textContent")
-        click(second, "[data-action=restore]")
+        person_of(second).press("[data-action=restore]")
         second.wait_for("return document.querySelectorAll('.gtk-tab').length === 1")
         restored = store(second, "{name: s.app.documents[0].name, path: s.app.documents[0].path,"
                                  " modified: s.app.documents[0].isModified,"
@@ -94,7 +83,7 @@ def test_menu_shortcuts_in_the_real_window(app_env, tmp_path):
         # The Edit menu's Preferences… and its key lead to the security setting.
         xdotool(app_env, "key", "--window", window, "ctrl+comma")
         app.wait_for("return !!document.querySelector('[data-testid=preferences]')")
-        click(app, "[data-section=documents]")
+        person_of(app).press("[data-section=documents]")
         assert app.execute("return document.querySelector('[data-setting=warn-unsafe] input').checked")
         xdotool(app_env, "key", "--window", window, "Escape")
         app.wait_for("return !document.querySelector('[data-testid=preferences]')")
@@ -102,9 +91,9 @@ def test_menu_shortcuts_in_the_real_window(app_env, tmp_path):
         assert store(app, "s.app.sidebarVisible") is True
         xdotool(app_env, "key", "--window", window, "F9")
         wait_until(lambda: store(app, "s.app.sidebarVisible") is False, 5)
-        click(app, "[data-menu=view]")
+        person_of(app).press("[data-menu=view]")
         assert "Show Sidebar" in app.execute("return document.querySelector('[data-item=sidebar]').textContent")
-        click(app, "[data-testid=menu-shield]")
+        person_of(app).press("[data-testid=menu-shield]")
         # Ctrl+2 fits the width, Ctrl+1 is the actual size.
         xdotool(app_env, "key", "--window", window, "ctrl+2")
         wait_until(lambda: store(app, "s.app.documents[0].fitMode") == "width", 5)
@@ -116,14 +105,17 @@ def test_menu_shortcuts_in_the_real_window(app_env, tmp_path):
         xdotool(app_env, "windowfocus", "--sync", chooser)
         xdotool(app_env, "key", "Escape")
         # Help → About shows the version the back end answers.
-        choose(app, "help", "aboutVellumo")
+        person_of(app).menu("help", "aboutVellumo")
         app.wait_for("return document.querySelector('[data-testid=about-version]')?.textContent === 'Version 2.5.0'")
+        # The box covers the menu bar until it is closed.
+        person_of(app).keys("Escape")
+        app.wait_for("return !document.querySelector('[data-testid=about-version]')", 5)
         # An entry whose feature is not there yet is disabled and says why; one
         # that has landed (printing) is enabled.
-        click(app, "[data-menu=file]")
+        person_of(app).open_menu("file", "print")
         assert app.execute("const b = document.querySelector('[data-item=print]');"
                            "return [b.getAttribute('aria-disabled'), b.title]") == ["false", ""]
-        click(app, "[data-menu=tools]")
+        person_of(app).open_menu("tools", "checkAccessibility")
         assert app.execute("const b = document.querySelector('[data-item=checkAccessibility]');"
                            "return [b.getAttribute('aria-disabled'), b.title]") == \
             ["true", "Not available in this version yet"]
@@ -134,15 +126,14 @@ def test_menu_shortcuts_in_the_real_window(app_env, tmp_path):
 def test_problem_report_saved_to_a_file(app_env, tmp_path):
     app = start(app_env)
     try:
-        choose(app, "help", "reportBug")
+        person_of(app).menu("help", "reportBug")
         app.wait_for("return !!document.querySelector('[data-testid=problem-report]')")
-        app.execute("const t = document.querySelector('#problem-description');"
-                    "t.value = 'The page went blank'; t.dispatchEvent(new Event('input'))")
+        person_of(app).fill("#problem-description", "The page went blank")
         # The details arrive a moment after the box opens.
-        click(app, ".details-toggle")
+        person_of(app).press(".details-toggle")
         app.wait_for("const t = document.querySelector('.details')?.textContent; return t && !t.startsWith('(')")
         target = tmp_path / "report.txt"
-        click(app, "[data-action=save]")
+        person_of(app).press("[data-action=save]")
         window = wait_for_window(app_env, "Save")
         type_path_and_accept(app_env, window, target, select_name=True)
         app.wait_for("return document.querySelector('[role=status]')?.textContent.startsWith('Saved to')")
@@ -164,13 +155,11 @@ def test_problem_report_holds_no_password_or_document_text(app_env, tmp_path):
     app = start(dict(app_env, VELLUMO_DIAGNOSTICS="1"), str(locked))
     try:
         app.wait_for("return !!document.querySelector('[data-testid=password-prompt]')")
-        app.execute("const i = document.querySelector('[data-testid=password-input]');"
-                    "i.value = 'pass-4-report'; i.dispatchEvent(new Event('input'));"
-                    "document.querySelector('[data-testid=password-open]').click()")
+        type_password(person_of(app), "pass-4-report")
         open_through_prompts(app)
         wait_for_picture(app)
-        choose(app, "help", "reportBug")
-        click(app, ".details-toggle")
+        person_of(app).menu("help", "reportBug")
+        person_of(app).press(".details-toggle")
         # The details arrive a moment after the box opens; until then it says there are none.
         details = app.wait_for("const t = document.querySelector('.details')?.textContent;"
                                "return t && !t.startsWith('(') && t")
@@ -215,16 +204,16 @@ def xdg_default(env):
 def test_default_app_dialog_against_xdg_mime(own_desktop):
     app = start(own_desktop)
     try:
-        choose(app, "help", "defaultApp")
+        person_of(app).menu("help", "defaultApp")
         app.wait_for("return !!document.querySelector('[data-testid=default-app-dialog]')")
         assert app.execute("return [...document.querySelectorAll('.modal-footer button')].map(b => b.textContent.trim())") \
             == ["Close", "Make Default"]
-        click(app, "[data-action=make-default]")
+        person_of(app).press("[data-action=make-default]")
         app.wait_for("return document.querySelector('[data-testid=default-app-dialog]').textContent"
                      ".includes('Done. PDFs now open in Vellumo.')")
         assert xdg_default(own_desktop) == "vellumo.desktop"
-        click(app, "[data-action=close]")
-        choose(app, "help", "defaultApp")
+        person_of(app).press("[data-action=close]")
+        person_of(app).menu("help", "defaultApp")
         app.wait_for("return document.querySelector('[data-testid=default-app-dialog]')?.textContent"
                      ".includes('Vellumo is already your default PDF app.')")
     finally:
@@ -242,7 +231,7 @@ def test_default_app_offer_comes_at_the_third_start(own_desktop):
                 app.wait_for("return !!document.querySelector('[data-testid=default-app-dialog]')")
                 assert app.execute("return [...document.querySelectorAll('.modal-footer button')]"
                                    ".map(b => b.textContent.trim())") == ["Don't Ask Again", "Not Now", "Make Default"]
-                click(app, "[data-action=never-ask]")
+                person_of(app).press("[data-action=never-ask]")
         finally:
             app.close()
 
@@ -282,7 +271,7 @@ def test_update_dialog_against_the_manifest_server(app_env, manifest_server):
                            " document.querySelector('[data-testid=latest-version]').textContent,"
                            " document.querySelector('[data-testid=update-notes]').textContent]") \
             == ["2.5.0", " V2.5.1 ", "Faster saving."]
-        click(app, "[data-action=remind-later]")
+        person_of(app).press("[data-action=remind-later]")
         assert app.execute("return localStorage.getItem('Vellumo_update_dismissed_version')") == " V2.5.1 "
     finally:
         app.close()
@@ -292,7 +281,7 @@ def test_update_dialog_against_the_manifest_server(app_env, manifest_server):
     try:
         time.sleep(5)
         assert not app.execute("return !!document.querySelector('[data-testid=update-dialog]')")
-        choose(app, "help", "checkForUpdates")
+        person_of(app).menu("help", "checkForUpdates")
         app.wait_for("return !!document.querySelector('[data-testid=update-dialog]')", 20)
     finally:
         app.close()

@@ -27,6 +27,7 @@ class Session:
     def __init__(self, binary, args, env, timeout=60, folder=None):
         """`folder`, when given, receives what the driver and the program print
         (`output.log`) and, being their working folder, any core file they leave."""
+        self.env = env
         self.port = free_port()
         self.base = f"http://127.0.0.1:{self.port}"
         self.folder = folder
