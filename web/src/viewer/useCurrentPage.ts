@@ -1,0 +1,122 @@
+/**
+ * The page being read: kept in step with scrolling, scrolled to when it is
+ * set from elsewhere (page box, sidebar, outline, search), and the place in
+ * it where the view was left, remembered per document for the next view.
+ */
+import { watch, type Ref } from 'vue'
+import type { DocumentRecord } from '../document/records'
+import { trackCurrentPage } from './layout'
+import { rememberViewPosition, viewPositionOf } from './viewCache'
+
+const SCROLL_SETTLE_MS = 500
+
+export interface CurrentPageTargets {
+  container: Ref<HTMLElement | null>
+  document: () => DocumentRecord
+  setCurrentPage: (id: string, page: number) => void
+  /** How much of each visible page is in view, by page number. */
+  pageRatios: Map<number, number>
+  /** After the view went to a page set from elsewhere. */
+  navigated: () => void
+}
+
+export function useCurrentPage(t: CurrentPageTargets) {
+  /** True while the current page changes because of the view itself. */
+  let ownPageChange = false
+  let scrollingToPage = false
+  let scrollTimer: ReturnType<typeof setTimeout> | null = null
+
+  function setOwnPage(n: number): void {
+    ownPageChange = true
+    t.setCurrentPage(t.document().id, n)
+  }
+
+  /** Makes the most visible page current, unless the view is on its way to a page. */
+  function followScrolling(): void {
+    if (t.pageRatios.size === 0) return
+    const current = t.document().currentPage
+    const winner = trackCurrentPage(t.pageRatios, current)
+    if (winner === current || scrollingToPage) return
+    setOwnPage(winner)
+  }
+
+  /** A page was clicked: it becomes the one being read, where it is. */
+  function choosePage(n: number): void {
+    if (n === t.document().currentPage) return
+    setOwnPage(n)
+  }
+
+  function pageWrapper(n: number): HTMLElement | null {
+    return (
+      t.container.value?.querySelector<HTMLElement>(`.pdf-page-wrapper[data-page="${n}"]`) ?? null
+    )
+  }
+
+  function scrollToPage(n: number): void {
+    const el = pageWrapper(n)
+    if (!el) return
+    scrollingToPage = true
+    el.scrollIntoView({ behavior: 'smooth', block: 'start' })
+    if (scrollTimer) clearTimeout(scrollTimer)
+    scrollTimer = setTimeout(() => {
+      scrollingToPage = false
+      scrollTimer = null
+    }, SCROLL_SETTLE_MS)
+  }
+
+  watch(
+    () => t.document().currentPage,
+    (n) => {
+      if (ownPageChange) {
+        ownPageChange = false
+        return
+      }
+      scrollToPage(n)
+      t.navigated()
+    },
+  )
+
+  // Where the view opens: the page being read (a tab come back to, a restored
+  // document), at the place in it where the view was left. Until the pages are
+  // watched, what is on screen does not change the page being read.
+  let positionPending = true
+
+  /**
+   * Scrolls to where the view opens: when the list is first laid out, and again
+   * (`last`) when the pages are about to be watched, the page's picture read.
+   */
+  function settlePosition(last = true): void {
+    const el = t.container.value
+    if (!positionPending || !el) return
+    if (last) positionPending = false
+    const d = t.document()
+    const saved = viewPositionOf(d.id)
+    const at = saved?.page === d.currentPage ? saved : { page: d.currentPage, within: 0, left: 0 }
+    const wrapper = pageWrapper(at.page)
+    if (!wrapper || (at.page <= 1 && at.within <= 0 && at.left === 0)) return
+    const top = wrapper.getBoundingClientRect().top - el.getBoundingClientRect().top + el.scrollTop
+    el.scrollTop = top + at.within * wrapper.offsetHeight
+    el.scrollLeft = at.left
+  }
+
+  /** Notes where the view is left, for the next view of the same document. */
+  function notePosition(): void {
+    const el = t.container.value
+    const d = t.document()
+    const wrapper = pageWrapper(d.currentPage)
+    if (!el || !wrapper || positionPending) return
+    const top = wrapper.getBoundingClientRect().top - el.getBoundingClientRect().top
+    const within = wrapper.offsetHeight > 0 ? -top / wrapper.offsetHeight : 0
+    rememberViewPosition(d.id, {
+      page: d.currentPage,
+      within: Math.min(Math.max(within, -1), 1),
+      left: el.scrollLeft,
+    })
+  }
+
+  function dispose(): void {
+    if (scrollTimer) clearTimeout(scrollTimer)
+  }
+
+  return { followScrolling, choosePage, settlePosition, notePosition, dispose }
+}
