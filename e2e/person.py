@@ -186,8 +186,15 @@ class Person:
         self.press(f"[data-item={item}]", timeout=5)
 
     def choose_tool(self, item):
-        """Chooses a tool from the Tools menu; the toolbar then shows its settings."""
+        """Chooses a tool from the Tools menu, and waits until the window has
+        taken it (a key pressed sooner would go to the tool before)."""
+        before = self.app.execute("return window.__vellumo.currentTool()")
         self.menu("tools", item)
+        # An entry that opens a dialog (the scale) leaves the tool as it was.
+        try:
+            self.app.wait_for("return window.__vellumo.currentTool() !== arguments[0]", 3, before)
+        except TimeoutError:
+            pass
 
     # The keyboard.
 

@@ -23,6 +23,8 @@ export interface TestHooks {
   }>
   /** Chooses a tool, as the toolbar does. */
   setTool: (tool: string) => void
+  /** The tool chosen now. */
+  currentTool: () => string
   /**
    * Opens a document of `length` bytes with pdf.js, fetching only the pieces
    * it asks for through `read` (the benchmarks measure loading by ranges).
@@ -55,6 +57,7 @@ export function installTestHooks(target: Window = window): boolean {
     action: dispatchRegisteredAction,
     builtinConverter: () => import('../features/pages/builtinConverter'),
     setTool: (tool) => useAppStore().setTool(tool),
+    currentTool: () => useAppStore().currentTool,
     pdfjsByRanges: async (length, read) => {
       const { PDFDataRangeTransport, getDocument } = await import('pdfjs-dist')
       const transport = new PDFDataRangeTransport(length, null)
