@@ -11,7 +11,7 @@ import time
 
 from conftest import start, wait_until, xdotool
 from test_main_road import make_pdf, open_through_prompts, wait_for_picture
-from test_viewer_layers import calibrate, window_of
+from person import pointer_offset, window_of
 
 PAGES = 5
 
@@ -115,7 +115,7 @@ def test_deleting_pages_from_the_sidebar_then_undo_and_save(app_env, tmp_path):
         app.wait_for("return document.querySelectorAll('.page-thumbnail').length === arguments[0]", 30, PAGES)
         app.wait_for("return !!document.querySelector('[data-annotation-id=r1]')", 30)
         window = window_of(app, app_env)
-        ox, oy = calibrate(app, app_env, window)
+        ox, oy = pointer_offset(app, app_env, window)
         offset = (ox, oy)
 
         # Page 1's rectangle selected on the page, then pages 2 and 4 picked in the sidebar.

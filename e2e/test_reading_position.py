@@ -7,7 +7,7 @@ import time
 from conftest import start, wait_until, xdotool
 from test_main_road import make_pdf, open_through_prompts, wait_for_picture
 from test_viewer import settled_scroll_top
-from test_viewer_layers import calibrate, window_of
+from person import pointer_offset, window_of
 
 PLACE_JS = """
 const v = document.querySelector('.pdf-viewer-container').getBoundingClientRect();
@@ -36,7 +36,7 @@ def test_a_tab_come_back_to_shows_the_page_and_place_it_was_left_at(app_env, tmp
         open_through_prompts(app)
         wait_for_picture(app)
         window = window_of(app, app_env)
-        offset = calibrate(app, app_env, window)
+        offset = pointer_offset(app, app_env, window)
         xdotool(app_env, "mousemove", "--window", window, "400", "400")
         for _ in range(3):
             xdotool(app_env, "key", "Next")
