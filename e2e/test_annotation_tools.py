@@ -14,7 +14,15 @@ import time
 import pytest
 
 from conftest import start, wait_for_no_instance, wait_until, xdotool
-from person import Person, annotations, open_through_prompts, save_with_keys, wait_for_picture
+from person import (
+    Person,
+    annotations,
+    open_through_prompts,
+    pointer_offset,
+    save_with_keys,
+    wait_for_picture,
+    window_of,
+)
 from test_viewer_layers import variant
 
 WRAPPER_JS = """
@@ -346,7 +354,7 @@ def test_a_page_turned_after_a_text_box_was_typed_keeps_the_box_as_typed(app_env
         open_through_prompts(app)
         wait_for_picture(app)
         window = window_of(app, app_env)
-        ox, oy = calibrate(app, app_env, window)
+        ox, oy = pointer_offset(app, app_env, window)
         app.execute("document.querySelector(\".pdf-page-wrapper[data-page='1']\").scrollIntoView({block: 'start'})")
 
         def press_at(client_x, client_y):

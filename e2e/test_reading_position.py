@@ -6,7 +6,7 @@ import time
 
 from conftest import start, wait_until, xdotool
 from test_main_road import make_pdf, open_through_prompts, wait_for_picture
-from test_viewer import settled_scroll_top
+from test_viewer import scroll_top, settled_scroll_top
 from person import pointer_offset, window_of
 
 PLACE_JS = """
@@ -14,6 +14,26 @@ const v = document.querySelector('.pdf-viewer-container').getBoundingClientRect(
 const w = document.querySelector(`.pdf-page-wrapper[data-page='${arguments[0]}']`)?.getBoundingClientRect();
 return w ? Math.round(w.top - v.top) : null;
 """
+
+
+MOST_SHOWN_JS = """
+const v = document.querySelector('.pdf-viewer-container').getBoundingClientRect();
+let best = null, most = 0;
+for (const w of document.querySelectorAll('.pdf-page-wrapper')) {
+  const r = w.getBoundingClientRect();
+  const shown = Math.min(r.bottom, v.bottom) - Math.max(r.top, v.top);
+  if (shown > most) { most = shown; best = w.dataset.page; }
+}
+return best;
+"""
+
+
+def steady_page(app):
+    """The current page once it has stayed the same for half a second (the
+    view may still be settling on a busy machine), unless it is the first."""
+    first = current_page(app)
+    time.sleep(0.5)
+    return first if first not in (None, "1") and current_page(app) == first else None
 
 
 def current_page(app):
@@ -38,12 +58,14 @@ def test_a_tab_come_back_to_shows_the_page_and_place_it_was_left_at(app_env, tmp
         window = window_of(app, app_env)
         offset = pointer_offset(app, app_env, window)
         xdotool(app_env, "mousemove", "--window", window, "400", "400")
-        for _ in range(3):
-            xdotool(app_env, "key", "Next")
-            time.sleep(0.3)
-        xdotool(app_env, "key", "Down")
-        settled_scroll_top(app)
-        page = wait_until(lambda: current_page(app) if current_page(app) not in (None, "1") else None, 10)
+        # Each key is seen to move the view before the next is pressed, so that
+        # no key is still on its way when the page is read.
+        for key in ["Next", "Next", "Next", "Down"]:
+            before = scroll_top(app)
+            xdotool(app_env, "key", key)
+            wait_until(lambda: scroll_top(app) != before, 10)
+            settled_scroll_top(app)
+        page = wait_until(lambda: steady_page(app), 10)
         place = app.execute(PLACE_JS, page)
         # Far enough that page 1 would be wrong (a key may come slowly under load).
         assert int(page) >= 2
@@ -53,8 +75,11 @@ def test_a_tab_come_back_to_shows_the_page_and_place_it_was_left_at(app_env, tmp
         app.wait_for("return document.querySelector('[data-testid=header-title]')?.textContent === 'long.pdf'", 10)
         wait_for_picture(app, int(page))
         time.sleep(1)
-        assert current_page(app) == page
+        # The same place: the page left is where it was in the view. Between two
+        # pages the one called current may be either (the view keeps the page it
+        # had while scrolling, and takes the one most in view when it starts again).
         assert abs(app.execute(PLACE_JS, page) - place) <= 2
+        assert current_page(app) in (page, app.execute(MOST_SHOWN_JS))
     finally:
         app.close()
 
