@@ -8,7 +8,8 @@ ratio; `pdftoppm` of the page beside it. Prints figures; judges nothing.
 
     /usr/bin/python3 bench/marks_page.py [--short]   (after ./scripts/test.sh has built)
 
---short: one run instead of five, only to show that the benchmark runs (CI).
+--short: one run of a page with 100 marks instead of five of 1,000, only to
+show that the benchmark runs (CI).
 """
 import os
 import shutil
@@ -120,6 +121,7 @@ def timed(command):
 def main():
     short = "--short" in sys.argv
     runs = 1 if short else 5
+    count = 100 if short else MARKS
     tmp = Path(tempfile.mkdtemp(prefix="vellumo-bench-"))
     xvfb, display = start_xvfb()
     runtime = tmp / "run"
@@ -133,12 +135,12 @@ def main():
         viewer, bare = [], []
         held = None
         for run in range(runs):
-            for pdf, marks, times in ((marked, MARKS, viewer), (base, 0, bare)):
+            for pdf, marks, times in ((marked, count, viewer), (base, 0, bare)):
                 s = Session(str(BINARY), ["--automation"], env)
                 try:
                     s.wait_for("return !!window.__vellumo")
                     if held is None:
-                        held = s.execute_async(MAKE, str(base), str(marked), MARKS)
+                        held = s.execute_async(MAKE, str(base), str(marked), count)
                         if not isinstance(held, int):
                             raise SystemExit(f"could not make the page: {held}")
                     s.execute_async(ARM, held if marks else 0)
