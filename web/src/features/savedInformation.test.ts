@@ -2,8 +2,6 @@
 // The document information after each way of writing a document other than
 // the main save, read back by pdfinfo and qpdf.
 import { afterAll, describe, expect, it } from 'vitest'
-import { readFileSync, writeFileSync } from 'node:fs'
-import { join } from 'node:path'
 import { loadPDFDocument } from '../document'
 import { applyBatesNumbers } from './bates/batesService'
 import { flattenAsPictures, flattenAsVector, setPageRenderer } from './pages/flatten'
@@ -22,8 +20,7 @@ import {
   pdfinfo,
   qpdfJson,
   removeTempFolders,
-  run,
-  tempFolder,
+  popplerPicture,
 } from '../testing/pdfTools'
 
 afterAll(() => {
@@ -38,28 +35,7 @@ async function flattened(bytes: Uint8Array, route: typeof flattenAsVector): Prom
 }
 
 // pdftoppm as the page renderer in Node, for the picture route.
-setPageRenderer(async (source, index, dpi) => {
-  const dir = tempFolder()
-  writeFileSync(join(dir, 'in.pdf'), source)
-  const n = String(index + 1)
-  run('pdftoppm', [
-    '-jpeg',
-    '-r',
-    String(dpi),
-    '-f',
-    n,
-    '-l',
-    n,
-    '-singlefile',
-    join(dir, 'in.pdf'),
-    join(dir, 'p'),
-  ])
-  const jpeg = new Uint8Array(readFileSync(join(dir, 'p.jpg')))
-  const [w, h] = run('identify', ['-format', '%w %h', join(dir, 'p.jpg')])
-    .split(' ')
-    .map(Number)
-  return { jpeg, width: (w * 72) / dpi, height: (h * 72) / dpi }
-})
+setPageRenderer(async (source, index, dpi) => popplerPicture(source, index, dpi))
 
 /** Three pages by Ghostscript at version 1.4, with a title, a creator and an empty Keywords entry. */
 const described = () =>

@@ -540,3 +540,31 @@ export function popplerComplaints(bytes: Uint8Array, page = 1): string {
     return done.stderr
   })
 }
+
+/** Page `index` of `source` as pdftoppm draws it at `dpi`: a JPEG and its size in points. */
+export function popplerPicture(
+  source: Uint8Array,
+  index: number,
+  dpi: number,
+): { jpeg: Uint8Array; width: number; height: number } {
+  const dir = tempFolder()
+  writeFileSync(join(dir, 'in.pdf'), source)
+  const n = String(index + 1)
+  run('pdftoppm', [
+    '-jpeg',
+    '-r',
+    String(dpi),
+    '-f',
+    n,
+    '-l',
+    n,
+    '-singlefile',
+    join(dir, 'in.pdf'),
+    join(dir, 'p'),
+  ])
+  const jpeg = new Uint8Array(readFileSync(join(dir, 'p.jpg')))
+  const [w, h] = run('identify', ['-format', '%w %h', join(dir, 'p.jpg')])
+    .split(' ')
+    .map(Number)
+  return { jpeg, width: (w * 72) / dpi, height: (h * 72) / dpi }
+}

@@ -1,5 +1,5 @@
 import { afterAll, afterEach, describe, expect, it, vi } from 'vitest'
-import { readFileSync, writeFileSync } from 'node:fs'
+import { writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { PDFDocument, PDFForm } from 'pdf-lib'
 import { loadPDFDocument, savePDF, type AnnotationRecord, type PageRecord } from '../../document'
@@ -14,6 +14,7 @@ import {
   qpdfJson,
   qpdfText,
   removeTempFolders,
+  popplerPicture,
   run,
   tempFolder,
 } from '../../testing/pdfTools'
@@ -33,31 +34,12 @@ afterEach(() => {
   vi.restoreAllMocks()
 })
 
-// pdftoppm as the page renderer in Node.
+// pdftoppm as the page renderer in Node; the resolutions it was asked for.
 function popplerRenderer() {
   const rendered: number[] = []
   setPageRenderer(async (source, index, dpi) => {
-    const dir = tempFolder()
-    writeFileSync(join(dir, 'in.pdf'), source)
-    const n = String(index + 1)
-    run('pdftoppm', [
-      '-jpeg',
-      '-r',
-      String(dpi),
-      '-f',
-      n,
-      '-l',
-      n,
-      '-singlefile',
-      join(dir, 'in.pdf'),
-      join(dir, 'p'),
-    ])
-    const jpeg = new Uint8Array(readFileSync(join(dir, 'p.jpg')))
-    const [w, h] = run('identify', ['-format', '%w %h', join(dir, 'p.jpg')])
-      .split(' ')
-      .map(Number)
     rendered.push(dpi)
-    return { jpeg, width: (w * 72) / dpi, height: (h * 72) / dpi }
+    return popplerPicture(source, index, dpi)
   })
   return rendered
 }
