@@ -31,6 +31,7 @@
 #include "platform/files.hpp"
 
 #include "marks/mark_session.hpp"
+#include "sharing/sharing.hpp"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -255,6 +256,7 @@ int main(int argc, char** argv) try {
     app::NoWindowHost host;
     app::CallContext context(host, app::Runtime::shared());
     context.manage(std::make_shared<marks::MarkSession>());
+    context.manage(sharing::make_sharing(std::make_shared<sharing::EventSender>(&host)));
     if (std::string(argv[1]) == "--script") {
         if (argc != 3) return usage();
         return run_script(context, argv[2]);
