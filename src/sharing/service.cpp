@@ -42,14 +42,13 @@ bool same_login(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Runs `change` on the book under the engine's lock and queues one office_changed
-// notice when it succeeded.
+// Runs `change` on the office book under the engine's lock and queues one
+// office_changed notice when it succeeded.
 template <typename F>
 void change_office(Sharing& sharing, F&& change) {
     auto engine = sharing.open_host_engine();
-    std::lock_guard lock(engine->lock());
     try {
-        change(*engine);
+        engine->with_book([&](share::BookStore& book) { change(book); });
     } catch (const BookError& e) {
         throw share_error_from_book(e);
     }
@@ -103,10 +102,11 @@ ShareStatus share_status_snapshot(Sharing& sharing) {
     ShareStatus status;
     {
         auto engine = sharing.open_host_engine();
-        std::lock_guard lock(engine->lock());
-        const share::Book& book = engine->book().book();
-        status.office = OfficeSummary{book.name, engine->server_name(), share::sorted_people(book),
-                                      share::device_rows(book), book.library};
+        status.office = engine->with_book([&](share::BookStore& store) {
+            const share::Book& book = store.book();
+            return OfficeSummary{book.name, engine->server_name(), share::sorted_people(book),
+                                 share::device_rows(book), book.library};
+        });
     }
     {
         std::lock_guard lock(sharing.hosting_lock());
@@ -317,16 +317,17 @@ void add_office_person(Sharing& sharing, const std::string& login, const std::st
         throw share_error_from_said(share::said("share.people.nameRequired"),
                                     "a person needs a sign-in name and a display name");
     auto engine = sharing.open_host_engine();
-    {
-        std::lock_guard lock(engine->lock());
-        for (const share::Person& p : engine->book().book().people)
-            if (same_login(p.login, l))
-                throw share_error_from_said(share::said_with_str(share::said("share.people.loginTaken"), "login", l),
-                                            "somebody already signs in as " + l);
-    }
+    const bool taken = engine->with_book([&](share::BookStore& store) {
+        for (const share::Person& p : store.book().people)
+            if (same_login(p.login, l)) return true;
+        return false;
+    });
+    if (taken)
+        throw share_error_from_said(share::said_with_str(share::said("share.people.loginTaken"), "login", l),
+                                    "somebody already signs in as " + l);
     // Argon2 takes tens of milliseconds: never under the engine's lock.
     const share::HashedPassword hashed = hash_password(password);
-    change_office(sharing, [&](share::Engine& e) { share::add_person(e.book(), login, display_name, role, hashed); });
+    change_office(sharing, [&](share::BookStore& b) { share::add_person(b, login, display_name, role, hashed); });
 }
 
 void update_office_person(Sharing& sharing, std::int64_t id, const share::PersonChange& change) {
@@ -340,10 +341,10 @@ void update_office_person(Sharing& sharing, std::int64_t id, const share::Person
     std::optional<share::HashedPassword> hashed;
     if (change.password) hashed = hash_password(*change.password);
     const bool any = change.display_name || change.role || change.suspended || change.password;
-    change_office(sharing, [&](share::Engine& e) {
+    change_office(sharing, [&](share::BookStore& store) {
         if (!any) return;
-        share::find_person(e.book().book(), id);
-        e.book().change([&](share::Book& book) {
+        share::find_person(store.book(), id);
+        store.change([&](share::Book& book) {
             for (share::Person& p : book.people) {
                 if (p.id != id) continue;
                 if (name) p.display_name = *name;
@@ -356,15 +357,15 @@ void update_office_person(Sharing& sharing, std::int64_t id, const share::Person
 }
 
 void remove_office_person(Sharing& sharing, std::int64_t id) {
-    change_office(sharing, [&](share::Engine& e) { share::remove_person(e.book(), id); });
+    change_office(sharing, [&](share::BookStore& b) { share::remove_person(b, id); });
 }
 
 void revoke_office_device(Sharing& sharing, std::int64_t id) {
-    change_office(sharing, [&](share::Engine& e) { share::revoke_device(e.book(), id); });
+    change_office(sharing, [&](share::BookStore& b) { share::revoke_device(b, id); });
 }
 
 void rename_office(Sharing& sharing, const std::string& name) {
-    change_office(sharing, [&](share::Engine& e) { share::set_office_name(e.book(), name); });
+    change_office(sharing, [&](share::BookStore& b) { share::set_office_name(b, name); });
     std::lock_guard lock(sharing.hosting_lock());
     auto& hosting = sharing.hosting();
     if (!hosting) return;
@@ -401,7 +402,6 @@ void set_office_library(Sharing& sharing, const std::optional<std::string>& fold
         }
     }
     auto engine = sharing.open_host_engine();
-    std::lock_guard lock(engine->lock());
     if (auto error = engine->set_library_folder(chosen)) throw share_error_from_command(*error);
 }
 
@@ -439,11 +439,7 @@ share::Response share_execute_body(Sharing& sharing, const share::Command& comma
             if (!sharing.hosting()) throw not_connected();
         }
         auto engine = sharing.open_host_engine();
-        share::CommandResult result;
-        {
-            std::lock_guard lock(engine->lock());
-            result = engine->execute(engine->host_actor(), command);
-        }
+        share::CommandResult result = engine->execute(engine->host_actor(), command);
         if (auto* error = std::get_if<CommandError>(&result)) throw share_error_from_command(*error);
         return std::get<share::Response>(std::move(result));
     }

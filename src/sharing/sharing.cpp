@@ -112,10 +112,7 @@ void share_news_loop(std::shared_ptr<EventSender> events, std::shared_ptr<share:
             std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(period, std::chrono::milliseconds(50)));
         }
         if (stopping->load()) return;
-        if (passes % 3 == 0) {
-            std::lock_guard lock(engine->lock());
-            engine->tick();
-        }
+        if (passes % 3 == 0) engine->tick();
         const std::uint64_t now = engine->news_counter();
         if (now > last) {
             bool linked;
