@@ -488,7 +488,7 @@ TEST_F(LibraryMends, ADamagedHistoryFileIsSetAsideAndBadIdsNameNoFile) {
     EXPECT_EQ(test::file_text(history / aside.substr(0, aside.size() - 1)), "{not json");
     EXPECT_EQ(lib.read_history("d1").size(), 1u);
     // Ids that are not plain letters and digits name no file.
-    for (const std::string id : std::vector<std::string>{"../d1", "d1.json", "d\u00e91", std::string(65, 'd'), ""})
+    for (const std::string& id : std::vector<std::string>{"../d1", "d1.json", "d\u00e91", std::string(65, 'd'), ""})
         EXPECT_FALSE(is_file_safe_document_id(id)) << id;
     EXPECT_TRUE(is_file_safe_document_id("d1"));
     EXPECT_TRUE(lib.read_history("d-1").empty());

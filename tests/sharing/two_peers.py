@@ -22,7 +22,8 @@ class Peer:
     """One back end driven line by line; answers and events are read apart."""
 
     def __init__(self, invoke, data):
-        env = dict(os.environ, XDG_DATA_HOME=data, HOME=data)
+        # No advertisement leaves this computer: the bus Avahi is reached by does not exist.
+        env = dict(os.environ, XDG_DATA_HOME=data, HOME=data, DBUS_SYSTEM_BUS_ADDRESS='unix:path=/nonexistent/bus')
         self.proc = subprocess.Popen([invoke, '--script', '-'], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      text=True, env=env, bufsize=1)
         self.answers = queue.Queue()
