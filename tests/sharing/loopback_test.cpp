@@ -98,6 +98,13 @@ protected:
             share_connect_body(*laptop.sharing, laptop.events, fingerprint, "ann", "correct horse battery");
         ASSERT_EQ(session.signed_in_as, "Ann");
     }
+    void TearDown() override {
+        disconnect_office(*laptop.sharing);
+        stop_hosting(*office.sharing);
+        // The host's connection threads are not waited for: each ends within 200 ms
+        // of the stop. Let them, so none is still reading when the program ends.
+        std::this_thread::sleep_for(600ms);
+    }
 };
 
 TEST_F(Loopback, AClientAddsListsOpensAndSavesThroughTheOffice) {
