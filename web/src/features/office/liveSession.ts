@@ -12,16 +12,21 @@ import { useAppStore } from '../../store/app'
 import { Holds } from '../../viewer/annotations/holds'
 import { officeSessionId } from '../../viewer/annotations/holds'
 import { LiveMarkup } from './liveMarkup'
+import { CheckoutClient, structureKey } from './checkoutClient'
+import { loadPDFDocument } from '../../document/openDocument'
 import { useShareStore, type ShareError } from './shareStore'
 
 let live: LiveMarkup | null = null
 let liveStore: object | null = null
+let checkout: CheckoutClient | null = null
 
 /** The window's live markup, sent through the office connection. */
 export function windowLiveMarkup(): LiveMarkup {
   const store = useAppStore()
   if (live && liveStore === store) return live
   live?.dispose()
+  checkout?.stop()
+  checkout = null
   liveStore = store
   const share = useShareStore()
   const holds = new Holds({
@@ -46,11 +51,35 @@ export function windowLiveMarkup(): LiveMarkup {
   return live
 }
 
+/** The window's check-outs of office documents. */
+export function windowCheckout(): CheckoutClient {
+  const markup = windowLiveMarkup()
+  if (checkout) return checkout
+  const share = useShareStore()
+  checkout = new CheckoutClient(
+    useAppStore(),
+    {
+      role: () => share.role,
+      checkOut: (id, base, session) => share.checkOut(id, base, session),
+      renewCheckOut: (id, session) => share.renewCheckOut(id, session),
+      checkIn: (id, base, bytes, items, session) => share.checkIn(id, base, bytes, items, session),
+      cancelCheckOut: (id, session) => share.cancelCheckOut(id, session),
+      openDocument: (id) => share.openDocument(id),
+      say: (error) => share.say(error),
+    },
+    markup,
+    (bytes, name) => loadPDFDocument(bytes, name),
+    officeSessionId,
+  )
+  return checkout
+}
+
 /** Starts the watches; answers the function that ends them. */
 export function followLiveMarkup(): () => void {
   const store = useAppStore()
   const share = useShareStore()
   const markup = windowLiveMarkup()
+  const pages = windowCheckout()
   const stops: Array<() => void> = []
 
   // What is shared of each live document: its annotations, field values and typed fields.
@@ -86,17 +115,35 @@ export function followLiveMarkup(): () => void {
       },
     ),
   )
-  // Closed, or no longer shared (Save As): holds go back at once.
+  // The structure of every office document: a change may check it out.
+  stops.push(
+    watch(
+      () =>
+        store.documents
+          .filter((d) => d.shared)
+          .map((d) => `${d.id}:${structureKey(d)}`)
+          .join('\n'),
+      () => {
+        for (const d of store.documents) if (d.shared) void pages.pagesChanged(d.id)
+      },
+    ),
+  )
+  // Closed, or no longer shared (Save As): holds and check-outs go back at once.
   stops.push(
     watch(
       () => store.documents.filter((d) => d.shared).map((d) => d.id),
       (now, before) => {
-        for (const id of before ?? []) if (!now.includes(id)) markup.stopLiveMarkup(id)
+        for (const id of before ?? [])
+          if (!now.includes(id)) {
+            markup.stopLiveMarkup(id)
+            pages.releaseCheckOut(id)
+          }
       },
     ),
   )
   return () => {
     for (const stop of stops) stop()
     markup.dispose()
+    pages.stop()
   }
 }
