@@ -267,7 +267,10 @@ describe('live markup', () => {
   it('sets aside an item for a page this window lacks and never deletes it from the office', async () => {
     setUp([page(1)])
     layer.seeded = true
-    layer.change('far', JSON.parse(canonicalJson(annotation('arrow', { id: 'far', pageNumber: 9 }))))
+    layer.change(
+      'far',
+      JSON.parse(canonicalJson(annotation('arrow', { id: 'far', pageNumber: 9 }))),
+    )
     await live.startLiveMarkup('d1')
     expect(ids()).toEqual([])
     doc.pages[0].annotations.push(annotation('circle', { id: 'x' }))
@@ -299,7 +302,11 @@ describe('live markup', () => {
     fields[0].value = 'Ana'
     store.formTouched = { d1: { name: true } }
     await push()
-    expect(layer.items.get('form:name')!.value).toEqual({ id: 'form:name', kind: 'field', value: 'Ana' })
+    expect(layer.items.get('form:name')!.value).toEqual({
+      id: 'form:name',
+      kind: 'field',
+      value: 'Ana',
+    })
 
     layer.change('form:size', { id: 'form:size', kind: 'field', value: 'L' })
     live.markupNewsArrived('o1')

@@ -14,6 +14,10 @@ import { officeSessionId } from '../../viewer/annotations/holds'
 import { LiveMarkup } from './liveMarkup'
 import { CheckoutClient, structureKey } from './checkoutClient'
 import { loadPDFDocument } from '../../document/openDocument'
+import { hubExtensions } from '../../app/extensions'
+import { i18n } from '../../i18n'
+import { askYesNo, showError, showInfo } from '../../shell/messages'
+import { createOfficeDocuments, type OfficeDocuments } from './officeDocuments'
 import { useShareStore, type ShareError } from './shareStore'
 
 let live: LiveMarkup | null = null
@@ -74,13 +78,77 @@ export function windowCheckout(): CheckoutClient {
   return checkout
 }
 
-/** Starts the watches; answers the function that ends them. */
-export function followLiveMarkup(): () => void {
+/**
+ * The window's office documents: opening from the library, adding, saving
+ * to the office. `saveAs` is the window's Save As, offered when a save to
+ * the office fails.
+ */
+export function windowOfficeDocuments(saveAs: () => void): OfficeDocuments {
+  const store = useAppStore()
+  const share = useShareStore()
+  const pages = windowCheckout()
+  const t = (key: string, params?: Record<string, unknown>) =>
+    i18n.global.t(key, params ?? {}) as string
+  return createOfficeDocuments(store, share, {
+    load: (bytes, name) => loadPDFDocument(bytes, name),
+    attach: async (id) => {
+      pages.pauseStructureWatch(id)
+      await pages.resyncShared(id)
+    },
+    quiet: (id) => pages.pauseStructureWatch(id),
+    checkIn: (id, bytes) => pages.checkInShared(id, bytes),
+    showError: (text) => showError(text),
+    showInfo: (text) => showInfo(text),
+    askSaveCopy: (text) =>
+      askYesNo(text, {
+        title: t('share.library.saveFailedTitle'),
+        yesLabel: t('share.library.saveCopy'),
+        noLabel: t('common.cancel'),
+      }),
+    saveAs,
+    t,
+    locale: () => String(i18n.global.locale.value),
+  })
+}
+
+/**
+ * Starts the watches and plugs the office's save into the window's flows;
+ * answers the function that ends them.
+ */
+export function followLiveMarkup(saveAs: () => void): () => void {
   const store = useAppStore()
   const share = useShareStore()
   const markup = windowLiveMarkup()
   const pages = windowCheckout()
+  const documents = windowOfficeDocuments(saveAs)
   const stops: Array<() => void> = []
+
+  hubExtensions.saveToOffice = (doc, bytes) => documents.sendToOffice(doc, bytes)
+  hubExtensions.saveSharedDocument = (doc, bytes, reload) =>
+    documents.saveToOffice(doc, bytes, reload)
+  hubExtensions.sayOffice = (key) => share.say({ key, message: key, params: {} })
+  stops.push(() => {
+    delete hubExtensions.saveToOffice
+    delete hubExtensions.saveSharedDocument
+    delete hubExtensions.sayOffice
+  })
+  stops.push(
+    watch(
+      () => share.documentChange,
+      (change) => {
+        if (change) void documents.followVersion(change)
+      },
+    ),
+  )
+  // A connection began: the documents of that very office become live again.
+  stops.push(
+    watch(
+      () => share.officeFingerprint,
+      (now) => {
+        if (now) documents.reattachAll()
+      },
+    ),
+  )
 
   // What is shared of each live document: its annotations, field values and typed fields.
   stops.push(

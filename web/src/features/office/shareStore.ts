@@ -125,6 +125,11 @@ export const useShareStore = defineStore('share', {
         ''
       )
     },
+    /** The certificate fingerprint of the office of this moment: connected to, else hosted; '' without. */
+    officeFingerprint(): string {
+      const hosted = this.status?.hosting?.fingerprint
+      return this.status?.session?.fingerprint || (typeof hosted === 'string' ? hosted : '')
+    },
     role(): string {
       return this.status?.session?.role ?? 'editor'
     },

@@ -1,6 +1,7 @@
 import layerTexts from './layers/de'
 import type { MessageSchema } from './en'
 import windowTexts from './window/de'
+import officeTexts from './office/de'
 import toolTexts from './tools/de'
 
 const de: MessageSchema = {
@@ -342,18 +343,8 @@ const de: MessageSchema = {
   pageSidebar: layerTexts.pageSidebar,
   outline: layerTexts.outline,
   share: {
-    checkout: {
-      mine: 'Für Sie ausgecheckt, um die Seiten zu ändern. Speichern Sie, um es dem Büro zurückzugeben.',
-      theirs: '{name} ändert die Seiten. Sie können dieses Dokument lesen, bis gespeichert wird.',
-    },
-    library: {
-      tabTooltip: '{path} in der Bibliothek des Büros {office}',
-    },
-    markup: {
-      alreadyShared:
-        'Ihre Markierungen sind bereits im Büro: Alle sehen sie, während Sie sie anbringen.',
-    },
     ...windowTexts.share,
+    ...officeTexts.share,
   },
   metadata: {
     title: 'Dokument-Metadaten',

@@ -1,6 +1,7 @@
 import layerTexts from './layers/el'
 import type { MessageSchema } from './en'
 import windowTexts from './window/el'
+import officeTexts from './office/el'
 import toolTexts from './tools/el'
 
 const el: MessageSchema = {
@@ -340,18 +341,8 @@ const el: MessageSchema = {
   pageSidebar: layerTexts.pageSidebar,
   outline: layerTexts.outline,
   share: {
-    checkout: {
-      mine: 'Δεσμεύτηκε για εσάς για αλλαγές στις σελίδες. Αποθηκεύστε για να το επιστρέψετε στο γραφείο.',
-      theirs:
-        'Ο/Η {name} αλλάζει τις σελίδες. Μπορείτε να διαβάζετε το έγγραφο μέχρι να αποθηκεύσει.',
-    },
-    library: {
-      tabTooltip: '{path} στη βιβλιοθήκη του γραφείου {office}',
-    },
-    markup: {
-      alreadyShared: 'Οι σημειώσεις σας είναι ήδη στο γραφείο: όλοι τις βλέπουν καθώς τις κάνετε.',
-    },
     ...windowTexts.share,
+    ...officeTexts.share,
   },
   metadata: {
     title: 'Μεταδεδομένα εγγράφου',

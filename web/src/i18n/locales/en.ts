@@ -1,5 +1,6 @@
 import layerTexts from './layers/en'
 import windowTexts from './window/en'
+import officeTexts from './office/en'
 import toolTexts from './tools/en'
 const en = {
   common: {
@@ -333,17 +334,8 @@ const en = {
   pageSidebar: layerTexts.pageSidebar,
   outline: layerTexts.outline,
   share: {
-    checkout: {
-      mine: 'Checked out to you to change the pages. Save to give it back to the office.',
-      theirs: '{name} is changing the pages. You can read this document until they save.',
-    },
-    library: {
-      tabTooltip: '{path} in the {office} office library',
-    },
-    markup: {
-      alreadyShared: 'Your markup is already in the office: everyone sees it as you make it.',
-    },
     ...windowTexts.share,
+    ...officeTexts.share,
   },
   metadata: {
     title: 'Document Metadata',

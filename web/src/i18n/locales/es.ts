@@ -1,6 +1,7 @@
 import layerTexts from './layers/es'
 import type { MessageSchema } from './en'
 import windowTexts from './window/es'
+import officeTexts from './office/es'
 import toolTexts from './tools/es'
 
 const es: MessageSchema = {
@@ -339,17 +340,8 @@ const es: MessageSchema = {
   pageSidebar: layerTexts.pageSidebar,
   outline: layerTexts.outline,
   share: {
-    checkout: {
-      mine: 'Reservado para usted para cambiar las páginas. Guarde para devolverlo a la oficina.',
-      theirs: '{name} está cambiando las páginas. Puede leer este documento hasta que guarde.',
-    },
-    library: {
-      tabTooltip: '{path} en la biblioteca de la oficina {office}',
-    },
-    markup: {
-      alreadyShared: 'Sus marcas ya están en la oficina: todos las ven mientras las hace.',
-    },
     ...windowTexts.share,
+    ...officeTexts.share,
   },
   metadata: {
     title: 'Metadatos del documento',

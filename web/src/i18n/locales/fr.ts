@@ -1,6 +1,7 @@
 import layerTexts from './layers/fr'
 import type { MessageSchema } from './en'
 import windowTexts from './window/fr'
+import officeTexts from './office/fr'
 import toolTexts from './tools/fr'
 
 const fr: MessageSchema = {
@@ -342,19 +343,8 @@ const fr: MessageSchema = {
   pageSidebar: layerTexts.pageSidebar,
   outline: layerTexts.outline,
   share: {
-    checkout: {
-      mine: 'Réservé pour vous afin de modifier les pages. Enregistrez pour le rendre au bureau.',
-      theirs:
-        "{name} modifie les pages. Vous pouvez lire ce document jusqu'à ce qu'il soit enregistré.",
-    },
-    library: {
-      tabTooltip: '{path} dans la bibliothèque du bureau {office}',
-    },
-    markup: {
-      alreadyShared:
-        'Vos annotations sont déjà au bureau : chacun les voit à mesure que vous les faites.',
-    },
     ...windowTexts.share,
+    ...officeTexts.share,
   },
   metadata: {
     title: 'Métadonnées du document',

@@ -1,6 +1,7 @@
 import layerTexts from './layers/it'
 import type { MessageSchema } from './en'
 import windowTexts from './window/it'
+import officeTexts from './office/it'
 import toolTexts from './tools/it'
 
 const it: MessageSchema = {
@@ -339,17 +340,8 @@ const it: MessageSchema = {
   pageSidebar: layerTexts.pageSidebar,
   outline: layerTexts.outline,
   share: {
-    checkout: {
-      mine: "Riservato a te per modificare le pagine. Salva per restituirlo all'ufficio.",
-      theirs: '{name} sta modificando le pagine. Puoi leggere questo documento finché non salva.',
-    },
-    library: {
-      tabTooltip: "{path} nella libreria dell'ufficio {office}",
-    },
-    markup: {
-      alreadyShared: "Le tue annotazioni sono già nell'ufficio: tutti le vedono mentre le fai.",
-    },
     ...windowTexts.share,
+    ...officeTexts.share,
   },
   metadata: {
     title: 'Metadati del documento',

@@ -1,6 +1,7 @@
 import layerTexts from './layers/ja'
 import type { MessageSchema } from './en'
 import windowTexts from './window/ja'
+import officeTexts from './office/ja'
 import toolTexts from './tools/ja'
 
 const ja: MessageSchema = {
@@ -335,18 +336,8 @@ const ja: MessageSchema = {
   pageSidebar: layerTexts.pageSidebar,
   outline: layerTexts.outline,
   share: {
-    checkout: {
-      mine: 'ページを変更するためにあなたがチェックアウトしています。保存するとオフィスに戻ります。',
-      theirs: '{name} さんがページを変更中です。保存されるまでこの文書は閲覧のみできます。',
-    },
-    library: {
-      tabTooltip: 'オフィス {office} のライブラリ内の {path}',
-    },
-    markup: {
-      alreadyShared:
-        'あなたのマークアップはすでにオフィスにあります。作成と同時に全員に表示されます。',
-    },
     ...windowTexts.share,
+    ...officeTexts.share,
   },
   metadata: {
     title: 'ドキュメントのメタデータ',

@@ -1,6 +1,7 @@
 import layerTexts from './layers/nl'
 import type { MessageSchema } from './en'
 import windowTexts from './window/nl'
+import officeTexts from './office/nl'
 import toolTexts from './tools/nl'
 
 const nl: MessageSchema = {
@@ -339,17 +340,8 @@ const nl: MessageSchema = {
   pageSidebar: layerTexts.pageSidebar,
   outline: layerTexts.outline,
   share: {
-    checkout: {
-      mine: "Voor u uitgecheckt om de pagina's te wijzigen. Sla op om het aan het kantoor terug te geven.",
-      theirs: "{name} wijzigt de pagina's. U kunt dit document lezen tot er wordt opgeslagen.",
-    },
-    library: {
-      tabTooltip: '{path} in de bibliotheek van kantoor {office}',
-    },
-    markup: {
-      alreadyShared: 'Uw markeringen staan al in het kantoor: iedereen ziet ze terwijl u ze maakt.',
-    },
     ...windowTexts.share,
+    ...officeTexts.share,
   },
   metadata: {
     title: 'Documentmetadata',

@@ -1,6 +1,7 @@
 import layerTexts from './layers/pt-BR'
 import type { MessageSchema } from './en'
 import windowTexts from './window/pt-BR'
+import officeTexts from './office/pt-BR'
 import toolTexts from './tools/pt-BR'
 
 const ptBR: MessageSchema = {
@@ -339,17 +340,8 @@ const ptBR: MessageSchema = {
   pageSidebar: layerTexts.pageSidebar,
   outline: layerTexts.outline,
   share: {
-    checkout: {
-      mine: 'Reservado para você alterar as páginas. Salve para devolvê-lo ao escritório.',
-      theirs: '{name} está alterando as páginas. Você pode ler este documento até que seja salvo.',
-    },
-    library: {
-      tabTooltip: '{path} na biblioteca do escritório {office}',
-    },
-    markup: {
-      alreadyShared: 'Suas marcações já estão no escritório: todos as veem enquanto você as faz.',
-    },
     ...windowTexts.share,
+    ...officeTexts.share,
   },
   metadata: {
     title: 'Metadados do documento',
