@@ -86,7 +86,10 @@ beforeEach(() => {
       fake.active = id
     },
     updateDocument(id: string, changes: Partial<DocumentRecord>) {
-      Object.assign(fake.documents.find((d) => d.id === id)!, changes)
+      Object.assign(
+        fake.documents.find((d) => d.id === id)!,
+        changes,
+      )
     },
     markupInFile(id: string) {
       sent.push(`in file ${id}`)

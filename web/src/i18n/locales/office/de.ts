@@ -1,5 +1,12 @@
 const officeTexts = {
   share: {
+    banner: {
+      connected: 'Mit {office} verbunden als {name}',
+      hostingNamed: 'Gastgeber von {office}',
+      hosting: 'Gastgeber des Büros',
+      computers: 'Keine Computer verbunden | 1 Computer verbunden | {count} Computer verbunden',
+      open: 'Bürofreigabe öffnen',
+    },
     checkout: {
       editorsOnly:
         'Nur Bearbeiter können die Seiten von Bürodokumenten ändern. Ihre Änderung wurde rückgängig gemacht; mit „Speichern unter“ behalten Sie eine eigene Kopie, die Sie ändern können.',

@@ -5,6 +5,13 @@
  */
 const officeTexts = {
   share: {
+    banner: {
+      connected: 'Connected to {office} as {name}',
+      hostingNamed: 'Hosting {office}',
+      hosting: 'Hosting the office',
+      computers: 'No computers connected | 1 computer connected | {count} computers connected',
+      open: 'Open Office Sharing',
+    },
     checkout: {
       editorsOnly:
         'Only Editors can change the pages of office documents. Your change has been undone; use Save As to keep a copy of your own to change.',

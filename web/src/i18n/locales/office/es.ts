@@ -1,5 +1,12 @@
 const officeTexts = {
   share: {
+    banner: {
+      connected: 'Conectado a {office} como {name}',
+      hostingNamed: 'Anfitrión de {office}',
+      hosting: 'Anfitrión de la oficina',
+      computers: 'Ningún equipo conectado | 1 equipo conectado | {count} equipos conectados',
+      open: 'Abrir Compartir en la oficina',
+    },
     checkout: {
       editorsOnly:
         'Solo los editores pueden cambiar las páginas de los documentos de la oficina. Se ha deshecho su cambio; use Guardar como para tener una copia propia que pueda cambiar.',

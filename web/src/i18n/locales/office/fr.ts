@@ -1,5 +1,12 @@
 const officeTexts = {
   share: {
+    banner: {
+      connected: 'Connecté à {office} en tant que {name}',
+      hostingNamed: 'Hôte de {office}',
+      hosting: 'Hôte du bureau',
+      computers: 'Aucun ordinateur connecté | 1 ordinateur connecté | {count} ordinateurs connectés',
+      open: 'Ouvrir le partage au bureau',
+    },
     checkout: {
       editorsOnly:
         'Seuls les éditeurs peuvent modifier les pages des documents du bureau. Votre modification a été annulée ; utilisez Enregistrer sous pour garder une copie à vous que vous pourrez modifier.',

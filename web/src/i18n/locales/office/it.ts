@@ -1,5 +1,12 @@
 const officeTexts = {
   share: {
+    banner: {
+      connected: 'Connesso a {office} come {name}',
+      hostingNamed: 'Host di {office}',
+      hosting: "Host dell'ufficio",
+      computers: 'Nessun computer connesso | 1 computer connesso | {count} computer connessi',
+      open: 'Apri Condivisione in ufficio',
+    },
     checkout: {
       editorsOnly:
         "Solo gli editor possono modificare le pagine dei documenti dell'ufficio. La modifica è stata annullata; usa Salva con nome per tenere una copia tua da modificare.",

@@ -1,5 +1,12 @@
 const officeTexts = {
   share: {
+    banner: {
+      connected: '{office} に {name} として接続中',
+      hostingNamed: '{office} をホスト中',
+      hosting: 'オフィスをホスト中',
+      computers: '接続中のコンピューターはありません | 1 台のコンピューターが接続中 | {count} 台のコンピューターが接続中',
+      open: 'オフィス共有を開く',
+    },
     checkout: {
       editorsOnly:
         'オフィスの文書のページを変更できるのは編集者だけです。変更は元に戻されました。変更するには「名前を付けて保存」で自分用のコピーを残してください。',

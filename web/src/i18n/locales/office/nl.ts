@@ -1,5 +1,12 @@
 const officeTexts = {
   share: {
+    banner: {
+      connected: 'Verbonden met {office} als {name}',
+      hostingNamed: 'Host van {office}',
+      hosting: 'Host van het kantoor',
+      computers: 'Geen computers verbonden | 1 computer verbonden | {count} computers verbonden',
+      open: 'Kantoor delen openen',
+    },
     checkout: {
       editorsOnly:
         "Alleen bewerkers kunnen de pagina's van kantoordocumenten wijzigen. Uw wijziging is ongedaan gemaakt; gebruik Opslaan als om een eigen kopie te houden die u kunt wijzigen.",

@@ -1,5 +1,12 @@
 const officeTexts = {
   share: {
+    banner: {
+      connected: 'Conectado a {office} como {name}',
+      hostingNamed: 'Hospedando {office}',
+      hosting: 'Hospedando o escritório',
+      computers: 'Nenhum computador conectado | 1 computador conectado | {count} computadores conectados',
+      open: 'Abrir Compartilhamento no escritório',
+    },
     checkout: {
       editorsOnly:
         'Somente editores podem alterar as páginas dos documentos do escritório. Sua alteração foi desfeita; use Salvar como para manter uma cópia sua para alterar.',
