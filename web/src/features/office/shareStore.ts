@@ -303,13 +303,13 @@ export const useShareStore = defineStore('share', {
     addPerson(login: string, displayName: string, role: string, password: string) {
       return this.call('share_add_person', { login, displayName, role, password })
     },
-    updatePerson(id: string, change: Record<string, unknown>) {
+    updatePerson(id: number | string, change: Record<string, unknown>) {
       return this.call('share_update_person', { id, change })
     },
-    removePerson(id: string) {
+    removePerson(id: number | string) {
       return this.call('share_remove_person', { id })
     },
-    revokeDevice(id: string) {
+    revokeDevice(id: number | string) {
       return this.call('share_revoke_device', { id })
     },
     nearby() {

@@ -5,6 +5,129 @@
  */
 const officeTexts = {
   share: {
+    title: 'Office Sharing',
+    tabDesk: 'Connect to an office',
+    tabHost: 'Host from this computer',
+    desk: {
+      roleChanged: 'Your role in {office} is now {role}.',
+      connectedTo: 'Connected to {office}',
+      signedInAs: 'Signed in as {name} ({role})',
+      disconnect: 'Disconnect',
+      intro:
+        'Connect to the computer that hosts your office. Pair this computer once with the code shown on the host, then sign in with your name and password.',
+      pairedHeading: 'Offices this computer has paired with',
+      signIn: 'Sign in',
+      forget: 'Forget this office',
+      login: 'Name',
+      password: 'Password',
+      connecting: 'Connecting…',
+      connect: 'Connect',
+      forgetConfirm: 'Forget {office}? You will need a new code from the host to pair again.',
+      pairHeading: 'Pair with an office',
+      pairIntro:
+        'On the host computer, open Office Sharing and choose Add a computer. Then find the host here and type the code it shows.',
+      look: 'Look on the network',
+      looking: 'Looking…',
+      byAddress: 'Pair by address',
+      noneFound: 'No office was found. Check that the host is sharing, or pair by address.',
+      addressPlaceholder: "The host's address, e.g. 192.168.1.10",
+      codePlaceholder: 'XXXX-XXXX',
+      pair: 'Pair',
+      checkFingerprint: "The host's screen should show the fingerprint {fingerprint}.",
+    },
+    pair: {
+      notPairing: 'That computer is not ready to pair. On the host, choose Add a computer first.',
+      expired: 'That code has expired. Ask the host for a new one.',
+      incorrect: 'That code is not right. Attempts left: {count}.',
+      impostor:
+        'The computer that answered could not prove it is the one showing the code. Do not continue on this network.',
+    },
+    signIn: {
+      throttled: 'Too many sign-in attempts. Try again in {count} s.',
+      notPaired: 'This computer is no longer paired with the office. Pair it again.',
+      wrongPassword: 'That name and password do not match an active account.',
+      noAccounts:
+        'Nobody has an account in this office yet. On the host, open Office Sharing, add a person, then sign in here.',
+      full: '{count} computers are already connected to this office. Try again when one disconnects.',
+    },
+    denied: {
+      deviceRevoked:
+        "This computer's pairing with the office has been revoked. Pair it again from the host.",
+      accountGone: 'Your account in this office has been suspended or removed.',
+    },
+    err: {
+      protocol:
+        'The host runs a different version of Vellumo (protocol {theirs}, this copy speaks {ours}). Update both to the same version.',
+      connection: 'The connection to the host failed: {detail}',
+      internal: 'Something went wrong: {detail}',
+      linkLocal:
+        'That computer offered only an address that cannot be reached from here. Check that both computers are on the same network.',
+      noAnswer:
+        '{address} did not answer. The computer may be switched off, or a firewall may be blocking it.',
+      connectionLost: 'The connection to {host} was lost. Connect again from Office Sharing.',
+      noAddress:
+        'That computer offered no address this one can reach. Check that both computers are on the same network.',
+      hostingHere: 'This computer is hosting an office. Stop sharing before connecting to another.',
+      notPaired: 'This computer has not paired with that office yet.',
+      hostNotFound:
+        "That office's host could not be found on the network. Check that it is switched on and sharing.",
+      notConnected: 'This computer is not connected to an office.',
+      connectedElsewhere:
+        'This computer is connected to another office. Disconnect before hosting.',
+      notHosting: 'This computer is not sharing.',
+    },
+    host: {
+      intro:
+        'This computer keeps the office: its people, the computers paired with it, and the documents it shares. Other computers connect to it over the office network, encrypted.',
+      officeName: 'Office name',
+      library: 'Office library folder',
+      noLibrary:
+        'No folder is shared yet. Every PDF in the folder you choose, including its subfolders, becomes a document of the office.',
+      changeLibrary: 'Change…',
+      chooseLibrary: 'Choose folder…',
+      chooseLibraryTitle: 'Choose the folder to share with the office',
+      stopLibrary: 'Stop sharing folder',
+      sharing: 'Sharing on the network',
+      fingerprint: 'Fingerprint {fingerprint}',
+      stop: 'Stop sharing',
+      codeIntro: 'On the other computer, type this code:',
+      codeExpires: 'Expires in {time}',
+      addComputer: 'Add a computer',
+      connectedHeading: 'Connected now ({count})',
+      nobodyConnected: 'Nobody is connected.',
+      start: 'Start sharing',
+      disconnectFirst: 'Disconnect from the other office first.',
+    },
+    people: {
+      heading: 'People',
+      none: 'Nobody has an account yet. Add the people who will sign in from other computers.',
+      suspended: 'suspended',
+      role: 'Role',
+      resetPassword: 'Reset password',
+      newPassword: 'New password',
+      reinstate: 'Reinstate',
+      suspend: 'Suspend',
+      remove: 'Remove',
+      removeConfirm: 'Remove {name} from the office? They are signed out at once.',
+      displayName: 'Full name',
+      login: 'Sign-in name',
+      password: 'Password',
+      add: 'Add person',
+      nameRequired: 'A person needs a full name and a sign-in name.',
+      loginTaken: 'Somebody already signs in as {login}.',
+      passwordShort: 'A password needs at least {count} characters.',
+      passwordLong: 'A password can have at most {count} characters.',
+      notFound: 'That person is no longer in the office.',
+    },
+    devices: {
+      heading: 'Paired computers',
+      none: 'No computers have been paired yet.',
+      paired: 'Paired {date}',
+      revoke: 'Revoke',
+      revokeConfirm:
+        'Revoke {name}? It is disconnected at once and must be paired again to come back.',
+      notFound: 'That computer is no longer paired.',
+    },
     banner: {
       connected: 'Connected to {office} as {name}',
       hostingNamed: 'Hosting {office}',

@@ -1,5 +1,133 @@
 const officeTexts = {
   share: {
+    title: 'Condivisione in ufficio',
+    tabDesk: 'Connettersi a un ufficio',
+    tabHost: 'Ospitare da questo computer',
+    desk: {
+      roleChanged: 'Il tuo ruolo in {office} ora è {role}.',
+      connectedTo: 'Connesso a {office}',
+      signedInAs: 'Accesso effettuato come {name} ({role})',
+      disconnect: 'Disconnetti',
+      intro:
+        "Connettiti al computer che ospita il tuo ufficio. Abbina questo computer una volta con il codice mostrato dall'host, poi accedi con nome e password.",
+      pairedHeading: 'Uffici abbinati a questo computer',
+      signIn: 'Accedi',
+      forget: 'Dimentica questo ufficio',
+      login: 'Nome',
+      password: 'Password',
+      connecting: 'Connessione…',
+      connect: 'Connetti',
+      forgetConfirm:
+        "Dimenticare {office}? Per abbinarlo di nuovo servirà un nuovo codice dall'host.",
+      pairHeading: 'Abbinare a un ufficio',
+      pairIntro:
+        "Sul computer host apri Condivisione in ufficio e scegli Aggiungi un computer. Poi trova qui l'host e digita il codice che mostra.",
+      look: 'Cerca nella rete',
+      looking: 'Ricerca…',
+      byAddress: 'Abbina per indirizzo',
+      noneFound:
+        "Nessun ufficio trovato. Verifica che l'host stia condividendo, oppure abbina per indirizzo.",
+      addressPlaceholder: "L'indirizzo dell'host, ad es. 192.168.1.10",
+      codePlaceholder: 'XXXX-XXXX',
+      pair: 'Abbina',
+      checkFingerprint: "Lo schermo dell'host dovrebbe mostrare l'impronta {fingerprint}.",
+    },
+    pair: {
+      notPairing:
+        "Quel computer non è pronto per l'abbinamento. Sull'host scegli prima Aggiungi un computer.",
+      expired: "Quel codice è scaduto. Chiedine uno nuovo all'host.",
+      incorrect: 'Quel codice non è giusto. Tentativi rimasti: {count}.',
+      impostor:
+        'Il computer che ha risposto non ha potuto dimostrare di essere quello che mostra il codice. Non continuare su questa rete.',
+    },
+    signIn: {
+      throttled: 'Troppi tentativi di accesso. Riprova tra {count} s.',
+      notPaired: "Questo computer non è più abbinato all'ufficio. Abbinalo di nuovo.",
+      wrongPassword: 'Nome e password non corrispondono a nessun account attivo.',
+      noAccounts:
+        "Nessuno ha ancora un account in questo ufficio. Sull'host apri Condivisione in ufficio, aggiungi una persona, poi accedi qui.",
+      full: 'A questo ufficio sono già connessi {count} computer. Riprova quando uno si disconnette.',
+    },
+    denied: {
+      deviceRevoked:
+        "L'abbinamento di questo computer con l'ufficio è stato revocato. Abbinalo di nuovo dall'host.",
+      accountGone: 'Il tuo account in questo ufficio è stato sospeso o rimosso.',
+    },
+    err: {
+      protocol:
+        "L'host usa un'altra versione di Vellumo (protocollo {theirs}, questa copia usa {ours}). Aggiorna entrambi alla stessa versione.",
+      connection: "La connessione all'host non è riuscita: {detail}",
+      internal: 'Qualcosa è andato storto: {detail}',
+      linkLocal:
+        'Quel computer ha offerto solo un indirizzo non raggiungibile da qui. Verifica che i due computer siano sulla stessa rete.',
+      noAnswer:
+        '{address} non ha risposto. Il computer potrebbe essere spento, o un firewall potrebbe bloccarlo.',
+      connectionLost:
+        'La connessione a {host} si è interrotta. Connettiti di nuovo da Condivisione in ufficio.',
+      noAddress:
+        'Quel computer non ha offerto alcun indirizzo raggiungibile da qui. Verifica che i due computer siano sulla stessa rete.',
+      hostingHere:
+        'Questo computer ospita un ufficio. Interrompi la condivisione prima di connetterti a un altro.',
+      notPaired: 'Questo computer non è ancora abbinato a quell’ufficio.',
+      hostNotFound:
+        "L'host di quell'ufficio non è stato trovato nella rete. Verifica che sia acceso e in condivisione.",
+      notConnected: 'Questo computer non è connesso a un ufficio.',
+      connectedElsewhere:
+        'Questo computer è connesso a un altro ufficio. Disconnettiti prima di ospitare.',
+      notHosting: 'Questo computer non sta condividendo.',
+    },
+    host: {
+      intro:
+        "Questo computer custodisce l'ufficio: le sue persone, i computer abbinati e i documenti che condivide. Gli altri computer vi si connettono tramite la rete dell'ufficio, in modo cifrato.",
+      officeName: "Nome dell'ufficio",
+      library: "Cartella della libreria dell'ufficio",
+      noLibrary:
+        "Nessuna cartella è ancora condivisa. Ogni PDF nella cartella scelta, sottocartelle comprese, diventa un documento dell'ufficio.",
+      changeLibrary: 'Cambia…',
+      chooseLibrary: 'Scegli cartella…',
+      chooseLibraryTitle: "Scegli la cartella da condividere con l'ufficio",
+      stopLibrary: 'Non condividere più la cartella',
+      sharing: 'Condivisione nella rete',
+      fingerprint: 'Impronta {fingerprint}',
+      stop: 'Interrompi condivisione',
+      codeIntro: "Sull'altro computer digita questo codice:",
+      codeExpires: 'Scade tra {time}',
+      addComputer: 'Aggiungi un computer',
+      connectedHeading: 'Connessi ora ({count})',
+      nobodyConnected: 'Nessuno è connesso.',
+      start: 'Avvia condivisione',
+      disconnectFirst: "Disconnettiti prima dall'altro ufficio.",
+    },
+    people: {
+      heading: 'Persone',
+      none: 'Nessuno ha ancora un account. Aggiungi le persone che accederanno da altri computer.',
+      suspended: 'sospeso',
+      role: 'Ruolo',
+      resetPassword: 'Reimposta password',
+      newPassword: 'Nuova password',
+      reinstate: 'Riammetti',
+      suspend: 'Sospendi',
+      remove: 'Rimuovi',
+      removeConfirm: "Rimuovere {name} dall'ufficio? La sessione viene chiusa subito.",
+      displayName: 'Nome completo',
+      login: 'Nome di accesso',
+      password: 'Password',
+      add: 'Aggiungi persona',
+      nameRequired: 'Una persona ha bisogno di un nome completo e di un nome di accesso.',
+      loginTaken: 'Qualcuno accede già come {login}.',
+      passwordShort: 'Una password deve avere almeno {count} caratteri.',
+      passwordLong: 'Una password può avere al massimo {count} caratteri.',
+      notFound: "Quella persona non è più nell'ufficio.",
+    },
+    devices: {
+      heading: 'Computer abbinati',
+      none: 'Nessun computer è stato ancora abbinato.',
+      paired: 'Abbinato il {date}',
+      revoke: 'Revoca',
+      revokeConfirm:
+        'Revocare {name}? Viene disconnesso subito e dovrà essere abbinato di nuovo per tornare.',
+      notFound: 'Quel computer non è più abbinato.',
+    },
     banner: {
       connected: 'Connesso a {office} come {name}',
       hostingNamed: 'Host di {office}',
@@ -9,7 +137,7 @@ const officeTexts = {
     },
     checkout: {
       editorsOnly:
-        "Solo gli editor possono modificare le pagine dei documenti dell'ufficio. La modifica è stata annullata; usa Salva con nome per tenere una copia tua da modificare.",
+        "Solo i redattori possono modificare le pagine dei documenti dell'ufficio. La modifica è stata annullata; usa Salva con nome per tenere una copia tua da modificare.",
       busy: '{name} sta modificando le pagine di questo documento in questo momento. Puoi leggerlo finché non salva.',
       newer:
         "Nell'ufficio c'è una versione più recente di questo documento. È stato riaperto; ripeti la modifica.",
@@ -34,7 +162,7 @@ const officeTexts = {
     library: {
       tabTooltip: "{path} nella libreria dell'ufficio {office}",
       editorsOnly:
-        "Solo un editor può aggiungere o sostituire documenti nella libreria dell'ufficio.",
+        "Solo un redattore può aggiungere o sostituire documenti nella libreria dell'ufficio.",
       openFailed: 'Impossibile aprire il documento: {error}',
       added: "{name} è ora nella libreria dell'ufficio {office}. Salvandolo lo invii all'ufficio.",
       addFailed: "Impossibile aggiungere il documento all'ufficio: {error}",

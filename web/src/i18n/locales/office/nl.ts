@@ -1,5 +1,133 @@
 const officeTexts = {
   share: {
+    title: 'Kantoor delen',
+    tabDesk: 'Verbinden met een kantoor',
+    tabHost: 'Hosten vanaf deze computer',
+    desk: {
+      roleChanged: 'Je rol in {office} is nu {role}.',
+      connectedTo: 'Verbonden met {office}',
+      signedInAs: 'Aangemeld als {name} ({role})',
+      disconnect: 'Verbinding verbreken',
+      intro:
+        'Maak verbinding met de computer die uw kantoor host. Koppel deze computer één keer met de code die de host toont en meld u daarna aan met uw naam en wachtwoord.',
+      pairedHeading: 'Kantoren waarmee deze computer gekoppeld is',
+      signIn: 'Aanmelden',
+      forget: 'Dit kantoor vergeten',
+      login: 'Naam',
+      password: 'Wachtwoord',
+      connecting: 'Verbinden…',
+      connect: 'Verbinden',
+      forgetConfirm:
+        '{office} vergeten? U hebt een nieuwe code van de host nodig om opnieuw te koppelen.',
+      pairHeading: 'Koppelen met een kantoor',
+      pairIntro:
+        'Open op de hostcomputer Kantoor delen en kies Een computer toevoegen. Zoek dan hier de host en typ de code die hij toont.',
+      look: 'Zoeken op het netwerk',
+      looking: 'Zoeken…',
+      byAddress: 'Koppelen via adres',
+      noneFound:
+        'Er is geen kantoor gevonden. Controleer of de host deelt, of koppel via het adres.',
+      addressPlaceholder: 'Het adres van de host, bijv. 192.168.1.10',
+      codePlaceholder: 'XXXX-XXXX',
+      pair: 'Koppelen',
+      checkFingerprint: 'Het scherm van de host hoort de vingerafdruk {fingerprint} te tonen.',
+    },
+    pair: {
+      notPairing:
+        'Die computer is niet klaar om te koppelen. Kies op de host eerst Een computer toevoegen.',
+      expired: 'Die code is verlopen. Vraag de host om een nieuwe.',
+      incorrect: 'Die code klopt niet. Resterende pogingen: {count}.',
+      impostor:
+        'De computer die antwoordde kon niet bewijzen dat hij de computer is die de code toont. Ga op dit netwerk niet verder.',
+    },
+    signIn: {
+      throttled: 'Te veel aanmeldpogingen. Probeer het over {count} s opnieuw.',
+      notPaired: 'Deze computer is niet meer gekoppeld met het kantoor. Koppel hem opnieuw.',
+      wrongPassword: 'Die naam en dat wachtwoord horen bij geen actief account.',
+      noAccounts:
+        'Nog niemand heeft een account in dit kantoor. Open op de host Kantoor delen, voeg een persoon toe en meld u dan hier aan.',
+      full: 'Er zijn al {count} computers met dit kantoor verbonden. Probeer het opnieuw als er een de verbinding verbreekt.',
+    },
+    denied: {
+      deviceRevoked:
+        'De koppeling van deze computer met het kantoor is ingetrokken. Koppel hem opnieuw vanaf de host.',
+      accountGone: 'Uw account in dit kantoor is geschorst of verwijderd.',
+    },
+    err: {
+      protocol:
+        'Op de host draait een andere versie van Vellumo (protocol {theirs}, deze kopie spreekt {ours}). Breng beide naar dezelfde versie.',
+      connection: 'De verbinding met de host is mislukt: {detail}',
+      internal: 'Er ging iets mis: {detail}',
+      linkLocal:
+        'Die computer bood alleen een adres aan dat hiervandaan niet bereikbaar is. Controleer of beide computers op hetzelfde netwerk zitten.',
+      noAnswer:
+        '{address} antwoordde niet. De computer staat misschien uit, of een firewall blokkeert hem.',
+      connectionLost:
+        'De verbinding met {host} is verbroken. Maak opnieuw verbinding via Kantoor delen.',
+      noAddress:
+        'Die computer bood geen adres aan dat deze kan bereiken. Controleer of beide computers op hetzelfde netwerk zitten.',
+      hostingHere:
+        'Deze computer host een kantoor. Stop met delen voordat u verbinding maakt met een ander.',
+      notPaired: 'Deze computer is nog niet met dat kantoor gekoppeld.',
+      hostNotFound:
+        'De host van dat kantoor is niet op het netwerk gevonden. Controleer of hij aanstaat en deelt.',
+      notConnected: 'Deze computer is niet met een kantoor verbonden.',
+      connectedElsewhere:
+        'Deze computer is met een ander kantoor verbonden. Verbreek die verbinding voordat u host.',
+      notHosting: 'Deze computer deelt niet.',
+    },
+    host: {
+      intro:
+        'Deze computer houdt het kantoor bij: de personen, de gekoppelde computers en de gedeelde documenten. Andere computers verbinden er versleuteld mee via het kantoornetwerk.',
+      officeName: 'Naam van het kantoor',
+      library: 'Map van de kantoorbibliotheek',
+      noLibrary:
+        'Er wordt nog geen map gedeeld. Elke pdf in de gekozen map, ook in de submappen, wordt een document van het kantoor.',
+      changeLibrary: 'Wijzigen…',
+      chooseLibrary: 'Map kiezen…',
+      chooseLibraryTitle: 'Kies de map die met het kantoor wordt gedeeld',
+      stopLibrary: 'Map niet meer delen',
+      sharing: 'Gedeeld op het netwerk',
+      fingerprint: 'Vingerafdruk {fingerprint}',
+      stop: 'Stoppen met delen',
+      codeIntro: 'Typ op de andere computer deze code:',
+      codeExpires: 'Verloopt over {time}',
+      addComputer: 'Een computer toevoegen',
+      connectedHeading: 'Nu verbonden ({count})',
+      nobodyConnected: 'Niemand is verbonden.',
+      start: 'Beginnen met delen',
+      disconnectFirst: 'Verbreek eerst de verbinding met het andere kantoor.',
+    },
+    people: {
+      heading: 'Personen',
+      none: 'Nog niemand heeft een account. Voeg de personen toe die zich vanaf andere computers aanmelden.',
+      suspended: 'geschorst',
+      role: 'Rol',
+      resetPassword: 'Wachtwoord opnieuw instellen',
+      newPassword: 'Nieuw wachtwoord',
+      reinstate: 'Weer toelaten',
+      suspend: 'Schorsen',
+      remove: 'Verwijderen',
+      removeConfirm: '{name} uit het kantoor verwijderen? Deze persoon wordt meteen afgemeld.',
+      displayName: 'Volledige naam',
+      login: 'Aanmeldnaam',
+      password: 'Wachtwoord',
+      add: 'Persoon toevoegen',
+      nameRequired: 'Een persoon heeft een volledige naam en een aanmeldnaam nodig.',
+      loginTaken: 'Iemand meldt zich al aan als {login}.',
+      passwordShort: 'Een wachtwoord heeft minstens {count} tekens nodig.',
+      passwordLong: 'Een wachtwoord mag hoogstens {count} tekens hebben.',
+      notFound: 'Die persoon zit niet meer in het kantoor.',
+    },
+    devices: {
+      heading: 'Gekoppelde computers',
+      none: 'Er zijn nog geen computers gekoppeld.',
+      paired: 'Gekoppeld op {date}',
+      revoke: 'Intrekken',
+      revokeConfirm:
+        '{name} intrekken? De verbinding wordt meteen verbroken en hij moet opnieuw gekoppeld worden om terug te komen.',
+      notFound: 'Die computer is niet meer gekoppeld.',
+    },
     banner: {
       connected: 'Verbonden met {office} als {name}',
       hostingNamed: 'Host van {office}',
@@ -9,7 +137,7 @@ const officeTexts = {
     },
     checkout: {
       editorsOnly:
-        "Alleen bewerkers kunnen de pagina's van kantoordocumenten wijzigen. Uw wijziging is ongedaan gemaakt; gebruik Opslaan als om een eigen kopie te houden die u kunt wijzigen.",
+        "Alleen redacteuren kunnen de pagina's van kantoordocumenten wijzigen. Uw wijziging is ongedaan gemaakt; gebruik Opslaan als om een eigen kopie te houden die u kunt wijzigen.",
       busy: "{name} wijzigt op dit moment de pagina's van dit document. U kunt het lezen tot er is opgeslagen.",
       newer:
         'Er staat een nieuwere versie van dit document in het kantoor. Het is opnieuw geopend; breng uw wijziging opnieuw aan.',
@@ -32,7 +160,7 @@ const officeTexts = {
     library: {
       tabTooltip: '{path} in de bibliotheek van kantoor {office}',
       editorsOnly:
-        'Alleen een bewerker kan documenten in de kantoorbibliotheek toevoegen of vervangen.',
+        'Alleen een redacteur kan documenten in de kantoorbibliotheek toevoegen of vervangen.',
       openFailed: 'Het document kon niet worden geopend: {error}',
       added:
         '{name} staat nu in de bibliotheek van kantoor {office}. Opslaan stuurt het naar het kantoor.',

@@ -1,10 +1,139 @@
 const officeTexts = {
   share: {
+    title: 'Compartilhamento no escritório',
+    tabDesk: 'Conectar a um escritório',
+    tabHost: 'Hospedar a partir deste computador',
+    desk: {
+      roleChanged: 'Sua função em {office} agora é {role}.',
+      connectedTo: 'Conectado a {office}',
+      signedInAs: 'Conectado como {name} ({role})',
+      disconnect: 'Desconectar',
+      intro:
+        'Conecte-se ao computador que hospeda seu escritório. Pareie este computador uma vez com o código mostrado no anfitrião e depois entre com seu nome e senha.',
+      pairedHeading: 'Escritórios pareados com este computador',
+      signIn: 'Entrar',
+      forget: 'Esquecer este escritório',
+      login: 'Nome',
+      password: 'Senha',
+      connecting: 'Conectando…',
+      connect: 'Conectar',
+      forgetConfirm:
+        'Esquecer {office}? Você precisará de um novo código do anfitrião para parear de novo.',
+      pairHeading: 'Parear com um escritório',
+      pairIntro:
+        'No computador anfitrião, abra Compartilhamento no escritório e escolha Adicionar um computador. Depois encontre o anfitrião aqui e digite o código que ele mostra.',
+      look: 'Procurar na rede',
+      looking: 'Procurando…',
+      byAddress: 'Parear por endereço',
+      noneFound:
+        'Nenhum escritório foi encontrado. Verifique se o anfitrião está compartilhando, ou pareie por endereço.',
+      addressPlaceholder: 'O endereço do anfitrião, ex. 192.168.1.10',
+      codePlaceholder: 'XXXX-XXXX',
+      pair: 'Parear',
+      checkFingerprint: 'A tela do anfitrião deve mostrar a impressão digital {fingerprint}.',
+    },
+    pair: {
+      notPairing:
+        'Esse computador não está pronto para parear. No anfitrião, escolha primeiro Adicionar um computador.',
+      expired: 'Esse código expirou. Peça um novo ao anfitrião.',
+      incorrect: 'Esse código não está certo. Tentativas restantes: {count}.',
+      impostor:
+        'O computador que respondeu não conseguiu provar que é o que mostra o código. Não continue nesta rede.',
+    },
+    signIn: {
+      throttled: 'Tentativas de entrada demais. Tente de novo em {count} s.',
+      notPaired: 'Este computador não está mais pareado com o escritório. Pareie-o de novo.',
+      wrongPassword: 'Esse nome e essa senha não correspondem a uma conta ativa.',
+      noAccounts:
+        'Ninguém tem conta neste escritório ainda. No anfitrião, abra Compartilhamento no escritório, adicione uma pessoa e depois entre aqui.',
+      full: '{count} computadores já estão conectados a este escritório. Tente de novo quando um se desconectar.',
+    },
+    denied: {
+      deviceRevoked:
+        'O pareamento deste computador com o escritório foi revogado. Pareie-o de novo a partir do anfitrião.',
+      accountGone: 'Sua conta neste escritório foi suspensa ou removida.',
+    },
+    err: {
+      protocol:
+        'O anfitrião usa outra versão do Vellumo (protocolo {theirs}, esta cópia usa {ours}). Atualize os dois para a mesma versão.',
+      connection: 'A conexão com o anfitrião falhou: {detail}',
+      internal: 'Algo deu errado: {detail}',
+      linkLocal:
+        'Esse computador ofereceu apenas um endereço que não pode ser alcançado daqui. Verifique se os dois computadores estão na mesma rede.',
+      noAnswer:
+        '{address} não respondeu. O computador pode estar desligado, ou um firewall pode estar bloqueando-o.',
+      connectionLost:
+        'A conexão com {host} foi perdida. Conecte-se de novo em Compartilhamento no escritório.',
+      noAddress:
+        'Esse computador não ofereceu nenhum endereço que este possa alcançar. Verifique se os dois computadores estão na mesma rede.',
+      hostingHere:
+        'Este computador está hospedando um escritório. Pare de compartilhar antes de se conectar a outro.',
+      notPaired: 'Este computador ainda não foi pareado com esse escritório.',
+      hostNotFound:
+        'O anfitrião desse escritório não foi encontrado na rede. Verifique se está ligado e compartilhando.',
+      notConnected: 'Este computador não está conectado a um escritório.',
+      connectedElsewhere:
+        'Este computador está conectado a outro escritório. Desconecte-se antes de hospedar.',
+      notHosting: 'Este computador não está compartilhando.',
+    },
+    host: {
+      intro:
+        'Este computador mantém o escritório: suas pessoas, os computadores pareados com ele e os documentos que compartilha. Os outros computadores se conectam a ele pela rede do escritório, com criptografia.',
+      officeName: 'Nome do escritório',
+      library: 'Pasta da biblioteca do escritório',
+      noLibrary:
+        'Nenhuma pasta está compartilhada ainda. Cada PDF da pasta escolhida, incluindo as subpastas, vira um documento do escritório.',
+      changeLibrary: 'Alterar…',
+      chooseLibrary: 'Escolher pasta…',
+      chooseLibraryTitle: 'Escolha a pasta a compartilhar com o escritório',
+      stopLibrary: 'Parar de compartilhar a pasta',
+      sharing: 'Compartilhando na rede',
+      fingerprint: 'Impressão digital {fingerprint}',
+      stop: 'Parar de compartilhar',
+      codeIntro: 'No outro computador, digite este código:',
+      codeExpires: 'Expira em {time}',
+      addComputer: 'Adicionar um computador',
+      connectedHeading: 'Conectados agora ({count})',
+      nobodyConnected: 'Ninguém está conectado.',
+      start: 'Começar a compartilhar',
+      disconnectFirst: 'Desconecte-se primeiro do outro escritório.',
+    },
+    people: {
+      heading: 'Pessoas',
+      none: 'Ninguém tem conta ainda. Adicione as pessoas que vão entrar a partir de outros computadores.',
+      suspended: 'suspensa',
+      role: 'Função',
+      resetPassword: 'Redefinir senha',
+      newPassword: 'Nova senha',
+      reinstate: 'Readmitir',
+      suspend: 'Suspender',
+      remove: 'Remover',
+      removeConfirm: 'Remover {name} do escritório? A sessão é encerrada na hora.',
+      displayName: 'Nome completo',
+      login: 'Nome de entrada',
+      password: 'Senha',
+      add: 'Adicionar pessoa',
+      nameRequired: 'Uma pessoa precisa de um nome completo e de um nome de entrada.',
+      loginTaken: 'Alguém já entra como {login}.',
+      passwordShort: 'Uma senha precisa de pelo menos {count} caracteres.',
+      passwordLong: 'Uma senha pode ter no máximo {count} caracteres.',
+      notFound: 'Essa pessoa não está mais no escritório.',
+    },
+    devices: {
+      heading: 'Computadores pareados',
+      none: 'Nenhum computador foi pareado ainda.',
+      paired: 'Pareado em {date}',
+      revoke: 'Revogar',
+      revokeConfirm:
+        'Revogar {name}? Ele é desconectado na hora e precisa ser pareado de novo para voltar.',
+      notFound: 'Esse computador não está mais pareado.',
+    },
     banner: {
       connected: 'Conectado a {office} como {name}',
       hostingNamed: 'Hospedando {office}',
       hosting: 'Hospedando o escritório',
-      computers: 'Nenhum computador conectado | 1 computador conectado | {count} computadores conectados',
+      computers:
+        'Nenhum computador conectado | 1 computador conectado | {count} computadores conectados',
       open: 'Abrir Compartilhamento no escritório',
     },
     checkout: {
