@@ -8,6 +8,7 @@
  * Main thread only; created on first use, after the stores exist.
  */
 import { watch } from 'vue'
+import type { DocumentRecord } from '../../document/records'
 import { useAppStore } from '../../store/app'
 import { Holds } from '../../viewer/annotations/holds'
 import { officeSessionId } from '../../viewer/annotations/holds'
@@ -78,12 +79,16 @@ export function windowCheckout(): CheckoutClient {
   return checkout
 }
 
-/**
- * The window's office documents: opening from the library, adding, saving
- * to the office. `saveAs` is the window's Save As, offered when a save to
- * the office fails.
- */
-export function windowOfficeDocuments(saveAs: () => void): OfficeDocuments {
+/** What the window lends the office side. */
+export interface WindowFlows {
+  /** The window's Save As, offered when a save to the office fails. */
+  saveAs: () => void
+  /** The document as shown, written; null when the user stopped (redaction offer). */
+  bytesForOffice: (doc: DocumentRecord) => Promise<Uint8Array | null>
+}
+
+/** The window's office documents: opening from the library, adding, saving to the office. */
+export function windowOfficeDocuments(flows: WindowFlows): OfficeDocuments {
   const store = useAppStore()
   const share = useShareStore()
   const pages = windowCheckout()
@@ -91,6 +96,7 @@ export function windowOfficeDocuments(saveAs: () => void): OfficeDocuments {
     i18n.global.t(key, params ?? {}) as string
   return createOfficeDocuments(store, share, {
     load: (bytes, name) => loadPDFDocument(bytes, name),
+    write: (doc) => flows.bytesForOffice(doc),
     attach: async (id) => {
       pages.pauseStructureWatch(id)
       await pages.resyncShared(id)
@@ -105,7 +111,7 @@ export function windowOfficeDocuments(saveAs: () => void): OfficeDocuments {
         yesLabel: t('share.library.saveCopy'),
         noLabel: t('common.cancel'),
       }),
-    saveAs,
+    saveAs: flows.saveAs,
     t,
     locale: () => String(i18n.global.locale.value),
   })
@@ -115,12 +121,11 @@ export function windowOfficeDocuments(saveAs: () => void): OfficeDocuments {
  * Starts the watches and plugs the office's save into the window's flows;
  * answers the function that ends them.
  */
-export function followLiveMarkup(saveAs: () => void): () => void {
+export function followLiveMarkup(documents: OfficeDocuments): () => void {
   const store = useAppStore()
   const share = useShareStore()
   const markup = windowLiveMarkup()
   const pages = windowCheckout()
-  const documents = windowOfficeDocuments(saveAs)
   const stops: Array<() => void> = []
 
   hubExtensions.saveToOffice = (doc, bytes) => documents.sendToOffice(doc, bytes)

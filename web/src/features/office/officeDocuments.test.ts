@@ -39,6 +39,7 @@ const t = (key: string, params?: Record<string, unknown>) =>
 function office() {
   return createOfficeDocuments(store, link, {
     load: async (bytes, name) => record(`new${sent.length}`, { name, data: bytes }),
+    write: async () => new Uint8Array(4),
     attach: async (id) => void sent.push(`attach ${id}`),
     quiet: (id) => void sent.push(`quiet ${id}`),
     checkIn: async (id, bytes) => void sent.push(`check_in ${id} ${bytes.length}`),
@@ -188,7 +189,7 @@ describe('office documents', () => {
 
   it('adds the current document under the name the office gave it', async () => {
     store.documents.push(record('d', { path: '/home/me/Report.pdf', isModified: true }))
-    await office().addToOffice(store.doc('d')!, new Uint8Array(4))
+    await office().addCurrentToOffice(store.doc('d')!)
     expect(store.doc('d')!).toMatchObject({
       name: 'Report 2.pdf',
       path: null,

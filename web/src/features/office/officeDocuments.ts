@@ -16,14 +16,10 @@
  */
 import type { DocumentRecord } from '../../document/records'
 import { isShareError, shareErrorText, type ShareError } from './shareStore'
+import type { DocumentRow } from './libraryRows'
 
-export interface LibraryRow {
-  id: string
-  name: string
-  folder: string
-  version: number
-  [key: string]: unknown
-}
+/** What the office side needs of a library row. */
+export type LibraryRow = Pick<DocumentRow, 'id' | 'name' | 'folder' | 'version'>
 
 /** The failure of a send to the office: what to show, and what failed. */
 export class OfficeSaveError extends Error {
@@ -87,6 +83,8 @@ export interface OfficeLink {
 
 export interface OfficeWindow {
   load(bytes: Uint8Array, name: string): Promise<DocumentRecord>
+  /** The document as shown, written (after the redaction offer); null when the user stopped. */
+  write(doc: DocumentRecord): Promise<Uint8Array | null>
   /** Makes the document live and takes its page baseline (not awaited by callers). */
   attach(id: string): Promise<void>
   /** Structure changes are not page changes until the next `attach`. */
@@ -107,7 +105,6 @@ function rowOf(answer: unknown): LibraryRow | null {
   const r = row as Record<string, unknown>
   if (typeof r.id !== 'string' || typeof r.version !== 'number') return null
   return {
-    ...r,
     id: r.id,
     name: typeof r.name === 'string' ? r.name : '',
     folder: typeof r.folder === 'string' ? r.folder : '',
@@ -170,6 +167,7 @@ export function createOfficeDocuments(store: OfficeStore, link: OfficeLink, win:
   /** Adds the document (its bytes as written now) to the office library. */
   async function addToOffice(doc: DocumentRecord, bytes: Uint8Array): Promise<void> {
     try {
+      if (!link.officeFingerprint) throw { key: 'share.err.notConnected', message: 'Not connected' }
       const row = rowOf(await link.addDocument(doc.name, bytes))
       if (!row) throw new Error('no document row')
       store.updateDocument(doc.id, {
@@ -192,6 +190,19 @@ export function createOfficeDocuments(store: OfficeStore, link: OfficeLink, win:
     } catch (failure) {
       win.showError(t('share.library.addFailed', { error: officeErrorText(failure, win.locale()) }))
     }
+  }
+
+  /** Adds a document of the user's own, as shown now, to the office library. */
+  async function addCurrentToOffice(doc: DocumentRecord): Promise<void> {
+    if (doc.shared) return
+    let bytes: Uint8Array | null
+    try {
+      bytes = await win.write(doc)
+    } catch (failure) {
+      win.showError(t('share.library.addFailed', { error: officeErrorText(failure, win.locale()) }))
+      return
+    }
+    if (bytes) await addToOffice(doc, bytes)
   }
 
   /** Sends the bytes to the office as the document's next version. */
@@ -293,6 +304,7 @@ export function createOfficeDocuments(store: OfficeStore, link: OfficeLink, win:
     openLibraryDocument,
     openVersionCopy,
     addToOffice,
+    addCurrentToOffice,
     sendToOffice,
     saveToOffice,
     followVersion,

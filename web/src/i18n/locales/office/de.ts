@@ -136,6 +136,7 @@ const officeTexts = {
       open: 'Bürofreigabe öffnen',
     },
     checkout: {
+      badge: 'Ausgecheckt von {name}',
       editorsOnly:
         'Nur Bearbeiter können die Seiten von Bürodokumenten ändern. Ihre Änderung wurde rückgängig gemacht; mit „Speichern unter“ behalten Sie eine eigene Kopie, die Sie ändern können.',
       busy: '{name} ändert gerade die Seiten dieses Dokuments. Sie können es lesen, bis gespeichert wurde.',
@@ -159,6 +160,26 @@ const officeTexts = {
       tooLarge: 'Dieses Element ist zu groß, um es mit dem Büro zu teilen.',
     },
     library: {
+      title: 'Bürobibliothek',
+      titleOf: 'Bürobibliothek: {office}',
+      unavailable:
+        'Es gibt keine Bürobibliothek zum Anzeigen. Verbinden Sie sich in der Bürofreigabe mit einem Büro oder wählen Sie einen Ordner zum Freigeben.',
+      openSharing: 'Bürofreigabe öffnen',
+      filter: 'Dokument suchen',
+      refresh: 'Aktualisieren',
+      addCurrent: 'Aktuelles Dokument hinzufügen',
+      addCurrentHint: 'Öffnen Sie ein eigenes Dokument, um es dem Büro hinzuzufügen.',
+      roleEditorLive:
+        'Kommentare, Hervorhebungen und andere Markierungen erreichen alle, während Sie sie anbringen. Speichern sendet Ihre Seiten- und Inhaltsänderungen als neue Fassung an das Büro, mit eingeschriebenen Markierungen; die vorige Fassung bleibt erhalten.',
+      roleReviewerLive:
+        'Kommentare, Hervorhebungen und andere Markierungen erreichen alle, während Sie sie anbringen; es gibt nichts zu speichern. Nur Bearbeiter können die Seiten ändern; mit „Speichern unter“ behalten Sie eine eigene Kopie.',
+      roleViewer:
+        'Sie können Bürodokumente lesen und drucken. Mit „Speichern unter“ behalten Sie eine eigene Kopie zum Markieren.',
+      loading: 'Wird geladen…',
+      empty: 'Die Bürobibliothek ist leer.',
+      noMatch: 'Kein Dokument passt.',
+      openHere: 'Geöffnet',
+      savedBy: 'Gespeichert von {name}, {when}',
       tabTooltip: '{path} in der Bibliothek des Büros {office}',
       editorsOnly:
         'Nur ein Bearbeiter kann Dokumente in der Bürobibliothek hinzufügen oder ersetzen.',
@@ -185,6 +206,31 @@ const officeTexts = {
         'Dieses Dokument stammt aus dem Büro {office}, nicht aus dem Büro, mit dem dieser Computer jetzt verbunden ist; es wurde daher nicht gesendet.',
     },
     history: {
+      open: 'Verlauf',
+      title: 'Dokumentverlauf',
+      titleOf: 'Verlauf: {name}',
+      intro:
+        'Alle Fassungen, die das Büro von diesem Dokument aufbewahrt. Öffnen Sie eine Kopie, um sie anzusehen.',
+      introEditor:
+        'Alle Fassungen, die das Büro von diesem Dokument aufbewahrt. Eine wiederhergestellte Fassung wird wieder die aktuelle, mit ihren Markierungen; die ersetzte Fassung bleibt erhalten, sodass sich auch eine Wiederherstellung rückgängig machen lässt.',
+      version: 'Fassung {version}',
+      current: 'Aktuell',
+      by: 'Von {name}',
+      kindFound: 'Im Bibliotheksordner gefunden',
+      kindAdded: 'Zur Bibliothek hinzugefügt',
+      kindSave: 'Gespeichert',
+      kindCheckIn: 'Seiten geändert',
+      kindRestore: 'Aus Fassung {version} wiederhergestellt',
+      kindDisk: 'Auf dem Host-Computer geändert',
+      notKept: 'Nicht mehr aufbewahrt: nur die 20 neuesten Fassungen werden behalten.',
+      openCopy: 'Kopie öffnen',
+      openCopyHint:
+        'Öffnet diese Fassung als eigenes Dokument. Was Sie damit tun, erreicht das Büro nicht.',
+      restore: 'Wiederherstellen',
+      restoreTitle: 'Eine frühere Fassung wiederherstellen',
+      restoreConfirm:
+        'Fassung {version} von {name} wieder zur aktuellen machen? Alle sehen sie dann, mit ihren Markierungen. Die aktuelle Fassung bleibt im Verlauf.',
+      restored: 'Fassung {version} wurde als Fassung {now} wiederhergestellt.',
       copyName: '{name} (Fassung {version}).pdf',
       gone: 'Fassung {version} wird nicht mehr aufbewahrt.',
     },

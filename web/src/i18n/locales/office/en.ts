@@ -136,6 +136,7 @@ const officeTexts = {
       open: 'Open Office Sharing',
     },
     checkout: {
+      badge: 'Checked out by {name}',
       editorsOnly:
         'Only Editors can change the pages of office documents. Your change has been undone; use Save As to keep a copy of your own to change.',
       busy: '{name} is changing the pages of this document right now. You can read it until they save.',
@@ -158,6 +159,26 @@ const officeTexts = {
       tooLarge: 'That item is too large to share with the office.',
     },
     library: {
+      title: 'Office Library',
+      titleOf: 'Office Library: {office}',
+      unavailable:
+        'There is no office library to show. Connect to an office, or choose a folder to share, in Office Sharing.',
+      openSharing: 'Open Office Sharing',
+      filter: 'Find a document',
+      refresh: 'Refresh',
+      addCurrent: 'Add current document',
+      addCurrentHint: 'Open a document of your own to add it to the office.',
+      roleEditorLive:
+        'Comments, highlights and other markup reach everyone as you make them. Save sends your page and content changes to the office as a new version, with the markup written in; the previous version is kept.',
+      roleReviewerLive:
+        'Comments, highlights and other markup reach everyone as you make them; there is nothing to save. Only Editors can change the pages; use Save As to keep a copy of your own.',
+      roleViewer:
+        'You can read and print office documents. Use Save As to keep a copy of your own to mark up.',
+      loading: 'Loading…',
+      empty: 'The office library is empty.',
+      noMatch: 'No document matches.',
+      openHere: 'Open',
+      savedBy: 'Saved by {name}, {when}',
       tabTooltip: '{path} in the {office} office library',
       editorsOnly: 'Only an Editor can add or replace documents in the office library.',
       openFailed: 'The document could not be opened: {error}',
@@ -180,6 +201,31 @@ const officeTexts = {
         'This document came from the {office} office, not from the office this computer is joined to now, so it was not sent.',
     },
     history: {
+      open: 'History',
+      title: 'Document History',
+      titleOf: 'History: {name}',
+      intro:
+        'Every version the office keeps of this document. Open a copy of any of them to look at it.',
+      introEditor:
+        'Every version the office keeps of this document. Restoring one makes it the current version again, with the markup it had; the version it replaces is kept, so a restore can be undone too.',
+      version: 'Version {version}',
+      current: 'Current',
+      by: 'By {name}',
+      kindFound: 'Found in the library folder',
+      kindAdded: 'Added to the library',
+      kindSave: 'Saved',
+      kindCheckIn: 'Pages changed',
+      kindRestore: 'Restored from version {version}',
+      kindDisk: 'Changed on the host computer',
+      notKept: 'No longer kept: only the newest 20 versions are.',
+      openCopy: 'Open a Copy',
+      openCopyHint:
+        'Opens this version as a document of your own. Nothing done to it reaches the office.',
+      restore: 'Restore',
+      restoreTitle: 'Restore an earlier version',
+      restoreConfirm:
+        'Make version {version} of {name} the current version again? Everyone will see it, with the markup it had. The current version is kept in the history.',
+      restored: 'Version {version} has been restored as version {now}.',
       copyName: '{name} (version {version}).pdf',
       gone: 'Version {version} is no longer kept.',
     },

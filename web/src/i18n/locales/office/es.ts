@@ -136,6 +136,7 @@ const officeTexts = {
       open: 'Abrir Compartir en la oficina',
     },
     checkout: {
+      badge: 'Reservado por {name}',
       editorsOnly:
         'Solo los editores pueden cambiar las páginas de los documentos de la oficina. Se ha deshecho su cambio; use Guardar como para tener una copia propia que pueda cambiar.',
       busy: '{name} está cambiando las páginas de este documento ahora mismo. Puede leerlo hasta que guarde.',
@@ -158,6 +159,26 @@ const officeTexts = {
       tooLarge: 'Ese elemento es demasiado grande para compartirlo con la oficina.',
     },
     library: {
+      title: 'Biblioteca de la oficina',
+      titleOf: 'Biblioteca de la oficina: {office}',
+      unavailable:
+        'No hay ninguna biblioteca de la oficina que mostrar. Conéctese a una oficina, o elija una carpeta para compartir, en Compartir en la oficina.',
+      openSharing: 'Abrir Compartir en la oficina',
+      filter: 'Buscar un documento',
+      refresh: 'Actualizar',
+      addCurrent: 'Añadir el documento actual',
+      addCurrentHint: 'Abra un documento propio para añadirlo a la oficina.',
+      roleEditorLive:
+        'Los comentarios, resaltados y demás marcas llegan a todos mientras los hace. Guardar envía a la oficina sus cambios de páginas y contenido como una nueva versión, con las marcas incluidas; la versión anterior se conserva.',
+      roleReviewerLive:
+        'Los comentarios, resaltados y demás marcas llegan a todos mientras los hace; no hay nada que guardar. Solo los editores pueden cambiar las páginas; use Guardar como para tener una copia propia.',
+      roleViewer:
+        'Puede leer e imprimir los documentos de la oficina. Use Guardar como para tener una copia propia que marcar.',
+      loading: 'Cargando…',
+      empty: 'La biblioteca de la oficina está vacía.',
+      noMatch: 'Ningún documento coincide.',
+      openHere: 'Abierto',
+      savedBy: 'Guardado por {name}, {when}',
       tabTooltip: '{path} en la biblioteca de la oficina {office}',
       editorsOnly:
         'Solo un editor puede añadir o sustituir documentos en la biblioteca de la oficina.',
@@ -185,6 +206,31 @@ const officeTexts = {
         'Este documento procede de la oficina {office}, no de la oficina a la que está unido ahora este equipo, así que no se ha enviado.',
     },
     history: {
+      open: 'Historial',
+      title: 'Historial del documento',
+      titleOf: 'Historial: {name}',
+      intro:
+        'Todas las versiones que la oficina conserva de este documento. Abra una copia de cualquiera para verla.',
+      introEditor:
+        'Todas las versiones que la oficina conserva de este documento. Restaurar una la convierte de nuevo en la versión actual, con las marcas que tenía; la versión que sustituye se conserva, así que también se puede deshacer una restauración.',
+      version: 'Versión {version}',
+      current: 'Actual',
+      by: 'Por {name}',
+      kindFound: 'Encontrado en la carpeta de la biblioteca',
+      kindAdded: 'Añadido a la biblioteca',
+      kindSave: 'Guardado',
+      kindCheckIn: 'Páginas cambiadas',
+      kindRestore: 'Restaurado desde la versión {version}',
+      kindDisk: 'Cambiado en el equipo anfitrión',
+      notKept: 'Ya no se conserva: solo se guardan las 20 versiones más recientes.',
+      openCopy: 'Abrir una copia',
+      openCopyHint:
+        'Abre esta versión como documento propio. Nada de lo que haga con ella llega a la oficina.',
+      restore: 'Restaurar',
+      restoreTitle: 'Restaurar una versión anterior',
+      restoreConfirm:
+        '¿Convertir de nuevo la versión {version} de {name} en la versión actual? Todos la verán, con las marcas que tenía. La versión actual se conserva en el historial.',
+      restored: 'La versión {version} se ha restaurado como versión {now}.',
       copyName: '{name} (versión {version}).pdf',
       gone: 'La versión {version} ya no se conserva.',
     },

@@ -136,6 +136,7 @@ const officeTexts = {
       open: 'Ouvrir le partage au bureau',
     },
     checkout: {
+      badge: 'Réservé par {name}',
       editorsOnly:
         'Seuls les rédacteurs peuvent modifier les pages des documents du bureau. Votre modification a été annulée ; utilisez Enregistrer sous pour garder une copie à vous que vous pourrez modifier.',
       busy: '{name} modifie les pages de ce document en ce moment. Vous pouvez le lire jusqu’à ce qu’il soit enregistré.',
@@ -160,6 +161,26 @@ const officeTexts = {
       tooLarge: 'Cet élément est trop volumineux pour être partagé avec le bureau.',
     },
     library: {
+      title: 'Bibliothèque du bureau',
+      titleOf: 'Bibliothèque du bureau : {office}',
+      unavailable:
+        'Il n’y a aucune bibliothèque du bureau à afficher. Connectez-vous à un bureau, ou choisissez un dossier à partager, dans le partage au bureau.',
+      openSharing: 'Ouvrir le partage au bureau',
+      filter: 'Trouver un document',
+      refresh: 'Actualiser',
+      addCurrent: 'Ajouter le document actuel',
+      addCurrentHint: 'Ouvrez un document à vous pour l’ajouter au bureau.',
+      roleEditorLive:
+        'Les commentaires, surlignages et autres annotations parviennent à tous à mesure que vous les faites. Enregistrer envoie vos modifications de pages et de contenu au bureau comme une nouvelle version, annotations comprises ; la version précédente est conservée.',
+      roleReviewerLive:
+        'Les commentaires, surlignages et autres annotations parviennent à tous à mesure que vous les faites ; il n’y a rien à enregistrer. Seuls les rédacteurs peuvent modifier les pages ; utilisez Enregistrer sous pour garder une copie à vous.',
+      roleViewer:
+        'Vous pouvez lire et imprimer les documents du bureau. Utilisez Enregistrer sous pour garder une copie à vous à annoter.',
+      loading: 'Chargement…',
+      empty: 'La bibliothèque du bureau est vide.',
+      noMatch: 'Aucun document ne correspond.',
+      openHere: 'Ouvert',
+      savedBy: 'Enregistré par {name}, {when}',
       tabTooltip: '{path} dans la bibliothèque du bureau {office}',
       editorsOnly:
         'Seul un rédacteur peut ajouter ou remplacer des documents dans la bibliothèque du bureau.',
@@ -186,6 +207,31 @@ const officeTexts = {
         'Ce document vient du bureau {office}, et non du bureau auquel cet ordinateur est relié maintenant ; il n’a donc pas été envoyé.',
     },
     history: {
+      open: 'Historique',
+      title: 'Historique du document',
+      titleOf: 'Historique : {name}',
+      intro:
+        'Toutes les versions que le bureau conserve de ce document. Ouvrez une copie de l’une d’elles pour la consulter.',
+      introEditor:
+        'Toutes les versions que le bureau conserve de ce document. En restaurer une en refait la version actuelle, avec ses annotations ; la version remplacée est conservée, si bien qu’une restauration peut aussi être annulée.',
+      version: 'Version {version}',
+      current: 'Actuelle',
+      by: 'Par {name}',
+      kindFound: 'Trouvé dans le dossier de la bibliothèque',
+      kindAdded: 'Ajouté à la bibliothèque',
+      kindSave: 'Enregistré',
+      kindCheckIn: 'Pages modifiées',
+      kindRestore: 'Restauré depuis la version {version}',
+      kindDisk: 'Modifié sur l’ordinateur hôte',
+      notKept: 'Plus conservée : seules les 20 versions les plus récentes le sont.',
+      openCopy: 'Ouvrir une copie',
+      openCopyHint:
+        'Ouvre cette version comme un document à vous. Rien de ce que vous en faites n’atteint le bureau.',
+      restore: 'Restaurer',
+      restoreTitle: 'Restaurer une version antérieure',
+      restoreConfirm:
+        'Refaire de la version {version} de {name} la version actuelle ? Tout le monde la verra, avec ses annotations. La version actuelle reste dans l’historique.',
+      restored: 'La version {version} a été restaurée comme version {now}.',
       copyName: '{name} (version {version}).pdf',
       gone: 'La version {version} n’est plus conservée.',
     },

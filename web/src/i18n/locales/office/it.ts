@@ -136,6 +136,7 @@ const officeTexts = {
       open: 'Apri Condivisione in ufficio',
     },
     checkout: {
+      badge: 'Riservato da {name}',
       editorsOnly:
         "Solo i redattori possono modificare le pagine dei documenti dell'ufficio. La modifica è stata annullata; usa Salva con nome per tenere una copia tua da modificare.",
       busy: '{name} sta modificando le pagine di questo documento in questo momento. Puoi leggerlo finché non salva.',
@@ -160,6 +161,26 @@ const officeTexts = {
       tooLarge: "Questo elemento è troppo grande per condividerlo con l'ufficio.",
     },
     library: {
+      title: "Libreria dell'ufficio",
+      titleOf: "Libreria dell'ufficio: {office}",
+      unavailable:
+        "Non c'è nessuna libreria dell'ufficio da mostrare. Connettiti a un ufficio, o scegli una cartella da condividere, in Condivisione in ufficio.",
+      openSharing: 'Apri Condivisione in ufficio',
+      filter: 'Trova un documento',
+      refresh: 'Aggiorna',
+      addCurrent: 'Aggiungi il documento attuale',
+      addCurrentHint: "Apri un tuo documento per aggiungerlo all'ufficio.",
+      roleEditorLive:
+        "Commenti, evidenziazioni e altre annotazioni raggiungono tutti mentre le fai. Salva invia all'ufficio le modifiche a pagine e contenuto come nuova versione, con le annotazioni incluse; la versione precedente viene conservata.",
+      roleReviewerLive:
+        "Commenti, evidenziazioni e altre annotazioni raggiungono tutti mentre le fai; non c'è niente da salvare. Solo i redattori possono modificare le pagine; usa Salva con nome per tenere una copia tua.",
+      roleViewer:
+        "Puoi leggere e stampare i documenti dell'ufficio. Usa Salva con nome per tenere una copia tua da annotare.",
+      loading: 'Caricamento…',
+      empty: "La libreria dell'ufficio è vuota.",
+      noMatch: 'Nessun documento corrisponde.',
+      openHere: 'Aperto',
+      savedBy: 'Salvato da {name}, {when}',
       tabTooltip: "{path} nella libreria dell'ufficio {office}",
       editorsOnly:
         "Solo un redattore può aggiungere o sostituire documenti nella libreria dell'ufficio.",
@@ -184,6 +205,31 @@ const officeTexts = {
         "Questo documento proviene dall'ufficio {office}, non dall'ufficio a cui questo computer è collegato ora, quindi non è stato inviato.",
     },
     history: {
+      open: 'Cronologia',
+      title: 'Cronologia del documento',
+      titleOf: 'Cronologia: {name}',
+      intro:
+        "Tutte le versioni di questo documento conservate dall'ufficio. Apri una copia di una qualsiasi per guardarla.",
+      introEditor:
+        "Tutte le versioni di questo documento conservate dall'ufficio. Ripristinarne una la rende di nuovo la versione attuale, con le sue annotazioni; la versione sostituita viene conservata, quindi anche un ripristino si può annullare.",
+      version: 'Versione {version}',
+      current: 'Attuale',
+      by: 'Di {name}',
+      kindFound: 'Trovato nella cartella della libreria',
+      kindAdded: 'Aggiunto alla libreria',
+      kindSave: 'Salvato',
+      kindCheckIn: 'Pagine modificate',
+      kindRestore: 'Ripristinato dalla versione {version}',
+      kindDisk: 'Modificato sul computer host',
+      notKept: 'Non più conservata: si tengono solo le 20 versioni più recenti.',
+      openCopy: 'Apri una copia',
+      openCopyHint:
+        "Apre questa versione come documento tuo. Niente di ciò che fai su di essa raggiunge l'ufficio.",
+      restore: 'Ripristina',
+      restoreTitle: 'Ripristina una versione precedente',
+      restoreConfirm:
+        'Rendere di nuovo attuale la versione {version} di {name}? Tutti la vedranno, con le sue annotazioni. La versione attuale resta nella cronologia.',
+      restored: 'La versione {version} è stata ripristinata come versione {now}.',
       copyName: '{name} (versione {version}).pdf',
       gone: 'La versione {version} non è più conservata.',
     },

@@ -136,6 +136,7 @@ const officeTexts = {
       open: 'Kantoor delen openen',
     },
     checkout: {
+      badge: 'Uitgecheckt door {name}',
       editorsOnly:
         "Alleen redacteuren kunnen de pagina's van kantoordocumenten wijzigen. Uw wijziging is ongedaan gemaakt; gebruik Opslaan als om een eigen kopie te houden die u kunt wijzigen.",
       busy: "{name} wijzigt op dit moment de pagina's van dit document. U kunt het lezen tot er is opgeslagen.",
@@ -158,6 +159,26 @@ const officeTexts = {
       tooLarge: 'Dat onderdeel is te groot om met het kantoor te delen.',
     },
     library: {
+      title: 'Kantoorbibliotheek',
+      titleOf: 'Kantoorbibliotheek: {office}',
+      unavailable:
+        'Er is geen kantoorbibliotheek om te tonen. Maak verbinding met een kantoor, of kies een map om te delen, in Kantoor delen.',
+      openSharing: 'Kantoor delen openen',
+      filter: 'Document zoeken',
+      refresh: 'Vernieuwen',
+      addCurrent: 'Huidig document toevoegen',
+      addCurrentHint: 'Open een eigen document om het aan het kantoor toe te voegen.',
+      roleEditorLive:
+        "Opmerkingen, markeringen en ander commentaar bereiken iedereen terwijl u ze maakt. Opslaan stuurt uw wijzigingen aan pagina's en inhoud als nieuwe versie naar het kantoor, met de markeringen erin; de vorige versie blijft bewaard.",
+      roleReviewerLive:
+        "Opmerkingen, markeringen en ander commentaar bereiken iedereen terwijl u ze maakt; er valt niets op te slaan. Alleen redacteuren kunnen de pagina's wijzigen; gebruik Opslaan als om een eigen kopie te houden.",
+      roleViewer:
+        'U kunt kantoordocumenten lezen en afdrukken. Gebruik Opslaan als om een eigen kopie te houden om te markeren.',
+      loading: 'Laden…',
+      empty: 'De kantoorbibliotheek is leeg.',
+      noMatch: 'Geen enkel document komt overeen.',
+      openHere: 'Geopend',
+      savedBy: 'Opgeslagen door {name}, {when}',
       tabTooltip: '{path} in de bibliotheek van kantoor {office}',
       editorsOnly:
         'Alleen een redacteur kan documenten in de kantoorbibliotheek toevoegen of vervangen.',
@@ -183,6 +204,31 @@ const officeTexts = {
         'Dit document komt uit kantoor {office}, niet uit het kantoor waarmee deze computer nu verbonden is, en is daarom niet verstuurd.',
     },
     history: {
+      open: 'Geschiedenis',
+      title: 'Documentgeschiedenis',
+      titleOf: 'Geschiedenis: {name}',
+      intro:
+        'Alle versies die het kantoor van dit document bewaart. Open een kopie van een ervan om hem te bekijken.',
+      introEditor:
+        'Alle versies die het kantoor van dit document bewaart. Een herstelde versie wordt weer de huidige, met de markeringen die ze had; de vervangen versie blijft bewaard, zodat ook een herstel ongedaan kan worden gemaakt.',
+      version: 'Versie {version}',
+      current: 'Huidig',
+      by: 'Door {name}',
+      kindFound: 'Gevonden in de bibliotheekmap',
+      kindAdded: 'Aan de bibliotheek toegevoegd',
+      kindSave: 'Opgeslagen',
+      kindCheckIn: "Pagina's gewijzigd",
+      kindRestore: 'Hersteld uit versie {version}',
+      kindDisk: 'Gewijzigd op de hostcomputer',
+      notKept: 'Niet meer bewaard: alleen de 20 nieuwste versies worden bewaard.',
+      openCopy: 'Kopie openen',
+      openCopyHint:
+        'Opent deze versie als eigen document. Niets wat u ermee doet, bereikt het kantoor.',
+      restore: 'Herstellen',
+      restoreTitle: 'Een eerdere versie herstellen',
+      restoreConfirm:
+        'Versie {version} van {name} weer de huidige versie maken? Iedereen ziet hem dan, met de markeringen die hij had. De huidige versie blijft in de geschiedenis.',
+      restored: 'Versie {version} is hersteld als versie {now}.',
       copyName: '{name} (versie {version}).pdf',
       gone: 'Versie {version} wordt niet meer bewaard.',
     },

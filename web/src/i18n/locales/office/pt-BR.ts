@@ -137,6 +137,7 @@ const officeTexts = {
       open: 'Abrir Compartilhamento no escritório',
     },
     checkout: {
+      badge: 'Reservado por {name}',
       editorsOnly:
         'Somente editores podem alterar as páginas dos documentos do escritório. Sua alteração foi desfeita; use Salvar como para manter uma cópia sua para alterar.',
       busy: '{name} está alterando as páginas deste documento agora. Você pode lê-lo até que seja salvo.',
@@ -159,6 +160,26 @@ const officeTexts = {
       tooLarge: 'Esse item é grande demais para compartilhar com o escritório.',
     },
     library: {
+      title: 'Biblioteca do escritório',
+      titleOf: 'Biblioteca do escritório: {office}',
+      unavailable:
+        'Não há biblioteca do escritório para mostrar. Conecte-se a um escritório, ou escolha uma pasta para compartilhar, em Compartilhamento no escritório.',
+      openSharing: 'Abrir Compartilhamento no escritório',
+      filter: 'Encontrar um documento',
+      refresh: 'Atualizar',
+      addCurrent: 'Adicionar o documento atual',
+      addCurrentHint: 'Abra um documento seu para adicioná-lo ao escritório.',
+      roleEditorLive:
+        'Comentários, realces e outras marcações chegam a todos enquanto você os faz. Salvar envia ao escritório suas alterações de páginas e conteúdo como uma nova versão, com as marcações incluídas; a versão anterior é mantida.',
+      roleReviewerLive:
+        'Comentários, realces e outras marcações chegam a todos enquanto você os faz; não há nada a salvar. Somente editores podem alterar as páginas; use Salvar como para manter uma cópia sua.',
+      roleViewer:
+        'Você pode ler e imprimir os documentos do escritório. Use Salvar como para manter uma cópia sua para marcar.',
+      loading: 'Carregando…',
+      empty: 'A biblioteca do escritório está vazia.',
+      noMatch: 'Nenhum documento corresponde.',
+      openHere: 'Aberto',
+      savedBy: 'Salvo por {name}, {when}',
       tabTooltip: '{path} na biblioteca do escritório {office}',
       editorsOnly:
         'Somente um editor pode adicionar ou substituir documentos na biblioteca do escritório.',
@@ -186,6 +207,31 @@ const officeTexts = {
         'Este documento veio do escritório {office}, não do escritório ao qual este computador está ligado agora, por isso não foi enviado.',
     },
     history: {
+      open: 'Histórico',
+      title: 'Histórico do documento',
+      titleOf: 'Histórico: {name}',
+      intro:
+        'Todas as versões deste documento que o escritório guarda. Abra uma cópia de qualquer uma para vê-la.',
+      introEditor:
+        'Todas as versões deste documento que o escritório guarda. Restaurar uma a torna de novo a versão atual, com as marcações que tinha; a versão substituída é mantida, então uma restauração também pode ser desfeita.',
+      version: 'Versão {version}',
+      current: 'Atual',
+      by: 'Por {name}',
+      kindFound: 'Encontrado na pasta da biblioteca',
+      kindAdded: 'Adicionado à biblioteca',
+      kindSave: 'Salvo',
+      kindCheckIn: 'Páginas alteradas',
+      kindRestore: 'Restaurado da versão {version}',
+      kindDisk: 'Alterado no computador anfitrião',
+      notKept: 'Não é mais guardada: só as 20 versões mais recentes são.',
+      openCopy: 'Abrir uma cópia',
+      openCopyHint:
+        'Abre esta versão como um documento seu. Nada do que você fizer nela chega ao escritório.',
+      restore: 'Restaurar',
+      restoreTitle: 'Restaurar uma versão anterior',
+      restoreConfirm:
+        'Tornar a versão {version} de {name} a versão atual de novo? Todos a verão, com as marcações que tinha. A versão atual fica no histórico.',
+      restored: 'A versão {version} foi restaurada como versão {now}.',
       copyName: '{name} (versão {version}).pdf',
       gone: 'A versão {version} não é mais guardada.',
     },
