@@ -184,7 +184,9 @@ describe('version history', () => {
     await flushPromises()
     expect(list).toHaveBeenCalledTimes(2)
     expect(document.body.querySelector('[role=alert]')!.textContent).toContain('newer version')
-    await wrapper.setProps({ document: row('Plan.pdf', '', { id: 'd9', checked_out_by: 'Bo' }) })
+    await wrapper.setProps({
+      document: row('Plan.pdf', '', { id: 'd9', checked_out_by: 'Bo' }),
+    } as never)
     await flushPromises()
     expect(
       [...document.body.querySelectorAll('button')].some((b) => b.textContent?.includes('Restore')),
