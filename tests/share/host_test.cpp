@@ -90,6 +90,7 @@ TEST_F(Hosting, PairSignInAndRunEveryOfficeCommand) {
     EXPECT_EQ(paired.fingerprint, server_->fingerprint());
     EXPECT_TRUE(paired.hello.pairing_open);
     EXPECT_EQ(paired.hello.office, "hostbox");
+    EXPECT_EQ(server_->server_name(), "hostbox");
     EXPECT_FALSE(server_->pairing_time_left()) << "one correct proof uses the window up";
     EXPECT_EQ(engine_->with_book([](BookStore& b) { return b.book().devices.back().name; }), "laptop");
 
