@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <thread>
@@ -336,6 +338,66 @@ TEST_F(Hosting, TheClientKeepsPartFramesAndBreaksOnAForeignReply) {
     const auto lost = conn->office_call(cmd::Whoami{});
     EXPECT_EQ(outcome(lost), "share.err.connectionLost");
     EXPECT_EQ(std::get<CommandError>(lost).said.params.at("host"), "handhost");
+}
+
+}  // namespace
+}  // namespace vellumo::share
+
+namespace vellumo::share {
+namespace {
+
+// Out of descriptors, accept fails with EMFILE: the listener waits and accepts
+// again once connections have ended, and reports no problem.
+TEST(HostListener, RunningOutOfDescriptorsIsWaitedOut) {
+    Scratch scratch;
+    const HostIdentity identity = load_or_create_identity(scratch.path() / "office");
+    int to_child[2], from_child[2];
+    ASSERT_EQ(::pipe(to_child), 0);
+    ASSERT_EQ(::pipe(from_child), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        auto engine = std::make_shared<Engine>(BookStore::load(scratch.path() / "office"), "hostbox");
+        auto server = HostServer::start(Listener::bind("127.0.0.1", 0), engine, identity, HostOptions{"hostbox"});
+        std::size_t open_fds = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++open_fds;
+        const rlimit low{open_fds + 4, open_fds + 4};
+        ::setrlimit(RLIMIT_NOFILE, &low);
+        const std::uint16_t port = server->port();
+        (void)!::write(from_child[1], &port, sizeof port);
+        char go = 0;
+        (void)!::read(to_child[0], &go, 1);
+        bool served = false;
+        for (auto until = Clock::now() + 5s; Clock::now() < until && !served; std::this_thread::sleep_for(20ms))
+            served = server->open_connections() == 1;
+        const bool ok = served && !server->listener_problem();
+        (void)!::write(from_child[1], &ok, 1);
+        ::_exit(0);
+    }
+    std::uint16_t port = 0;
+    ASSERT_EQ(::read(from_child[0], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+    const auto connect_raw = [&] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(port);
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        return fd;
+    };
+    std::vector<int> many;
+    for (int i = 0; i < 12; ++i) many.push_back(connect_raw());
+    std::this_thread::sleep_for(500ms);  // the host accepts until EMFILE, then waits
+    for (int fd : many) ::close(fd);
+    std::this_thread::sleep_for(1500ms);  // their handshakes fail and end
+    const int last = connect_raw();
+    const char go = 1;
+    (void)!::write(to_child[1], &go, 1);
+    bool ok = false;
+    EXPECT_EQ(::read(from_child[0], &ok, 1), 1);
+    EXPECT_TRUE(ok) << "the host accepts again after running out of descriptors";
+    ::close(last);
+    int status = 0;
+    ::waitpid(child, &status, 0);
 }
 
 }  // namespace
