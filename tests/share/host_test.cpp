@@ -233,6 +233,31 @@ TEST_F(Hosting, NewsIsPushedAndAPasswordChangeEndsTheOtherSessions) {
     EXPECT_EQ(outcome(writer->office_call(cmd::Whoami{})), "share.denied.deviceRevoked");
 }
 
+TEST_F(Hosting, APersonsHoldsGoWithTheirLastConnection) {
+    const fs::path lib = scratch_.path() / "library";
+    test::gs_pdf(lib / "a.pdf", "first");
+    ASSERT_FALSE(engine_->set_library_folder(lib));
+    const std::string token = pair();
+    auto first = sign_in(token);
+    auto second = sign_in(token);
+    const FreeValue mark{{"id", "m1"}, {"x", 1}};
+    ASSERT_EQ(outcome(first->office_call(cmd::SeedMarkup{"d1", {mark}})), "ok:markup");
+    ASSERT_EQ(outcome(first->office_call(cmd::HoldMarkup{"d1", "m1", "s1"})), "ok:done");
+    ASSERT_EQ(outcome(first->office_call(cmd::CheckOut{"d1", 1, "s1"})), "ok:saved");
+    const auto holds = [&] {
+        const auto state = engine_->execute(engine_->host_actor(), cmd::Markup{"d1", 0});
+        return std::get<resp::Markup>(std::get<Response>(state)).state.holds.size();
+    };
+    EXPECT_EQ(holds(), 1u);
+    first.reset();
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(holds(), 1u) << "the same person is still connected from this computer";
+    second.reset();
+    EXPECT_TRUE(eventually([&] { return holds() == 0; }));
+    EXPECT_TRUE(engine_->checkouts().empty());
+    EXPECT_TRUE(server_->connected_computers().empty());
+}
+
 TEST_F(Hosting, StoppingEndsSessionsAndTheSamePortServesAgain) {
     const std::string token = pair();
     auto conn = sign_in(token);
