@@ -52,6 +52,9 @@ DEBIAN_PACKAGES=(
   libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui libreoffice-draw-nogui
   # the office sharing tests: the save order under strace, Argon2 hashes made by another tool
   strace argon2
+  # office discovery's tests: their own avahi-daemon and D-Bus bus in a network
+  # namespace, Avahi's own browse and publish tools beside ours
+  avahi-daemon avahi-utils dbus iproute2
   # a throw-away NSS database for the signatures checked against pdfsig; xmllint
   libnss3-tools libxml2-utils
 )

@@ -253,7 +253,14 @@ export const useShareStore = defineStore('share', {
 
     async officeChanged(): Promise<void> {
       const before = this.session
-      if (before) await this.execute({ command: 'whoami', args: {} }).catch(() => {})
+      if (before) {
+        try {
+          await this.execute({ command: 'whoami' })
+        } catch (failure) {
+          // The session may have ended (a revoked computer, a removed account): say so.
+          this.say(isShareError(failure) ? failure : shareErrorText(failure))
+        }
+      }
       await this.refresh().catch(() => {})
       const now = this.session
       if (before && now && before.fingerprint === now.fingerprint && before.role !== now.role) {
@@ -349,9 +356,15 @@ export const useShareStore = defineStore('share', {
       note('disconnected')
       return s
     },
+    /** One office command. Commands without arguments (whoami, describe,
+     * list_documents) are sent without "args", as the back end's reader wants. */
     execute(command: { command: string; args?: Record<string, unknown> }) {
+      const form =
+        command.args === undefined
+          ? { command: command.command }
+          : { command: command.command, args: command.args }
       return shareCommand<{ response: string; args: Record<string, unknown> }>('share_execute', {
-        command: { command: command.command, args: command.args ?? {} },
+        command: form,
       })
     },
 
