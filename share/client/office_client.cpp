@@ -31,6 +31,13 @@ std::chrono::milliseconds at_least_1ms(Clock::duration d) {
 
 PairingOutcome pair_with_office(const std::string& host, std::uint16_t port, std::string_view code,
                                 std::string_view device_name, const std::optional<std::string>& replaces) {
+    return pair_with_office(host, port, code, device_name,
+                            [&](const std::string&) -> std::optional<std::string> { return replaces; });
+}
+
+PairingOutcome pair_with_office(const std::string& host, std::uint16_t port, std::string_view code,
+                                std::string_view device_name,
+                                const std::function<std::optional<std::string>(const std::string&)>& replaces_for) {
     const TlsConfig config = TlsConfig::client(std::nullopt);
     std::unique_ptr<TlsStream> stream = TlsStream::connect(host, port, config);
     stream->set_read_timeout(kClientReadTimeout);
@@ -39,7 +46,8 @@ PairingOutcome pair_with_office(const std::string& host, std::uint16_t port, std
     const std::string nonce = new_pairing_nonce();
     const PairingKey key = stretch_pairing_code(code, fingerprint, nonce);
     write_greeting_frame(*stream, Greeting{greeting::Pair{std::string(device_name), nonce,
-                                                          client_proof(key, fingerprint, nonce), replaces}});
+                                                          client_proof(key, fingerprint, nonce),
+                                                          replaces_for(fingerprint)}});
     Welcome welcome = read_welcome_frame(*stream);
     if (auto* refused = std::get_if<welcome::Refused>(&welcome))
         throw WireError::refused(refused->reason, refused->said);
@@ -68,9 +76,7 @@ std::unique_ptr<OfficeConnection> OfficeConnection::sign_in(const std::string& h
 }
 
 OfficeConnection::OfficeConnection(std::unique_ptr<TlsStream> stream, Hello hello, Actor actor)
-    : stream_(std::move(stream)),
-      server_(std::move(hello.server)),
-      office_(std::move(hello.office)),
+    : stream_(std::move(stream)), server_(std::move(hello.server)), office_(std::move(hello.office)),
       actor_(std::move(actor)) {}
 
 CommandError OfficeConnection::connection_lost_error() const {

@@ -27,6 +27,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +51,11 @@ struct PairingOutcome {
 // Tls.
 PairingOutcome pair_with_office(const std::string& host, std::uint16_t port, std::string_view code,
                                 std::string_view device_name, const std::optional<std::string>& replaces);
+// The same, with the registration to retire chosen for the fingerprint this very
+// connection sees (the token of an earlier pairing with that host, or none).
+PairingOutcome pair_with_office(const std::string& host, std::uint16_t port, std::string_view code,
+                                std::string_view device_name,
+                                const std::function<std::optional<std::string>(const std::string&)>& replaces_for);
 
 class OfficeConnection {
 public:
@@ -73,6 +79,9 @@ public:
     const std::string& office() const { return office_; }
     std::uint64_t news_high() const { return news_high_; }
     bool broken() const { return broken_; }
+    // The connection's socket (for socket options, and shutdown from another
+    // thread to end a pending read); it stays open while the connection lives.
+    int socket_fd() const { return stream_->fd(); }
     // The host's socket address as text, none when the socket cannot tell it.
     std::optional<std::string> peer_address() const;
     CommandError connection_lost_error() const;
