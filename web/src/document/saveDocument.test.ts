@@ -460,6 +460,54 @@ describe('keywords', () => {
   })
 })
 
+describe('work per mark', () => {
+  // WebKit's engine keeps a string built a piece at a time (pdf-lib's parser
+  // and `PDFHexString.fromText` build them so) as a chain of pieces and walks
+  // the whole chain for every substring cut out of it. Reading the stored
+  // records two hex digits at a time that way made a save take time growing
+  // with the square of the number of marks in the window (seconds for a
+  // hundred), while V8 flattens such strings and hid it. What the save walks
+  // through substrings, per mark, must not grow with the number of marks.
+  async function substringWalk(marks: number): Promise<number> {
+    const records = Array.from({ length: marks }, (_, i) =>
+      annotation(i % 2 ? 'rectangle' : 'highlight', {
+        id: `m${i}`,
+        x: 20 + (i % 20) * 28,
+        y: 20 + Math.floor(i / 20) * 30,
+        width: 24,
+        height: 20,
+        content: `note ${i}`,
+      }),
+    )
+    const doc = await openWith(pagesPdf(1), records)
+    let walked = 0
+    const substring = String.prototype.substring
+    const spy = vi.spyOn(String.prototype, 'substring').mockImplementation(function (
+      this: string,
+      ...range: [number, number?]
+    ) {
+      walked += this.length
+      return substring.apply(this, range)
+    })
+    try {
+      const saved = await save(doc)
+      // Saved again from the file: the stored records come from the parser.
+      const reopened = await loadPDFDocument(saved, 'again.pdf')
+      expect(reopened.pages[0].annotations).toHaveLength(marks)
+      await save(reopened)
+    } finally {
+      spy.mockRestore()
+    }
+    return walked / marks
+  }
+
+  it('stays level from 30 to 120 marks', async () => {
+    const few = await substringWalk(30)
+    const many = await substringWalk(120)
+    expect(many).toBeLessThan(few * 1.5 + 1000)
+  })
+})
+
 describe('failures', () => {
   it('rejects bytes that are not a PDF and a rotation that is not a multiple of 90', async () => {
     await expect(savePDF(new TextEncoder().encode('not a pdf'), [], new Map())).rejects.toThrow()
