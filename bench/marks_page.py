@@ -7,7 +7,10 @@ launch) to page 1 painted with every mark in the annotation layer, against
 ratio; `pdftoppm` of the page beside it. And the save itself: the
 program's writer in the window putting the marks on the page (at half and at
 the full count, which shows whether the time per mark stays level) against
-`qpdf` rewriting the saved file. Prints figures; judges nothing.
+`qpdf` rewriting the saved file. The marked page is opened twice a run:
+with compositing as the program chooses it on this machine and with it
+forced on (the preference), the pair side by side. Prints figures; judges
+nothing.
 
     /usr/bin/python3 bench/marks_page.py [--short]   (after ./scripts/test.sh has built)
 
@@ -137,15 +140,21 @@ def main():
     try:
         base = base_page(tmp / "base.pdf")
         marked = tmp / "marks.pdf"
-        viewer, bare = [], []
+        viewer, bare, forced = [], [], []
+        preference = tmp / ".config" / "vellumo" / "graphics.ini"
+        preference.parent.mkdir(parents=True)
         saves = {count // 2: [], count: []}
         held = None
         for run in range(runs):
-            for pdf, marks, times in ((marked, count, viewer), (base, 0, bare)):
+            for pdf, marks, times in ((marked, count, viewer), (base, 0, bare), (marked, count, forced)):
+                if times is forced:
+                    preference.write_text("[graphics]\nacceleration=on\n")
+                else:
+                    preference.unlink(missing_ok=True)
                 s = Session(str(BINARY), ["--automation"], env)
                 try:
                     s.wait_for("return !!window.__vellumo")
-                    if marks:
+                    if marks and times is viewer:
                         # Half the marks first, then all of them, which the page then shows.
                         for n in saves:
                             held = s.execute_async(MAKE, str(base), str(marked), n)
@@ -167,7 +176,7 @@ def main():
         plain = [timed(["mutool", "draw", "-q", "-r", "96", "-o", f"{out}-base.png", str(base), "1"])
                  for _ in range(runs)]
         rewrite = [timed(["qpdf", str(marked), f"{out}-qpdf.pdf"]) for _ in range(runs)]
-        v, b, m, mb, p = (statistics.median(x) for x in (viewer, bare, mutool, plain, poppler))
+        v, b, m, mb, p, f = (statistics.median(x) for x in (viewer, bare, mutool, plain, poppler, forced))
         q = statistics.median(rewrite)
         half, full = (statistics.median(saves[n]) for n in saves)
         print(f"page with {held} marks ({marked.stat().st_size / 1e6:.2f} MB), median of {runs}:")
@@ -175,6 +184,7 @@ def main():
               f"mutool draw -r 96 {m:.3f} s (ratio {v / m:.1f}); pdftoppm -r 96 {p:.3f} s (ratio {v / p:.1f})")
         print(f"  the same page without marks: viewer {b:.2f} s, mutool draw {mb:.3f} s; "
               f"the marks add {v - b:.2f} s in the viewer, {m - mb:.3f} s in mutool", flush=True)
+        print(f"  compositing as chosen here {v:.2f} s, forced on {f:.2f} s (ratio {f / v:.2f})", flush=True)
         print(f"  saving the marks in the window: {count} marks {full:.3f} s, qpdf rewriting the saved file "
               f"{q:.3f} s (ratio {full / q:.1f}); {count // 2} marks {half:.3f} s "
               f"(time per mark {1000 * full / count:.2f} ms against {1000 * half / (count // 2):.2f} ms); "
