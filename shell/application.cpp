@@ -11,6 +11,7 @@
 #include "platform/single_instance.hpp"
 #include "shell/bridge_script.hpp"
 #include "shell/dialogs.hpp"
+#include "shell/graphics.hpp"
 #include "shell/ipc_guard.hpp"
 #include "shell/services.hpp"
 
@@ -684,6 +685,16 @@ void Shell::build() {
     const char* devtools = g_getenv("VELLUMO_DEVTOOLS");
     webkit_settings_set_enable_developer_extras(settings, devtools && g_strcmp0(devtools, "1") == 0);
     if (options_.automation) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+    // Compositing on a GPU only: on software OpenGL it is slower and crashes the web process.
+    const std::optional<std::string> renderer = gl_renderer();
+    const Acceleration preference = acceleration_preference(acceleration_preference_file());
+    const bool compositing = use_compositing(preference, renderer);
+    webkit_settings_set_hardware_acceleration_policy(
+        settings, compositing ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    std::cerr << "vellumo: compositing " << (compositing ? "on" : "off") << " (OpenGL: "
+              << (renderer ? *renderer : std::string("none or software")) << "; preference: "
+              << (preference == Acceleration::Automatic ? "automatic" : preference == Acceleration::On ? "on" : "off")
+              << ")" << std::endl;
 
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "context-menu", G_CALLBACK(on_context_menu), this);
