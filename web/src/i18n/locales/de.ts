@@ -1,3 +1,4 @@
+import keyboardTexts from './keyboard/de'
 import layerTexts from './layers/de'
 import type { MessageSchema } from './en'
 import windowTexts from './window/de'
@@ -160,6 +161,7 @@ const de: MessageSchema = {
     nextResult: 'Nächster Treffer',
     clearSearch: 'Suche leeren',
     closeTab: 'Tab schließen',
+    ...keyboardTexts.header,
   },
   saveConfirm: {
     title: 'Ungespeicherte Änderungen',
@@ -331,6 +333,7 @@ const de: MessageSchema = {
     fitPage: 'Ganze Seite',
     fitWidth: 'Seitenbreite',
     ...windowTexts.menu,
+    ...keyboardTexts.menu,
   },
   viewer: {
     ...toolTexts.viewer,

@@ -1,3 +1,4 @@
+import keyboardTexts from './keyboard/el'
 import layerTexts from './layers/el'
 import type { MessageSchema } from './en'
 import windowTexts from './window/el'
@@ -158,6 +159,7 @@ const el: MessageSchema = {
     nextResult: 'Επόμενο αποτέλεσμα',
     clearSearch: 'Εκκαθάριση αναζήτησης',
     closeTab: 'Κλείσιμο καρτέλας',
+    ...keyboardTexts.header,
   },
   saveConfirm: {
     title: 'Μη αποθηκευμένες αλλαγές',
@@ -329,6 +331,7 @@ const el: MessageSchema = {
     fitPage: 'Προσαρμογή σε σελίδα',
     fitWidth: 'Προσαρμογή σε πλάτος',
     ...windowTexts.menu,
+    ...keyboardTexts.menu,
   },
   viewer: {
     ...toolTexts.viewer,

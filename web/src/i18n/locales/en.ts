@@ -1,3 +1,4 @@
+import keyboardTexts from './keyboard/en'
 import layerTexts from './layers/en'
 import windowTexts from './window/en'
 import toolTexts from './tools/en'
@@ -153,6 +154,7 @@ const en = {
     nextResult: 'Next result',
     clearSearch: 'Clear search',
     closeTab: 'Close tab',
+    ...keyboardTexts.header,
   },
   saveConfirm: {
     title: 'Unsaved Changes',
@@ -322,6 +324,7 @@ const en = {
     fitPage: 'Fit Page',
     fitWidth: 'Fit Width',
     ...windowTexts.menu,
+    ...keyboardTexts.menu,
   },
   viewer: {
     ...toolTexts.viewer,

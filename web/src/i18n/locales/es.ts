@@ -1,3 +1,4 @@
+import keyboardTexts from './keyboard/es'
 import layerTexts from './layers/es'
 import type { MessageSchema } from './en'
 import windowTexts from './window/es'
@@ -156,6 +157,7 @@ const es: MessageSchema = {
     nextResult: 'Resultado siguiente',
     clearSearch: 'Borrar búsqueda',
     closeTab: 'Cerrar pestaña',
+    ...keyboardTexts.header,
   },
   saveConfirm: {
     title: 'Cambios sin guardar',
@@ -328,6 +330,7 @@ const es: MessageSchema = {
     fitPage: 'Ajustar a la página',
     fitWidth: 'Ajustar al ancho',
     ...windowTexts.menu,
+    ...keyboardTexts.menu,
   },
   viewer: {
     ...toolTexts.viewer,

@@ -1,3 +1,4 @@
+import keyboardTexts from './keyboard/fr'
 import layerTexts from './layers/fr'
 import type { MessageSchema } from './en'
 import windowTexts from './window/fr'
@@ -160,6 +161,7 @@ const fr: MessageSchema = {
     nextResult: 'Résultat suivant',
     clearSearch: 'Effacer la recherche',
     closeTab: "Fermer l'onglet",
+    ...keyboardTexts.header,
   },
   saveConfirm: {
     title: 'Modifications non enregistrées',
@@ -331,6 +333,7 @@ const fr: MessageSchema = {
     fitPage: 'Ajuster à la page',
     fitWidth: 'Ajuster à la largeur',
     ...windowTexts.menu,
+    ...keyboardTexts.menu,
   },
   viewer: {
     ...toolTexts.viewer,

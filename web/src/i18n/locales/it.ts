@@ -1,3 +1,4 @@
+import keyboardTexts from './keyboard/it'
 import layerTexts from './layers/it'
 import type { MessageSchema } from './en'
 import windowTexts from './window/it'
@@ -157,6 +158,7 @@ const it: MessageSchema = {
     nextResult: 'Risultato successivo',
     clearSearch: 'Cancella ricerca',
     closeTab: 'Chiudi scheda',
+    ...keyboardTexts.header,
   },
   saveConfirm: {
     title: 'Modifiche non salvate',
@@ -328,6 +330,7 @@ const it: MessageSchema = {
     fitPage: 'Adatta alla pagina',
     fitWidth: 'Adatta alla larghezza',
     ...windowTexts.menu,
+    ...keyboardTexts.menu,
   },
   viewer: {
     ...toolTexts.viewer,

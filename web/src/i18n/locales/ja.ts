@@ -1,3 +1,4 @@
+import keyboardTexts from './keyboard/ja'
 import layerTexts from './layers/ja'
 import type { MessageSchema } from './en'
 import windowTexts from './window/ja'
@@ -155,6 +156,7 @@ const ja: MessageSchema = {
     nextResult: '次の結果',
     clearSearch: '検索をクリア',
     closeTab: 'タブを閉じる',
+    ...keyboardTexts.header,
   },
   saveConfirm: {
     title: '未保存の変更',
@@ -324,6 +326,7 @@ const ja: MessageSchema = {
     fitPage: 'ページに合わせる',
     fitWidth: '幅に合わせる',
     ...windowTexts.menu,
+    ...keyboardTexts.menu,
   },
   viewer: {
     ...toolTexts.viewer,

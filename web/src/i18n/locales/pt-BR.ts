@@ -1,3 +1,4 @@
+import keyboardTexts from './keyboard/pt-BR'
 import layerTexts from './layers/pt-BR'
 import type { MessageSchema } from './en'
 import windowTexts from './window/pt-BR'
@@ -157,6 +158,7 @@ const ptBR: MessageSchema = {
     nextResult: 'Próximo resultado',
     clearSearch: 'Limpar pesquisa',
     closeTab: 'Fechar aba',
+    ...keyboardTexts.header,
   },
   saveConfirm: {
     title: 'Alterações não salvas',
@@ -328,6 +330,7 @@ const ptBR: MessageSchema = {
     fitPage: 'Ajustar à página',
     fitWidth: 'Ajustar à largura',
     ...windowTexts.menu,
+    ...keyboardTexts.menu,
   },
   viewer: {
     ...toolTexts.viewer,
