@@ -13,7 +13,7 @@ import time
 import pytest
 
 from conftest import _served, start, wait_for_window, wait_until, xdotool
-from person import open_through_prompts, type_path_and_accept, wait_for_picture, window_of
+from person import Person, open_through_prompts, type_path_and_accept, wait_for_picture, window_of
 from test_main_road import make_pdf
 from xvfb import start_xvfb
 
@@ -169,8 +169,22 @@ def window_size(env, window):
     return int(found.group(1)), int(found.group(2))
 
 
+PLACE_JS = """
+const w = document.querySelector(`.pdf-page-wrapper[data-page='${arguments[0]}']`);
+let s = w.parentElement;
+while (s && s.scrollHeight <= s.clientHeight) s = s.parentElement;
+const r = w.getBoundingClientRect(), c = s.getBoundingClientRect();
+return {box: document.querySelector('.page-input').value, top: r.top - c.top, bottom: r.bottom - c.top,
+        height: c.height};
+"""
+
+
+def place(app, page):
+    return app.execute(PLACE_JS, page)
+
+
 def test_at_scale_two_the_window_fits_the_screen_and_quit_is_in_reach(app_env, tmp_path):
-    pdf = make_pdf(tmp_path / "fit.pdf", [(612, 792, "Fit")])
+    pdf = make_pdf(tmp_path / "fit.pdf", [(612, 792, f"Page {n}") for n in range(1, 7)])
     env = dict(app_env, GDK_SCALE="2")
     app = start(env, str(pdf))
     try:
@@ -190,5 +204,20 @@ def test_at_scale_two_the_window_fits_the_screen_and_quit_is_in_reach(app_env, t
         assert bottom <= SCREEN[1] // 2, bottom
         keys(app, "Escape")
         until_focus(app, open=None)
+
+        # On page 4, the zoom keys keep page 4 in view and in the page box.
+        person = Person(app, env)
+        person.fill(".page-input", "4")
+        keys(app, "Return")
+        wait_until(lambda: place(app, 4)["box"] == "4" and abs(place(app, 4)["top"]) < 40, 10)
+        for key in ("ctrl+0", "ctrl+equal", "ctrl+equal", "ctrl+1", "ctrl+minus", "ctrl+0"):
+            keys(app, key)
+            time.sleep(1.2)
+            at = place(app, 4)
+            assert at["box"] == "4", (key, at)
+            # The page's top is at the top of the view (a whole page shown with Fit Page).
+            assert -at["height"] < at["top"] <= 40 and at["bottom"] > at["height"] / 2, (key, at)
+        at = place(app, 4)
+        assert at["bottom"] <= at["height"] + 2, at
     finally:
         app.close()
