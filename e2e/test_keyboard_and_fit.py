@@ -140,6 +140,36 @@ def test_menus_tabs_and_the_password_dialog_from_the_keyboard(app_env, tmp_path)
         keys(app, "Home")
         wait_until(lambda: active_tab(app) == "alpha.pdf", 5)
 
+        # The toolbar's buttons keep one row at 1400 px, and a tool with
+        # settings chosen from the Tools menu moves none of them.
+        buttons = "return [...document.querySelectorAll('[data-testid=toolbar] button')]" \
+                  ".filter(b => !b.closest('[data-testid=tool-settings]')).map(b => {" \
+                  " const r = b.getBoundingClientRect(); return [Math.round(r.left), Math.round(r.top)]; })"
+        before = app.execute(buttons)
+        assert len({top for _, top in before}) == 1, sorted({top for _, top in before})
+        keys(app, "alt+t")
+        until_focus(app, open="tools")
+        down_to(app, "toolRectangle")
+        keys(app, "Return")
+        app.wait_for("return !!document.querySelector('[data-testid=tool-settings]')", 5)
+        assert app.execute(buttons) == before
+        keys(app, "alt+t")
+        until_focus(app, open="tools", item="toolSelect")
+        keys(app, "Return")
+        app.wait_for("return !document.querySelector('[data-testid=tool-settings]')", 5)
+
+        # A dialog keeps its top edge when a hint grows it.
+        person = Person(app)
+        person.press("[data-action=split]")
+        app.wait_for("return !!document.querySelector('[data-testid=split-to]')", 10)
+        dialog_top = "return document.querySelector('[role=dialog]').getBoundingClientRect().top"
+        opened_at = app.execute(dialog_top)
+        person.fill("[data-testid=split-to]", "9")
+        app.wait_for("return !!document.querySelector('[data-testid=split-problem]')", 5)
+        assert app.execute(dialog_top) == opened_at
+        keys(app, "Escape")
+        app.wait_for("return !document.querySelector('[role=dialog]')", 5)
+
         # Save with Password from the menu; Enter in Confirm saves.
         keys(app, "alt+f")
         until_focus(app, open="file")

@@ -305,6 +305,7 @@ const de: MessageSchema = {
   },
   toolbar: {
     ...layerTexts.toolbar,
+    ...keyboardTexts.toolbar,
     highlight: 'Hervorhebung',
     underline: 'Unterstreichung',
     strikethrough: 'Durchstreichung',

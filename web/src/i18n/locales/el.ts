@@ -303,6 +303,7 @@ const el: MessageSchema = {
   },
   toolbar: {
     ...layerTexts.toolbar,
+    ...keyboardTexts.toolbar,
     highlight: 'Επισήμανση',
     underline: 'Υπογράμμιση',
     strikethrough: 'Διακριτή διαγραφή',

@@ -296,6 +296,7 @@ const en = {
   },
   toolbar: {
     ...layerTexts.toolbar,
+    ...keyboardTexts.toolbar,
     highlight: 'Highlight',
     underline: 'Underline',
     strikethrough: 'Strikethrough',

@@ -302,6 +302,7 @@ const es: MessageSchema = {
   },
   toolbar: {
     ...layerTexts.toolbar,
+    ...keyboardTexts.toolbar,
     highlight: 'Resaltado',
     underline: 'Subrayado',
     strikethrough: 'Tachado',

@@ -305,6 +305,7 @@ const fr: MessageSchema = {
   },
   toolbar: {
     ...layerTexts.toolbar,
+    ...keyboardTexts.toolbar,
     highlight: 'Surlignage',
     underline: 'Soulignement',
     strikethrough: 'Barré',

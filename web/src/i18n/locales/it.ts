@@ -302,6 +302,7 @@ const it: MessageSchema = {
   },
   toolbar: {
     ...layerTexts.toolbar,
+    ...keyboardTexts.toolbar,
     highlight: 'Evidenziazione',
     underline: 'Sottolineatura',
     strikethrough: 'Barrato',

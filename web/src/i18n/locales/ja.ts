@@ -298,6 +298,7 @@ const ja: MessageSchema = {
   },
   toolbar: {
     ...layerTexts.toolbar,
+    ...keyboardTexts.toolbar,
     highlight: 'ハイライト',
     underline: '下線',
     strikethrough: '取り消し線',

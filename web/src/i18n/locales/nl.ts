@@ -302,6 +302,7 @@ const nl: MessageSchema = {
   },
   toolbar: {
     ...layerTexts.toolbar,
+    ...keyboardTexts.toolbar,
     highlight: 'Markering',
     underline: 'Onderstreping',
     strikethrough: 'Doorhaling',

@@ -302,6 +302,7 @@ const ptBR: MessageSchema = {
   },
   toolbar: {
     ...layerTexts.toolbar,
+    ...keyboardTexts.toolbar,
     highlight: 'Destaque',
     underline: 'Sublinhado',
     strikethrough: 'Tachado',

@@ -10,6 +10,9 @@ const texts: typeof keyboardTexts = {
     documentationNotOpened:
       'Es konnte kein Webbrowser gestartet werden, um die Dokumentation anzuzeigen. Öffnen Sie diese Adresse in einem Browser:\n{url}',
   },
+  toolbar: {
+    toolSettings: 'Werkzeugeinstellungen',
+  },
   header: {
     documentTabs: 'Geöffnete Dokumente',
   },

@@ -10,6 +10,9 @@ const texts: typeof keyboardTexts = {
     documentationNotOpened:
       'Δεν ήταν δυνατή η εκκίνηση προγράμματος περιήγησης για την εμφάνιση της τεκμηρίωσης. Ανοίξτε αυτή τη διεύθυνση σε ένα πρόγραμμα περιήγησης:\n{url}',
   },
+  toolbar: {
+    toolSettings: 'Ρυθμίσεις εργαλείου',
+  },
   header: {
     documentTabs: 'Ανοιχτά έγγραφα',
   },

@@ -14,6 +14,9 @@ const keyboardTexts = {
     documentationNotOpened:
       'No web browser could be started to show the documentation. Open this address in a browser:\n{url}',
   },
+  toolbar: {
+    toolSettings: 'Tool settings',
+  },
   header: {
     documentTabs: 'Open documents',
   },

@@ -10,6 +10,9 @@ const texts: typeof keyboardTexts = {
     documentationNotOpened:
       'No se pudo iniciar ningún navegador web para mostrar la documentación. Abra esta dirección en un navegador:\n{url}',
   },
+  toolbar: {
+    toolSettings: 'Ajustes de la herramienta',
+  },
   header: {
     documentTabs: 'Documentos abiertos',
   },

@@ -10,6 +10,9 @@ const texts: typeof keyboardTexts = {
     documentationNotOpened:
       'Aucun navigateur web n’a pu être lancé pour afficher la documentation. Ouvrez cette adresse dans un navigateur :\n{url}',
   },
+  toolbar: {
+    toolSettings: 'Réglages de l’outil',
+  },
   header: {
     documentTabs: 'Documents ouverts',
   },

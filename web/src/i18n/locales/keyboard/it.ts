@@ -10,6 +10,9 @@ const texts: typeof keyboardTexts = {
     documentationNotOpened:
       'Non è stato possibile avviare un browser per mostrare la documentazione. Apri questo indirizzo in un browser:\n{url}',
   },
+  toolbar: {
+    toolSettings: 'Impostazioni dello strumento',
+  },
   header: {
     documentTabs: 'Documenti aperti',
   },

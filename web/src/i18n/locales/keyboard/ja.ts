@@ -10,6 +10,9 @@ const texts: typeof keyboardTexts = {
     documentationNotOpened:
       'ドキュメントを表示するためのウェブブラウザーを起動できませんでした。次のアドレスをブラウザーで開いてください:\n{url}',
   },
+  toolbar: {
+    toolSettings: 'ツールの設定',
+  },
   header: {
     documentTabs: '開いている文書',
   },

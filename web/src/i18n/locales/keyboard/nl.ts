@@ -10,6 +10,9 @@ const texts: typeof keyboardTexts = {
     documentationNotOpened:
       'Er kon geen webbrowser worden gestart om de documentatie te tonen. Open dit adres in een browser:\n{url}',
   },
+  toolbar: {
+    toolSettings: 'Gereedschapsinstellingen',
+  },
   header: {
     documentTabs: 'Geopende documenten',
   },

@@ -10,6 +10,9 @@ const texts: typeof keyboardTexts = {
     documentationNotOpened:
       'Não foi possível iniciar um navegador para mostrar a documentação. Abra este endereço em um navegador:\n{url}',
   },
+  toolbar: {
+    toolSettings: 'Configurações da ferramenta',
+  },
   header: {
     documentTabs: 'Documentos abertos',
   },
