@@ -249,5 +249,14 @@ def test_at_scale_two_the_window_fits_the_screen_and_quit_is_in_reach(app_env, t
             assert -at["height"] < at["top"] <= 40 and at["bottom"] > at["height"] / 2, (key, at)
         at = place(app, 4)
         assert at["bottom"] <= at["height"] + 2, at
+
+        # A thumbnail's context menu, opened at the window's right edge, stays inside it.
+        x, y = person.centre(".page-thumbnail", index=0)
+        person.press_at(x, y, button=3)
+        menu = app.wait_for("const m = document.querySelector('.context-menu'); if (!m) return null;"
+                            " const r = m.getBoundingClientRect();"
+                            " return [r.left, r.right, r.bottom, innerWidth, innerHeight]", 5)
+        assert menu[0] >= 0 and menu[1] <= menu[3] and menu[2] <= menu[4], menu
+        keys(app, "Escape")
     finally:
         app.close()
