@@ -1,3 +1,4 @@
+import keyboardTexts from './keyboard/de'
 import layerTexts from './layers/de'
 import type { MessageSchema } from './en'
 import windowTexts from './window/de'
@@ -161,6 +162,7 @@ const de: MessageSchema = {
     nextResult: 'Nächster Treffer',
     clearSearch: 'Suche leeren',
     closeTab: 'Tab schließen',
+    ...keyboardTexts.header,
   },
   saveConfirm: {
     title: 'Ungespeicherte Änderungen',
@@ -304,6 +306,7 @@ const de: MessageSchema = {
   },
   toolbar: {
     ...layerTexts.toolbar,
+    ...keyboardTexts.toolbar,
     highlight: 'Hervorhebung',
     underline: 'Unterstreichung',
     strikethrough: 'Durchstreichung',
@@ -332,6 +335,7 @@ const de: MessageSchema = {
     fitPage: 'Ganze Seite',
     fitWidth: 'Seitenbreite',
     ...windowTexts.menu,
+    ...keyboardTexts.menu,
   },
   viewer: {
     ...toolTexts.viewer,

@@ -1,3 +1,4 @@
+import keyboardTexts from './keyboard/el'
 import layerTexts from './layers/el'
 import type { MessageSchema } from './en'
 import windowTexts from './window/el'
@@ -159,6 +160,7 @@ const el: MessageSchema = {
     nextResult: 'Επόμενο αποτέλεσμα',
     clearSearch: 'Εκκαθάριση αναζήτησης',
     closeTab: 'Κλείσιμο καρτέλας',
+    ...keyboardTexts.header,
   },
   saveConfirm: {
     title: 'Μη αποθηκευμένες αλλαγές',
@@ -302,6 +304,7 @@ const el: MessageSchema = {
   },
   toolbar: {
     ...layerTexts.toolbar,
+    ...keyboardTexts.toolbar,
     highlight: 'Επισήμανση',
     underline: 'Υπογράμμιση',
     strikethrough: 'Διακριτή διαγραφή',
@@ -330,6 +333,7 @@ const el: MessageSchema = {
     fitPage: 'Προσαρμογή σε σελίδα',
     fitWidth: 'Προσαρμογή σε πλάτος',
     ...windowTexts.menu,
+    ...keyboardTexts.menu,
   },
   viewer: {
     ...toolTexts.viewer,

@@ -1,3 +1,4 @@
+import keyboardTexts from './keyboard/en'
 import layerTexts from './layers/en'
 import windowTexts from './window/en'
 import officeTexts from './office/en'
@@ -154,6 +155,7 @@ const en = {
     nextResult: 'Next result',
     clearSearch: 'Clear search',
     closeTab: 'Close tab',
+    ...keyboardTexts.header,
   },
   saveConfirm: {
     title: 'Unsaved Changes',
@@ -295,6 +297,7 @@ const en = {
   },
   toolbar: {
     ...layerTexts.toolbar,
+    ...keyboardTexts.toolbar,
     highlight: 'Highlight',
     underline: 'Underline',
     strikethrough: 'Strikethrough',
@@ -323,6 +326,7 @@ const en = {
     fitPage: 'Fit Page',
     fitWidth: 'Fit Width',
     ...windowTexts.menu,
+    ...keyboardTexts.menu,
   },
   viewer: {
     ...toolTexts.viewer,

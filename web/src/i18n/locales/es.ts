@@ -1,3 +1,4 @@
+import keyboardTexts from './keyboard/es'
 import layerTexts from './layers/es'
 import type { MessageSchema } from './en'
 import windowTexts from './window/es'
@@ -157,6 +158,7 @@ const es: MessageSchema = {
     nextResult: 'Resultado siguiente',
     clearSearch: 'Borrar búsqueda',
     closeTab: 'Cerrar pestaña',
+    ...keyboardTexts.header,
   },
   saveConfirm: {
     title: 'Cambios sin guardar',
@@ -301,6 +303,7 @@ const es: MessageSchema = {
   },
   toolbar: {
     ...layerTexts.toolbar,
+    ...keyboardTexts.toolbar,
     highlight: 'Resaltado',
     underline: 'Subrayado',
     strikethrough: 'Tachado',
@@ -329,6 +332,7 @@ const es: MessageSchema = {
     fitPage: 'Ajustar a la página',
     fitWidth: 'Ajustar al ancho',
     ...windowTexts.menu,
+    ...keyboardTexts.menu,
   },
   viewer: {
     ...toolTexts.viewer,

@@ -1,3 +1,4 @@
+import keyboardTexts from './keyboard/fr'
 import layerTexts from './layers/fr'
 import type { MessageSchema } from './en'
 import windowTexts from './window/fr'
@@ -161,6 +162,7 @@ const fr: MessageSchema = {
     nextResult: 'Résultat suivant',
     clearSearch: 'Effacer la recherche',
     closeTab: "Fermer l'onglet",
+    ...keyboardTexts.header,
   },
   saveConfirm: {
     title: 'Modifications non enregistrées',
@@ -304,6 +306,7 @@ const fr: MessageSchema = {
   },
   toolbar: {
     ...layerTexts.toolbar,
+    ...keyboardTexts.toolbar,
     highlight: 'Surlignage',
     underline: 'Soulignement',
     strikethrough: 'Barré',
@@ -332,6 +335,7 @@ const fr: MessageSchema = {
     fitPage: 'Ajuster à la page',
     fitWidth: 'Ajuster à la largeur',
     ...windowTexts.menu,
+    ...keyboardTexts.menu,
   },
   viewer: {
     ...toolTexts.viewer,

@@ -1,3 +1,4 @@
+import keyboardTexts from './keyboard/it'
 import layerTexts from './layers/it'
 import type { MessageSchema } from './en'
 import windowTexts from './window/it'
@@ -158,6 +159,7 @@ const it: MessageSchema = {
     nextResult: 'Risultato successivo',
     clearSearch: 'Cancella ricerca',
     closeTab: 'Chiudi scheda',
+    ...keyboardTexts.header,
   },
   saveConfirm: {
     title: 'Modifiche non salvate',
@@ -301,6 +303,7 @@ const it: MessageSchema = {
   },
   toolbar: {
     ...layerTexts.toolbar,
+    ...keyboardTexts.toolbar,
     highlight: 'Evidenziazione',
     underline: 'Sottolineatura',
     strikethrough: 'Barrato',
@@ -329,6 +332,7 @@ const it: MessageSchema = {
     fitPage: 'Adatta alla pagina',
     fitWidth: 'Adatta alla larghezza',
     ...windowTexts.menu,
+    ...keyboardTexts.menu,
   },
   viewer: {
     ...toolTexts.viewer,

@@ -1,3 +1,4 @@
+import keyboardTexts from './keyboard/ja'
 import layerTexts from './layers/ja'
 import type { MessageSchema } from './en'
 import windowTexts from './window/ja'
@@ -156,6 +157,7 @@ const ja: MessageSchema = {
     nextResult: '次の結果',
     clearSearch: '検索をクリア',
     closeTab: 'タブを閉じる',
+    ...keyboardTexts.header,
   },
   saveConfirm: {
     title: '未保存の変更',
@@ -297,6 +299,7 @@ const ja: MessageSchema = {
   },
   toolbar: {
     ...layerTexts.toolbar,
+    ...keyboardTexts.toolbar,
     highlight: 'ハイライト',
     underline: '下線',
     strikethrough: '取り消し線',
@@ -325,6 +328,7 @@ const ja: MessageSchema = {
     fitPage: 'ページに合わせる',
     fitWidth: '幅に合わせる',
     ...windowTexts.menu,
+    ...keyboardTexts.menu,
   },
   viewer: {
     ...toolTexts.viewer,

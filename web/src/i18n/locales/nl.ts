@@ -1,3 +1,4 @@
+import keyboardTexts from './keyboard/nl'
 import layerTexts from './layers/nl'
 import type { MessageSchema } from './en'
 import windowTexts from './window/nl'
@@ -158,6 +159,7 @@ const nl: MessageSchema = {
     nextResult: 'Volgend resultaat',
     clearSearch: 'Zoekopdracht wissen',
     closeTab: 'Tabblad sluiten',
+    ...keyboardTexts.header,
   },
   saveConfirm: {
     title: 'Niet-opgeslagen wijzigingen',
@@ -301,6 +303,7 @@ const nl: MessageSchema = {
   },
   toolbar: {
     ...layerTexts.toolbar,
+    ...keyboardTexts.toolbar,
     highlight: 'Markering',
     underline: 'Onderstreping',
     strikethrough: 'Doorhaling',
@@ -329,6 +332,7 @@ const nl: MessageSchema = {
     fitPage: 'Passend op pagina',
     fitWidth: 'Passend op breedte',
     ...windowTexts.menu,
+    ...keyboardTexts.menu,
   },
   viewer: {
     ...toolTexts.viewer,

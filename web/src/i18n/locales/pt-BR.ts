@@ -1,3 +1,4 @@
+import keyboardTexts from './keyboard/pt-BR'
 import layerTexts from './layers/pt-BR'
 import type { MessageSchema } from './en'
 import windowTexts from './window/pt-BR'
@@ -158,6 +159,7 @@ const ptBR: MessageSchema = {
     nextResult: 'Próximo resultado',
     clearSearch: 'Limpar pesquisa',
     closeTab: 'Fechar aba',
+    ...keyboardTexts.header,
   },
   saveConfirm: {
     title: 'Alterações não salvas',
@@ -301,6 +303,7 @@ const ptBR: MessageSchema = {
   },
   toolbar: {
     ...layerTexts.toolbar,
+    ...keyboardTexts.toolbar,
     highlight: 'Destaque',
     underline: 'Sublinhado',
     strikethrough: 'Tachado',
@@ -329,6 +332,7 @@ const ptBR: MessageSchema = {
     fitPage: 'Ajustar à página',
     fitWidth: 'Ajustar à largura',
     ...windowTexts.menu,
+    ...keyboardTexts.menu,
   },
   viewer: {
     ...toolTexts.viewer,
