@@ -2,6 +2,7 @@ import layerTexts from './layers/de'
 import type { MessageSchema } from './en'
 import windowTexts from './window/de'
 import toolTexts from './tools/de'
+import paragraphTexts from './paragraphs/de'
 
 const de: MessageSchema = {
   common: {
@@ -336,6 +337,7 @@ const de: MessageSchema = {
     ...toolTexts.viewer,
     pageAlt: 'Seite {page}',
     ...layerTexts.viewer,
+    ...paragraphTexts.viewer,
   },
   clipboard: layerTexts.clipboard,
   sidebar: layerTexts.sidebar,

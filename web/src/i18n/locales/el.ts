@@ -2,6 +2,7 @@ import layerTexts from './layers/el'
 import type { MessageSchema } from './en'
 import windowTexts from './window/el'
 import toolTexts from './tools/el'
+import paragraphTexts from './paragraphs/el'
 
 const el: MessageSchema = {
   common: {
@@ -334,6 +335,7 @@ const el: MessageSchema = {
     ...toolTexts.viewer,
     pageAlt: 'Σελίδα {page}',
     ...layerTexts.viewer,
+    ...paragraphTexts.viewer,
   },
   clipboard: layerTexts.clipboard,
   sidebar: layerTexts.sidebar,

@@ -1,6 +1,7 @@
 import layerTexts from './layers/en'
 import windowTexts from './window/en'
 import toolTexts from './tools/en'
+import paragraphTexts from './paragraphs/en'
 const en = {
   common: {
     cancel: 'Cancel',
@@ -327,6 +328,7 @@ const en = {
     ...toolTexts.viewer,
     pageAlt: 'Page {page}',
     ...layerTexts.viewer,
+    ...paragraphTexts.viewer,
   },
   clipboard: layerTexts.clipboard,
   sidebar: layerTexts.sidebar,

@@ -2,6 +2,7 @@ import layerTexts from './layers/es'
 import type { MessageSchema } from './en'
 import windowTexts from './window/es'
 import toolTexts from './tools/es'
+import paragraphTexts from './paragraphs/es'
 
 const es: MessageSchema = {
   common: {
@@ -333,6 +334,7 @@ const es: MessageSchema = {
     ...toolTexts.viewer,
     pageAlt: 'Página {page}',
     ...layerTexts.viewer,
+    ...paragraphTexts.viewer,
   },
   clipboard: layerTexts.clipboard,
   sidebar: layerTexts.sidebar,

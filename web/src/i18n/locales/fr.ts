@@ -2,6 +2,7 @@ import layerTexts from './layers/fr'
 import type { MessageSchema } from './en'
 import windowTexts from './window/fr'
 import toolTexts from './tools/fr'
+import paragraphTexts from './paragraphs/fr'
 
 const fr: MessageSchema = {
   common: {
@@ -336,6 +337,7 @@ const fr: MessageSchema = {
     ...toolTexts.viewer,
     pageAlt: 'Page {page}',
     ...layerTexts.viewer,
+    ...paragraphTexts.viewer,
   },
   clipboard: layerTexts.clipboard,
   sidebar: layerTexts.sidebar,

@@ -2,6 +2,7 @@ import layerTexts from './layers/it'
 import type { MessageSchema } from './en'
 import windowTexts from './window/it'
 import toolTexts from './tools/it'
+import paragraphTexts from './paragraphs/it'
 
 const it: MessageSchema = {
   common: {
@@ -333,6 +334,7 @@ const it: MessageSchema = {
     ...toolTexts.viewer,
     pageAlt: 'Pagina {page}',
     ...layerTexts.viewer,
+    ...paragraphTexts.viewer,
   },
   clipboard: layerTexts.clipboard,
   sidebar: layerTexts.sidebar,

@@ -2,6 +2,7 @@ import layerTexts from './layers/ja'
 import type { MessageSchema } from './en'
 import windowTexts from './window/ja'
 import toolTexts from './tools/ja'
+import paragraphTexts from './paragraphs/ja'
 
 const ja: MessageSchema = {
   common: {
@@ -329,6 +330,7 @@ const ja: MessageSchema = {
     ...toolTexts.viewer,
     pageAlt: '{page} ページ',
     ...layerTexts.viewer,
+    ...paragraphTexts.viewer,
   },
   clipboard: layerTexts.clipboard,
   sidebar: layerTexts.sidebar,

@@ -2,6 +2,7 @@ import layerTexts from './layers/nl'
 import type { MessageSchema } from './en'
 import windowTexts from './window/nl'
 import toolTexts from './tools/nl'
+import paragraphTexts from './paragraphs/nl'
 
 const nl: MessageSchema = {
   common: {
@@ -333,6 +334,7 @@ const nl: MessageSchema = {
     ...toolTexts.viewer,
     pageAlt: 'Pagina {page}',
     ...layerTexts.viewer,
+    ...paragraphTexts.viewer,
   },
   clipboard: layerTexts.clipboard,
   sidebar: layerTexts.sidebar,

@@ -2,6 +2,7 @@ import layerTexts from './layers/pt-BR'
 import type { MessageSchema } from './en'
 import windowTexts from './window/pt-BR'
 import toolTexts from './tools/pt-BR'
+import paragraphTexts from './paragraphs/pt-BR'
 
 const ptBR: MessageSchema = {
   common: {
@@ -333,6 +334,7 @@ const ptBR: MessageSchema = {
     ...toolTexts.viewer,
     pageAlt: 'Página {page}',
     ...layerTexts.viewer,
+    ...paragraphTexts.viewer,
   },
   clipboard: layerTexts.clipboard,
   sidebar: layerTexts.sidebar,
