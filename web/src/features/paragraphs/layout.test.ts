@@ -56,6 +56,20 @@ describe('detectParagraphs', () => {
     expect(texts(items)).toEqual(['left one left two', 'right one right two'])
   })
 
+  it('splits rows at a gutter narrower than 2.5 ems that three rows share, not at one lone gap', () => {
+    // Columns 72..272 and 287..487: a 15-unit (1.5 em) gutter on every row.
+    const rows = [0, 1, 2].flatMap((i) => [
+      { ...run(`left ${i}`, 72, 700 - 12 * i), width: 200 },
+      { ...run(`right ${i}`, 287, 700 - 12 * i), width: 200 },
+    ])
+    expect(texts(rows)).toEqual(['left 0 left 1 left 2', 'right 0 right 1 right 2'])
+    const lone = [
+      { ...run('one', 72, 700), width: 200 },
+      { ...run('two', 287, 700), width: 200 },
+    ]
+    expect(detectTextLines(lone).map((l) => l.text)).toEqual(['onetwo'])
+  })
+
   it('makes a heading 20% larger its own paragraph by size alone', () => {
     const items = [
       run('Heading', 72, 712, 12, 100),

@@ -47,6 +47,8 @@ const GAP_BREAK_FACTOR = 1.35
 const ALIGN_TOLERANCE = 0.35
 const SHORT_LINE_SHARE = 0.5
 const INDENT_EMS = 0.6
+/** Rows that share a gap wider than an em for it to count as a column gutter. */
+const GUTTER_ROWS = 3
 /** A justified paragraph ends at a line this many ems short of its aligned right edge. */
 const JUSTIFIED_SHORT_EMS = 2
 
@@ -91,16 +93,48 @@ function makeLine(items: LayoutItem[]): LayoutLine {
   }
 }
 
-/** Groups runs taken in x order where a gap wider than `gap` opens. */
-function splitRunsByGap(items: LayoutItem[], gap: number): LayoutItem[][] {
-  const groups: LayoutItem[][] = []
+interface Row {
+  items: LayoutItem[]
+  size: number
+}
+
+/** The gaps of a row (in x order) wider than `least`: [index after the gap, left, right]. */
+function wideGaps(row: Row, least: number): Array<[number, number, number]> {
+  const gaps: Array<[number, number, number]> = []
   let edge = -Infinity
-  for (const item of items) {
-    if (groups.length === 0 || startOf(item) - edge > gap) groups.push([])
-    groups[groups.length - 1].push(item)
+  row.items.forEach((item, i) => {
+    if (i > 0 && startOf(item) - edge > least) gaps.push([i, edge, startOf(item)])
     edge = Math.max(edge, rightOf(item))
-  }
-  return groups
+  })
+  return gaps
+}
+
+/**
+ * Where each row splits: at a gap wider than 2.5 × its size, and at a gap
+ * wider than its size that at least two other rows share (a column gutter,
+ * often narrower than 2.5 ems between justified columns).
+ */
+function splitPoints(rows: Row[]): Array<Set<number>> {
+  const gaps = rows.map((row) => wideGaps(row, Math.max(row.size, 1)))
+  const all = gaps.flatMap((list, r) => list.map(([, a, b]) => ({ r, a, b })))
+  all.sort((x, y) => x.a - y.a)
+  return rows.map((row, r) => {
+    const cuts = new Set<number>()
+    for (const [i, a, b] of gaps[r]) {
+      if (b - a > RUN_GAP_EMS * Math.max(row.size, 1)) {
+        cuts.add(i)
+        continue
+      }
+      const sharing = new Set<number>()
+      for (const g of all) {
+        if (g.a >= b) break
+        if (g.r !== r && g.b > a) sharing.add(g.r)
+        if (sharing.size >= GUTTER_ROWS - 1) break
+      }
+      if (sharing.size >= GUTTER_ROWS - 1) cuts.add(i)
+    }
+    return cuts
+  })
 }
 
 /** The page's lines, top first; equal baselines from the left. */
@@ -111,7 +145,7 @@ export function detectTextLines(items: readonly LayoutItem[]): LayoutLine[] {
     .filter((s) => !isBlank(s.item.str))
     .sort((a, b) => b.size - a.size || a.order - b.order)
   const taken = new Set<LayoutItem>()
-  const lines: LayoutLine[] = []
+  const rows: Row[] = []
   for (const seed of seeds) {
     if (taken.has(seed.item)) continue
     const s = seed.size
@@ -121,9 +155,22 @@ export function detectTextLines(items: readonly LayoutItem[]): LayoutLine[] {
     )
     for (const c of row) taken.add(c)
     row.sort((a, b) => startOf(a) - startOf(b))
-    for (const group of splitRunsByGap(row, RUN_GAP_EMS * Math.max(s, 1)))
-      if (group.some((i) => !isBlank(i.str))) lines.push(makeLine(group))
+    rows.push({ items: row, size: s })
   }
+  const cuts = splitPoints(rows)
+  const lines: LayoutLine[] = []
+  rows.forEach((row, r) => {
+    let group: LayoutItem[] = []
+    const close = () => {
+      if (group.some((i) => !isBlank(i.str))) lines.push(makeLine(group))
+      group = []
+    }
+    row.items.forEach((item, i) => {
+      if (cuts[r].has(i)) close()
+      group.push(item)
+    })
+    close()
+  })
   return lines.sort((a, b) => b.baseline - a.baseline || a.left - b.left)
 }
 
