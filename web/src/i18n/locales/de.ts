@@ -3,6 +3,7 @@ import type { MessageSchema } from './en'
 import windowTexts from './window/de'
 import toolTexts from './tools/de'
 import paragraphTexts from './paragraphs/de'
+import objectTexts from './objects/de'
 
 const de: MessageSchema = {
   common: {
@@ -267,6 +268,7 @@ const de: MessageSchema = {
     printFailed: 'Dieses Formular konnte nicht für den Druck vorbereitet werden.',
   },
   history: {
+    ...objectTexts.history,
     title: 'Rückgängig-Verlauf',
     empty: 'An diesem Dokument wurde noch nichts geändert.',
     hint: 'Wählen Sie einen Schritt, um zum Zustand direkt danach zurückzukehren. Rückgängig gemachte Schritte sind grau und lassen sich auf dieselbe Weise wiederherstellen.',

@@ -3,6 +3,7 @@ import type { MessageSchema } from './en'
 import windowTexts from './window/el'
 import toolTexts from './tools/el'
 import paragraphTexts from './paragraphs/el'
+import objectTexts from './objects/el'
 
 const el: MessageSchema = {
   common: {
@@ -265,6 +266,7 @@ const el: MessageSchema = {
     printFailed: 'Δεν ήταν δυνατή η προετοιμασία αυτής της φόρμας για εκτύπωση.',
   },
   history: {
+    ...objectTexts.history,
     title: 'Ιστορικό αναίρεσης',
     empty: 'Δεν έχει γίνει ακόμη τίποτα σε αυτό το έγγραφο.',
     hint: 'Επιλέξτε ένα βήμα για να επιστρέψετε αμέσως μετά από αυτό. Τα βήματα που αναιρέθηκαν είναι γκρι και μπορούν να επαναληφθούν με τον ίδιο τρόπο.',

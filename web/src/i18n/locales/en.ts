@@ -2,6 +2,7 @@ import layerTexts from './layers/en'
 import windowTexts from './window/en'
 import toolTexts from './tools/en'
 import paragraphTexts from './paragraphs/en'
+import objectTexts from './objects/en'
 const en = {
   common: {
     cancel: 'Cancel',
@@ -259,6 +260,7 @@ const en = {
     printFailed: 'This form could not be prepared for printing.',
   },
   history: {
+    ...objectTexts.history,
     title: 'Undo History',
     empty: 'Nothing has been done to this document yet.',
     hint: 'Choose a step to go back to just after it. Undone steps are in grey and can be redone the same way.',

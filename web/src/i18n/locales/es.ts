@@ -3,6 +3,7 @@ import type { MessageSchema } from './en'
 import windowTexts from './window/es'
 import toolTexts from './tools/es'
 import paragraphTexts from './paragraphs/es'
+import objectTexts from './objects/es'
 
 const es: MessageSchema = {
   common: {
@@ -264,6 +265,7 @@ const es: MessageSchema = {
     printFailed: 'Este formulario no se pudo preparar para imprimir.',
   },
   history: {
+    ...objectTexts.history,
     title: 'Historial de deshacer',
     empty: 'Todavía no se ha hecho nada en este documento.',
     hint: 'Elija un paso para volver justo después de él. Los pasos deshechos aparecen en gris y pueden rehacerse del mismo modo.',

@@ -3,6 +3,7 @@ import type { MessageSchema } from './en'
 import windowTexts from './window/fr'
 import toolTexts from './tools/fr'
 import paragraphTexts from './paragraphs/fr'
+import objectTexts from './objects/fr'
 
 const fr: MessageSchema = {
   common: {
@@ -268,6 +269,7 @@ const fr: MessageSchema = {
     printFailed: "Ce formulaire n'a pas pu être préparé pour l'impression.",
   },
   history: {
+    ...objectTexts.history,
     title: "Historique d'annulation",
     empty: "Rien n'a encore été fait sur ce document.",
     hint: 'Choisissez une étape pour revenir juste après elle. Les étapes annulées sont en gris et peuvent être rétablies de la même façon.',

@@ -3,6 +3,7 @@ import type { MessageSchema } from './en'
 import windowTexts from './window/it'
 import toolTexts from './tools/it'
 import paragraphTexts from './paragraphs/it'
+import objectTexts from './objects/it'
 
 const it: MessageSchema = {
   common: {
@@ -264,6 +265,7 @@ const it: MessageSchema = {
     printFailed: 'Non è stato possibile preparare questo modulo per la stampa.',
   },
   history: {
+    ...objectTexts.history,
     title: 'Cronologia annullamenti',
     empty: 'Non è stato ancora fatto nulla su questo documento.',
     hint: 'Scegli un passaggio per tornare subito dopo di esso. I passaggi annullati sono in grigio e si possono ripetere allo stesso modo.',

@@ -3,6 +3,7 @@ import type { MessageSchema } from './en'
 import windowTexts from './window/ja'
 import toolTexts from './tools/ja'
 import paragraphTexts from './paragraphs/ja'
+import objectTexts from './objects/ja'
 
 const ja: MessageSchema = {
   common: {
@@ -260,6 +261,7 @@ const ja: MessageSchema = {
     printFailed: 'このフォームを印刷用に準備できませんでした。',
   },
   history: {
+    ...objectTexts.history,
     title: '元に戻す履歴',
     empty: 'この文書にはまだ何も操作が行われていません。',
     hint: '手順を選ぶと、その直後の状態に戻ります。元に戻した手順は灰色で表示され、同じ方法でやり直せます。',

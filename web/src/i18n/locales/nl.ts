@@ -3,6 +3,7 @@ import type { MessageSchema } from './en'
 import windowTexts from './window/nl'
 import toolTexts from './tools/nl'
 import paragraphTexts from './paragraphs/nl'
+import objectTexts from './objects/nl'
 
 const nl: MessageSchema = {
   common: {
@@ -264,6 +265,7 @@ const nl: MessageSchema = {
     printFailed: 'Dit formulier kon niet worden voorbereid om af te drukken.',
   },
   history: {
+    ...objectTexts.history,
     title: 'Geschiedenis ongedaan maken',
     empty: 'Er is nog niets met dit document gedaan.',
     hint: 'Kies een stap om terug te gaan naar direct daarna. Ongedaan gemaakte stappen zijn grijs en kunnen op dezelfde manier opnieuw worden uitgevoerd.',

@@ -3,6 +3,7 @@ import type { MessageSchema } from './en'
 import windowTexts from './window/pt-BR'
 import toolTexts from './tools/pt-BR'
 import paragraphTexts from './paragraphs/pt-BR'
+import objectTexts from './objects/pt-BR'
 
 const ptBR: MessageSchema = {
   common: {
@@ -265,6 +266,7 @@ const ptBR: MessageSchema = {
     printFailed: 'Não foi possível preparar este formulário para impressão.',
   },
   history: {
+    ...objectTexts.history,
     title: 'Histórico de desfazer',
     empty: 'Nada foi feito neste documento ainda.',
     hint: 'Escolha uma etapa para voltar logo após ela. As etapas desfeitas ficam em cinza e podem ser refeitas da mesma forma.',

@@ -1,0 +1,8 @@
+/** Texts of editing the page's own objects (paths, pictures, shadings, text runs). */
+const objectTexts = {
+  history: {
+    editObjects: 'Seitenobjekte bearbeiten',
+  },
+}
+
+export default objectTexts
