@@ -32,6 +32,7 @@ describe('the test handle', () => {
         'builtinConverter',
         'currentTool',
         'documentCore',
+        'documentDigest',
         'holdAsOther',
         'invoke',
         'listen',

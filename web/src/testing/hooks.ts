@@ -37,6 +37,8 @@ export interface TestHooks {
   holdAsOther: (itemId: string, name: string | null) => void
   /** The active document's annotation records, page by page, as plain data. */
   annotations: () => Array<Record<string, unknown>>
+  /** The SHA-256 (hex) of the active document's bytes, or null without bytes. */
+  documentDigest: () => Promise<string | null>
 }
 
 declare global {
@@ -93,6 +95,12 @@ export function installTestHooks(target: Window = window): boolean {
           ) ?? [],
         ),
       ),
+    documentDigest: async () => {
+      const data = useAppStore().activeDocument?.data
+      if (!data) return null
+      const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', data as BufferSource))
+      return [...digest].map((b) => b.toString(16).padStart(2, '0')).join('')
+    },
   }
   return true
 }

@@ -274,10 +274,12 @@ export function createMarkClient(host: MarkClientHost) {
     }
   }
 
+  /** One `edit_page_marks` command: the page's new bytes. */
+  const invokeEdit = (session: string, index: number, edits: PageEdit[], streamId: StreamId) =>
+    host.invoke('edit_page_marks', { session, pageIndex: index, edits, streamId })
+
   const editPageMarks = (index: number, edits: PageEdit[], streamId: StreamId = null) =>
-    runSessionEdit([
-      (session) => host.invoke('edit_page_marks', { session, pageIndex: index, edits, streamId }),
-    ])
+    runSessionEdit([(session) => invokeEdit(session, index, edits, streamId)])
 
   function copyMarksToPage(
     from: number,
@@ -362,6 +364,7 @@ export function createMarkClient(host: MarkClientHost) {
     withMarkSession,
     loadPageMarks,
     runSessionEdit,
+    invokeEdit,
     editPageMarks,
     copyMarksToPage,
     replacePageImage,

@@ -267,6 +267,7 @@ const de: MessageSchema = {
       'Die Seiten eines XFA-Formulars enthalten nur seinen Platzhalter — das Formular selbst ist eine Beschreibung, die Vellumo beim Öffnen der Datei zusammensetzt und die neben den Seiten liegt, nicht auf ihnen.\n\nEin Werkzeug, das mit den Seiten arbeitet, hat hier also nichts zu bearbeiten, und eines, das die Datei neu schreibt, würde sie ohne das Formular zurückgeben.\n\nSie können dieses Dokument lesen, ausfüllen, speichern und drucken.',
     printFailed: 'Dieses Formular konnte nicht für den Druck vorbereitet werden.',
   },
+  objectEdit: objectTexts.objectEdit,
   history: {
     ...objectTexts.history,
     title: 'Rückgängig-Verlauf',

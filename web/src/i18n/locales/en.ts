@@ -259,6 +259,7 @@ const en = {
       'The pages of an XFA form hold only its placeholder — the form itself is a description that Vellumo assembles when the file is opened, kept beside the pages rather than on them.\n\nSo a tool that works on the pages has nothing here to work on, and one that writes the file back out would return it without the form in it.\n\nYou can read this document, fill it in, save it and print it.',
     printFailed: 'This form could not be prepared for printing.',
   },
+  objectEdit: objectTexts.objectEdit,
   history: {
     ...objectTexts.history,
     title: 'Undo History',

@@ -264,6 +264,7 @@ const es: MessageSchema = {
       'Las páginas de un formulario XFA solo contienen su marcador de posición: el formulario es una descripción que Vellumo monta al abrir el archivo, guardada junto a las páginas y no en ellas.\n\nAsí que una herramienta que trabaja sobre las páginas no tiene aquí nada con qué trabajar, y una que vuelva a escribir el archivo lo devolvería sin el formulario.\n\nPuede leer este documento, rellenarlo, guardarlo e imprimirlo.',
     printFailed: 'Este formulario no se pudo preparar para imprimir.',
   },
+  objectEdit: objectTexts.objectEdit,
   history: {
     ...objectTexts.history,
     title: 'Historial de deshacer',

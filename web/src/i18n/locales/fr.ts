@@ -268,6 +268,7 @@ const fr: MessageSchema = {
       "Les pages d'un formulaire XFA ne contiennent que son espace réservé — le formulaire est une description que Vellumo assemble à l'ouverture du fichier, conservée à côté des pages et non sur elles.\n\nUn outil qui agit sur les pages n'a donc rien à traiter ici, et un outil qui réécrit le fichier le rendrait sans le formulaire.\n\nVous pouvez lire ce document, le remplir, l'enregistrer et l'imprimer.",
     printFailed: "Ce formulaire n'a pas pu être préparé pour l'impression.",
   },
+  objectEdit: objectTexts.objectEdit,
   history: {
     ...objectTexts.history,
     title: "Historique d'annulation",

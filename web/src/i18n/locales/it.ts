@@ -264,6 +264,7 @@ const it: MessageSchema = {
       "Le pagine di un modulo XFA contengono solo il segnaposto — il modulo è una descrizione che Vellumo assembla all'apertura del file, conservata accanto alle pagine e non su di esse.\n\nQuindi uno strumento che lavora sulle pagine qui non ha nulla su cui lavorare, e uno che riscrive il file lo restituirebbe senza il modulo.\n\nPuoi leggere questo documento, compilarlo, salvarlo e stamparlo.",
     printFailed: 'Non è stato possibile preparare questo modulo per la stampa.',
   },
+  objectEdit: objectTexts.objectEdit,
   history: {
     ...objectTexts.history,
     title: 'Cronologia annullamenti',

@@ -264,6 +264,7 @@ const nl: MessageSchema = {
       "De pagina's van een XFA-formulier bevatten alleen de vervangende inhoud — het formulier zelf is een beschrijving die Vellumo bij het openen samenstelt, bewaard naast de pagina's in plaats van erop.\n\nEen hulpmiddel dat op de pagina's werkt, heeft hier dus niets om mee te werken, en een dat het bestand opnieuw wegschrijft, zou het zonder het formulier teruggeven.\n\nU kunt dit document lezen, invullen, opslaan en afdrukken.",
     printFailed: 'Dit formulier kon niet worden voorbereid om af te drukken.',
   },
+  objectEdit: objectTexts.objectEdit,
   history: {
     ...objectTexts.history,
     title: 'Geschiedenis ongedaan maken',

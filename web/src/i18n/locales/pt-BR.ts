@@ -265,6 +265,7 @@ const ptBR: MessageSchema = {
       'As páginas de um formulário XFA contêm apenas seu espaço reservado — o formulário em si é uma descrição que o Vellumo monta quando o arquivo é aberto, mantida ao lado das páginas, e não nelas.\n\nPor isso, uma ferramenta que trabalha nas páginas não tem aqui nada com que trabalhar, e uma que regrave o arquivo o devolveria sem o formulário.\n\nVocê pode ler este documento, preenchê-lo, salvá-lo e imprimi-lo.',
     printFailed: 'Não foi possível preparar este formulário para impressão.',
   },
+  objectEdit: objectTexts.objectEdit,
   history: {
     ...objectTexts.history,
     title: 'Histórico de desfazer',
