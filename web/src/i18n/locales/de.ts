@@ -4,6 +4,8 @@ import type { MessageSchema } from './en'
 import windowTexts from './window/de'
 import officeTexts from './office/de'
 import toolTexts from './tools/de'
+import paragraphTexts from './paragraphs/de'
+import objectTexts from './objects/de'
 
 const de: MessageSchema = {
   common: {
@@ -268,7 +270,9 @@ const de: MessageSchema = {
       'Die Seiten eines XFA-Formulars enthalten nur seinen Platzhalter — das Formular selbst ist eine Beschreibung, die Vellumo beim Öffnen der Datei zusammensetzt und die neben den Seiten liegt, nicht auf ihnen.\n\nEin Werkzeug, das mit den Seiten arbeitet, hat hier also nichts zu bearbeiten, und eines, das die Datei neu schreibt, würde sie ohne das Formular zurückgeben.\n\nSie können dieses Dokument lesen, ausfüllen, speichern und drucken.',
     printFailed: 'Dieses Formular konnte nicht für den Druck vorbereitet werden.',
   },
+  objectEdit: objectTexts.objectEdit,
   history: {
+    ...objectTexts.history,
     title: 'Rückgängig-Verlauf',
     empty: 'An diesem Dokument wurde noch nichts geändert.',
     hint: 'Wählen Sie einen Schritt, um zum Zustand direkt danach zurückzukehren. Rückgängig gemachte Schritte sind grau und lassen sich auf dieselbe Weise wiederherstellen.',
@@ -341,6 +345,7 @@ const de: MessageSchema = {
     ...toolTexts.viewer,
     pageAlt: 'Seite {page}',
     ...layerTexts.viewer,
+    ...paragraphTexts.viewer,
   },
   clipboard: layerTexts.clipboard,
   sidebar: layerTexts.sidebar,

@@ -4,6 +4,8 @@ import type { MessageSchema } from './en'
 import windowTexts from './window/el'
 import officeTexts from './office/el'
 import toolTexts from './tools/el'
+import paragraphTexts from './paragraphs/el'
+import objectTexts from './objects/el'
 
 const el: MessageSchema = {
   common: {
@@ -266,7 +268,9 @@ const el: MessageSchema = {
       'Οι σελίδες μιας φόρμας XFA περιέχουν μόνο την κράτηση θέσης της — η ίδια η φόρμα είναι μια περιγραφή που το Vellumo συναρμολογεί όταν ανοίγει το αρχείο, και φυλάσσεται δίπλα στις σελίδες, όχι πάνω τους.\n\nΈτσι, ένα εργαλείο που δουλεύει πάνω στις σελίδες δεν έχει εδώ τίποτα να επεξεργαστεί, και ένα που ξαναγράφει το αρχείο θα το επέστρεφε χωρίς τη φόρμα.\n\nΜπορείτε να διαβάσετε αυτό το έγγραφο, να το συμπληρώσετε, να το αποθηκεύσετε και να το εκτυπώσετε.',
     printFailed: 'Δεν ήταν δυνατή η προετοιμασία αυτής της φόρμας για εκτύπωση.',
   },
+  objectEdit: objectTexts.objectEdit,
   history: {
+    ...objectTexts.history,
     title: 'Ιστορικό αναίρεσης',
     empty: 'Δεν έχει γίνει ακόμη τίποτα σε αυτό το έγγραφο.',
     hint: 'Επιλέξτε ένα βήμα για να επιστρέψετε αμέσως μετά από αυτό. Τα βήματα που αναιρέθηκαν είναι γκρι και μπορούν να επαναληφθούν με τον ίδιο τρόπο.',
@@ -339,6 +343,7 @@ const el: MessageSchema = {
     ...toolTexts.viewer,
     pageAlt: 'Σελίδα {page}',
     ...layerTexts.viewer,
+    ...paragraphTexts.viewer,
   },
   clipboard: layerTexts.clipboard,
   sidebar: layerTexts.sidebar,

@@ -3,6 +3,8 @@ import layerTexts from './layers/en'
 import windowTexts from './window/en'
 import officeTexts from './office/en'
 import toolTexts from './tools/en'
+import paragraphTexts from './paragraphs/en'
+import objectTexts from './objects/en'
 const en = {
   common: {
     cancel: 'Cancel',
@@ -260,7 +262,9 @@ const en = {
       'The pages of an XFA form hold only its placeholder — the form itself is a description that Vellumo assembles when the file is opened, kept beside the pages rather than on them.\n\nSo a tool that works on the pages has nothing here to work on, and one that writes the file back out would return it without the form in it.\n\nYou can read this document, fill it in, save it and print it.',
     printFailed: 'This form could not be prepared for printing.',
   },
+  objectEdit: objectTexts.objectEdit,
   history: {
+    ...objectTexts.history,
     title: 'Undo History',
     empty: 'Nothing has been done to this document yet.',
     hint: 'Choose a step to go back to just after it. Undone steps are in grey and can be redone the same way.',
@@ -332,6 +336,7 @@ const en = {
     ...toolTexts.viewer,
     pageAlt: 'Page {page}',
     ...layerTexts.viewer,
+    ...paragraphTexts.viewer,
   },
   clipboard: layerTexts.clipboard,
   sidebar: layerTexts.sidebar,

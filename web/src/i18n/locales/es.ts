@@ -4,6 +4,8 @@ import type { MessageSchema } from './en'
 import windowTexts from './window/es'
 import officeTexts from './office/es'
 import toolTexts from './tools/es'
+import paragraphTexts from './paragraphs/es'
+import objectTexts from './objects/es'
 
 const es: MessageSchema = {
   common: {
@@ -265,7 +267,9 @@ const es: MessageSchema = {
       'Las páginas de un formulario XFA solo contienen su marcador de posición: el formulario es una descripción que Vellumo monta al abrir el archivo, guardada junto a las páginas y no en ellas.\n\nAsí que una herramienta que trabaja sobre las páginas no tiene aquí nada con qué trabajar, y una que vuelva a escribir el archivo lo devolvería sin el formulario.\n\nPuede leer este documento, rellenarlo, guardarlo e imprimirlo.',
     printFailed: 'Este formulario no se pudo preparar para imprimir.',
   },
+  objectEdit: objectTexts.objectEdit,
   history: {
+    ...objectTexts.history,
     title: 'Historial de deshacer',
     empty: 'Todavía no se ha hecho nada en este documento.',
     hint: 'Elija un paso para volver justo después de él. Los pasos deshechos aparecen en gris y pueden rehacerse del mismo modo.',
@@ -338,6 +342,7 @@ const es: MessageSchema = {
     ...toolTexts.viewer,
     pageAlt: 'Página {page}',
     ...layerTexts.viewer,
+    ...paragraphTexts.viewer,
   },
   clipboard: layerTexts.clipboard,
   sidebar: layerTexts.sidebar,

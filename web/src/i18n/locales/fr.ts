@@ -4,6 +4,8 @@ import type { MessageSchema } from './en'
 import windowTexts from './window/fr'
 import officeTexts from './office/fr'
 import toolTexts from './tools/fr'
+import paragraphTexts from './paragraphs/fr'
+import objectTexts from './objects/fr'
 
 const fr: MessageSchema = {
   common: {
@@ -269,7 +271,9 @@ const fr: MessageSchema = {
       "Les pages d'un formulaire XFA ne contiennent que son espace réservé — le formulaire est une description que Vellumo assemble à l'ouverture du fichier, conservée à côté des pages et non sur elles.\n\nUn outil qui agit sur les pages n'a donc rien à traiter ici, et un outil qui réécrit le fichier le rendrait sans le formulaire.\n\nVous pouvez lire ce document, le remplir, l'enregistrer et l'imprimer.",
     printFailed: "Ce formulaire n'a pas pu être préparé pour l'impression.",
   },
+  objectEdit: objectTexts.objectEdit,
   history: {
+    ...objectTexts.history,
     title: "Historique d'annulation",
     empty: "Rien n'a encore été fait sur ce document.",
     hint: 'Choisissez une étape pour revenir juste après elle. Les étapes annulées sont en gris et peuvent être rétablies de la même façon.',
@@ -341,6 +345,7 @@ const fr: MessageSchema = {
     ...toolTexts.viewer,
     pageAlt: 'Page {page}',
     ...layerTexts.viewer,
+    ...paragraphTexts.viewer,
   },
   clipboard: layerTexts.clipboard,
   sidebar: layerTexts.sidebar,

@@ -4,6 +4,8 @@ import type { MessageSchema } from './en'
 import windowTexts from './window/it'
 import officeTexts from './office/it'
 import toolTexts from './tools/it'
+import paragraphTexts from './paragraphs/it'
+import objectTexts from './objects/it'
 
 const it: MessageSchema = {
   common: {
@@ -265,7 +267,9 @@ const it: MessageSchema = {
       "Le pagine di un modulo XFA contengono solo il segnaposto — il modulo è una descrizione che Vellumo assembla all'apertura del file, conservata accanto alle pagine e non su di esse.\n\nQuindi uno strumento che lavora sulle pagine qui non ha nulla su cui lavorare, e uno che riscrive il file lo restituirebbe senza il modulo.\n\nPuoi leggere questo documento, compilarlo, salvarlo e stamparlo.",
     printFailed: 'Non è stato possibile preparare questo modulo per la stampa.',
   },
+  objectEdit: objectTexts.objectEdit,
   history: {
+    ...objectTexts.history,
     title: 'Cronologia annullamenti',
     empty: 'Non è stato ancora fatto nulla su questo documento.',
     hint: 'Scegli un passaggio per tornare subito dopo di esso. I passaggi annullati sono in grigio e si possono ripetere allo stesso modo.',
@@ -338,6 +342,7 @@ const it: MessageSchema = {
     ...toolTexts.viewer,
     pageAlt: 'Pagina {page}',
     ...layerTexts.viewer,
+    ...paragraphTexts.viewer,
   },
   clipboard: layerTexts.clipboard,
   sidebar: layerTexts.sidebar,

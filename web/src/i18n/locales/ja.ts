@@ -4,6 +4,8 @@ import type { MessageSchema } from './en'
 import windowTexts from './window/ja'
 import officeTexts from './office/ja'
 import toolTexts from './tools/ja'
+import paragraphTexts from './paragraphs/ja'
+import objectTexts from './objects/ja'
 
 const ja: MessageSchema = {
   common: {
@@ -261,7 +263,9 @@ const ja: MessageSchema = {
       'XFA フォームのページにはプレースホルダーしかありません。フォーム自体は、ファイルを開くときに Vellumo が組み立てる記述で、ページの上ではなくページの横に保持されています。\n\nそのため、ページに対して働くツールにはここで扱うものがなく、ファイルを書き出し直すツールはフォームを含まない状態で返してしまいます。\n\nこの文書は、読む、入力する、保存する、印刷することができます。',
     printFailed: 'このフォームを印刷用に準備できませんでした。',
   },
+  objectEdit: objectTexts.objectEdit,
   history: {
+    ...objectTexts.history,
     title: '元に戻す履歴',
     empty: 'この文書にはまだ何も操作が行われていません。',
     hint: '手順を選ぶと、その直後の状態に戻ります。元に戻した手順は灰色で表示され、同じ方法でやり直せます。',
@@ -334,6 +338,7 @@ const ja: MessageSchema = {
     ...toolTexts.viewer,
     pageAlt: '{page} ページ',
     ...layerTexts.viewer,
+    ...paragraphTexts.viewer,
   },
   clipboard: layerTexts.clipboard,
   sidebar: layerTexts.sidebar,

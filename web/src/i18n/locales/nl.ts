@@ -4,6 +4,8 @@ import type { MessageSchema } from './en'
 import windowTexts from './window/nl'
 import officeTexts from './office/nl'
 import toolTexts from './tools/nl'
+import paragraphTexts from './paragraphs/nl'
+import objectTexts from './objects/nl'
 
 const nl: MessageSchema = {
   common: {
@@ -265,7 +267,9 @@ const nl: MessageSchema = {
       "De pagina's van een XFA-formulier bevatten alleen de vervangende inhoud — het formulier zelf is een beschrijving die Vellumo bij het openen samenstelt, bewaard naast de pagina's in plaats van erop.\n\nEen hulpmiddel dat op de pagina's werkt, heeft hier dus niets om mee te werken, en een dat het bestand opnieuw wegschrijft, zou het zonder het formulier teruggeven.\n\nU kunt dit document lezen, invullen, opslaan en afdrukken.",
     printFailed: 'Dit formulier kon niet worden voorbereid om af te drukken.',
   },
+  objectEdit: objectTexts.objectEdit,
   history: {
+    ...objectTexts.history,
     title: 'Geschiedenis ongedaan maken',
     empty: 'Er is nog niets met dit document gedaan.',
     hint: 'Kies een stap om terug te gaan naar direct daarna. Ongedaan gemaakte stappen zijn grijs en kunnen op dezelfde manier opnieuw worden uitgevoerd.',
@@ -338,6 +342,7 @@ const nl: MessageSchema = {
     ...toolTexts.viewer,
     pageAlt: 'Pagina {page}',
     ...layerTexts.viewer,
+    ...paragraphTexts.viewer,
   },
   clipboard: layerTexts.clipboard,
   sidebar: layerTexts.sidebar,

@@ -4,6 +4,8 @@ import type { MessageSchema } from './en'
 import windowTexts from './window/pt-BR'
 import officeTexts from './office/pt-BR'
 import toolTexts from './tools/pt-BR'
+import paragraphTexts from './paragraphs/pt-BR'
+import objectTexts from './objects/pt-BR'
 
 const ptBR: MessageSchema = {
   common: {
@@ -266,7 +268,9 @@ const ptBR: MessageSchema = {
       'As páginas de um formulário XFA contêm apenas seu espaço reservado — o formulário em si é uma descrição que o Vellumo monta quando o arquivo é aberto, mantida ao lado das páginas, e não nelas.\n\nPor isso, uma ferramenta que trabalha nas páginas não tem aqui nada com que trabalhar, e uma que regrave o arquivo o devolveria sem o formulário.\n\nVocê pode ler este documento, preenchê-lo, salvá-lo e imprimi-lo.',
     printFailed: 'Não foi possível preparar este formulário para impressão.',
   },
+  objectEdit: objectTexts.objectEdit,
   history: {
+    ...objectTexts.history,
     title: 'Histórico de desfazer',
     empty: 'Nada foi feito neste documento ainda.',
     hint: 'Escolha uma etapa para voltar logo após ela. As etapas desfeitas ficam em cinza e podem ser refeitas da mesma forma.',
@@ -338,6 +342,7 @@ const ptBR: MessageSchema = {
     ...toolTexts.viewer,
     pageAlt: 'Página {page}',
     ...layerTexts.viewer,
+    ...paragraphTexts.viewer,
   },
   clipboard: layerTexts.clipboard,
   sidebar: layerTexts.sidebar,
