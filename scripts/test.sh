@@ -80,20 +80,23 @@ python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); print("vitest: %d p
 rm -f "$report"
 
 echo "== end-to-end tests"
-# A test whose web process ended under it (WebKit's own crash, reported with the
-# program's output and any backtrace) is run once more; every other failure stands.
+# A web process that crashes fails its test. Only a crash inside WebKit itself
+# (its backtrace says so) with compositing off is run once more; each such rerun
+# is listed at the end of the run (e2e/conftest.py).
 VELLUMO_BUILD_DIR="$build" /usr/bin/python3 -m pytest -q -p no:cacheprovider \
-  -rfER --reruns 1 --only-rerun "page crash or hang" "$here/e2e" || status=1
+  -rfER --reruns 1 --only-rerun "web process crashed inside WebKit with compositing off" "$here/e2e" || status=1
 
 echo "== benchmarks (short form: they run; their figures judge nothing)"
 VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/ipc.py" 5 || status=1
 VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/viewer.py" --short || status=1
+VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/viewer.py" --fair --short || status=1
 VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/marks_page.py" --short || status=1
 VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/pdf_inspections.py" --short || status=1
 "$here/bench/share_forms.sh" 2 || status=1
 VELLUMO_BUILD_DIR="$build" "$here/bench/share_host.sh" --short 64 || status=1
 VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/share_office.py" --short || status=1
 node "$here/bench/text_layer.mjs" --short || status=1
+node "$here/bench/paragraphs.mjs" --short || status=1
 node "$here/bench/thumbnails.mjs" --short || status=1
 node "$here/bench/annotation_redraw.mjs" --short || status=1
 

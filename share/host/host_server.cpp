@@ -614,6 +614,10 @@ const std::string& HostServer::fingerprint() const {
     return host_->identity.fingerprint;
 }
 
+const std::string& HostServer::server_name() const {
+    return host_->options.server_name;
+}
+
 const std::shared_ptr<Engine>& HostServer::engine() const {
     return host_->engine;
 }

@@ -112,6 +112,9 @@ public:
 
     std::uint16_t port() const { return port_; }
     const std::string& fingerprint() const;
+    // The host computer's name as the Hello carries it (for publish_office_mdns,
+    // with port(), fingerprint() and the engine's current_office_name()).
+    const std::string& server_name() const;
     const std::shared_ptr<Engine>& engine() const;
 
     // A new pairing window (a new code, 3 attempts, 300 s), replacing any open one;

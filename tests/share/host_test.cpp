@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <thread>
@@ -90,6 +92,7 @@ TEST_F(Hosting, PairSignInAndRunEveryOfficeCommand) {
     EXPECT_EQ(paired.fingerprint, server_->fingerprint());
     EXPECT_TRUE(paired.hello.pairing_open);
     EXPECT_EQ(paired.hello.office, "hostbox");
+    EXPECT_EQ(server_->server_name(), "hostbox");
     EXPECT_FALSE(server_->pairing_time_left()) << "one correct proof uses the window up";
     EXPECT_EQ(engine_->with_book([](BookStore& b) { return b.book().devices.back().name; }), "laptop");
 
@@ -230,6 +233,31 @@ TEST_F(Hosting, NewsIsPushedAndAPasswordChangeEndsTheOtherSessions) {
     EXPECT_EQ(outcome(writer->office_call(cmd::Whoami{})), "share.denied.deviceRevoked");
 }
 
+TEST_F(Hosting, APersonsHoldsGoWithTheirLastConnection) {
+    const fs::path lib = scratch_.path() / "library";
+    test::gs_pdf(lib / "a.pdf", "first");
+    ASSERT_FALSE(engine_->set_library_folder(lib));
+    const std::string token = pair();
+    auto first = sign_in(token);
+    auto second = sign_in(token);
+    const FreeValue mark{{"id", "m1"}, {"x", 1}};
+    ASSERT_EQ(outcome(first->office_call(cmd::SeedMarkup{"d1", {mark}})), "ok:markup");
+    ASSERT_EQ(outcome(first->office_call(cmd::HoldMarkup{"d1", "m1", "s1"})), "ok:done");
+    ASSERT_EQ(outcome(first->office_call(cmd::CheckOut{"d1", 1, "s1"})), "ok:saved");
+    const auto holds = [&] {
+        const auto state = engine_->execute(engine_->host_actor(), cmd::Markup{"d1", 0});
+        return std::get<resp::Markup>(std::get<Response>(state)).state.holds.size();
+    };
+    EXPECT_EQ(holds(), 1u);
+    first.reset();
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(holds(), 1u) << "the same person is still connected from this computer";
+    second.reset();
+    EXPECT_TRUE(eventually([&] { return holds() == 0; }));
+    EXPECT_TRUE(engine_->checkouts().empty());
+    EXPECT_TRUE(server_->connected_computers().empty());
+}
+
 TEST_F(Hosting, StoppingEndsSessionsAndTheSamePortServesAgain) {
     const std::string token = pair();
     auto conn = sign_in(token);
@@ -335,6 +363,66 @@ TEST_F(Hosting, TheClientKeepsPartFramesAndBreaksOnAForeignReply) {
     const auto lost = conn->office_call(cmd::Whoami{});
     EXPECT_EQ(outcome(lost), "share.err.connectionLost");
     EXPECT_EQ(std::get<CommandError>(lost).said.params.at("host"), "handhost");
+}
+
+}  // namespace
+}  // namespace vellumo::share
+
+namespace vellumo::share {
+namespace {
+
+// Out of descriptors, accept fails with EMFILE: the listener waits and accepts
+// again once connections have ended, and reports no problem.
+TEST(HostListener, RunningOutOfDescriptorsIsWaitedOut) {
+    Scratch scratch;
+    const HostIdentity identity = load_or_create_identity(scratch.path() / "office");
+    int to_child[2], from_child[2];
+    ASSERT_EQ(::pipe(to_child), 0);
+    ASSERT_EQ(::pipe(from_child), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        auto engine = std::make_shared<Engine>(BookStore::load(scratch.path() / "office"), "hostbox");
+        auto server = HostServer::start(Listener::bind("127.0.0.1", 0), engine, identity, HostOptions{"hostbox"});
+        std::size_t open_fds = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++open_fds;
+        const rlimit low{open_fds + 4, open_fds + 4};
+        ::setrlimit(RLIMIT_NOFILE, &low);
+        const std::uint16_t port = server->port();
+        (void)!::write(from_child[1], &port, sizeof port);
+        char go = 0;
+        (void)!::read(to_child[0], &go, 1);
+        bool served = false;
+        for (auto until = Clock::now() + 5s; Clock::now() < until && !served; std::this_thread::sleep_for(20ms))
+            served = server->open_connections() == 1;
+        const bool ok = served && !server->listener_problem();
+        (void)!::write(from_child[1], &ok, 1);
+        ::_exit(0);
+    }
+    std::uint16_t port = 0;
+    ASSERT_EQ(::read(from_child[0], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+    const auto connect_raw = [&] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(port);
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        return fd;
+    };
+    std::vector<int> many;
+    for (int i = 0; i < 12; ++i) many.push_back(connect_raw());
+    std::this_thread::sleep_for(500ms);  // the host accepts until EMFILE, then waits
+    for (int fd : many) ::close(fd);
+    std::this_thread::sleep_for(1500ms);  // their handshakes fail and end
+    const int last = connect_raw();
+    const char go = 1;
+    (void)!::write(to_child[1], &go, 1);
+    bool ok = false;
+    EXPECT_EQ(::read(from_child[0], &ok, 1), 1);
+    EXPECT_TRUE(ok) << "the host accepts again after running out of descriptors";
+    ::close(last);
+    int status = 0;
+    ::waitpid(child, &status, 0);
 }
 
 }  // namespace

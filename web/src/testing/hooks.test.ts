@@ -28,9 +28,11 @@ describe('the test handle', () => {
     if (installed)
       expect(Object.keys(window.__vellumo!).sort()).toEqual([
         'action',
+        'annotations',
         'builtinConverter',
         'currentTool',
         'documentCore',
+        'documentDigest',
         'holdAsOther',
         'invoke',
         'listen',

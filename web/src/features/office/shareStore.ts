@@ -125,6 +125,11 @@ export const useShareStore = defineStore('share', {
         ''
       )
     },
+    /** The certificate fingerprint of the office of this moment: connected to, else hosted; '' without. */
+    officeFingerprint(): string {
+      const hosted = this.status?.hosting?.fingerprint
+      return this.status?.session?.fingerprint || (typeof hosted === 'string' ? hosted : '')
+    },
     role(): string {
       return this.status?.session?.role ?? 'editor'
     },
@@ -305,13 +310,13 @@ export const useShareStore = defineStore('share', {
     addPerson(login: string, displayName: string, role: string, password: string) {
       return this.call('share_add_person', { login, displayName, role, password })
     },
-    updatePerson(id: string, change: Record<string, unknown>) {
+    updatePerson(id: number | string, change: Record<string, unknown>) {
       return this.call('share_update_person', { id, change })
     },
-    removePerson(id: string) {
+    removePerson(id: number | string) {
       return this.call('share_remove_person', { id })
     },
-    revokeDevice(id: string) {
+    revokeDevice(id: number | string) {
       return this.call('share_revoke_device', { id })
     },
     nearby() {

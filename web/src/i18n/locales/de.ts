@@ -1,7 +1,11 @@
+import keyboardTexts from './keyboard/de'
 import layerTexts from './layers/de'
 import type { MessageSchema } from './en'
 import windowTexts from './window/de'
+import officeTexts from './office/de'
 import toolTexts from './tools/de'
+import paragraphTexts from './paragraphs/de'
+import objectTexts from './objects/de'
 
 const de: MessageSchema = {
   common: {
@@ -160,6 +164,7 @@ const de: MessageSchema = {
     nextResult: 'Nächster Treffer',
     clearSearch: 'Suche leeren',
     closeTab: 'Tab schließen',
+    ...keyboardTexts.header,
   },
   saveConfirm: {
     title: 'Ungespeicherte Änderungen',
@@ -265,7 +270,9 @@ const de: MessageSchema = {
       'Die Seiten eines XFA-Formulars enthalten nur seinen Platzhalter — das Formular selbst ist eine Beschreibung, die Vellumo beim Öffnen der Datei zusammensetzt und die neben den Seiten liegt, nicht auf ihnen.\n\nEin Werkzeug, das mit den Seiten arbeitet, hat hier also nichts zu bearbeiten, und eines, das die Datei neu schreibt, würde sie ohne das Formular zurückgeben.\n\nSie können dieses Dokument lesen, ausfüllen, speichern und drucken.',
     printFailed: 'Dieses Formular konnte nicht für den Druck vorbereitet werden.',
   },
+  objectEdit: objectTexts.objectEdit,
   history: {
+    ...objectTexts.history,
     title: 'Rückgängig-Verlauf',
     empty: 'An diesem Dokument wurde noch nichts geändert.',
     hint: 'Wählen Sie einen Schritt, um zum Zustand direkt danach zurückzukehren. Rückgängig gemachte Schritte sind grau und lassen sich auf dieselbe Weise wiederherstellen.',
@@ -303,6 +310,7 @@ const de: MessageSchema = {
   },
   toolbar: {
     ...layerTexts.toolbar,
+    ...keyboardTexts.toolbar,
     highlight: 'Hervorhebung',
     underline: 'Unterstreichung',
     strikethrough: 'Durchstreichung',
@@ -331,29 +339,21 @@ const de: MessageSchema = {
     fitPage: 'Ganze Seite',
     fitWidth: 'Seitenbreite',
     ...windowTexts.menu,
+    ...keyboardTexts.menu,
   },
   viewer: {
     ...toolTexts.viewer,
     pageAlt: 'Seite {page}',
     ...layerTexts.viewer,
+    ...paragraphTexts.viewer,
   },
   clipboard: layerTexts.clipboard,
   sidebar: layerTexts.sidebar,
   pageSidebar: layerTexts.pageSidebar,
   outline: layerTexts.outline,
   share: {
-    checkout: {
-      mine: 'Für Sie ausgecheckt, um die Seiten zu ändern. Speichern Sie, um es dem Büro zurückzugeben.',
-      theirs: '{name} ändert die Seiten. Sie können dieses Dokument lesen, bis gespeichert wird.',
-    },
-    library: {
-      tabTooltip: '{path} in der Bibliothek des Büros {office}',
-    },
-    markup: {
-      alreadyShared:
-        'Ihre Markierungen sind bereits im Büro: Alle sehen sie, während Sie sie anbringen.',
-    },
     ...windowTexts.share,
+    ...officeTexts.share,
   },
   metadata: {
     title: 'Dokument-Metadaten',

@@ -1,6 +1,10 @@
+import keyboardTexts from './keyboard/en'
 import layerTexts from './layers/en'
 import windowTexts from './window/en'
+import officeTexts from './office/en'
 import toolTexts from './tools/en'
+import paragraphTexts from './paragraphs/en'
+import objectTexts from './objects/en'
 const en = {
   common: {
     cancel: 'Cancel',
@@ -153,6 +157,7 @@ const en = {
     nextResult: 'Next result',
     clearSearch: 'Clear search',
     closeTab: 'Close tab',
+    ...keyboardTexts.header,
   },
   saveConfirm: {
     title: 'Unsaved Changes',
@@ -257,7 +262,9 @@ const en = {
       'The pages of an XFA form hold only its placeholder — the form itself is a description that Vellumo assembles when the file is opened, kept beside the pages rather than on them.\n\nSo a tool that works on the pages has nothing here to work on, and one that writes the file back out would return it without the form in it.\n\nYou can read this document, fill it in, save it and print it.',
     printFailed: 'This form could not be prepared for printing.',
   },
+  objectEdit: objectTexts.objectEdit,
   history: {
+    ...objectTexts.history,
     title: 'Undo History',
     empty: 'Nothing has been done to this document yet.',
     hint: 'Choose a step to go back to just after it. Undone steps are in grey and can be redone the same way.',
@@ -294,6 +301,7 @@ const en = {
   },
   toolbar: {
     ...layerTexts.toolbar,
+    ...keyboardTexts.toolbar,
     highlight: 'Highlight',
     underline: 'Underline',
     strikethrough: 'Strikethrough',
@@ -322,28 +330,21 @@ const en = {
     fitPage: 'Fit Page',
     fitWidth: 'Fit Width',
     ...windowTexts.menu,
+    ...keyboardTexts.menu,
   },
   viewer: {
     ...toolTexts.viewer,
     pageAlt: 'Page {page}',
     ...layerTexts.viewer,
+    ...paragraphTexts.viewer,
   },
   clipboard: layerTexts.clipboard,
   sidebar: layerTexts.sidebar,
   pageSidebar: layerTexts.pageSidebar,
   outline: layerTexts.outline,
   share: {
-    checkout: {
-      mine: 'Checked out to you to change the pages. Save to give it back to the office.',
-      theirs: '{name} is changing the pages. You can read this document until they save.',
-    },
-    library: {
-      tabTooltip: '{path} in the {office} office library',
-    },
-    markup: {
-      alreadyShared: 'Your markup is already in the office: everyone sees it as you make it.',
-    },
     ...windowTexts.share,
+    ...officeTexts.share,
   },
   metadata: {
     title: 'Document Metadata',

@@ -1,7 +1,11 @@
+import keyboardTexts from './keyboard/it'
 import layerTexts from './layers/it'
 import type { MessageSchema } from './en'
 import windowTexts from './window/it'
+import officeTexts from './office/it'
 import toolTexts from './tools/it'
+import paragraphTexts from './paragraphs/it'
+import objectTexts from './objects/it'
 
 const it: MessageSchema = {
   common: {
@@ -157,6 +161,7 @@ const it: MessageSchema = {
     nextResult: 'Risultato successivo',
     clearSearch: 'Cancella ricerca',
     closeTab: 'Chiudi scheda',
+    ...keyboardTexts.header,
   },
   saveConfirm: {
     title: 'Modifiche non salvate',
@@ -262,7 +267,9 @@ const it: MessageSchema = {
       "Le pagine di un modulo XFA contengono solo il segnaposto — il modulo è una descrizione che Vellumo assembla all'apertura del file, conservata accanto alle pagine e non su di esse.\n\nQuindi uno strumento che lavora sulle pagine qui non ha nulla su cui lavorare, e uno che riscrive il file lo restituirebbe senza il modulo.\n\nPuoi leggere questo documento, compilarlo, salvarlo e stamparlo.",
     printFailed: 'Non è stato possibile preparare questo modulo per la stampa.',
   },
+  objectEdit: objectTexts.objectEdit,
   history: {
+    ...objectTexts.history,
     title: 'Cronologia annullamenti',
     empty: 'Non è stato ancora fatto nulla su questo documento.',
     hint: 'Scegli un passaggio per tornare subito dopo di esso. I passaggi annullati sono in grigio e si possono ripetere allo stesso modo.',
@@ -300,6 +307,7 @@ const it: MessageSchema = {
   },
   toolbar: {
     ...layerTexts.toolbar,
+    ...keyboardTexts.toolbar,
     highlight: 'Evidenziazione',
     underline: 'Sottolineatura',
     strikethrough: 'Barrato',
@@ -328,28 +336,21 @@ const it: MessageSchema = {
     fitPage: 'Adatta alla pagina',
     fitWidth: 'Adatta alla larghezza',
     ...windowTexts.menu,
+    ...keyboardTexts.menu,
   },
   viewer: {
     ...toolTexts.viewer,
     pageAlt: 'Pagina {page}',
     ...layerTexts.viewer,
+    ...paragraphTexts.viewer,
   },
   clipboard: layerTexts.clipboard,
   sidebar: layerTexts.sidebar,
   pageSidebar: layerTexts.pageSidebar,
   outline: layerTexts.outline,
   share: {
-    checkout: {
-      mine: "Riservato a te per modificare le pagine. Salva per restituirlo all'ufficio.",
-      theirs: '{name} sta modificando le pagine. Puoi leggere questo documento finché non salva.',
-    },
-    library: {
-      tabTooltip: "{path} nella libreria dell'ufficio {office}",
-    },
-    markup: {
-      alreadyShared: "Le tue annotazioni sono già nell'ufficio: tutti le vedono mentre le fai.",
-    },
     ...windowTexts.share,
+    ...officeTexts.share,
   },
   metadata: {
     title: 'Metadati del documento',

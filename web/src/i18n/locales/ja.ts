@@ -1,7 +1,11 @@
+import keyboardTexts from './keyboard/ja'
 import layerTexts from './layers/ja'
 import type { MessageSchema } from './en'
 import windowTexts from './window/ja'
+import officeTexts from './office/ja'
 import toolTexts from './tools/ja'
+import paragraphTexts from './paragraphs/ja'
+import objectTexts from './objects/ja'
 
 const ja: MessageSchema = {
   common: {
@@ -155,6 +159,7 @@ const ja: MessageSchema = {
     nextResult: '次の結果',
     clearSearch: '検索をクリア',
     closeTab: 'タブを閉じる',
+    ...keyboardTexts.header,
   },
   saveConfirm: {
     title: '未保存の変更',
@@ -258,7 +263,9 @@ const ja: MessageSchema = {
       'XFA フォームのページにはプレースホルダーしかありません。フォーム自体は、ファイルを開くときに Vellumo が組み立てる記述で、ページの上ではなくページの横に保持されています。\n\nそのため、ページに対して働くツールにはここで扱うものがなく、ファイルを書き出し直すツールはフォームを含まない状態で返してしまいます。\n\nこの文書は、読む、入力する、保存する、印刷することができます。',
     printFailed: 'このフォームを印刷用に準備できませんでした。',
   },
+  objectEdit: objectTexts.objectEdit,
   history: {
+    ...objectTexts.history,
     title: '元に戻す履歴',
     empty: 'この文書にはまだ何も操作が行われていません。',
     hint: '手順を選ぶと、その直後の状態に戻ります。元に戻した手順は灰色で表示され、同じ方法でやり直せます。',
@@ -296,6 +303,7 @@ const ja: MessageSchema = {
   },
   toolbar: {
     ...layerTexts.toolbar,
+    ...keyboardTexts.toolbar,
     highlight: 'ハイライト',
     underline: '下線',
     strikethrough: '取り消し線',
@@ -324,29 +332,21 @@ const ja: MessageSchema = {
     fitPage: 'ページに合わせる',
     fitWidth: '幅に合わせる',
     ...windowTexts.menu,
+    ...keyboardTexts.menu,
   },
   viewer: {
     ...toolTexts.viewer,
     pageAlt: '{page} ページ',
     ...layerTexts.viewer,
+    ...paragraphTexts.viewer,
   },
   clipboard: layerTexts.clipboard,
   sidebar: layerTexts.sidebar,
   pageSidebar: layerTexts.pageSidebar,
   outline: layerTexts.outline,
   share: {
-    checkout: {
-      mine: 'ページを変更するためにあなたがチェックアウトしています。保存するとオフィスに戻ります。',
-      theirs: '{name} さんがページを変更中です。保存されるまでこの文書は閲覧のみできます。',
-    },
-    library: {
-      tabTooltip: 'オフィス {office} のライブラリ内の {path}',
-    },
-    markup: {
-      alreadyShared:
-        'あなたのマークアップはすでにオフィスにあります。作成と同時に全員に表示されます。',
-    },
     ...windowTexts.share,
+    ...officeTexts.share,
   },
   metadata: {
     title: 'ドキュメントのメタデータ',
