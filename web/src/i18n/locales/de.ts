@@ -1,3 +1,4 @@
+import formTexts from './forms/de'
 import layerTexts from './layers/de'
 import type { MessageSchema } from './en'
 import windowTexts from './window/de'
@@ -243,6 +244,7 @@ const de: MessageSchema = {
     },
   },
   xfa: {
+    ...formTexts.xfa,
     title: 'Adobe-Formular',
     dynamicHeading: 'Dieses Formular kann nicht aufgebaut werden',
     hybridHeading: 'Dieses Dokument enthält zwei Formularlayouts',
@@ -333,6 +335,7 @@ const de: MessageSchema = {
     ...windowTexts.menu,
   },
   viewer: {
+    ...formTexts.viewer,
     ...toolTexts.viewer,
     pageAlt: 'Seite {page}',
     ...layerTexts.viewer,
@@ -342,6 +345,7 @@ const de: MessageSchema = {
   pageSidebar: layerTexts.pageSidebar,
   outline: layerTexts.outline,
   share: {
+    forms: formTexts.shareForms,
     checkout: {
       mine: 'Für Sie ausgecheckt, um die Seiten zu ändern. Speichern Sie, um es dem Büro zurückzugeben.',
       theirs: '{name} ändert die Seiten. Sie können dieses Dokument lesen, bis gespeichert wird.',

@@ -1,3 +1,4 @@
+import formTexts from './forms/el'
 import layerTexts from './layers/el'
 import type { MessageSchema } from './en'
 import windowTexts from './window/el'
@@ -241,6 +242,7 @@ const el: MessageSchema = {
     },
   },
   xfa: {
+    ...formTexts.xfa,
     title: 'Φόρμα Adobe',
     dynamicHeading: 'Αυτή η φόρμα δεν μπορεί να διαταχθεί',
     hybridHeading: 'Αυτό το έγγραφο περιέχει δύο διατάξεις φόρμας',
@@ -331,6 +333,7 @@ const el: MessageSchema = {
     ...windowTexts.menu,
   },
   viewer: {
+    ...formTexts.viewer,
     ...toolTexts.viewer,
     pageAlt: 'Σελίδα {page}',
     ...layerTexts.viewer,
@@ -340,6 +343,7 @@ const el: MessageSchema = {
   pageSidebar: layerTexts.pageSidebar,
   outline: layerTexts.outline,
   share: {
+    forms: formTexts.shareForms,
     checkout: {
       mine: 'Δεσμεύτηκε για εσάς για αλλαγές στις σελίδες. Αποθηκεύστε για να το επιστρέψετε στο γραφείο.',
       theirs:

@@ -1,3 +1,4 @@
+import formTexts from './forms/en'
 import layerTexts from './layers/en'
 import windowTexts from './window/en'
 import toolTexts from './tools/en'
@@ -235,6 +236,7 @@ const en = {
     },
   },
   xfa: {
+    ...formTexts.xfa,
     title: 'Adobe Form',
     dynamicHeading: "This form can't be laid out",
     hybridHeading: 'This document carries two form layouts',
@@ -324,6 +326,7 @@ const en = {
     ...windowTexts.menu,
   },
   viewer: {
+    ...formTexts.viewer,
     ...toolTexts.viewer,
     pageAlt: 'Page {page}',
     ...layerTexts.viewer,
@@ -333,6 +336,7 @@ const en = {
   pageSidebar: layerTexts.pageSidebar,
   outline: layerTexts.outline,
   share: {
+    forms: formTexts.shareForms,
     checkout: {
       mine: 'Checked out to you to change the pages. Save to give it back to the office.',
       theirs: '{name} is changing the pages. You can read this document until they save.',

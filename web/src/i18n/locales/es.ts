@@ -1,3 +1,4 @@
+import formTexts from './forms/es'
 import layerTexts from './layers/es'
 import type { MessageSchema } from './en'
 import windowTexts from './window/es'
@@ -240,6 +241,7 @@ const es: MessageSchema = {
     },
   },
   xfa: {
+    ...formTexts.xfa,
     title: 'Formulario de Adobe',
     dynamicHeading: 'Este formulario no se puede componer',
     hybridHeading: 'Este documento contiene dos diseños de formulario',
@@ -330,6 +332,7 @@ const es: MessageSchema = {
     ...windowTexts.menu,
   },
   viewer: {
+    ...formTexts.viewer,
     ...toolTexts.viewer,
     pageAlt: 'Página {page}',
     ...layerTexts.viewer,
@@ -339,6 +342,7 @@ const es: MessageSchema = {
   pageSidebar: layerTexts.pageSidebar,
   outline: layerTexts.outline,
   share: {
+    forms: formTexts.shareForms,
     checkout: {
       mine: 'Reservado para usted para cambiar las páginas. Guarde para devolverlo a la oficina.',
       theirs: '{name} está cambiando las páginas. Puede leer este documento hasta que guarde.',

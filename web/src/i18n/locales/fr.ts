@@ -1,3 +1,4 @@
+import formTexts from './forms/fr'
 import layerTexts from './layers/fr'
 import type { MessageSchema } from './en'
 import windowTexts from './window/fr'
@@ -244,6 +245,7 @@ const fr: MessageSchema = {
     },
   },
   xfa: {
+    ...formTexts.xfa,
     title: 'Formulaire Adobe',
     dynamicHeading: 'Ce formulaire ne peut pas être mis en page',
     hybridHeading: 'Ce document contient deux mises en page de formulaire',
@@ -333,6 +335,7 @@ const fr: MessageSchema = {
     ...windowTexts.menu,
   },
   viewer: {
+    ...formTexts.viewer,
     ...toolTexts.viewer,
     pageAlt: 'Page {page}',
     ...layerTexts.viewer,
@@ -342,6 +345,7 @@ const fr: MessageSchema = {
   pageSidebar: layerTexts.pageSidebar,
   outline: layerTexts.outline,
   share: {
+    forms: formTexts.shareForms,
     checkout: {
       mine: 'Réservé pour vous afin de modifier les pages. Enregistrez pour le rendre au bureau.',
       theirs:

@@ -1,3 +1,4 @@
+import formTexts from './forms/it'
 import layerTexts from './layers/it'
 import type { MessageSchema } from './en'
 import windowTexts from './window/it'
@@ -240,6 +241,7 @@ const it: MessageSchema = {
     },
   },
   xfa: {
+    ...formTexts.xfa,
     title: 'Modulo Adobe',
     dynamicHeading: 'Questo modulo non può essere impaginato',
     hybridHeading: 'Questo documento contiene due layout di modulo',
@@ -330,6 +332,7 @@ const it: MessageSchema = {
     ...windowTexts.menu,
   },
   viewer: {
+    ...formTexts.viewer,
     ...toolTexts.viewer,
     pageAlt: 'Pagina {page}',
     ...layerTexts.viewer,
@@ -339,6 +342,7 @@ const it: MessageSchema = {
   pageSidebar: layerTexts.pageSidebar,
   outline: layerTexts.outline,
   share: {
+    forms: formTexts.shareForms,
     checkout: {
       mine: "Riservato a te per modificare le pagine. Salva per restituirlo all'ufficio.",
       theirs: '{name} sta modificando le pagine. Puoi leggere questo documento finché non salva.',

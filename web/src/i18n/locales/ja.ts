@@ -1,3 +1,4 @@
+import formTexts from './forms/ja'
 import layerTexts from './layers/ja'
 import type { MessageSchema } from './en'
 import windowTexts from './window/ja'
@@ -236,6 +237,7 @@ const ja: MessageSchema = {
     },
   },
   xfa: {
+    ...formTexts.xfa,
     title: 'Adobe フォーム',
     dynamicHeading: 'このフォームはレイアウトできません',
     hybridHeading: 'この文書には 2 つのフォームレイアウトが含まれています',
@@ -326,6 +328,7 @@ const ja: MessageSchema = {
     ...windowTexts.menu,
   },
   viewer: {
+    ...formTexts.viewer,
     ...toolTexts.viewer,
     pageAlt: '{page} ページ',
     ...layerTexts.viewer,
@@ -335,6 +338,7 @@ const ja: MessageSchema = {
   pageSidebar: layerTexts.pageSidebar,
   outline: layerTexts.outline,
   share: {
+    forms: formTexts.shareForms,
     checkout: {
       mine: 'ページを変更するためにあなたがチェックアウトしています。保存するとオフィスに戻ります。',
       theirs: '{name} さんがページを変更中です。保存されるまでこの文書は閲覧のみできます。',

@@ -1,3 +1,4 @@
+import formTexts from './forms/nl'
 import layerTexts from './layers/nl'
 import type { MessageSchema } from './en'
 import windowTexts from './window/nl'
@@ -241,6 +242,7 @@ const nl: MessageSchema = {
     },
   },
   xfa: {
+    ...formTexts.xfa,
     title: 'Adobe-formulier',
     dynamicHeading: 'Dit formulier kan niet worden opgemaakt',
     hybridHeading: 'Dit document bevat twee formulierindelingen',
@@ -330,6 +332,7 @@ const nl: MessageSchema = {
     ...windowTexts.menu,
   },
   viewer: {
+    ...formTexts.viewer,
     ...toolTexts.viewer,
     pageAlt: 'Pagina {page}',
     ...layerTexts.viewer,
@@ -339,6 +342,7 @@ const nl: MessageSchema = {
   pageSidebar: layerTexts.pageSidebar,
   outline: layerTexts.outline,
   share: {
+    forms: formTexts.shareForms,
     checkout: {
       mine: "Voor u uitgecheckt om de pagina's te wijzigen. Sla op om het aan het kantoor terug te geven.",
       theirs: "{name} wijzigt de pagina's. U kunt dit document lezen tot er wordt opgeslagen.",

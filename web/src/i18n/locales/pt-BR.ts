@@ -1,3 +1,4 @@
+import formTexts from './forms/pt-BR'
 import layerTexts from './layers/pt-BR'
 import type { MessageSchema } from './en'
 import windowTexts from './window/pt-BR'
@@ -241,6 +242,7 @@ const ptBR: MessageSchema = {
     },
   },
   xfa: {
+    ...formTexts.xfa,
     title: 'Formulário Adobe',
     dynamicHeading: 'Este formulário não pode ser montado',
     hybridHeading: 'Este documento contém dois layouts de formulário',
@@ -330,6 +332,7 @@ const ptBR: MessageSchema = {
     ...windowTexts.menu,
   },
   viewer: {
+    ...formTexts.viewer,
     ...toolTexts.viewer,
     pageAlt: 'Página {page}',
     ...layerTexts.viewer,
@@ -339,6 +342,7 @@ const ptBR: MessageSchema = {
   pageSidebar: layerTexts.pageSidebar,
   outline: layerTexts.outline,
   share: {
+    forms: formTexts.shareForms,
     checkout: {
       mine: 'Reservado para você alterar as páginas. Salve para devolvê-lo ao escritório.',
       theirs: '{name} está alterando as páginas. Você pode ler este documento até que seja salvo.',

@@ -26,7 +26,7 @@ let viewers = 0
 
 let holds: Holds | null = null
 /** The window's holds, sent through the office connection. */
-function windowHolds(): Holds {
+export function windowHolds(): Holds {
   const share = () => useShareStore()
   holds ??= new Holds({
     hold: (id, item, session) => share().holdMarkup(id, item, session),
