@@ -73,7 +73,8 @@ def control(i, name, kind):
 
 
 def form_pdf(folder):
-    """The form as LibreOffice exports it, with the scripts written into three fields."""
+    """The form as LibreOffice exports it, with the scripts written into three fields
+    and its text area marked as a field of several lines."""
     controls = "\n".join(control(i, n, k) for i, (n, k, _, _) in enumerate(CONTROLS))
     paragraphs = "\n".join(
         f'<text:p>{n}: <draw:control draw:control="c{i}" svg:width="{w}" svg:height="{h}" '
@@ -89,6 +90,9 @@ def form_pdf(folder):
     for name, actions in SCRIPTS.items():
         text, count = re.subn(rf"(/T \({name}\))", rf"\1 /AA << {actions} >>", text)
         assert count == 1, name
+    # The text area LibreOffice writes as one line: a field of several lines.
+    text, count = re.subn(r"(/T \(notes\))", r"\1 /Ff 4096", text)
+    assert count == 1
     fixed = subprocess.run(["fix-qdf"], input=text.encode("latin-1"), capture_output=True, check=True)
     pdf = folder / "filled.pdf"
     pdf.write_bytes(fixed.stdout)
@@ -141,7 +145,7 @@ def test_filling_a_form_with_keys_and_pointer(app_env, tmp_path):
         app.wait_for(f"{VALUE_JS} === 'line one\\nline two'", 10, "notes")
         # The choice list by the keyboard: focused, then a letter picks its option.
         person.press(field("city"))
-        person.keys("Tab", "Tab", "Tab")
+        person.keys("Tab", "Tab")
         assert app.execute("return document.activeElement.dataset.fieldName") == "colour"
         person.keys("g")
         app.wait_for(f"{VALUE_JS} === 'Green'", 10, "colour")
