@@ -66,12 +66,16 @@ export function useXfaForm(
   }
 
   /** A printable PDF of the laid-out pages (all when none are named), or null. */
-  async function printable(documentId: string, pageIndexes?: number[]): Promise<Uint8Array | null> {
+  async function printable(
+    documentId: string,
+    pageIndexes?: number[],
+    cancelled?: () => boolean,
+  ): Promise<Uint8Array | null> {
     const d = doc()
     const open = pdf()
     if (!open || !d.isXfa || documentId !== d.id) return null
     const { xfaPrintPdf } = await import('./xfaPrint')
-    return xfaPrintPdf(open, pageIndexes)
+    return xfaPrintPdf(open, pageIndexes, undefined, cancelled)
   }
 
   // The sections line of the notice.
