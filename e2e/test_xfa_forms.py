@@ -1,12 +1,15 @@
 """An XFA form in the real window: a hand-built form whose pages the viewer
 lays out as live HTML under the XFA notice; a name typed into it with the X
 keyboard survives switching to another tab and back, is written into the
-form's data on saving (qpdf --check passes), and nothing broke the content
-security policy."""
+form's data on saving (qpdf --check passes); printing it (File, Print, the
+desktop's print dialog, a CUPS virtual printer) prints the laid-out page as
+one 1836 x 2376 picture; nothing broke the content security
+policy."""
 import subprocess
+import time
 import zlib
 
-from conftest import start
+from conftest import start, wait_for_window, wait_until, xdotool
 from person import Person, open_through_prompts, save_with_keys
 
 TEMPLATE = """<template xmlns="http://www.xfa.org/schema/xfa-template/3.3/">
@@ -78,7 +81,7 @@ def datasets_of(pdf):
 INPUT = ".xfa-page input"
 
 
-def test_typing_into_an_xfa_form_survives_a_tab_switch_and_is_saved(app_env, tmp_path):
+def test_typing_into_an_xfa_form_survives_a_tab_switch_is_saved_and_printed(cups_printer, app_env, tmp_path):
     form = xfa_pdf(tmp_path / "form.pdf")
     other = blank_pdf(tmp_path / "other.pdf")
     app = start(app_env, str(form), str(other))
@@ -111,6 +114,25 @@ def test_typing_into_an_xfa_form_survives_a_tab_switch_and_is_saved(app_env, tmp
         data = datasets_of(form)
         assert "<fullName>Zoe Q</fullName>" in data
         assert "Bergen" in data
+
+        # Printing (from the menu: Ctrl+P stays with the form's field that has the
+        # focus): the desktop's dialog, then the default (virtual) printer.
+        person.menu("file", "print")
+        window = wait_for_window(app_env, "Print")
+        xdotool(app_env, "windowfocus", "--sync", window)
+
+        def printed():
+            found = list(cups_printer.glob("*.pdf"))
+            if not found:
+                xdotool(app_env, "key", "--window", window, "Return", check=False)
+                time.sleep(0.5)
+            return found
+        out = wait_until(printed, 90)[0]
+        time.sleep(1)  # cups-pdf writes the file in place
+        # (The page is the printer's paper; the picture is the form's page at 3x.)
+        images = subprocess.run(["pdfimages", "-list", str(out)], capture_output=True, text=True,
+                                check=True).stdout.splitlines()[2:]
+        assert [line.split()[3:5] for line in images] == [["1836", "2376"]]
         assert app.execute("return window.__csp") == []
     finally:
         app.close()

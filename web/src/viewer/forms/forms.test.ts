@@ -252,3 +252,11 @@ describe('calculations', () => {
     expect(all.unsupported.map((f) => f.name)).toEqual(['E'])
   })
 })
+
+describe('XFA print pictures', () => {
+  it('are 3 times the page in points, the longer side at most 8000 pixels', async () => {
+    const { printScale } = await import('./xfaPrint')
+    expect([612, 792].map((side) => side * printScale(612, 792))).toEqual([1836, 2376])
+    expect(3000 * printScale(2000, 3000)).toBeCloseTo(8000)
+  })
+})

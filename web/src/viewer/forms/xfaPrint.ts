@@ -1,14 +1,15 @@
 /**
  * Printing an XFA form: each laid-out page (with what was typed) drawn off
  * screen for print, pictured at 3 times its size in points (the longer side
- * at most 8000 pixels), encoded as JPEG and placed over a page of the same
- * size in a new PDF. Loaded only when printing.
+ * at most 8000 pixels) by html2canvas's renderer without a frame (the
+ * window opens none; see `features/pages/picture.ts`), encoded as JPEG and
+ * placed over a page of the same size in a new PDF. Loaded only when printing.
  */
-import html2canvas from 'html2canvas'
 import { PDFDocument } from 'pdf-lib'
 import { XfaLayer } from 'pdfjs-dist'
 import type { PDFDocumentProxy } from '../../pdfjs'
 import { i18n } from '../../i18n'
+import { withPictureCopy } from '../../features/pages/picture'
 
 export const PRINT_SCALE = 3
 export const MAX_PRINT_SIDE = 8000
@@ -29,7 +30,7 @@ export async function renderXfaPageForPrint(
   const host = document.createElement('div')
   host.className = 'xfa-print-host'
   Object.assign(host.style, {
-    position: 'absolute',
+    position: 'fixed',
     left: '-100000px',
     top: '0',
     overflow: 'hidden',
@@ -54,15 +55,7 @@ export async function renderXfaPageForPrint(
       },
       intent: 'print',
     } as unknown as Parameters<typeof XfaLayer.render>[0])
-    return await html2canvas(host, {
-      scale: printScale(width, height),
-      backgroundColor: '#ffffff',
-      logging: false,
-      useCORS: false,
-      allowTaint: false,
-      width,
-      height,
-    })
+    return await withPictureCopy(host, (copy) => copy.draw(copy.root, printScale(width, height)))
   } finally {
     host.remove()
   }
