@@ -34,6 +34,15 @@ export interface ViewerOperations {
   saveFilledXfa?(
     documentId: string,
   ): Promise<Uint8Array | null | undefined> | Uint8Array | null | undefined
+  /**
+   * A printable PDF of the XFA form's laid-out pages at these indexes in the
+   * bytes (all when none), or null; `cancelled` is asked between pages.
+   */
+  printableXfa?(
+    documentId: string,
+    pageIndexes?: number[],
+    cancelled?: () => boolean,
+  ): Promise<Uint8Array | null>
 }
 
 export interface HubExtensions {

@@ -1,4 +1,5 @@
 import keyboardTexts from './keyboard/de'
+import formTexts from './forms/de'
 import layerTexts from './layers/de'
 import type { MessageSchema } from './en'
 import windowTexts from './window/de'
@@ -215,8 +216,10 @@ const de: MessageSchema = {
     uncheckedTitle: 'Dieses PDF konnte nicht auf aktive Inhalte geprüft werden',
     uncheckedExplanation:
       'Vellumo konnte dieses Dokument nicht nach Skripten oder Aktionen durchsuchen ({error}); es kann also welche enthalten. Vellumo führt sie nie aus. Öffnen Sie es nur, wenn Sie der Herkunft vertrauen; "Bereinigt öffnen" entfernt alle gefundenen.',
-    sanitizeRemaining: 'Einige aktive Inhalte ließen sich nicht entfernen und sind noch im Dokument: {kinds}.',
-    sanitizeUnchecked: 'Das bereinigte Dokument konnte nicht erneut geprüft werden ({error}); es kann noch aktive Inhalte enthalten.',
+    sanitizeRemaining:
+      'Einige aktive Inhalte ließen sich nicht entfernen und sind noch im Dokument: {kinds}.',
+    sanitizeUnchecked:
+      'Das bereinigte Dokument konnte nicht erneut geprüft werden ({error}); es kann noch aktive Inhalte enthalten.',
     threat: {
       document_script: 'Automatisches Skript',
       launch: 'Startaktion',
@@ -248,6 +251,7 @@ const de: MessageSchema = {
     },
   },
   xfa: {
+    ...formTexts.xfa,
     title: 'Adobe-Formular',
     dynamicHeading: 'Dieses Formular kann nicht aufgebaut werden',
     hybridHeading: 'Dieses Dokument enthält zwei Formularlayouts',
@@ -342,6 +346,7 @@ const de: MessageSchema = {
     ...keyboardTexts.menu,
   },
   viewer: {
+    ...formTexts.viewer,
     ...toolTexts.viewer,
     pageAlt: 'Seite {page}',
     ...layerTexts.viewer,

@@ -1,4 +1,5 @@
 import keyboardTexts from './keyboard/en'
+import formTexts from './forms/en'
 import layerTexts from './layers/en'
 import windowTexts from './window/en'
 import officeTexts from './office/en'
@@ -208,8 +209,10 @@ const en = {
     uncheckedTitle: 'This PDF could not be checked for active content',
     uncheckedExplanation:
       'Vellumo could not look inside this document for scripts or actions ({error}), so it may contain some. Vellumo never runs them. Open it only if you trust where it came from; "Open Sanitized" removes any it finds.',
-    sanitizeRemaining: 'Some active content could not be removed and is still in the document: {kinds}.',
-    sanitizeUnchecked: 'The sanitized document could not be checked again ({error}); it may still contain active content.',
+    sanitizeRemaining:
+      'Some active content could not be removed and is still in the document: {kinds}.',
+    sanitizeUnchecked:
+      'The sanitized document could not be checked again ({error}); it may still contain active content.',
     threat: {
       document_script: 'Automatic script',
       launch: 'Launch action',
@@ -240,6 +243,7 @@ const en = {
     },
   },
   xfa: {
+    ...formTexts.xfa,
     title: 'Adobe Form',
     dynamicHeading: "This form can't be laid out",
     hybridHeading: 'This document carries two form layouts',
@@ -333,6 +337,7 @@ const en = {
     ...keyboardTexts.menu,
   },
   viewer: {
+    ...formTexts.viewer,
     ...toolTexts.viewer,
     pageAlt: 'Page {page}',
     ...layerTexts.viewer,

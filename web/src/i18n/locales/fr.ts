@@ -1,4 +1,5 @@
 import keyboardTexts from './keyboard/fr'
+import formTexts from './forms/fr'
 import layerTexts from './layers/fr'
 import type { MessageSchema } from './en'
 import windowTexts from './window/fr'
@@ -216,8 +217,10 @@ const fr: MessageSchema = {
     uncheckedTitle: 'Impossible de vérifier si ce PDF contient du contenu actif',
     uncheckedExplanation:
       "Vellumo n'a pas pu rechercher de scripts ou d'actions dans ce document ({error}) ; il peut donc en contenir. Vellumo ne les exécute jamais. Ne l'ouvrez que si vous faites confiance à sa provenance ; \"Ouvrir nettoyé\" supprime ceux qu'il trouve.",
-    sanitizeRemaining: 'Certains contenus actifs n’ont pas pu être supprimés et restent dans le document : {kinds}.',
-    sanitizeUnchecked: 'Le document assaini n’a pas pu être vérifié à nouveau ({error}) ; il peut encore contenir du contenu actif.',
+    sanitizeRemaining:
+      'Certains contenus actifs n’ont pas pu être supprimés et restent dans le document : {kinds}.',
+    sanitizeUnchecked:
+      'Le document assaini n’a pas pu être vérifié à nouveau ({error}) ; il peut encore contenir du contenu actif.',
     threat: {
       document_script: 'Script automatique',
       launch: 'Action de lancement',
@@ -249,6 +252,7 @@ const fr: MessageSchema = {
     },
   },
   xfa: {
+    ...formTexts.xfa,
     title: 'Formulaire Adobe',
     dynamicHeading: 'Ce formulaire ne peut pas être mis en page',
     hybridHeading: 'Ce document contient deux mises en page de formulaire',
@@ -342,6 +346,7 @@ const fr: MessageSchema = {
     ...keyboardTexts.menu,
   },
   viewer: {
+    ...formTexts.viewer,
     ...toolTexts.viewer,
     pageAlt: 'Page {page}',
     ...layerTexts.viewer,

@@ -1,4 +1,5 @@
 import keyboardTexts from './keyboard/ja'
+import formTexts from './forms/ja'
 import layerTexts from './layers/ja'
 import type { MessageSchema } from './en'
 import windowTexts from './window/ja'
@@ -87,7 +88,8 @@ const ja: MessageSchema = {
       encrypt: 'ドキュメントを暗号化できませんでした: {error}',
       loadPdf: 'PDF を読み込めませんでした: {error}',
       sanitize: 'PDF をサニタイズできませんでした: {error}',
-      undrawable: 'これらの文字は Vellumo に付属のフォントでは描けないため、何も変更しませんでした: {chars}',
+      undrawable:
+        'これらの文字は Vellumo に付属のフォントでは描けないため、何も変更しませんでした: {chars}',
     },
     redact: {
       none: '適用する墨消しマークがありません。先に墨消しツールで領域をマークしてください。',
@@ -211,7 +213,8 @@ const ja: MessageSchema = {
     uncheckedExplanation:
       'Vellumo はこの文書内のスクリプトやアクションを確認できませんでした（{error}）。含まれている可能性があります。Vellumo がそれらを実行することはありません。出所を信頼できる場合にのみ開いてください。"サニタイズして開く" は見つかったものを削除します。',
     sanitizeRemaining: '一部のアクティブコンテンツを削除できず、文書に残っています: {kinds}。',
-    sanitizeUnchecked: 'サニタイズした文書を再確認できませんでした ({error})。アクティブコンテンツが残っている可能性があります。',
+    sanitizeUnchecked:
+      'サニタイズした文書を再確認できませんでした ({error})。アクティブコンテンツが残っている可能性があります。',
     threat: {
       document_script: '自動スクリプト',
       launch: '起動アクション',
@@ -241,6 +244,7 @@ const ja: MessageSchema = {
     },
   },
   xfa: {
+    ...formTexts.xfa,
     title: 'Adobe フォーム',
     dynamicHeading: 'このフォームはレイアウトできません',
     hybridHeading: 'この文書には 2 つのフォームレイアウトが含まれています',
@@ -335,6 +339,7 @@ const ja: MessageSchema = {
     ...keyboardTexts.menu,
   },
   viewer: {
+    ...formTexts.viewer,
     ...toolTexts.viewer,
     pageAlt: '{page} ページ',
     ...layerTexts.viewer,

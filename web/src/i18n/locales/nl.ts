@@ -1,4 +1,5 @@
 import keyboardTexts from './keyboard/nl'
+import formTexts from './forms/nl'
 import layerTexts from './layers/nl'
 import type { MessageSchema } from './en'
 import windowTexts from './window/nl'
@@ -213,8 +214,10 @@ const nl: MessageSchema = {
     uncheckedTitle: 'Deze PDF kon niet op actieve inhoud worden gecontroleerd',
     uncheckedExplanation:
       'Vellumo kon dit document niet op scripts of acties doorzoeken ({error}), dus het kan ze bevatten. Vellumo voert ze nooit uit. Open het alleen als u de herkomst vertrouwt; "Opgeschoond openen" verwijdert wat het vindt.',
-    sanitizeRemaining: 'Sommige actieve inhoud kon niet worden verwijderd en staat nog in het document: {kinds}.',
-    sanitizeUnchecked: 'Het opgeschoonde document kon niet opnieuw worden gecontroleerd ({error}); het kan nog actieve inhoud bevatten.',
+    sanitizeRemaining:
+      'Sommige actieve inhoud kon niet worden verwijderd en staat nog in het document: {kinds}.',
+    sanitizeUnchecked:
+      'Het opgeschoonde document kon niet opnieuw worden gecontroleerd ({error}); het kan nog actieve inhoud bevatten.',
     threat: {
       document_script: 'Automatisch script',
       launch: 'Startactie',
@@ -246,6 +249,7 @@ const nl: MessageSchema = {
     },
   },
   xfa: {
+    ...formTexts.xfa,
     title: 'Adobe-formulier',
     dynamicHeading: 'Dit formulier kan niet worden opgemaakt',
     hybridHeading: 'Dit document bevat twee formulierindelingen',
@@ -339,6 +343,7 @@ const nl: MessageSchema = {
     ...keyboardTexts.menu,
   },
   viewer: {
+    ...formTexts.viewer,
     ...toolTexts.viewer,
     pageAlt: 'Pagina {page}',
     ...layerTexts.viewer,
