@@ -4,15 +4,50 @@
  * is saved, flattened or printed, and removing all marks. The flow registers
  * its actions and its save check with the hub.
  */
-import { documentBytes, loadPDFDocument, savePDF, type DocumentRecord } from '../../document'
+import { reactive } from 'vue'
+import {
+  documentBytes,
+  loadPDFDocument,
+  savePDF,
+  type AnnotationRecord,
+  type DocumentRecord,
+} from '../../document'
 import { hubExtensions } from '../../app/extensions'
 import { registerActions } from '../../app/actions'
-import { askYesNo, errorText, showError, showInfo } from '../../shell/messages'
+import { askYesNo, errorText, showError, showInfo, xfaGuard } from '../../shell/messages'
 import type { ToolContext } from '../context'
 import { applyRedactions, splitRedactionMarks } from './applyRedactions'
+import { hitsMarked } from './findAndRedact'
 
 export function createRedactionFlow(ctx: ToolContext) {
   const { store, t } = ctx
+  /** The Find and Redact dialog: open, and for which document. */
+  const search = reactive({ open: false, documentId: null as string | null })
+
+  function openFindAndRedact(): void {
+    const doc = store.activeDocument
+    if (!doc || xfaGuard(doc)) return
+    search.documentId = doc.id
+    search.open = true
+  }
+
+  function closeFindAndRedact(): void {
+    search.open = false
+    search.documentId = null
+  }
+
+  /**
+   * Adds the marks Find and Redact made to the document it searched (one undo
+   * step), chooses the redaction tool and says how many hits were marked.
+   */
+  function markRedactionHits(marks: AnnotationRecord[]): void {
+    const id = search.documentId
+    closeFindAndRedact()
+    if (!id || !store.doc(id) || marks.length === 0) return
+    if (!store.addAnnotations(id, marks)) return
+    store.setTool('redact')
+    showInfo(t('redactSearch.marked', { count: hitsMarked(marks) }))
+  }
 
   /**
    * Burns the document's marks in. True when it holds none or they were
@@ -111,6 +146,7 @@ export function createRedactionFlow(ctx: ToolContext) {
     const withdraw = registerActions({
       'apply-redactions': () => void confirmAndApplyRedactions(),
       'remove-redaction-marks': removeAllRedactionMarks,
+      'find-and-redact': openFindAndRedact,
     })
     return () => {
       withdraw()
@@ -120,6 +156,10 @@ export function createRedactionFlow(ctx: ToolContext) {
   }
 
   return {
+    search,
+    openFindAndRedact,
+    closeFindAndRedact,
+    markRedactionHits,
     applyAllRedactions,
     confirmAndApplyRedactions,
     offerToApplyBeforeSave,

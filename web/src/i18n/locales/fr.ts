@@ -2,6 +2,7 @@ import layerTexts from './layers/fr'
 import type { MessageSchema } from './en'
 import windowTexts from './window/fr'
 import toolTexts from './tools/fr'
+import textTexts from './text/fr'
 
 const fr: MessageSchema = {
   common: {
@@ -957,6 +958,7 @@ const fr: MessageSchema = {
     saveAs: 'Enregistrer sous…',
   },
   ...toolTexts.sections,
+  ...textTexts,
 }
 
 export default fr

@@ -1,0 +1,36 @@
+/** Texts of page text: the search's progress, Find and Redact. */
+const textTexts = {
+  pageText: {
+    progress: 'Seite {page} von {pages}…',
+  },
+  redactSearch: {
+    title: 'Suchen und schwärzen',
+    intro:
+      'Persönliche Angaben und gewählte Wörter im ganzen Dokument finden und zum Schwärzen markieren. Entfernt wird erst, wenn Sie die Schwärzungen anwenden; so lässt sich jede Markierung vorher auf der Seite prüfen.',
+    find: 'Suchen',
+    kind_email: 'E-Mail-Adressen',
+    kind_phone: 'Telefonnummern',
+    kind_ssn: 'Sozialversicherungsnummern',
+    kind_card: 'Zahlungskartennummern',
+    kind_iban: 'Kontonummern (IBAN)',
+    kind_term: 'Wort oder Ausdruck',
+    terms: 'Auch diese Wörter oder Ausdrücke suchen (einer pro Zeile)',
+    termsPlaceholder: 'z. B. ein Name, ein Aktenzeichen, eine Firma',
+    wholeWords: 'Nur ganze Wörter',
+    search: 'Dokument durchsuchen',
+    searching: 'Suche läuft…',
+    found: '{count} auf {pages} Seite(n) gefunden. Entfernen Sie das Häkchen bei allem, was bleiben soll.',
+    nothing: 'Nichts gefunden.',
+    noText:
+      'Seite(n) {pages} enthalten keinen durchsuchbaren Text – vermutlich gescannt. Führen Sie zuerst eine Texterkennung aus und suchen Sie dann erneut.',
+    selectAll: 'Alle auswählen',
+    selectNone: 'Keine auswählen',
+    page: 'Seite {page}',
+    mark: '{count} zum Schwärzen markieren',
+    failed: 'Die Suche ist fehlgeschlagen: {error}',
+    marked:
+      '{count} Fundstelle(n) zum Schwärzen markiert. Prüfen Sie die Markierungen auf der Seite und entfernen Sie den Inhalt dann endgültig mit „Schwärzungen anwenden“.',
+  },
+}
+
+export default textTexts

@@ -1,0 +1,36 @@
+/** Texts of page text: the search's progress, Find and Redact. */
+const textTexts = {
+  pageText: {
+    progress: 'Page {page} of {pages}…',
+  },
+  redactSearch: {
+    title: 'Find and Redact',
+    intro:
+      'Find personal details and chosen words throughout the document and mark them for redaction. Nothing is removed until you apply the redactions, so every mark can be checked on the page first.',
+    find: 'Find',
+    kind_email: 'Email addresses',
+    kind_phone: 'Phone numbers',
+    kind_ssn: 'Social security numbers',
+    kind_card: 'Payment card numbers',
+    kind_iban: 'Bank account numbers (IBAN)',
+    kind_term: 'Word or phrase',
+    terms: 'Also find these words or phrases (one per line)',
+    termsPlaceholder: 'e.g. a name, a case number, a company',
+    wholeWords: 'Whole words only',
+    search: 'Search Document',
+    searching: 'Searching…',
+    found: 'Found {count} on {pages} page(s). Untick anything that should stay.',
+    nothing: 'Nothing found.',
+    noText:
+      'Page(s) {pages} have no text to search — they are probably scanned. Run OCR first, then search again.',
+    selectAll: 'Select all',
+    selectNone: 'Select none',
+    page: 'Page {page}',
+    mark: 'Mark {count} for Redaction',
+    failed: 'The search failed: {error}',
+    marked:
+      '{count} item(s) marked for redaction. Check the marks on the page, then use Apply Redactions to remove the content for good.',
+  },
+}
+
+export default textTexts

@@ -1,0 +1,36 @@
+/** Texts of page text: the search's progress, Find and Redact. */
+const textTexts = {
+  pageText: {
+    progress: 'Página {page} de {pages}…',
+  },
+  redactSearch: {
+    title: 'Buscar y censurar',
+    intro:
+      'Busque datos personales y palabras elegidas en todo el documento y márquelos para censurarlos. No se elimina nada hasta que aplique las censuras, así que cada marca puede revisarse antes en la página.',
+    find: 'Buscar',
+    kind_email: 'Direcciones de correo',
+    kind_phone: 'Números de teléfono',
+    kind_ssn: 'Números de la seguridad social',
+    kind_card: 'Números de tarjeta de pago',
+    kind_iban: 'Números de cuenta bancaria (IBAN)',
+    kind_term: 'Palabra o frase',
+    terms: 'Buscar también estas palabras o frases (una por línea)',
+    termsPlaceholder: 'p. ej., un nombre, un número de expediente, una empresa',
+    wholeWords: 'Solo palabras completas',
+    search: 'Buscar en el documento',
+    searching: 'Buscando…',
+    found: 'Se encontraron {count} en {pages} página(s). Desmarque lo que deba quedarse.',
+    nothing: 'No se encontró nada.',
+    noText:
+      'La(s) página(s) {pages} no tienen texto que buscar; probablemente están escaneadas. Ejecute primero el OCR y vuelva a buscar.',
+    selectAll: 'Seleccionar todo',
+    selectNone: 'No seleccionar nada',
+    page: 'Página {page}',
+    mark: 'Marcar {count} para censurar',
+    failed: 'La búsqueda falló: {error}',
+    marked:
+      '{count} elemento(s) marcado(s) para censurar. Revise las marcas en la página y luego use Aplicar censuras para eliminar el contenido definitivamente.',
+  },
+}
+
+export default textTexts

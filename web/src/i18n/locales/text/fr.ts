@@ -1,0 +1,36 @@
+/** Texts of page text: the search's progress, Find and Redact. */
+const textTexts = {
+  pageText: {
+    progress: 'Page {page} sur {pages}…',
+  },
+  redactSearch: {
+    title: 'Rechercher et caviarder',
+    intro:
+      'Trouvez les données personnelles et les mots choisis dans tout le document et marquez-les pour le caviardage. Rien n’est supprimé avant l’application des caviardages : chaque marque peut d’abord être vérifiée sur la page.',
+    find: 'Rechercher',
+    kind_email: 'Adresses e-mail',
+    kind_phone: 'Numéros de téléphone',
+    kind_ssn: 'Numéros de sécurité sociale',
+    kind_card: 'Numéros de carte de paiement',
+    kind_iban: 'Numéros de compte bancaire (IBAN)',
+    kind_term: 'Mot ou expression',
+    terms: 'Rechercher aussi ces mots ou expressions (un par ligne)',
+    termsPlaceholder: 'p. ex. un nom, un numéro de dossier, une société',
+    wholeWords: 'Mots entiers uniquement',
+    search: 'Rechercher dans le document',
+    searching: 'Recherche…',
+    found: '{count} trouvé(s) sur {pages} page(s). Décochez ce qui doit rester.',
+    nothing: 'Rien trouvé.',
+    noText:
+      'La ou les pages {pages} n’ont pas de texte à rechercher — elles sont probablement numérisées. Lancez d’abord la reconnaissance de texte, puis recherchez à nouveau.',
+    selectAll: 'Tout sélectionner',
+    selectNone: 'Ne rien sélectionner',
+    page: 'Page {page}',
+    mark: 'Marquer {count} pour caviardage',
+    failed: 'La recherche a échoué : {error}',
+    marked:
+      '{count} élément(s) marqué(s) pour caviardage. Vérifiez les marques sur la page, puis utilisez Appliquer les caviardages pour supprimer définitivement le contenu.',
+  },
+}
+
+export default textTexts

@@ -1,0 +1,36 @@
+/** Texts of page text: the search's progress, Find and Redact. */
+const textTexts = {
+  pageText: {
+    progress: 'Pagina {page} di {pages}…',
+  },
+  redactSearch: {
+    title: 'Trova e oscura',
+    intro:
+      'Trova dati personali e parole scelte in tutto il documento e contrassegnali per l’oscuramento. Nulla viene rimosso finché non applichi gli oscuramenti, quindi ogni segno può essere controllato prima sulla pagina.',
+    find: 'Trova',
+    kind_email: 'Indirizzi e-mail',
+    kind_phone: 'Numeri di telefono',
+    kind_ssn: 'Numeri di previdenza sociale',
+    kind_card: 'Numeri di carte di pagamento',
+    kind_iban: 'Numeri di conto bancario (IBAN)',
+    kind_term: 'Parola o frase',
+    terms: 'Trova anche queste parole o frasi (una per riga)',
+    termsPlaceholder: 'ad es. un nome, un numero di pratica, un’azienda',
+    wholeWords: 'Solo parole intere',
+    search: 'Cerca nel documento',
+    searching: 'Ricerca in corso…',
+    found: 'Trovati {count} su {pages} pagina/e. Togli la spunta a ciò che deve restare.',
+    nothing: 'Nessun risultato.',
+    noText:
+      'Le pagine {pages} non hanno testo da cercare: probabilmente sono scansioni. Esegui prima l’OCR, poi cerca di nuovo.',
+    selectAll: 'Seleziona tutto',
+    selectNone: 'Deseleziona tutto',
+    page: 'Pagina {page}',
+    mark: 'Contrassegna {count} per l’oscuramento',
+    failed: 'La ricerca non è riuscita: {error}',
+    marked:
+      '{count} elemento/i contrassegnato/i per l’oscuramento. Controlla i segni sulla pagina, poi usa Applica oscuramenti per rimuovere il contenuto definitivamente.',
+  },
+}
+
+export default textTexts

@@ -1,0 +1,36 @@
+/** Texts of page text: the search's progress, Find and Redact. */
+const textTexts = {
+  pageText: {
+    progress: '{page} / {pages} ページ…',
+  },
+  redactSearch: {
+    title: '検索して墨消し',
+    intro:
+      '文書全体から個人情報と指定した語句を探し、墨消しの印を付けます。墨消しを適用するまで何も削除されないため、すべての印を先にページ上で確認できます。',
+    find: '検索対象',
+    kind_email: 'メールアドレス',
+    kind_phone: '電話番号',
+    kind_ssn: '社会保障番号',
+    kind_card: 'カード番号',
+    kind_iban: '銀行口座番号（IBAN）',
+    kind_term: '語句',
+    terms: '次の語句も検索（1 行に 1 つ）',
+    termsPlaceholder: '例: 氏名、事件番号、会社名',
+    wholeWords: '単語単位で検索',
+    search: '文書を検索',
+    searching: '検索中…',
+    found: '{pages} ページで {count} 件見つかりました。残すものはチェックを外してください。',
+    nothing: '見つかりませんでした。',
+    noText:
+      '{pages} ページには検索できるテキストがありません（スキャンされたページと思われます）。先に OCR を実行してから再度検索してください。',
+    selectAll: 'すべて選択',
+    selectNone: '選択を解除',
+    page: '{page} ページ',
+    mark: '{count} 件に墨消しの印を付ける',
+    failed: '検索に失敗しました: {error}',
+    marked:
+      '{count} 件に墨消しの印を付けました。ページ上で印を確認してから、「墨消しを適用」で内容を完全に削除してください。',
+  },
+}
+
+export default textTexts

@@ -1,0 +1,36 @@
+/** Texts of page text: the search's progress, Find and Redact. */
+const textTexts = {
+  pageText: {
+    progress: 'Pagina {page} van {pages}…',
+  },
+  redactSearch: {
+    title: 'Zoeken en zwartlakken',
+    intro:
+      'Zoek persoonsgegevens en gekozen woorden in het hele document en markeer ze om zwart te lakken. Er wordt niets verwijderd totdat u de zwartlakkingen toepast, zodat u elke markering eerst op de pagina kunt controleren.',
+    find: 'Zoeken',
+    kind_email: 'E-mailadressen',
+    kind_phone: 'Telefoonnummers',
+    kind_ssn: 'Burgerservicenummers',
+    kind_card: 'Betaalkaartnummers',
+    kind_iban: 'Bankrekeningnummers (IBAN)',
+    kind_term: 'Woord of zin',
+    terms: 'Zoek ook deze woorden of zinnen (één per regel)',
+    termsPlaceholder: 'bijv. een naam, een zaaknummer, een bedrijf',
+    wholeWords: 'Alleen hele woorden',
+    search: 'Document doorzoeken',
+    searching: 'Bezig met zoeken…',
+    found: '{count} gevonden op {pages} pagina(’s). Vink uit wat moet blijven.',
+    nothing: 'Niets gevonden.',
+    noText:
+      'Pagina(’s) {pages} bevatten geen doorzoekbare tekst — waarschijnlijk gescand. Voer eerst tekstherkenning uit en zoek dan opnieuw.',
+    selectAll: 'Alles selecteren',
+    selectNone: 'Niets selecteren',
+    page: 'Pagina {page}',
+    mark: '{count} markeren om zwart te lakken',
+    failed: 'Het zoeken is mislukt: {error}',
+    marked:
+      '{count} item(s) gemarkeerd om zwart te lakken. Controleer de markeringen op de pagina en gebruik dan Zwartlakkingen toepassen om de inhoud definitief te verwijderen.',
+  },
+}
+
+export default textTexts
