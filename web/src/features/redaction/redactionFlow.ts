@@ -17,6 +17,16 @@ import { registerActions } from '../../app/actions'
 import { askYesNo, errorText, showError, showInfo, xfaGuard } from '../../shell/messages'
 import type { ToolContext } from '../context'
 import { applyRedactions, splitRedactionMarks } from './applyRedactions'
+import {
+  infoEntriesHolding,
+  outlineTitlesHolding,
+  scrubInfo,
+  scrubOutline,
+  scrubRecords,
+  wordsUnderMarks,
+} from './scrub'
+import { loadPdfDocument } from '../../document'
+import { rebuildNotes } from './rebuildNotes'
 import { hitsMarked } from './findAndRedact'
 
 export function createRedactionFlow(ctx: ToolContext) {
@@ -65,17 +75,52 @@ export function createRedactionFlow(ctx: ToolContext) {
     const before = store.snapshotDocument(id)
     const { redactions, others } = splitRedactionMarks(doc)
     try {
-      const saved = await savePDF(data, doc.pages, others, doc.outline)
+      let saved = await savePDF(data, doc.pages, others, doc.outline)
+      // The words under the marks go from the program's own texts too.
+      const words = await wordsUnderMarks(saved, redactions)
+      let outline = doc.outline
+      let infoToScrub = false
+      if (words.length > 0) {
+        const titles = outlineTitlesHolding(outline, words)
+        const entries = infoEntriesHolding(
+          await loadPdfDocument(saved, { updateMetadata: false }),
+          words,
+        )
+        let scrubPlaces = true
+        if (titles.length || entries.length) {
+          const places = [
+            ...entries.map(([key, text]) => `${t(`redactApply.info_${key}`)}: “${text}”`),
+            ...titles.map((title) => `${t('redactApply.bookmark')}: “${title}”`),
+          ]
+          scrubPlaces = await askYesNo(t('redactApply.alsoIn', { places: places.join('\n') }), {
+            title: t('app.redact.confirmTitle'),
+            kind: 'warning',
+            yesLabel: t('redactApply.removeThere'),
+            noLabel: t('redactApply.keepThere'),
+            defaultButton: 'yes',
+          })
+          if (!store.doc(id)) return false
+        }
+        if (scrubPlaces) outline = scrubOutline(outline, words)
+        infoToScrub = scrubPlaces && entries.length > 0
+        saved = await savePDF(data, doc.pages, scrubRecords(others, redactions, words), outline)
+      }
       // The saved bytes hold the pages in the order shown, so the marks' page
       // numbers are page numbers of these bytes.
-      const applied = await applyRedactions(saved, redactions)
+      let applied = await applyRedactions(saved, redactions)
+      if (infoToScrub) {
+        const rebuilt = await loadPdfDocument(applied, { updateMetadata: false })
+        scrubInfo(rebuilt, words)
+        applied = await rebuilt.save()
+      }
       const read = await loadPDFDocument(applied, doc.name, doc.path)
       if (!store.doc(id)) return false
-      // The outline in memory stays; the next save writes it.
+      // The outline in memory stays (without the hidden words); the next save writes it.
       store.updateDocument(id, {
         data: read.data,
         pageCount: read.pageCount,
         pages: read.pages,
+        outline,
         isModified: true,
       })
       store.recordContentChange(id, before, { key: 'history.redactionsApplied' })
@@ -96,12 +141,16 @@ export function createRedactionFlow(ctx: ToolContext) {
       showInfo(t('app.redact.none'))
       return
     }
-    const apply = await askYesNo(t('app.redact.confirm', { count, pages: redactions.size }), {
-      title: t('app.redact.confirmTitle'),
-      kind: 'warning',
-      yesLabel: t('common.apply'),
-      noLabel: t('common.cancel'),
-    })
+    const notes = await rebuildNotes(doc, t)
+    const apply = await askYesNo(
+      t('app.redact.confirm', { count, pages: redactions.size }) + notes,
+      {
+        title: t('app.redact.confirmTitle'),
+        kind: 'warning',
+        yesLabel: t('common.apply'),
+        noLabel: t('common.cancel'),
+      },
+    )
     if (apply) await applyAllRedactions(doc)
   }
 
@@ -117,8 +166,9 @@ export function createRedactionFlow(ctx: ToolContext) {
     const { count } = splitRedactionMarks(doc)
     if (count === 0) return true
     const print = purpose === 'print'
+    const notes = print ? '' : await rebuildNotes(doc, t)
     const apply = await askYesNo(
-      t(print ? 'app.redact.unappliedPrint' : 'app.redact.unapplied', { count }),
+      t(print ? 'app.redact.unappliedPrint' : 'app.redact.unapplied', { count }) + notes,
       {
         title: t('app.redact.confirmTitle'),
         kind: 'warning',

@@ -69,7 +69,15 @@ describe('rectangles of a match', () => {
   const view = [0, 0, 612, 792]
   it('reaches half a character beyond the match, within the run, above and below the baseline', () => {
     // Letters of one width, so their places are exact.
-    const runs = [{ str: 'abdeghnopq', transform: [10, 0, 0, 10, 100, 700], width: 100, height: 10, hasEOL: false }]
+    const runs = [
+      {
+        str: 'abdeghnopq',
+        transform: [10, 0, 0, 10, 100, 700],
+        width: 100,
+        height: 10,
+        hasEOL: false,
+      },
+    ]
     const j = joinTextRuns(runs)
     expect(matchRects(runs, j.runOf, j.charOf, 2, 4, view)).toEqual([
       { x: 115, y: 792 - 710.5, width: 30, height: 13.5 },
@@ -79,7 +87,9 @@ describe('rectangles of a match', () => {
   })
 
   it('covers text turned by 90 degrees with an upright box', () => {
-    const runs = [{ str: 'abcd', transform: [0, 10, -10, 0, 300, 300], width: 40, height: 10, hasEOL: false }]
+    const runs = [
+      { str: 'abcd', transform: [0, 10, -10, 0, 300, 300], width: 40, height: 10, hasEOL: false },
+    ]
     const j = joinTextRuns(runs)
     const [r] = matchRects(runs, j.runOf, j.charOf, 0, 4, view)
     expect(r.x).toBeCloseTo(300 - 10.5, 5)
@@ -98,7 +108,11 @@ const onFile = (bytes: Uint8Array) => {
 /** pdftotext's boxes of the words on page 1 holding `part`. */
 function wordBoxes(bytes: Uint8Array, part: string): ViewRect[] {
   const html = run('pdftotext', ['-bbox', '-f', '1', '-l', '1', onFile(bytes), '-'])
-  return [...html.matchAll(/<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<\/word>/g)]
+  return [
+    ...html.matchAll(
+      /<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<\/word>/g,
+    ),
+  ]
     .filter((m) => m[5].includes(part))
     .map((m) => ({
       x: Number(m[1]),
@@ -134,7 +148,10 @@ describe('finding targets in a LibreOffice document', () => {
     expect(hits.filter((h) => h.pageIndex === 2).map((h) => h.text)).toEqual(['Γιάννη'])
     const email = hits.find((h) => h.kind === 'email')!
     for (const word of wordBoxes(sample, 'jane.example@'))
-      expect(email.rects.some((r) => covers(r, word)), JSON.stringify([word, email.rects])).toBe(true)
+      expect(
+        email.rects.some((r) => covers(r, word)),
+        JSON.stringify([word, email.rects]),
+      ).toBe(true)
     // A term running onto the next line: one hit, two boxes, two marks in a group counted once.
     const wrapped = hits.find((h) => h.text === 'was\ncharged')!
     expect(wrapped.rects).toHaveLength(2)
@@ -146,7 +163,12 @@ describe('finding targets in a LibreOffice document', () => {
     expect(marks[0].groupId).toBeDefined()
     expect(marks[0].groupId).toBe(marks[1].groupId)
     expect(marks[2].groupId).toBeUndefined()
-    expect(marks.every((m) => m.type === 'redaction' && m.color === '#000000' && m.createdAt === marks[0].createdAt)).toBe(true)
+    expect(
+      marks.every(
+        (m) =>
+          m.type === 'redaction' && m.color === '#000000' && m.createdAt === marks[0].createdAt,
+      ),
+    ).toBe(true)
     expect(hitsMarked(marks)).toBe(2)
   })
 
@@ -155,7 +177,11 @@ describe('finding targets in a LibreOffice document', () => {
       '%!PS\n/Helvetica findfont 20 scalefont setfont 72 700 moveto (Secret one) show showpage ' +
         'showpage 72 700 moveto (Secret three) show showpage',
     )
-    const targets = await findRedactionTargets(bytes, { kinds: [], terms: ['secret'], wholeWords: true })
+    const targets = await findRedactionTargets(bytes, {
+      kinds: [],
+      terms: ['secret'],
+      wholeWords: true,
+    })
     expect(targets.pagesWithoutText).toEqual([1])
     expect(targets.hits.map((h) => h.pageIndex)).toEqual([0, 2])
     // Page 1 deleted: the pages shown are the bytes' pages 3 and 2.

@@ -53,15 +53,17 @@ function wordBoxes(bytes: Uint8Array, page: number): Array<{ word: string } & Vi
     onFile(bytes),
     '-',
   ])
-  return [...html.matchAll(/<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<\/word>/g)].map(
-    (m) => ({
-      word: m[5],
-      x: Number(m[1]),
-      y: Number(m[2]),
-      width: Number(m[3]) - Number(m[1]),
-      height: Number(m[4]) - Number(m[2]),
-    }),
-  )
+  return [
+    ...html.matchAll(
+      /<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<\/word>/g,
+    ),
+  ].map((m) => ({
+    word: m[5],
+    x: Number(m[1]),
+    y: Number(m[2]),
+    width: Number(m[3]) - Number(m[1]),
+    height: Number(m[4]) - Number(m[2]),
+  }))
 }
 
 const inside = (inner: ViewRect, outer: ViewRect, tolerance: number) =>
@@ -188,9 +190,19 @@ describe('matching', () => {
     matchCase,
   })
   it.each<[string, string, MatchRequest, string[]]>([
-    ['split over two runs of a line', runs(['Hel'], ['lo'], ['!', true]).text, term('Hello'), ['Hello']],
+    [
+      'split over two runs of a line',
+      runs(['Hel'], ['lo'], ['!', true]).text,
+      term('Hello'),
+      ['Hello'],
+    ],
     ['white space across a line end', 'New\nYork', term('New  York'), ['New\nYork']],
-    ['whole word after and in brackets', 'art. (art) party art1 arté', term('art', true), ['art', 'art']],
+    [
+      'whole word after and in brackets',
+      'art. (art) party art1 arté',
+      term('art', true),
+      ['art', 'art'],
+    ],
     ['literal plus', 'aab a+b', term('a+b'), ['a+b']],
     ['case ignored by default', 'Report REPORT', term('report'), ['Report', 'REPORT']],
     ['case kept when asked', 'Report REPORT', term('REPORT', false, true), ['REPORT']],

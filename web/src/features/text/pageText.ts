@@ -205,7 +205,8 @@ export function shownPageOf(
   pages: readonly Pick<PageRecord, 'pageNumber' | 'originalPageIndex'>[],
 ): Map<number, number> {
   const shown = new Map<number, number>()
-  for (const p of pages) if (!shown.has(p.originalPageIndex)) shown.set(p.originalPageIndex, p.pageNumber)
+  for (const p of pages)
+    if (!shown.has(p.originalPageIndex)) shown.set(p.originalPageIndex, p.pageNumber)
   return shown
 }
 
@@ -279,7 +280,10 @@ export function uprightRect(run: PageTextRun, view: number[]): ViewRect | null {
 }
 
 /** Every page's runs with their fonts and upright rectangles, pages without text included. */
-export async function readTextRuns(bytes: Uint8Array, progress?: ReadProgress): Promise<PageRuns[]> {
+export async function readTextRuns(
+  bytes: Uint8Array,
+  progress?: ReadProgress,
+): Promise<PageRuns[]> {
   const pages: PageRuns[] = []
   await eachPageText(
     bytes,
@@ -326,7 +330,11 @@ export function joinTextRuns(runs: readonly Pick<PageTextRun, 'str' | 'hasEOL'>[
 const escapeLiteral = (s: string) => s.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')
 
 /** The expression of a search term: literal pieces, any white space between them. */
-export function termExpression(term: string, wholeWords: boolean, matchCase: boolean): RegExp | null {
+export function termExpression(
+  term: string,
+  wholeWords: boolean,
+  matchCase: boolean,
+): RegExp | null {
   const trimmed = term.trim()
   if (trimmed === '') return null
   let source = trimmed.split(/\s+/).map(escapeLiteral).join('\\s+')
@@ -361,8 +369,7 @@ export function findMatches(text: string, request: MatchRequest): TextMatch[] {
   const order = candidates
     .map((c, i) => ({ c, i }))
     .sort(
-      (p, q) =>
-        q.c.end - q.c.start - (p.c.end - p.c.start) || p.c.start - q.c.start || p.i - q.i,
+      (p, q) => q.c.end - q.c.start - (p.c.end - p.c.start) || p.c.start - q.c.start || p.i - q.i,
     )
   // Matches are never empty, so two overlap exactly when they share a character.
   const taken = new Uint8Array(text.length)

@@ -19,7 +19,8 @@ const textTexts = {
     wholeWords: 'Nur ganze Wörter',
     search: 'Dokument durchsuchen',
     searching: 'Suche läuft…',
-    found: '{count} auf {pages} Seite(n) gefunden. Entfernen Sie das Häkchen bei allem, was bleiben soll.',
+    found:
+      '{count} auf {pages} Seite(n) gefunden. Entfernen Sie das Häkchen bei allem, was bleiben soll.',
     nothing: 'Nichts gefunden.',
     noText:
       'Seite(n) {pages} enthalten keinen durchsuchbaren Text – vermutlich gescannt. Führen Sie zuerst eine Texterkennung aus und suchen Sie dann erneut.',
@@ -30,6 +31,19 @@ const textTexts = {
     failed: 'Die Suche ist fehlgeschlagen: {error}',
     marked:
       '{count} Fundstelle(n) zum Schwärzen markiert. Prüfen Sie die Markierungen auf der Seite und entfernen Sie den Inhalt dann endgültig mit „Schwärzungen anwenden“.',
+  },
+  redactApply: {
+    alsoIn: 'Die verborgenen Wörter stehen auch in:\n{places}\n\nDort ebenfalls entfernen?',
+    bookmark: 'Lesezeichen',
+    removeThere: 'Dort auch entfernen',
+    keepThere: 'Behalten',
+    attachmentsLost:
+      'Angehängte Dateien werden nicht übernommen, da sie den verborgenen Inhalt enthalten können: {names}.',
+    tagsLost: 'Die Tags des Dokuments (seine Struktur für Bildschirmleser) gehen verloren.',
+    info_Title: 'Titel',
+    info_Subject: 'Thema',
+    info_Keywords: 'Stichwörter',
+    info_VellumoKeywords: 'Stichwörter',
   },
 }
 

@@ -31,6 +31,19 @@ const textTexts = {
     marked:
       '{count} item(s) marked for redaction. Check the marks on the page, then use Apply Redactions to remove the content for good.',
   },
+  redactApply: {
+    alsoIn: 'The hidden words also stand in:\n{places}\n\nRemove them there too?',
+    bookmark: 'Bookmark',
+    removeThere: 'Remove There Too',
+    keepThere: 'Keep Them',
+    attachmentsLost:
+      'Attached files are not kept, since they may hold the hidden content: {names}.',
+    tagsLost: "The document's tags (its structure for screen readers) are lost.",
+    info_Title: 'Title',
+    info_Subject: 'Subject',
+    info_Keywords: 'Keywords',
+    info_VellumoKeywords: 'Keywords',
+  },
 }
 
 export default textTexts

@@ -31,6 +31,19 @@ const textTexts = {
     marked:
       '{count} elemento(s) marcado(s) para censurar. Revise las marcas en la página y luego use Aplicar censuras para eliminar el contenido definitivamente.',
   },
+  redactApply: {
+    alsoIn: 'Las palabras ocultas también aparecen en:\n{places}\n\n¿Eliminarlas también allí?',
+    bookmark: 'Marcador',
+    removeThere: 'Eliminar también allí',
+    keepThere: 'Conservarlas',
+    attachmentsLost:
+      'Los archivos adjuntos no se conservan, ya que pueden contener el contenido oculto: {names}.',
+    tagsLost: 'Se pierden las etiquetas del documento (su estructura para lectores de pantalla).',
+    info_Title: 'Título',
+    info_Subject: 'Asunto',
+    info_Keywords: 'Palabras clave',
+    info_VellumoKeywords: 'Palabras clave',
+  },
 }
 
 export default textTexts

@@ -31,6 +31,19 @@ const textTexts = {
     marked:
       '{count} élément(s) marqué(s) pour caviardage. Vérifiez les marques sur la page, puis utilisez Appliquer les caviardages pour supprimer définitivement le contenu.',
   },
+  redactApply: {
+    alsoIn: 'Les mots masqués figurent aussi dans :\n{places}\n\nLes supprimer là aussi ?',
+    bookmark: 'Signet',
+    removeThere: 'Supprimer là aussi',
+    keepThere: 'Les garder',
+    attachmentsLost:
+      'Les fichiers joints ne sont pas conservés, car ils peuvent contenir le contenu masqué : {names}.',
+    tagsLost: 'Les balises du document (sa structure pour les lecteurs d’écran) sont perdues.',
+    info_Title: 'Titre',
+    info_Subject: 'Sujet',
+    info_Keywords: 'Mots-clés',
+    info_VellumoKeywords: 'Mots-clés',
+  },
 }
 
 export default textTexts

@@ -31,6 +31,19 @@ const textTexts = {
     marked:
       '{count} elemento/i contrassegnato/i per l’oscuramento. Controlla i segni sulla pagina, poi usa Applica oscuramenti per rimuovere il contenuto definitivamente.',
   },
+  redactApply: {
+    alsoIn: 'Le parole nascoste compaiono anche in:\n{places}\n\nRimuoverle anche lì?',
+    bookmark: 'Segnalibro',
+    removeThere: 'Rimuovi anche lì',
+    keepThere: 'Mantienile',
+    attachmentsLost:
+      'I file allegati non vengono mantenuti, perché possono contenere il contenuto nascosto: {names}.',
+    tagsLost: 'I tag del documento (la sua struttura per i lettori di schermo) vanno persi.',
+    info_Title: 'Titolo',
+    info_Subject: 'Oggetto',
+    info_Keywords: 'Parole chiave',
+    info_VellumoKeywords: 'Parole chiave',
+  },
 }
 
 export default textTexts

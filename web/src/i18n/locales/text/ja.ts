@@ -31,6 +31,18 @@ const textTexts = {
     marked:
       '{count} 件に墨消しの印を付けました。ページ上で印を確認してから、「墨消しを適用」で内容を完全に削除してください。',
   },
+  redactApply: {
+    alsoIn: '隠した語句は次の場所にもあります:\n{places}\n\nそこからも削除しますか？',
+    bookmark: 'しおり',
+    removeThere: 'そこからも削除',
+    keepThere: '残す',
+    attachmentsLost: '添付ファイルは隠した内容を含む可能性があるため、残されません: {names}。',
+    tagsLost: '文書のタグ（スクリーンリーダー向けの構造）は失われます。',
+    info_Title: 'タイトル',
+    info_Subject: 'サブタイトル',
+    info_Keywords: 'キーワード',
+    info_VellumoKeywords: 'キーワード',
+  },
 }
 
 export default textTexts

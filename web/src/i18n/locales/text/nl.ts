@@ -31,6 +31,19 @@ const textTexts = {
     marked:
       '{count} item(s) gemarkeerd om zwart te lakken. Controleer de markeringen op de pagina en gebruik dan Zwartlakkingen toepassen om de inhoud definitief te verwijderen.',
   },
+  redactApply: {
+    alsoIn: 'De verborgen woorden staan ook in:\n{places}\n\nOok daar verwijderen?',
+    bookmark: 'Bladwijzer',
+    removeThere: 'Ook daar verwijderen',
+    keepThere: 'Behouden',
+    attachmentsLost:
+      'Bijgevoegde bestanden worden niet behouden, omdat ze de verborgen inhoud kunnen bevatten: {names}.',
+    tagsLost: 'De tags van het document (de structuur voor schermlezers) gaan verloren.',
+    info_Title: 'Titel',
+    info_Subject: 'Onderwerp',
+    info_Keywords: 'Trefwoorden',
+    info_VellumoKeywords: 'Trefwoorden',
+  },
 }
 
 export default textTexts

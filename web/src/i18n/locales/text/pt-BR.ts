@@ -31,6 +31,19 @@ const textTexts = {
     marked:
       '{count} item(ns) marcado(s) para ocultação. Confira as marcas na página e use Aplicar ocultações para remover o conteúdo de vez.',
   },
+  redactApply: {
+    alsoIn: 'As palavras ocultas também aparecem em:\n{places}\n\nRemovê-las lá também?',
+    bookmark: 'Marcador',
+    removeThere: 'Remover lá também',
+    keepThere: 'Mantê-las',
+    attachmentsLost:
+      'Os arquivos anexados não são mantidos, pois podem conter o conteúdo oculto: {names}.',
+    tagsLost: 'As tags do documento (sua estrutura para leitores de tela) são perdidas.',
+    info_Title: 'Título',
+    info_Subject: 'Assunto',
+    info_Keywords: 'Palavras-chave',
+    info_VellumoKeywords: 'Palavras-chave',
+  },
 }
 
 export default textTexts
