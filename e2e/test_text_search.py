@@ -15,9 +15,9 @@ MARKS = "return document.querySelectorAll('.annotation-layer .annotation.redacti
 
 def secrets_pdf(path):
     """Three Letter pages: "Secret one" on page 1, "Secret two" and an address on
-    page 2, "Secret three" on page 3, and "Public words" on each."""
+    page 2, "Nothing three" on page 3, and "Public words" on each."""
     ps = path.with_suffix(".ps")
-    pages = [("Secret one", ""), ("Secret two", "Write to ann.lee@example.com today"), ("Secret three", "")]
+    pages = [("Secret one", ""), ("Secret two", "Write to ann.lee@example.com today"), ("Nothing three", "")]
     body = "".join(
         f"72 700 moveto ({s}) show 72 600 moveto (Public words) show 72 500 moveto ({extra}) show showpage "
         for s, extra in pages)
@@ -43,15 +43,15 @@ def test_search_steps_through_hits_and_find_and_redact_burns_them_in(app_env, tm
         # The header's search: typed, then Enter and Shift+Enter step through the hits.
         person.press(".search-input")
         person.type("secret")
-        app.wait_for(COUNTER + " === '1/3'", 20)
+        app.wait_for(COUNTER + " === '1/2'", 20)
         app.wait_for("return document.querySelectorAll('.search-highlight').length >= 1", 10)
         person.keys("Return")
-        app.wait_for(COUNTER + " === '2/3'", 5)
+        app.wait_for(COUNTER + " === '2/2'", 5)
         app.wait_for("return window.__vellumo.currentPage() === 2", 5)
         person.keys("Return")
-        app.wait_for("return window.__vellumo.currentPage() === 3", 5)
+        app.wait_for(COUNTER + " === '1/2' && window.__vellumo.currentPage() === 1", 5)
         person.keys("shift+Return")
-        app.wait_for(COUNTER + " === '2/3' && window.__vellumo.currentPage() === 2", 5)
+        app.wait_for(COUNTER + " === '2/2' && window.__vellumo.currentPage() === 2", 5)
         # A newer query replaces the older one's hits.
         person.keys("ctrl+a")
         person.type("public")
@@ -66,9 +66,9 @@ def test_search_steps_through_hits_and_find_and_redact_burns_them_in(app_env, tm
         person.press("[data-testid=redact-terms]")
         person.type("secret")
         person.press("[data-testid=redact-search-button]")
-        app.wait_for("return document.querySelectorAll('[data-testid=redact-hits] .hit').length === 4", 30)
+        app.wait_for("return document.querySelectorAll('[data-testid=redact-hits] .hit').length === 3", 30)
         person.press("[data-testid=redact-mark]")
-        # "4 item(s) marked for redaction…"
+        # "3 item(s) marked for redaction…"
         answer(app_env, "Vellumo", "Return")
         app.wait_for("return window.__vellumo.currentTool() === 'redact'", 5)
         wait_until(lambda: app.execute(MARKS) >= 1, 10)
@@ -79,19 +79,18 @@ def test_search_steps_through_hits_and_find_and_redact_burns_them_in(app_env, tm
         app.wait_for(MARKS + " === 0", 20)
         # One Ctrl+Z brings the marks back.
         person.keys("ctrl+z")
-        app.wait_for("return window.__vellumo.currentTool() !== undefined", 5)
         wait_until(lambda: app.execute(MARKS) >= 1, 10)
     finally:
         app.close()
 
     every = text_of(pdf)
     assert "Secret" not in every and "ann.lee" not in every, every
-    assert "Public words" in every
+    assert text_of(pdf, 3).split() == ["Nothing", "three", "Public", "words"]
     raw = subprocess.run(["qpdf", "--json", "--decode-level=all", "--json-stream-data=inline", str(pdf)],
                          capture_output=True, text=True, check=True).stdout
     assert "ann.lee" not in raw and "Secret" not in raw
     images = subprocess.run(["pdfimages", "-list", str(pdf)], capture_output=True, text=True, check=True).stdout
-    assert sum(1 for line in images.splitlines()[2:] if " jpeg " in line) == 3
+    assert sum(1 for line in images.splitlines()[2:] if " jpeg " in line) == 2
 
 
 def save_with_keys_and_apply(app, env, pdf):
