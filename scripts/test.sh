@@ -77,6 +77,7 @@ VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/marks_page.py" --short 
 VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/pdf_inspections.py" --short || status=1
 "$here/bench/share_forms.sh" 2 || status=1
 node "$here/bench/text_layer.mjs" --short || status=1
+node "$here/bench/text_search.mjs" --short || status=1
 node "$here/bench/thumbnails.mjs" --short || status=1
 node "$here/bench/annotation_redraw.mjs" --short || status=1
 
