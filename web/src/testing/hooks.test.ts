@@ -29,6 +29,7 @@ describe('the test handle', () => {
       expect(Object.keys(window.__vellumo!).sort()).toEqual([
         'action',
         'builtinConverter',
+        'currentPage',
         'currentTool',
         'documentCore',
         'holdAsOther',
