@@ -78,6 +78,7 @@ VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/pdf_inspections.py" --s
 "$here/bench/share_forms.sh" 2 || status=1
 node "$here/bench/text_layer.mjs" --short || status=1
 node "$here/bench/text_search.mjs" --short || status=1
+node "$here/bench/paragraphs.mjs" --short || status=1
 node "$here/bench/thumbnails.mjs" --short || status=1
 node "$here/bench/annotation_redraw.mjs" --short || status=1
 

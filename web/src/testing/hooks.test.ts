@@ -28,6 +28,7 @@ describe('the test handle', () => {
     if (installed)
       expect(Object.keys(window.__vellumo!).sort()).toEqual([
         'action',
+        'annotations',
         'builtinConverter',
         'currentPage',
         'currentTool',

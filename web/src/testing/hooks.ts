@@ -37,6 +37,8 @@ export interface TestHooks {
   ) => Promise<PdfJsDocument>
   /** Shows an item of the active document as held by another office member (null: by nobody). */
   holdAsOther: (itemId: string, name: string | null) => void
+  /** The active document's annotation records, page by page, as plain data. */
+  annotations: () => Array<Record<string, unknown>>
 }
 
 declare global {
@@ -86,6 +88,14 @@ export function installTestHooks(target: Window = window): boolean {
       else held[itemId] = name
       store.heldBy = { ...store.heldBy, [id]: held }
     },
+    annotations: () =>
+      JSON.parse(
+        JSON.stringify(
+          useAppStore().activeDocument?.pages.flatMap((p) =>
+            p.annotations.map((a) => ({ ...a, imageData: undefined })),
+          ) ?? [],
+        ),
+      ),
   }
   return true
 }

@@ -3,6 +3,7 @@ import type { MessageSchema } from './en'
 import windowTexts from './window/de'
 import toolTexts from './tools/de'
 import textTexts from './text/de'
+import paragraphTexts from './paragraphs/de'
 
 const de: MessageSchema = {
   common: {
@@ -337,6 +338,7 @@ const de: MessageSchema = {
     ...toolTexts.viewer,
     pageAlt: 'Seite {page}',
     ...layerTexts.viewer,
+    ...paragraphTexts.viewer,
   },
   clipboard: layerTexts.clipboard,
   sidebar: layerTexts.sidebar,

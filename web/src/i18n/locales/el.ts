@@ -3,6 +3,7 @@ import type { MessageSchema } from './en'
 import windowTexts from './window/el'
 import toolTexts from './tools/el'
 import textTexts from './text/el'
+import paragraphTexts from './paragraphs/el'
 
 const el: MessageSchema = {
   common: {
@@ -335,6 +336,7 @@ const el: MessageSchema = {
     ...toolTexts.viewer,
     pageAlt: 'Σελίδα {page}',
     ...layerTexts.viewer,
+    ...paragraphTexts.viewer,
   },
   clipboard: layerTexts.clipboard,
   sidebar: layerTexts.sidebar,

@@ -2,6 +2,7 @@ import layerTexts from './layers/en'
 import windowTexts from './window/en'
 import toolTexts from './tools/en'
 import textTexts from './text/en'
+import paragraphTexts from './paragraphs/en'
 const en = {
   common: {
     cancel: 'Cancel',
@@ -328,6 +329,7 @@ const en = {
     ...toolTexts.viewer,
     pageAlt: 'Page {page}',
     ...layerTexts.viewer,
+    ...paragraphTexts.viewer,
   },
   clipboard: layerTexts.clipboard,
   sidebar: layerTexts.sidebar,

@@ -3,6 +3,7 @@ import type { MessageSchema } from './en'
 import windowTexts from './window/es'
 import toolTexts from './tools/es'
 import textTexts from './text/es'
+import paragraphTexts from './paragraphs/es'
 
 const es: MessageSchema = {
   common: {
@@ -334,6 +335,7 @@ const es: MessageSchema = {
     ...toolTexts.viewer,
     pageAlt: 'Página {page}',
     ...layerTexts.viewer,
+    ...paragraphTexts.viewer,
   },
   clipboard: layerTexts.clipboard,
   sidebar: layerTexts.sidebar,

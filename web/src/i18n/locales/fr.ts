@@ -3,6 +3,7 @@ import type { MessageSchema } from './en'
 import windowTexts from './window/fr'
 import toolTexts from './tools/fr'
 import textTexts from './text/fr'
+import paragraphTexts from './paragraphs/fr'
 
 const fr: MessageSchema = {
   common: {
@@ -337,6 +338,7 @@ const fr: MessageSchema = {
     ...toolTexts.viewer,
     pageAlt: 'Page {page}',
     ...layerTexts.viewer,
+    ...paragraphTexts.viewer,
   },
   clipboard: layerTexts.clipboard,
   sidebar: layerTexts.sidebar,

@@ -3,6 +3,7 @@ import type { MessageSchema } from './en'
 import windowTexts from './window/it'
 import toolTexts from './tools/it'
 import textTexts from './text/it'
+import paragraphTexts from './paragraphs/it'
 
 const it: MessageSchema = {
   common: {
@@ -334,6 +335,7 @@ const it: MessageSchema = {
     ...toolTexts.viewer,
     pageAlt: 'Pagina {page}',
     ...layerTexts.viewer,
+    ...paragraphTexts.viewer,
   },
   clipboard: layerTexts.clipboard,
   sidebar: layerTexts.sidebar,

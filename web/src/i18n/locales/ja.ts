@@ -3,6 +3,7 @@ import type { MessageSchema } from './en'
 import windowTexts from './window/ja'
 import toolTexts from './tools/ja'
 import textTexts from './text/ja'
+import paragraphTexts from './paragraphs/ja'
 
 const ja: MessageSchema = {
   common: {
@@ -330,6 +331,7 @@ const ja: MessageSchema = {
     ...toolTexts.viewer,
     pageAlt: '{page} ページ',
     ...layerTexts.viewer,
+    ...paragraphTexts.viewer,
   },
   clipboard: layerTexts.clipboard,
   sidebar: layerTexts.sidebar,

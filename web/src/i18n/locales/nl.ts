@@ -3,6 +3,7 @@ import type { MessageSchema } from './en'
 import windowTexts from './window/nl'
 import toolTexts from './tools/nl'
 import textTexts from './text/nl'
+import paragraphTexts from './paragraphs/nl'
 
 const nl: MessageSchema = {
   common: {
@@ -334,6 +335,7 @@ const nl: MessageSchema = {
     ...toolTexts.viewer,
     pageAlt: 'Pagina {page}',
     ...layerTexts.viewer,
+    ...paragraphTexts.viewer,
   },
   clipboard: layerTexts.clipboard,
   sidebar: layerTexts.sidebar,

@@ -3,6 +3,7 @@ import type { MessageSchema } from './en'
 import windowTexts from './window/pt-BR'
 import toolTexts from './tools/pt-BR'
 import textTexts from './text/pt-BR'
+import paragraphTexts from './paragraphs/pt-BR'
 
 const ptBR: MessageSchema = {
   common: {
@@ -334,6 +335,7 @@ const ptBR: MessageSchema = {
     ...toolTexts.viewer,
     pageAlt: 'Página {page}',
     ...layerTexts.viewer,
+    ...paragraphTexts.viewer,
   },
   clipboard: layerTexts.clipboard,
   sidebar: layerTexts.sidebar,
