@@ -45,6 +45,27 @@ const textTexts = {
     info_Keywords: 'Stichwörter',
     info_VellumoKeywords: 'Stichwörter',
   },
+  findReplace: {
+    title: 'Suchen und ersetzen',
+    find: 'Suchen',
+    replaceWith: 'Ersetzen durch',
+    matchCase: 'Groß-/Kleinschreibung beachten',
+    wholeWords: 'Nur ganze Wörter',
+    findAll: 'Alle suchen',
+    searching: 'Suche läuft…',
+    failed: 'Das Dokument konnte nicht durchsucht werden: {error}',
+    found:
+      '{count} auf {pages} Seite(n) gefunden. Entfernen Sie das Häkchen bei allem, was bleiben soll.',
+    nothing: 'Nicht gefunden.',
+    page: 'Seite {page}',
+    blocked_spansLines: 'reicht in die nächste Zeile – bitte von Hand bearbeiten',
+    blocked_notHorizontal: 'nicht waagerecht gesetzt – bitte von Hand bearbeiten',
+    note: 'Jede geänderte Zeile wird abgedeckt und in der ähnlichsten Schrift neu gesetzt; prüfen Sie also das Ergebnis. Seiten, die Bilder von Text sind, enthalten nichts zu finden; machen Sie sie zuerst durchsuchbar.',
+    underneath:
+      'Die alten Wörter bleiben unter den neuen in der Datei: Sie lassen sich weiterhin kopieren oder auslesen. Um Wörter endgültig zu entfernen, verwenden Sie „Suchen und schwärzen“.',
+    replace: '{count} ersetzen',
+    done: '{count} Zeile(n) geändert. Prüfen Sie sie vor dem Speichern.',
+  },
 }
 
 export default textTexts

@@ -44,6 +44,26 @@ const textTexts = {
     info_Keywords: 'Keywords',
     info_VellumoKeywords: 'Keywords',
   },
+  findReplace: {
+    title: 'Find and Replace',
+    find: 'Find',
+    replaceWith: 'Replace with',
+    matchCase: 'Match case',
+    wholeWords: 'Whole words only',
+    findAll: 'Find All',
+    searching: 'Searching…',
+    failed: 'Could not search the document: {error}',
+    found: '{count} found on {pages} page(s). Untick any you want to keep.',
+    nothing: 'Not found.',
+    page: 'Page {page}',
+    blocked_spansLines: 'runs onto the next line — edit it by hand',
+    blocked_notHorizontal: 'not set horizontally — edit it by hand',
+    note: 'Each line changed is covered and set again in the closest matching font, so check the result. Pages that are pictures of text have nothing to find; make them searchable first.',
+    underneath:
+      'The old words stay in the file underneath the new ones: they can still be copied or extracted. To remove words for good, use Find and Redact.',
+    replace: 'Replace {count}',
+    done: '{count} line(s) changed. Check them before you save.',
+  },
 }
 
 export default textTexts

@@ -44,6 +44,26 @@ const textTexts = {
     info_Keywords: 'Palabras clave',
     info_VellumoKeywords: 'Palabras clave',
   },
+  findReplace: {
+    title: 'Buscar y reemplazar',
+    find: 'Buscar',
+    replaceWith: 'Reemplazar por',
+    matchCase: 'Coincidir mayúsculas y minúsculas',
+    wholeWords: 'Solo palabras completas',
+    findAll: 'Buscar todo',
+    searching: 'Buscando…',
+    failed: 'No se pudo buscar en el documento: {error}',
+    found: 'Se encontraron {count} en {pages} página(s). Desmarque los que quiera conservar.',
+    nothing: 'No se encontró.',
+    page: 'Página {page}',
+    blocked_spansLines: 'continúa en la línea siguiente: edítelo a mano',
+    blocked_notHorizontal: 'no está en horizontal: edítelo a mano',
+    note: 'Cada línea cambiada se cubre y se vuelve a componer en la fuente más parecida, así que revise el resultado. Las páginas que son imágenes de texto no tienen nada que buscar; hágalas buscables primero.',
+    underneath:
+      'Las palabras antiguas siguen en el archivo debajo de las nuevas: todavía pueden copiarse o extraerse. Para eliminar palabras definitivamente, use Buscar y censurar.',
+    replace: 'Reemplazar {count}',
+    done: '{count} línea(s) cambiada(s). Revíselas antes de guardar.',
+  },
 }
 
 export default textTexts

@@ -44,6 +44,26 @@ const textTexts = {
     info_Keywords: 'Mots-clés',
     info_VellumoKeywords: 'Mots-clés',
   },
+  findReplace: {
+    title: 'Rechercher et remplacer',
+    find: 'Rechercher',
+    replaceWith: 'Remplacer par',
+    matchCase: 'Respecter la casse',
+    wholeWords: 'Mots entiers uniquement',
+    findAll: 'Tout rechercher',
+    searching: 'Recherche…',
+    failed: 'Impossible de rechercher dans le document : {error}',
+    found: '{count} trouvé(s) sur {pages} page(s). Décochez ceux à conserver.',
+    nothing: 'Introuvable.',
+    page: 'Page {page}',
+    blocked_spansLines: 'continue sur la ligne suivante — à modifier à la main',
+    blocked_notHorizontal: 'pas écrit à l’horizontale — à modifier à la main',
+    note: 'Chaque ligne modifiée est recouverte et recomposée dans la police la plus proche : vérifiez le résultat. Les pages qui sont des images de texte n’ont rien à trouver ; rendez-les d’abord interrogeables.',
+    underneath:
+      'Les anciens mots restent dans le fichier sous les nouveaux : ils peuvent encore être copiés ou extraits. Pour supprimer des mots définitivement, utilisez Rechercher et caviarder.',
+    replace: 'Remplacer {count}',
+    done: '{count} ligne(s) modifiée(s). Vérifiez-les avant d’enregistrer.',
+  },
 }
 
 export default textTexts

@@ -44,6 +44,26 @@ const textTexts = {
     info_Keywords: 'Parole chiave',
     info_VellumoKeywords: 'Parole chiave',
   },
+  findReplace: {
+    title: 'Trova e sostituisci',
+    find: 'Trova',
+    replaceWith: 'Sostituisci con',
+    matchCase: 'Maiuscole/minuscole',
+    wholeWords: 'Solo parole intere',
+    findAll: 'Trova tutto',
+    searching: 'Ricerca in corso…',
+    failed: 'Impossibile cercare nel documento: {error}',
+    found: 'Trovati {count} su {pages} pagina/e. Togli la spunta a quelli da mantenere.',
+    nothing: 'Non trovato.',
+    page: 'Pagina {page}',
+    blocked_spansLines: 'prosegue sulla riga successiva: modificalo a mano',
+    blocked_notHorizontal: 'non è orizzontale: modificalo a mano',
+    note: 'Ogni riga modificata viene coperta e ricomposta nel carattere più simile, quindi controlla il risultato. Le pagine che sono immagini di testo non hanno nulla da trovare; rendile prima ricercabili.',
+    underneath:
+      'Le vecchie parole restano nel file sotto le nuove: si possono ancora copiare o estrarre. Per rimuovere parole definitivamente, usa Trova e oscura.',
+    replace: 'Sostituisci {count}',
+    done: '{count} riga/e modificata/e. Controllale prima di salvare.',
+  },
 }
 
 export default textTexts

@@ -43,6 +43,26 @@ const textTexts = {
     info_Keywords: 'キーワード',
     info_VellumoKeywords: 'キーワード',
   },
+  findReplace: {
+    title: '検索と置換',
+    find: '検索する文字列',
+    replaceWith: '置換後の文字列',
+    matchCase: '大文字と小文字を区別',
+    wholeWords: '単語単位で検索',
+    findAll: 'すべて検索',
+    searching: '検索中…',
+    failed: '文書を検索できませんでした: {error}',
+    found: '{pages} ページで {count} 件見つかりました。残したいもののチェックを外してください。',
+    nothing: '見つかりませんでした。',
+    page: '{page} ページ',
+    blocked_spansLines: '次の行にまたがっています — 手作業で編集してください',
+    blocked_notHorizontal: '横書きではありません — 手作業で編集してください',
+    note: '変更した各行は覆い隠され、最も近いフォントで組み直されます。結果を確認してください。テキストの画像であるページには検索対象がありません。先に検索可能にしてください。',
+    underneath:
+      '古い語句は新しい語句の下にファイル内に残り、コピーや抽出がまだ可能です。語句を完全に削除するには「検索して墨消し」を使ってください。',
+    replace: '{count} 件を置換',
+    done: '{count} 行を変更しました。保存する前に確認してください。',
+  },
 }
 
 export default textTexts

@@ -44,6 +44,26 @@ const textTexts = {
     info_Keywords: 'Trefwoorden',
     info_VellumoKeywords: 'Trefwoorden',
   },
+  findReplace: {
+    title: 'Zoeken en vervangen',
+    find: 'Zoeken',
+    replaceWith: 'Vervangen door',
+    matchCase: 'Hoofdlettergevoelig',
+    wholeWords: 'Alleen hele woorden',
+    findAll: 'Alles zoeken',
+    searching: 'Bezig met zoeken…',
+    failed: 'Kan het document niet doorzoeken: {error}',
+    found: '{count} gevonden op {pages} pagina(’s). Vink uit wat u wilt houden.',
+    nothing: 'Niet gevonden.',
+    page: 'Pagina {page}',
+    blocked_spansLines: 'loopt door op de volgende regel — pas het met de hand aan',
+    blocked_notHorizontal: 'staat niet horizontaal — pas het met de hand aan',
+    note: 'Elke gewijzigde regel wordt afgedekt en opnieuw gezet in het best passende lettertype; controleer dus het resultaat. Pagina’s die afbeeldingen van tekst zijn, hebben niets om te vinden; maak ze eerst doorzoekbaar.',
+    underneath:
+      'De oude woorden blijven onder de nieuwe in het bestand staan: ze kunnen nog worden gekopieerd of uitgelezen. Gebruik Zoeken en zwartlakken om woorden definitief te verwijderen.',
+    replace: '{count} vervangen',
+    done: '{count} regel(s) gewijzigd. Controleer ze voordat u opslaat.',
+  },
 }
 
 export default textTexts

@@ -44,6 +44,26 @@ const textTexts = {
     info_Keywords: 'Palavras-chave',
     info_VellumoKeywords: 'Palavras-chave',
   },
+  findReplace: {
+    title: 'Localizar e substituir',
+    find: 'Localizar',
+    replaceWith: 'Substituir por',
+    matchCase: 'Diferenciar maiúsculas e minúsculas',
+    wholeWords: 'Somente palavras inteiras',
+    findAll: 'Localizar tudo',
+    searching: 'Pesquisando…',
+    failed: 'Não foi possível pesquisar no documento: {error}',
+    found: '{count} encontrado(s) em {pages} página(s). Desmarque os que quiser manter.',
+    nothing: 'Não encontrado.',
+    page: 'Página {page}',
+    blocked_spansLines: 'continua na próxima linha — edite à mão',
+    blocked_notHorizontal: 'não está na horizontal — edite à mão',
+    note: 'Cada linha alterada é coberta e recomposta na fonte mais parecida, então confira o resultado. Páginas que são imagens de texto não têm o que localizar; torne-as pesquisáveis primeiro.',
+    underneath:
+      'As palavras antigas continuam no arquivo, por baixo das novas: ainda podem ser copiadas ou extraídas. Para remover palavras de vez, use Localizar e ocultar.',
+    replace: 'Substituir {count}',
+    done: '{count} linha(s) alterada(s). Confira-as antes de salvar.',
+  },
 }
 
 export default textTexts
