@@ -99,3 +99,42 @@ def save_with_keys_and_apply(app, env, pdf):
     saver.start()
     answer(env, "Apply Redactions", "Tab", "space")
     saver.join()
+
+
+def test_ctrl_h_replaces_three_lines_and_one_undo_takes_all_six_marks(app_env, tmp_path):
+    ps = tmp_path / "cats.ps"
+    ps.write_text("<< /PageSize [612 792] >> setpagedevice /Helvetica findfont 20 scalefont setfont "
+                  "72 700 moveto (cat one) show 72 650 moveto (the cat two) show "
+                  "72 600 moveto (cat three) show 72 500 moveto (category stays) show showpage")
+    pdf = tmp_path / "cats.pdf"
+    subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
+                    f"-sOutputFile={pdf}", str(ps)], check=True)
+    app = start(app_env, str(pdf))
+    marks = "return document.querySelectorAll('.annotation-layer .annotation').length"
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        person = Person(app, app_env)
+        person.move(5, 300)
+        person.keys("ctrl+h")
+        app.wait_for("return !!document.querySelector('[data-testid=find-replace]')", 10)
+        person.fill("[data-testid=find-query]", "cat")
+        person.fill("[data-testid=find-replacement]", "dog")
+        # Whole words: "category" stays.
+        person.press("[data-testid=find-replace] .options label:nth-child(2) input")
+        person.press("[data-testid=find-all]")
+        app.wait_for("return document.querySelectorAll('[data-testid=find-hits] .hit').length === 3", 30)
+        assert "stay in the file" in app.execute(
+            "return document.querySelector('[data-testid=find-underneath]').textContent")
+        person.press("[data-testid=find-replace-button]")
+        # "3 line(s) changed. Check them before you save."
+        answer(app_env, "Vellumo", "Return")
+        wait_until(lambda: app.execute(marks) == 6, 20)
+        texts = app.execute("return [...document.querySelectorAll('.annotation-layer .annotation')]"
+                            ".map(a => a.textContent.trim()).filter(Boolean)")
+        assert sorted(texts) == ["dog one", "dog three", "the dog two"], texts
+        person.move(5, 300)
+        person.keys("ctrl+z")
+        wait_until(lambda: app.execute(marks) == 0, 10)
+    finally:
+        app.close()

@@ -83,7 +83,11 @@ const nameOf = (value: PDFObject | undefined) =>
 function kidsOf(dict: PDFDict): PDFObject[] {
   const k = dict.lookup(PDFName.of('K'))
   if (k === undefined) return []
-  if (k instanceof PDFArray) return k.asArray().map((_, i) => k.lookup(i))
+  if (k instanceof PDFArray)
+    return k
+      .asArray()
+      .map((_, i) => k.lookup(i))
+      .filter((v): v is PDFObject => v !== undefined)
   return [k]
 }
 

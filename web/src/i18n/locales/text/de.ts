@@ -66,6 +66,72 @@ const textTexts = {
     replace: '{count} ersetzen',
     done: '{count} Zeile(n) geändert. Prüfen Sie sie vor dem Speichern.',
   },
+  accessibility: {
+    title: 'Barrierefreiheit prüfen',
+    checking: 'Prüfung läuft…',
+    checkAgain: 'Erneut prüfen',
+    failed: 'Das Dokument konnte nicht geprüft werden: {error}',
+    intro:
+      'Prüft, was einen Bildschirmleser an der Nutzung dieses Dokuments hindert. Wo die Antwort hier angegeben werden kann, lässt es sich hier beheben; Korrekturen bleiben beim Speichern erhalten.',
+    summary: '{problems} Problem(e), {considerations} zu bedenken.',
+    summaryClean:
+      'Nichts, was ein Programm prüfen kann, ist falsch. Die Punkte unten muss trotzdem ein Mensch prüfen.',
+    fixed: 'Behoben. Speichern Sie das Dokument, um die Änderung zu behalten.',
+    fix: 'Beheben',
+    fixFailed: 'Die Korrektur konnte nicht angewendet werden: {error}',
+    status_pass: 'Bestanden',
+    status_fail: 'Problem',
+    status_warn: 'Zu bedenken',
+    status_unknown: 'Nicht prüfbar',
+    check_tagged: 'Tags',
+    check_rearranged: 'Tags gehen beim Speichern verloren',
+    check_language: 'Dokumentsprache',
+    check_title: 'Titel',
+    check_displayTitle: 'Titel statt Dateiname anzeigen',
+    check_text: 'Echter Text',
+    check_altText: 'Beschreibungen für Bilder',
+    check_formTooltips: 'Beschriftungen für Formularfelder',
+    check_tabOrder: 'Tab-Reihenfolge',
+    check_headings: 'Überschriften',
+    check_bookmarks: 'Lesezeichen',
+    why_tagged:
+      'Das Dokument hat keine Tags, daher kann ein Bildschirmleser Überschriften nicht vom Fließtext unterscheiden und sich nicht durch Listen und Tabellen bewegen. Tags lassen sich nachträglich nicht zuverlässig hinzufügen: Exportieren Sie das Dokument erneut aus dem Programm, mit dem es erstellt wurde, mit eingeschalteten Tags – in Word mit der Option für Barrierefreiheits-Tags beim Speichern als PDF, in LibreOffice mit der PDF/UA-Option beim Export.',
+    why_rearranged:
+      'Seiten wurden gelöscht oder verschoben; beim Speichern entsteht daher eine neue Datei aus den Seiten, und die Tags kommen nicht mit. Nehmen Sie Seitenänderungen im Original vor und exportieren Sie erneut, oder behalten Sie die Tags dieser Datei, indem Sie ohne Umstellen der Seiten speichern.',
+    why_language:
+      'Ohne Sprachangabe muss ein Bildschirmleser raten, wie der Text ausgesprochen wird, und liegt oft falsch.',
+    why_title:
+      'Der Titel ist das, was ein Bildschirmleser ansagt und was ein Anzeigeprogramm oben im Fenster zeigt.',
+    why_displayTitle:
+      'Anzeigeprogramme sollten angewiesen werden, den Titel des Dokuments statt des Dateinamens zu zeigen, wie es die Regeln zur Barrierefreiheit verlangen.',
+    why_text:
+      'Seite(n) {pages} enthalten keinen Text: Es sind Bilder von Text, die ein Bildschirmleser nicht lesen kann. Machen Sie sie mit Texterkennung durchsuchbar.',
+    openOcr: 'Durchsuchbar machen…',
+    why_altTextUnknown:
+      'Ohne Tags lässt sich das nicht prüfen, denn erst Tags kennzeichnen etwas als Bild.',
+    why_altText:
+      '{count} von {total} Bild(ern) haben keine Beschreibung; ein Bildschirmleser überspringt sie oder sagt nur „Bild“. Beschreiben Sie, was jedes zeigt.',
+    page: 'Seite {page}',
+    pageUnknown: 'Seite unbekannt',
+    describePicture: 'Was dieses Bild zeigt',
+    saveDescriptions: 'Beschreibungen speichern',
+    why_formTooltips:
+      '{count} Feld(er) haben keine Beschreibung; ein Bildschirmleser sagt nur den internen Namen des Feldes an.',
+    describeField: 'Was hier eingetragen werden soll',
+    why_tabOrder:
+      'Auf Seite(n) {pages} springt die Tab-Taste in einer Reihenfolge durch Links und Felder, die nicht der Struktur des Dokuments folgt.',
+    why_headings:
+      'Die Tags enthalten keine Überschriften, daher kann ein Nutzer eines Bildschirmlesers nicht von Abschnitt zu Abschnitt springen. Kennzeichnen Sie Überschriften im Originaldokument als Überschriften.',
+    why_bookmarks:
+      'Ein so langes Dokument sollte Lesezeichen haben, damit man sich darin zurechtfindet. Fügen Sie sie im Bereich Lesezeichen hinzu.',
+    manualTitle: 'Noch selbst zu prüfen',
+    manualReadingOrder:
+      'Lesereihenfolge: Der Text wird in sinnvoller Reihenfolge gelesen, auch Spalten, Randspalten und Fußnoten.',
+    manualColour:
+      'Farbe: Der Text hebt sich deutlich vom Hintergrund ab, und nichts wird allein durch Farbe gezeigt.',
+    manualLinks: 'Links: Der Text jedes Links sagt, wohin er führt, nicht „hier klicken“.',
+    manualTables: 'Tabellen: Kopfzellen sind als Kopfzellen gekennzeichnet.',
+  },
 }
 
 export default textTexts

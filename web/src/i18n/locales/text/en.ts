@@ -64,6 +64,72 @@ const textTexts = {
     replace: 'Replace {count}',
     done: '{count} line(s) changed. Check them before you save.',
   },
+  accessibility: {
+    title: 'Accessibility Check',
+    checking: 'Checking…',
+    checkAgain: 'Check Again',
+    failed: 'Could not check the document: {error}',
+    intro:
+      'Checks for what stops a screen reader using this document. Where the answer can be supplied here, it can be fixed here; fixes are kept when you save.',
+    summary: '{problems} problem(s), {considerations} to consider.',
+    summaryClean:
+      'Nothing a program can check is wrong. The points at the bottom still need a person.',
+    fixed: 'Fixed. Save the document to keep the change.',
+    fix: 'Fix',
+    fixFailed: 'Could not apply the fix: {error}',
+    status_pass: 'Passed',
+    status_fail: 'Problem',
+    status_warn: 'Worth considering',
+    status_unknown: 'Cannot be checked',
+    check_tagged: 'Tags',
+    check_rearranged: 'Tags will be lost on saving',
+    check_language: 'Document language',
+    check_title: 'Title',
+    check_displayTitle: 'Title shown instead of the file name',
+    check_text: 'Real text',
+    check_altText: 'Descriptions for pictures',
+    check_formTooltips: 'Labels for form fields',
+    check_tabOrder: 'Tab order',
+    check_headings: 'Headings',
+    check_bookmarks: 'Bookmarks',
+    why_tagged:
+      'The document has no tags, so a screen reader cannot tell headings from body text or find its way through lists and tables. Tags cannot be added reliably afterwards: export the document again from the program that made it, with tagging turned on — in Word, the accessibility tags option when saving as PDF; in LibreOffice, the PDF/UA option when exporting.',
+    why_rearranged:
+      "Pages have been deleted or moved, so saving builds a new file from the pages and the tags do not come with it. Make page changes in the original and export again, or keep this file's tags by saving without rearranging pages.",
+    why_language:
+      'Without a language, a screen reader has to guess how to pronounce the text, and often guesses wrong.',
+    why_title:
+      'The title is what a screen reader announces and what a reader shows at the top of the window.',
+    why_displayTitle:
+      "Readers should be told to show the document's title rather than its file name, as accessibility rules require.",
+    why_text:
+      'Page(s) {pages} have no text: they are pictures of text, which a screen reader cannot read. Make them searchable with OCR.',
+    openOcr: 'Make Searchable…',
+    why_altTextUnknown:
+      'This cannot be checked without tags, since tags are what mark something as a picture.',
+    why_altText:
+      '{count} of {total} picture(s) have no description, so a screen reader passes over them or says only “image”. Say what each one shows.',
+    page: 'Page {page}',
+    pageUnknown: 'Page unknown',
+    describePicture: 'What this picture shows',
+    saveDescriptions: 'Save Descriptions',
+    why_formTooltips:
+      "{count} field(s) have no description, so a screen reader announces only the field's internal name.",
+    describeField: 'What should be entered here',
+    why_tabOrder:
+      "On page(s) {pages}, the Tab key moves through links and fields in an order that does not follow the document's structure.",
+    why_headings:
+      'The tags contain no headings, so a screen reader user cannot jump from section to section. Mark headings as headings in the original document.',
+    why_bookmarks:
+      "A document this long should have bookmarks, to find one's way around it. Add them in the Bookmarks panel.",
+    manualTitle: 'Still to check yourself',
+    manualReadingOrder:
+      'Reading order: the text is read in a sensible order, including columns, sidebars and footnotes.',
+    manualColour:
+      'Colour: text stands out clearly from its background, and colour is not the only way anything is shown.',
+    manualLinks: "Links: each link's text says where it goes, not “click here”.",
+    manualTables: 'Tables: header cells are marked as headers.',
+  },
 }
 
 export default textTexts
