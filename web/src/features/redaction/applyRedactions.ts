@@ -7,7 +7,7 @@
  * their pictures through the embedded files), so they stay editable on every
  * page, drawn over the picture; the picture itself never contains one.
  */
-import { degrees, PDFDocument, PDFName, type PDFPage } from 'pdf-lib'
+import { degrees, PDFDocument, PDFName, PDFObjectCopier, type PDFPage } from 'pdf-lib'
 import {
   closePdfJs,
   copyDocumentInfo,
@@ -162,6 +162,13 @@ export async function applyRedactions(bytes: Uint8Array, marks: MarksByPage): Pr
   // Attached files other than the program's pictures stay behind: they may
   // hold what was redacted.
   out.catalog.delete(PDFName.of('Names'))
+  // The pages keep their numbers and order, so their labels still fit.
+  const labels = source.catalog.get(PDFName.of('PageLabels'))
+  if (labels)
+    out.catalog.set(
+      PDFName.of('PageLabels'),
+      PDFObjectCopier.for(source.context, out.context).copy(labels),
+    )
   const pictures = await readPictureAttachments(bytes)
   attachEmbeddedFiles(
     out,
