@@ -52,6 +52,8 @@ DEBIAN_PACKAGES=(
   # backend stands in for a scanner in the tests), office conversions
   tesseract-ocr tesseract-ocr-eng sane-utils
   libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui libreoffice-draw-nogui
+  # search counts and text boxes the page text tests compare with
+  pdfgrep
   # the office sharing tests: the save order under strace, Argon2 hashes made by another tool
   strace argon2
   # office discovery's tests: their own avahi-daemon and D-Bus bus in a network

@@ -5,6 +5,7 @@ import type { MessageSchema } from './en'
 import windowTexts from './window/de'
 import officeTexts from './office/de'
 import toolTexts from './tools/de'
+import textTexts from './text/de'
 import paragraphTexts from './paragraphs/de'
 import objectTexts from './objects/de'
 
@@ -962,6 +963,7 @@ const de: MessageSchema = {
     saveAs: 'Speichern unter…',
   },
   ...toolTexts.sections,
+  ...textTexts,
 }
 
 export default de

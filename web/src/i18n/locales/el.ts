@@ -5,6 +5,7 @@ import type { MessageSchema } from './en'
 import windowTexts from './window/el'
 import officeTexts from './office/el'
 import toolTexts from './tools/el'
+import textTexts from './text/el'
 import paragraphTexts from './paragraphs/el'
 import objectTexts from './objects/el'
 
@@ -956,6 +957,7 @@ const el: MessageSchema = {
     saveAs: 'Αποθήκευση ως…',
   },
   ...toolTexts.sections,
+  ...textTexts,
 }
 
 export default el

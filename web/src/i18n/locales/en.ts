@@ -4,6 +4,7 @@ import layerTexts from './layers/en'
 import windowTexts from './window/en'
 import officeTexts from './office/en'
 import toolTexts from './tools/en'
+import textTexts from './text/en'
 import paragraphTexts from './paragraphs/en'
 import objectTexts from './objects/en'
 const en = {
@@ -934,6 +935,7 @@ const en = {
     saveAs: 'Save As…',
   },
   ...toolTexts.sections,
+  ...textTexts,
 }
 
 /** The shape every language's catalogue must have: the English one's. */

@@ -5,6 +5,7 @@ import type { MessageSchema } from './en'
 import windowTexts from './window/es'
 import officeTexts from './office/es'
 import toolTexts from './tools/es'
+import textTexts from './text/es'
 import paragraphTexts from './paragraphs/es'
 import objectTexts from './objects/es'
 
@@ -951,6 +952,7 @@ const es: MessageSchema = {
     saveAs: 'Guardar como…',
   },
   ...toolTexts.sections,
+  ...textTexts,
 }
 
 export default es

@@ -5,6 +5,7 @@ import type { MessageSchema } from './en'
 import windowTexts from './window/fr'
 import officeTexts from './office/fr'
 import toolTexts from './tools/fr'
+import textTexts from './text/fr'
 import paragraphTexts from './paragraphs/fr'
 import objectTexts from './objects/fr'
 
@@ -961,6 +962,7 @@ const fr: MessageSchema = {
     saveAs: 'Enregistrer sous…',
   },
   ...toolTexts.sections,
+  ...textTexts,
 }
 
 export default fr

@@ -5,6 +5,7 @@ import type { MessageSchema } from './en'
 import windowTexts from './window/it'
 import officeTexts from './office/it'
 import toolTexts from './tools/it'
+import textTexts from './text/it'
 import paragraphTexts from './paragraphs/it'
 import objectTexts from './objects/it'
 
@@ -955,6 +956,7 @@ const it: MessageSchema = {
     saveAs: 'Salva con nome…',
   },
   ...toolTexts.sections,
+  ...textTexts,
 }
 
 export default it

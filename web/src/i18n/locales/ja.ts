@@ -5,6 +5,7 @@ import type { MessageSchema } from './en'
 import windowTexts from './window/ja'
 import officeTexts from './office/ja'
 import toolTexts from './tools/ja'
+import textTexts from './text/ja'
 import paragraphTexts from './paragraphs/ja'
 import objectTexts from './objects/ja'
 
@@ -936,6 +937,7 @@ const ja: MessageSchema = {
     saveAs: '名前を付けて保存…',
   },
   ...toolTexts.sections,
+  ...textTexts,
 }
 
 export default ja

@@ -5,6 +5,7 @@ import type { MessageSchema } from './en'
 import windowTexts from './window/nl'
 import officeTexts from './office/nl'
 import toolTexts from './tools/nl'
+import textTexts from './text/nl'
 import paragraphTexts from './paragraphs/nl'
 import objectTexts from './objects/nl'
 
@@ -956,6 +957,7 @@ const nl: MessageSchema = {
     saveAs: 'Opslaan als…',
   },
   ...toolTexts.sections,
+  ...textTexts,
 }
 
 export default nl

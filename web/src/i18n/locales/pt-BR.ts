@@ -5,6 +5,7 @@ import type { MessageSchema } from './en'
 import windowTexts from './window/pt-BR'
 import officeTexts from './office/pt-BR'
 import toolTexts from './tools/pt-BR'
+import textTexts from './text/pt-BR'
 import paragraphTexts from './paragraphs/pt-BR'
 import objectTexts from './objects/pt-BR'
 
@@ -955,6 +956,7 @@ const ptBR: MessageSchema = {
     saveAs: 'Salvar como…',
   },
   ...toolTexts.sections,
+  ...textTexts,
 }
 
 export default ptBR
