@@ -2,6 +2,7 @@ import layerTexts from './layers/de'
 import type { MessageSchema } from './en'
 import windowTexts from './window/de'
 import toolTexts from './tools/de'
+import recognitionTexts from './recognition/de'
 
 const de: MessageSchema = {
   common: {
@@ -957,6 +958,7 @@ const de: MessageSchema = {
     saveAs: 'Speichern unter…',
   },
   ...toolTexts.sections,
+  ...recognitionTexts,
 }
 
 export default de

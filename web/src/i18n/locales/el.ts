@@ -2,6 +2,7 @@ import layerTexts from './layers/el'
 import type { MessageSchema } from './en'
 import windowTexts from './window/el'
 import toolTexts from './tools/el'
+import recognitionTexts from './recognition/el'
 
 const el: MessageSchema = {
   common: {
@@ -951,6 +952,7 @@ const el: MessageSchema = {
     saveAs: 'Αποθήκευση ως…',
   },
   ...toolTexts.sections,
+  ...recognitionTexts,
 }
 
 export default el

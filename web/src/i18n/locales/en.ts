@@ -1,6 +1,7 @@
 import layerTexts from './layers/en'
 import windowTexts from './window/en'
 import toolTexts from './tools/en'
+import recognitionTexts from './recognition/en'
 const en = {
   common: {
     cancel: 'Cancel',
@@ -928,6 +929,7 @@ const en = {
     saveAs: 'Save As…',
   },
   ...toolTexts.sections,
+  ...recognitionTexts,
 }
 
 /** The shape every language's catalogue must have: the English one's. */

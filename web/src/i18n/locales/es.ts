@@ -2,6 +2,7 @@ import layerTexts from './layers/es'
 import type { MessageSchema } from './en'
 import windowTexts from './window/es'
 import toolTexts from './tools/es'
+import recognitionTexts from './recognition/es'
 
 const es: MessageSchema = {
   common: {
@@ -945,6 +946,7 @@ const es: MessageSchema = {
     saveAs: 'Guardar como…',
   },
   ...toolTexts.sections,
+  ...recognitionTexts,
 }
 
 export default es

@@ -2,6 +2,7 @@ import layerTexts from './layers/fr'
 import type { MessageSchema } from './en'
 import windowTexts from './window/fr'
 import toolTexts from './tools/fr'
+import recognitionTexts from './recognition/fr'
 
 const fr: MessageSchema = {
   common: {
@@ -957,6 +958,7 @@ const fr: MessageSchema = {
     saveAs: 'Enregistrer sous…',
   },
   ...toolTexts.sections,
+  ...recognitionTexts,
 }
 
 export default fr

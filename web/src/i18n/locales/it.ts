@@ -2,6 +2,7 @@ import layerTexts from './layers/it'
 import type { MessageSchema } from './en'
 import windowTexts from './window/it'
 import toolTexts from './tools/it'
+import recognitionTexts from './recognition/it'
 
 const it: MessageSchema = {
   common: {
@@ -949,6 +950,7 @@ const it: MessageSchema = {
     saveAs: 'Salva con nome…',
   },
   ...toolTexts.sections,
+  ...recognitionTexts,
 }
 
 export default it

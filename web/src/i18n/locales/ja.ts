@@ -2,6 +2,7 @@ import layerTexts from './layers/ja'
 import type { MessageSchema } from './en'
 import windowTexts from './window/ja'
 import toolTexts from './tools/ja'
+import recognitionTexts from './recognition/ja'
 
 const ja: MessageSchema = {
   common: {
@@ -931,6 +932,7 @@ const ja: MessageSchema = {
     saveAs: '名前を付けて保存…',
   },
   ...toolTexts.sections,
+  ...recognitionTexts,
 }
 
 export default ja

@@ -2,6 +2,7 @@ import layerTexts from './layers/nl'
 import type { MessageSchema } from './en'
 import windowTexts from './window/nl'
 import toolTexts from './tools/nl'
+import recognitionTexts from './recognition/nl'
 
 const nl: MessageSchema = {
   common: {
@@ -950,6 +951,7 @@ const nl: MessageSchema = {
     saveAs: 'Opslaan als…',
   },
   ...toolTexts.sections,
+  ...recognitionTexts,
 }
 
 export default nl

@@ -2,6 +2,7 @@ import layerTexts from './layers/pt-BR'
 import type { MessageSchema } from './en'
 import windowTexts from './window/pt-BR'
 import toolTexts from './tools/pt-BR'
+import recognitionTexts from './recognition/pt-BR'
 
 const ptBR: MessageSchema = {
   common: {
@@ -949,6 +950,7 @@ const ptBR: MessageSchema = {
     saveAs: 'Salvar como…',
   },
   ...toolTexts.sections,
+  ...recognitionTexts,
 }
 
 export default ptBR

@@ -1,0 +1,60 @@
+/** Texts of text recognition, exports, batch actions and scanning. */
+const recognitionTexts = {
+  ocrModal: {
+    title: 'OCR - Αναγνώριση κειμένου',
+    unavailableTitle: 'Το OCR δεν είναι διαθέσιμο.',
+    unavailableHint1:
+      'Το Vellumo χρησιμοποιεί τη μηχανή OCR Tesseract. Το Flatpak και τα προγράμματα εγκατάστασης για macOS/Windows την περιλαμβάνουν αυτόματα — ενημερώστε στην τελευταία έκδοση.',
+    unavailableHint2:
+      'Αν εγκαταστήσατε το Vellumo με άλλον τρόπο, εγκαταστήστε το Tesseract με τη διαχείριση πακέτων σας:',
+    languages: 'Γλώσσες',
+    languageDataNotInstalled: 'Τα δεδομένα της γλώσσας δεν είναι εγκατεστημένα',
+    languagesHint: 'Επιλέξτε μία ή περισσότερες γλώσσες για καλύτερη ακρίβεια',
+    pagesToProcess: 'Σελίδες προς επεξεργασία',
+    allPages: 'Όλες οι σελίδες',
+    currentPageOnly: 'Μόνο η τρέχουσα σελίδα',
+    customRange: 'Προσαρμοσμένο εύρος',
+    customRangePlaceholder: 'π.χ. 1-3, 5, 7-10',
+    allPagesCount: 'Και οι {count} σελίδες',
+    currentPageNum: 'Τρέχουσα σελίδα ({page})',
+    pagesCount: '{count} σελίδες',
+    enterPageNumbers: 'Πληκτρολογήστε αριθμούς σελίδων',
+    pageOfTotal: '(Σελίδα {current} από {total})',
+    complete: 'Το OCR ολοκληρώθηκε!',
+    processedSummary: 'Επεξεργάστηκαν {count} σελίδα(ες) με μέση βεβαιότητα {confidence}%',
+    nothingRecognised: 'Δεν αναγνωρίστηκε καμία σελίδα.',
+    annotationsHint:
+      'Το κείμενο προστέθηκε ως επεξεργάσιμες σημειώσεις. Μπορείτε να τις επεξεργαστείτε και μετά να χρησιμοποιήσετε το «Αποθήκευση ισοπεδωμένου» για το τελικό PDF.',
+    startOcr: 'Έναρξη OCR',
+    processing: 'Επεξεργασία...',
+    done: 'Τέλος',
+    outputMode: 'Αποτέλεσμα',
+    modeSearchable: 'Δυνατότητα αναζήτησης (αόρατο επίπεδο κειμένου)',
+    modeSearchableHint:
+      'Αφήνει τη σελίδα ακριβώς όπως φαίνεται και προσθέτει κρυφό κείμενο από κάτω, ώστε να αναζητάτε, να επιλέγετε και να αντιγράφετε. Συνιστάται για σαρωμένα έγγραφα.',
+    modeEditable: 'Μετατροπή σε επεξεργάσιμο κείμενο',
+    modeEditableHint:
+      'Καλύπτει το σαρωμένο κείμενο με επεξεργάσιμα πλαίσια κειμένου που μπορείτε να αλλάξετε και μετά να ισοπεδώσετε. Αλλάζει την εμφάνιση της σελίδας.',
+    starting: 'Έναρξη OCR...',
+    processingPage: 'Επεξεργασία σελίδας {page}...',
+    writing: 'Προσθήκη του κειμένου στο έγγραφο...',
+    cancelHint: 'Η Ακύρωση σταματά μετά την τρέχουσα σελίδα· δεν γράφεται τίποτα.',
+    language_eng: 'Αγγλικά',
+    language_fra: 'Γαλλικά',
+    language_deu: 'Γερμανικά',
+    language_spa: 'Ισπανικά',
+    language_ita: 'Ιταλικά',
+    language_por: 'Πορτογαλικά',
+    language_nld: 'Ολλανδικά',
+    language_pol: 'Πολωνικά',
+    language_rus: 'Ρωσικά',
+    language_jpn: 'Ιαπωνικά',
+    language_chi_sim: 'Κινεζικά (απλοποιημένα)',
+    language_chi_tra: 'Κινεζικά (παραδοσιακά)',
+    language_kor: 'Κορεατικά',
+    language_ara: 'Αραβικά',
+    language_hin: 'Χίντι',
+  },
+}
+
+export default recognitionTexts

@@ -1,0 +1,60 @@
+/** Texts of text recognition, exports, batch actions and scanning. */
+const recognitionTexts = {
+  ocrModal: {
+    title: 'OCR - Text Recognition',
+    unavailableTitle: 'OCR is not available.',
+    unavailableHint1:
+      'Vellumo uses the Tesseract OCR engine. The Flatpak and the macOS/Windows installers bundle it automatically — please update to the latest version.',
+    unavailableHint2:
+      'If you installed Vellumo another way, install Tesseract with your package manager:',
+    languages: 'Languages',
+    languageDataNotInstalled: 'Language data not installed',
+    languagesHint: 'Select one or more languages for better accuracy',
+    pagesToProcess: 'Pages to Process',
+    allPages: 'All pages',
+    currentPageOnly: 'Current page only',
+    customRange: 'Custom range',
+    customRangePlaceholder: 'e.g., 1-3, 5, 7-10',
+    allPagesCount: 'All {count} pages',
+    currentPageNum: 'Current page ({page})',
+    pagesCount: '{count} pages',
+    enterPageNumbers: 'Enter page numbers',
+    pageOfTotal: '(Page {current} of {total})',
+    complete: 'OCR Complete!',
+    processedSummary: 'Processed {count} page(s) with average confidence of {confidence}%',
+    nothingRecognised: 'No page could be recognised.',
+    annotationsHint:
+      'Text has been added as editable annotations. You can edit them and then use "Save Flatten" to create a final PDF.',
+    startOcr: 'Start OCR',
+    processing: 'Processing...',
+    done: 'Done',
+    outputMode: 'Output',
+    modeSearchable: 'Make searchable (invisible text layer)',
+    modeSearchableHint:
+      'Keeps the page exactly as it looks and adds hidden text underneath, so you can search, select, and copy. Recommended for scanned documents.',
+    modeEditable: 'Convert to editable text',
+    modeEditableHint:
+      'Covers the scanned text with editable text boxes you can modify, then flatten. Changes how the page looks.',
+    starting: 'Starting OCR...',
+    processingPage: 'Processing page {page}...',
+    writing: 'Adding the text to the document...',
+    cancelHint: 'Cancel stops after the page in hand; nothing is written.',
+    language_eng: 'English',
+    language_fra: 'French',
+    language_deu: 'German',
+    language_spa: 'Spanish',
+    language_ita: 'Italian',
+    language_por: 'Portuguese',
+    language_nld: 'Dutch',
+    language_pol: 'Polish',
+    language_rus: 'Russian',
+    language_jpn: 'Japanese',
+    language_chi_sim: 'Chinese (Simplified)',
+    language_chi_tra: 'Chinese (Traditional)',
+    language_kor: 'Korean',
+    language_ara: 'Arabic',
+    language_hin: 'Hindi',
+  },
+}
+
+export default recognitionTexts

@@ -1,0 +1,60 @@
+/** Texts of text recognition, exports, batch actions and scanning. */
+const recognitionTexts = {
+  ocrModal: {
+    title: 'OCR - Reconocimiento de texto',
+    unavailableTitle: 'El OCR no está disponible.',
+    unavailableHint1:
+      'Vellumo usa el motor de OCR Tesseract. Flatpak y los instaladores de macOS/Windows lo incluyen automáticamente: actualice a la última versión.',
+    unavailableHint2:
+      'Si instaló Vellumo de otra forma, instale Tesseract con su gestor de paquetes:',
+    languages: 'Idiomas',
+    languageDataNotInstalled: 'Datos del idioma no instalados',
+    languagesHint: 'Seleccione uno o varios idiomas para mayor precisión',
+    pagesToProcess: 'Páginas a procesar',
+    allPages: 'Todas las páginas',
+    currentPageOnly: 'Solo la página actual',
+    customRange: 'Intervalo personalizado',
+    customRangePlaceholder: 'p. ej., 1-3, 5, 7-10',
+    allPagesCount: 'Las {count} páginas',
+    currentPageNum: 'Página actual ({page})',
+    pagesCount: '{count} páginas',
+    enterPageNumbers: 'Introduzca números de página',
+    pageOfTotal: '(Página {current} de {total})',
+    complete: '¡OCR completado!',
+    processedSummary: 'Se procesaron {count} página(s) con una confianza media del {confidence}%',
+    nothingRecognised: 'No se pudo reconocer ninguna página.',
+    annotationsHint:
+      'El texto se ha añadido como anotaciones editables. Puede editarlas y luego usar "Guardar aplanado" para crear el PDF final.',
+    startOcr: 'Iniciar OCR',
+    processing: 'Procesando...',
+    done: 'Listo',
+    outputMode: 'Resultado',
+    modeSearchable: 'Hacer buscable (capa de texto invisible)',
+    modeSearchableHint:
+      'Deja la página exactamente como se ve y añade texto oculto debajo, para buscar, seleccionar y copiar. Recomendado para documentos escaneados.',
+    modeEditable: 'Convertir en texto editable',
+    modeEditableHint:
+      'Cubre el texto escaneado con cuadros de texto editables que puede modificar y luego aplanar. Cambia el aspecto de la página.',
+    starting: 'Iniciando OCR...',
+    processingPage: 'Procesando la página {page}...',
+    writing: 'Añadiendo el texto al documento...',
+    cancelHint: 'Cancelar se detiene tras la página en curso; no se escribe nada.',
+    language_eng: 'Inglés',
+    language_fra: 'Francés',
+    language_deu: 'Alemán',
+    language_spa: 'Español',
+    language_ita: 'Italiano',
+    language_por: 'Portugués',
+    language_nld: 'Neerlandés',
+    language_pol: 'Polaco',
+    language_rus: 'Ruso',
+    language_jpn: 'Japonés',
+    language_chi_sim: 'Chino (simplificado)',
+    language_chi_tra: 'Chino (tradicional)',
+    language_kor: 'Coreano',
+    language_ara: 'Árabe',
+    language_hin: 'Hindi',
+  },
+}
+
+export default recognitionTexts

@@ -1,0 +1,60 @@
+/** Texts of text recognition, exports, batch actions and scanning. */
+const recognitionTexts = {
+  ocrModal: {
+    title: 'OCR - Reconnaissance de texte',
+    unavailableTitle: "L'OCR n'est pas disponible.",
+    unavailableHint1:
+      "Vellumo utilise le moteur OCR Tesseract. Le Flatpak et les installateurs macOS/Windows l'incluent automatiquement — veuillez passer à la dernière version.",
+    unavailableHint2:
+      'Si vous avez installé Vellumo autrement, installez Tesseract avec votre gestionnaire de paquets :',
+    languages: 'Langues',
+    languageDataNotInstalled: 'Données de langue non installées',
+    languagesHint: 'Choisissez une ou plusieurs langues pour une meilleure précision',
+    pagesToProcess: 'Pages à traiter',
+    allPages: 'Toutes les pages',
+    currentPageOnly: 'Page actuelle seulement',
+    customRange: 'Plage personnalisée',
+    customRangePlaceholder: 'p. ex. 1-3, 5, 7-10',
+    allPagesCount: 'Les {count} pages',
+    currentPageNum: 'Page actuelle ({page})',
+    pagesCount: '{count} pages',
+    enterPageNumbers: 'Saisissez des numéros de page',
+    pageOfTotal: '(Page {current} sur {total})',
+    complete: 'OCR terminé !',
+    processedSummary: '{count} page(s) traitée(s) avec une confiance moyenne de {confidence} %',
+    nothingRecognised: "Aucune page n'a pu être reconnue.",
+    annotationsHint:
+      "Le texte a été ajouté sous forme d'annotations modifiables. Vous pouvez les modifier puis utiliser « Enregistrer aplati » pour créer le PDF final.",
+    startOcr: "Lancer l'OCR",
+    processing: 'Traitement...',
+    done: 'Terminé',
+    outputMode: 'Résultat',
+    modeSearchable: 'Rendre consultable (couche de texte invisible)',
+    modeSearchableHint:
+      "Garde la page exactement telle qu'elle est et ajoute un texte caché dessous, pour rechercher, sélectionner et copier. Recommandé pour les documents numérisés.",
+    modeEditable: 'Convertir en texte modifiable',
+    modeEditableHint:
+      "Couvre le texte numérisé de zones de texte modifiables, à retoucher puis aplatir. Change l'aspect de la page.",
+    starting: "Démarrage de l'OCR...",
+    processingPage: 'Traitement de la page {page}...',
+    writing: 'Ajout du texte au document...',
+    cancelHint: "Annuler arrête après la page en cours ; rien n'est écrit.",
+    language_eng: 'Anglais',
+    language_fra: 'Français',
+    language_deu: 'Allemand',
+    language_spa: 'Espagnol',
+    language_ita: 'Italien',
+    language_por: 'Portugais',
+    language_nld: 'Néerlandais',
+    language_pol: 'Polonais',
+    language_rus: 'Russe',
+    language_jpn: 'Japonais',
+    language_chi_sim: 'Chinois (simplifié)',
+    language_chi_tra: 'Chinois (traditionnel)',
+    language_kor: 'Coréen',
+    language_ara: 'Arabe',
+    language_hin: 'Hindi',
+  },
+}
+
+export default recognitionTexts

@@ -1,0 +1,60 @@
+/** Texts of text recognition, exports, batch actions and scanning. */
+const recognitionTexts = {
+  ocrModal: {
+    title: 'OCR - Riconoscimento del testo',
+    unavailableTitle: "L'OCR non è disponibile.",
+    unavailableHint1:
+      "Vellumo usa il motore OCR Tesseract. Il Flatpak e i programmi di installazione per macOS/Windows lo includono automaticamente: aggiorna all'ultima versione.",
+    unavailableHint2:
+      'Se hai installato Vellumo in un altro modo, installa Tesseract con il tuo gestore di pacchetti:',
+    languages: 'Lingue',
+    languageDataNotInstalled: 'Dati della lingua non installati',
+    languagesHint: 'Seleziona una o più lingue per una maggiore precisione',
+    pagesToProcess: 'Pagine da elaborare',
+    allPages: 'Tutte le pagine',
+    currentPageOnly: 'Solo la pagina corrente',
+    customRange: 'Intervallo personalizzato',
+    customRangePlaceholder: 'es. 1-3, 5, 7-10',
+    allPagesCount: 'Tutte le {count} pagine',
+    currentPageNum: 'Pagina corrente ({page})',
+    pagesCount: '{count} pagine',
+    enterPageNumbers: 'Inserisci i numeri di pagina',
+    pageOfTotal: '(Pagina {current} di {total})',
+    complete: 'OCR completato!',
+    processedSummary: 'Elaborate {count} pagina/e con una confidenza media del {confidence}%',
+    nothingRecognised: 'Non è stato possibile riconoscere alcuna pagina.',
+    annotationsHint:
+      'Il testo è stato aggiunto come annotazioni modificabili. Puoi modificarle e poi usare "Salva appiattito" per creare il PDF finale.',
+    startOcr: 'Avvia OCR',
+    processing: 'Elaborazione...',
+    done: 'Fatto',
+    outputMode: 'Risultato',
+    modeSearchable: 'Rendi ricercabile (livello di testo invisibile)',
+    modeSearchableHint:
+      "Lascia la pagina esattamente com'è e aggiunge testo nascosto sotto, per cercare, selezionare e copiare. Consigliato per i documenti scansionati.",
+    modeEditable: 'Converti in testo modificabile',
+    modeEditableHint:
+      "Copre il testo scansionato con caselle di testo modificabili da cambiare e poi appiattire. Cambia l'aspetto della pagina.",
+    starting: 'Avvio OCR...',
+    processingPage: 'Elaborazione della pagina {page}...',
+    writing: 'Aggiunta del testo al documento...',
+    cancelHint: 'Annulla si ferma dopo la pagina in corso; non viene scritto nulla.',
+    language_eng: 'Inglese',
+    language_fra: 'Francese',
+    language_deu: 'Tedesco',
+    language_spa: 'Spagnolo',
+    language_ita: 'Italiano',
+    language_por: 'Portoghese',
+    language_nld: 'Olandese',
+    language_pol: 'Polacco',
+    language_rus: 'Russo',
+    language_jpn: 'Giapponese',
+    language_chi_sim: 'Cinese (semplificato)',
+    language_chi_tra: 'Cinese (tradizionale)',
+    language_kor: 'Coreano',
+    language_ara: 'Arabo',
+    language_hin: 'Hindi',
+  },
+}
+
+export default recognitionTexts

@@ -1,0 +1,60 @@
+/** Texts of text recognition, exports, batch actions and scanning. */
+const recognitionTexts = {
+  ocrModal: {
+    title: 'OCR - 文字認識',
+    unavailableTitle: 'OCR は使用できません。',
+    unavailableHint1:
+      'Vellumo は OCR エンジン Tesseract を使用します。Flatpak と macOS/Windows のインストーラーには自動的に含まれています。最新版に更新してください。',
+    unavailableHint2:
+      '別の方法で Vellumo をインストールした場合は、パッケージマネージャーで Tesseract をインストールしてください:',
+    languages: '言語',
+    languageDataNotInstalled: '言語データがインストールされていません',
+    languagesHint: '精度を上げるため、1 つ以上の言語を選択してください',
+    pagesToProcess: '処理するページ',
+    allPages: 'すべてのページ',
+    currentPageOnly: '現在のページのみ',
+    customRange: '範囲を指定',
+    customRangePlaceholder: '例: 1-3, 5, 7-10',
+    allPagesCount: '全 {count} ページ',
+    currentPageNum: '現在のページ ({page})',
+    pagesCount: '{count} ページ',
+    enterPageNumbers: 'ページ番号を入力してください',
+    pageOfTotal: '({total} ページ中 {current} ページ目)',
+    complete: 'OCR が完了しました!',
+    processedSummary: '{count} ページを処理しました (平均信頼度 {confidence}%)',
+    nothingRecognised: '認識できたページはありません。',
+    annotationsHint:
+      'テキストは編集可能な注釈として追加されました。編集してから「平坦化して保存」で最終的な PDF を作成できます。',
+    startOcr: 'OCR を開始',
+    processing: '処理中...',
+    done: '完了',
+    outputMode: '出力',
+    modeSearchable: '検索可能にする (透明なテキストレイヤー)',
+    modeSearchableHint:
+      'ページの見た目はそのままに、下に隠しテキストを追加して、検索・選択・コピーできるようにします。スキャンした文書におすすめです。',
+    modeEditable: '編集可能なテキストに変換',
+    modeEditableHint:
+      'スキャンされた文字を編集可能なテキストボックスで覆います。編集してから平坦化できます。ページの見た目が変わります。',
+    starting: 'OCR を開始しています...',
+    processingPage: 'ページ {page} を処理中...',
+    writing: 'テキストを文書に追加しています...',
+    cancelHint: 'キャンセルすると処理中のページの後で止まり、何も書き込まれません。',
+    language_eng: '英語',
+    language_fra: 'フランス語',
+    language_deu: 'ドイツ語',
+    language_spa: 'スペイン語',
+    language_ita: 'イタリア語',
+    language_por: 'ポルトガル語',
+    language_nld: 'オランダ語',
+    language_pol: 'ポーランド語',
+    language_rus: 'ロシア語',
+    language_jpn: '日本語',
+    language_chi_sim: '中国語 (簡体字)',
+    language_chi_tra: '中国語 (繁体字)',
+    language_kor: '韓国語',
+    language_ara: 'アラビア語',
+    language_hin: 'ヒンディー語',
+  },
+}
+
+export default recognitionTexts

@@ -1,0 +1,60 @@
+/** Texts of text recognition, exports, batch actions and scanning. */
+const recognitionTexts = {
+  ocrModal: {
+    title: 'OCR - Tekstherkenning',
+    unavailableTitle: 'OCR is niet beschikbaar.',
+    unavailableHint1:
+      "Vellumo gebruikt de OCR-engine Tesseract. De Flatpak en de installatieprogramma's voor macOS/Windows leveren die automatisch mee — werk bij naar de nieuwste versie.",
+    unavailableHint2:
+      'Als u Vellumo op een andere manier hebt geïnstalleerd, installeer Tesseract dan met uw pakketbeheerder:',
+    languages: 'Talen',
+    languageDataNotInstalled: 'Taalgegevens niet geïnstalleerd',
+    languagesHint: 'Kies een of meer talen voor een nauwkeuriger resultaat',
+    pagesToProcess: "Te verwerken pagina's",
+    allPages: "Alle pagina's",
+    currentPageOnly: 'Alleen huidige pagina',
+    customRange: 'Eigen bereik',
+    customRangePlaceholder: 'bijv. 1-3, 5, 7-10',
+    allPagesCount: "Alle {count} pagina's",
+    currentPageNum: 'Huidige pagina ({page})',
+    pagesCount: "{count} pagina's",
+    enterPageNumbers: 'Voer paginanummers in',
+    pageOfTotal: '(Pagina {current} van {total})',
+    complete: 'OCR voltooid!',
+    processedSummary: "{count} pagina('s) verwerkt met een gemiddelde zekerheid van {confidence}%",
+    nothingRecognised: 'Geen enkele pagina kon worden herkend.',
+    annotationsHint:
+      'De tekst is toegevoegd als bewerkbare aantekeningen. U kunt ze bewerken en daarna "Afgevlakt opslaan" gebruiken voor een definitieve PDF.',
+    startOcr: 'OCR starten',
+    processing: 'Bezig...',
+    done: 'Klaar',
+    outputMode: 'Uitvoer',
+    modeSearchable: 'Doorzoekbaar maken (onzichtbare tekstlaag)',
+    modeSearchableHint:
+      'Laat de pagina precies zoals ze eruitziet en legt er verborgen tekst onder, zodat u kunt zoeken, selecteren en kopiëren. Aanbevolen voor gescande documenten.',
+    modeEditable: 'Omzetten naar bewerkbare tekst',
+    modeEditableHint:
+      'Bedekt de gescande tekst met bewerkbare tekstvakken die u kunt aanpassen en daarna afvlakken. Verandert hoe de pagina eruitziet.',
+    starting: 'OCR wordt gestart...',
+    processingPage: 'Pagina {page} wordt verwerkt...',
+    writing: 'Tekst wordt aan het document toegevoegd...',
+    cancelHint: 'Annuleren stopt na de pagina die bezig is; er wordt niets geschreven.',
+    language_eng: 'Engels',
+    language_fra: 'Frans',
+    language_deu: 'Duits',
+    language_spa: 'Spaans',
+    language_ita: 'Italiaans',
+    language_por: 'Portugees',
+    language_nld: 'Nederlands',
+    language_pol: 'Pools',
+    language_rus: 'Russisch',
+    language_jpn: 'Japans',
+    language_chi_sim: 'Chinees (vereenvoudigd)',
+    language_chi_tra: 'Chinees (traditioneel)',
+    language_kor: 'Koreaans',
+    language_ara: 'Arabisch',
+    language_hin: 'Hindi',
+  },
+}
+
+export default recognitionTexts

@@ -1,0 +1,60 @@
+/** Texts of text recognition, exports, batch actions and scanning. */
+const recognitionTexts = {
+  ocrModal: {
+    title: 'OCR - Reconhecimento de texto',
+    unavailableTitle: 'O OCR não está disponível.',
+    unavailableHint1:
+      'O Vellumo usa o mecanismo de OCR Tesseract. O Flatpak e os instaladores para macOS/Windows o incluem automaticamente — atualize para a versão mais recente.',
+    unavailableHint2:
+      'Se você instalou o Vellumo de outra forma, instale o Tesseract com o seu gerenciador de pacotes:',
+    languages: 'Idiomas',
+    languageDataNotInstalled: 'Dados do idioma não instalados',
+    languagesHint: 'Selecione um ou mais idiomas para maior precisão',
+    pagesToProcess: 'Páginas a processar',
+    allPages: 'Todas as páginas',
+    currentPageOnly: 'Somente a página atual',
+    customRange: 'Intervalo personalizado',
+    customRangePlaceholder: 'ex.: 1-3, 5, 7-10',
+    allPagesCount: 'Todas as {count} páginas',
+    currentPageNum: 'Página atual ({page})',
+    pagesCount: '{count} páginas',
+    enterPageNumbers: 'Digite os números das páginas',
+    pageOfTotal: '(Página {current} de {total})',
+    complete: 'OCR concluído!',
+    processedSummary: '{count} página(s) processada(s) com confiança média de {confidence}%',
+    nothingRecognised: 'Nenhuma página pôde ser reconhecida.',
+    annotationsHint:
+      'O texto foi adicionado como anotações editáveis. Você pode editá-las e depois usar "Salvar achatado" para criar o PDF final.',
+    startOcr: 'Iniciar OCR',
+    processing: 'Processando...',
+    done: 'Concluído',
+    outputMode: 'Saída',
+    modeSearchable: 'Tornar pesquisável (camada de texto invisível)',
+    modeSearchableHint:
+      'Mantém a página exatamente como está e adiciona texto oculto por baixo, para pesquisar, selecionar e copiar. Recomendado para documentos digitalizados.',
+    modeEditable: 'Converter em texto editável',
+    modeEditableHint:
+      'Cobre o texto digitalizado com caixas de texto editáveis que você pode alterar e depois achatar. Muda a aparência da página.',
+    starting: 'Iniciando OCR...',
+    processingPage: 'Processando a página {page}...',
+    writing: 'Adicionando o texto ao documento...',
+    cancelHint: 'Cancelar para após a página em andamento; nada é gravado.',
+    language_eng: 'Inglês',
+    language_fra: 'Francês',
+    language_deu: 'Alemão',
+    language_spa: 'Espanhol',
+    language_ita: 'Italiano',
+    language_por: 'Português',
+    language_nld: 'Holandês',
+    language_pol: 'Polonês',
+    language_rus: 'Russo',
+    language_jpn: 'Japonês',
+    language_chi_sim: 'Chinês (simplificado)',
+    language_chi_tra: 'Chinês (tradicional)',
+    language_kor: 'Coreano',
+    language_ara: 'Árabe',
+    language_hin: 'Híndi',
+  },
+}
+
+export default recognitionTexts
