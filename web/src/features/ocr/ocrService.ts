@@ -3,7 +3,8 @@
  * installed languages, and the recognition of page pictures by the back end
  * (`run_ocr`). Pages are recognised strictly one after another.
  */
-import { invoke } from '../../ipc'
+import * as commands from '../../ipc/commands'
+import type { OcrReply } from '../../ipc/commands'
 
 export interface OcrLanguage {
   code: string
@@ -86,25 +87,10 @@ export interface OcrProgress {
   totalPages: number
 }
 
-interface BackEndBox {
-  text: string
-  x0: number
-  y0: number
-  x1: number
-  y1: number
-}
-
-interface BackEndResult {
-  confidence: number
-  image_width: number
-  image_height: number
-  paragraphs: Array<BackEndBox & { lines: Array<BackEndBox & { words: BackEndBox[] }> }>
-}
-
 /** Whether the recognition engine is installed; false when asking fails. */
 export async function isOcrAvailable(): Promise<boolean> {
   try {
-    return (await invoke<boolean>('is_ocr_available')) === true
+    return (await commands.isOcrAvailable()) === true
   } catch {
     return false
   }
@@ -113,7 +99,7 @@ export async function isOcrAvailable(): Promise<boolean> {
 /** The engine's installed language codes as it answers them; empty when asking fails. */
 export async function listAvailableOcrLanguages(): Promise<string[]> {
   try {
-    const list = await invoke<unknown>('list_ocr_languages')
+    const list = await commands.listOcrLanguages()
     return Array.isArray(list) ? list.filter((c): c is string => typeof c === 'string') : []
   } catch {
     return []
@@ -134,12 +120,12 @@ export function installedLanguages(
   return wanted.filter((code) => known.has(code))
 }
 
-function box(b: BackEndBox): OcrBox {
+function box(b: { x0: number; y0: number; x1: number; y1: number }): OcrBox {
   return { x0: b.x0, y0: b.y0, x1: b.x1, y1: b.y1 }
 }
 
 /** Shapes the back end's answer into a page result (`pageNumber` 0). */
-export function toOcrPageResult(r: BackEndResult): OcrPageResult {
+export function toOcrPageResult(r: OcrReply): OcrPageResult {
   const words: OcrWord[] = []
   const paragraphs: OcrParagraph[] = (r.paragraphs ?? []).map((p) => ({
     text: p.text,
@@ -175,12 +161,12 @@ export async function ocrPageImage(
   picture: OcrPagePicture,
   languages: string[] = ['eng'],
 ): Promise<OcrPageResult> {
-  const answer = await invoke<BackEndResult>('run_ocr', {
-    imageBase64: dataUrlBytes(picture.dataUrl),
-    width: Math.round(picture.width),
-    height: Math.round(picture.height),
+  const answer = await commands.runOcr(
+    dataUrlBytes(picture.dataUrl),
+    Math.round(picture.width),
+    Math.round(picture.height),
     languages,
-  })
+  )
   return toOcrPageResult(answer)
 }
 

@@ -55,6 +55,52 @@ const recognitionTexts = {
     language_ara: 'Arabic',
     language_hin: 'Hindi',
   },
+  exportModal: {
+    title: 'Export Document',
+    formatPng: 'PNG Image',
+    formatJpeg: 'JPEG Image',
+    formatText: 'Plain Text',
+    formatWord: 'Word document (.docx)',
+    formatExcel: 'Excel workbook (.xlsx)',
+    formatOpenDocumentText: 'OpenDocument Text (.odt)',
+    formatOpenDocumentSheet: 'OpenDocument Spreadsheet (.ods)',
+    noneSelected: 'None selected',
+    exportFailed: 'Failed to export: {message}',
+    exportFormat: 'Export Format',
+    pagesToExport: 'Pages to Export',
+    currentPageOption: 'Current Page ({page})',
+    allPages: 'All Pages',
+    customSelection: 'Custom Selection',
+    pageNumbersLabel: 'Page Numbers (comma-separated)',
+    pageNumbersPlaceholder: '1, 3, 5',
+    qualityLabel: 'Quality (DPI)',
+    quality72: '72 DPI (Screen)',
+    quality150: '150 DPI (Standard)',
+    quality300: '300 DPI (High Quality)',
+    quality600: '600 DPI (Very High)',
+    previewTitle: 'Export Preview',
+    formatLabel: 'Format: {format}',
+    pagesLabel: 'Pages: {pages}',
+    exporting: 'Exporting...',
+    officeNote:
+      'Word export uses Microsoft Word or LibreOffice when available for best layout fidelity, falling back to text extraction. Excel export reconstructs rows and columns from the text layout of each page.',
+    openDocumentNote:
+      'OpenDocument Text export uses LibreOffice or OnlyOffice when available for the best layout fidelity, falling back to built-in text extraction.',
+    builtinWordNote:
+      'No converter was found, so Vellumo converted the document itself: paragraphs, headings, bold and italic are kept, but pictures and the exact page layout are not. Install Microsoft Word or LibreOffice for a conversion that keeps the layout.',
+    builtinOpenDocumentNote:
+      'No converter was found, so Vellumo converted the document itself: paragraphs, headings, bold and italic are kept, but pictures and the exact page layout are not. Install LibreOffice or OnlyOffice for a conversion that keeps the layout.',
+    builtinFlatpakNote:
+      "Vellumo from Flathub can't use the LibreOffice installed on your computer — Flatpak apps are kept apart from other programs — so Vellumo converted the document itself: paragraphs, headings, bold and italic are kept, but pictures and the exact page layout are not.\n\nFor a conversion that keeps the layout, open the PDF in LibreOffice itself, or use Vellumo from our website, which works with your LibreOffice directly.",
+    progress: 'Page {done} of {total}',
+    chooseFolder: 'Choose the folder for the pictures',
+    written:
+      '{count} picture(s) written to {folder}. Nothing there was replaced; a name already taken was numbered.',
+    lowered:
+      'Pages {pages} are too large for a picture at {dpi} dpi and were written at the largest resolution that fits ({used} dpi).',
+    stopped: 'The export was stopped. The files written before it stopped are kept.',
+    textNotYet: 'Exporting plain text is not available yet in this version of Vellumo.',
+  },
 }
 
 export default recognitionTexts

@@ -1,5 +1,51 @@
 /** Texts of text recognition, exports, batch actions and scanning. */
 const recognitionTexts = {
+  exportModal: {
+    title: 'Exportar documento',
+    formatPng: 'Imagen PNG',
+    formatJpeg: 'Imagen JPEG',
+    formatText: 'Texto sin formato',
+    formatWord: 'Documento de Word (.docx)',
+    formatExcel: 'Libro de Excel (.xlsx)',
+    formatOpenDocumentText: 'Texto OpenDocument (.odt)',
+    formatOpenDocumentSheet: 'Hoja de cálculo OpenDocument (.ods)',
+    noneSelected: 'Ninguna seleccionada',
+    exportFailed: 'Error al exportar: {message}',
+    exportFormat: 'Formato de exportación',
+    pagesToExport: 'Páginas a exportar',
+    currentPageOption: 'Página actual ({page})',
+    allPages: 'Todas las páginas',
+    customSelection: 'Selección personalizada',
+    pageNumbersLabel: 'Números de página (separados por comas)',
+    pageNumbersPlaceholder: '1, 3, 5',
+    qualityLabel: 'Calidad (PPP)',
+    quality72: '72 PPP (pantalla)',
+    quality150: '150 PPP (estándar)',
+    quality300: '300 PPP (alta calidad)',
+    quality600: '600 PPP (muy alta)',
+    previewTitle: 'Vista previa de la exportación',
+    formatLabel: 'Formato: {format}',
+    pagesLabel: 'Páginas: {pages}',
+    exporting: 'Exportando...',
+    officeNote:
+      'La exportación a Word usa Microsoft Word o LibreOffice si están disponibles para conservar mejor el diseño; si no, extrae el texto. La exportación a Excel reconstruye filas y columnas a partir de la disposición del texto de cada página.',
+    openDocumentNote:
+      'La exportación a texto OpenDocument usa LibreOffice u OnlyOffice si están disponibles para conservar mejor el diseño; si no, usa la extracción de texto integrada.',
+    builtinWordNote:
+      'No se encontró ningún conversor, así que Vellumo convirtió el documento por sí mismo: se conservan párrafos, títulos, negrita y cursiva, pero no las imágenes ni el diseño exacto de la página. Instale Microsoft Word o LibreOffice para una conversión que conserve el diseño.',
+    builtinOpenDocumentNote:
+      'No se encontró ningún conversor, así que Vellumo convirtió el documento por sí mismo: se conservan párrafos, títulos, negrita y cursiva, pero no las imágenes ni el diseño exacto de la página. Instale LibreOffice u OnlyOffice para una conversión que conserve el diseño.',
+    builtinFlatpakNote:
+      'Vellumo de Flathub no puede usar el LibreOffice instalado en su equipo — las aplicaciones Flatpak están separadas de los demás programas —, así que Vellumo convirtió el documento por sí mismo: se conservan párrafos, títulos, negrita y cursiva, pero no las imágenes ni el diseño exacto de la página.\n\nPara una conversión que conserve el diseño, abra el PDF en el propio LibreOffice o use Vellumo de nuestro sitio web, que funciona directamente con su LibreOffice.',
+    progress: 'Página {done} de {total}',
+    chooseFolder: 'Elija la carpeta para las imágenes',
+    written:
+      'Se escribieron {count} imagen(es) en {folder}. No se reemplazó nada; un nombre ya usado se numeró.',
+    lowered:
+      'Las páginas {pages} son demasiado grandes para una imagen a {dpi} PPP y se escribieron a la mayor resolución posible ({used} PPP).',
+    stopped: 'Se detuvo la exportación. Se conservan los archivos escritos antes.',
+    textNotYet: 'Exportar texto sin formato aún no está disponible en esta versión de Vellumo.',
+  },
   ocrModal: {
     title: 'OCR - Reconocimiento de texto',
     unavailableTitle: 'El OCR no está disponible.',

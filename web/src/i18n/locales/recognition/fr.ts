@@ -1,5 +1,51 @@
 /** Texts of text recognition, exports, batch actions and scanning. */
 const recognitionTexts = {
+  exportModal: {
+    title: 'Exporter le document',
+    formatPng: 'Image PNG',
+    formatJpeg: 'Image JPEG',
+    formatText: 'Texte brut',
+    formatWord: 'Document Word (.docx)',
+    formatExcel: 'Classeur Excel (.xlsx)',
+    formatOpenDocumentText: 'Texte OpenDocument (.odt)',
+    formatOpenDocumentSheet: 'Classeur OpenDocument (.ods)',
+    noneSelected: 'Aucune sélection',
+    exportFailed: "Échec de l'export : {message}",
+    exportFormat: "Format d'export",
+    pagesToExport: 'Pages à exporter',
+    currentPageOption: 'Page actuelle ({page})',
+    allPages: 'Toutes les pages',
+    customSelection: 'Sélection personnalisée',
+    pageNumbersLabel: 'Numéros de page (séparés par des virgules)',
+    pageNumbersPlaceholder: '1, 3, 5',
+    qualityLabel: 'Qualité (PPP)',
+    quality72: '72 PPP (écran)',
+    quality150: '150 PPP (standard)',
+    quality300: '300 PPP (haute qualité)',
+    quality600: '600 PPP (très haute)',
+    previewTitle: "Aperçu de l'export",
+    formatLabel: 'Format : {format}',
+    pagesLabel: 'Pages : {pages}',
+    exporting: 'Export en cours...',
+    officeNote:
+      "L'export Word utilise Microsoft Word ou LibreOffice s'ils sont disponibles pour une mise en page plus fidèle, sinon il extrait le texte. L'export Excel reconstitue lignes et colonnes à partir de la disposition du texte de chaque page.",
+    openDocumentNote:
+      "L'export en texte OpenDocument utilise LibreOffice ou OnlyOffice s'ils sont disponibles pour une mise en page plus fidèle, sinon l'extraction de texte intégrée.",
+    builtinWordNote:
+      "Aucun convertisseur n'a été trouvé, Vellumo a donc converti le document lui-même : paragraphes, titres, gras et italique sont conservés, mais pas les images ni la mise en page exacte. Installez Microsoft Word ou LibreOffice pour une conversion qui garde la mise en page.",
+    builtinOpenDocumentNote:
+      "Aucun convertisseur n'a été trouvé, Vellumo a donc converti le document lui-même : paragraphes, titres, gras et italique sont conservés, mais pas les images ni la mise en page exacte. Installez LibreOffice ou OnlyOffice pour une conversion qui garde la mise en page.",
+    builtinFlatpakNote:
+      'Vellumo de Flathub ne peut pas utiliser le LibreOffice installé sur votre ordinateur — les applications Flatpak sont séparées des autres programmes —, Vellumo a donc converti le document lui-même : paragraphes, titres, gras et italique sont conservés, mais pas les images ni la mise en page exacte.\n\nPour une conversion qui garde la mise en page, ouvrez le PDF dans LibreOffice lui-même, ou utilisez Vellumo de notre site, qui travaille directement avec votre LibreOffice.',
+    progress: 'Page {done} sur {total}',
+    chooseFolder: 'Choisissez le dossier des images',
+    written:
+      "{count} image(s) écrite(s) dans {folder}. Rien n'y a été remplacé ; un nom déjà pris a été numéroté.",
+    lowered:
+      'Les pages {pages} sont trop grandes pour une image à {dpi} PPP et ont été écrites à la plus haute résolution possible ({used} PPP).',
+    stopped: "L'export a été arrêté. Les fichiers écrits avant l'arrêt sont conservés.",
+    textNotYet: "L'export en texte brut n'est pas encore disponible dans cette version de Vellumo.",
+  },
   ocrModal: {
     title: 'OCR - Reconnaissance de texte',
     unavailableTitle: "L'OCR n'est pas disponible.",

@@ -1,5 +1,51 @@
 /** Texts of text recognition, exports, batch actions and scanning. */
 const recognitionTexts = {
+  exportModal: {
+    title: 'Document exporteren',
+    formatPng: 'PNG-afbeelding',
+    formatJpeg: 'JPEG-afbeelding',
+    formatText: 'Platte tekst',
+    formatWord: 'Word-document (.docx)',
+    formatExcel: 'Excel-werkmap (.xlsx)',
+    formatOpenDocumentText: 'OpenDocument-tekst (.odt)',
+    formatOpenDocumentSheet: 'OpenDocument-rekenblad (.ods)',
+    noneSelected: 'Niets gekozen',
+    exportFailed: 'Exporteren mislukt: {message}',
+    exportFormat: 'Exportformaat',
+    pagesToExport: "Te exporteren pagina's",
+    currentPageOption: 'Huidige pagina ({page})',
+    allPages: "Alle pagina's",
+    customSelection: 'Eigen selectie',
+    pageNumbersLabel: "Paginanummers (gescheiden door komma's)",
+    pageNumbersPlaceholder: '1, 3, 5',
+    qualityLabel: 'Kwaliteit (DPI)',
+    quality72: '72 DPI (scherm)',
+    quality150: '150 DPI (standaard)',
+    quality300: '300 DPI (hoge kwaliteit)',
+    quality600: '600 DPI (zeer hoog)',
+    previewTitle: 'Voorbeeld van de export',
+    formatLabel: 'Formaat: {format}',
+    pagesLabel: "Pagina's: {pages}",
+    exporting: 'Bezig met exporteren...',
+    officeNote:
+      'Exporteren naar Word gebruikt Microsoft Word of LibreOffice als die er zijn, voor de trouwste opmaak, en anders tekstextractie. Exporteren naar Excel bouwt rijen en kolommen op uit de tekstindeling van elke pagina.',
+    openDocumentNote:
+      'Exporteren naar OpenDocument-tekst gebruikt LibreOffice of OnlyOffice als die er zijn, voor de trouwste opmaak, en anders de ingebouwde tekstextractie.',
+    builtinWordNote:
+      "Er is geen converter gevonden, dus Vellumo heeft het document zelf omgezet: alinea's, koppen, vet en cursief blijven behouden, afbeeldingen en de precieze pagina-opmaak niet. Installeer Microsoft Word of LibreOffice voor een omzetting die de opmaak behoudt.",
+    builtinOpenDocumentNote:
+      "Er is geen converter gevonden, dus Vellumo heeft het document zelf omgezet: alinea's, koppen, vet en cursief blijven behouden, afbeeldingen en de precieze pagina-opmaak niet. Installeer LibreOffice of OnlyOffice voor een omzetting die de opmaak behoudt.",
+    builtinFlatpakNote:
+      "Vellumo van Flathub kan de LibreOffice op uw computer niet gebruiken — Flatpak-apps staan los van andere programma's —, dus Vellumo heeft het document zelf omgezet: alinea's, koppen, vet en cursief blijven behouden, afbeeldingen en de precieze pagina-opmaak niet.\n\nVoor een omzetting die de opmaak behoudt, opent u de PDF in LibreOffice zelf, of gebruikt u Vellumo van onze website, dat rechtstreeks met uw LibreOffice werkt.",
+    progress: 'Pagina {done} van {total}',
+    chooseFolder: 'Kies de map voor de afbeeldingen',
+    written:
+      '{count} afbeelding(en) geschreven in {folder}. Er is niets vervangen; een naam die al bestond is genummerd.',
+    lowered:
+      "Pagina's {pages} zijn te groot voor een afbeelding van {dpi} DPI en zijn geschreven met de hoogst mogelijke resolutie ({used} DPI).",
+    stopped: 'Het exporteren is gestopt. De bestanden die al geschreven waren, blijven bewaard.',
+    textNotYet: 'Exporteren als platte tekst is in deze versie van Vellumo nog niet beschikbaar.',
+  },
   ocrModal: {
     title: 'OCR - Tekstherkenning',
     unavailableTitle: 'OCR is niet beschikbaar.',

@@ -1,5 +1,51 @@
 /** Texts of text recognition, exports, batch actions and scanning. */
 const recognitionTexts = {
+  exportModal: {
+    title: 'Exportar documento',
+    formatPng: 'Imagem PNG',
+    formatJpeg: 'Imagem JPEG',
+    formatText: 'Texto simples',
+    formatWord: 'Documento do Word (.docx)',
+    formatExcel: 'Pasta de trabalho do Excel (.xlsx)',
+    formatOpenDocumentText: 'Texto OpenDocument (.odt)',
+    formatOpenDocumentSheet: 'Planilha OpenDocument (.ods)',
+    noneSelected: 'Nenhuma selecionada',
+    exportFailed: 'Falha ao exportar: {message}',
+    exportFormat: 'Formato de exportação',
+    pagesToExport: 'Páginas a exportar',
+    currentPageOption: 'Página atual ({page})',
+    allPages: 'Todas as páginas',
+    customSelection: 'Seleção personalizada',
+    pageNumbersLabel: 'Números das páginas (separados por vírgulas)',
+    pageNumbersPlaceholder: '1, 3, 5',
+    qualityLabel: 'Qualidade (DPI)',
+    quality72: '72 DPI (tela)',
+    quality150: '150 DPI (padrão)',
+    quality300: '300 DPI (alta qualidade)',
+    quality600: '600 DPI (muito alta)',
+    previewTitle: 'Prévia da exportação',
+    formatLabel: 'Formato: {format}',
+    pagesLabel: 'Páginas: {pages}',
+    exporting: 'Exportando...',
+    officeNote:
+      'A exportação para Word usa o Microsoft Word ou o LibreOffice, quando disponíveis, para preservar melhor o layout; caso contrário, extrai o texto. A exportação para Excel reconstrói linhas e colunas a partir da disposição do texto de cada página.',
+    openDocumentNote:
+      'A exportação para texto OpenDocument usa o LibreOffice ou o OnlyOffice, quando disponíveis, para preservar melhor o layout; caso contrário, usa a extração de texto embutida.',
+    builtinWordNote:
+      'Nenhum conversor foi encontrado, então o Vellumo converteu o documento por conta própria: parágrafos, títulos, negrito e itálico são mantidos, mas não as imagens nem o layout exato da página. Instale o Microsoft Word ou o LibreOffice para uma conversão que mantenha o layout.',
+    builtinOpenDocumentNote:
+      'Nenhum conversor foi encontrado, então o Vellumo converteu o documento por conta própria: parágrafos, títulos, negrito e itálico são mantidos, mas não as imagens nem o layout exato da página. Instale o LibreOffice ou o OnlyOffice para uma conversão que mantenha o layout.',
+    builtinFlatpakNote:
+      'O Vellumo do Flathub não pode usar o LibreOffice instalado no seu computador — os apps Flatpak ficam separados dos outros programas —, então o Vellumo converteu o documento por conta própria: parágrafos, títulos, negrito e itálico são mantidos, mas não as imagens nem o layout exato da página.\n\nPara uma conversão que mantenha o layout, abra o PDF no próprio LibreOffice ou use o Vellumo do nosso site, que funciona diretamente com o seu LibreOffice.',
+    progress: 'Página {done} de {total}',
+    chooseFolder: 'Escolha a pasta para as imagens',
+    written:
+      '{count} imagem(ns) gravada(s) em {folder}. Nada foi substituído; um nome já usado foi numerado.',
+    lowered:
+      'As páginas {pages} são grandes demais para uma imagem a {dpi} DPI e foram gravadas na maior resolução possível ({used} DPI).',
+    stopped: 'A exportação foi interrompida. Os arquivos gravados antes disso são mantidos.',
+    textNotYet: 'Exportar texto simples ainda não está disponível nesta versão do Vellumo.',
+  },
   ocrModal: {
     title: 'OCR - Reconhecimento de texto',
     unavailableTitle: 'O OCR não está disponível.',
