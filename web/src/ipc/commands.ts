@@ -638,3 +638,44 @@ export function writeBatchOutput(
 ): Promise<string> {
   return invoke<string>('write_batch_output', { folder, filename, data })
 }
+
+// Scanning.
+
+export interface ScannerInfo {
+  device: string
+  vendor: string
+  model: string
+  scanner_type: string
+}
+
+export interface ScannerOption {
+  name: string
+  active: boolean
+  values: string[]
+}
+
+export interface ScanRequest {
+  device: string
+  format: 'png'
+  resolution: number | null
+  mode: string | null
+  source: string | null
+}
+
+export function isScannerAvailable(): Promise<boolean> {
+  return invoke<boolean>('is_scanner_available')
+}
+
+export function listScanners(): Promise<ScannerInfo[]> {
+  return invoke<ScannerInfo[]>('list_scanners')
+}
+
+export function scanDeviceOptions(device: string): Promise<ScannerOption[]> {
+  return invoke<ScannerOption[]>('scan_device_options', { device })
+}
+
+/** Scans one page; answers the picture's bytes (a PNG). */
+export async function scanImage(options: ScanRequest): Promise<Uint8Array> {
+  const answer = await invoke<{ data: unknown }>('scan_image', { options })
+  return toBytes(answer.data)
+}

@@ -1,52 +1,5 @@
 /** Texts of text recognition, exports, batch actions and scanning. */
 const recognitionTexts = {
-  exportModal: {
-    title: 'Dokument exportieren',
-    formatPng: 'PNG-Bild',
-    formatJpeg: 'JPEG-Bild',
-    formatText: 'Reiner Text',
-    formatWord: 'Word-Dokument (.docx)',
-    formatExcel: 'Excel-Arbeitsmappe (.xlsx)',
-    formatOpenDocumentText: 'OpenDocument-Text (.odt)',
-    formatOpenDocumentSheet: 'OpenDocument-Tabelle (.ods)',
-    noneSelected: 'Nichts ausgewählt',
-    exportFailed: 'Export fehlgeschlagen: {message}',
-    exportFormat: 'Exportformat',
-    pagesToExport: 'Zu exportierende Seiten',
-    currentPageOption: 'Aktuelle Seite ({page})',
-    allPages: 'Alle Seiten',
-    customSelection: 'Eigene Auswahl',
-    pageNumbersLabel: 'Seitenzahlen (durch Kommas getrennt)',
-    pageNumbersPlaceholder: '1, 3, 5',
-    qualityLabel: 'Qualität (DPI)',
-    quality72: '72 DPI (Bildschirm)',
-    quality150: '150 DPI (Standard)',
-    quality300: '300 DPI (hohe Qualität)',
-    quality600: '600 DPI (sehr hoch)',
-    previewTitle: 'Exportvorschau',
-    formatLabel: 'Format: {format}',
-    pagesLabel: 'Seiten: {pages}',
-    exporting: 'Wird exportiert...',
-    officeNote:
-      'Der Word-Export verwendet Microsoft Word oder LibreOffice, wenn vorhanden, für ein möglichst getreues Layout, sonst die Textextraktion. Der Excel-Export baut Zeilen und Spalten aus der Textanordnung jeder Seite auf.',
-    openDocumentNote:
-      'Der Export als OpenDocument-Text verwendet LibreOffice oder OnlyOffice, wenn vorhanden, für ein möglichst getreues Layout, sonst die eingebaute Textextraktion.',
-    builtinWordNote:
-      'Es wurde kein Konverter gefunden, daher hat Vellumo das Dokument selbst umgewandelt: Absätze, Überschriften, Fett und Kursiv bleiben erhalten, Bilder und das genaue Seitenlayout nicht. Installieren Sie Microsoft Word oder LibreOffice für eine Umwandlung, die das Layout erhält.',
-    builtinOpenDocumentNote:
-      'Es wurde kein Konverter gefunden, daher hat Vellumo das Dokument selbst umgewandelt: Absätze, Überschriften, Fett und Kursiv bleiben erhalten, Bilder und das genaue Seitenlayout nicht. Installieren Sie LibreOffice oder OnlyOffice für eine Umwandlung, die das Layout erhält.',
-    builtinFlatpakNote:
-      'Vellumo von Flathub kann das auf Ihrem Computer installierte LibreOffice nicht verwenden — Flatpak-Apps sind von anderen Programmen getrennt —, daher hat Vellumo das Dokument selbst umgewandelt: Absätze, Überschriften, Fett und Kursiv bleiben erhalten, Bilder und das genaue Seitenlayout nicht.\n\nFür eine Umwandlung, die das Layout erhält, öffnen Sie das PDF direkt in LibreOffice oder verwenden Sie Vellumo von unserer Website, das direkt mit Ihrem LibreOffice arbeitet.',
-    progress: 'Seite {done} von {total}',
-    chooseFolder: 'Ordner für die Bilder wählen',
-    written:
-      '{count} Bild(er) in {folder} geschrieben. Dort wurde nichts ersetzt; ein schon vergebener Name wurde nummeriert.',
-    lowered:
-      'Die Seiten {pages} sind für ein Bild mit {dpi} DPI zu groß und wurden mit der größten möglichen Auflösung geschrieben ({used} DPI).',
-    stopped: 'Der Export wurde angehalten. Die bis dahin geschriebenen Dateien bleiben erhalten.',
-    textNotYet:
-      'Der Export als reiner Text ist in dieser Version von Vellumo noch nicht verfügbar.',
-  },
   ocrModal: {
     title: 'OCR - Texterkennung',
     unavailableTitle: 'OCR ist nicht verfügbar.',
@@ -102,6 +55,78 @@ const recognitionTexts = {
     language_kor: 'Koreanisch',
     language_ara: 'Arabisch',
     language_hin: 'Hindi',
+  },
+  exportModal: {
+    title: 'Dokument exportieren',
+    formatPng: 'PNG-Bild',
+    formatJpeg: 'JPEG-Bild',
+    formatText: 'Reiner Text',
+    formatWord: 'Word-Dokument (.docx)',
+    formatExcel: 'Excel-Arbeitsmappe (.xlsx)',
+    formatOpenDocumentText: 'OpenDocument-Text (.odt)',
+    formatOpenDocumentSheet: 'OpenDocument-Tabelle (.ods)',
+    noneSelected: 'Nichts ausgewählt',
+    exportFailed: 'Export fehlgeschlagen: {message}',
+    exportFormat: 'Exportformat',
+    pagesToExport: 'Zu exportierende Seiten',
+    currentPageOption: 'Aktuelle Seite ({page})',
+    allPages: 'Alle Seiten',
+    customSelection: 'Eigene Auswahl',
+    pageNumbersLabel: 'Seitenzahlen (durch Kommas getrennt)',
+    pageNumbersPlaceholder: '1, 3, 5',
+    qualityLabel: 'Qualität (DPI)',
+    quality72: '72 DPI (Bildschirm)',
+    quality150: '150 DPI (Standard)',
+    quality300: '300 DPI (hohe Qualität)',
+    quality600: '600 DPI (sehr hoch)',
+    previewTitle: 'Exportvorschau',
+    formatLabel: 'Format: {format}',
+    pagesLabel: 'Seiten: {pages}',
+    exporting: 'Wird exportiert...',
+    officeNote:
+      'Der Word-Export verwendet Microsoft Word oder LibreOffice, wenn vorhanden, für ein möglichst getreues Layout, sonst die Textextraktion. Der Excel-Export baut Zeilen und Spalten aus der Textanordnung jeder Seite auf.',
+    openDocumentNote:
+      'Der Export als OpenDocument-Text verwendet LibreOffice oder OnlyOffice, wenn vorhanden, für ein möglichst getreues Layout, sonst die eingebaute Textextraktion.',
+    builtinWordNote:
+      'Es wurde kein Konverter gefunden, daher hat Vellumo das Dokument selbst umgewandelt: Absätze, Überschriften, Fett und Kursiv bleiben erhalten, Bilder und das genaue Seitenlayout nicht. Installieren Sie Microsoft Word oder LibreOffice für eine Umwandlung, die das Layout erhält.',
+    builtinOpenDocumentNote:
+      'Es wurde kein Konverter gefunden, daher hat Vellumo das Dokument selbst umgewandelt: Absätze, Überschriften, Fett und Kursiv bleiben erhalten, Bilder und das genaue Seitenlayout nicht. Installieren Sie LibreOffice oder OnlyOffice für eine Umwandlung, die das Layout erhält.',
+    builtinFlatpakNote:
+      'Vellumo von Flathub kann das auf Ihrem Computer installierte LibreOffice nicht verwenden — Flatpak-Apps sind von anderen Programmen getrennt —, daher hat Vellumo das Dokument selbst umgewandelt: Absätze, Überschriften, Fett und Kursiv bleiben erhalten, Bilder und das genaue Seitenlayout nicht.\n\nFür eine Umwandlung, die das Layout erhält, öffnen Sie das PDF direkt in LibreOffice oder verwenden Sie Vellumo von unserer Website, das direkt mit Ihrem LibreOffice arbeitet.',
+    progress: 'Seite {done} von {total}',
+    chooseFolder: 'Ordner für die Bilder wählen',
+    written:
+      '{count} Bild(er) in {folder} geschrieben. Dort wurde nichts ersetzt; ein schon vergebener Name wurde nummeriert.',
+    lowered:
+      'Die Seiten {pages} sind für ein Bild mit {dpi} DPI zu groß und wurden mit der größten möglichen Auflösung geschrieben ({used} DPI).',
+    stopped: 'Der Export wurde angehalten. Die bis dahin geschriebenen Dateien bleiben erhalten.',
+    textNotYet:
+      'Der Export als reiner Text ist in dieser Version von Vellumo noch nicht verfügbar.',
+  },
+  scanner: {
+    title: 'Dokument scannen',
+    checkingSupport: 'Scannerunterstützung wird geprüft...',
+    noScannerTitleOther: 'Scannen nicht verfügbar',
+    noScannerHintLinux: 'Installieren Sie auf den meisten Linux-Systemen das Paket sane-backends.',
+    detectingScanners: 'Scanner werden gesucht...',
+    noScannersFound: 'Keine Scanner gefunden',
+    noScannersHint: 'Prüfen Sie, ob der Scanner angeschlossen und eingeschaltet ist.',
+    refresh: 'Aktualisieren',
+    scanner: 'Scanner',
+    refreshScannerList: 'Scannerliste aktualisieren',
+    source: 'Quelle',
+    resolution: 'Auflösung',
+    colorMode: 'Farbmodus',
+    sourceFlatbed: 'Flachbett (Glas)',
+    sourceAdf: 'Dokumenteinzug',
+    addToCurrentDocument: 'Zum aktuellen Dokument hinzufügen',
+    scannedPages: 'Gescannte Seiten ({count})',
+    scanMore: 'Weiter scannen',
+    scanning: 'Wird gescannt...',
+    scanningHint: 'Bitte warten Sie, während Ihr Dokument gescannt wird',
+    createPdf: 'PDF erstellen ({count} Seite(n))',
+    scan: 'Scannen',
+    scanFailed: 'Scannen fehlgeschlagen: {error}',
   },
 }
 

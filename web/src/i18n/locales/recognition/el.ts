@@ -1,52 +1,5 @@
 /** Texts of text recognition, exports, batch actions and scanning. */
 const recognitionTexts = {
-  exportModal: {
-    title: 'Εξαγωγή εγγράφου',
-    formatPng: 'Εικόνα PNG',
-    formatJpeg: 'Εικόνα JPEG',
-    formatText: 'Απλό κείμενο',
-    formatWord: 'Έγγραφο Word (.docx)',
-    formatExcel: 'Βιβλίο εργασίας Excel (.xlsx)',
-    formatOpenDocumentText: 'Κείμενο OpenDocument (.odt)',
-    formatOpenDocumentSheet: 'Υπολογιστικό φύλλο OpenDocument (.ods)',
-    noneSelected: 'Καμία επιλογή',
-    exportFailed: 'Η εξαγωγή απέτυχε: {message}',
-    exportFormat: 'Μορφή εξαγωγής',
-    pagesToExport: 'Σελίδες προς εξαγωγή',
-    currentPageOption: 'Τρέχουσα σελίδα ({page})',
-    allPages: 'Όλες οι σελίδες',
-    customSelection: 'Προσαρμοσμένη επιλογή',
-    pageNumbersLabel: 'Αριθμοί σελίδων (χωρισμένοι με κόμμα)',
-    pageNumbersPlaceholder: '1, 3, 5',
-    qualityLabel: 'Ποιότητα (DPI)',
-    quality72: '72 DPI (οθόνη)',
-    quality150: '150 DPI (τυπική)',
-    quality300: '300 DPI (υψηλή ποιότητα)',
-    quality600: '600 DPI (πολύ υψηλή)',
-    previewTitle: 'Προεπισκόπηση εξαγωγής',
-    formatLabel: 'Μορφή: {format}',
-    pagesLabel: 'Σελίδες: {pages}',
-    exporting: 'Εξαγωγή...',
-    officeNote:
-      'Η εξαγωγή σε Word χρησιμοποιεί το Microsoft Word ή το LibreOffice, όταν υπάρχουν, για πιστότερη διάταξη, αλλιώς εξάγει το κείμενο. Η εξαγωγή σε Excel ανασυνθέτει γραμμές και στήλες από τη διάταξη του κειμένου κάθε σελίδας.',
-    openDocumentNote:
-      'Η εξαγωγή σε κείμενο OpenDocument χρησιμοποιεί το LibreOffice ή το OnlyOffice, όταν υπάρχουν, για πιστότερη διάταξη, αλλιώς την ενσωματωμένη εξαγωγή κειμένου.',
-    builtinWordNote:
-      'Δεν βρέθηκε μετατροπέας, οπότε το Vellumo μετέτρεψε μόνο του το έγγραφο: οι παράγραφοι, οι επικεφαλίδες, τα έντονα και τα πλάγια διατηρούνται, οι εικόνες και η ακριβής διάταξη της σελίδας όχι. Εγκαταστήστε το Microsoft Word ή το LibreOffice για μετατροπή που κρατά τη διάταξη.',
-    builtinOpenDocumentNote:
-      'Δεν βρέθηκε μετατροπέας, οπότε το Vellumo μετέτρεψε μόνο του το έγγραφο: οι παράγραφοι, οι επικεφαλίδες, τα έντονα και τα πλάγια διατηρούνται, οι εικόνες και η ακριβής διάταξη της σελίδας όχι. Εγκαταστήστε το LibreOffice ή το OnlyOffice για μετατροπή που κρατά τη διάταξη.',
-    builtinFlatpakNote:
-      'Το Vellumo από το Flathub δεν μπορεί να χρησιμοποιήσει το LibreOffice του υπολογιστή σας — οι εφαρμογές Flatpak είναι χωριστά από τα άλλα προγράμματα —, οπότε το Vellumo μετέτρεψε μόνο του το έγγραφο: οι παράγραφοι, οι επικεφαλίδες, τα έντονα και τα πλάγια διατηρούνται, οι εικόνες και η ακριβής διάταξη της σελίδας όχι.\n\nΓια μετατροπή που κρατά τη διάταξη, ανοίξτε το PDF στο ίδιο το LibreOffice ή χρησιμοποιήστε το Vellumo από τον ιστότοπό μας, που δουλεύει απευθείας με το LibreOffice σας.',
-    progress: 'Σελίδα {done} από {total}',
-    chooseFolder: 'Επιλέξτε τον φάκελο για τις εικόνες',
-    written:
-      'Γράφτηκαν {count} εικόνα(ες) στο {folder}. Τίποτα δεν αντικαταστάθηκε· ένα όνομα που υπήρχε ήδη αριθμήθηκε.',
-    lowered:
-      'Οι σελίδες {pages} είναι πολύ μεγάλες για εικόνα στα {dpi} DPI και γράφτηκαν στη μεγαλύτερη δυνατή ανάλυση ({used} DPI).',
-    stopped: 'Η εξαγωγή σταμάτησε. Τα αρχεία που γράφτηκαν πριν διατηρούνται.',
-    textNotYet:
-      'Η εξαγωγή απλού κειμένου δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση του Vellumo.',
-  },
   ocrModal: {
     title: 'OCR - Αναγνώριση κειμένου',
     unavailableTitle: 'Το OCR δεν είναι διαθέσιμο.',
@@ -101,6 +54,78 @@ const recognitionTexts = {
     language_kor: 'Κορεατικά',
     language_ara: 'Αραβικά',
     language_hin: 'Χίντι',
+  },
+  exportModal: {
+    title: 'Εξαγωγή εγγράφου',
+    formatPng: 'Εικόνα PNG',
+    formatJpeg: 'Εικόνα JPEG',
+    formatText: 'Απλό κείμενο',
+    formatWord: 'Έγγραφο Word (.docx)',
+    formatExcel: 'Βιβλίο εργασίας Excel (.xlsx)',
+    formatOpenDocumentText: 'Κείμενο OpenDocument (.odt)',
+    formatOpenDocumentSheet: 'Υπολογιστικό φύλλο OpenDocument (.ods)',
+    noneSelected: 'Καμία επιλογή',
+    exportFailed: 'Η εξαγωγή απέτυχε: {message}',
+    exportFormat: 'Μορφή εξαγωγής',
+    pagesToExport: 'Σελίδες προς εξαγωγή',
+    currentPageOption: 'Τρέχουσα σελίδα ({page})',
+    allPages: 'Όλες οι σελίδες',
+    customSelection: 'Προσαρμοσμένη επιλογή',
+    pageNumbersLabel: 'Αριθμοί σελίδων (χωρισμένοι με κόμμα)',
+    pageNumbersPlaceholder: '1, 3, 5',
+    qualityLabel: 'Ποιότητα (DPI)',
+    quality72: '72 DPI (οθόνη)',
+    quality150: '150 DPI (τυπική)',
+    quality300: '300 DPI (υψηλή ποιότητα)',
+    quality600: '600 DPI (πολύ υψηλή)',
+    previewTitle: 'Προεπισκόπηση εξαγωγής',
+    formatLabel: 'Μορφή: {format}',
+    pagesLabel: 'Σελίδες: {pages}',
+    exporting: 'Εξαγωγή...',
+    officeNote:
+      'Η εξαγωγή σε Word χρησιμοποιεί το Microsoft Word ή το LibreOffice, όταν υπάρχουν, για πιστότερη διάταξη, αλλιώς εξάγει το κείμενο. Η εξαγωγή σε Excel ανασυνθέτει γραμμές και στήλες από τη διάταξη του κειμένου κάθε σελίδας.',
+    openDocumentNote:
+      'Η εξαγωγή σε κείμενο OpenDocument χρησιμοποιεί το LibreOffice ή το OnlyOffice, όταν υπάρχουν, για πιστότερη διάταξη, αλλιώς την ενσωματωμένη εξαγωγή κειμένου.',
+    builtinWordNote:
+      'Δεν βρέθηκε μετατροπέας, οπότε το Vellumo μετέτρεψε μόνο του το έγγραφο: οι παράγραφοι, οι επικεφαλίδες, τα έντονα και τα πλάγια διατηρούνται, οι εικόνες και η ακριβής διάταξη της σελίδας όχι. Εγκαταστήστε το Microsoft Word ή το LibreOffice για μετατροπή που κρατά τη διάταξη.',
+    builtinOpenDocumentNote:
+      'Δεν βρέθηκε μετατροπέας, οπότε το Vellumo μετέτρεψε μόνο του το έγγραφο: οι παράγραφοι, οι επικεφαλίδες, τα έντονα και τα πλάγια διατηρούνται, οι εικόνες και η ακριβής διάταξη της σελίδας όχι. Εγκαταστήστε το LibreOffice ή το OnlyOffice για μετατροπή που κρατά τη διάταξη.',
+    builtinFlatpakNote:
+      'Το Vellumo από το Flathub δεν μπορεί να χρησιμοποιήσει το LibreOffice του υπολογιστή σας — οι εφαρμογές Flatpak είναι χωριστά από τα άλλα προγράμματα —, οπότε το Vellumo μετέτρεψε μόνο του το έγγραφο: οι παράγραφοι, οι επικεφαλίδες, τα έντονα και τα πλάγια διατηρούνται, οι εικόνες και η ακριβής διάταξη της σελίδας όχι.\n\nΓια μετατροπή που κρατά τη διάταξη, ανοίξτε το PDF στο ίδιο το LibreOffice ή χρησιμοποιήστε το Vellumo από τον ιστότοπό μας, που δουλεύει απευθείας με το LibreOffice σας.',
+    progress: 'Σελίδα {done} από {total}',
+    chooseFolder: 'Επιλέξτε τον φάκελο για τις εικόνες',
+    written:
+      'Γράφτηκαν {count} εικόνα(ες) στο {folder}. Τίποτα δεν αντικαταστάθηκε· ένα όνομα που υπήρχε ήδη αριθμήθηκε.',
+    lowered:
+      'Οι σελίδες {pages} είναι πολύ μεγάλες για εικόνα στα {dpi} DPI και γράφτηκαν στη μεγαλύτερη δυνατή ανάλυση ({used} DPI).',
+    stopped: 'Η εξαγωγή σταμάτησε. Τα αρχεία που γράφτηκαν πριν διατηρούνται.',
+    textNotYet:
+      'Η εξαγωγή απλού κειμένου δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση του Vellumo.',
+  },
+  scanner: {
+    title: 'Σάρωση εγγράφου',
+    checkingSupport: 'Έλεγχος υποστήριξης σαρωτή...',
+    noScannerTitleOther: 'Η σάρωση δεν είναι διαθέσιμη',
+    noScannerHintLinux: 'Στα περισσότερα συστήματα Linux, εγκαταστήστε το πακέτο sane-backends.',
+    detectingScanners: 'Αναζήτηση σαρωτών...',
+    noScannersFound: 'Δεν βρέθηκαν σαρωτές',
+    noScannersHint: 'Βεβαιωθείτε ότι ο σαρωτής είναι συνδεδεμένος και αναμμένος.',
+    refresh: 'Ανανέωση',
+    scanner: 'Σαρωτής',
+    refreshScannerList: 'Ανανέωση λίστας σαρωτών',
+    source: 'Πηγή',
+    resolution: 'Ανάλυση',
+    colorMode: 'Λειτουργία χρώματος',
+    sourceFlatbed: 'Επίπεδη επιφάνεια (γυαλί)',
+    sourceAdf: 'Τροφοδότης εγγράφων',
+    addToCurrentDocument: 'Προσθήκη στο τρέχον έγγραφο',
+    scannedPages: 'Σαρωμένες σελίδες ({count})',
+    scanMore: 'Σάρωση κι άλλων',
+    scanning: 'Σάρωση...',
+    scanningHint: 'Περιμένετε όσο σαρώνεται το έγγραφό σας',
+    createPdf: 'Δημιουργία PDF ({count} σελίδα(ες))',
+    scan: 'Σάρωση',
+    scanFailed: 'Η σάρωση απέτυχε: {error}',
   },
 }
 

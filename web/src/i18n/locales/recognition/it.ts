@@ -1,52 +1,5 @@
 /** Texts of text recognition, exports, batch actions and scanning. */
 const recognitionTexts = {
-  exportModal: {
-    title: 'Esporta documento',
-    formatPng: 'Immagine PNG',
-    formatJpeg: 'Immagine JPEG',
-    formatText: 'Testo semplice',
-    formatWord: 'Documento Word (.docx)',
-    formatExcel: 'Cartella di lavoro Excel (.xlsx)',
-    formatOpenDocumentText: 'Testo OpenDocument (.odt)',
-    formatOpenDocumentSheet: 'Foglio di calcolo OpenDocument (.ods)',
-    noneSelected: 'Nessuna selezione',
-    exportFailed: 'Esportazione non riuscita: {message}',
-    exportFormat: 'Formato di esportazione',
-    pagesToExport: 'Pagine da esportare',
-    currentPageOption: 'Pagina corrente ({page})',
-    allPages: 'Tutte le pagine',
-    customSelection: 'Selezione personalizzata',
-    pageNumbersLabel: 'Numeri di pagina (separati da virgole)',
-    pageNumbersPlaceholder: '1, 3, 5',
-    qualityLabel: 'Qualità (DPI)',
-    quality72: '72 DPI (schermo)',
-    quality150: '150 DPI (standard)',
-    quality300: '300 DPI (alta qualità)',
-    quality600: '600 DPI (molto alta)',
-    previewTitle: 'Anteprima esportazione',
-    formatLabel: 'Formato: {format}',
-    pagesLabel: 'Pagine: {pages}',
-    exporting: 'Esportazione...',
-    officeNote:
-      "L'esportazione in Word usa Microsoft Word o LibreOffice, se disponibili, per un layout più fedele; altrimenti estrae il testo. L'esportazione in Excel ricostruisce righe e colonne dalla disposizione del testo di ogni pagina.",
-    openDocumentNote:
-      "L'esportazione in testo OpenDocument usa LibreOffice o OnlyOffice, se disponibili, per un layout più fedele; altrimenti l'estrazione del testo integrata.",
-    builtinWordNote:
-      'Non è stato trovato alcun convertitore, quindi Vellumo ha convertito il documento da sé: paragrafi, titoli, grassetto e corsivo sono mantenuti, ma non le immagini né il layout esatto della pagina. Installa Microsoft Word o LibreOffice per una conversione che mantenga il layout.',
-    builtinOpenDocumentNote:
-      'Non è stato trovato alcun convertitore, quindi Vellumo ha convertito il documento da sé: paragrafi, titoli, grassetto e corsivo sono mantenuti, ma non le immagini né il layout esatto della pagina. Installa LibreOffice o OnlyOffice per una conversione che mantenga il layout.',
-    builtinFlatpakNote:
-      'Vellumo da Flathub non può usare il LibreOffice installato sul tuo computer — le app Flatpak sono separate dagli altri programmi —, quindi Vellumo ha convertito il documento da sé: paragrafi, titoli, grassetto e corsivo sono mantenuti, ma non le immagini né il layout esatto della pagina.\n\nPer una conversione che mantenga il layout, apri il PDF direttamente in LibreOffice oppure usa Vellumo dal nostro sito, che lavora direttamente con il tuo LibreOffice.',
-    progress: 'Pagina {done} di {total}',
-    chooseFolder: 'Scegli la cartella per le immagini',
-    written:
-      '{count} immagine/i scritta/e in {folder}. Non è stato sostituito nulla; un nome già usato è stato numerato.',
-    lowered:
-      "Le pagine {pages} sono troppo grandi per un'immagine a {dpi} DPI e sono state scritte alla massima risoluzione possibile ({used} DPI).",
-    stopped: "L'esportazione è stata interrotta. I file scritti prima restano.",
-    textNotYet:
-      "L'esportazione in testo semplice non è ancora disponibile in questa versione di Vellumo.",
-  },
   ocrModal: {
     title: 'OCR - Riconoscimento del testo',
     unavailableTitle: "L'OCR non è disponibile.",
@@ -101,6 +54,79 @@ const recognitionTexts = {
     language_kor: 'Coreano',
     language_ara: 'Arabo',
     language_hin: 'Hindi',
+  },
+  exportModal: {
+    title: 'Esporta documento',
+    formatPng: 'Immagine PNG',
+    formatJpeg: 'Immagine JPEG',
+    formatText: 'Testo semplice',
+    formatWord: 'Documento Word (.docx)',
+    formatExcel: 'Cartella di lavoro Excel (.xlsx)',
+    formatOpenDocumentText: 'Testo OpenDocument (.odt)',
+    formatOpenDocumentSheet: 'Foglio di calcolo OpenDocument (.ods)',
+    noneSelected: 'Nessuna selezione',
+    exportFailed: 'Esportazione non riuscita: {message}',
+    exportFormat: 'Formato di esportazione',
+    pagesToExport: 'Pagine da esportare',
+    currentPageOption: 'Pagina corrente ({page})',
+    allPages: 'Tutte le pagine',
+    customSelection: 'Selezione personalizzata',
+    pageNumbersLabel: 'Numeri di pagina (separati da virgole)',
+    pageNumbersPlaceholder: '1, 3, 5',
+    qualityLabel: 'Qualità (DPI)',
+    quality72: '72 DPI (schermo)',
+    quality150: '150 DPI (standard)',
+    quality300: '300 DPI (alta qualità)',
+    quality600: '600 DPI (molto alta)',
+    previewTitle: 'Anteprima esportazione',
+    formatLabel: 'Formato: {format}',
+    pagesLabel: 'Pagine: {pages}',
+    exporting: 'Esportazione...',
+    officeNote:
+      "L'esportazione in Word usa Microsoft Word o LibreOffice, se disponibili, per un layout più fedele; altrimenti estrae il testo. L'esportazione in Excel ricostruisce righe e colonne dalla disposizione del testo di ogni pagina.",
+    openDocumentNote:
+      "L'esportazione in testo OpenDocument usa LibreOffice o OnlyOffice, se disponibili, per un layout più fedele; altrimenti l'estrazione del testo integrata.",
+    builtinWordNote:
+      'Non è stato trovato alcun convertitore, quindi Vellumo ha convertito il documento da sé: paragrafi, titoli, grassetto e corsivo sono mantenuti, ma non le immagini né il layout esatto della pagina. Installa Microsoft Word o LibreOffice per una conversione che mantenga il layout.',
+    builtinOpenDocumentNote:
+      'Non è stato trovato alcun convertitore, quindi Vellumo ha convertito il documento da sé: paragrafi, titoli, grassetto e corsivo sono mantenuti, ma non le immagini né il layout esatto della pagina. Installa LibreOffice o OnlyOffice per una conversione che mantenga il layout.',
+    builtinFlatpakNote:
+      'Vellumo da Flathub non può usare il LibreOffice installato sul tuo computer — le app Flatpak sono separate dagli altri programmi —, quindi Vellumo ha convertito il documento da sé: paragrafi, titoli, grassetto e corsivo sono mantenuti, ma non le immagini né il layout esatto della pagina.\n\nPer una conversione che mantenga il layout, apri il PDF direttamente in LibreOffice oppure usa Vellumo dal nostro sito, che lavora direttamente con il tuo LibreOffice.',
+    progress: 'Pagina {done} di {total}',
+    chooseFolder: 'Scegli la cartella per le immagini',
+    written:
+      '{count} immagine/i scritta/e in {folder}. Non è stato sostituito nulla; un nome già usato è stato numerato.',
+    lowered:
+      "Le pagine {pages} sono troppo grandi per un'immagine a {dpi} DPI e sono state scritte alla massima risoluzione possibile ({used} DPI).",
+    stopped: "L'esportazione è stata interrotta. I file scritti prima restano.",
+    textNotYet:
+      "L'esportazione in testo semplice non è ancora disponibile in questa versione di Vellumo.",
+  },
+  scanner: {
+    title: 'Scansiona documento',
+    checkingSupport: 'Verifica del supporto per scanner...',
+    noScannerTitleOther: 'Scansione non disponibile',
+    noScannerHintLinux:
+      'Sulla maggior parte dei sistemi Linux, installa il pacchetto sane-backends.',
+    detectingScanners: 'Ricerca degli scanner...',
+    noScannersFound: 'Nessuno scanner trovato',
+    noScannersHint: 'Verifica che lo scanner sia collegato e acceso.',
+    refresh: 'Aggiorna',
+    scanner: 'Scanner',
+    refreshScannerList: 'Aggiorna elenco scanner',
+    source: 'Origine',
+    resolution: 'Risoluzione',
+    colorMode: 'Modalità colore',
+    sourceFlatbed: 'Piano (vetro)',
+    sourceAdf: 'Alimentatore documenti',
+    addToCurrentDocument: 'Aggiungi al documento corrente',
+    scannedPages: 'Pagine scansionate ({count})',
+    scanMore: 'Scansiona altro',
+    scanning: 'Scansione...',
+    scanningHint: 'Attendi mentre il documento viene scansionato',
+    createPdf: 'Crea PDF ({count} pagina/e)',
+    scan: 'Scansiona',
+    scanFailed: 'Scansione non riuscita: {error}',
   },
 }
 

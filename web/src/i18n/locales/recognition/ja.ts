@@ -1,52 +1,5 @@
 /** Texts of text recognition, exports, batch actions and scanning. */
 const recognitionTexts = {
-  exportModal: {
-    title: '文書のエクスポート',
-    formatPng: 'PNG 画像',
-    formatJpeg: 'JPEG 画像',
-    formatText: 'プレーンテキスト',
-    formatWord: 'Word 文書 (.docx)',
-    formatExcel: 'Excel ブック (.xlsx)',
-    formatOpenDocumentText: 'OpenDocument テキスト (.odt)',
-    formatOpenDocumentSheet: 'OpenDocument スプレッドシート (.ods)',
-    noneSelected: '未選択',
-    exportFailed: 'エクスポートに失敗しました: {message}',
-    exportFormat: 'エクスポート形式',
-    pagesToExport: 'エクスポートするページ',
-    currentPageOption: '現在のページ ({page})',
-    allPages: 'すべてのページ',
-    customSelection: 'ページを指定',
-    pageNumbersLabel: 'ページ番号 (カンマ区切り)',
-    pageNumbersPlaceholder: '1, 3, 5',
-    qualityLabel: '品質 (DPI)',
-    quality72: '72 DPI (画面)',
-    quality150: '150 DPI (標準)',
-    quality300: '300 DPI (高品質)',
-    quality600: '600 DPI (最高)',
-    previewTitle: 'エクスポートのプレビュー',
-    formatLabel: '形式: {format}',
-    pagesLabel: 'ページ: {pages}',
-    exporting: 'エクスポート中...',
-    officeNote:
-      'Word へのエクスポートは、レイアウトを忠実に保つため Microsoft Word または LibreOffice があればそれを使い、なければテキストを抽出します。Excel へのエクスポートは各ページのテキスト配置から行と列を組み立てます。',
-    openDocumentNote:
-      'OpenDocument テキストへのエクスポートは、レイアウトを忠実に保つため LibreOffice または OnlyOffice があればそれを使い、なければ内蔵のテキスト抽出を使います。',
-    builtinWordNote:
-      '変換ツールが見つからなかったため、Vellumo が文書を自分で変換しました。段落、見出し、太字、斜体は保たれますが、画像と正確なページレイアウトは保たれません。レイアウトを保つ変換には Microsoft Word または LibreOffice をインストールしてください。',
-    builtinOpenDocumentNote:
-      '変換ツールが見つからなかったため、Vellumo が文書を自分で変換しました。段落、見出し、太字、斜体は保たれますが、画像と正確なページレイアウトは保たれません。レイアウトを保つ変換には LibreOffice または OnlyOffice をインストールしてください。',
-    builtinFlatpakNote:
-      'Flathub 版の Vellumo は、お使いのコンピューターにインストールされた LibreOffice を使えません (Flatpak アプリは他のプログラムから切り離されています)。そのため Vellumo が文書を自分で変換しました。段落、見出し、太字、斜体は保たれますが、画像と正確なページレイアウトは保たれません。\n\nレイアウトを保つ変換には、PDF を LibreOffice で直接開くか、お使いの LibreOffice と直接連携する当社ウェブサイト版の Vellumo をお使いください。',
-    progress: '{total} ページ中 {done} ページ',
-    chooseFolder: '画像を保存するフォルダーを選択',
-    written:
-      '{count} 枚の画像を {folder} に書き出しました。既存のファイルは置き換えず、重複する名前には番号を付けました。',
-    lowered:
-      'ページ {pages} は {dpi} DPI の画像には大きすぎるため、可能な最大の解像度 ({used} DPI) で書き出しました。',
-    stopped: 'エクスポートを中止しました。それまでに書き出したファイルは残ります。',
-    textNotYet:
-      'プレーンテキストのエクスポートは、このバージョンの Vellumo ではまだ使用できません。',
-  },
   ocrModal: {
     title: 'OCR - 文字認識',
     unavailableTitle: 'OCR は使用できません。',
@@ -101,6 +54,79 @@ const recognitionTexts = {
     language_kor: '韓国語',
     language_ara: 'アラビア語',
     language_hin: 'ヒンディー語',
+  },
+  exportModal: {
+    title: '文書のエクスポート',
+    formatPng: 'PNG 画像',
+    formatJpeg: 'JPEG 画像',
+    formatText: 'プレーンテキスト',
+    formatWord: 'Word 文書 (.docx)',
+    formatExcel: 'Excel ブック (.xlsx)',
+    formatOpenDocumentText: 'OpenDocument テキスト (.odt)',
+    formatOpenDocumentSheet: 'OpenDocument スプレッドシート (.ods)',
+    noneSelected: '未選択',
+    exportFailed: 'エクスポートに失敗しました: {message}',
+    exportFormat: 'エクスポート形式',
+    pagesToExport: 'エクスポートするページ',
+    currentPageOption: '現在のページ ({page})',
+    allPages: 'すべてのページ',
+    customSelection: 'ページを指定',
+    pageNumbersLabel: 'ページ番号 (カンマ区切り)',
+    pageNumbersPlaceholder: '1, 3, 5',
+    qualityLabel: '品質 (DPI)',
+    quality72: '72 DPI (画面)',
+    quality150: '150 DPI (標準)',
+    quality300: '300 DPI (高品質)',
+    quality600: '600 DPI (最高)',
+    previewTitle: 'エクスポートのプレビュー',
+    formatLabel: '形式: {format}',
+    pagesLabel: 'ページ: {pages}',
+    exporting: 'エクスポート中...',
+    officeNote:
+      'Word へのエクスポートは、レイアウトを忠実に保つため Microsoft Word または LibreOffice があればそれを使い、なければテキストを抽出します。Excel へのエクスポートは各ページのテキスト配置から行と列を組み立てます。',
+    openDocumentNote:
+      'OpenDocument テキストへのエクスポートは、レイアウトを忠実に保つため LibreOffice または OnlyOffice があればそれを使い、なければ内蔵のテキスト抽出を使います。',
+    builtinWordNote:
+      '変換ツールが見つからなかったため、Vellumo が文書を自分で変換しました。段落、見出し、太字、斜体は保たれますが、画像と正確なページレイアウトは保たれません。レイアウトを保つ変換には Microsoft Word または LibreOffice をインストールしてください。',
+    builtinOpenDocumentNote:
+      '変換ツールが見つからなかったため、Vellumo が文書を自分で変換しました。段落、見出し、太字、斜体は保たれますが、画像と正確なページレイアウトは保たれません。レイアウトを保つ変換には LibreOffice または OnlyOffice をインストールしてください。',
+    builtinFlatpakNote:
+      'Flathub 版の Vellumo は、お使いのコンピューターにインストールされた LibreOffice を使えません (Flatpak アプリは他のプログラムから切り離されています)。そのため Vellumo が文書を自分で変換しました。段落、見出し、太字、斜体は保たれますが、画像と正確なページレイアウトは保たれません。\n\nレイアウトを保つ変換には、PDF を LibreOffice で直接開くか、お使いの LibreOffice と直接連携する当社ウェブサイト版の Vellumo をお使いください。',
+    progress: '{total} ページ中 {done} ページ',
+    chooseFolder: '画像を保存するフォルダーを選択',
+    written:
+      '{count} 枚の画像を {folder} に書き出しました。既存のファイルは置き換えず、重複する名前には番号を付けました。',
+    lowered:
+      'ページ {pages} は {dpi} DPI の画像には大きすぎるため、可能な最大の解像度 ({used} DPI) で書き出しました。',
+    stopped: 'エクスポートを中止しました。それまでに書き出したファイルは残ります。',
+    textNotYet:
+      'プレーンテキストのエクスポートは、このバージョンの Vellumo ではまだ使用できません。',
+  },
+  scanner: {
+    title: '文書をスキャン',
+    checkingSupport: 'スキャナーの対応を確認しています...',
+    noScannerTitleOther: 'スキャン機能を使用できません',
+    noScannerHintLinux:
+      'ほとんどの Linux システムでは、sane-backends パッケージをインストールしてください。',
+    detectingScanners: 'スキャナーを検出しています...',
+    noScannersFound: 'スキャナーが見つかりません',
+    noScannersHint: 'スキャナーが接続され、電源が入っていることを確認してください。',
+    refresh: '更新',
+    scanner: 'スキャナー',
+    refreshScannerList: 'スキャナーの一覧を更新',
+    source: '読み取り元',
+    resolution: '解像度',
+    colorMode: 'カラーモード',
+    sourceFlatbed: 'フラットベッド (ガラス面)',
+    sourceAdf: '自動原稿送り装置',
+    addToCurrentDocument: '現在の文書に追加',
+    scannedPages: 'スキャンしたページ ({count})',
+    scanMore: '続けてスキャン',
+    scanning: 'スキャン中...',
+    scanningHint: '文書をスキャンしています。しばらくお待ちください',
+    createPdf: 'PDF を作成 ({count} ページ)',
+    scan: 'スキャン',
+    scanFailed: 'スキャンに失敗しました: {error}',
   },
 }
 
