@@ -126,6 +126,57 @@ const recognitionTexts = {
     scan: 'Scannen',
     scanFailed: 'Scannen mislukt: {error}',
   },
+  batch: {
+    title: 'Batchacties',
+    intro:
+      'Doe één ding met veel documenten. Elk wordt apart behandeld, dus als er één mislukt, gaan de andere door.',
+    documentsLabel: 'Documenten',
+    chooseFiles: 'Bestanden kiezen…',
+    chooseFolder: 'Map kiezen…',
+    chooseSourceFolder: "Selecteer de map met PDF's",
+    filesChosen: '{count} bestand(en) gekozen',
+    folderChosen: "{count} PDF('s) in {folder}",
+    folderEmpty: "Geen PDF's in {folder}",
+    operationLabel: 'Actie',
+    opWord: 'Word (.docx)',
+    opWriter: 'Writer (.odt)',
+    opExcel: 'Excel (.xlsx)',
+    opCalc: 'Calc (.ods)',
+    opText: 'Platte tekst (.txt)',
+    opCompress: 'Gecomprimeerde PDF',
+    opOcr: 'Doorzoekbaar maken (OCR)',
+    opRedact: 'Zoeken en onleesbaar maken',
+    opBates: 'Bates-nummering',
+    opPdfa: 'PDF/A voor archivering',
+    qualityLabel: 'Kwaliteit',
+    ocrLanguage: 'Taal',
+    batesOrder:
+      'De nummering loopt door van het ene document naar het volgende, op volgorde van bestandsnaam.',
+    ocrUnavailable:
+      'Tekstherkenning (tesseract) is niet geïnstalleerd, dus dit kan niet worden uitgevoerd.',
+    ghostscriptUnavailable:
+      'Ghostscript is niet geïnstalleerd, dus dit kan niet worden uitgevoerd.',
+    notYet: 'Deze actie is in deze versie van Vellumo nog niet beschikbaar.',
+    outputLabel: 'Resultaten opslaan in',
+    chooseOutput: 'Map kiezen…',
+    chooseOutputFolder: 'Kies waar de resultaten moeten komen',
+    neverOverwrites:
+      'Niets wat al in die map staat wordt vervangen; een naam die al bestaat wordt genummerd.',
+    working: '{done} van {total} — {name}',
+    finished: 'Klaar: {done} gelukt, {failed} mislukt.',
+    needAttention: '{count} nakijken',
+    showConverted: 'Toon de {count} die gelukt zijn',
+    detailRedacted: '{count} verwijderd',
+    detailNothingFound: 'niets gevonden',
+    detailNoText:
+      "pagina('s) {pages} hebben geen tekst en zijn niet doorzocht — maak ze eerst doorzoekbaar",
+    detailRecognised: "{count} pagina('s) herkend",
+    detailAlreadyText: "{count} pagina('s) hadden al tekst",
+    detailBates: '{first} – {last}',
+    stoppedFile: 'gestopt voordat het klaar was; er is niets van geschreven',
+    stop: 'Stoppen',
+    start: 'Starten',
+  },
 }
 
 export default recognitionTexts
