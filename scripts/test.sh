@@ -79,5 +79,6 @@ VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/pdf_inspections.py" --s
 node "$here/bench/text_layer.mjs" --short || status=1
 node "$here/bench/thumbnails.mjs" --short || status=1
 node "$here/bench/annotation_redraw.mjs" --short || status=1
+node "$here/bench/recognition.mjs" --short || status=1
 
 exit $status

@@ -26,6 +26,7 @@ export type ShortcutAction =
   | 'toggle-comment'
   | 'toggle-sidebar'
   | 'paste-from-clipboard'
+  | 'export-pdf'
 
 export interface KeyPress {
   key: string
@@ -71,6 +72,8 @@ function outsideFields(e: KeyPress, ctrl: boolean): ShortcutAction | null {
       return e.ctrlKey ? 'find-replace' : null
     case 'p':
       return 'print'
+    case 'e':
+      return 'export-pdf'
     case '=':
     case '+':
       return 'zoom-in'
