@@ -101,5 +101,6 @@ node "$here/bench/paragraphs.mjs" --short || status=1
 node "$here/bench/thumbnails.mjs" --short || status=1
 node "$here/bench/annotation_redraw.mjs" --short || status=1
 node "$here/bench/form_calculations.mjs" --short || status=1
+node "$here/bench/recognition.mjs" --short || status=1
 
 exit $status

@@ -8,6 +8,7 @@ import toolTexts from './tools/de'
 import textTexts from './text/de'
 import paragraphTexts from './paragraphs/de'
 import objectTexts from './objects/de'
+import recognitionTexts from './recognition/de'
 
 const de: MessageSchema = {
   common: {
@@ -964,6 +965,7 @@ const de: MessageSchema = {
   },
   ...toolTexts.sections,
   ...textTexts,
+  ...recognitionTexts,
 }
 
 export default de

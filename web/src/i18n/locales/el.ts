@@ -8,6 +8,7 @@ import toolTexts from './tools/el'
 import textTexts from './text/el'
 import paragraphTexts from './paragraphs/el'
 import objectTexts from './objects/el'
+import recognitionTexts from './recognition/el'
 
 const el: MessageSchema = {
   common: {
@@ -958,6 +959,7 @@ const el: MessageSchema = {
   },
   ...toolTexts.sections,
   ...textTexts,
+  ...recognitionTexts,
 }
 
 export default el

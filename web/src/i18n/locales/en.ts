@@ -7,6 +7,7 @@ import toolTexts from './tools/en'
 import textTexts from './text/en'
 import paragraphTexts from './paragraphs/en'
 import objectTexts from './objects/en'
+import recognitionTexts from './recognition/en'
 const en = {
   common: {
     cancel: 'Cancel',
@@ -936,6 +937,7 @@ const en = {
   },
   ...toolTexts.sections,
   ...textTexts,
+  ...recognitionTexts,
 }
 
 /** The shape every language's catalogue must have: the English one's. */

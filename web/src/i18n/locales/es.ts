@@ -8,6 +8,7 @@ import toolTexts from './tools/es'
 import textTexts from './text/es'
 import paragraphTexts from './paragraphs/es'
 import objectTexts from './objects/es'
+import recognitionTexts from './recognition/es'
 
 const es: MessageSchema = {
   common: {
@@ -953,6 +954,7 @@ const es: MessageSchema = {
   },
   ...toolTexts.sections,
   ...textTexts,
+  ...recognitionTexts,
 }
 
 export default es

@@ -8,6 +8,7 @@ import toolTexts from './tools/fr'
 import textTexts from './text/fr'
 import paragraphTexts from './paragraphs/fr'
 import objectTexts from './objects/fr'
+import recognitionTexts from './recognition/fr'
 
 const fr: MessageSchema = {
   common: {
@@ -963,6 +964,7 @@ const fr: MessageSchema = {
   },
   ...toolTexts.sections,
   ...textTexts,
+  ...recognitionTexts,
 }
 
 export default fr

@@ -8,6 +8,7 @@ import toolTexts from './tools/it'
 import textTexts from './text/it'
 import paragraphTexts from './paragraphs/it'
 import objectTexts from './objects/it'
+import recognitionTexts from './recognition/it'
 
 const it: MessageSchema = {
   common: {
@@ -957,6 +958,7 @@ const it: MessageSchema = {
   },
   ...toolTexts.sections,
   ...textTexts,
+  ...recognitionTexts,
 }
 
 export default it

@@ -8,6 +8,7 @@ import toolTexts from './tools/ja'
 import textTexts from './text/ja'
 import paragraphTexts from './paragraphs/ja'
 import objectTexts from './objects/ja'
+import recognitionTexts from './recognition/ja'
 
 const ja: MessageSchema = {
   common: {
@@ -938,6 +939,7 @@ const ja: MessageSchema = {
   },
   ...toolTexts.sections,
   ...textTexts,
+  ...recognitionTexts,
 }
 
 export default ja

@@ -8,6 +8,7 @@ import toolTexts from './tools/nl'
 import textTexts from './text/nl'
 import paragraphTexts from './paragraphs/nl'
 import objectTexts from './objects/nl'
+import recognitionTexts from './recognition/nl'
 
 const nl: MessageSchema = {
   common: {
@@ -958,6 +959,7 @@ const nl: MessageSchema = {
   },
   ...toolTexts.sections,
   ...textTexts,
+  ...recognitionTexts,
 }
 
 export default nl

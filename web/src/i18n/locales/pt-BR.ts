@@ -8,6 +8,7 @@ import toolTexts from './tools/pt-BR'
 import textTexts from './text/pt-BR'
 import paragraphTexts from './paragraphs/pt-BR'
 import objectTexts from './objects/pt-BR'
+import recognitionTexts from './recognition/pt-BR'
 
 const ptBR: MessageSchema = {
   common: {
@@ -957,6 +958,7 @@ const ptBR: MessageSchema = {
   },
   ...toolTexts.sections,
   ...textTexts,
+  ...recognitionTexts,
 }
 
 export default ptBR
