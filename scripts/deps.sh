@@ -51,7 +51,13 @@ DEBIAN_PACKAGES=(
   # external devices and converters: text recognition, scanning (SANE's test
   # backend stands in for a scanner in the tests), office conversions
   tesseract-ocr tesseract-ocr-eng sane-utils
+  # recognition tests in other scripts, and finding their words in the result
+  tesseract-ocr-rus tesseract-ocr-jpn pdfgrep
+  # the searchable-scan benchmark's peer
+  ocrmypdf
   libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui libreoffice-draw-nogui
+  # search counts and text boxes the page text tests compare with
+  pdfgrep
   # the office sharing tests: the save order under strace, Argon2 hashes made by another tool
   strace argon2
   # office discovery's tests: their own avahi-daemon and D-Bus bus in a network

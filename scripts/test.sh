@@ -96,8 +96,11 @@ VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/pdf_inspections.py" --s
 VELLUMO_BUILD_DIR="$build" "$here/bench/share_host.sh" --short 64 || status=1
 VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/share_office.py" --short || status=1
 node "$here/bench/text_layer.mjs" --short || status=1
+node "$here/bench/text_search.mjs" --short || status=1
 node "$here/bench/paragraphs.mjs" --short || status=1
 node "$here/bench/thumbnails.mjs" --short || status=1
 node "$here/bench/annotation_redraw.mjs" --short || status=1
+node "$here/bench/form_calculations.mjs" --short || status=1
+node "$here/bench/recognition.mjs" --short || status=1
 
 exit $status

@@ -42,6 +42,7 @@ describe('keyboard shortcuts', () => {
     ['Ctrl+h', 'find-replace'],
     ['Meta+h', null],
     ['Ctrl+p', 'print'],
+    ['Ctrl+e', 'export-pdf'],
     ['Ctrl+=', 'zoom-in'],
     ['Ctrl++', 'zoom-in'],
     ['Ctrl+-', 'zoom-out'],

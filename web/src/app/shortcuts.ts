@@ -28,6 +28,7 @@ export type ShortcutAction =
   | 'paste-from-clipboard'
   | 'next-tab'
   | 'previous-tab'
+  | 'export-pdf'
 
 export interface KeyPress {
   key: string
@@ -82,6 +83,8 @@ function outsideFields(e: KeyPress, ctrl: boolean): ShortcutAction | null {
       return e.ctrlKey ? 'find-replace' : null
     case 'p':
       return 'print'
+    case 'e':
+      return 'export-pdf'
     case '=':
     case '+':
       return 'zoom-in'

@@ -1,11 +1,14 @@
 import keyboardTexts from './keyboard/de'
+import formTexts from './forms/de'
 import layerTexts from './layers/de'
 import type { MessageSchema } from './en'
 import windowTexts from './window/de'
 import officeTexts from './office/de'
 import toolTexts from './tools/de'
+import textTexts from './text/de'
 import paragraphTexts from './paragraphs/de'
 import objectTexts from './objects/de'
+import recognitionTexts from './recognition/de'
 
 const de: MessageSchema = {
   common: {
@@ -215,8 +218,10 @@ const de: MessageSchema = {
     uncheckedTitle: 'Dieses PDF konnte nicht auf aktive Inhalte geprüft werden',
     uncheckedExplanation:
       'Vellumo konnte dieses Dokument nicht nach Skripten oder Aktionen durchsuchen ({error}); es kann also welche enthalten. Vellumo führt sie nie aus. Öffnen Sie es nur, wenn Sie der Herkunft vertrauen; "Bereinigt öffnen" entfernt alle gefundenen.',
-    sanitizeRemaining: 'Einige aktive Inhalte ließen sich nicht entfernen und sind noch im Dokument: {kinds}.',
-    sanitizeUnchecked: 'Das bereinigte Dokument konnte nicht erneut geprüft werden ({error}); es kann noch aktive Inhalte enthalten.',
+    sanitizeRemaining:
+      'Einige aktive Inhalte ließen sich nicht entfernen und sind noch im Dokument: {kinds}.',
+    sanitizeUnchecked:
+      'Das bereinigte Dokument konnte nicht erneut geprüft werden ({error}); es kann noch aktive Inhalte enthalten.',
     threat: {
       document_script: 'Automatisches Skript',
       launch: 'Startaktion',
@@ -248,6 +253,7 @@ const de: MessageSchema = {
     },
   },
   xfa: {
+    ...formTexts.xfa,
     title: 'Adobe-Formular',
     dynamicHeading: 'Dieses Formular kann nicht aufgebaut werden',
     hybridHeading: 'Dieses Dokument enthält zwei Formularlayouts',
@@ -342,6 +348,7 @@ const de: MessageSchema = {
     ...keyboardTexts.menu,
   },
   viewer: {
+    ...formTexts.viewer,
     ...toolTexts.viewer,
     pageAlt: 'Seite {page}',
     ...layerTexts.viewer,
@@ -957,6 +964,8 @@ const de: MessageSchema = {
     saveAs: 'Speichern unter…',
   },
   ...toolTexts.sections,
+  ...textTexts,
+  ...recognitionTexts,
 }
 
 export default de

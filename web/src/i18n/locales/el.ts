@@ -1,11 +1,14 @@
 import keyboardTexts from './keyboard/el'
+import formTexts from './forms/el'
 import layerTexts from './layers/el'
 import type { MessageSchema } from './en'
 import windowTexts from './window/el'
 import officeTexts from './office/el'
 import toolTexts from './tools/el'
+import textTexts from './text/el'
 import paragraphTexts from './paragraphs/el'
 import objectTexts from './objects/el'
+import recognitionTexts from './recognition/el'
 
 const el: MessageSchema = {
   common: {
@@ -213,8 +216,10 @@ const el: MessageSchema = {
     uncheckedTitle: 'Δεν ήταν δυνατός ο έλεγχος αυτού του PDF για ενεργό περιεχόμενο',
     uncheckedExplanation:
       'Το Vellumo δεν μπόρεσε να αναζητήσει σενάρια ή ενέργειες σε αυτό το έγγραφο ({error}), οπότε ίσως περιέχει. Το Vellumo δεν τα εκτελεί ποτέ. Ανοίξτε το μόνο αν εμπιστεύεστε την προέλευσή του· το "Άνοιγμα καθαρισμένου" αφαιρεί όσα βρει.',
-    sanitizeRemaining: 'Ορισμένο ενεργό περιεχόμενο δεν ήταν δυνατό να αφαιρεθεί και παραμένει στο έγγραφο: {kinds}.',
-    sanitizeUnchecked: 'Δεν ήταν δυνατός ο εκ νέου έλεγχος του εξυγιασμένου εγγράφου ({error}); μπορεί να περιέχει ακόμη ενεργό περιεχόμενο.',
+    sanitizeRemaining:
+      'Ορισμένο ενεργό περιεχόμενο δεν ήταν δυνατό να αφαιρεθεί και παραμένει στο έγγραφο: {kinds}.',
+    sanitizeUnchecked:
+      'Δεν ήταν δυνατός ο εκ νέου έλεγχος του εξυγιασμένου εγγράφου ({error}); μπορεί να περιέχει ακόμη ενεργό περιεχόμενο.',
     threat: {
       document_script: 'Αυτόματο σενάριο',
       launch: 'Ενέργεια εκκίνησης',
@@ -246,6 +251,7 @@ const el: MessageSchema = {
     },
   },
   xfa: {
+    ...formTexts.xfa,
     title: 'Φόρμα Adobe',
     dynamicHeading: 'Αυτή η φόρμα δεν μπορεί να διαταχθεί',
     hybridHeading: 'Αυτό το έγγραφο περιέχει δύο διατάξεις φόρμας',
@@ -340,6 +346,7 @@ const el: MessageSchema = {
     ...keyboardTexts.menu,
   },
   viewer: {
+    ...formTexts.viewer,
     ...toolTexts.viewer,
     pageAlt: 'Σελίδα {page}',
     ...layerTexts.viewer,
@@ -951,6 +958,8 @@ const el: MessageSchema = {
     saveAs: 'Αποθήκευση ως…',
   },
   ...toolTexts.sections,
+  ...textTexts,
+  ...recognitionTexts,
 }
 
 export default el

@@ -1,10 +1,13 @@
 import keyboardTexts from './keyboard/en'
+import formTexts from './forms/en'
 import layerTexts from './layers/en'
 import windowTexts from './window/en'
 import officeTexts from './office/en'
 import toolTexts from './tools/en'
+import textTexts from './text/en'
 import paragraphTexts from './paragraphs/en'
 import objectTexts from './objects/en'
+import recognitionTexts from './recognition/en'
 const en = {
   common: {
     cancel: 'Cancel',
@@ -208,8 +211,10 @@ const en = {
     uncheckedTitle: 'This PDF could not be checked for active content',
     uncheckedExplanation:
       'Vellumo could not look inside this document for scripts or actions ({error}), so it may contain some. Vellumo never runs them. Open it only if you trust where it came from; "Open Sanitized" removes any it finds.',
-    sanitizeRemaining: 'Some active content could not be removed and is still in the document: {kinds}.',
-    sanitizeUnchecked: 'The sanitized document could not be checked again ({error}); it may still contain active content.',
+    sanitizeRemaining:
+      'Some active content could not be removed and is still in the document: {kinds}.',
+    sanitizeUnchecked:
+      'The sanitized document could not be checked again ({error}); it may still contain active content.',
     threat: {
       document_script: 'Automatic script',
       launch: 'Launch action',
@@ -240,6 +245,7 @@ const en = {
     },
   },
   xfa: {
+    ...formTexts.xfa,
     title: 'Adobe Form',
     dynamicHeading: "This form can't be laid out",
     hybridHeading: 'This document carries two form layouts',
@@ -333,6 +339,7 @@ const en = {
     ...keyboardTexts.menu,
   },
   viewer: {
+    ...formTexts.viewer,
     ...toolTexts.viewer,
     pageAlt: 'Page {page}',
     ...layerTexts.viewer,
@@ -929,6 +936,8 @@ const en = {
     saveAs: 'Save As…',
   },
   ...toolTexts.sections,
+  ...textTexts,
+  ...recognitionTexts,
 }
 
 /** The shape every language's catalogue must have: the English one's. */

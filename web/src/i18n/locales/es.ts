@@ -1,11 +1,14 @@
 import keyboardTexts from './keyboard/es'
+import formTexts from './forms/es'
 import layerTexts from './layers/es'
 import type { MessageSchema } from './en'
 import windowTexts from './window/es'
 import officeTexts from './office/es'
 import toolTexts from './tools/es'
+import textTexts from './text/es'
 import paragraphTexts from './paragraphs/es'
 import objectTexts from './objects/es'
+import recognitionTexts from './recognition/es'
 
 const es: MessageSchema = {
   common: {
@@ -212,8 +215,10 @@ const es: MessageSchema = {
     uncheckedTitle: 'No se pudo comprobar si este PDF tiene contenido activo',
     uncheckedExplanation:
       'Vellumo no pudo buscar scripts o acciones dentro de este documento ({error}), así que podría contener alguno. Vellumo nunca los ejecuta. Ábralo solo si confía en su procedencia; "Abrir saneado" quita los que encuentre.',
-    sanitizeRemaining: 'Parte del contenido activo no se pudo quitar y sigue en el documento: {kinds}.',
-    sanitizeUnchecked: 'No se pudo volver a comprobar el documento saneado ({error}); puede contener aún contenido activo.',
+    sanitizeRemaining:
+      'Parte del contenido activo no se pudo quitar y sigue en el documento: {kinds}.',
+    sanitizeUnchecked:
+      'No se pudo volver a comprobar el documento saneado ({error}); puede contener aún contenido activo.',
     threat: {
       document_script: 'Script automático',
       launch: 'Acción de ejecución',
@@ -245,6 +250,7 @@ const es: MessageSchema = {
     },
   },
   xfa: {
+    ...formTexts.xfa,
     title: 'Formulario de Adobe',
     dynamicHeading: 'Este formulario no se puede componer',
     hybridHeading: 'Este documento contiene dos diseños de formulario',
@@ -339,6 +345,7 @@ const es: MessageSchema = {
     ...keyboardTexts.menu,
   },
   viewer: {
+    ...formTexts.viewer,
     ...toolTexts.viewer,
     pageAlt: 'Página {page}',
     ...layerTexts.viewer,
@@ -946,6 +953,8 @@ const es: MessageSchema = {
     saveAs: 'Guardar como…',
   },
   ...toolTexts.sections,
+  ...textTexts,
+  ...recognitionTexts,
 }
 
 export default es

@@ -1,11 +1,14 @@
 import keyboardTexts from './keyboard/pt-BR'
+import formTexts from './forms/pt-BR'
 import layerTexts from './layers/pt-BR'
 import type { MessageSchema } from './en'
 import windowTexts from './window/pt-BR'
 import officeTexts from './office/pt-BR'
 import toolTexts from './tools/pt-BR'
+import textTexts from './text/pt-BR'
 import paragraphTexts from './paragraphs/pt-BR'
 import objectTexts from './objects/pt-BR'
+import recognitionTexts from './recognition/pt-BR'
 
 const ptBR: MessageSchema = {
   common: {
@@ -213,8 +216,10 @@ const ptBR: MessageSchema = {
     uncheckedTitle: 'Não foi possível verificar se este PDF tem conteúdo ativo',
     uncheckedExplanation:
       'O Vellumo não conseguiu procurar scripts ou ações neste documento ({error}), então ele pode conter alguns. O Vellumo nunca os executa. Abra-o apenas se confiar na origem; "Abrir higienizado" remove os que encontrar.',
-    sanitizeRemaining: 'Parte do conteúdo ativo não pôde ser removida e continua no documento: {kinds}.',
-    sanitizeUnchecked: 'Não foi possível verificar novamente o documento higienizado ({error}); ele ainda pode conter conteúdo ativo.',
+    sanitizeRemaining:
+      'Parte do conteúdo ativo não pôde ser removida e continua no documento: {kinds}.',
+    sanitizeUnchecked:
+      'Não foi possível verificar novamente o documento higienizado ({error}); ele ainda pode conter conteúdo ativo.',
     threat: {
       document_script: 'Script automático',
       launch: 'Ação de execução',
@@ -246,6 +251,7 @@ const ptBR: MessageSchema = {
     },
   },
   xfa: {
+    ...formTexts.xfa,
     title: 'Formulário Adobe',
     dynamicHeading: 'Este formulário não pode ser montado',
     hybridHeading: 'Este documento contém dois layouts de formulário',
@@ -339,6 +345,7 @@ const ptBR: MessageSchema = {
     ...keyboardTexts.menu,
   },
   viewer: {
+    ...formTexts.viewer,
     ...toolTexts.viewer,
     pageAlt: 'Página {page}',
     ...layerTexts.viewer,
@@ -950,6 +957,8 @@ const ptBR: MessageSchema = {
     saveAs: 'Salvar como…',
   },
   ...toolTexts.sections,
+  ...textTexts,
+  ...recognitionTexts,
 }
 
 export default ptBR
