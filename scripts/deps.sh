@@ -51,9 +51,18 @@ DEBIAN_PACKAGES=(
   # external devices and converters: text recognition, scanning (SANE's test
   # backend stands in for a scanner in the tests), office conversions
   tesseract-ocr tesseract-ocr-eng sane-utils
+  # recognition tests in other scripts, and finding their words in the result
+  tesseract-ocr-rus tesseract-ocr-jpn pdfgrep
+  # the searchable-scan benchmark's peer
+  ocrmypdf
   libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui libreoffice-draw-nogui
+  # search counts and text boxes the page text tests compare with
+  pdfgrep
   # the office sharing tests: the save order under strace, Argon2 hashes made by another tool
   strace argon2
+  # office discovery's tests: their own avahi-daemon and D-Bus bus in a network
+  # namespace, Avahi's own browse and publish tools beside ours
+  avahi-daemon avahi-utils dbus iproute2
   # a throw-away NSS database for the signatures checked against pdfsig; xmllint
   libnss3-tools libxml2-utils
 )
