@@ -16,7 +16,7 @@ Prints figures; judges nothing.
 
     /usr/bin/python3 bench/viewer.py [--short | --open-only] [--thousand-only | --pictures-only]
         (after ./scripts/test.sh has built; --open-only leaves out the scrolling)
-    /usr/bin/python3 bench/viewer.py --fair [--short]
+    /usr/bin/python3 bench/viewer.py --fair [--short] [--thousand-only | --pictures-only]
 
 --fair: the opening alone, fairly paired, for the 1,000 pages and for about
 100 MB of JPEG photographs (img2pdf, so pdf.js decodes every JPEG): each run
@@ -494,9 +494,11 @@ def main():
     try:
         if "--fair" in sys.argv:
             runs = 2 if short else 5
-            fair("1,000 pages" if not short else "20 pages",
-                 thousand_pages(tmp / "thousand.pdf", 20 if short else 1000), env, runs)
-            fair("JPEG photographs", photographs(tmp / "photographs.pdf", 4e6 if short else 100e6), env, runs)
+            if "--pictures-only" not in sys.argv:
+                fair("1,000 pages" if not short else "20 pages",
+                     thousand_pages(tmp / "thousand.pdf", 20 if short else 1000), env, runs)
+            if "--thousand-only" not in sys.argv:
+                fair("JPEG photographs", photographs(tmp / "photographs.pdf", 4e6 if short else 100e6), env, runs)
         elif short:
             measure("20 pages", thousand_pages(tmp / "twenty.pdf", 20), env, jump_to=15)
             measure("pictures", pictures(tmp / "pictures.pdf", 4 * 1000 * 1000, 4), env)

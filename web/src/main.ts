@@ -1,7 +1,7 @@
 import { createApp } from 'vue'
 import { createPinia } from 'pinia'
 import App from './App.vue'
-import { i18n } from './i18n'
+import { i18n, loadInterfaceLanguage } from './i18n'
 import { isAutomation } from './ipc'
 import { applyStoredUiScale } from './appearance/uiScale'
 import { registerOpening } from './features/opening/register'
@@ -25,4 +25,5 @@ app.use(i18n)
 // none of it.
 if (isAutomation()) void import('./testing/hooks').then((m) => m.installTestHooks())
 
-app.mount('#root')
+// The active language's catalogue (a chunk of its own unless English) first.
+void loadInterfaceLanguage(i18n.global.locale.value).then(() => app.mount('#root'))

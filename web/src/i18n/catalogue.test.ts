@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest'
-import { messages, interfaceLanguages, createInterfaceI18n } from './index'
+import { interfaceLanguages, createInterfaceI18n } from './index'
+import { messages } from './allCatalogues'
 
 type Tree = { [key: string]: string | Tree }
 

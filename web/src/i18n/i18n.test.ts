@@ -1,10 +1,12 @@
 import { describe, expect, it, beforeEach } from 'vitest'
 import { createI18n } from 'vue-i18n'
 import {
+  catalogueLoaders,
   createInterfaceI18n,
   detectInterfaceLanguage,
   i18n,
   i18nOptions,
+  interfaceLanguages,
   LOCALE_STORAGE_KEY,
   setInterfaceLanguage,
 } from './index'
@@ -116,10 +118,22 @@ describe('plural forms', () => {
 describe('setInterfaceLanguage', () => {
   beforeEach(() => localStorage.clear())
 
-  it('switches the language at once and remembers it', () => {
-    setInterfaceLanguage('el')
+  it('switches the language once its catalogue is there and remembers it', async () => {
+    await setInterfaceLanguage('el')
     expect(i18n.global.t('common.cancel')).toBe('Ακύρωση')
     expect(localStorage.getItem(LOCALE_STORAGE_KEY)).toBe('el')
-    setInterfaceLanguage('en')
+    await setInterfaceLanguage('en')
+  })
+
+  it('has a loader for every language but English, which is always there', async () => {
+    expect(Object.keys(catalogueLoaders).sort()).toEqual(
+      interfaceLanguages
+        .map((l) => l.code)
+        .filter((c) => c !== 'en')
+        .sort(),
+    )
+    expect((await catalogueLoaders.ja()).default.common.cancel).toBe(
+      i18n.global.t('common.cancel', {}, { locale: 'ja' }),
+    )
   })
 })

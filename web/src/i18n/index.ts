@@ -4,14 +4,6 @@
  */
 import { createI18n } from 'vue-i18n'
 import en, { type MessageSchema } from './locales/en'
-import es from './locales/es'
-import fr from './locales/fr'
-import de from './locales/de'
-import ptBR from './locales/pt-BR'
-import it from './locales/it'
-import nl from './locales/nl'
-import el from './locales/el'
-import ja from './locales/ja'
 import { detectInterfaceLanguage, interfaceLanguages, storeLanguage } from './languages'
 import { choosePluralForm } from './plural'
 
@@ -19,16 +11,19 @@ export { detectInterfaceLanguage, interfaceLanguages, LOCALE_STORAGE_KEY } from 
 export type { InterfaceLanguage } from './languages'
 export type { MessageSchema } from './locales/en'
 
-export const messages: Record<string, MessageSchema> = {
-  en,
-  es,
-  fr,
-  de,
-  'pt-BR': ptBR,
-  it,
-  nl,
-  el,
-  ja,
+/**
+ * Each language's catalogue but English (the fallback, always present) is a
+ * chunk of its own, loaded when it is chosen: the start-up reads one.
+ */
+export const catalogueLoaders: Record<string, () => Promise<{ default: MessageSchema }>> = {
+  es: () => import('./locales/es'),
+  fr: () => import('./locales/fr'),
+  de: () => import('./locales/de'),
+  'pt-BR': () => import('./locales/pt-BR'),
+  it: () => import('./locales/it'),
+  nl: () => import('./locales/nl'),
+  el: () => import('./locales/el'),
+  ja: () => import('./locales/ja'),
 }
 
 const pluralRules = Object.fromEntries(
@@ -51,14 +46,36 @@ export function i18nOptions(locale: string) {
   }
 }
 
+/** The catalogues loaded so far: English, and each language once chosen. */
+const loaded: Record<string, MessageSchema> = { en }
+
+/** An instance holding the catalogues loaded so far (see `loadInterfaceLanguage`). */
 export function createInterfaceI18n(locale = detectInterfaceLanguage()) {
-  return createI18n({ ...i18nOptions(locale), messages })
+  return createI18n({ ...i18nOptions(locale), messages: { ...loaded } })
 }
 
 export const i18n = createInterfaceI18n()
 
-/** Switches every visible text to `code` at once and remembers the choice. */
-export function setInterfaceLanguage(code: string): void {
+/** Adds a language's catalogue to the interface (and to instances made after). */
+export function addCatalogue(code: string, catalogue: MessageSchema): void {
+  loaded[code] = catalogue
+  i18n.global.setLocaleMessage(code, catalogue)
+}
+
+/** Loads the catalogue of `code` when it is not yet there (English texts stand in should it fail). */
+export async function loadInterfaceLanguage(code: string): Promise<void> {
+  const load = catalogueLoaders[code]
+  if (!load || loaded[code]) return
+  try {
+    addCatalogue(code, (await load()).default)
+  } catch (err) {
+    console.warn(`Could not load the ${code} catalogue:`, err)
+  }
+}
+
+/** Switches every visible text to `code` at once, its catalogue loaded first, and remembers the choice. */
+export async function setInterfaceLanguage(code: string): Promise<void> {
+  await loadInterfaceLanguage(code)
   i18n.global.locale.value = code
   storeLanguage(code)
 }

@@ -1,7 +1,8 @@
 import { readdirSync, readFileSync, statSync } from 'node:fs'
 import { join, relative } from 'node:path'
 import { describe, expect, it } from 'vitest'
-import { interfaceLanguages, messages } from './index'
+import { interfaceLanguages } from './index'
+import { messages } from './allCatalogues'
 
 /**
  * Every key the code names literally (`t('a.b')`, `$t("a.b")`, `t(\`a.b\`)`,

@@ -9,6 +9,8 @@ import { readFontAsset } from '../../fontAssets'
 import { setFontFileLoader } from '../document/fonts'
 import { setPictureConverter } from '../document/pictures'
 import { setPdfjsDataBase } from '../pdfjs'
+import { addCatalogue } from '../i18n'
+import { messages } from '../i18n/allCatalogues'
 
 setPdfjsDataBase(join(process.cwd(), 'node_modules', 'pdfjs-dist') + '/')
 setFontFileLoader(async (file) => readFontAsset(file))
@@ -20,3 +22,6 @@ setPictureConverter(async (bytes) => {
   canvas.getContext('2d').drawImage(image, 0, 0)
   return new Uint8Array(await canvas.encode('png'))
 })
+
+// The program loads one language's catalogue at a time; tests switch freely.
+for (const [code, catalogue] of Object.entries(messages)) addCatalogue(code, catalogue)
