@@ -30,6 +30,15 @@ type Translate = (key: string, values?: Record<string, unknown>) => string
 export interface ViewerOperations {
   /** Commits the text annotation being edited into the store. */
   flushTextEditing?(): void
+  /** Sets one run of page text again with a cover and a text mark (find and replace). */
+  replaceTextRun?(run: {
+    pageNumber: number
+    originalPageIndex?: number
+    rect: { x: number; y: number; width: number; height: number }
+    text: string
+    fontSize: number
+    fontName: string
+  }): Promise<void>
   /** The filled XFA form's bytes, or nothing when the viewer has none. */
   saveFilledXfa?(
     documentId: string,

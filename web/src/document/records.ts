@@ -204,6 +204,8 @@ export interface SharedDocumentInfo {
   office: string
   folder: string
   checkedOut: boolean
+  /** The certificate fingerprint of the office the document came from: its identity. */
+  fingerprint?: string
 }
 
 /** One open document. */

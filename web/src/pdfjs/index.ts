@@ -120,6 +120,8 @@ async function openOnWorker(
     enableXfa: options.xfa ?? false,
     password: options.password,
     verbosity: 0,
+    // Fonts keep their names, so that edited page text gets the nearest font.
+    fontExtraProperties: true,
     ...(w ? { worker: w } : {}),
     ...dataUrls(),
   })

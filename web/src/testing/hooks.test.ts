@@ -28,9 +28,12 @@ describe('the test handle', () => {
     if (installed)
       expect(Object.keys(window.__vellumo!).sort()).toEqual([
         'action',
+        'annotations',
         'builtinConverter',
+        'currentPage',
         'currentTool',
         'documentCore',
+        'documentDigest',
         'holdAsOther',
         'invoke',
         'listen',

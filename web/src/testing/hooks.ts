@@ -25,6 +25,8 @@ export interface TestHooks {
   setTool: (tool: string) => void
   /** The tool chosen now. */
   currentTool: () => string
+  /** The active document's current page (0 without one). */
+  currentPage: () => number
   /**
    * Opens a document of `length` bytes with pdf.js, fetching only the pieces
    * it asks for through `read` (the benchmarks measure loading by ranges).
@@ -35,6 +37,10 @@ export interface TestHooks {
   ) => Promise<PdfJsDocument>
   /** Shows an item of the active document as held by another office member (null: by nobody). */
   holdAsOther: (itemId: string, name: string | null) => void
+  /** The active document's annotation records, page by page, as plain data. */
+  annotations: () => Array<Record<string, unknown>>
+  /** The SHA-256 (hex) of the active document's bytes, or null without bytes. */
+  documentDigest: () => Promise<string | null>
 }
 
 declare global {
@@ -58,6 +64,7 @@ export function installTestHooks(target: Window = window): boolean {
     builtinConverter: () => import('../features/pages/builtinConverter'),
     setTool: (tool) => useAppStore().setTool(tool),
     currentTool: () => useAppStore().currentTool,
+    currentPage: () => useAppStore().activeDocument?.currentPage ?? 0,
     pdfjsByRanges: async (length, read) => {
       const { PDFDataRangeTransport, getDocument } = await import('pdfjs-dist')
       const transport = new PDFDataRangeTransport(length, null)
@@ -82,6 +89,20 @@ export function installTestHooks(target: Window = window): boolean {
       if (name === null) delete held[itemId]
       else held[itemId] = name
       store.heldBy = { ...store.heldBy, [id]: held }
+    },
+    annotations: () =>
+      JSON.parse(
+        JSON.stringify(
+          useAppStore().activeDocument?.pages.flatMap((p) =>
+            p.annotations.map((a) => ({ ...a, imageData: undefined })),
+          ) ?? [],
+        ),
+      ),
+    documentDigest: async () => {
+      const data = useAppStore().activeDocument?.data
+      if (!data) return null
+      const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', data as BufferSource))
+      return [...digest].map((b) => b.toString(16).padStart(2, '0')).join('')
     },
   }
   return true

@@ -1,8 +1,14 @@
+import keyboardTexts from './keyboard/el'
 import formTexts from './forms/el'
 import layerTexts from './layers/el'
 import type { MessageSchema } from './en'
 import windowTexts from './window/el'
+import officeTexts from './office/el'
 import toolTexts from './tools/el'
+import textTexts from './text/el'
+import paragraphTexts from './paragraphs/el'
+import objectTexts from './objects/el'
+import recognitionTexts from './recognition/el'
 
 const el: MessageSchema = {
   common: {
@@ -159,6 +165,7 @@ const el: MessageSchema = {
     nextResult: 'Επόμενο αποτέλεσμα',
     clearSearch: 'Εκκαθάριση αναζήτησης',
     closeTab: 'Κλείσιμο καρτέλας',
+    ...keyboardTexts.header,
   },
   saveConfirm: {
     title: 'Μη αποθηκευμένες αλλαγές',
@@ -209,8 +216,10 @@ const el: MessageSchema = {
     uncheckedTitle: 'Δεν ήταν δυνατός ο έλεγχος αυτού του PDF για ενεργό περιεχόμενο',
     uncheckedExplanation:
       'Το Vellumo δεν μπόρεσε να αναζητήσει σενάρια ή ενέργειες σε αυτό το έγγραφο ({error}), οπότε ίσως περιέχει. Το Vellumo δεν τα εκτελεί ποτέ. Ανοίξτε το μόνο αν εμπιστεύεστε την προέλευσή του· το "Άνοιγμα καθαρισμένου" αφαιρεί όσα βρει.',
-    sanitizeRemaining: 'Ορισμένο ενεργό περιεχόμενο δεν ήταν δυνατό να αφαιρεθεί και παραμένει στο έγγραφο: {kinds}.',
-    sanitizeUnchecked: 'Δεν ήταν δυνατός ο εκ νέου έλεγχος του εξυγιασμένου εγγράφου ({error}); μπορεί να περιέχει ακόμη ενεργό περιεχόμενο.',
+    sanitizeRemaining:
+      'Ορισμένο ενεργό περιεχόμενο δεν ήταν δυνατό να αφαιρεθεί και παραμένει στο έγγραφο: {kinds}.',
+    sanitizeUnchecked:
+      'Δεν ήταν δυνατός ο εκ νέου έλεγχος του εξυγιασμένου εγγράφου ({error}); μπορεί να περιέχει ακόμη ενεργό περιεχόμενο.',
     threat: {
       document_script: 'Αυτόματο σενάριο',
       launch: 'Ενέργεια εκκίνησης',
@@ -265,7 +274,9 @@ const el: MessageSchema = {
       'Οι σελίδες μιας φόρμας XFA περιέχουν μόνο την κράτηση θέσης της — η ίδια η φόρμα είναι μια περιγραφή που το Vellumo συναρμολογεί όταν ανοίγει το αρχείο, και φυλάσσεται δίπλα στις σελίδες, όχι πάνω τους.\n\nΈτσι, ένα εργαλείο που δουλεύει πάνω στις σελίδες δεν έχει εδώ τίποτα να επεξεργαστεί, και ένα που ξαναγράφει το αρχείο θα το επέστρεφε χωρίς τη φόρμα.\n\nΜπορείτε να διαβάσετε αυτό το έγγραφο, να το συμπληρώσετε, να το αποθηκεύσετε και να το εκτυπώσετε.',
     printFailed: 'Δεν ήταν δυνατή η προετοιμασία αυτής της φόρμας για εκτύπωση.',
   },
+  objectEdit: objectTexts.objectEdit,
   history: {
+    ...objectTexts.history,
     title: 'Ιστορικό αναίρεσης',
     empty: 'Δεν έχει γίνει ακόμη τίποτα σε αυτό το έγγραφο.',
     hint: 'Επιλέξτε ένα βήμα για να επιστρέψετε αμέσως μετά από αυτό. Τα βήματα που αναιρέθηκαν είναι γκρι και μπορούν να επαναληφθούν με τον ίδιο τρόπο.',
@@ -303,6 +314,7 @@ const el: MessageSchema = {
   },
   toolbar: {
     ...layerTexts.toolbar,
+    ...keyboardTexts.toolbar,
     highlight: 'Επισήμανση',
     underline: 'Υπογράμμιση',
     strikethrough: 'Διακριτή διαγραφή',
@@ -331,31 +343,22 @@ const el: MessageSchema = {
     fitPage: 'Προσαρμογή σε σελίδα',
     fitWidth: 'Προσαρμογή σε πλάτος',
     ...windowTexts.menu,
+    ...keyboardTexts.menu,
   },
   viewer: {
     ...formTexts.viewer,
     ...toolTexts.viewer,
     pageAlt: 'Σελίδα {page}',
     ...layerTexts.viewer,
+    ...paragraphTexts.viewer,
   },
   clipboard: layerTexts.clipboard,
   sidebar: layerTexts.sidebar,
   pageSidebar: layerTexts.pageSidebar,
   outline: layerTexts.outline,
   share: {
-    forms: formTexts.shareForms,
-    checkout: {
-      mine: 'Δεσμεύτηκε για εσάς για αλλαγές στις σελίδες. Αποθηκεύστε για να το επιστρέψετε στο γραφείο.',
-      theirs:
-        'Ο/Η {name} αλλάζει τις σελίδες. Μπορείτε να διαβάζετε το έγγραφο μέχρι να αποθηκεύσει.',
-    },
-    library: {
-      tabTooltip: '{path} στη βιβλιοθήκη του γραφείου {office}',
-    },
-    markup: {
-      alreadyShared: 'Οι σημειώσεις σας είναι ήδη στο γραφείο: όλοι τις βλέπουν καθώς τις κάνετε.',
-    },
     ...windowTexts.share,
+    ...officeTexts.share,
   },
   metadata: {
     title: 'Μεταδεδομένα εγγράφου',
@@ -955,6 +958,8 @@ const el: MessageSchema = {
     saveAs: 'Αποθήκευση ως…',
   },
   ...toolTexts.sections,
+  ...textTexts,
+  ...recognitionTexts,
 }
 
 export default el

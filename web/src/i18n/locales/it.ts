@@ -1,8 +1,14 @@
+import keyboardTexts from './keyboard/it'
 import formTexts from './forms/it'
 import layerTexts from './layers/it'
 import type { MessageSchema } from './en'
 import windowTexts from './window/it'
+import officeTexts from './office/it'
 import toolTexts from './tools/it'
+import textTexts from './text/it'
+import paragraphTexts from './paragraphs/it'
+import objectTexts from './objects/it'
+import recognitionTexts from './recognition/it'
 
 const it: MessageSchema = {
   common: {
@@ -158,6 +164,7 @@ const it: MessageSchema = {
     nextResult: 'Risultato successivo',
     clearSearch: 'Cancella ricerca',
     closeTab: 'Chiudi scheda',
+    ...keyboardTexts.header,
   },
   saveConfirm: {
     title: 'Modifiche non salvate',
@@ -208,8 +215,10 @@ const it: MessageSchema = {
     uncheckedTitle: 'Impossibile verificare se questo PDF contiene contenuti attivi',
     uncheckedExplanation:
       'Vellumo non è riuscito a cercare script o azioni in questo documento ({error}), quindi potrebbe contenerne. Vellumo non li esegue mai. Aprilo solo se ti fidi della sua provenienza; "Apri ripulito" rimuove quelli che trova.',
-    sanitizeRemaining: 'Alcuni contenuti attivi non sono stati rimossi e restano nel documento: {kinds}.',
-    sanitizeUnchecked: 'Non è stato possibile ricontrollare il documento ripulito ({error}); potrebbe contenere ancora contenuti attivi.',
+    sanitizeRemaining:
+      'Alcuni contenuti attivi non sono stati rimossi e restano nel documento: {kinds}.',
+    sanitizeUnchecked:
+      'Non è stato possibile ricontrollare il documento ripulito ({error}); potrebbe contenere ancora contenuti attivi.',
     threat: {
       document_script: 'Script automatico',
       launch: 'Azione di avvio',
@@ -264,7 +273,9 @@ const it: MessageSchema = {
       "Le pagine di un modulo XFA contengono solo il segnaposto — il modulo è una descrizione che Vellumo assembla all'apertura del file, conservata accanto alle pagine e non su di esse.\n\nQuindi uno strumento che lavora sulle pagine qui non ha nulla su cui lavorare, e uno che riscrive il file lo restituirebbe senza il modulo.\n\nPuoi leggere questo documento, compilarlo, salvarlo e stamparlo.",
     printFailed: 'Non è stato possibile preparare questo modulo per la stampa.',
   },
+  objectEdit: objectTexts.objectEdit,
   history: {
+    ...objectTexts.history,
     title: 'Cronologia annullamenti',
     empty: 'Non è stato ancora fatto nulla su questo documento.',
     hint: 'Scegli un passaggio per tornare subito dopo di esso. I passaggi annullati sono in grigio e si possono ripetere allo stesso modo.',
@@ -302,6 +313,7 @@ const it: MessageSchema = {
   },
   toolbar: {
     ...layerTexts.toolbar,
+    ...keyboardTexts.toolbar,
     highlight: 'Evidenziazione',
     underline: 'Sottolineatura',
     strikethrough: 'Barrato',
@@ -330,30 +342,22 @@ const it: MessageSchema = {
     fitPage: 'Adatta alla pagina',
     fitWidth: 'Adatta alla larghezza',
     ...windowTexts.menu,
+    ...keyboardTexts.menu,
   },
   viewer: {
     ...formTexts.viewer,
     ...toolTexts.viewer,
     pageAlt: 'Pagina {page}',
     ...layerTexts.viewer,
+    ...paragraphTexts.viewer,
   },
   clipboard: layerTexts.clipboard,
   sidebar: layerTexts.sidebar,
   pageSidebar: layerTexts.pageSidebar,
   outline: layerTexts.outline,
   share: {
-    forms: formTexts.shareForms,
-    checkout: {
-      mine: "Riservato a te per modificare le pagine. Salva per restituirlo all'ufficio.",
-      theirs: '{name} sta modificando le pagine. Puoi leggere questo documento finché non salva.',
-    },
-    library: {
-      tabTooltip: "{path} nella libreria dell'ufficio {office}",
-    },
-    markup: {
-      alreadyShared: "Le tue annotazioni sono già nell'ufficio: tutti le vedono mentre le fai.",
-    },
     ...windowTexts.share,
+    ...officeTexts.share,
   },
   metadata: {
     title: 'Metadati del documento',
@@ -643,7 +647,7 @@ const it: MessageSchema = {
       'ISO 19005-3 base. Consente qualsiasi tipo di file come allegato (ad es. dati di origine).',
     conversionFailed: 'Conversione PDF/A non riuscita: {error}',
     convertingIndicator: 'Conversione in PDF/A...',
-    cancelStops: 'Annulla interrompe subito il lavoro; il documento resta com\'è.',
+    cancelStops: "Annulla interrompe subito il lavoro; il documento resta com'è.",
     checkingGhostscript: 'Ricerca di Ghostscript...',
     converting: 'Conversione...',
     exportButton: 'Esporta PDF/A',
@@ -899,7 +903,7 @@ const it: MessageSchema = {
     fastWebView: 'Visualizzazione web veloce — apre una pagina alla volta sul web',
     compressButton: 'Comprimi',
     compressingIndicator: 'Compressione...',
-    cancelStops: 'Annulla interrompe subito il lavoro; il documento resta com\'è.',
+    cancelStops: "Annulla interrompe subito il lavoro; il documento resta com'è.",
     checkingGhostscript: 'Ricerca di Ghostscript...',
     compressionFailed: 'Compressione non riuscita: {error}',
     resultSmaller: '{before} → {after}, {percent}% più piccolo',
@@ -953,6 +957,8 @@ const it: MessageSchema = {
     saveAs: 'Salva con nome…',
   },
   ...toolTexts.sections,
+  ...textTexts,
+  ...recognitionTexts,
 }
 
 export default it

@@ -1,8 +1,14 @@
+import keyboardTexts from './keyboard/ja'
 import formTexts from './forms/ja'
 import layerTexts from './layers/ja'
 import type { MessageSchema } from './en'
 import windowTexts from './window/ja'
+import officeTexts from './office/ja'
 import toolTexts from './tools/ja'
+import textTexts from './text/ja'
+import paragraphTexts from './paragraphs/ja'
+import objectTexts from './objects/ja'
+import recognitionTexts from './recognition/ja'
 
 const ja: MessageSchema = {
   common: {
@@ -84,7 +90,8 @@ const ja: MessageSchema = {
       encrypt: 'ドキュメントを暗号化できませんでした: {error}',
       loadPdf: 'PDF を読み込めませんでした: {error}',
       sanitize: 'PDF をサニタイズできませんでした: {error}',
-      undrawable: 'これらの文字は Vellumo に付属のフォントでは描けないため、何も変更しませんでした: {chars}',
+      undrawable:
+        'これらの文字は Vellumo に付属のフォントでは描けないため、何も変更しませんでした: {chars}',
     },
     redact: {
       none: '適用する墨消しマークがありません。先に墨消しツールで領域をマークしてください。',
@@ -156,6 +163,7 @@ const ja: MessageSchema = {
     nextResult: '次の結果',
     clearSearch: '検索をクリア',
     closeTab: 'タブを閉じる',
+    ...keyboardTexts.header,
   },
   saveConfirm: {
     title: '未保存の変更',
@@ -207,7 +215,8 @@ const ja: MessageSchema = {
     uncheckedExplanation:
       'Vellumo はこの文書内のスクリプトやアクションを確認できませんでした（{error}）。含まれている可能性があります。Vellumo がそれらを実行することはありません。出所を信頼できる場合にのみ開いてください。"サニタイズして開く" は見つかったものを削除します。',
     sanitizeRemaining: '一部のアクティブコンテンツを削除できず、文書に残っています: {kinds}。',
-    sanitizeUnchecked: 'サニタイズした文書を再確認できませんでした ({error})。アクティブコンテンツが残っている可能性があります。',
+    sanitizeUnchecked:
+      'サニタイズした文書を再確認できませんでした ({error})。アクティブコンテンツが残っている可能性があります。',
     threat: {
       document_script: '自動スクリプト',
       launch: '起動アクション',
@@ -260,7 +269,9 @@ const ja: MessageSchema = {
       'XFA フォームのページにはプレースホルダーしかありません。フォーム自体は、ファイルを開くときに Vellumo が組み立てる記述で、ページの上ではなくページの横に保持されています。\n\nそのため、ページに対して働くツールにはここで扱うものがなく、ファイルを書き出し直すツールはフォームを含まない状態で返してしまいます。\n\nこの文書は、読む、入力する、保存する、印刷することができます。',
     printFailed: 'このフォームを印刷用に準備できませんでした。',
   },
+  objectEdit: objectTexts.objectEdit,
   history: {
+    ...objectTexts.history,
     title: '元に戻す履歴',
     empty: 'この文書にはまだ何も操作が行われていません。',
     hint: '手順を選ぶと、その直後の状態に戻ります。元に戻した手順は灰色で表示され、同じ方法でやり直せます。',
@@ -298,6 +309,7 @@ const ja: MessageSchema = {
   },
   toolbar: {
     ...layerTexts.toolbar,
+    ...keyboardTexts.toolbar,
     highlight: 'ハイライト',
     underline: '下線',
     strikethrough: '取り消し線',
@@ -326,31 +338,22 @@ const ja: MessageSchema = {
     fitPage: 'ページに合わせる',
     fitWidth: '幅に合わせる',
     ...windowTexts.menu,
+    ...keyboardTexts.menu,
   },
   viewer: {
     ...formTexts.viewer,
     ...toolTexts.viewer,
     pageAlt: '{page} ページ',
     ...layerTexts.viewer,
+    ...paragraphTexts.viewer,
   },
   clipboard: layerTexts.clipboard,
   sidebar: layerTexts.sidebar,
   pageSidebar: layerTexts.pageSidebar,
   outline: layerTexts.outline,
   share: {
-    forms: formTexts.shareForms,
-    checkout: {
-      mine: 'ページを変更するためにあなたがチェックアウトしています。保存するとオフィスに戻ります。',
-      theirs: '{name} さんがページを変更中です。保存されるまでこの文書は閲覧のみできます。',
-    },
-    library: {
-      tabTooltip: 'オフィス {office} のライブラリ内の {path}',
-    },
-    markup: {
-      alreadyShared:
-        'あなたのマークアップはすでにオフィスにあります。作成と同時に全員に表示されます。',
-    },
     ...windowTexts.share,
+    ...officeTexts.share,
   },
   metadata: {
     title: 'ドキュメントのメタデータ',
@@ -935,6 +938,8 @@ const ja: MessageSchema = {
     saveAs: '名前を付けて保存…',
   },
   ...toolTexts.sections,
+  ...textTexts,
+  ...recognitionTexts,
 }
 
 export default ja

@@ -1,8 +1,14 @@
+import keyboardTexts from './keyboard/pt-BR'
 import formTexts from './forms/pt-BR'
 import layerTexts from './layers/pt-BR'
 import type { MessageSchema } from './en'
 import windowTexts from './window/pt-BR'
+import officeTexts from './office/pt-BR'
 import toolTexts from './tools/pt-BR'
+import textTexts from './text/pt-BR'
+import paragraphTexts from './paragraphs/pt-BR'
+import objectTexts from './objects/pt-BR'
+import recognitionTexts from './recognition/pt-BR'
 
 const ptBR: MessageSchema = {
   common: {
@@ -158,6 +164,7 @@ const ptBR: MessageSchema = {
     nextResult: 'Próximo resultado',
     clearSearch: 'Limpar pesquisa',
     closeTab: 'Fechar aba',
+    ...keyboardTexts.header,
   },
   saveConfirm: {
     title: 'Alterações não salvas',
@@ -209,8 +216,10 @@ const ptBR: MessageSchema = {
     uncheckedTitle: 'Não foi possível verificar se este PDF tem conteúdo ativo',
     uncheckedExplanation:
       'O Vellumo não conseguiu procurar scripts ou ações neste documento ({error}), então ele pode conter alguns. O Vellumo nunca os executa. Abra-o apenas se confiar na origem; "Abrir higienizado" remove os que encontrar.',
-    sanitizeRemaining: 'Parte do conteúdo ativo não pôde ser removida e continua no documento: {kinds}.',
-    sanitizeUnchecked: 'Não foi possível verificar novamente o documento higienizado ({error}); ele ainda pode conter conteúdo ativo.',
+    sanitizeRemaining:
+      'Parte do conteúdo ativo não pôde ser removida e continua no documento: {kinds}.',
+    sanitizeUnchecked:
+      'Não foi possível verificar novamente o documento higienizado ({error}); ele ainda pode conter conteúdo ativo.',
     threat: {
       document_script: 'Script automático',
       launch: 'Ação de execução',
@@ -265,7 +274,9 @@ const ptBR: MessageSchema = {
       'As páginas de um formulário XFA contêm apenas seu espaço reservado — o formulário em si é uma descrição que o Vellumo monta quando o arquivo é aberto, mantida ao lado das páginas, e não nelas.\n\nPor isso, uma ferramenta que trabalha nas páginas não tem aqui nada com que trabalhar, e uma que regrave o arquivo o devolveria sem o formulário.\n\nVocê pode ler este documento, preenchê-lo, salvá-lo e imprimi-lo.',
     printFailed: 'Não foi possível preparar este formulário para impressão.',
   },
+  objectEdit: objectTexts.objectEdit,
   history: {
+    ...objectTexts.history,
     title: 'Histórico de desfazer',
     empty: 'Nada foi feito neste documento ainda.',
     hint: 'Escolha uma etapa para voltar logo após ela. As etapas desfeitas ficam em cinza e podem ser refeitas da mesma forma.',
@@ -302,6 +313,7 @@ const ptBR: MessageSchema = {
   },
   toolbar: {
     ...layerTexts.toolbar,
+    ...keyboardTexts.toolbar,
     highlight: 'Destaque',
     underline: 'Sublinhado',
     strikethrough: 'Tachado',
@@ -330,30 +342,22 @@ const ptBR: MessageSchema = {
     fitPage: 'Ajustar à página',
     fitWidth: 'Ajustar à largura',
     ...windowTexts.menu,
+    ...keyboardTexts.menu,
   },
   viewer: {
     ...formTexts.viewer,
     ...toolTexts.viewer,
     pageAlt: 'Página {page}',
     ...layerTexts.viewer,
+    ...paragraphTexts.viewer,
   },
   clipboard: layerTexts.clipboard,
   sidebar: layerTexts.sidebar,
   pageSidebar: layerTexts.pageSidebar,
   outline: layerTexts.outline,
   share: {
-    forms: formTexts.shareForms,
-    checkout: {
-      mine: 'Reservado para você alterar as páginas. Salve para devolvê-lo ao escritório.',
-      theirs: '{name} está alterando as páginas. Você pode ler este documento até que seja salvo.',
-    },
-    library: {
-      tabTooltip: '{path} na biblioteca do escritório {office}',
-    },
-    markup: {
-      alreadyShared: 'Suas marcações já estão no escritório: todos as veem enquanto você as faz.',
-    },
     ...windowTexts.share,
+    ...officeTexts.share,
   },
   metadata: {
     title: 'Metadados do documento',
@@ -953,6 +957,8 @@ const ptBR: MessageSchema = {
     saveAs: 'Salvar como…',
   },
   ...toolTexts.sections,
+  ...textTexts,
+  ...recognitionTexts,
 }
 
 export default ptBR

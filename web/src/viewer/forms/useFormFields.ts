@@ -10,7 +10,7 @@ import type { DocumentRecord, FormFieldRecord, PageRecord } from '../../document
 import { fieldKey, formItemId } from '../../document/formValues'
 import { withoutDesignerFields } from '../../document/formValues'
 import type { useAppStore } from '../../store/app'
-import { windowHolds } from '../annotations/editing'
+import { windowLiveMarkup } from '../../features/office/liveSession'
 import { runCalculations } from './calculations'
 import { INPUT_TYPES, readPageFields, type PointConverter, type WidgetData } from './readFields'
 
@@ -150,13 +150,12 @@ export function useFormFields(store: Store, doc: () => DocumentRecord) {
   function enter(field: FormFieldRecord): void {
     const office = liveOffice()
     const key = fieldKey(field)
-    if (office && key)
-      void windowHolds().holdItem(doc().id, { officeDocId: office }, formItemId(key))
+    if (office && key) void windowLiveMarkup().holdItem(doc().id, formItemId(key))
   }
 
   function leave(): void {
     const office = liveOffice()
-    if (office) void windowHolds().holdItem(doc().id, { officeDocId: office }, null)
+    if (office) void windowLiveMarkup().holdItem(doc().id, null)
   }
 
   /** A full load begins: what was read stays until pages are read again. */

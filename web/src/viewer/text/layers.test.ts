@@ -145,7 +145,7 @@ describe('TextLayer', () => {
 })
 
 describe('TextContextMenu', () => {
-  it('quotes the text cut at 50, says which entries are not there yet, comments and copies', async () => {
+  it('quotes the text cut at 50, says the old words stay, edits, comments and copies', async () => {
     const selection = {
       pageNum: 1,
       text: 'y'.repeat(60),
@@ -171,13 +171,12 @@ describe('TextContextMenu', () => {
       '💬Comment',
       '📋Copy to Clipboard',
     ])
-    // Editing page text is not in this version; commenting is.
-    expect(items.map((i) => i.attributes('disabled') !== undefined)).toEqual([
-      true,
-      true,
-      false,
-      false,
-    ])
+    expect(items.every((i) => i.attributes('disabled') === undefined)).toBe(true)
+    expect(w.text()).toContain('The old words stay in the file for copying and search.')
+    await items[0].trigger('click')
+    expect(w.emitted('edit')).toHaveLength(1)
+    await items[1].trigger('click')
+    expect(w.emitted('editParagraph')).toHaveLength(1)
     await items[2].trigger('click')
     expect(w.emitted('comment')).toHaveLength(1)
     await items[3].trigger('click')

@@ -10,9 +10,6 @@ const formTexts = {
       'Einige Summen in diesem Formular werden von Skripten berechnet, die Vellumo nicht ausführt; sie werden hier daher nicht aktualisiert. Prüfen Sie sie, bevor Sie sich darauf verlassen.',
     dismissNotice: 'Schließen',
   },
-  shareForms: {
-    heldBy: '{name} füllt dieses Feld gerade aus.',
-  },
   xfa: {
     viewingNotice:
       'Dies ist ein Adobe-XFA-Formular. Sie können es lesen, ausfüllen, speichern und drucken, aber die Anmerkungs-, Bearbeitungs- und Seitenwerkzeuge gelten für diese Art von Dokument nicht.',

@@ -10,9 +10,6 @@ const formTexts = {
       'Some totals in this form are worked out by scripts Vellumo does not run, so they are not updated here. Check them before you rely on them.',
     dismissNotice: 'Dismiss',
   },
-  shareForms: {
-    heldBy: '{name} is filling in this field.',
-  },
   xfa: {
     viewingNotice:
       "This is an Adobe XFA form. You can read it, fill it in, save it and print it, but the annotation, editing and page tools don't apply to this kind of document.",

@@ -10,9 +10,6 @@ const formTexts = {
       'Algunos totales de este formulario se calculan con scripts que Vellumo no ejecuta, así que aquí no se actualizan. Revíselos antes de fiarse de ellos.',
     dismissNotice: 'Cerrar',
   },
-  shareForms: {
-    heldBy: '{name} está rellenando este campo.',
-  },
   xfa: {
     viewingNotice:
       'Este es un formulario XFA de Adobe. Puede leerlo, rellenarlo, guardarlo e imprimirlo, pero las herramientas de anotación, edición y páginas no se aplican a este tipo de documento.',

@@ -10,9 +10,6 @@ const formTexts = {
       "Certains totaux de ce formulaire sont calculés par des scripts que Vellumo n'exécute pas ; ils ne sont donc pas mis à jour ici. Vérifiez-les avant de vous y fier.",
     dismissNotice: 'Fermer',
   },
-  shareForms: {
-    heldBy: '{name} remplit ce champ.',
-  },
   xfa: {
     viewingNotice:
       "Ceci est un formulaire XFA d'Adobe. Vous pouvez le lire, le remplir, l'enregistrer et l'imprimer, mais les outils d'annotation, de modification et de pages ne s'appliquent pas à ce type de document.",

@@ -10,9 +10,6 @@ const formTexts = {
       'Alcuni totali di questo modulo sono calcolati da script che Vellumo non esegue, quindi qui non vengono aggiornati. Controllali prima di fidarti.',
     dismissNotice: 'Chiudi',
   },
-  shareForms: {
-    heldBy: '{name} sta compilando questo campo.',
-  },
   xfa: {
     viewingNotice:
       'Questo è un modulo XFA di Adobe. Puoi leggerlo, compilarlo, salvarlo e stamparlo, ma gli strumenti di annotazione, modifica e pagina non si applicano a questo tipo di documento.',

@@ -10,9 +10,6 @@ const formTexts = {
       'Sommige totalen in dit formulier worden berekend door scripts die Vellumo niet uitvoert; ze worden hier dus niet bijgewerkt. Controleer ze voordat u erop vertrouwt.',
     dismissNotice: 'Sluiten',
   },
-  shareForms: {
-    heldBy: '{name} vult dit veld in.',
-  },
   xfa: {
     viewingNotice:
       'Dit is een Adobe XFA-formulier. U kunt het lezen, invullen, opslaan en afdrukken, maar de hulpmiddelen voor aantekeningen, bewerken en pagina’s gelden niet voor dit soort document.',

@@ -10,9 +10,6 @@ const formTexts = {
       'Alguns totais deste formulário são calculados por scripts que o Vellumo não executa, por isso não são atualizados aqui. Confira-os antes de confiar neles.',
     dismissNotice: 'Fechar',
   },
-  shareForms: {
-    heldBy: '{name} está preenchendo este campo.',
-  },
   xfa: {
     viewingNotice:
       'Este é um formulário XFA da Adobe. Você pode lê-lo, preenchê-lo, salvá-lo e imprimi-lo, mas as ferramentas de anotação, edição e páginas não se aplicam a este tipo de documento.',

@@ -1,0 +1,220 @@
+import { beforeEach, describe, expect, it, vi } from 'vitest'
+import { createPinia, setActivePinia } from 'pinia'
+import type { DocumentRecord, PageRecord } from '../../document/records'
+import type { TextItem } from '../../viewer/viewCache'
+
+vi.mock('../../ipc', () => ({ invoke: vi.fn(async () => null), listen: vi.fn() }))
+
+const { useAppStore } = await import('../../store/app')
+const { useParagraphEditing, resolveFontKey } = await import('./paragraphEditing')
+
+/** Pages of 600 × 800 shown at zoom 1, their view boxes starting at (ox, oy). */
+function doc(rotations: number[], viewBox = { ox: 0, oy: 0 }): DocumentRecord {
+  const pages: PageRecord[] = rotations.map((rotation, i) => ({
+    pageNumber: i + 1,
+    originalPageIndex: i,
+    width: 600,
+    height: 800,
+    rotation,
+    annotations: [],
+    formFields: [],
+  }))
+  return {
+    id: 'doc',
+    name: 'a.pdf',
+    path: null,
+    data: new Uint8Array([1]),
+    pageCount: pages.length,
+    currentPage: 1,
+    zoom: 1,
+    rotation: 0,
+    isModified: false,
+    pages,
+    outline: [],
+    isXfa: false,
+    ...{ viewBox },
+  }
+}
+
+const run = (str: string, x: number, y: number, size = 10, fontName = 'g_d0_f1'): TextItem => ({
+  str,
+  transform: [size, 0, 0, size, x, y],
+  width: str.length * size * 0.5,
+  height: size,
+  fontName,
+})
+
+/** Three lines of a paragraph, 12 apart, starting at (x, top), 200 wide. */
+function paragraph(x: number, top: number): TextItem[] {
+  return ['first line of it', 'second line here', 'third line ends'].map((s, i) => ({
+    ...run(s, x, top - 12 * i),
+    width: 200,
+  }))
+}
+
+/** A pdf.js document whose pages name one bold Times font under key "g_d0_f1". */
+const pdf = {
+  getPage: async () => ({
+    getTextContent: async () => ({ items: [], styles: { g_d0_f1: { fontFamily: 'serif' } } }),
+    commonObjs: {
+      has: (k: string) => k === 'g_d0_f1',
+      get: () => ({ name: 'ABCDEF+TimesNewRomanPS-BoldMT', bold: true, italic: false }),
+    },
+  }),
+}
+
+let store: ReturnType<typeof useAppStore>
+let items: Map<number, TextItem[]>
+let selected: string | null
+
+function setUp(record: DocumentRecord, offset = { ox: 0, oy: 0 }) {
+  store.openDocument(record)
+  const d = () => store.activeDocument!
+  return useParagraphEditing({
+    store,
+    document: d,
+    pdfDocument: async () => pdf as never,
+    textItems: (i) => items.get(i),
+    viewport: (i) => {
+      const p = d().pages.find((x) => x.originalPageIndex === i)!
+      const side = p.rotation % 180 !== 0
+      return {
+        width: side ? 800 : 600,
+        height: side ? 600 : 800,
+        offsetX: offset.ox,
+        offsetY: offset.oy,
+      }
+    },
+    select: (id) => (selected = id),
+    selectedId: () => selected,
+    contentKey: () => d().data,
+  })
+}
+
+const selection = (pageNum: number, x: number, y: number, width = 20, height = 10) => ({
+  pageNum,
+  text: 'line',
+  x,
+  y,
+  width,
+  height,
+  fontSize: 10,
+  fontName: 'g_d0_f1',
+})
+
+beforeEach(() => {
+  setActivePinia(createPinia())
+  store = useAppStore()
+  items = new Map()
+  selected = null
+})
+
+describe('paragraph editing', () => {
+  it('replaces a whole paragraph with one text box as wide as it, in one undo step', async () => {
+    items.set(0, [...paragraph(72, 700), ...paragraph(72, 600)])
+    const editing = setUp(doc([0]))
+    store.setTool('edit-text')
+    // The middle of the upper paragraph: its second line's baseline is 688 up, 112 down.
+    const box = await editing.editWholeParagraph(selection(1, 100, 104))
+    const marks = store.activeDocument!.pages[0].annotations
+    expect(marks.map((a) => a.type)).toEqual(['rectangle', 'text'])
+    const [cover, text] = marks
+    expect(cover).toMatchObject({ locked: true, fillStyle: 'solid', color: '#FFFFFF' })
+    expect(text).toMatchObject({
+      id: box!.id,
+      content: 'first line of it second line here third line ends',
+      fontFamily: 'Times New Roman',
+      fontWeight: 'bold',
+      fontSize: 10,
+      color: '#000000',
+      turn: 0,
+    })
+    // 0.9 em above the first baseline (700) to 0.3 em below the last (676).
+    expect(text.x).toBeCloseTo(72)
+    expect(text.y).toBeCloseTo(800 - 709)
+    expect(text.width).toBeCloseTo(200)
+    expect(text.height).toBeCloseTo(709 - 673)
+    expect(selected).toBe(box!.id)
+    expect(store.currentTool).toBe('select')
+    expect(editing.paragraphFit.value).toMatchObject({ maxWidth: 200, leading: 12, maxHeight: 24 })
+    const over = editing.linesOver(() => store.activeDocument!.pages[0].annotations)
+    expect(over.value).toBe(0)
+    store.updateAnnotation('doc', {
+      ...text,
+      content: `${text.content} ${'more words '.repeat(12)}`,
+    })
+    expect(over.value).toBeGreaterThan(0)
+    store.undo()
+    expect(store.activeDocument!.pages[0].annotations).toHaveLength(2)
+    store.undo()
+    expect(store.activeDocument!.pages[0].annotations).toHaveLength(0)
+  })
+
+  it('adds nothing and says why between two paragraphs', async () => {
+    items.set(0, [...paragraph(72, 700), ...paragraph(72, 640)])
+    const editing = setUp(doc([0]))
+    // Between 676 and 640: inside both paragraphs' hit margins.
+    expect(await editing.editWholeParagraph(selection(1, 100, 800 - 663))).toBeNull()
+    expect(editing.markProblem.value).toBe('viewer.noParagraphHere')
+    expect(store.activeDocument!.pages[0].annotations).toHaveLength(0)
+  })
+
+  it('lines up with the text on a view box that does not start at 0 and on a turned page', async () => {
+    items.set(0, paragraph(1072, 2700))
+    const shifted = setUp(doc([0]), { ox: 1000, oy: 2000 })
+    const a = await shifted.editWholeParagraph(selection(1, 100, 104))
+    expect({ x: a!.x, y: a!.y }).toEqual({ x: expect.closeTo(72), y: expect.closeTo(91) })
+
+    setActivePinia(createPinia())
+    store = useAppStore()
+    items.set(0, paragraph(72, 700))
+    const turned = setUp(doc([90]))
+    // On a page shown at 90°, the paragraph's middle (100, 104) of the paper is (696, 100) on screen.
+    const b = await turned.editWholeParagraph(selection(1, 800 - 104 - 5, 95, 10, 10))
+    expect(b).toMatchObject({
+      x: expect.closeTo(72),
+      y: expect.closeTo(91),
+      width: expect.closeTo(200),
+    })
+  })
+
+  it('clamps an "Edit" selection to the last page and carries it into the unrotated frame', async () => {
+    const editing = setUp(doc([0, 90]))
+    const box = await editing.editSelection(selection(2, 780, -5, 60, 30))
+    // Shown 800 × 600: x 780..800 (cut at the edge), y from 0, 30 high → paper x 0..30, y 0..20.
+    expect(box).toMatchObject({ pageNumber: 2, x: 0, y: 0, width: 30, height: 20 })
+  })
+
+  it('replaces a run found by its page index, resolving the font by its "_f" end and widening the box', async () => {
+    // The pages in another order than in the bytes.
+    const record = doc([0, 0])
+    record.pages = [
+      { ...record.pages[1], pageNumber: 1 },
+      { ...record.pages[0], pageNumber: 2 },
+    ]
+    const editing = setUp(record)
+    await editing.replaceTextRun({
+      pageNumber: 1,
+      originalPageIndex: 1,
+      rect: { x: 50, y: 60, width: 10, height: 12 },
+      text: 'A much longer replacement',
+      fontSize: 11.6,
+      fontName: 'g_d9_f1',
+    })
+    const page = store.activeDocument!.pages.find((p) => p.originalPageIndex === 1)!
+    expect(page.pageNumber).toBe(1)
+    const text = page.annotations.find((a) => a.type === 'text')!
+    expect(text).toMatchObject({ fontSize: 12, fontFamily: 'Times New Roman', fontWeight: 'bold' })
+    expect(text.width).toBeGreaterThan(10)
+    expect(page.annotations.find((a) => a.type === 'rectangle')!.width).toBe(10)
+  })
+
+  it.each([
+    ['g_d0_f3', ['g_d0_f3'], 'g_d0_f3'],
+    ['g_d1_f3', ['g_d0_f2', 'g_d0_f3'], 'g_d0_f3'],
+    ['g_d1_f4', ['g_d0_f3'], ''],
+    ['Helvetica', ['g_d0_f3'], ''],
+  ])('font key %s among %j is %j', (name, keys, found) => {
+    expect(resolveFontKey(name, keys)).toBe(found)
+  })
+})

@@ -1,0 +1,455 @@
+/**
+ * Editing the printed text of a page: the old words are covered by a locked
+ * rectangle in the page's own background colour and an editable text box
+ * with the same words, in the old ink colour and the nearest standard font,
+ * is laid over them. The page's content is not rewritten, so the old words
+ * stay in the file (for copying, search and other readers); redaction is
+ * what removes them.
+ *
+ * One per viewer (its state is the viewer's): the text-editing tool, the
+ * text menu's "Edit" and "Edit Whole Paragraph", and `replaceTextRun` for
+ * find and replace. Boxes are in page units of the page's unrotated frame
+ * (the frame of annotation records) unless said otherwise; a selection comes
+ * in the frame of the page as shown and is carried over.
+ */
+import { computed, ref, watch } from 'vue'
+import { AnnotationMode, type PDFDocumentProxy } from '../../pdfjs'
+import type { AnnotationRecord, DocumentRecord, PageRecord } from '../../document/records'
+import { DEFAULT_FONT_FACE, resolveFontFace, type FontFace } from '../../document/fontFaces'
+import { measureTextFit } from '../../document/textLayout'
+import {
+  displayBoxToPage,
+  displayedSize,
+  frameOfViewport,
+  type Box,
+  type PageFrame,
+} from '../../viewer/pageFrame'
+import type { PageViewport, TextItem } from '../../viewer/viewCache'
+import type { TextSelection } from '../../viewer/text/selection'
+import { detectParagraphs, type TextParagraph } from './layout'
+import { dominantColors, type AreaColors } from './colors'
+
+const SAMPLE_MAX_SCALE = 3
+const SAMPLE_MAX_PIXELS = 1600
+const SAMPLE_MARGIN = 1
+const SMALLEST_TEXT_SIZE = 8
+const UNKNOWN_PAGE = { width: 612, height: 792 }
+
+/** One run of page text to set again (find and replace). */
+export interface TextRunReplacement {
+  /** The page as the user sees it (1-based). */
+  pageNumber: number
+  /** The page's index in the bytes; finds the page when given. */
+  originalPageIndex?: number
+  /** Page units of the unrotated page, origin top-left (the frame of annotation records). */
+  rect: Box
+  text: string
+  fontSize: number
+  fontName: string
+}
+
+/** A replacement: the box in the unrotated frame of page `pageNum`. */
+export interface ReplacementRequest extends Box {
+  pageNum: number
+  text: string
+  fontSize: number
+  fontName: string
+}
+
+export interface ParagraphFit {
+  annotationId: string
+  maxWidth: number
+  leading: number
+  maxHeight: number
+  fontSize: number
+  fontFamily: string
+  bold: boolean
+  italic: boolean
+}
+
+export interface ParagraphStore {
+  addAnnotations(id: string, annotations: AnnotationRecord[]): boolean
+  setTool(tool: string): void
+}
+
+export interface ParagraphHost {
+  store: ParagraphStore
+  document(): DocumentRecord
+  /** The viewer's pdf.js document of the shown bytes, or null. */
+  pdfDocument(): Promise<PDFDocumentProxy | null>
+  textItems(originalPageIndex: number): TextItem[] | undefined
+  viewport(originalPageIndex: number): PageViewport | undefined
+  select(annotationId: string | null): void
+  selectedId(): string | null
+  /** Changes when the document's bytes change. */
+  contentKey(): unknown
+}
+
+type WidthOf = (text: string) => number
+
+/** A measure of texts in a CSS font; without a 2D context, half an em a character. */
+export function measureTextWidth(
+  family: string,
+  size: number,
+  bold: boolean,
+  italic: boolean,
+): WidthOf {
+  const ctx =
+    typeof document === 'undefined' ? null : document.createElement('canvas').getContext('2d')
+  if (!ctx) return (text) => text.length * size * 0.5
+  ctx.font = `${italic ? 'italic ' : ''}${bold ? 'bold ' : ''}${size}px ${family}`
+  return (text) => ctx.measureText(text).width
+}
+
+/** The font key a run names, or one of the page's keys with the same "_f<digits>" end. */
+export function resolveFontKey(name: string, keys: Iterable<string>): string {
+  const list = [...keys]
+  if (!name || list.includes(name)) return name
+  const end = /_f\d+$/.exec(name)?.[0]
+  return (end && list.find((k) => k.endsWith(end))) || ''
+}
+
+/** The paragraph box of `p` (PDF units) in the unrotated frame of `frame`. */
+export function paragraphBox(p: TextParagraph, frame: PageFrame): Box {
+  const s = p.fontSize
+  const top = p.top + 0.9 * s
+  return {
+    x: p.left - frame.offsetX,
+    y: frame.height + frame.offsetY - top,
+    width: p.right - p.left,
+    height: top - (p.bottom - 0.3 * s),
+  }
+}
+
+/** The one paragraph whose hit area holds the centre of `box` (unrotated frame), or null. */
+export function paragraphAt(
+  paragraphs: readonly TextParagraph[],
+  box: Box,
+  frame: PageFrame,
+): TextParagraph | null {
+  const X = box.x + box.width / 2 + frame.offsetX
+  const Y = frame.height + frame.offsetY - (box.y + box.height / 2)
+  const hits = paragraphs.filter(
+    (p) =>
+      X >= p.left - 0.6 * p.fontSize &&
+      X <= p.right + 0.6 * p.fontSize &&
+      Y >= p.bottom - p.fontSize &&
+      Y <= p.top + p.fontSize,
+  )
+  return hits.length === 1 ? hits[0] : null
+}
+
+/** Lines over the room a replaced paragraph had, for the text box's content. */
+export function linesOverFit(fit: ParagraphFit, content: string, widthOf: WidthOf): number {
+  return measureTextFit(
+    { text: content, maxWidth: fit.maxWidth, leading: fit.leading, maxHeight: fit.maxHeight },
+    widthOf,
+  ).linesOver
+}
+
+export function useParagraphEditing(host: ParagraphHost) {
+  const paragraphFit = ref<ParagraphFit | null>(null)
+  /** What could not be done, for the user (a catalogue key). */
+  const markProblem = ref<string | null>(null)
+  const fontMaps = new Map<number, Map<string, FontFace>>()
+  /** What is being typed into the replaced paragraph's box, over the content it started from. */
+  const typing = ref<{ id: string; over: string; text: string } | null>(null)
+
+  watch(
+    () => [host.contentKey(), host.document().zoom],
+    () => {
+      fontMaps.clear()
+      paragraphFit.value = null
+    },
+  )
+  watch(
+    () => host.selectedId(),
+    (id) => {
+      if (paragraphFit.value && id !== paragraphFit.value.annotationId) paragraphFit.value = null
+    },
+  )
+
+  function recordOf(pageNum: number): PageRecord | undefined {
+    return host.document().pages.find((p) => p.pageNumber === pageNum)
+  }
+
+  function pageInfo(pageNum: number) {
+    const record = recordOf(pageNum)
+    const index = record?.originalPageIndex ?? pageNum - 1
+    const rotation = (((record?.rotation ?? 0) % 360) + 360) % 360
+    const vp = host.viewport(index)
+    const frame: PageFrame = vp
+      ? frameOfViewport(vp, rotation, host.document().zoom)
+      : { ...UNKNOWN_PAGE, offsetX: 0, offsetY: 0 }
+    return { record, index, rotation, frame, known: !!vp }
+  }
+
+  /** The page's font keys matched to standard fonts; filled once, shared while it fills. */
+  function pageFontMap(index: number): Promise<Map<string, FontFace>> {
+    const known = fontMaps.get(index)
+    if (known) return fillings.get(index) ?? Promise.resolve(known)
+    const map = new Map<string, FontFace>()
+    fontMaps.set(index, map)
+    const filling = (async () => {
+      try {
+        const pdf = await host.pdfDocument()
+        if (!pdf) return map
+        const page = await pdf.getPage(index + 1)
+        const content = await page.getTextContent()
+        for (const [key, style] of Object.entries(content.styles)) {
+          let font: { name?: string; bold?: boolean; italic?: boolean } | undefined
+          try {
+            if (page.commonObjs.has(key)) font = page.commonObjs.get(key)
+          } catch {
+            font = undefined
+          }
+          map.set(key, resolveFontFace(font?.name, style.fontFamily, font?.bold, font?.italic))
+        }
+      } catch {
+        // What was read is kept.
+      } finally {
+        fillings.delete(index)
+      }
+      return map
+    })()
+    fillings.set(index, filling)
+    return filling
+  }
+  const fillings = new Map<number, Promise<Map<string, FontFace>>>()
+
+  /** The background and ink of an area of the unrotated page, or null. */
+  async function sampleAreaColors(index: number, box: Box): Promise<AreaColors | null> {
+    try {
+      const pdf = await host.pdfDocument()
+      if (!pdf || box.width <= 0 || box.height <= 0) return null
+      const x0 = Math.max(0, box.x - SAMPLE_MARGIN)
+      const y0 = Math.max(0, box.y - SAMPLE_MARGIN)
+      const w = box.width + 2 * SAMPLE_MARGIN
+      const h = box.height + 2 * SAMPLE_MARGIN
+      const scale = Math.min(SAMPLE_MAX_SCALE, SAMPLE_MAX_PIXELS / Math.max(w, h))
+      if (!(scale > 0)) return null
+      const page = await pdf.getPage(index + 1)
+      const canvas = document.createElement('canvas')
+      canvas.width = Math.max(1, Math.round(w * scale))
+      canvas.height = Math.max(1, Math.round(h * scale))
+      const ctx = canvas.getContext('2d', { willReadFrequently: true })
+      if (!ctx) return null
+      ctx.fillStyle = '#ffffff'
+      ctx.fillRect(0, 0, canvas.width, canvas.height)
+      const viewport = page.getViewport({
+        scale,
+        rotation: 0,
+        offsetX: -x0 * scale,
+        offsetY: -y0 * scale,
+      })
+      await page.render({
+        canvas,
+        canvasContext: ctx,
+        viewport,
+        annotationMode: AnnotationMode.DISABLE,
+      }).promise
+      const pixels = ctx.getImageData(0, 0, canvas.width, canvas.height)
+      canvas.width = canvas.height = 0
+      return dominantColors(pixels.data, pixels.width, pixels.height)
+    } catch {
+      return null
+    }
+  }
+
+  /**
+   * Adds the cover and the text box for `request` as one undo step; the text
+   * box, or null when the store refused. `widen` replaces the text box's
+   * width when it needs more room.
+   */
+  async function replaceWithEditableText(
+    request: ReplacementRequest,
+    widen?: (box: AnnotationRecord) => number,
+  ): Promise<AnnotationRecord | null> {
+    const { index } = pageInfo(request.pageNum)
+    const box: Box = { x: request.x, y: request.y, width: request.width, height: request.height }
+    const [colors, fonts] = await Promise.all([
+      sampleAreaColors(index, box),
+      request.fontName ? pageFontMap(index) : Promise.resolve(null),
+    ])
+    const face = (request.fontName && fonts?.get(request.fontName)) || DEFAULT_FONT_FACE
+    const now = new Date()
+    const base = {
+      pageNumber: request.pageNum,
+      ...box,
+      opacity: 1,
+      strokeWidth: 0,
+      createdAt: now,
+      updatedAt: now,
+    }
+    const cover: AnnotationRecord = {
+      ...base,
+      id: crypto.randomUUID(),
+      type: 'rectangle',
+      color: colors?.background || '#FFFFFF',
+      fillStyle: 'solid',
+      locked: true,
+      content: '',
+      fontSize: 0,
+      fontFamily: '',
+    }
+    const textBox: AnnotationRecord = {
+      ...base,
+      id: crypto.randomUUID(),
+      type: 'text',
+      color: colors?.foreground || '#000000',
+      content: request.text,
+      fontSize: Math.max(SMALLEST_TEXT_SIZE, Math.round(request.fontSize)),
+      fontFamily: face.family,
+      turn: 0,
+      ...(face.bold ? { fontWeight: 'bold' as const } : {}),
+      ...(face.italic ? { fontStyle: 'italic' as const } : {}),
+    }
+    if (widen) textBox.width = Math.max(textBox.width, widen(textBox))
+    const id = host.document().id
+    return host.store.addAnnotations(id, [cover, textBox]) ? textBox : null
+  }
+
+  /** A selection on the page as shown, as a box of the unrotated page; clamped to the page. */
+  function selectionBox(selection: TextSelection, clamp: boolean) {
+    const info = pageInfo(selection.pageNum)
+    const shown = displayedSize(info.frame, info.rotation)
+    let box: Box = {
+      x: selection.x,
+      y: selection.y,
+      width: selection.width,
+      height: selection.height,
+    }
+    if (clamp) {
+      const x = Math.max(0, box.x)
+      const y = Math.max(0, box.y)
+      box = {
+        x,
+        y,
+        width: Math.min(box.width, shown.width - x),
+        height: Math.min(box.height, shown.height - y),
+      }
+    }
+    return { info, box: displayBoxToPage(box, info.rotation, info.frame) }
+  }
+
+  function finish(textBox: AnnotationRecord | null): void {
+    if (textBox) host.select(textBox.id)
+    host.store.setTool('select')
+  }
+
+  /** Replaces a text selection by a text box ("Edit", and the text-editing tool). */
+  async function editSelection(selection: TextSelection): Promise<AnnotationRecord | null> {
+    const { box } = selectionBox(selection, true)
+    const textBox = await replaceWithEditableText({
+      pageNum: selection.pageNum,
+      ...box,
+      text: selection.text,
+      fontSize: selection.fontSize,
+      fontName: selection.fontName,
+    })
+    finish(textBox)
+    return textBox
+  }
+
+  /** The paragraph under a box of the unrotated page, or null. */
+  function findParagraphAt(index: number, box: Box, rotation = 0): TextParagraph | null {
+    const items = host.textItems(index)
+    const vp = host.viewport(index)
+    if (!items?.length || !vp) return null
+    const frame = frameOfViewport(vp, rotation, host.document().zoom)
+    return paragraphAt(detectParagraphs(items), box, frame)
+  }
+
+  /** Replaces the paragraph around a selection by one text box as wide as it. */
+  async function editWholeParagraph(selection: TextSelection): Promise<AnnotationRecord | null> {
+    const { info, box } = selectionBox(selection, false)
+    const paragraph = findParagraphAt(info.index, box, info.rotation)
+    if (!paragraph) {
+      markProblem.value = 'viewer.noParagraphHere'
+      return null
+    }
+    const area = paragraphBox(paragraph, info.frame)
+    const textBox = await replaceWithEditableText({
+      pageNum: selection.pageNum,
+      ...area,
+      text: paragraph.text,
+      fontSize: paragraph.fontSize,
+      fontName: paragraph.fontName,
+    })
+    if (textBox)
+      paragraphFit.value = {
+        annotationId: textBox.id,
+        maxWidth: paragraph.right - paragraph.left,
+        leading: paragraph.leading,
+        maxHeight: (paragraph.lines.length - 1) * paragraph.leading,
+        fontSize: paragraph.fontSize,
+        fontFamily: textBox.fontFamily,
+        bold: textBox.fontWeight === 'bold',
+        italic: textBox.fontStyle === 'italic',
+      }
+    finish(textBox)
+    return textBox
+  }
+
+  /** Sets one run of page text again (find and replace); resolves when both marks are added. */
+  async function replaceTextRun(run: TextRunReplacement): Promise<void> {
+    const pages = host.document().pages
+    const page: PageRecord | undefined =
+      run.originalPageIndex !== undefined
+        ? pages.find((p) => p.originalPageIndex === run.originalPageIndex)
+        : pages[run.pageNumber - 1]
+    if (!page) return
+    let fontName = ''
+    if (run.fontName) {
+      const fonts = await pageFontMap(page.originalPageIndex)
+      fontName = resolveFontKey(run.fontName, fonts.keys())
+    }
+    await replaceWithEditableText(
+      { pageNum: page.pageNumber, ...run.rect, text: run.text, fontSize: run.fontSize, fontName },
+      (box) =>
+        measureTextWidth(
+          box.fontFamily || 'Helvetica',
+          box.fontSize || run.fontSize,
+          box.fontWeight === 'bold',
+          box.fontStyle === 'italic',
+        )(run.text) + 4,
+    )
+  }
+
+  /** The text box editor of `annotationId` now holds `text` (not yet in the store). */
+  function noteTyping(annotationId: string, text: string, annotations: AnnotationRecord[]): void {
+    const box = annotations.find((a) => a.id === annotationId)
+    if (paragraphFit.value?.annotationId === annotationId && box)
+      typing.value = { id: annotationId, over: box.content ?? '', text }
+  }
+
+  /** Lines the replaced paragraph's text box needs beyond the paragraph's own, as it is typed. */
+  function linesOver(annotations: () => AnnotationRecord[]) {
+    return computed(() => {
+      const fit = paragraphFit.value
+      if (!fit) return 0
+      const box = annotations().find((a) => a.id === fit.annotationId)
+      if (!box) return 0
+      const content = box.content ?? ''
+      const t = typing.value
+      // Typing counts until the store's content moves on (committed, undone).
+      const text = t && t.id === box.id && t.over === content ? t.text : content
+      const widthOf = measureTextWidth(fit.fontFamily, fit.fontSize, fit.bold, fit.italic)
+      return linesOverFit(fit, text, widthOf)
+    })
+  }
+
+  return {
+    paragraphFit,
+    markProblem,
+    pageFontMap,
+    sampleAreaColors,
+    replaceWithEditableText,
+    editSelection,
+    editWholeParagraph,
+    findParagraphAt,
+    replaceTextRun,
+    linesOver,
+    noteTyping,
+  }
+}

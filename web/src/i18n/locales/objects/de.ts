@@ -1,0 +1,29 @@
+/** Texts of editing the page's own objects (paths, pictures, shadings, text runs). */
+const objectTexts = {
+  history: {
+    editObjects: 'Seitenobjekte bearbeiten',
+  },
+  objectEdit: {
+    delete: 'Löschen',
+    deleteHint: 'Dieses Element von der Seite entfernen',
+    duplicate: 'Duplizieren',
+    duplicateHint: 'Eine Kopie dieses Elements zur Seite hinzufügen',
+    dragHint: 'Zum Verschieben ziehen. Entf löscht es; Strg+D erstellt eine Kopie.',
+    selectedPartly:
+      '{count} Elemente ausgewählt, davon {movable} verschiebbar. Die übrigen lassen sich trotzdem löschen.',
+    selectedCount:
+      '{count} Elemente ausgewählt. Zum Verschieben ziehen; Entf löscht sie; Strg+D kopiert sie.',
+    sharedElement:
+      'Dieses Element wird mit anderen auf der Seite geteilt und lässt sich daher nicht einzeln ändern.',
+    pinnedText:
+      'Dieser Text lässt sich nicht einzeln verschieben oder kopieren: Die folgenden Wörter beginnen dort, wo er endet. Löschen geht trotzdem.',
+    tooDense:
+      'Diese Seite hat {count} einzelne Elemente – zu viele, um sie einzeln auszuwählen. Der Rest von Vellumo funktioniert damit wie gewohnt.',
+    reading: 'Seite wird gelesen…',
+    selectHint:
+      'Klicken Sie auf ein Element, um es auszuwählen. Umschalt+Klick fügt hinzu und entfernt.',
+    undo: 'Rückgängig',
+  },
+}
+
+export default objectTexts

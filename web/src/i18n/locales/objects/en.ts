@@ -1,0 +1,29 @@
+/** Texts of editing the page's own objects (paths, pictures, shadings, text runs). */
+const objectTexts = {
+  history: {
+    editObjects: 'Edit page objects',
+  },
+  objectEdit: {
+    delete: 'Delete',
+    deleteHint: 'Remove this element from the page',
+    duplicate: 'Duplicate',
+    duplicateHint: 'Add a copy of this element to the page',
+    dragHint: 'Drag to move. Delete removes it; Ctrl+D makes a copy.',
+    selectedPartly:
+      '{count} elements selected, {movable} of which can be moved. The rest can still be deleted.',
+    selectedCount:
+      '{count} elements selected. Drag to move them; Delete removes them; Ctrl+D copies them.',
+    sharedElement:
+      "This element is shared with others on the page, so it can't be changed on its own.",
+    pinnedText:
+      "This text can't be moved or copied on its own: the words after it start where it ends. Deleting it still works.",
+    tooDense:
+      'This page has {count} separate elements — too many to pick out one at a time. The rest of Vellumo works on it as usual.',
+    reading: 'Reading the page…',
+    selectHint:
+      'Click an element to select it, or drag across the page to select several. Shift-click adds and removes.',
+    undo: 'Undo',
+  },
+}
+
+export default objectTexts

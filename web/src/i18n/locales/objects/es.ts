@@ -1,0 +1,28 @@
+/** Texts of editing the page's own objects (paths, pictures, shadings, text runs). */
+const objectTexts = {
+  history: {
+    editObjects: 'Editar objetos de la página',
+  },
+  objectEdit: {
+    delete: 'Eliminar',
+    deleteHint: 'Quitar este elemento de la página',
+    duplicate: 'Duplicar',
+    duplicateHint: 'Añadir una copia de este elemento a la página',
+    dragHint: 'Arrastre para moverlo. Supr lo elimina; Ctrl+D hace una copia.',
+    selectedPartly:
+      '{count} elementos seleccionados, de los que {movable} se pueden mover. Los demás se pueden eliminar igualmente.',
+    selectedCount:
+      '{count} elementos seleccionados. Arrástrelos para moverlos; Supr los elimina; Ctrl+D los copia.',
+    sharedElement:
+      'Este elemento se comparte con otros de la página, así que no se puede cambiar por separado.',
+    pinnedText:
+      'Este texto no se puede mover ni copiar por separado: las palabras siguientes empiezan donde termina. Sí se puede eliminar.',
+    tooDense:
+      'Esta página tiene {count} elementos separados: demasiados para elegirlos uno a uno. El resto de Vellumo funciona con ella como siempre.',
+    reading: 'Leyendo la página…',
+    selectHint: 'Haga clic en un elemento para seleccionarlo. Mayús+clic añade y quita.',
+    undo: 'Deshacer',
+  },
+}
+
+export default objectTexts

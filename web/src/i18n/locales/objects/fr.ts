@@ -1,0 +1,28 @@
+/** Texts of editing the page's own objects (paths, pictures, shadings, text runs). */
+const objectTexts = {
+  history: {
+    editObjects: 'Modifier des objets de la page',
+  },
+  objectEdit: {
+    delete: 'Supprimer',
+    deleteHint: 'Retirer cet élément de la page',
+    duplicate: 'Dupliquer',
+    duplicateHint: 'Ajouter une copie de cet élément à la page',
+    dragHint: 'Faites glisser pour déplacer. Suppr le retire ; Ctrl+D en fait une copie.',
+    selectedPartly:
+      '{count} éléments sélectionnés, dont {movable} peuvent être déplacés. Les autres peuvent quand même être supprimés.',
+    selectedCount:
+      '{count} éléments sélectionnés. Faites-les glisser pour les déplacer ; Suppr les retire ; Ctrl+D les copie.',
+    sharedElement:
+      'Cet élément est partagé avec d’autres sur la page : il ne peut pas être modifié seul.',
+    pinnedText:
+      'Ce texte ne peut pas être déplacé ni copié seul : les mots suivants commencent là où il finit. Il peut toutefois être supprimé.',
+    tooDense:
+      'Cette page contient {count} éléments distincts, trop pour les choisir un par un. Le reste de Vellumo fonctionne normalement sur elle.',
+    reading: 'Lecture de la page…',
+    selectHint: 'Cliquez sur un élément pour le sélectionner. Maj+clic ajoute et retire.',
+    undo: 'Annuler',
+  },
+}
+
+export default objectTexts

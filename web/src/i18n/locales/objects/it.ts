@@ -1,0 +1,28 @@
+/** Texts of editing the page's own objects (paths, pictures, shadings, text runs). */
+const objectTexts = {
+  history: {
+    editObjects: 'Modifica oggetti della pagina',
+  },
+  objectEdit: {
+    delete: 'Elimina',
+    deleteHint: 'Rimuovi questo elemento dalla pagina',
+    duplicate: 'Duplica',
+    duplicateHint: 'Aggiungi una copia di questo elemento alla pagina',
+    dragHint: 'Trascina per spostarlo. Canc lo elimina; Ctrl+D ne crea una copia.',
+    selectedPartly:
+      '{count} elementi selezionati, di cui {movable} spostabili. Gli altri si possono comunque eliminare.',
+    selectedCount:
+      '{count} elementi selezionati. Trascinali per spostarli; Canc li elimina; Ctrl+D li copia.',
+    sharedElement:
+      'Questo elemento è condiviso con altri nella pagina, quindi non si può modificare da solo.',
+    pinnedText:
+      'Questo testo non si può spostare né copiare da solo: le parole successive iniziano dove finisce. Si può comunque eliminare.',
+    tooDense:
+      'Questa pagina ha {count} elementi separati: troppi per sceglierli uno alla volta. Il resto di Vellumo funziona come sempre.',
+    reading: 'Lettura della pagina…',
+    selectHint: 'Fai clic su un elemento per selezionarlo. Maiusc+clic aggiunge e toglie.',
+    undo: 'Annulla',
+  },
+}
+
+export default objectTexts

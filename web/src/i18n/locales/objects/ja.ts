@@ -1,0 +1,27 @@
+/** Texts of editing the page's own objects (paths, pictures, shadings, text runs). */
+const objectTexts = {
+  history: {
+    editObjects: 'ページのオブジェクトを編集',
+  },
+  objectEdit: {
+    delete: '削除',
+    deleteHint: 'この要素をページから取り除きます',
+    duplicate: '複製',
+    duplicateHint: 'この要素のコピーをページに追加します',
+    dragHint: 'ドラッグで移動します。Delete で削除、Ctrl+D でコピーします。',
+    selectedPartly:
+      '{count} 個の要素を選択中。そのうち {movable} 個を移動できます。残りも削除はできます。',
+    selectedCount:
+      '{count} 個の要素を選択中。ドラッグで移動、Delete で削除、Ctrl+D でコピーします。',
+    sharedElement: 'この要素はページ上のほかの要素と共有されているため、単独では変更できません。',
+    pinnedText:
+      'このテキストは単独では移動もコピーもできません。後ろの文字がこのテキストの終わりから始まっているためです。削除はできます。',
+    tooDense:
+      'このページには {count} 個の要素があり、1 つずつ選ぶには多すぎます。Vellumo のほかの機能は通常どおり使えます。',
+    reading: 'ページを読み込んでいます…',
+    selectHint: '要素をクリックして選択します。Shift+クリックで追加・解除します。',
+    undo: '元に戻す',
+  },
+}
+
+export default objectTexts

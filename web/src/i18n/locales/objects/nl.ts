@@ -1,0 +1,28 @@
+/** Texts of editing the page's own objects (paths, pictures, shadings, text runs). */
+const objectTexts = {
+  history: {
+    editObjects: 'Pagina-objecten bewerken',
+  },
+  objectEdit: {
+    delete: 'Verwijderen',
+    deleteHint: 'Dit element van de pagina verwijderen',
+    duplicate: 'Dupliceren',
+    duplicateHint: 'Een kopie van dit element aan de pagina toevoegen',
+    dragHint: 'Sleep om te verplaatsen. Delete verwijdert het; Ctrl+D maakt een kopie.',
+    selectedPartly:
+      '{count} elementen geselecteerd, waarvan {movable} verplaatsbaar. De rest kan nog steeds worden verwijderd.',
+    selectedCount:
+      '{count} elementen geselecteerd. Sleep om ze te verplaatsen; Delete verwijdert ze; Ctrl+D kopieert ze.',
+    sharedElement:
+      'Dit element wordt gedeeld met andere op de pagina en kan dus niet afzonderlijk worden gewijzigd.',
+    pinnedText:
+      'Deze tekst kan niet afzonderlijk worden verplaatst of gekopieerd: de woorden erna beginnen waar hij eindigt. Verwijderen kan wel.',
+    tooDense:
+      'Deze pagina heeft {count} losse elementen — te veel om er één tegelijk uit te kiezen. De rest van Vellumo werkt er gewoon mee.',
+    reading: 'Pagina wordt gelezen…',
+    selectHint: 'Klik op een element om het te selecteren. Shift-klik voegt toe en haalt weg.',
+    undo: 'Ongedaan maken',
+  },
+}
+
+export default objectTexts

@@ -1,0 +1,28 @@
+/** Texts of editing the page's own objects (paths, pictures, shadings, text runs). */
+const objectTexts = {
+  history: {
+    editObjects: 'Editar objetos da página',
+  },
+  objectEdit: {
+    delete: 'Excluir',
+    deleteHint: 'Remover este elemento da página',
+    duplicate: 'Duplicar',
+    duplicateHint: 'Adicionar uma cópia deste elemento à página',
+    dragHint: 'Arraste para mover. Delete o remove; Ctrl+D faz uma cópia.',
+    selectedPartly:
+      '{count} elementos selecionados, dos quais {movable} podem ser movidos. Os demais ainda podem ser excluídos.',
+    selectedCount:
+      '{count} elementos selecionados. Arraste para movê-los; Delete os remove; Ctrl+D os copia.',
+    sharedElement:
+      'Este elemento é compartilhado com outros na página, então não pode ser alterado sozinho.',
+    pinnedText:
+      'Este texto não pode ser movido nem copiado sozinho: as palavras seguintes começam onde ele termina. Excluí-lo ainda funciona.',
+    tooDense:
+      'Esta página tem {count} elementos separados — demais para escolher um de cada vez. O resto do Vellumo funciona com ela normalmente.',
+    reading: 'Lendo a página…',
+    selectHint: 'Clique em um elemento para selecioná-lo. Shift+clique adiciona e remove.',
+    undo: 'Desfazer',
+  },
+}
+
+export default objectTexts
