@@ -143,16 +143,7 @@ def labelled_form(path):
     return path
 
 
-FIELD_INK_JS = """
-const c = document.querySelector(".pdf-page-wrapper[data-page='1'] canvas.pdf-page-canvas");
-if (!c || !c.width) return -1;
-const s = c.width / 612;
-const d = c.getContext('2d').getImageData(Math.round(130 * s), Math.round(74 * s),
-                                          Math.round(200 * s), Math.round(18 * s)).data;
-let n = 0;
-for (let i = 0; i < d.length; i += 4) if (d[i] < 128) n++;
-return n;
-"""
+FIELD_VALUE_JS = "return document.querySelector('.form-field[data-field-name=Text1]')?.value"
 
 
 def test_fill_in_my_details_shows_the_values_before_saving(app_env, tmp_path):
@@ -167,14 +158,14 @@ def test_fill_in_my_details_shows_the_values_before_saving(app_env, tmp_path):
     try:
         open_through_prompts(app)
         wait_for_picture(app)
-        assert app.execute(FIELD_INK_JS) == 0
+        assert app.wait_for(f"{FIELD_VALUE_JS} === ''", 20)
         person = Person(app)
         person.menu("tools", "fillMyDetails")
         app.wait_for("return document.querySelectorAll('[data-testid=autofill-row]').length === 1", 30)
         person.press("[data-testid=autofill-fill]")
         app.wait_for("return !document.querySelector('[data-testid=autofill-modal]')", 10)
-        # Drawn into the field on the page, and nothing saved.
-        wait_until(lambda: app.execute(FIELD_INK_JS) > 30, 10)
+        # Shown in the field on the page, and nothing saved.
+        app.wait_for(f"{FIELD_VALUE_JS} === 'Adelaide'", 10)
         assert store(app, "s.app.documents[0].isModified")
     finally:
         app.close()

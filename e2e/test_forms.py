@@ -50,6 +50,8 @@ CONTROLS = [
     ("total", "text", "1.5in", "0.3in"),
     ("twice", "text", "1.5in", "0.3in"),
     ("evil", "text", "1.5in", "0.3in"),
+    ("size:S", "radio", "0.3in", "0.3in"),
+    ("size:L", "radio", "0.3in", "0.3in"),
 ]
 SCRIPTS = {
     "total": '/C << /S /JavaScript /JS (AFSimple_Calculate("SUM", new Array ("n1", "n2"));) >> '
@@ -60,7 +62,11 @@ SCRIPTS = {
 
 
 def control(i, name, kind):
+    name, _, value = name.partition(":")
     ident = f'form:id="c{i}" xml:id="c{i}" form:name="{name}"'
+    if kind == "radio":
+        return (f'<form:radio {ident} form:value="{value}" form:label="{value}" '
+                'form:control-implementation="ooo:com.sun.star.form.component.RadioButton"/>')
     if kind == "checkbox":
         return (f'<form:checkbox {ident} form:value="Yes" '
                 'form:control-implementation="ooo:com.sun.star.form.component.CheckBox"/>')
@@ -77,7 +83,7 @@ def form_pdf(folder):
     and its text area marked as a field of several lines."""
     controls = "\n".join(control(i, n, k) for i, (n, k, _, _) in enumerate(CONTROLS))
     paragraphs = "\n".join(
-        f'<text:p>{n}: <draw:control draw:control="c{i}" svg:width="{w}" svg:height="{h}" '
+        f'<text:p>{n.partition(":")[0]}: <draw:control draw:control="c{i}" svg:width="{w}" svg:height="{h}" '
         'text:anchor-type="as-char"/></text:p>' for i, (n, _, w, h) in enumerate(CONTROLS))
     (folder / "form.fodt").write_text(FORM.format(controls=controls, paragraphs=paragraphs))
     subprocess.run(["soffice", f"-env:UserInstallation=file://{folder}/profile", "--headless",
@@ -94,8 +100,10 @@ def form_pdf(folder):
     text, count = re.subn(r"(/T \(notes\))", r"\1 /Ff 4096", text)
     assert count == 1
     fixed = subprocess.run(["fix-qdf"], input=text.encode("latin-1"), capture_output=True, check=True)
+    (folder / "fixed.qdf").write_bytes(fixed.stdout)
+    # Written plainly again: stream lengths direct, as LibreOffice writes them.
     pdf = folder / "filled.pdf"
-    pdf.write_bytes(fixed.stdout)
+    subprocess.run(["qpdf", str(folder / "fixed.qdf"), str(pdf)], check=True)
     return pdf
 
 
@@ -126,7 +134,7 @@ def test_filling_a_form_with_keys_and_pointer(app_env, tmp_path):
         wait_for_picture(app)
         app.execute("window.__csp = []; document.addEventListener('securitypolicyviolation',"
                     " e => window.__csp.push(e.violatedDirective))")
-        app.wait_for("return document.querySelectorAll('.form-field').length === 10", 20)
+        app.wait_for("return document.querySelectorAll('.form-field').length === 12", 20)
         person = Person(app)
 
         # Letters and spaces typed into a field are the field's, never the tools'.
@@ -149,6 +157,13 @@ def test_filling_a_form_with_keys_and_pointer(app_env, tmp_path):
         assert app.execute("return document.activeElement.dataset.fieldName") == "colour"
         person.keys("g")
         app.wait_for(f"{VALUE_JS} === 'Green'", 10, "colour")
+
+        # Radio buttons of one group: the one pressed last is the one on.
+        radios = "[...document.querySelectorAll('.form-field-radio input')].map(r => r.checked)"
+        person.press(".form-field-radio", index=0)
+        app.wait_for(f"return {radios}.join() === 'true,false'", 10)
+        person.press(".form-field-radio", index=1)
+        app.wait_for(f"return {radios}.join() === 'false,true'", 10)
 
         # A sum of a formatted number and a text that is none; a field computed from the sum.
         person.press(field("n1"))
@@ -175,10 +190,11 @@ def test_filling_a_form_with_keys_and_pointer(app_env, tmp_path):
         assert (values["n1"], values["n2"]) == ("1,200.50", "3")
         assert (values["total"], values["twice"]) == ("$1,203.50", "2407")
         assert values["evil"] in (None, "")
+        assert values["size"] == "L"
 
         # The form designer finds the fields the viewer read.
         person.press("[data-action=edit-form-fields]")
-        app.wait_for("return document.querySelectorAll('.formfield-content').length === 10", 10)
+        app.wait_for("return document.querySelectorAll('.formfield-content').length === 12", 10)
         assert app.execute("return document.querySelectorAll('.form-field').length") == 0
         assert app.execute("return window.__csp") == []
     finally:

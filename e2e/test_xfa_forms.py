@@ -1,5 +1,6 @@
 """An XFA form in the real window: a hand-built form whose pages the viewer
-lays out as live HTML under the XFA notice; a name typed into it with the X
+lays out as live HTML under the XFA notice, whose sections button opens the
+sections dialog; a name typed into it with the X
 keyboard survives switching to another tab and back, is written into the
 form's data on saving (qpdf --check passes); printing it (File, Print, the
 desktop's print dialog, a CUPS virtual printer) prints the laid-out page as
@@ -18,7 +19,7 @@ TEMPLATE = """<template xmlns="http://www.xfa.org/schema/xfa-template/3.3/">
 <contentArea x="0.25in" y="0.25in" w="8in" h="10.5in"/>
 <medium stock="letter" short="8.5in" long="11in"/>
 </pageArea></pageSet>
-<subform name="body" w="8in" h="10in" layout="position">
+<subform name="body" w="8in" h="2in" layout="position">
 <field name="fullName" x="0.5in" y="0.5in" w="4in" h="0.4in">
 <ui><textEdit/></ui><font typeface="Helvetica" size="12pt"/>
 <caption reserve="1in"><value><text>Name</text></value></caption>
@@ -28,10 +29,14 @@ TEMPLATE = """<template xmlns="http://www.xfa.org/schema/xfa-template/3.3/">
 <caption reserve="1in"><value><text>City</text></value></caption>
 </field>
 </subform>
+<subform name="item" w="8in" h="0.6in" layout="position"><occur min="1" max="-1"/>
+<field name="desc" x="0.5in" y="0.1in" w="4in" h="0.4in"><ui><textEdit/></ui></field>
+</subform>
 </subform>
 </template>"""
 DATASETS = ('<xfa:datasets xmlns:xfa="http://www.xfa.org/schema/xfa-data/1.0/"><xfa:data>'
-            '<form1><body><fullName/><city>Bergen</city></body></form1></xfa:data></xfa:datasets>')
+            '<form1><body><fullName/><city>Bergen</city></body><item><desc>Pen</desc></item></form1>'
+            '</xfa:data></xfa:datasets>')
 
 
 def xfa_pdf(path):
@@ -94,8 +99,13 @@ def test_typing_into_an_xfa_form_survives_a_tab_switch_is_saved_and_printed(cups
         if app.execute(f"return {tabs}.findIndex(t => t.classList.contains('active'))") != 0:
             person.press(".gtk-tab", index=0)
         app.wait_for("return !!document.querySelector('.xfa-banner')", 20)
-        app.wait_for(f"return document.querySelectorAll('{INPUT}').length === 2", 20)
+        app.wait_for(f"return document.querySelectorAll('{INPUT}').length === 3", 20)
         assert app.execute(f"return document.querySelectorAll('{INPUT}')[1].value") == "Bergen"
+        # The notice's sections button opens the sections dialog.
+        person.press(".xfa-banner-sections button")
+        app.wait_for("return document.querySelectorAll('[data-testid=xfa-section]').length === 1", 10)
+        person.keys("Escape")
+        app.wait_for("return !document.querySelector('[data-testid=xfa-modal]')", 10)
 
         person.press(INPUT, index=0)
         person.type("Zoe Q")

@@ -191,6 +191,13 @@ export function useFormFields(store: Store, doc: () => DocumentRecord) {
       if (shared()) refresh()
     },
   )
+  // Values written to the records from elsewhere (a form autofill, its undo)
+  // show at once.
+  watch(
+    () => doc().pages.map((p) => p.formFields.map((f) => f.value)),
+    () => refresh(),
+    { deep: true },
+  )
 
   function dispose(): void {
     if (firstRun) clearTimeout(firstRun)
