@@ -4,7 +4,13 @@ marks, pictures, distances and areas), saved by the program's own writer:
 the time from the open request reaching the window (the event of a second
 launch) to page 1 painted with every mark in the annotation layer, against
 `mutool draw` of the same page (annotations drawn) in the same run, as a
-ratio; `pdftoppm` of the page beside it. Prints figures; judges nothing.
+ratio; `pdftoppm` of the page beside it. And the save itself: the
+program's writer in the window putting the marks on the page (at half and at
+the full count, which shows whether the time per mark stays level) against
+`qpdf` rewriting the saved file. The marked page is opened twice a run:
+with compositing as the program chooses it on this machine and with it
+forced on (the preference), the pair side by side. Prints figures; judges
+nothing.
 
     /usr/bin/python3 bench/marks_page.py [--short]   (after ./scripts/test.sh has built)
 
@@ -80,7 +86,9 @@ const [base, out, count, done] = arguments;
     }
     records.push(r);
   }
+  const started = performance.now();
   const bytes = await core.savePDF(doc.data, doc.pages, {1: records}, []);
+  window.__saveSeconds = (performance.now() - started) / 1000;
   await invoke('write_pdf_file', {path: out, data: bytes});
   const back = await core.loadPDFDocument(bytes, 'marks.pdf', out);
   done(back.pages[0].annotations.length);
@@ -132,17 +140,27 @@ def main():
     try:
         base = base_page(tmp / "base.pdf")
         marked = tmp / "marks.pdf"
-        viewer, bare = [], []
+        viewer, bare, forced = [], [], []
+        preference = tmp / ".config" / "vellumo" / "graphics.ini"
+        preference.parent.mkdir(parents=True)
+        saves = {count // 2: [], count: []}
         held = None
         for run in range(runs):
-            for pdf, marks, times in ((marked, count, viewer), (base, 0, bare)):
+            for pdf, marks, times in ((marked, count, viewer), (base, 0, bare), (marked, count, forced)):
+                if times is forced:
+                    preference.write_text("[graphics]\nacceleration=on\n")
+                else:
+                    preference.unlink(missing_ok=True)
                 s = Session(str(BINARY), ["--automation"], env)
                 try:
                     s.wait_for("return !!window.__vellumo")
-                    if held is None:
-                        held = s.execute_async(MAKE, str(base), str(marked), count)
-                        if not isinstance(held, int):
-                            raise SystemExit(f"could not make the page: {held}")
+                    if marks and times is viewer:
+                        # Half the marks first, then all of them, which the page then shows.
+                        for n in saves:
+                            held = s.execute_async(MAKE, str(base), str(marked), n)
+                            if not isinstance(held, int):
+                                raise SystemExit(f"could not make the page: {held}")
+                            saves[n].append(s.execute("return window.__saveSeconds"))
                     s.execute_async(ARM, held if marks else 0)
                     subprocess.run([str(BINARY), str(pdf)], env=env, timeout=60, check=True)
                     s.wait_for("return window.__bench.t2 ? true : null", 120)
@@ -157,12 +175,20 @@ def main():
                    for _ in range(runs)]
         plain = [timed(["mutool", "draw", "-q", "-r", "96", "-o", f"{out}-base.png", str(base), "1"])
                  for _ in range(runs)]
-        v, b, m, mb, p = (statistics.median(x) for x in (viewer, bare, mutool, plain, poppler))
+        rewrite = [timed(["qpdf", str(marked), f"{out}-qpdf.pdf"]) for _ in range(runs)]
+        v, b, m, mb, p, f = (statistics.median(x) for x in (viewer, bare, mutool, plain, poppler, forced))
+        q = statistics.median(rewrite)
+        half, full = (statistics.median(saves[n]) for n in saves)
         print(f"page with {held} marks ({marked.stat().st_size / 1e6:.2f} MB), median of {runs}:")
         print(f"  viewer: open request to page 1 painted with every mark {v:.2f} s; "
               f"mutool draw -r 96 {m:.3f} s (ratio {v / m:.1f}); pdftoppm -r 96 {p:.3f} s (ratio {v / p:.1f})")
         print(f"  the same page without marks: viewer {b:.2f} s, mutool draw {mb:.3f} s; "
               f"the marks add {v - b:.2f} s in the viewer, {m - mb:.3f} s in mutool", flush=True)
+        print(f"  compositing as chosen here {v:.2f} s, forced on {f:.2f} s (ratio {f / v:.2f})", flush=True)
+        print(f"  saving the marks in the window: {count} marks {full:.3f} s, qpdf rewriting the saved file "
+              f"{q:.3f} s (ratio {full / q:.1f}); {count // 2} marks {half:.3f} s "
+              f"(time per mark {1000 * full / count:.2f} ms against {1000 * half / (count // 2):.2f} ms); "
+              f"load average {os.getloadavg()[0]:.1f}", flush=True)
     finally:
         xvfb.terminate()
         shutil.rmtree(tmp, ignore_errors=True)

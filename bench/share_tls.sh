@@ -16,7 +16,7 @@ build="${BUILD:-$here/build}"
 cmake --build "$build" --target vellumo_share > /dev/null
 g++ -std=c++20 -O2 -DNDEBUG -I"$here/share" -I"$here/src" "$here/bench/share_tls.cpp" \
   "$build/share/libvellumo_share.a" "$build/src/libvellumo_platform.a" \
-  -lssl -lcrypto -largon2 -licuuc -pthread -o "$work/share_tls"
+  -lssl -lcrypto -largon2 -licuuc -lavahi-client -lavahi-common -pthread -o "$work/share_tls"
 "$work/share_tls" identity "$work/office" > /dev/null
 cert="$work/office/identity/cert.pem" key="$work/office/identity/key.pem"
 

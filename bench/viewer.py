@@ -16,6 +16,15 @@ Prints figures; judges nothing.
 
     /usr/bin/python3 bench/viewer.py [--short | --open-only] [--thousand-only | --pictures-only]
         (after ./scripts/test.sh has built; --open-only leaves out the scrolling)
+    /usr/bin/python3 bench/viewer.py --fair [--short]
+
+--fair: the opening alone, fairly paired, for the 1,000 pages and for about
+100 MB of JPEG photographs (img2pdf, so pdf.js decodes every JPEG): each run
+starts a fresh window for pdf.js alone and another for the program, in
+alternating order; "cold" is the first thing a fresh window does, "warm" the
+same done once more in that window (pdf.js on the same bytes; the program on
+a copy of the file, a second document). Medians of at least five runs, the
+load average beside them. With --short: two runs of small files (CI).
 """
 import os
 import random
@@ -81,6 +90,24 @@ def pictures(path, total=100 * 1000 * 1000, pages=25):
         for off in offsets:
             f.write(b"%010d 00000 n \n" % off)
         f.write(b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref))
+    return path
+
+
+def photographs(path, total=100 * 1000 * 1000, size=(3000, 2000)):
+    """About `total` bytes of JPEG photographs as img2pdf embeds them (each one's
+    JPEG as it is): ImageMagick's plasma fractal, whose smooth gradients and fine
+    detail compress as a photograph does, at quality 90."""
+    folder = path.parent / (path.stem + "-jpegs")
+    folder.mkdir()
+    made, n = 0, 0
+    while made < total:
+        jpeg = folder / f"{n:03d}.jpg"
+        subprocess.run(["convert", "-seed", str(n + 1), "-size", f"{size[0]}x{size[1]}", "plasma:fractal",
+                        "-blur", "0x0.6", "-quality", "90", str(jpeg)], check=True)
+        made += jpeg.stat().st_size
+        n += 1
+    subprocess.run(["img2pdf", "-o", str(path), *sorted(str(p) for p in folder.iterdir())], check=True)
+    shutil.rmtree(folder)
     return path
 
 
@@ -394,6 +421,66 @@ def measure(label, pdf, env, jump_to=None, scroll=True):
         s.close()
 
 
+# Armed before a hand-over in the program's window: t0 when the open request
+# arrives, t2 two frames after a page-1 picture that was not there before has
+# been drawn (painted).
+ARM_OPEN = (
+    "const done = arguments[0]; window.__open = {};"
+    "document.querySelectorAll('canvas.pdf-page-canvas').forEach(c => c.dataset.before = '1');"
+    "window.__openListened ??= window.__vellumo.listen('open-pending-files', () => {"
+    "  window.__open.t0 ??= performance.now(); });"
+    "new MutationObserver(() => document.querySelector('[data-testid=security-proceed]')?.click())"
+    "  .observe(document.body, {childList: true, subtree: true});"
+    "const tick = () => { const c = document.querySelector("
+    "  '.pdf-page-wrapper[data-page=\"1\"] canvas.pdf-page-canvas:not([data-before])');"
+    "  if (c && c.width) { requestAnimationFrame(() => requestAnimationFrame(() => {"
+    "    window.__open.t2 = performance.now(); })); return; }"
+    "  requestAnimationFrame(tick); };"
+    "requestAnimationFrame(tick); done(true);"
+)
+
+
+def fair(label, pdf, env, runs):
+    """Cold against cold and warm against warm, fresh windows in alternating order."""
+    second = pdf.with_name(pdf.stem + "-again.pdf")
+    shutil.copyfile(pdf, second)
+    figures = {"ours cold": [], "ours warm": [], "alone cold": [], "alone warm": []}
+    loads = []
+
+    def ours(s):
+        for path, key in ((pdf, "ours cold"), (second, "ours warm")):
+            s.execute_async(ARM_OPEN)
+            subprocess.run([str(BINARY), str(path)], env=env, timeout=60, check=True)
+            s.wait_for("return window.__open.t2 ? true : null", 300)
+            o = s.execute("return window.__open")
+            figures[key].append((o["t2"] - o["t0"]) / 1000)
+
+    def alone(s):
+        for key in ("alone cold", "alone warm"):
+            t = s.execute_async(PDFJS_ALONE, str(pdf), ZOOM)
+            if isinstance(t, str):
+                raise RuntimeError(f"pdf.js alone failed: {t}")
+            figures[key].append(t / 1000)
+
+    for run in range(runs):
+        for step in ((ours, alone) if run % 2 == 0 else (alone, ours)):
+            loads.append(os.getloadavg()[0])
+            s = Session(str(BINARY), ["--automation"], env)
+            try:
+                s.wait_for("return !!window.__vellumo")
+                step(s)
+            finally:
+                s.close()
+    m = {k: statistics.median(v) for k, v in figures.items()}
+    print(f"{label}: {pdf.stat().st_size / 1e6:.1f} MB, page 1 painted, medians of {runs} alternating runs "
+          f"(load average {min(loads):.1f}-{max(loads):.1f}):")
+    for state in ("cold", "warm"):
+        a, b = m[f"ours {state}"], m[f"alone {state}"]
+        print(f"  {state}: ours {a:.2f} s, pdf.js alone in the same web view {b:.2f} s (ratio {a / b:.1f}); "
+              f"ours {[round(x, 2) for x in figures[f'ours {state}']]}, "
+              f"pdf.js {[round(x, 2) for x in figures[f'alone {state}']]}", flush=True)
+
+
 def main():
     tmp = Path(tempfile.mkdtemp(prefix="vellumo-bench-"))
     xvfb, display = start_xvfb()
@@ -405,7 +492,12 @@ def main():
     # --short: small documents, only to show that the benchmark runs (CI).
     short = "--short" in sys.argv
     try:
-        if short:
+        if "--fair" in sys.argv:
+            runs = 2 if short else 5
+            fair("1,000 pages" if not short else "20 pages",
+                 thousand_pages(tmp / "thousand.pdf", 20 if short else 1000), env, runs)
+            fair("JPEG photographs", photographs(tmp / "photographs.pdf", 4e6 if short else 100e6), env, runs)
+        elif short:
             measure("20 pages", thousand_pages(tmp / "twenty.pdf", 20), env, jump_to=15)
             measure("pictures", pictures(tmp / "pictures.pdf", 4 * 1000 * 1000, 4), env)
             # Large enough to be read in parts.

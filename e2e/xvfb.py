@@ -25,10 +25,10 @@ def _start_and_read_line(make_args, what):
     return server, line.decode().strip()
 
 
-def start_xvfb():
-    """Starts Xvfb on a free display; answers (process, ":N")."""
+def start_xvfb(size="1600x1000"):
+    """Starts Xvfb with a screen of `size` pixels on a free display; answers (process, ":N")."""
     xvfb, number = _start_and_read_line(
-        lambda fd: ["Xvfb", "-displayfd", str(fd), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"], "Xvfb")
+        lambda fd: ["Xvfb", "-displayfd", str(fd), "-screen", "0", f"{size}x24", "-nolisten", "tcp"], "Xvfb")
     return xvfb, ":" + number
 
 

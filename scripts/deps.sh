@@ -11,6 +11,8 @@ DEBIAN_PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev nlohmann-json3-dev libasio-dev
   libgtest-dev libgmock-dev libqpdf-dev libssl-dev libcurl4-openssl-dev libargon2-dev
   libavahi-client-dev libcups2-dev libicu-dev clang
+  # the OpenGL renderer check that chooses compositing at start
+  libegl-dev libgles-dev
   # the fuzzer runtime (libFuzzer and the sanitizers), only recommended by clang
   libclang-rt-14-dev
   # running the window headless and driving it
@@ -49,9 +51,18 @@ DEBIAN_PACKAGES=(
   # external devices and converters: text recognition, scanning (SANE's test
   # backend stands in for a scanner in the tests), office conversions
   tesseract-ocr tesseract-ocr-eng sane-utils
+  # recognition tests in other scripts, and finding their words in the result
+  tesseract-ocr-rus tesseract-ocr-jpn pdfgrep
+  # the searchable-scan benchmark's peer
+  ocrmypdf
   libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui libreoffice-draw-nogui
+  # search counts and text boxes the page text tests compare with
+  pdfgrep
   # the office sharing tests: the save order under strace, Argon2 hashes made by another tool
   strace argon2
+  # office discovery's tests: their own avahi-daemon and D-Bus bus in a network
+  # namespace, Avahi's own browse and publish tools beside ours
+  avahi-daemon avahi-utils dbus iproute2
   # a throw-away NSS database for the signatures checked against pdfsig; xmllint
   libnss3-tools libxml2-utils
 )

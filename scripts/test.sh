@@ -57,6 +57,21 @@ fi
 
 rm -f "$fuzz_log"
 
+echo "== thread sanitizer"
+# The sharing service's concurrency tests (tests/sharing/concurrency_test.cpp) built
+# with -fsanitize=thread apart from the program's build; a data race fails.
+tsan_build="${build}-tsan"
+tsan_log="$(mktemp)"
+if cmake -S "$here/tests/tsan" -B "$tsan_build" -G Ninja >"$tsan_log" 2>&1 &&
+   cmake --build "$tsan_build" --parallel "$(nproc)" >>"$tsan_log" 2>&1; then
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$tsan_build/sharing_tsan_tests" >"$tsan_log" 2>&1 &&
+    echo "sharing_tsan_tests: no race ($(grep -c '^\[       OK' "$tsan_log") tests)" ||
+    { echo "sharing_tsan_tests: FAILED"; tail -60 "$tsan_log"; status=1; }
+else
+  echo "tsan: build failed"; grep -E "error|undefined reference" "$tsan_log" | head -20; status=1
+fi
+rm -f "$tsan_log"
+
 echo "== web tests"
 report="$(mktemp)"
 (cd "$here/web" && npx vitest run --reporter=default --reporter=json --outputFile.json="$report") || status=1
@@ -65,20 +80,27 @@ python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); print("vitest: %d p
 rm -f "$report"
 
 echo "== end-to-end tests"
-# A test whose web process ended under it (WebKit's own crash, reported with the
-# program's output and any backtrace) is run once more; every other failure stands.
+# A web process that crashes fails its test. Only a crash inside WebKit itself
+# (its backtrace says so) with compositing off is run once more; each such rerun
+# is listed at the end of the run (e2e/conftest.py).
 VELLUMO_BUILD_DIR="$build" /usr/bin/python3 -m pytest -q -p no:cacheprovider \
-  -rfER --reruns 1 --only-rerun "page crash or hang" "$here/e2e" || status=1
+  -rfER --reruns 1 --only-rerun "web process crashed inside WebKit with compositing off" "$here/e2e" || status=1
 
 echo "== benchmarks (short form: they run; their figures judge nothing)"
 VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/ipc.py" 5 || status=1
 VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/viewer.py" --short || status=1
+VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/viewer.py" --fair --short || status=1
 VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/marks_page.py" --short || status=1
 VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/pdf_inspections.py" --short || status=1
 "$here/bench/share_forms.sh" 2 || status=1
+VELLUMO_BUILD_DIR="$build" "$here/bench/share_host.sh" --short 64 || status=1
+VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/share_office.py" --short || status=1
 node "$here/bench/text_layer.mjs" --short || status=1
+node "$here/bench/text_search.mjs" --short || status=1
 node "$here/bench/paragraphs.mjs" --short || status=1
 node "$here/bench/thumbnails.mjs" --short || status=1
 node "$here/bench/annotation_redraw.mjs" --short || status=1
+node "$here/bench/form_calculations.mjs" --short || status=1
+node "$here/bench/recognition.mjs" --short || status=1
 
 exit $status

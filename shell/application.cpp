@@ -11,6 +11,7 @@
 #include "platform/single_instance.hpp"
 #include "shell/bridge_script.hpp"
 #include "shell/dialogs.hpp"
+#include "shell/graphics.hpp"
 #include "shell/ipc_guard.hpp"
 #include "shell/services.hpp"
 
@@ -684,6 +685,16 @@ void Shell::build() {
     const char* devtools = g_getenv("VELLUMO_DEVTOOLS");
     webkit_settings_set_enable_developer_extras(settings, devtools && g_strcmp0(devtools, "1") == 0);
     if (options_.automation) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+    // Compositing on a GPU only: on software OpenGL it is slower and crashes the web process.
+    const std::optional<std::string> renderer = gl_renderer();
+    const Acceleration preference = acceleration_preference(acceleration_preference_file());
+    const bool compositing = use_compositing(preference, renderer);
+    webkit_settings_set_hardware_acceleration_policy(
+        settings, compositing ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    std::cerr << "vellumo: compositing " << (compositing ? "on" : "off") << " (OpenGL: "
+              << (renderer ? *renderer : std::string("none or software")) << "; preference: "
+              << (preference == Acceleration::Automatic ? "automatic" : preference == Acceleration::On ? "on" : "off")
+              << ")" << std::endl;
 
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "context-menu", G_CALLBACK(on_context_menu), this);
@@ -700,11 +711,20 @@ void Shell::build() {
 
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window_), config_.window.title.c_str());
-    gtk_window_set_default_size(GTK_WINDOW(window_), config_.window.width, config_.window.height);
+    // The sizes are logical pixels: at a scale factor of 2 the configured size
+    // would be twice the screen's, so the window is fitted to the monitor's work area.
+    GdkRectangle area{};
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+    if (!monitor && display && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+    if (monitor) gdk_monitor_get_workarea(monitor, &area);
+    const WindowSizes sizes = fit_to_work_area(config_.window, area.width, area.height);
+    gtk_window_set_default_size(GTK_WINDOW(window_), sizes.width, sizes.height);
     GdkGeometry hints{};
-    hints.min_width = config_.window.min_width;
-    hints.min_height = config_.window.min_height;
+    hints.min_width = sizes.min_width;
+    hints.min_height = sizes.min_height;
     gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints, GDK_HINT_MIN_SIZE);
+    if (sizes.fills_area) gtk_window_maximize(GTK_WINDOW(window_));
     gtk_window_set_role(GTK_WINDOW(window_), config_.window.label.c_str());
     g_set_prgname(config_.identity.identifier.c_str());
     g_set_application_name(config_.identity.product_name.c_str());

@@ -27,6 +27,22 @@ struct WindowConfig {
     int min_height = 600;
 };
 
+// The first window's size and smallest size, in logical pixels, on a monitor
+// whose work area (the part panels leave free) is `area_width` × `area_height`
+// logical pixels. The configured sizes are logical too, so at a scale factor
+// of 2 a 1400 × 900 screen offers 700 × 450: both sizes shrink to fit it,
+// and `fills_area` says the window was cut to the area (the shell then asks
+// for it maximised, so a frame drawn by the window manager fits too). A work
+// area of no size (none known) leaves the configured sizes.
+struct WindowSizes {
+    int width = 0;
+    int height = 0;
+    int min_width = 0;
+    int min_height = 0;
+    bool fills_area = false;
+};
+WindowSizes fit_to_work_area(const WindowConfig& window, int area_width, int area_height);
+
 // The origin the page is served from. Registered as a secure, CORS-enabled
 // scheme so that the page is a secure context.
 inline constexpr const char* kScheme = "vellumo";

@@ -55,6 +55,11 @@ void show_box(ServiceHost& host, Args& a, app::ReplySink& reply, const char* yes
                                             message_type(kind), question ? GTK_BUTTONS_NONE : GTK_BUTTONS_OK, "%s",
                                             message.c_str());
     gtk_window_set_title(GTK_WINDOW(box), title.value_or("Vellumo").c_str());
+    // The text can be selected and copied (an address to open elsewhere, an error to report).
+    GList* labels = gtk_container_get_children(GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box))));
+    for (GList* l = labels; l; l = l->next)
+        if (GTK_IS_LABEL(l->data)) gtk_label_set_selectable(GTK_LABEL(l->data), TRUE);
+    g_list_free(labels);
     if (question) {
         GtkWidget* no_button = gtk_dialog_add_button(GTK_DIALOG(box), no.c_str(), GTK_RESPONSE_NO);
         GtkWidget* yes_button = gtk_dialog_add_button(GTK_DIALOG(box), yes.c_str(), GTK_RESPONSE_YES);

@@ -23,6 +23,9 @@
 // lines after it. Each answer is
 // printed as above, errors too, but on standard output as "error: TEXT" so
 // the answers stay in order; the exit code is 1 when any command failed.
+// FILE "-" reads the lines from standard input as they come, and window events
+// are printed among the answers as "event: NAME PAYLOAD" (another program can
+// then drive one running back end, the office sharing tests do).
 #include "app/context.hpp"
 #include "app/dispatcher.hpp"
 #include "app/host.hpp"
@@ -31,6 +34,7 @@
 #include "platform/files.hpp"
 
 #include "marks/mark_session.hpp"
+#include "sharing/sharing.hpp"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -40,6 +44,7 @@
 #include <cstring>
 #include <fstream>
 #include <future>
+#include <mutex>
 #include <iostream>
 #include <regex>
 #include <sstream>
@@ -200,8 +205,22 @@ bool print(app::Reply reply, const std::string& out_file, std::ostream& errors, 
     return true;
 }
 
+// Standard output is shared by the answers and the events of other threads.
+std::mutex out_mutex;
+
+// Prints window events among the script's answers.
+class ScriptHost final : public app::Host {
+public:
+    void emit(std::string_view event, const app::Json& payload) override {
+        std::lock_guard lock(out_mutex);
+        std::cout << "event: " << event << " " << payload.dump() << std::endl;
+    }
+    void present_main_window() override {}
+};
+
 int run_script(app::CallContext& context, const std::string& file) {
-    std::istringstream lines(read_text(file));
+    std::istringstream text(file == "-" ? std::string() : read_text(file));
+    std::istream& lines = file == "-" ? std::cin : static_cast<std::istream&>(text);
     std::string line;
     std::optional<std::string> last;
     bool ok = true;
@@ -236,8 +255,9 @@ int run_script(app::CallContext& context, const std::string& file) {
                 json_args.replace(at, 5, *last);
         }
         auto reply = invoke(context, name, make_payload(json_args, {}, byte_args));
+        std::lock_guard lock(out_mutex);
         if (!reply) {
-            std::cout << "error: " << app::command_not_found(name) << "\n";
+            std::cout << "error: " << app::command_not_found(name) << std::endl;
             ok = false;
             continue;
         }
@@ -252,9 +272,17 @@ int run_script(app::CallContext& context, const std::string& file) {
 
 int main(int argc, char** argv) try {
     if (argc < 2) return usage();
-    app::NoWindowHost host;
+    ScriptHost script_host;
+    app::NoWindowHost no_window;
+    app::Host& host = std::string(argv[1]) == "--script" ? static_cast<app::Host&>(script_host) : no_window;
     app::CallContext context(host, app::Runtime::shared());
     context.manage(std::make_shared<marks::MarkSession>());
+    // The sharing state's threads send no event once the host is gone.
+    struct Detach {
+        std::shared_ptr<sharing::EventSender> events;
+        ~Detach() { events->detach(); }
+    } events{std::make_shared<sharing::EventSender>(&host)};
+    context.manage(sharing::make_sharing(events.events));
     if (std::string(argv[1]) == "--script") {
         if (argc != 3) return usage();
         return run_script(context, argv[2]);

@@ -69,6 +69,38 @@ CommandError newer_version_error(const std::optional<std::string>& name) {
                         {}};
 }
 
+CommandError text_too_long_error() {
+    return CommandError{CommandError::Kind::Invalid,
+                        said_with_u64(said("share.err.tooLong"), "count", kSessionTextLimit),
+                        "that name is too long \u2014 at most 200 bytes",
+                        {}};
+}
+
+namespace {
+
+// The same limits for every id and session text a command carries, before anything
+// is looked up: a document id no library could have handed out is not found.
+void check_command_texts(const Command& command) {
+    std::visit(
+        [](const auto& c) {
+            if constexpr (requires { c.id; })
+                if (c.id.size() > kDocumentIdLimit) throw document_not_found_error();
+            if constexpr (requires { c.item; })
+                if (c.item.size() > kMarkupIdLimit) throw text_too_long_error();
+            if constexpr (requires { c.session; }) {
+                using S = std::decay_t<decltype(c.session)>;
+                if constexpr (std::is_same_v<S, std::string>) {
+                    if (c.session.size() > kSessionTextLimit) throw text_too_long_error();
+                } else {
+                    if (c.session && c.session->size() > kSessionTextLimit) throw text_too_long_error();
+                }
+            }
+        },
+        command);
+}
+
+}  // namespace
+
 CommandError checkout_lapsed_error() {
     return CommandError{CommandError::Kind::NotFound,
                         said("share.checkout.lapsed"),
@@ -110,6 +142,31 @@ Actor Engine::host_actor() const {
 }
 
 void Engine::push_notice(What what) {
+    std::lock_guard lock(mutex_);
+    push_notice_locked(std::move(what));
+}
+
+std::string Engine::current_office_name() {
+    std::lock_guard lock(mutex_);
+    const std::string& name = book_.book().name;
+    return name.empty() ? server_name_ : name;
+}
+
+std::string Engine::register_paired_device(const std::optional<std::string>& replaces, std::string_view device_name) {
+    std::lock_guard lock(mutex_);
+    if (replaces) {
+        try {
+            revoke_device_by_token(book_, *replaces);
+        } catch (const std::exception&) {
+            // The old computer stays paired; the new pairing goes on.
+        }
+    }
+    std::string token = add_device(book_, device_name);
+    push_notice_locked(what_of(What::Kind::OfficeChanged));
+    return token;
+}
+
+void Engine::push_notice_locked(What what) {
     const std::uint64_t n = counter_->load() + 1;
     notices_.push_back(Notice{n, std::move(what)});
     while (notices_.size() > kNoticeRingCapacity) notices_.pop_front();
@@ -117,6 +174,11 @@ void Engine::push_notice(What what) {
 }
 
 News Engine::catch_up(std::uint64_t seen) const {
+    std::lock_guard lock(mutex_);
+    return catch_up_locked(seen);
+}
+
+News Engine::catch_up_locked(std::uint64_t seen) const {
     const std::uint64_t h = counter_->load();
     if (seen == h) return News{h, false, {}};
     if (notices_.empty() || seen > h || notices_.front().seq > seen + 1) return News{h, true, {}};
@@ -127,10 +189,11 @@ News Engine::catch_up(std::uint64_t seen) const {
 }
 
 void Engine::announce_disk_change() {
-    if (library_ && library_->take_disk_change()) push_notice(what_of(What::Kind::LibraryChanged));
+    if (library_ && library_->take_disk_change()) push_notice_locked(what_of(What::Kind::LibraryChanged));
 }
 
 void Engine::tick() {
+    std::lock_guard lock(mutex_);
     if (!library_) return;
     try {
         library_->rescan();
@@ -140,6 +203,7 @@ void Engine::tick() {
 }
 
 std::optional<CommandError> Engine::set_library_folder(const std::optional<fs::path>& folder) {
+    std::lock_guard lock(mutex_);
     std::optional<Library> next;
     if (folder) {
         try {
@@ -172,21 +236,26 @@ std::optional<CommandError> Engine::set_library_folder(const std::optional<fs::p
     std::vector<std::string> ended;
     for (const auto& [id, co] : checkouts_) ended.push_back(id);
     checkouts_.clear();
-    for (const std::string& id : ended) push_notice(checkout_changed(id));
-    push_notice(what_of(What::Kind::LibraryChanged));
+    for (const std::string& id : ended) push_notice_locked(checkout_changed(id));
+    push_notice_locked(what_of(What::Kind::LibraryChanged));
     return std::nullopt;
 }
 
 void Engine::release_session_holds(std::int64_t person_id) {
+    std::lock_guard lock(mutex_);
+    release_session_holds_locked(person_id);
+}
+
+void Engine::release_session_holds_locked(std::int64_t person_id) {
     if (markup_)
         for (const std::string& id : markup_->drop_person_holds(person_id))
-            push_notice(what_of(What::Kind::HoldsChanged, id));
+            push_notice_locked(what_of(What::Kind::HoldsChanged, id));
     std::vector<std::string> ended;
     for (const auto& [id, co] : checkouts_)
         if (co.user_id == person_id) ended.push_back(id);
     for (const std::string& id : ended) {
         checkouts_.erase(id);
-        push_notice(checkout_changed(id));
+        push_notice_locked(checkout_changed(id));
     }
 }
 
@@ -205,7 +274,7 @@ const CheckOutRecord* Engine::checkout_of(const std::string& id) {
     if (it == checkouts_.end()) return nullptr;
     if (it->second.lease_until <= now()) {
         checkouts_.erase(it);
-        push_notice(checkout_changed(id));
+        push_notice_locked(checkout_changed(id));
         return nullptr;
     }
     return &it->second;
@@ -233,7 +302,13 @@ DocumentRow Engine::with_checkout(DocumentRow row) {
 }
 
 CommandResult Engine::execute(const Actor& actor, const Command& command) {
+    std::lock_guard lock(mutex_);
+    return execute_locked(actor, command);
+}
+
+CommandResult Engine::execute_locked(const Actor& actor, const Command& command) {
     try {
+        check_command_texts(command);
         return run(actor, command);
     } catch (const CommandError& e) {
         return e;
@@ -244,23 +319,29 @@ CommandResult Engine::execute(const Actor& actor, const Command& command) {
     }
 }
 
-CommandResult Engine::execute_for_session(std::int64_t computer_id, const std::string& created, Actor& actor,
-                                          const Command& command) {
+bool Engine::is_account_gone(const CommandResult& result) {
+    const auto* e = std::get_if<CommandError>(&result);
+    return e && e->said.key == "share.denied.accountGone";
+}
+
+CommandResult Engine::execute_for_session(const SessionCredentials& session, Actor& actor, const Command& command) {
+    std::lock_guard lock(mutex_);
     const Book& b = book_.book();
     const bool paired = std::any_of(b.devices.begin(), b.devices.end(),
-                                    [&](const Device& d) { return d.id == computer_id && !d.revoked; });
+                                    [&](const Device& d) { return d.id == session.computer_id && !d.revoked; });
     if (!paired)
         return denied("share.denied.deviceRevoked",
                       "this computer's pairing with the office has been revoked \u2014 pair it again from the host's "
                       "Sharing screen");
     const auto person = std::find_if(b.people.begin(), b.people.end(), [&](const Person& p) {
-        return p.id == actor.user_id && !p.suspended && p.created == created;
+        return p.id == actor.user_id && !p.suspended && p.created == session.created &&
+               p.password_hash == session.password_epoch;
     });
     if (person == b.people.end())
         return denied("share.denied.accountGone", "your account in this office has been suspended or removed");
     actor.display_name = person->display_name;
     actor.role = person->role;
-    return execute(actor, command);
+    return execute_locked(actor, command);
 }
 
 Response Engine::run(const Actor& actor, const Command& command) {
@@ -275,7 +356,7 @@ Response Engine::run(const Actor& actor, const Command& command) {
                 const std::string& name = book_.book().name;
                 return resp::Office{OfficeInfo{name.empty() ? server_name_ : name, server_name_}};
             } else if constexpr (std::is_same_v<T, cmd::CatchUp>) {
-                return resp::NewsBatch{catch_up(c.seen)};
+                return resp::NewsBatch{catch_up_locked(c.seen)};
             } else if constexpr (std::is_same_v<T, cmd::ListDocuments>) {
                 if (library_) {
                     try {
@@ -293,7 +374,7 @@ Response Engine::run(const Actor& actor, const Command& command) {
             } else if constexpr (std::is_same_v<T, cmd::AddDocument>) {
                 if (!editor) throw editors_only_error();
                 DocumentRow row = require_library().add_document(c.name, c.bytes, by);
-                push_notice(what_of(What::Kind::LibraryChanged));
+                push_notice_locked(what_of(What::Kind::LibraryChanged));
                 return resp::Saved{std::move(row)};
             } else if constexpr (std::is_same_v<T, cmd::SaveDocument>) {
                 if (!editor) throw editors_only_error();
@@ -308,7 +389,7 @@ Response Engine::run(const Actor& actor, const Command& command) {
                     throw;
                 }
                 announce_disk_change();
-                push_notice(document_changed(row));
+                push_notice_locked(document_changed(row));
                 return resp::Saved{std::move(row)};
             } else if constexpr (std::is_same_v<T, cmd::Markup>) {
                 MarkupStore& store = markup_for(c.id);
@@ -322,7 +403,7 @@ Response Engine::run(const Actor& actor, const Command& command) {
                 MarkupStore& store = markup_for(c.id);
                 const bool seeded = store.seed(c.id, c.items, by);
                 MarkupState state = store.state_since(c.id, 0);
-                if (seeded) push_notice(markup_changed(c.id, state.rev));
+                if (seeded) push_notice_locked(markup_changed(c.id, state.rev));
                 if (const CheckOutRecord* co = checkout_of(c.id)) {
                     state.checked_out_by = co->holder;
                     state.checked_out_session = co->session;
@@ -332,23 +413,24 @@ Response Engine::run(const Actor& actor, const Command& command) {
                 require_checkout_free(c.id, c.session, actor.user_id);
                 MarkupStore& store = markup_for(c.id);
                 MarkItem item = store.put(c.id, c.item, c.base_version, c.value, c.session, actor);
-                push_notice(markup_changed(c.id, store.revision(c.id)));
+                push_notice_locked(markup_changed(c.id, store.revision(c.id)));
                 return resp::Item{std::move(item)};
             } else if constexpr (std::is_same_v<T, cmd::DeleteMarkup>) {
                 require_checkout_free(c.id, c.session, actor.user_id);
                 MarkupStore& store = markup_for(c.id);
                 if (store.remove(c.id, c.item, c.base_version, c.session, actor))
-                    push_notice(markup_changed(c.id, store.revision(c.id)));
+                    push_notice_locked(markup_changed(c.id, store.revision(c.id)));
                 return resp::Done{};
             } else if constexpr (std::is_same_v<T, cmd::HoldMarkup>) {
                 require_checkout_free(c.id, c.session, actor.user_id);
                 MarkupStore& store = markup_for(c.id);
-                if (store.hold(c.id, c.item, c.session, actor)) push_notice(what_of(What::Kind::HoldsChanged, c.id));
+                if (store.hold(c.id, c.item, c.session, actor))
+                    push_notice_locked(what_of(What::Kind::HoldsChanged, c.id));
                 return resp::Done{};
             } else if constexpr (std::is_same_v<T, cmd::ReleaseMarkup>) {
                 MarkupStore& store = markup_for(c.id);
                 if (store.release(c.id, c.item, c.session, actor.user_id))
-                    push_notice(what_of(What::Kind::HoldsChanged, c.id));
+                    push_notice_locked(what_of(What::Kind::HoldsChanged, c.id));
                 return resp::Done{};
             } else if constexpr (std::is_same_v<T, cmd::CheckOut>) {
                 if (!editor) throw editors_only_error();
@@ -358,7 +440,7 @@ Response Engine::run(const Actor& actor, const Command& command) {
                 const bool had = checkouts_.contains(c.id);
                 checkouts_[c.id] = CheckOutRecord{by, c.session, now() + kCheckoutLease, actor.user_id};
                 DocumentRow again = with_checkout(require_library().find_entry(c.id));
-                if (!had) push_notice(checkout_changed(c.id, by));
+                if (!had) push_notice_locked(checkout_changed(c.id, by));
                 return resp::Saved{std::move(again)};
             } else if constexpr (std::is_same_v<T, cmd::RenewCheckOut>) {
                 const auto it = checkouts_.find(c.id);
@@ -381,16 +463,16 @@ Response Engine::run(const Actor& actor, const Command& command) {
                     throw;
                 }
                 announce_disk_change();
-                push_notice(document_changed(row));
+                push_notice_locked(document_changed(row));
                 const std::uint64_t rev = markup_for(c.id).replace(c.id, c.markup, by);
-                push_notice(markup_changed(c.id, rev));
-                if (checkouts_.erase(c.id) > 0) push_notice(checkout_changed(c.id));
+                push_notice_locked(markup_changed(c.id, rev));
+                if (checkouts_.erase(c.id) > 0) push_notice_locked(checkout_changed(c.id));
                 return resp::Saved{with_checkout(std::move(row))};
             } else if constexpr (std::is_same_v<T, cmd::CancelCheckOut>) {
                 const auto it = checkouts_.find(c.id);
                 if (it != checkouts_.end() && it->second.session == c.session && it->second.user_id == actor.user_id) {
                     checkouts_.erase(it);
-                    push_notice(checkout_changed(c.id));
+                    push_notice_locked(checkout_changed(c.id));
                 }
                 return resp::Done{};
             } else if constexpr (std::is_same_v<T, cmd::ListHistory>) {
@@ -422,17 +504,17 @@ Response Engine::run(const Actor& actor, const Command& command) {
                     try {
                         rev = markup_for(c.id).replace(c.id, *old_markup, by);
                     } catch (const CommandError&) {
-                        push_notice(document_changed(saved));  // the new version was written
+                        push_notice_locked(document_changed(saved));  // the new version was written
                         throw;
                     }
-                    push_notice(markup_changed(c.id, rev));
+                    push_notice_locked(markup_changed(c.id, rev));
                 }
                 const auto it = checkouts_.find(c.id);
                 if (it != checkouts_.end() && it->second.session == c.session && it->second.user_id == actor.user_id) {
                     checkouts_.erase(it);
-                    push_notice(checkout_changed(c.id));
+                    push_notice_locked(checkout_changed(c.id));
                 }
-                push_notice(document_changed(saved));
+                push_notice_locked(document_changed(saved));
                 return resp::Saved{with_checkout(std::move(saved))};
             }
         },

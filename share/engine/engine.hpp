@@ -3,9 +3,19 @@
 // One Engine per hosted office, made by the application's sharing service when the
 // first sharing command needs it and kept for the rest of the run. It holds the
 // office book, the open library with its markup store, the check-outs and the ring
-// of the last 4,096 notices, behind one mutex (lock()). Every member function but
-// news_counter() expects the caller to hold that mutex; news_counter() is an atomic
-// read for the connection sessions and the news thread.
+// of the last 4,096 notices, behind one mutex that every public member function
+// takes itself, so no caller (the host's connection threads, the news thread, the
+// window's commands) can forget it; news_counter() is an atomic read. The mutex is
+// never held while a caller's code runs, but for with_book()'s function. Nothing is
+// opened under it that could block for ever (the library refuses FIFOs and devices).
+//
+// The views book(), library(), checkouts() and notices() take no lock: they are for
+// tests and benchmarks that use one thread.
+//
+// Every document id, markup item id and session text that arrives in a command is
+// checked first: a document id of more than 64 bytes is not found, an item id or
+// session text of more than 200 bytes is refused (Invalid "share.err.tooLong"
+// {count: 200}, "that name is too long — at most 200 bytes").
 //
 // Who may do what: add, save, check out, check in and restore are for editors;
 // the markup store refuses viewers the markup changes. A check-out and a markup hold
@@ -64,6 +74,17 @@ struct CheckOutRecord {
 
 using CommandResult = std::variant<Response, CommandError>;
 
+inline constexpr std::size_t kSessionTextLimit = 200;
+
+// What a signed-in session keeps of its sign-in to check its standing before every
+// request: the computer, and the person's creation time and password hash then (a
+// removed and re-created person, or a new password, ends the session's rights).
+struct SessionCredentials {
+    std::int64_t computer_id = 0;
+    std::string created;
+    std::string password_epoch;
+};
+
 class Engine {
 public:
     // `book`: the loaded office book. When it names a library folder, the library is
@@ -71,9 +92,18 @@ public:
     // (reported on the error stream) until the host chooses one.
     Engine(BookStore book, std::string server_name, EngineClock clock = {});
 
-    std::mutex& lock() { return mutex_; }
     std::uint64_t news_counter() const { return counter_->load(); }
     std::shared_ptr<const std::atomic<std::uint64_t>> shared_counter() const { return counter_; }
+
+    // Runs `f(BookStore&)` under the engine's mutex and returns what it returns.
+    template <typename F>
+    decltype(auto) with_book(F&& f) {
+        std::lock_guard lock(mutex_);
+        return std::forward<F>(f)(book_);
+    }
+    // The office's name, or the server name when it has none (for the Hello and the
+    // publication).
+    std::string current_office_name();
 
     BookStore& book() { return book_; }
     const std::string& server_name() const { return server_name_; }
@@ -86,11 +116,19 @@ public:
     CommandResult execute(const Actor& actor, const Command& command);
     // A signed-in computer's request: refused with "share.denied.deviceRevoked" when
     // the computer is revoked or gone, with "share.denied.accountGone" when the
-    // person is removed, suspended or replaced (another `created`); otherwise the
-    // actor's name and role are refreshed from the book and the command runs. The
-    // connection stays open either way.
-    CommandResult execute_for_session(std::int64_t computer_id, const std::string& created, Actor& actor,
-                                      const Command& command);
+    // person is removed, suspended, replaced (another `created`) or has a new
+    // password since the sign-in; otherwise the actor's name and role are refreshed
+    // from the book and the command runs. The connection stays open either way.
+    CommandResult execute_for_session(const SessionCredentials& session, Actor& actor, const Command& command);
+    // True for the account-gone refusal above.
+    static bool is_account_gone(const CommandResult& result);
+
+    // A newly paired computer (the handshake, after a correct proof): revokes the
+    // computer of `replaces` when there is one (a failure there is ignored), adds
+    // one named after `device_name` (trimmed, cut to 80 characters, "Computer" when
+    // empty), saves the book and queues office_changed. Returns the new token;
+    // throws BookError when the computer could not be added.
+    std::string register_paired_device(const std::optional<std::string>& replaces, std::string_view device_name);
 
     void push_notice(What what);
     News catch_up(std::uint64_t seen) const;
@@ -102,6 +140,10 @@ public:
     void release_session_holds(std::int64_t person_id);
 
 private:
+    CommandResult execute_locked(const Actor& actor, const Command& command);
+    void push_notice_locked(What what);
+    News catch_up_locked(std::uint64_t seen) const;
+    void release_session_holds_locked(std::int64_t person_id);
     std::chrono::steady_clock::time_point now() const;
     Library& require_library();
     MarkupStore& markup_for(const std::string& id);
@@ -114,7 +156,7 @@ private:
 
     Response run(const Actor& actor, const Command& command);
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     BookStore book_;
     std::string server_name_;
     EngineClock clock_;
@@ -132,5 +174,6 @@ CommandError editors_only_error();
 CommandError checkout_busy_error(const std::string& name);
 CommandError newer_version_error(const std::optional<std::string>& name);
 CommandError checkout_lapsed_error();
+CommandError text_too_long_error();
 
 }  // namespace vellumo::share

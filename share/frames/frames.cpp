@@ -122,6 +122,20 @@ std::optional<std::string_view> FrameBuffer::peek_body(std::uint64_t limit) cons
     return std::string_view(data_).substr(4, static_cast<std::size_t>(n));
 }
 
+std::optional<Reply> FrameBuffer::next_reply() {
+    const std::optional<std::string_view> body = peek_body();
+    if (!body) return std::nullopt;
+    Reply reply = [&] {
+        try {
+            return parse_reply(*body);
+        } catch (const FormError& e) {
+            throw WireError::json(e.what());
+        }
+    }();
+    data_.erase(0, 4 + body->size());
+    return reply;
+}
+
 std::optional<Request> FrameBuffer::next_request() {
     const std::optional<std::string_view> body = peek_body();
     if (!body) return std::nullopt;

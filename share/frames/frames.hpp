@@ -14,7 +14,7 @@
 // end inside a frame), Protocol (the limits), Json (the body's refusal; for a
 // Greeting the refusal without echoed values, since it may carry a password).
 //
-// One thread per stream direction; a FrameBuffer belongs to one session.
+// One thread per stream direction; a FrameBuffer belongs to one connection.
 #pragma once
 
 #include "protocol/envelope.hpp"
@@ -60,6 +60,8 @@ public:
     // while it is not. An over-limit length is refused as soon as its 4 bytes are
     // there; a refused body leaves the buffer as it was.
     std::optional<Request> next_request();
+    // The same for the client's replies.
+    std::optional<Reply> next_reply();
     // The same for any body (the fuzz target and tests).
     std::optional<std::string_view> peek_body(std::uint64_t limit = kFrameLimit) const;
     void append(std::string_view bytes) { data_.append(bytes); }

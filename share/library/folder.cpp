@@ -2,6 +2,7 @@
 
 #include "platform/atomic_file.hpp"
 #include "platform/files.hpp"
+#include "platform/random.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -28,8 +29,34 @@ std::string cstr(std::string_view name) {
     return std::string(name);
 }
 
-std::string temp_name(std::string_view name) {
-    return "." + std::string(name) + ".vellumo-saving";
+// Hidden, short and random: never built from the target's name, so a target whose
+// name fills what the file system takes can still be written.
+std::string temp_name() {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string name = std::string(kTempPrefix);
+    for (const std::uint8_t b : platform::random_bytes(8)) {
+        name += kHex[b >> 4];
+        name += kHex[b & 15];
+    }
+    return name;
+}
+
+// Opens an existing file for reading without waiting: a FIFO or a device planted in
+// the library would otherwise block the open (and the engine) for ever. Anything
+// but a regular file is refused. None when the file is missing.
+platform::Fd open_regular(int dir, const std::string& name) {
+    platform::Fd f(::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!f) {
+        if (errno == ENOENT) return platform::Fd();
+        fail(errno);
+    }
+    struct stat st {};
+    if (::fstat(f.get(), &st) != 0) fail(errno);
+    if (!S_ISREG(st.st_mode)) fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    // Regular files ignore O_NONBLOCK, but clear it all the same for the reads.
+    const int flags = ::fcntl(f.get(), F_GETFL);
+    if (flags >= 0) ::fcntl(f.get(), F_SETFL, flags & ~O_NONBLOCK);
+    return f;
 }
 
 std::int64_t mtime_ms_of(const struct stat& st) {
@@ -51,16 +78,28 @@ FolderEntry entry_of(std::string name, const struct stat& st) {
     return e;
 }
 
-// Creates our temporary file exclusively; a stale one left by an earlier failure
-// (never followed: unlinkat removes a link itself) is removed first.
-platform::Fd create_temp(int dir, const std::string& temp, mode_t mode = 0644) {
-    for (int attempt = 0; attempt < 2; ++attempt) {
+// Creates a temporary file exclusively under a fresh random name (another name is
+// drawn in the unlikely case that one exists) and stores its name in `temp`.
+platform::Fd create_temp(int dir, std::string& temp, mode_t mode = 0644) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        temp = temp_name();
         platform::Fd fd(::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         if (fd) return fd;
-        if (errno != EEXIST || attempt == 1) fail(errno);
-        if (::unlinkat(dir, temp.c_str(), 0) != 0 && errno != ENOENT) fail(errno);
+        if (errno != EEXIST) fail(errno);
     }
     fail(EEXIST);
+}
+
+// A file that replaces `name` keeps its mode and, where we may, its owner: saving
+// through the office must not open up a private document.
+void keep_mode_of(int dir, const std::string& name, int fd, mode_t fallback) {
+    struct stat st {};
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+        if (::fchmod(fd, st.st_mode & 07777) != 0) fail(errno);
+        if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) (void)::fchown(fd, st.st_uid, st.st_gid);
+        return;
+    }
+    if (::fchmod(fd, fallback) != 0) fail(errno);
 }
 
 void finish(platform::Fd& fd) {
@@ -107,14 +146,10 @@ LibraryDir LibraryDir::walk(std::string_view relative, bool create) const {
 
 std::optional<Bytes> LibraryDir::read_file(std::string_view name) const {
     const std::string n = cstr(name);
-    platform::Fd f(::openat(fd(), n.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!f) {
-        if (errno == ENOENT) return std::nullopt;
-        fail(errno);
-    }
+    platform::Fd f = open_regular(fd(), n);
+    if (!f) return std::nullopt;
     struct stat st {};
     if (::fstat(f.get(), &st) != 0) fail(errno);
-    if (!S_ISREG(st.st_mode)) fail(EISDIR);
     Bytes out;
     out.reserve(static_cast<std::size_t>(st.st_size));
     std::uint8_t buf[1 << 16];
@@ -137,9 +172,23 @@ void LibraryDir::sync() const {
 void LibraryDir::write_file(std::string_view name, std::span<const std::uint8_t> bytes, mode_t mode,
                             std::string_view temp_given, bool batch) const {
     const std::string n = cstr(name);
-    const std::string temp = temp_given.empty() ? temp_name(n) : cstr(temp_given);
-    platform::Fd f = create_temp(fd(), temp, mode);
-    platform::write_all(f.get(), bytes);
+    std::string temp;
+    platform::Fd f;
+    if (temp_given.empty()) {
+        f = create_temp(fd(), temp, mode);
+    } else {
+        temp = cstr(temp_given);
+        ::unlinkat(fd(), temp.c_str(), 0);  // a stale one of ours (unlinkat never follows)
+        f = platform::Fd(::openat(fd(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        if (!f) fail(errno);
+    }
+    try {
+        keep_mode_of(fd(), n, f.get(), mode);
+        platform::write_all(f.get(), bytes);
+    } catch (...) {
+        ::unlinkat(fd(), temp.c_str(), 0);
+        throw;
+    }
     if (batch) {
         if (::close(f.release()) != 0) fail(errno);
     } else {
@@ -151,10 +200,15 @@ void LibraryDir::write_file(std::string_view name, std::span<const std::uint8_t>
 
 bool LibraryDir::write_new_file(std::string_view name, std::span<const std::uint8_t> bytes) const {
     const std::string n = cstr(name);
-    const std::string temp = temp_name(n);
+    std::string temp;
     platform::Fd f = create_temp(fd(), temp);
-    platform::write_all(f.get(), bytes);
-    finish(f);
+    try {
+        platform::write_all(f.get(), bytes);
+        finish(f);
+    } catch (...) {
+        ::unlinkat(fd(), temp.c_str(), 0);
+        throw;
+    }
     if (::renameat2(fd(), temp.c_str(), fd(), n.c_str(), RENAME_NOREPLACE) != 0) {
         const int err = errno;
         ::unlinkat(fd(), temp.c_str(), 0);
@@ -169,13 +223,18 @@ bool LibraryDir::copy_file_from(const LibraryDir& from, std::string_view name, s
                                 mode_t mode) const {
     const std::string src_name = cstr(name);
     const std::string t = cstr(target);
-    platform::Fd src(::openat(from.fd(), src_name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!src) {
-        if (errno == ENOENT) return false;
-        fail(errno);
-    }
-    const std::string temp = temp_name(t);
+    platform::Fd src = open_regular(from.fd(), src_name);
+    if (!src) return false;
+    std::string temp;
     platform::Fd out = create_temp(fd(), temp, mode);
+    struct TempGuard {
+        int dir;
+        const std::string& name;
+        bool armed = true;
+        ~TempGuard() {
+            if (armed) ::unlinkat(dir, name.c_str(), 0);
+        }
+    } guard{fd(), temp};
     for (;;) {
         const ssize_t n = ::copy_file_range(src.get(), nullptr, out.get(), nullptr, 1 << 30, 0);
         if (n < 0) {
@@ -198,6 +257,7 @@ bool LibraryDir::copy_file_from(const LibraryDir& from, std::string_view name, s
     }
     finish(out);
     if (::renameat(fd(), temp.c_str(), fd(), t.c_str()) != 0) fail(errno);
+    guard.armed = false;
     if (::fsync(fd()) != 0) fail(errno);
     return true;
 }
@@ -212,7 +272,14 @@ std::optional<FolderEntry> LibraryDir::stat(std::string_view name) const {
 bool LibraryDir::exists(std::string_view name) const {
     const std::string n = cstr(name);
     struct stat st {};
-    return ::fstatat(fd(), n.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+    if (::fstatat(fd(), n.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return true;
+    if (errno == ENOENT) return false;
+    fail(errno);
+}
+
+std::size_t LibraryDir::name_max() const {
+    const long n = ::fpathconf(fd(), _PC_NAME_MAX);
+    return n > 0 ? static_cast<std::size_t>(n) : 255;
 }
 
 std::vector<FolderEntry> LibraryDir::list() const {

@@ -2,10 +2,15 @@
 // relative to descriptors opened with O_NOFOLLOW, so a link planted in the library
 // (in place of the state folder, a history file or a document) is never followed.
 //
-// Writing a file (write_file): the hidden temporary ".{name}.vellumo-saving" is
-// created with O_EXCL (a stale one of ours is removed first), filled, flushed to the
-// disk and closed, renamed over the target, and the folder is flushed. A failure
-// before the rename leaves the target as it was.
+// Writing a file (write_file): a hidden temporary ".vellumo-saving-{16 random hex
+// digits}" (short, so a target whose name fills what the file system takes can
+// still be written) is created with O_EXCL, filled, flushed to the disk and closed,
+// renamed over the target, and the folder is flushed. A replaced file keeps its
+// mode (and, where we may, its owner). A failure before the rename leaves the
+// target as it was and removes the temporary file.
+//
+// Reading opens with O_NONBLOCK and refuses anything but a regular file, so a FIFO
+// or a device planted in the library can never block the engine.
 //
 // Errors are std::system_error with the system's text.
 //
@@ -27,6 +32,9 @@
 
 namespace vellumo::share {
 
+// The start of every temporary name that LibraryDir writes.
+inline constexpr std::string_view kTempPrefix = ".vellumo-saving-";
+
 // One entry of a folder listing.
 struct FolderEntry {
     std::string name;
@@ -47,9 +55,12 @@ public:
     LibraryDir walk(std::string_view relative, bool create) const;
     int fd() const { return fd_.get(); }
 
-    // The whole file, or none when it is missing. A link fails with ELOOP.
+    // The whole file, or none when it is missing. A link fails with ELOOP, a
+    // folder with EISDIR, anything else that is not a regular file with EINVAL.
     std::optional<Bytes> read_file(std::string_view name) const;
-    // `temp`: the temporary file's name instead of ".{name}.vellumo-saving".
+    // `temp`: a fixed temporary name instead of a random one (a stale one is
+    // removed first). A file that replaces another keeps that one's mode; `mode`
+    // is for a new file.
     // `batch` true flushes neither the file nor the folder: for a batch of new files
     // whose loss in a crash costs nothing (the caller flushes the folder, sync()).
     void write_file(std::string_view name, std::span<const std::uint8_t> bytes, mode_t mode = 0644,
@@ -65,7 +76,11 @@ public:
                         mode_t mode = 0644) const;
     // Size and time of a file (not following a link), none when it cannot be read.
     std::optional<FolderEntry> stat(std::string_view name) const;
+    // True when something of that name is there; throws for any other failure
+    // than a missing name (a name too long, a folder that cannot be searched).
     bool exists(std::string_view name) const;
+    // The longest file name this folder's file system takes, in bytes.
+    std::size_t name_max() const;
     // Entries other than "." and "..", in the order the system lists them. Throws
     // when the folder cannot be listed.
     std::vector<FolderEntry> list() const;

@@ -1,8 +1,8 @@
 #include "library/library.hpp"
 
+#include "platform/text.hpp"
 #include "text/conversions.hpp"
 #include "text/orderings.hpp"
-#include "platform/text.hpp"
 
 #include <sys/stat.h>
 
@@ -29,10 +29,41 @@ std::span<const std::uint8_t> as_bytes(const std::string& s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-std::string key_of(const std::string& id) {
-    std::string key = keep_ascii_alphanumerics(id);
-    if (key.empty()) throw document_not_found_error();
-    return key;
+// The file name part of an id: the id itself, which must be 1 to 64 ASCII letters
+// and digits, so two ids never share a file and no id reaches another path.
+const std::string& key_of(const std::string& id) {
+    if (!is_file_safe_document_id(id)) throw document_not_found_error();
+    return id;
+}
+
+void log_line(const std::string& text);
+
+// Room kept after a cut name for the numbering " (n)" of a name that is taken.
+constexpr std::size_t kNumberingRoom = 24;
+
+// A history file's rows: none when it is missing. A damaged file is moved aside
+// ("{name}.damaged-{time}") so that the next write does not destroy it; a file that
+// cannot be read throws, so that nothing is written over it (a link is no file of
+// ours: it is replaced).
+std::vector<HistoryEntry> load_history(const LibraryDir& history, const std::string& name) {
+    std::optional<Bytes> text;
+    try {
+        text = history.read_file(name);
+    } catch (const std::system_error& e) {
+        // A link planted in our private folder is not ours: it is replaced, never followed.
+        if (e.code().value() != ELOOP) throw;
+        log_line("history file " + name + " is a link; it is replaced");
+        return {};
+    }
+    if (!text) return {};
+    try {
+        return deserialize_history(std::string(text->begin(), text->end()));
+    } catch (const FormError& e) {
+        const std::string aside = name + ".damaged-" + std::to_string(std::time(nullptr));
+        history.rename(name, aside);
+        log_line("history file " + name + " is damaged (" + e.what() + "); it was moved to " + aside);
+        return {};
+    }
 }
 
 void log_line(const std::string& text) {
@@ -203,7 +234,12 @@ DocumentRow document_row_from_entry(const std::string& id, const Entry& entry) {
     return row;
 }
 
-std::string library_file_name(std::string_view given) {
+bool is_file_safe_document_id(std::string_view id) {
+    return !id.empty() && id.size() <= kDocumentIdLimit &&
+           std::all_of(id.begin(), id.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
+std::string library_file_name(std::string_view given, std::size_t name_max) {
     const auto cut = given.find_last_of("/\\");
     std::string name(cut == std::string_view::npos ? given : given.substr(cut + 1));
     name = replace_unsafe_file_chars(name);
@@ -216,8 +252,23 @@ std::string library_file_name(std::string_view given) {
         name = first == std::string::npos ? std::string() : name.substr(first);
     }
     if (name.empty()) name = "Document";
-    if (!ends_with_pdf(name)) name += ".pdf";
-    return name;
+    std::string ext = ".pdf";
+    if (ends_with_pdf(name)) {
+        ext = name.substr(name.size() - 4);
+        name.resize(name.size() - 4);
+        if (name.empty()) name = "Document";
+    }
+    // Cut to what the file system takes, with room for ".pdf" and the numbering, at
+    // a code-point boundary (the name is UTF-8).
+    const std::size_t room = name_max > kNumberingRoom + 4 + 1 ? name_max - kNumberingRoom - 4 : 1;
+    if (name.size() > room) {
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+        name.resize(cut);
+        name = trim_whitespace(name);
+        if (name.empty()) name = "Document";
+    }
+    return name + ext;
 }
 
 std::optional<std::uint64_t> version_number(std::string_view part) {
@@ -376,24 +427,24 @@ DocumentRow Library::find_entry(const std::string& id) const {
 
 DocumentRow Library::add_document(std::string_view given, std::span<const std::uint8_t> bytes, const std::string& by) {
     if (auto e = not_pdf_error(bytes)) throw *e;
-    const std::string file = library_file_name(given);
+    const std::string file = library_file_name(given, root_.name_max());
     const auto dot = file.rfind('.');
     const std::string stem = file.substr(0, dot);
     const std::string ext = file.substr(dot);
     std::set<std::string> indexed;
     for (const auto& [id, e] : index_.docs) indexed.insert(ascii_lower(e.path));
     std::string candidate = file;
-    for (std::uint64_t n = 2;; ++n) {
-        if (!indexed.contains(ascii_lower(candidate)) && !root_.exists(candidate)) {
-            bool written = false;
-            try {
-                written = root_.write_new_file(candidate, bytes);
-            } catch (const std::system_error& e) {
-                throw library_io_error(e.code().message());
-            }
-            if (written) break;
+    // Only "that name is taken" moves on to the next number; any other failure ends
+    // the add with its own text.
+    try {
+        for (std::uint64_t n = 2;; ++n) {
+            if (!indexed.contains(ascii_lower(candidate)) && !root_.exists(candidate) &&
+                root_.write_new_file(candidate, bytes))
+                break;
+            candidate = stem + " (" + std::to_string(n) + ")" + ext;
         }
-        candidate = stem + " (" + std::to_string(n) + ")" + ext;
+    } catch (const std::system_error& e) {
+        throw library_io_error(e.code().message());
     }
     const auto meta = root_.stat(candidate);
     if (!meta) throw library_io_error("vanished");
@@ -497,14 +548,13 @@ std::vector<HistoryEntry> Library::read_history(const std::string& id) const {
 
 void Library::append_history(const std::string& id, HistoryEntry entry) const {
     try {
-        std::vector<HistoryEntry> rows = read_history(id);
+        const LibraryDir history = state(true).sub("history", true, kStateFolderMode);
+        std::vector<HistoryEntry> rows = load_history(history, key_of(id) + ".json");
         std::erase_if(rows, [&](const HistoryEntry& r) { return r.version == entry.version; });
         rows.push_back(std::move(entry));
         if (rows.size() > kHistoryRowsKept) rows.erase(rows.begin(), rows.end() - kHistoryRowsKept);
         const std::string text = serialize_history(rows);
-        state(true)
-            .sub("history", true, kStateFolderMode)
-            .write_file(key_of(id) + ".json", as_bytes(text), kStateFileMode);
+        history.write_file(key_of(id) + ".json", as_bytes(text), kStateFileMode);
     } catch (const std::exception& e) {
         log_line(std::string("a history row could not be written: ") + e.what());
     } catch (const CommandError&) {
@@ -518,21 +568,15 @@ void Library::append_histories(std::vector<std::pair<std::string, HistoryEntry>>
         for (auto& [id, entry] : rows) {
             try {
                 const std::string name = key_of(id) + ".json";
-                std::vector<HistoryEntry> stored;
-                const auto text = history.read_file(name);
-                if (text) {
-                    try {
-                        stored = deserialize_history(std::string(text->begin(), text->end()));
-                    } catch (const FormError&) {
-                    }
-                }
+                const bool existed = history.exists(name);
+                std::vector<HistoryEntry> stored = load_history(history, name);
                 std::erase_if(stored, [&](const HistoryEntry& r) { return r.version == entry.version; });
                 stored.push_back(std::move(entry));
                 if (stored.size() > kHistoryRowsKept) stored.erase(stored.begin(), stored.end() - kHistoryRowsKept);
                 // A document's first row is written without flushing: a crash can only
                 // lose that row, and the listing makes up the same "found" row for a
                 // current version without one. Rows added to a file are flushed first.
-                history.write_file(name, as_bytes(serialize_history(stored)), kStateFileMode, {}, !text);
+                history.write_file(name, as_bytes(serialize_history(stored)), kStateFileMode, {}, !existed);
             } catch (const std::exception& e) {
                 log_line(std::string("a history row could not be written: ") + e.what());
             } catch (const CommandError&) {

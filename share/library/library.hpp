@@ -5,7 +5,12 @@
 // 20 newest old versions with their markup).
 //
 // Every file is written through LibraryDir (library/folder.hpp): relative to the
-// opened folder, never through a link, temporary files ".{name}.vellumo-saving".
+// opened folder, never through a link, through short random temporary names.
+//
+// Document ids are "d" and a number; an id that is not 1 to 64 ASCII letters and
+// digits names no file and is answered as not found. A damaged history file is
+// moved aside ("{id}.json.damaged-{time}") before a new row is written; one that
+// cannot be read is left alone and the row is not written.
 //
 // Ids are "d" and the index counter, which only grows: when the index was damaged
 // (moved aside as "index.json.damaged-{time}") or another folder was chosen, the
@@ -70,9 +75,13 @@ std::optional<std::string> time_text_from_ms(std::int64_t ms);
 std::string now_text();
 
 DocumentRow document_row_from_entry(const std::string& id, const Entry& entry);
+inline constexpr std::size_t kDocumentIdLimit = 64;
+bool is_file_safe_document_id(std::string_view id);
+
 // add_document's file name from a caller's name (".pdf" added, unsafe characters
-// "_", leading dots dropped, "Document" when nothing is left).
-std::string library_file_name(std::string_view name);
+// "_", leading dots dropped, "Document" when nothing is left), cut at a code-point
+// boundary so that it, with a numbering " (n)", fits in `name_max` bytes.
+std::string library_file_name(std::string_view name, std::size_t name_max = 255);
 // A version number of a name part: digits after an optional "+", fitting in 64 bits.
 std::optional<std::uint64_t> version_number(std::string_view part);
 

@@ -1,5 +1,6 @@
 #include "markup/store.hpp"
 
+#include "library/library.hpp"
 #include "text/conversions.hpp"
 
 #include <ctime>
@@ -89,9 +90,8 @@ CommandError markup_file_error(const std::string& detail) {
 }
 
 std::string layer_name(const std::string& doc) {
-    const std::string key = keep_ascii_alphanumerics(doc);
-    if (key.empty()) throw markup_file_error("invalid document id");
-    return key + ".json";
+    if (!is_file_safe_document_id(doc)) throw markup_file_error("invalid document id");
+    return doc + ".json";
 }
 
 }  // namespace

@@ -17,7 +17,9 @@ void PairedStore::load_locked() {
     try {
         text = read_file_if_present(file());
     } catch (const std::exception& e) {
-        problem_ = std::string("paired.json could not be read: ") + e.what();
+        // Never written over: the other hosts' pairings in it would be lost.
+        unreadable_ = std::string("paired.json could not be read: ") + e.what();
+        problem_ = *unreadable_;
         return;
     }
     if (!text) return;
@@ -89,9 +91,20 @@ std::optional<std::string> PairedStore::take_load_problem() {
 
 std::optional<Said> PairedStore::change(const std::function<void(std::vector<RememberedHost>&)>& edit) {
     std::lock_guard lock(mutex_);
+    if (unreadable_) {
+        // Perhaps readable again (its mode restored): read it before any change.
+        loaded_ = false;
+        unreadable_.reset();
+        list_.clear();
+    }
     load_locked();
     std::vector<RememberedHost> next = list_;
     edit(next);
+    if (unreadable_) {
+        list_ = std::move(next);
+        return said_with_str(said("share.err.internal"), "detail",
+                             "the remembered hosts could not be saved: " + *unreadable_ + "; it was left as it is");
+    }
     auto warning = write_locked(next);
     list_ = std::move(next);
     return warning;

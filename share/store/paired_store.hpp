@@ -9,7 +9,9 @@
 // written back unchanged); the others keep working. A plain token (a file written
 // before tokens were protected) is read and written back protected at once. A
 // damaged file is moved aside and reported once (load_problem) instead of being
-// replaced silently by the next write.
+// replaced silently by the next write. A file that exists but cannot be read is
+// never written over: each change reads it again first and, while it stays
+// unreadable, keeps the change in memory only and answers a warning.
 //
 // Any thread.
 #pragma once
@@ -71,6 +73,7 @@ private:
     bool loaded_ = false;
     std::vector<RememberedHost> list_;
     std::optional<std::string> problem_;
+    std::optional<std::string> unreadable_;  // why the file could not be read
 };
 
 }  // namespace vellumo::share

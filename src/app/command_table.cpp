@@ -10,6 +10,7 @@
 #include "marks/commands.hpp"
 #include "recovery/recovery_store.hpp"
 #include "pdf/commands.hpp"
+#include "sharing/commands.hpp"
 #include "tools/commands.hpp"
 #include "devices/commands.hpp"
 
@@ -30,6 +31,7 @@ const CommandTable& command_table() {
         tools::register_tools_commands(t);
         devices::register_devices_commands(t);
         compress::register_compress_commands(t);
+        sharing::register_sharing_commands(t);
         return t;
     }();
     return table;

@@ -12,6 +12,7 @@
 #include "platform/process.hpp"
 #include "platform/text.hpp"
 #include "recovery/recovery_store.hpp"
+#include "sharing/sharing.hpp"
 #include "shell/shell.hpp"
 #include "tools/temp_files.hpp"
 
@@ -49,13 +50,15 @@ std::string working_folder() {
 
 // Once the window exists: note the start, open this run's recovery session,
 // remove (on the blocking pool) the temporary folders earlier runs left behind
-// and queue the PDF files of the command line. The office sharing state joins here
-// once it exists, between recovery and the pending files.
-void setup_app(Host&, const std::vector<std::string>& args, const std::string& cwd) {
+// register the office sharing state (its threads send their window events through
+// `events`) and queue the PDF files of the command line.
+void setup_app(CallContext& context, const std::shared_ptr<sharing::EventSender>& events,
+               const std::vector<std::string>& args, const std::string& cwd) {
     diagnostics::note_startup_diagnostics(kVersion);
     diagnostics::append_diagnostic("startup", "window about to be created");
     if (auto data = platform::app_data_dir()) recovery::start_recovery_session(*data / "recovery");
     Runtime::shared().spawn_blocking([] { tools::remove_stale_temp_folders(); });
+    context.manage(sharing::make_sharing(events));
     push_pending_files(collect_pending_pdf_args(args, cwd));
 }
 
@@ -124,10 +127,12 @@ int run_with(int argc, char** argv, const std::function<shell::AppConfig()>& gen
     Runtime& runtime = Runtime::shared();
     std::optional<CallContext> context;
     shell::Callbacks callbacks;
+    std::shared_ptr<sharing::EventSender> events;
     callbacks.setup = [&](Host& host) {
         context.emplace(host, runtime);
         context->manage(std::make_shared<marks::MarkSession>());
-        setup_app(host, launch.args, launch.cwd);
+        events = std::make_shared<sharing::EventSender>(&host);
+        setup_app(*context, events, launch.args, launch.cwd);
     };
     const CommandTable& table = options.automation ? automation_command_table() : command_table();
     callbacks.invoke = [&](Request request, ReplySink reply) {
@@ -138,7 +143,8 @@ int run_with(int argc, char** argv, const std::function<shell::AppConfig()>& gen
     };
     // The heartbeat thread stops before this run's recovery folder is removed;
     // no outside program outlives the window.
-    callbacks.on_exit = [] {
+    callbacks.on_exit = [&events] {
+        if (events) events->detach();  // the sharing threads outlive the window
         platform::kill_running_programs();
         recovery::end_recovery_session();
     };

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <memory>
 
 namespace vellumo::share {
@@ -360,25 +362,30 @@ TEST(Engine, RevokedComputersAndRemovedPeopleAreDeniedEachRequest) {
     Actor a = alice;
     a.display_name = "stale name";
     a.role = Role::Viewer;
-    auto ok = office.engine().execute_for_session(10, "t1", a, cmd::Whoami{});
+    auto ok = office.engine().execute_for_session({10, "t1", ""}, a, cmd::Whoami{});
     EXPECT_EQ(std::get<resp::Whoami>(std::get<Response>(ok)).actor.display_name, "Alice");
     EXPECT_EQ(a.role, Role::Editor);
     struct Row {
         std::int64_t computer;
         std::string created;
+        std::string password_epoch;
         std::string expected;
     };
-    for (const Row& row : std::vector<Row>{{11, "t1", "share.denied.deviceRevoked"},
-                                           {99, "t1", "share.denied.deviceRevoked"},
-                                           {10, "another", "share.denied.accountGone"}}) {
+    for (const Row& row : std::vector<Row>{{11, "t1", "", "share.denied.deviceRevoked"},
+                                           {99, "t1", "", "share.denied.deviceRevoked"},
+                                           {10, "another", "", "share.denied.accountGone"},
+                                           // a password changed since the sign-in
+                                           {10, "t1", "$argon2id$old", "share.denied.accountGone"}}) {
         Actor actor = alice;
         for (int twice = 0; twice < 2; ++twice)
-            EXPECT_EQ(outcome(office.engine().execute_for_session(row.computer, row.created, actor, cmd::Whoami{})),
+            EXPECT_EQ(outcome(office.engine().execute_for_session({row.computer, row.created, row.password_epoch},
+                                                                  actor, cmd::Whoami{})),
                       row.expected);
     }
     office.engine().book().book().people[1].suspended = true;
     Actor b = bob;
-    EXPECT_EQ(outcome(office.engine().execute_for_session(10, "t2", b, cmd::Whoami{})), "share.denied.accountGone");
+    EXPECT_EQ(outcome(office.engine().execute_for_session({10, "t2", ""}, b, cmd::Whoami{})),
+              "share.denied.accountGone");
 }
 
 TEST(Engine, ListingsReuseAFreshRescanAndTheTickAnnouncesChanges) {
@@ -422,7 +429,8 @@ TEST(Engine, CompletedWritesAreAnnouncedWhenALaterStepFails) {
     EXPECT_EQ(office.engine().library()->index().docs.at("d1").version, 2u);
     // The index cannot be written: an added document is still answered and announced,
     // and a change that a rescan found is announced too.
-    fs::create_directories(state / ".index.json.vellumo-saving" / "x");
+    fs::remove(state / "index.json");
+    fs::create_directories(state / "index.json" / "x");
     testing::internal::CaptureStderr();
     play(office, {{&alice, cmd::AddDocument{"new", office.pdf()}, "ok:saved", {"library_changed"}}});
     EXPECT_NE(testing::internal::GetCapturedStderr().find("index.json could not be written"), std::string::npos);
@@ -455,6 +463,53 @@ TEST(Engine, OpensWithoutTheLibraryItsBookNamesWhenThatFolderIsGone) {
     EXPECT_EQ(outcome(engine.execute(engine.host_actor(), cmd::ListDocuments{})), "share.library.none");
     EXPECT_TRUE(engine.host_actor().is_host);
     EXPECT_EQ(engine.host_actor().user_id, 0);
+}
+
+}  // namespace
+}  // namespace vellumo::share
+
+namespace vellumo::share {
+namespace {
+
+TEST(EngineMends, EveryIdAndSessionTextHasOneLimit) {
+    Office office;
+    const std::string long_text(201, 's');
+    const std::string just(200, 's');
+    play(office, {
+                     {&alice, cmd::HoldMarkup{"d1", long_text, "a1"}, "share.err.tooLong", {}},
+                     {&alice, cmd::HoldMarkup{"d1", "m1", long_text}, "share.err.tooLong", {}},
+                     {&alice, cmd::CheckOut{"d1", 1, long_text}, "share.err.tooLong", {}},
+                     {&alice, cmd::RenewCheckOut{"d1", long_text}, "share.err.tooLong", {}},
+                     {&alice, cmd::ReleaseMarkup{"d1", "m1", long_text}, "share.err.tooLong", {}},
+                     {&alice, cmd::OpenDocument{std::string(65, 'd')}, "share.library.notFound", {}},
+                     {&alice, cmd::OpenDocument{"../d1"}, "share.library.notFound", {}},
+                     {&alice, cmd::HoldMarkup{"d1", just, just}, "ok:done", {"holds_changed d1"}},
+                 });
+}
+
+TEST(EngineMends, TheEngineTakesItsOwnLock) {
+    Office office;
+    const std::uint64_t before = office.engine().news_counter();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 10; ++i) {
+                office.run(alice, cmd::AddDocument{"t" + std::to_string(t), office.pdf()});
+                office.run(vic, cmd::ListDocuments{});
+                office.engine().push_notice(What{What::Kind::OfficeChanged});
+                office.engine().tick();
+            }
+        });
+    for (auto& t : threads) t.join();
+    const News news = office.engine().catch_up(before);
+    ASSERT_FALSE(news.start_over);
+    std::uint64_t expected = before + 1;
+    for (const Notice& n : news.notices) EXPECT_EQ(n.seq, expected++);
+    EXPECT_EQ(expected - 1, news.high);
+    EXPECT_EQ(office.engine().library()->index().docs.size(), 2u + 80u);
+    EXPECT_EQ(office.engine().register_paired_device(std::nullopt, "  new one  ").size(), 24u);
+    EXPECT_EQ(office.engine().with_book([](BookStore& b) { return b.book().devices.back().name; }), "new one");
+    EXPECT_EQ(describe(office.engine().notices().back()), "office_changed");
 }
 
 }  // namespace

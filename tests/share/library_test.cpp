@@ -3,12 +3,18 @@
 // compared with find and LC_ALL=C sort; stored files compared with Python's json.
 #include "library/library.hpp"
 #include "library_helpers.hpp"
+#include "markup/store.hpp"
+#include "platform/text.hpp"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <future>
 #include <map>
 #include <sstream>
 
@@ -310,14 +316,20 @@ TEST_F(LibraryFolder, WritesGoThroughAnExclusiveHiddenFileThatIsFlushedAndRename
            quote(lib_.string()) + " " + quote((scratch_.path() / "v.pdf").string()) + " 1 2>&1 >/dev/null");
     for (const std::string name : {"Sub/c.pdf", "index.json", "d1.json"}) {
         const std::string file = name.substr(name.rfind('/') + 1);
-        const std::string temp = "\"." + file + ".vellumo-saving\"";
+        // The rename onto the file names the short random temporary it came from.
+        const auto target = trace.rfind(", \"" + file + "\") = 0");
+        ASSERT_NE(target, std::string::npos) << name << "\n" << trace;
+        const auto line = trace.rfind('\n', target) + 1;
+        ASSERT_NE(trace.substr(line, target - line).find("rename"), std::string::npos) << trace;
+        const auto quote_at = trace.find("\".vellumo-saving-", line);
+        ASSERT_LT(quote_at, target) << trace;
+        const std::string temp = trace.substr(quote_at, trace.find('"', quote_at + 1) - quote_at + 1);
+        EXPECT_EQ(temp.size(), std::string("\".vellumo-saving-0123456789abcdef\"").size());
         const auto open = trace.find(temp + ", O_WRONLY|O_CREAT|O_EXCL|O_NOFOLLOW|O_CLOEXEC");
-        ASSERT_NE(open, std::string::npos) << name << "\n" << trace;
+        ASSERT_LT(open, line) << name << "\n" << trace;
         const auto sync = trace.find("fsync(", open);
-        const auto rename = trace.find("rename", sync);
-        ASSERT_NE(rename, std::string::npos);
-        EXPECT_NE(trace.find(temp, rename), std::string::npos);
-        EXPECT_NE(trace.find("fsync(", rename), std::string::npos) << "the folder is flushed after the rename";
+        EXPECT_LT(sync, line);
+        EXPECT_NE(trace.find("fsync(", target), std::string::npos) << "the folder is flushed after the rename";
     }
 }
 
@@ -354,6 +366,134 @@ TEST_F(LibraryFolder, DeepTreesAndLinkLoopsAreBounded) {
     std::sort(paths.begin(), paths.end());
     EXPECT_EQ(paths, (std::vector<std::string>{"Sub/c.pdf", "a.pdf", "b.pdf", "deep/f/y.pdf"}));
     EXPECT_FALSE(lib.rescan());
+}
+
+}  // namespace
+}  // namespace vellumo::share
+
+namespace vellumo::share {
+namespace {
+
+using test::quote;
+using test::Scratch;
+using test::sh;
+namespace fs = std::filesystem;
+
+// Runs `f` on its own thread; when it has not ended after 5 s, `unblock` runs (so
+// the test's process can end) and the test fails.
+void finishes_soon(const std::function<void()>& f, const std::function<void()>& unblock, const char* what) {
+    auto done = std::async(std::launch::async, f);
+    if (done.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        ADD_FAILURE() << what << " did not return";
+        unblock();
+    }
+    done.get();
+}
+
+class LibraryMends : public ::testing::Test {
+protected:
+    void SetUp() override {
+        lib_ = scratch_.path() / "lib";
+        test::qpdf_empty(lib_ / "a.pdf");
+        test::gs_pdf(scratch_.path() / "v.pdf", "version");
+        pdf_ = test::file_bytes(scratch_.path() / "v.pdf");
+    }
+    Scratch scratch_;
+    fs::path lib_;
+    Bytes pdf_;
+};
+
+TEST_F(LibraryMends, LongNamesAreCutToFitAndTheirDocumentsCanBeSavedAgain) {
+    Library lib = Library::open(lib_);
+    std::string cjk;
+    for (int i = 0; i < 85; ++i) cjk += "\u6587";  // 255 bytes
+    struct Row {
+        std::string given;
+        std::size_t bytes_at_most;
+    };
+    for (const Row& row : std::vector<Row>{
+             {cjk, 255}, {cjk + ".pdf", 255}, {std::string(300, 'x') + ".PDF", 255}, {std::string(251, 'y'), 255}}) {
+        DocumentRow added;
+        finishes_soon([&] { added = lib.add_document(row.given, pdf_, "Alice"); }, [] {}, "add_document");
+        EXPECT_LE(added.name.size(), row.bytes_at_most);
+        EXPECT_TRUE(platform::is_valid_utf8(added.name)) << added.name;
+        EXPECT_TRUE(fs::is_regular_file(lib_ / added.name)) << added.name;
+        // The same name again is numbered, and still fits.
+        const DocumentRow again = lib.add_document(row.given, pdf_, "Alice");
+        EXPECT_NE(again.name, added.name);
+        EXPECT_NE(again.name.find(" ("), std::string::npos) << again.name;
+        // Saving, reading and an old version work on the longest names.
+        const DocumentRow saved = lib.save_document_version(again.id, 1, pdf_, "Bob", SaveDetails{"save", {}, {}});
+        EXPECT_EQ(saved.version, 2u);
+        EXPECT_EQ(lib.read_document(again.id).second, pdf_);
+        EXPECT_FALSE(lib.open_old_version(again.id, 1).empty());
+    }
+    // A document found with a 251-byte name (no room for ".{name}.vellumo-saving").
+    const std::string found = std::string(247, 'z') + ".pdf";
+    fs::copy_file(scratch_.path() / "v.pdf", lib_ / found);
+    lib.rescan();
+    std::string id;
+    for (const auto& [i, e] : lib.index().docs)
+        if (e.path == found) id = i;
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(lib.save_document_version(id, 1, pdf_, "Bob", SaveDetails{"save", {}, {}}).version, 2u);
+    // Nothing of ours is left behind.
+    EXPECT_TRUE(sh("cd " + quote(lib_.string()) + " && find . -name '.vellumo-saving*'").empty());
+}
+
+TEST_F(LibraryMends, AFifoInPlaceOfADocumentIsRefusedWithoutBlocking) {
+    Library lib = Library::open(lib_);
+    const fs::path doc = lib_ / "a.pdf";
+    fs::remove(doc);
+    ASSERT_EQ(::mkfifo(doc.c_str(), 0644), 0);
+    const auto unblock = [&] {
+        const int fd = ::open(doc.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    };
+    for (const auto& [what, step] : std::vector<std::pair<const char*, std::function<void()>>>{
+             {"read_document", [&] { lib.read_document("d1"); }},
+             {"open_old_version", [&] { lib.open_old_version("d1", 1); }},
+             {"save_document_version",
+              [&] {
+                  lib.save_document_version("d1", 1, pdf_, "Bob", SaveDetails{"save", {}, {}});
+              }},
+         }) {
+        std::string key;
+        finishes_soon([&] { key = error_key(step); }, unblock, what);
+        EXPECT_NE(key, "ok") << what;
+    }
+    EXPECT_TRUE(fs::is_fifo(doc));
+}
+
+TEST_F(LibraryMends, SavingKeepsTheDocumentsMode) {
+    Library lib = Library::open(lib_);
+    fs::permissions(lib_ / "a.pdf", fs::perms::owner_read | fs::perms::owner_write);
+    lib.save_document_version("d1", 1, pdf_, "Bob", SaveDetails{"save", {}, {}});
+    EXPECT_EQ(sh("stat -c %a " + quote((lib_ / "a.pdf").string())), "600\n");
+    fs::permissions(lib_ / "a.pdf", fs::perms(0640));
+    lib.save_document_version("d1", 2, pdf_, "Bob", SaveDetails{"save", {}, {}});
+    EXPECT_EQ(sh("stat -c %a " + quote((lib_ / "a.pdf").string())), "640\n");
+}
+
+TEST_F(LibraryMends, ADamagedHistoryFileIsSetAsideAndBadIdsNameNoFile) {
+    Library lib = Library::open(lib_);
+    const fs::path history = lib_ / ".vellumo-share" / "history";
+    { std::ofstream(history / "d1.json") << "{not json"; }
+    testing::internal::CaptureStderr();
+    lib.save_document_version("d1", 1, pdf_, "Bob", SaveDetails{"save", {}, {}});
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("damaged"), std::string::npos) << log;
+    const std::string aside = sh("cd " + quote(history.string()) + " && ls d1.json.damaged-*");
+    ASSERT_FALSE(aside.empty());
+    EXPECT_EQ(test::file_text(history / aside.substr(0, aside.size() - 1)), "{not json");
+    EXPECT_EQ(lib.read_history("d1").size(), 1u);
+    // Ids that are not plain letters and digits name no file.
+    for (const std::string& id : std::vector<std::string>{"../d1", "d1.json", "d\u00e91", std::string(65, 'd'), ""})
+        EXPECT_FALSE(is_file_safe_document_id(id)) << id;
+    EXPECT_TRUE(is_file_safe_document_id("d1"));
+    EXPECT_TRUE(lib.read_history("d-1").empty());
+    MarkupStore markup(lib_);
+    EXPECT_EQ(error_key([&] { markup.revision("d-1"); }), "share.err.internal");
 }
 
 }  // namespace

@@ -315,6 +315,36 @@ TEST(PairedStore, DamagedFileSetAsideAndFailedWriteWarned) {
     EXPECT_EQ(store.hosts().size(), 1u);
 }
 
+TEST(PairedStore, AnUnreadableFileIsNeverWrittenOver) {
+    Scratch s;
+    const fs::path share = s.dir() / "share";
+    {
+        PairedStore store(share);
+        EXPECT_FALSE(store.remember_pairing(PairedHost{"aa", kToken, "O1", "S1", std::nullopt}));
+    }
+    const std::string before = slurp(share / "paired.json");
+    // Mode 000 keeps out everyone but root: the store runs as nobody in a child.
+    ::chmod(s.dir().c_str(), 0755);
+    ASSERT_EQ(::chown(share.c_str(), 65534, 65534), 0);
+    for (const auto& f : fs::directory_iterator(share)) ASSERT_EQ(::chown(f.path().c_str(), 65534, 65534), 0);
+    ::chmod((share / "paired.json").c_str(), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        PairedStore store(share);
+        const bool hidden = store.hosts().empty() && store.take_load_problem().has_value();
+        const auto warning = store.remember_pairing(PairedHost{"bb", kToken, "O2", "S2", std::nullopt});
+        const bool warned = warning && warning->key == "share.err.internal";
+        const bool kept = store.hosts().size() == 1;
+        ::_exit(hidden && warned && kept ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ::chmod((share / "paired.json").c_str(), 0600);
+    EXPECT_EQ(slurp(share / "paired.json"), before);
+}
+
 TEST(PairedStore, ConcurrentChangesAreNotLost) {
     Scratch s;
     PairedStore store(s.dir() / "share");

@@ -109,3 +109,30 @@ TEST(Config, ContentSecurityPolicy) {
               "connect-src 'self'; worker-src 'self' blob:; object-src 'none'; frame-src 'none'; base-uri 'none'; "
               "form-action 'none'");
 }
+
+TEST(Config, FirstWindowFitsTheWorkArea) {
+    const WindowConfig window;  // 1400 × 900, at least 800 × 600
+    struct Case {
+        int area_width, area_height;
+        WindowSizes want;
+    };
+    const Case cases[] = {
+        // Room enough: the configured sizes as they are.
+        {1920, 1080, {1400, 900, 800, 600, false}},
+        {1400, 900, {1400, 900, 800, 600, false}},
+        // Scale factor 2 on a 1400 × 900 screen: 700 × 450 logical pixels.
+        {700, 450, {700, 450, 700, 450, true}},
+        // A panel takes some height: the width stays, the height fits.
+        {1600, 860, {1400, 860, 800, 600, true}},
+        // No monitor known.
+        {0, 0, {1400, 900, 800, 600, false}},
+    };
+    for (const auto& c : cases) {
+        const WindowSizes got = fit_to_work_area(window, c.area_width, c.area_height);
+        EXPECT_EQ(got.width, c.want.width) << c.area_width << "x" << c.area_height;
+        EXPECT_EQ(got.height, c.want.height) << c.area_width << "x" << c.area_height;
+        EXPECT_EQ(got.min_width, c.want.min_width) << c.area_width << "x" << c.area_height;
+        EXPECT_EQ(got.min_height, c.want.min_height) << c.area_width << "x" << c.area_height;
+        EXPECT_EQ(got.fills_area, c.want.fills_area) << c.area_width << "x" << c.area_height;
+    }
+}

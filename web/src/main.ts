@@ -6,6 +6,7 @@ import { isAutomation } from './ipc'
 import { applyStoredUiScale } from './appearance/uiScale'
 import { registerOpening } from './features/opening/register'
 import { registerSanitizeNotice } from './features/sanitize/register'
+import { registerTextSearch } from './features/text/register'
 import './styles/index.css'
 
 // Before anything is drawn, so the chrome never appears at the wrong size.
@@ -14,6 +15,7 @@ applyStoredUiScale()
 // Features that plug into the hub's opening flows, before any file is opened.
 registerOpening()
 registerSanitizeNotice()
+registerTextSearch()
 
 const app = createApp(App)
 app.use(createPinia())

@@ -93,6 +93,8 @@ const NEEDS_NO_BYTES = new Set([
   'fit-width',
   'set-default-zoom',
   'toggle-sidebar',
+  'next-tab',
+  'previous-tab',
 ])
 
 function focusSearch(): void {
@@ -150,6 +152,8 @@ export function createActionDispatcher(ctx: ActionContext) {
       if (active()) store.setTool(store.currentTool === 'comment' ? 'select' : 'comment')
     },
     'toggle-sidebar': () => store.toggleSidebar(),
+    'next-tab': () => store.activateNeighbourTab(1),
+    'previous-tab': () => store.activateNeighbourTab(-1),
     'edit-metadata': () => ctx.editMetadata(),
     'repair-document': () => ctx.repairDocument(),
     ...ctx.more,

@@ -4,9 +4,18 @@
  * search field.
  */
 import { shallowRef } from 'vue'
+import type { PageRecord } from '../document/records'
 import type { SearchResult } from '../store/types'
 
-export type DocumentSearch = (bytes: Uint8Array, query: string) => Promise<SearchResult[]>
+/**
+ * Searches the bytes; the results name the pages the user sees (`pages` ties
+ * each shown page to its page of the bytes) and leave out pages not shown.
+ */
+export type DocumentSearch = (
+  bytes: Uint8Array,
+  query: string,
+  pages: readonly Pick<PageRecord, 'pageNumber' | 'originalPageIndex'>[],
+) => Promise<SearchResult[]>
 
 const provider = shallowRef<DocumentSearch | null>(null)
 

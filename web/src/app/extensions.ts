@@ -30,10 +30,28 @@ type Translate = (key: string, values?: Record<string, unknown>) => string
 export interface ViewerOperations {
   /** Commits the text annotation being edited into the store. */
   flushTextEditing?(): void
+  /** Sets one run of page text again with a cover and a text mark (find and replace). */
+  replaceTextRun?(run: {
+    pageNumber: number
+    originalPageIndex?: number
+    rect: { x: number; y: number; width: number; height: number }
+    text: string
+    fontSize: number
+    fontName: string
+  }): Promise<void>
   /** The filled XFA form's bytes, or nothing when the viewer has none. */
   saveFilledXfa?(
     documentId: string,
   ): Promise<Uint8Array | null | undefined> | Uint8Array | null | undefined
+  /**
+   * A printable PDF of the XFA form's laid-out pages at these indexes in the
+   * bytes (all when none), or null; `cancelled` is asked between pages.
+   */
+  printableXfa?(
+    documentId: string,
+    pageIndexes?: number[],
+    cancelled?: () => boolean,
+  ): Promise<Uint8Array | null>
 }
 
 export interface HubExtensions {

@@ -535,7 +535,8 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
       const pdfs = event.paths.filter(isPdfName)
       const pictures = event.paths.filter((p) => !isPdfName(p) && isPictureName(p))
       const rest = event.paths.filter((p) => !isPdfName(p) && !isPictureName(p))
-      if (rest.length > 0) showInfo(t('app.drop.notPdf', { names: rest.map(getFileName).join(', ') }))
+      if (rest.length > 0)
+        showInfo(t('app.drop.notPdf', { names: rest.map(getFileName).join(', ') }))
       void openDroppedPdfs(pdfs)
       void openDroppedPictures(pictures)
     }
@@ -653,6 +654,17 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
       ...(asNew ? { shared: undefined } : {}),
     })
     store.addToRecentFiles(path, name)
+  }
+
+  /**
+   * The document as shown, written for the office: the text being edited is
+   * committed and unapplied redaction marks are offered first. Null when the
+   * user stopped at that offer.
+   */
+  async function bytesForOffice(doc: DocumentRecord): Promise<Uint8Array | null> {
+    if (store.activeDocument?.id === doc.id) flushTextEditing()
+    if (!(await checkRedactions(doc))) return null
+    return doc.isXfa ? filledXfaBytes(doc) : writeRecords(doc)
   }
 
   async function saveActive(): Promise<void> {
@@ -884,6 +896,7 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
     needsSaving,
     saveActive,
     saveActiveAs,
+    bytesForOffice,
     askSaveChoice,
     answerSaveChoice,
     closeDocumentTab,

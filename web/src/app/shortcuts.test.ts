@@ -42,6 +42,7 @@ describe('keyboard shortcuts', () => {
     ['Ctrl+h', 'find-replace'],
     ['Meta+h', null],
     ['Ctrl+p', 'print'],
+    ['Ctrl+e', 'export-pdf'],
     ['Ctrl+=', 'zoom-in'],
     ['Ctrl++', 'zoom-in'],
     ['Ctrl+-', 'zoom-out'],
@@ -52,16 +53,29 @@ describe('keyboard shortcuts', () => {
     ['Ctrl+m', 'toggle-comment'],
     ['F9', 'toggle-sidebar'],
     ['Ctrl+v', 'paste-from-clipboard'],
+    ['Ctrl+Tab', 'next-tab'],
+    ['Ctrl+Shift+Tab', 'previous-tab'],
+    ['Ctrl+PageDown', 'next-tab'],
+    ['Ctrl+PageUp', 'previous-tab'],
+    ['Ctrl+Shift+PageUp', null],
+    ['Tab', null],
     ['z', null],
     ['r', null],
   ])('%s → %s', (keys, action) => {
     expect(shortcutFor(press(keys))).toBe(action)
   })
 
+  it('Ctrl+Shift+Tab whose key value the web view does not know', () => {
+    expect(shortcutFor({ ...press('Ctrl+Shift+Unidentified'), code: 'Tab' })).toBe('previous-tab')
+    expect(shortcutFor({ ...press('Ctrl+Shift+Unidentified'), code: 'KeyA' })).toBeNull()
+  })
+
   it.each([
     ['Ctrl+z', 'undo'],
     ['Ctrl+Shift+S', 'save-as'],
     ['Ctrl+g', 'find-next'],
+    ['Ctrl+Tab', 'next-tab'],
+    ['Ctrl+PageUp', 'previous-tab'],
     ['Ctrl+o', null],
     ['Ctrl+f', null],
     ['F9', null],

@@ -26,9 +26,14 @@ export type ShortcutAction =
   | 'toggle-comment'
   | 'toggle-sidebar'
   | 'paste-from-clipboard'
+  | 'next-tab'
+  | 'previous-tab'
+  | 'export-pdf'
 
 export interface KeyPress {
   key: string
+  /** The physical key, where the key value is not known (Shift+Tab arrives as "Unidentified" in the web view). */
+  code?: string
   ctrlKey: boolean
   metaKey: boolean
   shiftKey: boolean
@@ -39,7 +44,8 @@ export interface KeyPress {
 /** Keys taken everywhere, also while typing: compared without regard to case. */
 function anywhere(e: KeyPress, ctrl: boolean): ShortcutAction | null {
   if (!ctrl) return null
-  switch (e.key.toLowerCase()) {
+  const name = e.key === 'Unidentified' && e.code === 'Tab' ? 'tab' : e.key.toLowerCase()
+  switch (name) {
     case 'g':
       return e.shiftKey ? 'find-previous' : 'find-next'
     case 'z':
@@ -52,6 +58,12 @@ function anywhere(e: KeyPress, ctrl: boolean): ShortcutAction | null {
       return e.shiftKey || e.altKey ? null : 'close-document'
     case 'q':
       return e.shiftKey || e.altKey ? null : 'quit'
+    case 'tab':
+      return e.altKey ? null : e.shiftKey ? 'previous-tab' : 'next-tab'
+    case 'pagedown':
+      return e.altKey || e.shiftKey ? null : 'next-tab'
+    case 'pageup':
+      return e.altKey || e.shiftKey ? null : 'previous-tab'
   }
   return null
 }
@@ -71,6 +83,8 @@ function outsideFields(e: KeyPress, ctrl: boolean): ShortcutAction | null {
       return e.ctrlKey ? 'find-replace' : null
     case 'p':
       return 'print'
+    case 'e':
+      return 'export-pdf'
     case '=':
     case '+':
       return 'zoom-in'

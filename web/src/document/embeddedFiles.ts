@@ -42,7 +42,7 @@ export function nameTreeEntries(root: PDFDict | undefined): NameTreeEntry[] {
   return entries
 }
 
-function embeddedFilesRoot(doc: PDFDocument): PDFDict | undefined {
+export function embeddedFilesRoot(doc: PDFDocument): PDFDict | undefined {
   const names = doc.catalog.lookup(PDFName.of('Names'))
   if (!(names instanceof PDFDict)) return undefined
   const tree = names.lookup(PDFName.of('EmbeddedFiles'))

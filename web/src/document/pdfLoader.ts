@@ -7,6 +7,9 @@ import {
   PDFArray,
   PDFDict,
   PDFDocument,
+  PDFName,
+  PDFNumber,
+  PDFRawStream,
   PDFRef,
   PDFStream,
   type PDFObject,
@@ -73,6 +76,80 @@ export function dropUnreachableObjects(doc: PDFDocument): number {
   return unreachable.length
 }
 
+/** After the keyword "stream": the end of line (CR LF, LF, or a lone CR) that opens the data. */
+function dataStart(bytes: Uint8Array, at: number): number {
+  if (bytes[at] === 0x0d) return bytes[at + 1] === 0x0a ? at + 2 : at + 1
+  return bytes[at] === 0x0a ? at + 1 : at
+}
+
+const isWhite = (c: number) =>
+  c === 0x20 || c === 0x0a || c === 0x0d || c === 0x09 || c === 0x0c || c === 0x00
+
+/**
+ * The `length` bytes of data of the stream whose object header ends at `at`,
+ * when the file shows them there: after the keyword "stream" and its end of
+ * line, followed (after white space) by "endstream". Else undefined.
+ */
+function streamDataAt(bytes: Uint8Array, text: string, at: number, length: number) {
+  const keyword = text.indexOf('stream', at)
+  if (keyword < 0) return undefined
+  const start = dataStart(bytes, keyword + 'stream'.length)
+  let end = start + length
+  if (end > bytes.length) return undefined
+  while (end < bytes.length && isWhite(bytes[end])) end++
+  return text.startsWith('endstream', end) ? bytes.subarray(start, start + length) : undefined
+}
+
+/**
+ * Gives back the data pdf-lib's reader lost of streams whose /Length is an
+ * indirect object (as Ghostscript, qpdf's QDF and many producers write
+ * them). Not knowing such a length while it reads, the reader ends the data
+ * at "endstream" less any end of line before it, so data whose last byte is a
+ * CR or LF (compressed data can end so) lost that byte, and data holding the
+ * word "endstream" was cut there. Each stream whose data is shorter or longer
+ * than its stated length takes the data of that length from `bytes` (the file
+ * it was read from), when the file shows it followed by "endstream" and it
+ * begins with what was read; any other stays as read. Answers how many it
+ * mended.
+ */
+export function restoreStreamData(doc: PDFDocument, bytes: Uint8Array): number {
+  const context = doc.context
+  const misread = new Map<string, { ref: PDFRef; stream: PDFRawStream; length: number }>()
+  for (const [ref, object] of context.enumerateIndirectObjects()) {
+    if (!(object instanceof PDFRawStream)) continue
+    const stated = object.dict.get(PDFName.of('Length'))
+    if (!(stated instanceof PDFRef)) continue
+    const length = context.lookup(stated)
+    if (length instanceof PDFNumber && length.asNumber() !== object.contents.length)
+      misread.set(`${ref.objectNumber} ${ref.generationNumber}`, {
+        ref,
+        stream: object,
+        length: length.asNumber(),
+      })
+  }
+  if (misread.size === 0) return 0
+  // Where each of those objects is defined; a later definition is the one read.
+  const text = new TextDecoder('latin1').decode(bytes)
+  const headers = new Map<string, number[]>()
+  for (const m of text.matchAll(/(\d+)\s+(\d+)\s+obj\b/g)) {
+    const key = `${Number(m[1])} ${Number(m[2])}`
+    if (misread.has(key)) headers.set(key, [m.index + m[0].length, ...(headers.get(key) ?? [])])
+  }
+  let mended = 0
+  for (const [key, { ref, stream, length }] of misread)
+    for (const at of headers.get(key) ?? []) {
+      const data = streamDataAt(bytes, text, at, length)
+      const read = stream.contents
+      const agrees = (d: Uint8Array) =>
+        read.subarray(0, Math.min(read.length, d.length)).every((b, i) => b === d[i])
+      if (!data || !agrees(data)) continue
+      context.assign(ref, PDFRawStream.of(stream.dict, data.slice()))
+      mended++
+      break
+    }
+  return mended
+}
+
 /**
  * Loads the bytes (a copy: the caller's array stays usable) for writing.
  * Fails with pdf-lib's error when they are not a PDF it can parse, or when
@@ -84,6 +161,7 @@ export async function loadPdfDocument(
 ): Promise<PDFDocument> {
   const doc = await PDFDocument.load(copyBytes(bytes), options)
   dropSupersededObjects(doc)
+  restoreStreamData(doc, bytes)
   return doc
 }
 

@@ -2,7 +2,14 @@
  * Small writers and readers of PDF values: strings (literal and text
  * strings), dates, numbers in content streams and colours.
  */
-import { PDFHexString, PDFString, type PDFObject } from 'pdf-lib'
+import {
+  PDFHexString,
+  PDFString,
+  hasUtf16BOM,
+  pdfDocEncodingDecode,
+  utf16Decode,
+  type PDFObject,
+} from 'pdf-lib'
 
 /** A literal string's body with backslashes, parentheses and line breaks escaped. */
 export function escapeLiteral(bytes: string): string {
@@ -41,9 +48,42 @@ export function textString(text: string): PDFString | PDFHexString {
   return isPdfDocSafe(text) ? PDFString.of(escapeLiteral(text)) : PDFHexString.fromText(text)
 }
 
+const hexDigit = (c: number) =>
+  c >= 0x30 && c <= 0x39 ? c - 0x30 : (c |= 0x20) >= 0x61 && c <= 0x66 ? c - 0x57 : -1
+
+/**
+ * The bytes of a hex string in one pass over its digits; white space between
+ * them is skipped and an odd last digit counts as followed by 0. (pdf-lib's
+ * own `asBytes` cuts two-digit substrings out of a string that its parser and
+ * `fromText` build a piece at a time; WebKit's engine walks such a string
+ * anew for every substring, so a long one, like the stored annotations of a
+ * page full of marks, took time growing with the square of its length.)
+ */
+export function hexStringBytes(obj: PDFHexString): Uint8Array {
+  const hex = obj.asString()
+  const bytes = new Uint8Array((hex.length + 1) >> 1)
+  let count = 0
+  let high = -1
+  for (let i = 0; i < hex.length; i++) {
+    const digit = hexDigit(hex.charCodeAt(i))
+    if (digit < 0) continue
+    if (high < 0) high = digit
+    else {
+      bytes[count++] = (high << 4) | digit
+      high = -1
+    }
+  }
+  if (high >= 0) bytes[count++] = high << 4
+  return bytes.subarray(0, count)
+}
+
 /** The text of a string object (either form, either encoding), else undefined. */
 export function decodeText(obj: PDFObject | undefined): string | undefined {
-  if (obj instanceof PDFString || obj instanceof PDFHexString) return obj.decodeText()
+  if (obj instanceof PDFString) return obj.decodeText()
+  if (obj instanceof PDFHexString) {
+    const bytes = hexStringBytes(obj)
+    return hasUtf16BOM(bytes) ? utf16Decode(bytes) : pdfDocEncodingDecode(bytes)
+  }
   return undefined
 }
 

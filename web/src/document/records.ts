@@ -148,6 +148,21 @@ export interface FormFieldRecord {
   maxLength?: number
   required?: boolean
   readOnly?: boolean
+  /** The field's default value as the renderer gives it. */
+  defaultValue?: unknown
+  multiline?: boolean
+  comb?: boolean
+  /** Page units; the viewer reads 12. */
+  fontSize?: number
+  /** CSS rgb() colours of the widget, when it has them. */
+  backgroundColor?: string
+  borderColor?: string
+  /** The field's Calculate, Format and Validate scripts (never run as code). */
+  calculationScript?: string
+  formatScript?: string
+  validateScript?: string
+  /** Names of the fields the calculation reads. */
+  dependencies?: string[]
 }
 
 export interface OutlineItem {
@@ -189,6 +204,8 @@ export interface SharedDocumentInfo {
   office: string
   folder: string
   checkedOut: boolean
+  /** The certificate fingerprint of the office the document came from: its identity. */
+  fingerprint?: string
 }
 
 /** One open document. */

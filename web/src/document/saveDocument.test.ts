@@ -1,5 +1,8 @@
 // @vitest-environment node
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest'
+import { readFileSync, writeFileSync } from 'node:fs'
+import { join } from 'node:path'
+import { deflateSync } from 'node:zlib'
 import { loadPDFDocument, savePDF } from './index'
 import type { AnnotationRecord, DocumentRecord } from './records'
 import { annotation, formField } from '../testing/records'
@@ -22,6 +25,8 @@ import {
   qpdfText,
   qpdfUpdate,
   removeTempFolders,
+  run,
+  tempFolder,
   type Raster,
 } from '../testing/pdfTools'
 
@@ -460,6 +465,54 @@ describe('keywords', () => {
   })
 })
 
+describe('work per mark', () => {
+  // WebKit's engine keeps a string built a piece at a time (pdf-lib's parser
+  // and `PDFHexString.fromText` build them so) as a chain of pieces and walks
+  // the whole chain for every substring cut out of it. Reading the stored
+  // records two hex digits at a time that way made a save take time growing
+  // with the square of the number of marks in the window (seconds for a
+  // hundred), while V8 flattens such strings and hid it. What the save walks
+  // through substrings, per mark, must not grow with the number of marks.
+  async function substringWalk(marks: number): Promise<number> {
+    const records = Array.from({ length: marks }, (_, i) =>
+      annotation(i % 2 ? 'rectangle' : 'highlight', {
+        id: `m${i}`,
+        x: 20 + (i % 20) * 28,
+        y: 20 + Math.floor(i / 20) * 30,
+        width: 24,
+        height: 20,
+        content: `note ${i}`,
+      }),
+    )
+    const doc = await openWith(pagesPdf(1), records)
+    let walked = 0
+    const substring = String.prototype.substring
+    const spy = vi.spyOn(String.prototype, 'substring').mockImplementation(function (
+      this: string,
+      ...range: [number, number?]
+    ) {
+      walked += this.length
+      return substring.apply(this, range)
+    })
+    try {
+      const saved = await save(doc)
+      // Saved again from the file: the stored records come from the parser.
+      const reopened = await loadPDFDocument(saved, 'again.pdf')
+      expect(reopened.pages[0].annotations).toHaveLength(marks)
+      await save(reopened)
+    } finally {
+      spy.mockRestore()
+    }
+    return walked / marks
+  }
+
+  it('stays level from 30 to 120 marks', async () => {
+    const few = await substringWalk(30)
+    const many = await substringWalk(120)
+    expect(many).toBeLessThan(few * 1.5 + 1000)
+  })
+})
+
 describe('failures', () => {
   it('rejects bytes that are not a PDF and a rotation that is not a multiple of 90', async () => {
     await expect(savePDF(new TextEncoder().encode('not a pdf'), [], new Map())).rejects.toThrow()
@@ -579,6 +632,70 @@ describe('a page turned and nothing else', () => {
     },
     30000,
   )
+
+  /** The raw (still encoded) data of every stream but cross-reference and object streams, by qpdf. */
+  const rawStreams = (bytes: Uint8Array) => {
+    const path = join(tempFolder(), 'in.pdf')
+    writeFileSync(path, bytes)
+    const args = ['--json=2', '--json-key=qpdf', '--json-stream-data=inline', '--decode-level=none']
+    const json = JSON.parse(run('qpdf', [...args, path])) as {
+      qpdf: [unknown, Record<string, { stream?: { dict: Record<string, unknown>; data: string } }>]
+    }
+    return Object.values(json.qpdf[1])
+      .filter((o) => o.stream && !['/XRef', '/ObjStm'].includes(o.stream.dict['/Type'] as string))
+      .map((o) => o.stream!.data)
+  }
+
+  /**
+   * Three pages by Ghostscript (stream lengths written as objects of their
+   * own, no end of line before "endstream"); the second page's content
+   * replaced by content whose compressed data ends in a CR, and the whole
+   * written again by qpdf in its QDF form (lengths as objects, the data
+   * followed by LF and "endstream").
+   */
+  const crEndedContent = () => {
+    // The last byte of compressed data is the low byte of the Adler-32 sum of
+    // what it holds, whoever compresses it: the comment's letter moves it.
+    let data: Buffer | undefined
+    for (let y = 100; !data; y++)
+      for (let c = 0x41; c <= 0x7a && !data; c++) {
+        const deflated = deflateSync(
+          `0.2 0.4 0.8 rg 72 ${y} 300 200 re f\n%${String.fromCharCode(c)}\n`,
+        )
+        if (deflated[deflated.length - 1] === 0x0d) data = deflated
+      }
+    const source = pagesPdf(3)
+    const patched = qpdfUpdate(source, (json) => {
+      const page = json.pages[1].object
+      const contents = qpdfObject(json, page)['/Contents'] as string
+      return {
+        [`obj:${contents}`]: {
+          stream: { dict: { '/Filter': '/FlateDecode' }, data: data.toString('base64') },
+        },
+      }
+    })
+    const dir = tempFolder()
+    writeFileSync(join(dir, 'in.pdf'), patched)
+    const qdf = ['--qdf', '--compress-streams=y', '--normalize-content=n']
+    run('qpdf', [...qdf, join(dir, 'in.pdf'), join(dir, 'out.pdf')])
+    return new Uint8Array(readFileSync(join(dir, 'out.pdf')))
+  }
+
+  it('copies every stream it did not touch byte for byte, one whose data ends in a CR too', async () => {
+    const qdf = crEndedContent()
+    const crEnded = rawStreams(qdf).filter((d) => Buffer.from(d, 'base64').at(-1) === 0x0d)
+    expect(crEnded).toHaveLength(1)
+    for (const source of [qdf, pagesPdf(3), libreOfficeForm()]) {
+      const doc = await loadPDFDocument(source, 'turned.pdf')
+      doc.pages[0].rotation = 90
+      const saved = await save(doc)
+      qpdfCheck(saved)
+      const kept = new Set(rawStreams(saved))
+      const before = rawStreams(source)
+      expect(before.length).toBeGreaterThan(2)
+      for (const stream of before) expect(kept.has(stream)).toBe(true)
+    }
+  }, 30000)
 
   it('writes what the file holds once: saved again and again, it holds no object nothing uses', async () => {
     let bytes = await annotated()

@@ -577,3 +577,105 @@ export async function printPdfPortal(data: Uint8Array): Promise<void> {
 export async function cancelPrintPortal(): Promise<void> {
   await invoke('cancel_print_portal')
 }
+
+// Text recognition.
+
+/** Whether the recognition engine is installed. */
+export function isOcrAvailable(): Promise<boolean> {
+  return invoke<boolean>('is_ocr_available')
+}
+
+/** The recognition engine's installed language codes. */
+export function listOcrLanguages(): Promise<unknown> {
+  return invoke<unknown>('list_ocr_languages')
+}
+
+interface OcrBoxReply {
+  text: string
+  x0: number
+  y0: number
+  x1: number
+  y1: number
+}
+
+/** The recognition engine's answer for one picture. */
+export interface OcrReply {
+  confidence: number
+  image_width: number
+  image_height: number
+  paragraphs: Array<OcrBoxReply & { lines: Array<OcrBoxReply & { words: OcrBoxReply[] }> }>
+}
+
+/** Recognises a PNG picture of `width` × `height` pixels in the given languages. */
+export function runOcr(
+  png: Uint8Array,
+  width: number,
+  height: number,
+  languages: string[],
+): Promise<OcrReply> {
+  return invoke<OcrReply>('run_ocr', { imageBase64: png, width, height, languages })
+}
+
+/** A PDF converted by an installed word processor into "docx" or "odt". */
+export async function convertPdfToDocument(
+  data: Uint8Array,
+  targetExt: string,
+): Promise<Uint8Array> {
+  const answer = await invoke('convert_pdf_to_document', { data, targetExt })
+  if (typeof answer === 'string')
+    return Uint8Array.from(atob(answer.trim()), (c) => c.charCodeAt(0))
+  return toBytes(answer)
+}
+
+/**
+ * Writes `data` into `folder` under `filename`, never replacing a file (a
+ * name taken is numbered); answers the path written.
+ */
+export function writeBatchOutput(
+  folder: string,
+  filename: string,
+  data: Uint8Array,
+): Promise<string> {
+  return invoke<string>('write_batch_output', { folder, filename, data })
+}
+
+// Scanning.
+
+export interface ScannerInfo {
+  device: string
+  vendor: string
+  model: string
+  scanner_type: string
+}
+
+export interface ScannerOption {
+  name: string
+  active: boolean
+  values: string[]
+}
+
+export interface ScanRequest {
+  device: string
+  format: 'png'
+  resolution: number | null
+  mode: string | null
+  source: string | null
+}
+
+export function isScannerAvailable(): Promise<boolean> {
+  return invoke<boolean>('is_scanner_available')
+}
+
+export function listScanners(): Promise<ScannerInfo[]> {
+  return invoke<ScannerInfo[]>('list_scanners')
+}
+
+export function scanDeviceOptions(device: string): Promise<ScannerOption[]> {
+  return invoke<ScannerOption[]>('scan_device_options', { device })
+}
+
+/** Scans one page; answers the picture's bytes (a PNG). */
+export async function scanImage(options: ScanRequest): Promise<Uint8Array> {
+  const answer = await invoke<{ data: unknown }>('scan_image', { options })
+  return toBytes(answer.data)
+}

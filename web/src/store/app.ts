@@ -256,6 +256,14 @@ export const useAppStore = defineStore('app', {
       this.activeTabId = tabId
     },
 
+    /** Makes the tab `step` places along the strip active, going round at its ends. */
+    activateNeighbourTab(step: number): void {
+      const n = this.tabs.length
+      if (n < 2) return
+      const at = this.tabs.findIndex((t) => t.id === this.activeTabId)
+      this.setActiveTab(this.tabs[(((at + step) % n) + n) % n].id)
+    },
+
     setActiveDocument(id: string | null): void {
       if (id === null) {
         for (const t of this.tabs) t.isActive = false

@@ -30,6 +30,7 @@ describe('the test handle', () => {
         'action',
         'annotations',
         'builtinConverter',
+        'currentPage',
         'currentTool',
         'documentCore',
         'documentDigest',

@@ -25,6 +25,8 @@ export interface TestHooks {
   setTool: (tool: string) => void
   /** The tool chosen now. */
   currentTool: () => string
+  /** The active document's current page (0 without one). */
+  currentPage: () => number
   /**
    * Opens a document of `length` bytes with pdf.js, fetching only the pieces
    * it asks for through `read` (the benchmarks measure loading by ranges).
@@ -62,6 +64,7 @@ export function installTestHooks(target: Window = window): boolean {
     builtinConverter: () => import('../features/pages/builtinConverter'),
     setTool: (tool) => useAppStore().setTool(tool),
     currentTool: () => useAppStore().currentTool,
+    currentPage: () => useAppStore().activeDocument?.currentPage ?? 0,
     pdfjsByRanges: async (length, read) => {
       const { PDFDataRangeTransport, getDocument } = await import('pdfjs-dist')
       const transport = new PDFDataRangeTransport(length, null)

@@ -3,8 +3,17 @@
  * the other pages' sizes, the thumbnails) waits until that picture is painted.
  */
 
-/** Resolves once the next frame has been painted, or after `limit` ms (a hidden window paints none). */
-export function afterNextPaint(limit = 100): Promise<void> {
+/**
+ * How long a wait for a frame lasts at most: a hidden page paints none, so it
+ * waits 100 ms; a shown one waits for the frame, which a new window on a
+ * loaded machine or a software renderer may take most of a second to paint.
+ */
+export function paintLimit(): number {
+  return typeof document !== 'undefined' && document.visibilityState === 'hidden' ? 100 : 2000
+}
+
+/** Resolves once the next frame has been painted, or after `limit` ms (see `paintLimit`). */
+export function afterNextPaint(limit = paintLimit()): Promise<void> {
   return new Promise((resolve) => {
     let done = false
     const finish = () => {

@@ -46,12 +46,11 @@ export interface RenderOptions {
   pixelRatio?: number
   /**
    * The file's annotations are painted from their appearance streams, except
-   * the program's own (drawn by its own layers): their ids, and the document's
-   * annotation storage in which they are marked as not viewed.
+   * the program's own and the form widgets shown as live inputs (drawn by the
+   * viewer's layers): their ids, and the document's annotation storage in
+   * which they are marked as not viewed.
    */
   hidden?: { storage: HiddenAnnotations; ids: string[] }
-  /** The document's annotation storage holds form values to draw (see typedFormValues). */
-  fromStorage?: boolean
 }
 
 /**
@@ -86,10 +85,7 @@ export async function renderPagePicture(
     await page.render({
       canvas: canvas as unknown as HTMLCanvasElement,
       viewport,
-      annotationMode:
-        options.hidden || options.fromStorage
-          ? AnnotationMode.ENABLE_STORAGE
-          : AnnotationMode.ENABLE,
+      annotationMode: options.hidden ? AnnotationMode.ENABLE_STORAGE : AnnotationMode.ENABLE,
     }).promise
     return { canvas, width: size.width, height: size.height, scale }
   } catch (err) {

@@ -114,9 +114,43 @@ export function useCurrentPage(t: CurrentPageTargets) {
     })
   }
 
+  /**
+   * Notes the place being read before the zoom changes; the answer gives it
+   * back once the pages have their new size: the same page at the same share
+   * of its height at the top of the view, or, fitting whole pages, the page's
+   * top, so the page box keeps its number.
+   */
+  function keepPlace(wholePage: boolean): () => void {
+    const el = t.container.value
+    const d = t.document()
+    const page = d.currentPage
+    const wrapper = pageWrapper(page)
+    if (!el || !wrapper || positionPending) return () => {}
+    const top = wrapper.getBoundingClientRect().top - el.getBoundingClientRect().top
+    const within = wholePage || wrapper.offsetHeight <= 0 ? 0 : -top / wrapper.offsetHeight
+    const across = el.scrollWidth > 0 ? (el.scrollLeft + el.clientWidth / 2) / el.scrollWidth : 0.5
+    return () => {
+      const view = t.container.value
+      const shown = pageWrapper(page)
+      if (!view || !shown) return
+      scrollingToPage = true
+      if (scrollTimer) clearTimeout(scrollTimer)
+      scrollTimer = setTimeout(() => {
+        scrollingToPage = false
+        scrollTimer = null
+      }, SCROLL_SETTLE_MS)
+      const pageTop =
+        shown.getBoundingClientRect().top - view.getBoundingClientRect().top + view.scrollTop
+      const margin = wholePage ? parseFloat(getComputedStyle(shown).marginTop) || 0 : 0
+      view.scrollTop = pageTop - margin + Math.min(Math.max(within, -1), 1) * shown.offsetHeight
+      view.scrollLeft = Math.max(0, across * view.scrollWidth - view.clientWidth / 2)
+      if (t.document().currentPage !== page) setOwnPage(page)
+    }
+  }
+
   function dispose(): void {
     if (scrollTimer) clearTimeout(scrollTimer)
   }
 
-  return { followScrolling, choosePage, settlePosition, notePosition, dispose }
+  return { followScrolling, choosePage, settlePosition, notePosition, keepPlace, dispose }
 }

@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { reactive } from 'vue'
 import type { DocumentRecord } from '../document/records'
-import type { PDFDocumentProxy, PDFPageProxy } from '../pdfjs'
+import type { PDFDocumentProxy } from '../pdfjs'
 import { usePageRenderInputs } from './usePageRenderInputs'
 
 const reads = vi.hoisted(() => ({ bytes: 0, fail: false }))
@@ -32,47 +32,14 @@ function setUp(annotations: string[][], fields: Array<{ name: string; value?: st
   return { d, inputs: usePageRenderInputs(() => d) }
 }
 
-// A pdf.js document whose storage notes what is set, and a page with one text widget.
+/** A pdf.js document (only its identity counts here). */
 function pdfDoc() {
-  const stored = new Map<string, string>()
-  const storage = {
-    setValue: (id: string, v: { value: string }) => stored.set(id, v.value),
-    remove: (id: string) => stored.delete(id),
-  }
-  return { stored, doc: { annotationStorage: storage } as unknown as PDFDocumentProxy }
+  return { doc: { annotationStorage: {} } as unknown as PDFDocumentProxy }
 }
-let widgetReads = 0
-const page = {
-  getAnnotations: async () => {
-    widgetReads++
-    return [{ id: '7R', fieldType: 'Tx', fieldName: 'name' }]
-  },
-} as unknown as PDFPageProxy
 
 beforeEach(() => {
   reads.bytes = 0
   reads.fail = false
-  widgetReads = 0
-})
-
-describe('typed form values', () => {
-  it('are put into the storage, and taken out again once the field has none', async () => {
-    const { d, inputs } = setUp([[]], [{ name: 'name', value: 'Ann' }])
-    const { stored, doc } = pdfDoc()
-    const before = inputs.typedKey.value
-    expect(await inputs.putPageValues(doc, page)).toBe(true)
-    expect(stored.get('7R')).toBe('Ann')
-    d.pages[0].formFields.splice(0, 1)
-    expect(inputs.typedKey.value).not.toBe(before)
-    expect(await inputs.putPageValues(doc, page)).toBe(false)
-    expect(stored.has('7R')).toBe(false)
-  })
-
-  it('leave a page without any alone, its widgets unread', async () => {
-    const { inputs } = setUp([[]], [])
-    expect(await inputs.putPageValues(pdfDoc().doc, page)).toBe(false)
-    expect(widgetReads).toBe(0)
-  })
 })
 
 describe("the program's own annotations", () => {

@@ -1,43 +1,15 @@
 /**
- * What a page's picture is drawn with besides the page itself: the text form
- * values on the records that the bytes do not hold yet (drawn at once from
- * pdf.js's annotation storage), and the program's own annotations, which the
- * picture leaves out because the annotation layer draws them from their
- * records. Both are kept per pdf.js document.
+ * What a page's picture leaves out besides the page itself: the program's own
+ * annotations, which the annotation layer draws from their records. Read once
+ * per pdf.js document.
  */
-import { computed } from 'vue'
-import type { PDFDocumentProxy, PDFPageProxy } from '../pdfjs'
+import type { PDFDocumentProxy } from '../pdfjs'
 import { documentBytes } from '../document/arriving'
 import type { DocumentRecord, PageRecord } from '../document/records'
 import { ownAnnotationIdsOf } from '../document/standardAnnotations'
-import {
-  putTypedValues,
-  typedTextValues,
-  typedValuesKey,
-  type TypedValues,
-} from './typedFormValues'
 
 export function usePageRenderInputs(record: () => DocumentRecord) {
   const pages = (): PageRecord[] => record().pages
-  const typedValues = computed(() => typedTextValues(pages()))
-  /** Changes exactly when the typed values do: a picture drawn for others is drawn again. */
-  const typedKey = computed(() => typedValuesKey(typedValues.value))
-
-  let typedHeld: { doc: PDFDocumentProxy; held: TypedValues } | null = null
-
-  /** Puts the typed values of one page into its document's storage; true when it holds some. */
-  async function putPageValues(pdfDoc: PDFDocumentProxy, page: PDFPageProxy): Promise<boolean> {
-    if (typedHeld?.doc !== pdfDoc) typedHeld = { doc: pdfDoc, held: { ids: new Set() } }
-    const values = typedValues.value
-    if (values.size === 0 && typedHeld.held.ids.size === 0) return false
-    return putTypedValues(
-      await page.getAnnotations(),
-      values,
-      pdfDoc.annotationStorage,
-      typedHeld.held,
-    )
-  }
-
   // The program's own annotations of the pdf.js document shown, by page
   // index; read once per document.
   let ownAnnotations: { doc: PDFDocumentProxy; ids: Promise<Map<number, string[]>> } | null = null
@@ -70,5 +42,5 @@ export function usePageRenderInputs(record: () => DocumentRecord) {
     ownAnnotations = null
   }
 
-  return { typedKey, putPageValues, ownAnnotationsOf, forget }
+  return { ownAnnotationsOf, forget }
 }

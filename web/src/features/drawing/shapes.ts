@@ -151,4 +151,9 @@ export const toolLayerTools = [
   'link',
   'text',
   'comment',
+  'form-text',
+  'form-checkbox',
+  'form-dropdown',
+  'form-radio',
+  'form-signature',
 ] as const

@@ -121,3 +121,50 @@ export function takeOverPage(page: PageRecord): PageTakeOver {
     designerFields: unionNames(page.designerFields ?? [], names),
   }
 }
+
+/** The five placing tools and the type and name prefix of the fields they place. */
+export const PLACING_TOOLS = {
+  'form-text': { fieldType: 'text', prefix: 'field' },
+  'form-checkbox': { fieldType: 'checkbox', prefix: 'field' },
+  'form-dropdown': { fieldType: 'dropdown', prefix: 'field' },
+  'form-radio': { fieldType: 'radio', prefix: 'field' },
+  'form-signature': { fieldType: 'signature', prefix: 'signature' },
+} as const satisfies Record<string, { fieldType: DesignedType; prefix: string }>
+
+export type PlacingTool = keyof typeof PLACING_TOOLS
+
+/**
+ * The prefix, "_" and the smallest whole number from 1 that no designed
+ * field and no field of the document already has as its name.
+ */
+export function uniqueFieldName(prefix: string, pages: readonly PageRecord[]): string {
+  const taken = new Set<string>()
+  for (const page of pages) {
+    for (const a of page.annotations)
+      if (a.type === 'formfield' && a.fieldName) taken.add(a.fieldName)
+    for (const f of page.formFields) taken.add(f.name)
+  }
+  for (let n = 1; ; n++) if (!taken.has(`${prefix}_${n}`)) return `${prefix}_${n}`
+}
+
+/**
+ * What a new field placed with `tool` on the page starts with. Radio buttons
+ * placed one after another on a page form one group (the newest radio
+ * button's), with the values choice_1, choice_2, …
+ */
+export function newFieldDefaults(
+  tool: PlacingTool,
+  pageNumber: number,
+  pages: readonly PageRecord[],
+): Pick<AnnotationRecord, 'fieldType' | 'fieldName' | 'exportValue'> {
+  const { fieldType, prefix } = PLACING_TOOLS[tool]
+  if (fieldType !== 'radio') return { fieldType, fieldName: uniqueFieldName(prefix, pages) }
+  const radios = (pages.find((p) => p.pageNumber === pageNumber)?.annotations ?? []).filter(
+    (a) => a.type === 'formfield' && a.fieldType === 'radio' && a.fieldName,
+  )
+  const time = (a: AnnotationRecord) => new Date(a.createdAt ?? 0).getTime()
+  const newest = [...radios].sort((a, b) => time(b) - time(a))[0]
+  const group = newest?.fieldName ?? uniqueFieldName(prefix, pages)
+  const members = radios.filter((a) => a.fieldName === group).length
+  return { fieldType, fieldName: group, exportValue: `choice_${members + 1}` }
+}

@@ -7,7 +7,8 @@ vi.mock('../../ipc', () => ({ invoke: (...a: unknown[]) => invoke(...(a as [])),
 
 const { createInterfaceI18n } = await import('../../i18n')
 const { default: MenuBar } = await import('./MenuBar.vue')
-const { buildMenus } = await import('./menuModel')
+const { buildMenus, MENUS } = await import('./menuModel')
+const { mnemonics, menuForKey } = await import('./menuKeyboard')
 const { useAppStore } = await import('../../store/app')
 const { annotation } = await import('../../testing/records')
 import type { DocumentRecord } from '../../document/records'
@@ -238,5 +239,175 @@ describe('MenuBar', () => {
     expect(store.sidebarVisible).toBe(false)
     expect(wrapper.get('[data-item=sidebar]').text()).toContain('Show Sidebar')
     vi.useRealTimers()
+  })
+})
+
+describe('access letters', () => {
+  it.each([
+    ['en', ['File', 'Edit', 'View', 'Search', 'Tools', 'Help'], 'f e v s t h'],
+    ['de', ['Datei', 'Bearbeiten', 'Ansicht', 'Suchen', 'Werkzeuge', 'Hilfe'], 'd b a s w h'],
+    // A letter taken by an earlier menu passes to the next free one.
+    ['fr', ['Fichier', 'Édition', 'Affichage', 'Rechercher', 'Outils', 'Aide'], 'f é a r o i'],
+    ['el', ['Αρχείο', 'Επεξεργασία', 'Προβολή', 'Αναζήτηση', 'Εργαλεία', 'Βοήθεια'], 'f e v s t h'],
+    ['ja', ['ファイル', '編集', '表示', '検索', 'ツール', 'ヘルプ'], 'f e v s t h'],
+  ])('%s', (_, names, letters) => {
+    const titles = Object.fromEntries(MENUS.map((id, i) => [id, names[i]])) as never
+    const marks = mnemonics(titles, MENUS)
+    expect(MENUS.map((id) => marks[id].letter).join(' ')).toBe(letters)
+    // Alt and the letter's key opens the menu; a script without Latin keys uses the key's place.
+    MENUS.forEach((id, i) => {
+      const latin = marks[id].letter.normalize('NFD')[0]
+      expect(menuForKey(marks, latin, `Key${latin.toUpperCase()}`)).toBe(id)
+      expect(marks[id].index).toBe(names[i].toLowerCase().indexOf(marks[id].letter))
+    })
+  })
+  it('a key no menu answers to opens none', () => {
+    const titles = {
+      file: 'File',
+      edit: 'Edit',
+      view: 'View',
+      search: 'Search',
+      tools: 'Tools',
+      help: 'Help',
+    }
+    expect(menuForKey(mnemonics(titles, MENUS), 'q', 'KeyQ')).toBeNull()
+  })
+})
+
+describe('the menu bar from the keyboard', () => {
+  let wrapper: VueWrapper
+  let before: HTMLInputElement
+  function key(k: string, extra: KeyboardEventInit = {}) {
+    const target = (document.activeElement ?? document.body) as HTMLElement
+    target.dispatchEvent(
+      new KeyboardEvent('keydown', { key: k, bubbles: true, cancelable: true, ...extra }),
+    )
+  }
+  const focused = () => (document.activeElement as HTMLElement | null)?.dataset.item
+  beforeEach(() => {
+    before = document.createElement('input')
+    document.body.appendChild(before)
+    before.focus()
+    wrapper = mount(MenuBar, {
+      props: { handles: (e: string) => e !== 'batch' },
+      attachTo: document.body,
+      global: { plugins: [i18n] },
+    }) as VueWrapper
+  })
+  afterEach(() => {
+    wrapper.unmount()
+    document.body.innerHTML = ''
+    vi.useRealTimers()
+  })
+
+  it('F10 opens File at its first entry; arrows move, wrap and cross menus; Escape gives the focus back', async () => {
+    expect(wrapper.get('[role=menubar]').attributes('aria-label')).toBe('Menu bar')
+    key('F10')
+    await flushPromises()
+    expect(wrapper.get('[data-menu=file]').attributes('aria-expanded')).toBe('true')
+    expect(focused()).toBe('newBlank')
+    key('ArrowDown')
+    expect(focused()).toBe('newFromImages')
+    key('ArrowUp')
+    key('ArrowUp')
+    expect(focused()).toBe('quit')
+    key('Home')
+    expect(focused()).toBe('newBlank')
+    key('ArrowRight')
+    await flushPromises()
+    expect(wrapper.get('[data-menu=edit]').attributes('aria-expanded')).toBe('true')
+    expect(focused()).toBe('undo')
+    key('ArrowLeft')
+    key('ArrowLeft')
+    await flushPromises()
+    expect(focused()).toBe('diagnosticLog')
+    key('Escape')
+    await flushPromises()
+    expect(wrapper.find('[role=menu]').exists()).toBe(false)
+    expect(document.activeElement).toBe(before)
+  })
+
+  it('Alt and a letter open that menu; Enter chooses and gives the focus back first', async () => {
+    vi.useFakeTimers()
+    key('v', { altKey: true, code: 'KeyV' })
+    await flushPromises()
+    expect(wrapper.get('[data-menu=view]').attributes('aria-expanded')).toBe('true')
+    expect(focused()).toBe('zoomIn')
+    key('h', { altKey: true, code: 'KeyH' })
+    await flushPromises()
+    expect(focused()).toBe('diagnosticLog')
+    key('End')
+    key('Enter')
+    await flushPromises()
+    expect(wrapper.find('[role=menu]').exists()).toBe(false)
+    expect(document.activeElement).toBe(before)
+    vi.runAllTimers()
+    expect(wrapper.emitted('action')).toEqual([['about']])
+  })
+
+  it('visits disabled entries, tells why, and does not choose them', async () => {
+    vi.useFakeTimers()
+    key('F10')
+    await flushPromises()
+    const save = wrapper.get('[data-item=save]')
+    expect(save.attributes()).toMatchObject({
+      role: 'menuitem',
+      'aria-disabled': 'true',
+      'aria-description': 'Open a document first',
+    })
+    const batch = wrapper.get('[data-item=batchConvert]')
+    expect(batch.attributes('aria-description')).toBe('Not available in this version yet')
+    ;(save.element as HTMLElement).focus()
+    key('Enter')
+    vi.runAllTimers()
+    expect(wrapper.emitted('action')).toBeUndefined()
+    expect(wrapper.find('[role=menu]').exists()).toBe(true)
+  })
+
+  it('enters the recent-files submenu with Right and leaves it with Left', async () => {
+    useAppStore().addToRecentFiles('/home/u/a.pdf', 'a.pdf')
+    await flushPromises()
+    key('F10')
+    await flushPromises()
+    key('ArrowDown')
+    key('ArrowDown')
+    key('ArrowDown')
+    expect(focused()).toBe('openRecent')
+    key('ArrowRight')
+    await flushPromises()
+    expect((document.activeElement as HTMLElement).title).toBe('/home/u/a.pdf')
+    key('ArrowDown')
+    expect(focused()).toBe('clearRecentFiles')
+    key('ArrowLeft')
+    await flushPromises()
+    expect(focused()).toBe('openRecent')
+    expect(wrapper.find('.recent-menu').exists()).toBe(false)
+  })
+})
+
+describe('Help → Documentation', () => {
+  it('opens the help pages, or says no browser started and gives the address', async () => {
+    const { openDocumentation } = await import('./documentation')
+    const { DOCUMENTATION_URL } = await import('../../product')
+    const told: string[][] = []
+    const opened: string[] = []
+    await openDocumentation(
+      async (url) => void opened.push(url),
+      (...a) => told.push(a),
+    )
+    expect(opened).toEqual([DOCUMENTATION_URL])
+    expect(told).toEqual([])
+    const quiet = vi.spyOn(console, 'error').mockImplementation(() => {})
+    await openDocumentation(
+      async () => {
+        throw new Error('Operation not supported')
+      },
+      (...a) => told.push(a),
+    )
+    quiet.mockRestore()
+    expect(told).toHaveLength(1)
+    expect(told[0][1]).toBe('Documentation')
+    expect(told[0][0]).toContain('No web browser could be started')
+    expect(told[0][0]).toContain(DOCUMENTATION_URL)
   })
 })

@@ -29,6 +29,8 @@ export interface MenuItem {
   enabled: boolean
   /** Why the item is disabled when it is only because its feature is not there yet. */
   reason?: string
+  /** Why the item is disabled now (no document open), told to assistive technology and as a tooltip. */
+  why?: string
   checked?: boolean
   /** Items with a check column (the tools) */
   checkable?: boolean
@@ -62,6 +64,7 @@ export function buildMenus(ctx: MenuContext): Record<MenuId, MenuEntry[]> {
   const doc = store.activeDocument
   const open = !!doc
   const laterReason = t('menu.notYetAvailable')
+  const why = (enabled: boolean) => (enabled || open ? undefined : t('menu.needsDocument'))
 
   function item(
     id: string,
@@ -78,6 +81,7 @@ export function buildMenus(ctx: MenuContext): Record<MenuId, MenuEntry[]> {
       shortcut,
       enabled: condition && there,
       reason: there ? undefined : laterReason,
+      why: why(condition),
       choice: { kind: 'event', event },
     }
   }
@@ -97,6 +101,7 @@ export function buildMenus(ctx: MenuContext): Record<MenuId, MenuEntry[]> {
       label: t(`menu.${id}`),
       enabled: condition && there,
       reason: there ? undefined : laterReason,
+      why: why(condition),
       checked: store.currentTool === name,
       checkable: true,
       choice: { kind: 'tool', tool: name },
@@ -201,6 +206,9 @@ export function buildMenus(ctx: MenuContext): Record<MenuId, MenuEntry[]> {
       enabled: true,
       choice: { kind: 'toggle-sidebar' },
     },
+    sep,
+    item('nextTab', 'next-tab', store.tabs.length > 1, 'Ctrl+Tab'),
+    item('previousTab', 'previous-tab', store.tabs.length > 1, 'Ctrl+Shift+Tab'),
   ]
 
   const search: MenuEntry[] = [

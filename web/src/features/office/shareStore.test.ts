@@ -18,6 +18,7 @@ class FakeOffice {
   add(kind: string, fields: Record<string, unknown> = {}) {
     this.notices.push({ n: ++this.high, kind, ...fields })
   }
+  gone = false
   restart() {
     this.notices = []
     this.high = 0
@@ -45,10 +46,16 @@ class FakeOffice {
         this.session = false
         return this.status()
       case 'share_execute': {
-        const command = args.command as { command: string; args: { seen?: number } }
-        if (command.command === 'whoami') return { response: 'me', args: {} }
+        const command = args.command as { command: string; args?: { seen?: number } }
+        // As the back end's reader: a command without arguments carries no "args".
+        if (['whoami', 'describe', 'list_documents'].includes(command.command) && 'args' in command)
+          throw { key: 'share.err.internal', message: 'invalid type: map, expected unit variant' }
+        if (command.command === 'whoami') {
+          if (this.gone) throw { key: 'share.denied.accountGone', message: 'gone' }
+          return { response: 'whoami', args: {} }
+        }
         if (command.command !== 'catch_up') throw { key: 'share.err.unknown', message: 'Unknown' }
-        const seen = command.args.seen ?? 0
+        const seen = command.args?.seen ?? 0
         this.asked.push(seen)
         // The reply is made when asked, and arrives when the hold ends.
         const start_over = seen > this.high
@@ -288,6 +295,14 @@ describe('the office status store', () => {
     await settle()
     expect(share.toast).toEqual({ text: 'Your role in Front Desk is now Reviewer.', tick: 1 })
     expect(notes).toContain('share: role changed to reviewer')
+    expect(office.calls).toContainEqual(['share_execute', { command: { command: 'whoami' } }])
+    // A whoami that fails (the account was removed) is said, not swallowed.
+    office.gone = true
+    office.add('office_changed')
+    handlers.get('share-news')!(3)
+    await settle()
+    await settle()
+    expect(share.toast).toMatchObject({ key: 'share.denied.accountGone', tick: 2 })
   })
 
   it('turns error records into text, falling back to the English message', async () => {

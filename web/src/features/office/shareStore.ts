@@ -125,6 +125,11 @@ export const useShareStore = defineStore('share', {
         ''
       )
     },
+    /** The certificate fingerprint of the office of this moment: connected to, else hosted; '' without. */
+    officeFingerprint(): string {
+      const hosted = this.status?.hosting?.fingerprint
+      return this.status?.session?.fingerprint || (typeof hosted === 'string' ? hosted : '')
+    },
     role(): string {
       return this.status?.session?.role ?? 'editor'
     },
@@ -248,7 +253,14 @@ export const useShareStore = defineStore('share', {
 
     async officeChanged(): Promise<void> {
       const before = this.session
-      if (before) await this.execute({ command: 'whoami', args: {} }).catch(() => {})
+      if (before) {
+        try {
+          await this.execute({ command: 'whoami' })
+        } catch (failure) {
+          // The session may have ended (a revoked computer, a removed account): say so.
+          this.say(isShareError(failure) ? failure : shareErrorText(failure))
+        }
+      }
       await this.refresh().catch(() => {})
       const now = this.session
       if (before && now && before.fingerprint === now.fingerprint && before.role !== now.role) {
@@ -298,13 +310,13 @@ export const useShareStore = defineStore('share', {
     addPerson(login: string, displayName: string, role: string, password: string) {
       return this.call('share_add_person', { login, displayName, role, password })
     },
-    updatePerson(id: string, change: Record<string, unknown>) {
+    updatePerson(id: number | string, change: Record<string, unknown>) {
       return this.call('share_update_person', { id, change })
     },
-    removePerson(id: string) {
+    removePerson(id: number | string) {
       return this.call('share_remove_person', { id })
     },
-    revokeDevice(id: string) {
+    revokeDevice(id: number | string) {
       return this.call('share_revoke_device', { id })
     },
     nearby() {
@@ -344,9 +356,15 @@ export const useShareStore = defineStore('share', {
       note('disconnected')
       return s
     },
+    /** One office command. Commands without arguments (whoami, describe,
+     * list_documents) are sent without "args", as the back end's reader wants. */
     execute(command: { command: string; args?: Record<string, unknown> }) {
+      const form =
+        command.args === undefined
+          ? { command: command.command }
+          : { command: command.command, args: command.args }
       return shareCommand<{ response: string; args: Record<string, unknown> }>('share_execute', {
-        command: { command: command.command, args: command.args ?? {} },
+        command: form,
       })
     },
 

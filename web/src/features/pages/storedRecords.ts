@@ -10,7 +10,7 @@
  * source's records and write them into the new bytes under the new page
  * numbers, with their pictures.
  */
-import type { PDFDocument } from 'pdf-lib'
+import { PDFDict, PDFName, type PDFDocument } from 'pdf-lib'
 import { v4 as uuidv4 } from 'uuid'
 import {
   ANNOTATIONS_MARKER,
@@ -22,6 +22,7 @@ import {
   type AnnotationRecord,
   type PageRecord,
 } from '../../document'
+import { decodeText } from '../../document/pdfValues'
 
 /** A source's records by its page number (1-based); empty when it has none. */
 export async function readStoredRecords(
@@ -30,7 +31,9 @@ export async function readStoredRecords(
 ): Promise<Map<number, AnnotationRecord[]>> {
   let keywords: string | undefined
   try {
-    keywords = doc.getKeywords()
+    // Read in one pass: the records of many marks make a long string.
+    const info = doc.context.lookup(doc.context.trailerInfo.Info)
+    keywords = info instanceof PDFDict ? decodeText(info.lookup(PDFName.of('Keywords'))) : undefined
   } catch {
     return new Map()
   }

@@ -15,7 +15,7 @@ import {
   printPdfPortal,
 } from '../../ipc/commands'
 import { errorText, showError } from '../../shell/messages'
-import { hubExtensions } from '../../app/extensions'
+import { hubExtensions, type ViewerOperations } from '../../app/extensions'
 import type { PageRecord } from '../../document/records'
 import type { ToolContext } from '../context'
 import { flattenedCopy, pagesAt, type PrintableCopyMaker } from './printService'
@@ -33,6 +33,7 @@ export function createPrintFlow(
   ctx: ToolContext,
   makeCopy: PrintableCopyMaker = flattenedCopy,
   onLinux: () => boolean = isLinuxPlatform,
+  viewer: () => ViewerOperations | null = () => null,
 ) {
   const state = reactive({ open: false, busy: false, progress: false })
   let cancelled = false
@@ -42,18 +43,27 @@ export function createPrintFlow(
     showError(ctx.t('app.errors.print', { error: errorText(err) }))
   }
 
-  /** The printable copy of the pages; an XFA form is refused, never printed blank. */
+  /** The printable copy of the pages; an XFA form the viewer cannot picture is refused, never printed blank. */
   async function copyOf(pages: PageRecord[]): Promise<Uint8Array> {
     const doc = ctx.store.activeDocument
     if (!doc?.data) throw new Error('No document to print')
-    if (doc.isXfa) throw new Error(ctx.t('xfa.printFailed'))
     ctx.flushTextEditing()
     cancelled = false
     const timer = setTimeout(() => (state.progress = true), PROGRESS_AFTER_MS)
     try {
-      const bytes = await makeCopy(doc, pages, ctx.store.printAsImage)
+      // An XFA form prints the viewer's laid-out pages, pictured one by one.
+      const bytes = doc.isXfa
+        ? await viewer()?.printableXfa?.(
+            doc.id,
+            pages.map((p) => p.originalPageIndex),
+            () => cancelled,
+          )
+        : await makeCopy(doc, pages, ctx.store.printAsImage)
       if (cancelled) throw new PrintCancelled()
+      if (!bytes) throw new Error(ctx.t('xfa.printFailed'))
       return bytes
+    } catch (err) {
+      throw cancelled ? new PrintCancelled() : err
     } finally {
       clearTimeout(timer)
       state.progress = false
@@ -88,9 +98,9 @@ export function createPrintFlow(
   async function printDocument(): Promise<void> {
     const doc = ctx.store.activeDocument
     if (!doc?.data || state.busy) return
-    // The viewer's laid-out copy of an XFA form is not available here yet:
-    // say so before any dialog, rather than print blank pages.
-    if (doc.isXfa) {
+    // An XFA form without a viewer to lay it out is refused before any
+    // dialog, rather than printed blank.
+    if (doc.isXfa && !viewer()?.printableXfa) {
       fail(new Error(ctx.t('xfa.printFailed')))
       return
     }

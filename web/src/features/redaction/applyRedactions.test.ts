@@ -3,6 +3,7 @@
 // were, the page's rotation and the program's records carry over.
 import { afterAll, afterEach, describe, expect, it } from 'vitest'
 import { writeFileSync } from 'node:fs'
+import { PDFDocument, PDFName } from 'pdf-lib'
 import { join } from 'node:path'
 import { loadPDFDocument, savePDF } from '../../document'
 import {
@@ -13,6 +14,8 @@ import {
   pdftoppm,
   pdftotext,
   qpdfJson,
+  qpdfObject,
+  catalogOf,
   qpdfRotate,
   removeTempFolders,
   run,
@@ -124,6 +127,36 @@ describe('applying redaction marks', () => {
   ])('blackens %s one point beyond it on every side', (_, mark, area) =>
     expect(burntAreas([mark])).toEqual([area]),
   )
+})
+
+describe('what the rebuild keeps', () => {
+  it('keeps the fields of untouched pages fillable and the page labels', async () => {
+    setPageBurner(popplerPageBurner())
+    const doc = await PDFDocument.load(wordsPdf(2))
+    const field = doc.getForm().createTextField('kept.name')
+    field.setText('Ann')
+    field.addToPage(doc.getPage(1), { x: 72, y: 300, width: 200, height: 24 })
+    const gone = doc.getForm().createTextField('burnt.name')
+    gone.addToPage(doc.getPage(0), { x: 72, y: 300, width: 200, height: 24 })
+    doc.catalog.set(
+      PDFName.of('PageLabels'),
+      doc.context.obj({ Nums: [0, doc.context.obj({ S: 'r' })] }),
+    )
+    const out = await applyRedactions(
+      await doc.save(),
+      new Map([[1, [annotation('redaction', overSecret)]]]),
+    )
+    const read = await PDFDocument.load(out)
+    expect(
+      read
+        .getForm()
+        .getFields()
+        .map((f) => f.getName()),
+    ).toEqual(['kept.name'])
+    expect(read.getForm().getTextField('kept.name').getText()).toBe('Ann')
+    const labels = qpdfObject(qpdfJson(out), catalogOf(qpdfJson(out))['/PageLabels'])
+    expect(JSON.stringify(labels)).toContain('/r')
+  })
 })
 
 describe('parting the marks from the other records', () => {

@@ -7,7 +7,7 @@
  * their pictures through the embedded files), so they stay editable on every
  * page, drawn over the picture; the picture itself never contains one.
  */
-import { degrees, PDFDocument, type PDFPage } from 'pdf-lib'
+import { degrees, PDFDocument, PDFName, PDFObjectCopier, type PDFPage } from 'pdf-lib'
 import {
   closePdfJs,
   copyDocumentInfo,
@@ -19,6 +19,7 @@ import {
   type DocumentRecord,
 } from '../../document'
 import { attachEmbeddedFiles } from '../../document/embeddedFiles'
+import { registerCopiedFormFields } from '../../document/formFields'
 import { AnnotationMode } from '../../pdfjs'
 import { pictureDpi } from '../pages/flatten'
 
@@ -155,7 +156,19 @@ export async function applyRedactions(bytes: Uint8Array, marks: MarksByPage): Pr
     await burner.close()
   }
 
+  // Fields of the pages copied stay fillable in the new document's form.
+  registerCopiedFormFields(out, [...copies.values()])
   copyDocumentInfo(source, out)
+  // Attached files other than the program's pictures stay behind: they may
+  // hold what was redacted.
+  out.catalog.delete(PDFName.of('Names'))
+  // The pages keep their numbers and order, so their labels still fit.
+  const labels = source.catalog.get(PDFName.of('PageLabels'))
+  if (labels)
+    out.catalog.set(
+      PDFName.of('PageLabels'),
+      PDFObjectCopier.for(source.context, out.context).copy(labels),
+    )
   const pictures = await readPictureAttachments(bytes)
   attachEmbeddedFiles(
     out,

@@ -4,15 +4,60 @@
  * is saved, flattened or printed, and removing all marks. The flow registers
  * its actions and its save check with the hub.
  */
-import { documentBytes, loadPDFDocument, savePDF, type DocumentRecord } from '../../document'
+import { reactive } from 'vue'
+import {
+  documentBytes,
+  loadPDFDocument,
+  savePDF,
+  type AnnotationRecord,
+  type DocumentRecord,
+} from '../../document'
 import { hubExtensions } from '../../app/extensions'
 import { registerActions } from '../../app/actions'
-import { askYesNo, errorText, showError, showInfo } from '../../shell/messages'
+import { askYesNo, errorText, showError, showInfo, xfaGuard } from '../../shell/messages'
 import type { ToolContext } from '../context'
 import { applyRedactions, splitRedactionMarks } from './applyRedactions'
+import {
+  infoEntriesHolding,
+  outlineTitlesHolding,
+  scrubInfo,
+  scrubOutline,
+  scrubRecords,
+  wordsUnderMarks,
+} from './scrub'
+import { loadPdfDocument } from '../../document'
+import { rebuildNotes } from './rebuildNotes'
+import { hitsMarked } from './findAndRedact'
 
 export function createRedactionFlow(ctx: ToolContext) {
   const { store, t } = ctx
+  /** The Find and Redact dialog: open, and for which document. */
+  const search = reactive({ open: false, documentId: null as string | null })
+
+  function openFindAndRedact(): void {
+    const doc = store.activeDocument
+    if (!doc || xfaGuard(doc)) return
+    search.documentId = doc.id
+    search.open = true
+  }
+
+  function closeFindAndRedact(): void {
+    search.open = false
+    search.documentId = null
+  }
+
+  /**
+   * Adds the marks Find and Redact made to the document it searched (one undo
+   * step), chooses the redaction tool and says how many hits were marked.
+   */
+  function markRedactionHits(marks: AnnotationRecord[]): void {
+    const id = search.documentId
+    closeFindAndRedact()
+    if (!id || !store.doc(id) || marks.length === 0) return
+    if (!store.addAnnotations(id, marks)) return
+    store.setTool('redact')
+    showInfo(t('redactSearch.marked', { count: hitsMarked(marks) }))
+  }
 
   /**
    * Burns the document's marks in. True when it holds none or they were
@@ -30,17 +75,52 @@ export function createRedactionFlow(ctx: ToolContext) {
     const before = store.snapshotDocument(id)
     const { redactions, others } = splitRedactionMarks(doc)
     try {
-      const saved = await savePDF(data, doc.pages, others, doc.outline)
+      let saved = await savePDF(data, doc.pages, others, doc.outline)
+      // The words under the marks go from the program's own texts too.
+      const words = await wordsUnderMarks(saved, redactions)
+      let outline = doc.outline
+      let infoToScrub = false
+      if (words.length > 0) {
+        const titles = outlineTitlesHolding(outline, words)
+        const entries = infoEntriesHolding(
+          await loadPdfDocument(saved, { updateMetadata: false }),
+          words,
+        )
+        let scrubPlaces = true
+        if (titles.length || entries.length) {
+          const places = [
+            ...entries.map(([key, text]) => `${t(`redactApply.info_${key}`)}: “${text}”`),
+            ...titles.map((title) => `${t('redactApply.bookmark')}: “${title}”`),
+          ]
+          scrubPlaces = await askYesNo(t('redactApply.alsoIn', { places: places.join('\n') }), {
+            title: t('app.redact.confirmTitle'),
+            kind: 'warning',
+            yesLabel: t('redactApply.removeThere'),
+            noLabel: t('redactApply.keepThere'),
+            defaultButton: 'yes',
+          })
+          if (!store.doc(id)) return false
+        }
+        if (scrubPlaces) outline = scrubOutline(outline, words)
+        infoToScrub = scrubPlaces && entries.length > 0
+        saved = await savePDF(data, doc.pages, scrubRecords(others, redactions, words), outline)
+      }
       // The saved bytes hold the pages in the order shown, so the marks' page
       // numbers are page numbers of these bytes.
-      const applied = await applyRedactions(saved, redactions)
+      let applied = await applyRedactions(saved, redactions)
+      if (infoToScrub) {
+        const rebuilt = await loadPdfDocument(applied, { updateMetadata: false })
+        scrubInfo(rebuilt, words)
+        applied = await rebuilt.save()
+      }
       const read = await loadPDFDocument(applied, doc.name, doc.path)
       if (!store.doc(id)) return false
-      // The outline in memory stays; the next save writes it.
+      // The outline in memory stays (without the hidden words); the next save writes it.
       store.updateDocument(id, {
         data: read.data,
         pageCount: read.pageCount,
         pages: read.pages,
+        outline,
         isModified: true,
       })
       store.recordContentChange(id, before, { key: 'history.redactionsApplied' })
@@ -61,12 +141,16 @@ export function createRedactionFlow(ctx: ToolContext) {
       showInfo(t('app.redact.none'))
       return
     }
-    const apply = await askYesNo(t('app.redact.confirm', { count, pages: redactions.size }), {
-      title: t('app.redact.confirmTitle'),
-      kind: 'warning',
-      yesLabel: t('common.apply'),
-      noLabel: t('common.cancel'),
-    })
+    const notes = await rebuildNotes(doc, t)
+    const apply = await askYesNo(
+      t('app.redact.confirm', { count, pages: redactions.size }) + notes,
+      {
+        title: t('app.redact.confirmTitle'),
+        kind: 'warning',
+        yesLabel: t('common.apply'),
+        noLabel: t('common.cancel'),
+      },
+    )
     if (apply) await applyAllRedactions(doc)
   }
 
@@ -82,8 +166,9 @@ export function createRedactionFlow(ctx: ToolContext) {
     const { count } = splitRedactionMarks(doc)
     if (count === 0) return true
     const print = purpose === 'print'
+    const notes = print ? '' : await rebuildNotes(doc, t)
     const apply = await askYesNo(
-      t(print ? 'app.redact.unappliedPrint' : 'app.redact.unapplied', { count }),
+      t(print ? 'app.redact.unappliedPrint' : 'app.redact.unapplied', { count }) + notes,
       {
         title: t('app.redact.confirmTitle'),
         kind: 'warning',
@@ -111,6 +196,7 @@ export function createRedactionFlow(ctx: ToolContext) {
     const withdraw = registerActions({
       'apply-redactions': () => void confirmAndApplyRedactions(),
       'remove-redaction-marks': removeAllRedactionMarks,
+      'find-and-redact': openFindAndRedact,
     })
     return () => {
       withdraw()
@@ -120,6 +206,10 @@ export function createRedactionFlow(ctx: ToolContext) {
   }
 
   return {
+    search,
+    openFindAndRedact,
+    closeFindAndRedact,
+    markRedactionHits,
     applyAllRedactions,
     confirmAndApplyRedactions,
     offerToApplyBeforeSave,

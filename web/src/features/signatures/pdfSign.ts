@@ -25,6 +25,7 @@ import {
 } from 'pdf-lib'
 import { loadPdfDocument } from '../../document/pdfLoader'
 import { parsePdfDate } from '../../document/metadata'
+import { hexStringBytes } from '../../document/pdfValues'
 import { pageViewBox, recordPointToPdf } from '../../document/geometry'
 import { embedFieldFont, normaliseDrawnText, textWidth } from '../../document/fonts'
 import { drawTextInFonts } from '../../document/drawnText'
@@ -407,7 +408,7 @@ async function checkOne(sig: PDFDict, file: Uint8Array, check: SignatureCheck): 
   let contentsBytes: Uint8Array
   let isHex = false
   if (contents instanceof PDFHexString) {
-    contentsBytes = contents.asBytes()
+    contentsBytes = hexStringBytes(contents)
     isHex = true
   } else if (contents instanceof PDFString) contentsBytes = contents.asBytes()
   else throw new CheckFailure('contentsEncoding', 'Unsupported Contents encoding')

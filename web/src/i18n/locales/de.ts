@@ -1,9 +1,14 @@
+import keyboardTexts from './keyboard/de'
+import formTexts from './forms/de'
 import layerTexts from './layers/de'
 import type { MessageSchema } from './en'
 import windowTexts from './window/de'
+import officeTexts from './office/de'
 import toolTexts from './tools/de'
+import textTexts from './text/de'
 import paragraphTexts from './paragraphs/de'
 import objectTexts from './objects/de'
+import recognitionTexts from './recognition/de'
 
 const de: MessageSchema = {
   common: {
@@ -162,6 +167,7 @@ const de: MessageSchema = {
     nextResult: 'Nächster Treffer',
     clearSearch: 'Suche leeren',
     closeTab: 'Tab schließen',
+    ...keyboardTexts.header,
   },
   saveConfirm: {
     title: 'Ungespeicherte Änderungen',
@@ -212,8 +218,10 @@ const de: MessageSchema = {
     uncheckedTitle: 'Dieses PDF konnte nicht auf aktive Inhalte geprüft werden',
     uncheckedExplanation:
       'Vellumo konnte dieses Dokument nicht nach Skripten oder Aktionen durchsuchen ({error}); es kann also welche enthalten. Vellumo führt sie nie aus. Öffnen Sie es nur, wenn Sie der Herkunft vertrauen; "Bereinigt öffnen" entfernt alle gefundenen.',
-    sanitizeRemaining: 'Einige aktive Inhalte ließen sich nicht entfernen und sind noch im Dokument: {kinds}.',
-    sanitizeUnchecked: 'Das bereinigte Dokument konnte nicht erneut geprüft werden ({error}); es kann noch aktive Inhalte enthalten.',
+    sanitizeRemaining:
+      'Einige aktive Inhalte ließen sich nicht entfernen und sind noch im Dokument: {kinds}.',
+    sanitizeUnchecked:
+      'Das bereinigte Dokument konnte nicht erneut geprüft werden ({error}); es kann noch aktive Inhalte enthalten.',
     threat: {
       document_script: 'Automatisches Skript',
       launch: 'Startaktion',
@@ -245,6 +253,7 @@ const de: MessageSchema = {
     },
   },
   xfa: {
+    ...formTexts.xfa,
     title: 'Adobe-Formular',
     dynamicHeading: 'Dieses Formular kann nicht aufgebaut werden',
     hybridHeading: 'Dieses Dokument enthält zwei Formularlayouts',
@@ -307,6 +316,7 @@ const de: MessageSchema = {
   },
   toolbar: {
     ...layerTexts.toolbar,
+    ...keyboardTexts.toolbar,
     highlight: 'Hervorhebung',
     underline: 'Unterstreichung',
     strikethrough: 'Durchstreichung',
@@ -335,8 +345,10 @@ const de: MessageSchema = {
     fitPage: 'Ganze Seite',
     fitWidth: 'Seitenbreite',
     ...windowTexts.menu,
+    ...keyboardTexts.menu,
   },
   viewer: {
+    ...formTexts.viewer,
     ...toolTexts.viewer,
     pageAlt: 'Seite {page}',
     ...layerTexts.viewer,
@@ -347,18 +359,8 @@ const de: MessageSchema = {
   pageSidebar: layerTexts.pageSidebar,
   outline: layerTexts.outline,
   share: {
-    checkout: {
-      mine: 'Für Sie ausgecheckt, um die Seiten zu ändern. Speichern Sie, um es dem Büro zurückzugeben.',
-      theirs: '{name} ändert die Seiten. Sie können dieses Dokument lesen, bis gespeichert wird.',
-    },
-    library: {
-      tabTooltip: '{path} in der Bibliothek des Büros {office}',
-    },
-    markup: {
-      alreadyShared:
-        'Ihre Markierungen sind bereits im Büro: Alle sehen sie, während Sie sie anbringen.',
-    },
     ...windowTexts.share,
+    ...officeTexts.share,
   },
   metadata: {
     title: 'Dokument-Metadaten',
@@ -962,6 +964,8 @@ const de: MessageSchema = {
     saveAs: 'Speichern unter…',
   },
   ...toolTexts.sections,
+  ...textTexts,
+  ...recognitionTexts,
 }
 
 export default de

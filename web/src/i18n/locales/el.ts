@@ -1,9 +1,14 @@
+import keyboardTexts from './keyboard/el'
+import formTexts from './forms/el'
 import layerTexts from './layers/el'
 import type { MessageSchema } from './en'
 import windowTexts from './window/el'
+import officeTexts from './office/el'
 import toolTexts from './tools/el'
+import textTexts from './text/el'
 import paragraphTexts from './paragraphs/el'
 import objectTexts from './objects/el'
+import recognitionTexts from './recognition/el'
 
 const el: MessageSchema = {
   common: {
@@ -160,6 +165,7 @@ const el: MessageSchema = {
     nextResult: 'Επόμενο αποτέλεσμα',
     clearSearch: 'Εκκαθάριση αναζήτησης',
     closeTab: 'Κλείσιμο καρτέλας',
+    ...keyboardTexts.header,
   },
   saveConfirm: {
     title: 'Μη αποθηκευμένες αλλαγές',
@@ -210,8 +216,10 @@ const el: MessageSchema = {
     uncheckedTitle: 'Δεν ήταν δυνατός ο έλεγχος αυτού του PDF για ενεργό περιεχόμενο',
     uncheckedExplanation:
       'Το Vellumo δεν μπόρεσε να αναζητήσει σενάρια ή ενέργειες σε αυτό το έγγραφο ({error}), οπότε ίσως περιέχει. Το Vellumo δεν τα εκτελεί ποτέ. Ανοίξτε το μόνο αν εμπιστεύεστε την προέλευσή του· το "Άνοιγμα καθαρισμένου" αφαιρεί όσα βρει.',
-    sanitizeRemaining: 'Ορισμένο ενεργό περιεχόμενο δεν ήταν δυνατό να αφαιρεθεί και παραμένει στο έγγραφο: {kinds}.',
-    sanitizeUnchecked: 'Δεν ήταν δυνατός ο εκ νέου έλεγχος του εξυγιασμένου εγγράφου ({error}); μπορεί να περιέχει ακόμη ενεργό περιεχόμενο.',
+    sanitizeRemaining:
+      'Ορισμένο ενεργό περιεχόμενο δεν ήταν δυνατό να αφαιρεθεί και παραμένει στο έγγραφο: {kinds}.',
+    sanitizeUnchecked:
+      'Δεν ήταν δυνατός ο εκ νέου έλεγχος του εξυγιασμένου εγγράφου ({error}); μπορεί να περιέχει ακόμη ενεργό περιεχόμενο.',
     threat: {
       document_script: 'Αυτόματο σενάριο',
       launch: 'Ενέργεια εκκίνησης',
@@ -243,6 +251,7 @@ const el: MessageSchema = {
     },
   },
   xfa: {
+    ...formTexts.xfa,
     title: 'Φόρμα Adobe',
     dynamicHeading: 'Αυτή η φόρμα δεν μπορεί να διαταχθεί',
     hybridHeading: 'Αυτό το έγγραφο περιέχει δύο διατάξεις φόρμας',
@@ -305,6 +314,7 @@ const el: MessageSchema = {
   },
   toolbar: {
     ...layerTexts.toolbar,
+    ...keyboardTexts.toolbar,
     highlight: 'Επισήμανση',
     underline: 'Υπογράμμιση',
     strikethrough: 'Διακριτή διαγραφή',
@@ -333,8 +343,10 @@ const el: MessageSchema = {
     fitPage: 'Προσαρμογή σε σελίδα',
     fitWidth: 'Προσαρμογή σε πλάτος',
     ...windowTexts.menu,
+    ...keyboardTexts.menu,
   },
   viewer: {
+    ...formTexts.viewer,
     ...toolTexts.viewer,
     pageAlt: 'Σελίδα {page}',
     ...layerTexts.viewer,
@@ -345,18 +357,8 @@ const el: MessageSchema = {
   pageSidebar: layerTexts.pageSidebar,
   outline: layerTexts.outline,
   share: {
-    checkout: {
-      mine: 'Δεσμεύτηκε για εσάς για αλλαγές στις σελίδες. Αποθηκεύστε για να το επιστρέψετε στο γραφείο.',
-      theirs:
-        'Ο/Η {name} αλλάζει τις σελίδες. Μπορείτε να διαβάζετε το έγγραφο μέχρι να αποθηκεύσει.',
-    },
-    library: {
-      tabTooltip: '{path} στη βιβλιοθήκη του γραφείου {office}',
-    },
-    markup: {
-      alreadyShared: 'Οι σημειώσεις σας είναι ήδη στο γραφείο: όλοι τις βλέπουν καθώς τις κάνετε.',
-    },
     ...windowTexts.share,
+    ...officeTexts.share,
   },
   metadata: {
     title: 'Μεταδεδομένα εγγράφου',
@@ -956,6 +958,8 @@ const el: MessageSchema = {
     saveAs: 'Αποθήκευση ως…',
   },
   ...toolTexts.sections,
+  ...textTexts,
+  ...recognitionTexts,
 }
 
 export default el

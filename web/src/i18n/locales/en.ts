@@ -1,8 +1,13 @@
+import keyboardTexts from './keyboard/en'
+import formTexts from './forms/en'
 import layerTexts from './layers/en'
 import windowTexts from './window/en'
+import officeTexts from './office/en'
 import toolTexts from './tools/en'
+import textTexts from './text/en'
 import paragraphTexts from './paragraphs/en'
 import objectTexts from './objects/en'
+import recognitionTexts from './recognition/en'
 const en = {
   common: {
     cancel: 'Cancel',
@@ -155,6 +160,7 @@ const en = {
     nextResult: 'Next result',
     clearSearch: 'Clear search',
     closeTab: 'Close tab',
+    ...keyboardTexts.header,
   },
   saveConfirm: {
     title: 'Unsaved Changes',
@@ -205,8 +211,10 @@ const en = {
     uncheckedTitle: 'This PDF could not be checked for active content',
     uncheckedExplanation:
       'Vellumo could not look inside this document for scripts or actions ({error}), so it may contain some. Vellumo never runs them. Open it only if you trust where it came from; "Open Sanitized" removes any it finds.',
-    sanitizeRemaining: 'Some active content could not be removed and is still in the document: {kinds}.',
-    sanitizeUnchecked: 'The sanitized document could not be checked again ({error}); it may still contain active content.',
+    sanitizeRemaining:
+      'Some active content could not be removed and is still in the document: {kinds}.',
+    sanitizeUnchecked:
+      'The sanitized document could not be checked again ({error}); it may still contain active content.',
     threat: {
       document_script: 'Automatic script',
       launch: 'Launch action',
@@ -237,6 +245,7 @@ const en = {
     },
   },
   xfa: {
+    ...formTexts.xfa,
     title: 'Adobe Form',
     dynamicHeading: "This form can't be laid out",
     hybridHeading: 'This document carries two form layouts',
@@ -298,6 +307,7 @@ const en = {
   },
   toolbar: {
     ...layerTexts.toolbar,
+    ...keyboardTexts.toolbar,
     highlight: 'Highlight',
     underline: 'Underline',
     strikethrough: 'Strikethrough',
@@ -326,8 +336,10 @@ const en = {
     fitPage: 'Fit Page',
     fitWidth: 'Fit Width',
     ...windowTexts.menu,
+    ...keyboardTexts.menu,
   },
   viewer: {
+    ...formTexts.viewer,
     ...toolTexts.viewer,
     pageAlt: 'Page {page}',
     ...layerTexts.viewer,
@@ -338,17 +350,8 @@ const en = {
   pageSidebar: layerTexts.pageSidebar,
   outline: layerTexts.outline,
   share: {
-    checkout: {
-      mine: 'Checked out to you to change the pages. Save to give it back to the office.',
-      theirs: '{name} is changing the pages. You can read this document until they save.',
-    },
-    library: {
-      tabTooltip: '{path} in the {office} office library',
-    },
-    markup: {
-      alreadyShared: 'Your markup is already in the office: everyone sees it as you make it.',
-    },
     ...windowTexts.share,
+    ...officeTexts.share,
   },
   metadata: {
     title: 'Document Metadata',
@@ -933,6 +936,8 @@ const en = {
     saveAs: 'Save As…',
   },
   ...toolTexts.sections,
+  ...textTexts,
+  ...recognitionTexts,
 }
 
 /** The shape every language's catalogue must have: the English one's. */

@@ -1,9 +1,14 @@
+import keyboardTexts from './keyboard/es'
+import formTexts from './forms/es'
 import layerTexts from './layers/es'
 import type { MessageSchema } from './en'
 import windowTexts from './window/es'
+import officeTexts from './office/es'
 import toolTexts from './tools/es'
+import textTexts from './text/es'
 import paragraphTexts from './paragraphs/es'
 import objectTexts from './objects/es'
+import recognitionTexts from './recognition/es'
 
 const es: MessageSchema = {
   common: {
@@ -158,6 +163,7 @@ const es: MessageSchema = {
     nextResult: 'Resultado siguiente',
     clearSearch: 'Borrar búsqueda',
     closeTab: 'Cerrar pestaña',
+    ...keyboardTexts.header,
   },
   saveConfirm: {
     title: 'Cambios sin guardar',
@@ -209,8 +215,10 @@ const es: MessageSchema = {
     uncheckedTitle: 'No se pudo comprobar si este PDF tiene contenido activo',
     uncheckedExplanation:
       'Vellumo no pudo buscar scripts o acciones dentro de este documento ({error}), así que podría contener alguno. Vellumo nunca los ejecuta. Ábralo solo si confía en su procedencia; "Abrir saneado" quita los que encuentre.',
-    sanitizeRemaining: 'Parte del contenido activo no se pudo quitar y sigue en el documento: {kinds}.',
-    sanitizeUnchecked: 'No se pudo volver a comprobar el documento saneado ({error}); puede contener aún contenido activo.',
+    sanitizeRemaining:
+      'Parte del contenido activo no se pudo quitar y sigue en el documento: {kinds}.',
+    sanitizeUnchecked:
+      'No se pudo volver a comprobar el documento saneado ({error}); puede contener aún contenido activo.',
     threat: {
       document_script: 'Script automático',
       launch: 'Acción de ejecución',
@@ -242,6 +250,7 @@ const es: MessageSchema = {
     },
   },
   xfa: {
+    ...formTexts.xfa,
     title: 'Formulario de Adobe',
     dynamicHeading: 'Este formulario no se puede componer',
     hybridHeading: 'Este documento contiene dos diseños de formulario',
@@ -304,6 +313,7 @@ const es: MessageSchema = {
   },
   toolbar: {
     ...layerTexts.toolbar,
+    ...keyboardTexts.toolbar,
     highlight: 'Resaltado',
     underline: 'Subrayado',
     strikethrough: 'Tachado',
@@ -332,8 +342,10 @@ const es: MessageSchema = {
     fitPage: 'Ajustar a la página',
     fitWidth: 'Ajustar al ancho',
     ...windowTexts.menu,
+    ...keyboardTexts.menu,
   },
   viewer: {
+    ...formTexts.viewer,
     ...toolTexts.viewer,
     pageAlt: 'Página {page}',
     ...layerTexts.viewer,
@@ -344,17 +356,8 @@ const es: MessageSchema = {
   pageSidebar: layerTexts.pageSidebar,
   outline: layerTexts.outline,
   share: {
-    checkout: {
-      mine: 'Reservado para usted para cambiar las páginas. Guarde para devolverlo a la oficina.',
-      theirs: '{name} está cambiando las páginas. Puede leer este documento hasta que guarde.',
-    },
-    library: {
-      tabTooltip: '{path} en la biblioteca de la oficina {office}',
-    },
-    markup: {
-      alreadyShared: 'Sus marcas ya están en la oficina: todos las ven mientras las hace.',
-    },
     ...windowTexts.share,
+    ...officeTexts.share,
   },
   metadata: {
     title: 'Metadatos del documento',
@@ -950,6 +953,8 @@ const es: MessageSchema = {
     saveAs: 'Guardar como…',
   },
   ...toolTexts.sections,
+  ...textTexts,
+  ...recognitionTexts,
 }
 
 export default es

@@ -1,9 +1,14 @@
+import keyboardTexts from './keyboard/fr'
+import formTexts from './forms/fr'
 import layerTexts from './layers/fr'
 import type { MessageSchema } from './en'
 import windowTexts from './window/fr'
+import officeTexts from './office/fr'
 import toolTexts from './tools/fr'
+import textTexts from './text/fr'
 import paragraphTexts from './paragraphs/fr'
 import objectTexts from './objects/fr'
+import recognitionTexts from './recognition/fr'
 
 const fr: MessageSchema = {
   common: {
@@ -162,6 +167,7 @@ const fr: MessageSchema = {
     nextResult: 'Résultat suivant',
     clearSearch: 'Effacer la recherche',
     closeTab: "Fermer l'onglet",
+    ...keyboardTexts.header,
   },
   saveConfirm: {
     title: 'Modifications non enregistrées',
@@ -213,8 +219,10 @@ const fr: MessageSchema = {
     uncheckedTitle: 'Impossible de vérifier si ce PDF contient du contenu actif',
     uncheckedExplanation:
       "Vellumo n'a pas pu rechercher de scripts ou d'actions dans ce document ({error}) ; il peut donc en contenir. Vellumo ne les exécute jamais. Ne l'ouvrez que si vous faites confiance à sa provenance ; \"Ouvrir nettoyé\" supprime ceux qu'il trouve.",
-    sanitizeRemaining: 'Certains contenus actifs n’ont pas pu être supprimés et restent dans le document : {kinds}.',
-    sanitizeUnchecked: 'Le document assaini n’a pas pu être vérifié à nouveau ({error}) ; il peut encore contenir du contenu actif.',
+    sanitizeRemaining:
+      'Certains contenus actifs n’ont pas pu être supprimés et restent dans le document : {kinds}.',
+    sanitizeUnchecked:
+      'Le document assaini n’a pas pu être vérifié à nouveau ({error}) ; il peut encore contenir du contenu actif.',
     threat: {
       document_script: 'Script automatique',
       launch: 'Action de lancement',
@@ -246,6 +254,7 @@ const fr: MessageSchema = {
     },
   },
   xfa: {
+    ...formTexts.xfa,
     title: 'Formulaire Adobe',
     dynamicHeading: 'Ce formulaire ne peut pas être mis en page',
     hybridHeading: 'Ce document contient deux mises en page de formulaire',
@@ -307,6 +316,7 @@ const fr: MessageSchema = {
   },
   toolbar: {
     ...layerTexts.toolbar,
+    ...keyboardTexts.toolbar,
     highlight: 'Surlignage',
     underline: 'Soulignement',
     strikethrough: 'Barré',
@@ -335,8 +345,10 @@ const fr: MessageSchema = {
     fitPage: 'Ajuster à la page',
     fitWidth: 'Ajuster à la largeur',
     ...windowTexts.menu,
+    ...keyboardTexts.menu,
   },
   viewer: {
+    ...formTexts.viewer,
     ...toolTexts.viewer,
     pageAlt: 'Page {page}',
     ...layerTexts.viewer,
@@ -347,19 +359,8 @@ const fr: MessageSchema = {
   pageSidebar: layerTexts.pageSidebar,
   outline: layerTexts.outline,
   share: {
-    checkout: {
-      mine: 'Réservé pour vous afin de modifier les pages. Enregistrez pour le rendre au bureau.',
-      theirs:
-        "{name} modifie les pages. Vous pouvez lire ce document jusqu'à ce qu'il soit enregistré.",
-    },
-    library: {
-      tabTooltip: '{path} dans la bibliothèque du bureau {office}',
-    },
-    markup: {
-      alreadyShared:
-        'Vos annotations sont déjà au bureau : chacun les voit à mesure que vous les faites.',
-    },
     ...windowTexts.share,
+    ...officeTexts.share,
   },
   metadata: {
     title: 'Métadonnées du document',
@@ -962,6 +963,8 @@ const fr: MessageSchema = {
     saveAs: 'Enregistrer sous…',
   },
   ...toolTexts.sections,
+  ...textTexts,
+  ...recognitionTexts,
 }
 
 export default fr

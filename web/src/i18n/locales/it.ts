@@ -1,9 +1,14 @@
+import keyboardTexts from './keyboard/it'
+import formTexts from './forms/it'
 import layerTexts from './layers/it'
 import type { MessageSchema } from './en'
 import windowTexts from './window/it'
+import officeTexts from './office/it'
 import toolTexts from './tools/it'
+import textTexts from './text/it'
 import paragraphTexts from './paragraphs/it'
 import objectTexts from './objects/it'
+import recognitionTexts from './recognition/it'
 
 const it: MessageSchema = {
   common: {
@@ -159,6 +164,7 @@ const it: MessageSchema = {
     nextResult: 'Risultato successivo',
     clearSearch: 'Cancella ricerca',
     closeTab: 'Chiudi scheda',
+    ...keyboardTexts.header,
   },
   saveConfirm: {
     title: 'Modifiche non salvate',
@@ -209,8 +215,10 @@ const it: MessageSchema = {
     uncheckedTitle: 'Impossibile verificare se questo PDF contiene contenuti attivi',
     uncheckedExplanation:
       'Vellumo non è riuscito a cercare script o azioni in questo documento ({error}), quindi potrebbe contenerne. Vellumo non li esegue mai. Aprilo solo se ti fidi della sua provenienza; "Apri ripulito" rimuove quelli che trova.',
-    sanitizeRemaining: 'Alcuni contenuti attivi non sono stati rimossi e restano nel documento: {kinds}.',
-    sanitizeUnchecked: 'Non è stato possibile ricontrollare il documento ripulito ({error}); potrebbe contenere ancora contenuti attivi.',
+    sanitizeRemaining:
+      'Alcuni contenuti attivi non sono stati rimossi e restano nel documento: {kinds}.',
+    sanitizeUnchecked:
+      'Non è stato possibile ricontrollare il documento ripulito ({error}); potrebbe contenere ancora contenuti attivi.',
     threat: {
       document_script: 'Script automatico',
       launch: 'Azione di avvio',
@@ -242,6 +250,7 @@ const it: MessageSchema = {
     },
   },
   xfa: {
+    ...formTexts.xfa,
     title: 'Modulo Adobe',
     dynamicHeading: 'Questo modulo non può essere impaginato',
     hybridHeading: 'Questo documento contiene due layout di modulo',
@@ -304,6 +313,7 @@ const it: MessageSchema = {
   },
   toolbar: {
     ...layerTexts.toolbar,
+    ...keyboardTexts.toolbar,
     highlight: 'Evidenziazione',
     underline: 'Sottolineatura',
     strikethrough: 'Barrato',
@@ -332,8 +342,10 @@ const it: MessageSchema = {
     fitPage: 'Adatta alla pagina',
     fitWidth: 'Adatta alla larghezza',
     ...windowTexts.menu,
+    ...keyboardTexts.menu,
   },
   viewer: {
+    ...formTexts.viewer,
     ...toolTexts.viewer,
     pageAlt: 'Pagina {page}',
     ...layerTexts.viewer,
@@ -344,17 +356,8 @@ const it: MessageSchema = {
   pageSidebar: layerTexts.pageSidebar,
   outline: layerTexts.outline,
   share: {
-    checkout: {
-      mine: "Riservato a te per modificare le pagine. Salva per restituirlo all'ufficio.",
-      theirs: '{name} sta modificando le pagine. Puoi leggere questo documento finché non salva.',
-    },
-    library: {
-      tabTooltip: "{path} nella libreria dell'ufficio {office}",
-    },
-    markup: {
-      alreadyShared: "Le tue annotazioni sono già nell'ufficio: tutti le vedono mentre le fai.",
-    },
     ...windowTexts.share,
+    ...officeTexts.share,
   },
   metadata: {
     title: 'Metadati del documento',
@@ -644,7 +647,7 @@ const it: MessageSchema = {
       'ISO 19005-3 base. Consente qualsiasi tipo di file come allegato (ad es. dati di origine).',
     conversionFailed: 'Conversione PDF/A non riuscita: {error}',
     convertingIndicator: 'Conversione in PDF/A...',
-    cancelStops: 'Annulla interrompe subito il lavoro; il documento resta com\'è.',
+    cancelStops: "Annulla interrompe subito il lavoro; il documento resta com'è.",
     checkingGhostscript: 'Ricerca di Ghostscript...',
     converting: 'Conversione...',
     exportButton: 'Esporta PDF/A',
@@ -900,7 +903,7 @@ const it: MessageSchema = {
     fastWebView: 'Visualizzazione web veloce — apre una pagina alla volta sul web',
     compressButton: 'Comprimi',
     compressingIndicator: 'Compressione...',
-    cancelStops: 'Annulla interrompe subito il lavoro; il documento resta com\'è.',
+    cancelStops: "Annulla interrompe subito il lavoro; il documento resta com'è.",
     checkingGhostscript: 'Ricerca di Ghostscript...',
     compressionFailed: 'Compressione non riuscita: {error}',
     resultSmaller: '{before} → {after}, {percent}% più piccolo',
@@ -954,6 +957,8 @@ const it: MessageSchema = {
     saveAs: 'Salva con nome…',
   },
   ...toolTexts.sections,
+  ...textTexts,
+  ...recognitionTexts,
 }
 
 export default it

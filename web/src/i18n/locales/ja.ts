@@ -1,9 +1,14 @@
+import keyboardTexts from './keyboard/ja'
+import formTexts from './forms/ja'
 import layerTexts from './layers/ja'
 import type { MessageSchema } from './en'
 import windowTexts from './window/ja'
+import officeTexts from './office/ja'
 import toolTexts from './tools/ja'
+import textTexts from './text/ja'
 import paragraphTexts from './paragraphs/ja'
 import objectTexts from './objects/ja'
+import recognitionTexts from './recognition/ja'
 
 const ja: MessageSchema = {
   common: {
@@ -85,7 +90,8 @@ const ja: MessageSchema = {
       encrypt: 'ドキュメントを暗号化できませんでした: {error}',
       loadPdf: 'PDF を読み込めませんでした: {error}',
       sanitize: 'PDF をサニタイズできませんでした: {error}',
-      undrawable: 'これらの文字は Vellumo に付属のフォントでは描けないため、何も変更しませんでした: {chars}',
+      undrawable:
+        'これらの文字は Vellumo に付属のフォントでは描けないため、何も変更しませんでした: {chars}',
     },
     redact: {
       none: '適用する墨消しマークがありません。先に墨消しツールで領域をマークしてください。',
@@ -157,6 +163,7 @@ const ja: MessageSchema = {
     nextResult: '次の結果',
     clearSearch: '検索をクリア',
     closeTab: 'タブを閉じる',
+    ...keyboardTexts.header,
   },
   saveConfirm: {
     title: '未保存の変更',
@@ -208,7 +215,8 @@ const ja: MessageSchema = {
     uncheckedExplanation:
       'Vellumo はこの文書内のスクリプトやアクションを確認できませんでした（{error}）。含まれている可能性があります。Vellumo がそれらを実行することはありません。出所を信頼できる場合にのみ開いてください。"サニタイズして開く" は見つかったものを削除します。',
     sanitizeRemaining: '一部のアクティブコンテンツを削除できず、文書に残っています: {kinds}。',
-    sanitizeUnchecked: 'サニタイズした文書を再確認できませんでした ({error})。アクティブコンテンツが残っている可能性があります。',
+    sanitizeUnchecked:
+      'サニタイズした文書を再確認できませんでした ({error})。アクティブコンテンツが残っている可能性があります。',
     threat: {
       document_script: '自動スクリプト',
       launch: '起動アクション',
@@ -238,6 +246,7 @@ const ja: MessageSchema = {
     },
   },
   xfa: {
+    ...formTexts.xfa,
     title: 'Adobe フォーム',
     dynamicHeading: 'このフォームはレイアウトできません',
     hybridHeading: 'この文書には 2 つのフォームレイアウトが含まれています',
@@ -300,6 +309,7 @@ const ja: MessageSchema = {
   },
   toolbar: {
     ...layerTexts.toolbar,
+    ...keyboardTexts.toolbar,
     highlight: 'ハイライト',
     underline: '下線',
     strikethrough: '取り消し線',
@@ -328,8 +338,10 @@ const ja: MessageSchema = {
     fitPage: 'ページに合わせる',
     fitWidth: '幅に合わせる',
     ...windowTexts.menu,
+    ...keyboardTexts.menu,
   },
   viewer: {
+    ...formTexts.viewer,
     ...toolTexts.viewer,
     pageAlt: '{page} ページ',
     ...layerTexts.viewer,
@@ -340,18 +352,8 @@ const ja: MessageSchema = {
   pageSidebar: layerTexts.pageSidebar,
   outline: layerTexts.outline,
   share: {
-    checkout: {
-      mine: 'ページを変更するためにあなたがチェックアウトしています。保存するとオフィスに戻ります。',
-      theirs: '{name} さんがページを変更中です。保存されるまでこの文書は閲覧のみできます。',
-    },
-    library: {
-      tabTooltip: 'オフィス {office} のライブラリ内の {path}',
-    },
-    markup: {
-      alreadyShared:
-        'あなたのマークアップはすでにオフィスにあります。作成と同時に全員に表示されます。',
-    },
     ...windowTexts.share,
+    ...officeTexts.share,
   },
   metadata: {
     title: 'ドキュメントのメタデータ',
@@ -936,6 +938,8 @@ const ja: MessageSchema = {
     saveAs: '名前を付けて保存…',
   },
   ...toolTexts.sections,
+  ...textTexts,
+  ...recognitionTexts,
 }
 
 export default ja

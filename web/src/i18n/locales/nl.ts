@@ -1,9 +1,14 @@
+import keyboardTexts from './keyboard/nl'
+import formTexts from './forms/nl'
 import layerTexts from './layers/nl'
 import type { MessageSchema } from './en'
 import windowTexts from './window/nl'
+import officeTexts from './office/nl'
 import toolTexts from './tools/nl'
+import textTexts from './text/nl'
 import paragraphTexts from './paragraphs/nl'
 import objectTexts from './objects/nl'
+import recognitionTexts from './recognition/nl'
 
 const nl: MessageSchema = {
   common: {
@@ -159,6 +164,7 @@ const nl: MessageSchema = {
     nextResult: 'Volgend resultaat',
     clearSearch: 'Zoekopdracht wissen',
     closeTab: 'Tabblad sluiten',
+    ...keyboardTexts.header,
   },
   saveConfirm: {
     title: 'Niet-opgeslagen wijzigingen',
@@ -210,8 +216,10 @@ const nl: MessageSchema = {
     uncheckedTitle: 'Deze PDF kon niet op actieve inhoud worden gecontroleerd',
     uncheckedExplanation:
       'Vellumo kon dit document niet op scripts of acties doorzoeken ({error}), dus het kan ze bevatten. Vellumo voert ze nooit uit. Open het alleen als u de herkomst vertrouwt; "Opgeschoond openen" verwijdert wat het vindt.',
-    sanitizeRemaining: 'Sommige actieve inhoud kon niet worden verwijderd en staat nog in het document: {kinds}.',
-    sanitizeUnchecked: 'Het opgeschoonde document kon niet opnieuw worden gecontroleerd ({error}); het kan nog actieve inhoud bevatten.',
+    sanitizeRemaining:
+      'Sommige actieve inhoud kon niet worden verwijderd en staat nog in het document: {kinds}.',
+    sanitizeUnchecked:
+      'Het opgeschoonde document kon niet opnieuw worden gecontroleerd ({error}); het kan nog actieve inhoud bevatten.',
     threat: {
       document_script: 'Automatisch script',
       launch: 'Startactie',
@@ -243,6 +251,7 @@ const nl: MessageSchema = {
     },
   },
   xfa: {
+    ...formTexts.xfa,
     title: 'Adobe-formulier',
     dynamicHeading: 'Dit formulier kan niet worden opgemaakt',
     hybridHeading: 'Dit document bevat twee formulierindelingen',
@@ -304,6 +313,7 @@ const nl: MessageSchema = {
   },
   toolbar: {
     ...layerTexts.toolbar,
+    ...keyboardTexts.toolbar,
     highlight: 'Markering',
     underline: 'Onderstreping',
     strikethrough: 'Doorhaling',
@@ -332,8 +342,10 @@ const nl: MessageSchema = {
     fitPage: 'Passend op pagina',
     fitWidth: 'Passend op breedte',
     ...windowTexts.menu,
+    ...keyboardTexts.menu,
   },
   viewer: {
+    ...formTexts.viewer,
     ...toolTexts.viewer,
     pageAlt: 'Pagina {page}',
     ...layerTexts.viewer,
@@ -344,17 +356,8 @@ const nl: MessageSchema = {
   pageSidebar: layerTexts.pageSidebar,
   outline: layerTexts.outline,
   share: {
-    checkout: {
-      mine: "Voor u uitgecheckt om de pagina's te wijzigen. Sla op om het aan het kantoor terug te geven.",
-      theirs: "{name} wijzigt de pagina's. U kunt dit document lezen tot er wordt opgeslagen.",
-    },
-    library: {
-      tabTooltip: '{path} in de bibliotheek van kantoor {office}',
-    },
-    markup: {
-      alreadyShared: 'Uw markeringen staan al in het kantoor: iedereen ziet ze terwijl u ze maakt.',
-    },
     ...windowTexts.share,
+    ...officeTexts.share,
   },
   metadata: {
     title: 'Documentmetadata',
@@ -955,6 +958,8 @@ const nl: MessageSchema = {
     saveAs: 'Opslaan als…',
   },
   ...toolTexts.sections,
+  ...textTexts,
+  ...recognitionTexts,
 }
 
 export default nl

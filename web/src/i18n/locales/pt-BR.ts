@@ -1,9 +1,14 @@
+import keyboardTexts from './keyboard/pt-BR'
+import formTexts from './forms/pt-BR'
 import layerTexts from './layers/pt-BR'
 import type { MessageSchema } from './en'
 import windowTexts from './window/pt-BR'
+import officeTexts from './office/pt-BR'
 import toolTexts from './tools/pt-BR'
+import textTexts from './text/pt-BR'
 import paragraphTexts from './paragraphs/pt-BR'
 import objectTexts from './objects/pt-BR'
+import recognitionTexts from './recognition/pt-BR'
 
 const ptBR: MessageSchema = {
   common: {
@@ -159,6 +164,7 @@ const ptBR: MessageSchema = {
     nextResult: 'Próximo resultado',
     clearSearch: 'Limpar pesquisa',
     closeTab: 'Fechar aba',
+    ...keyboardTexts.header,
   },
   saveConfirm: {
     title: 'Alterações não salvas',
@@ -210,8 +216,10 @@ const ptBR: MessageSchema = {
     uncheckedTitle: 'Não foi possível verificar se este PDF tem conteúdo ativo',
     uncheckedExplanation:
       'O Vellumo não conseguiu procurar scripts ou ações neste documento ({error}), então ele pode conter alguns. O Vellumo nunca os executa. Abra-o apenas se confiar na origem; "Abrir higienizado" remove os que encontrar.',
-    sanitizeRemaining: 'Parte do conteúdo ativo não pôde ser removida e continua no documento: {kinds}.',
-    sanitizeUnchecked: 'Não foi possível verificar novamente o documento higienizado ({error}); ele ainda pode conter conteúdo ativo.',
+    sanitizeRemaining:
+      'Parte do conteúdo ativo não pôde ser removida e continua no documento: {kinds}.',
+    sanitizeUnchecked:
+      'Não foi possível verificar novamente o documento higienizado ({error}); ele ainda pode conter conteúdo ativo.',
     threat: {
       document_script: 'Script automático',
       launch: 'Ação de execução',
@@ -243,6 +251,7 @@ const ptBR: MessageSchema = {
     },
   },
   xfa: {
+    ...formTexts.xfa,
     title: 'Formulário Adobe',
     dynamicHeading: 'Este formulário não pode ser montado',
     hybridHeading: 'Este documento contém dois layouts de formulário',
@@ -304,6 +313,7 @@ const ptBR: MessageSchema = {
   },
   toolbar: {
     ...layerTexts.toolbar,
+    ...keyboardTexts.toolbar,
     highlight: 'Destaque',
     underline: 'Sublinhado',
     strikethrough: 'Tachado',
@@ -332,8 +342,10 @@ const ptBR: MessageSchema = {
     fitPage: 'Ajustar à página',
     fitWidth: 'Ajustar à largura',
     ...windowTexts.menu,
+    ...keyboardTexts.menu,
   },
   viewer: {
+    ...formTexts.viewer,
     ...toolTexts.viewer,
     pageAlt: 'Página {page}',
     ...layerTexts.viewer,
@@ -344,17 +356,8 @@ const ptBR: MessageSchema = {
   pageSidebar: layerTexts.pageSidebar,
   outline: layerTexts.outline,
   share: {
-    checkout: {
-      mine: 'Reservado para você alterar as páginas. Salve para devolvê-lo ao escritório.',
-      theirs: '{name} está alterando as páginas. Você pode ler este documento até que seja salvo.',
-    },
-    library: {
-      tabTooltip: '{path} na biblioteca do escritório {office}',
-    },
-    markup: {
-      alreadyShared: 'Suas marcações já estão no escritório: todos as veem enquanto você as faz.',
-    },
     ...windowTexts.share,
+    ...officeTexts.share,
   },
   metadata: {
     title: 'Metadados do documento',
@@ -954,6 +957,8 @@ const ptBR: MessageSchema = {
     saveAs: 'Salvar como…',
   },
   ...toolTexts.sections,
+  ...textTexts,
+  ...recognitionTexts,
 }
 
 export default ptBR

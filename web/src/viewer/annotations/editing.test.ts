@@ -4,6 +4,8 @@ import { createPinia, setActivePinia } from 'pinia'
 import type { AnnotationRecord, DocumentRecord } from '../../document/records'
 import { useAppStore } from '../../store/app'
 import { useAnnotationEditing } from './editing'
+import { canonicalJson } from '../../features/office/liveMarkup'
+import { windowLiveMarkup } from '../../features/office/liveSession'
 import { useShareStore } from '../../features/office/shareStore'
 import { flushPromises } from '@vue/test-utils'
 
@@ -258,8 +260,16 @@ describe('held annotations', () => {
     ])
     const doc = store.activeDocument!
     doc.shared = { docId: 'o7', version: 1, office: 'Office', folder: '', checkedOut: false }
-    store.liveMarkup = { [doc.id]: true }
     const share = useShareStore()
+    const items = doc.pages[0].annotations.map((a) => ({
+      id: a.id,
+      version: 1,
+      value: JSON.parse(canonicalJson(a)),
+    }))
+    share.markup = async () =>
+      ({ rev: 1, seeded: true, full: true, items, deleted: [], holds: [] }) as never
+    await windowLiveMarkup().startLiveMarkup(doc.id)
+    expect(store.liveMarkup[doc.id]).toBe(true)
     const sent: string[] = []
     share.holdMarkup = async (id: string, item: string) => {
       sent.push(`hold ${id} ${item}`)

@@ -16,26 +16,12 @@ import {
   relettered,
   shiftedCopy,
 } from './annotationActions'
-import { Holds } from './holds'
-import { useShareStore } from '../../features/office/shareStore'
+import { windowLiveMarkup } from '../../features/office/liveSession'
 import { isTypingTarget } from '../../components/typingTarget'
 
 type Store = ReturnType<typeof useAppStore>
 
 let viewers = 0
-
-let holds: Holds | null = null
-/** The window's holds, sent through the office connection. */
-function windowHolds(): Holds {
-  const share = () => useShareStore()
-  holds ??= new Holds({
-    hold: (id, item, session) => share().holdMarkup(id, item, session),
-    release: (id, item, session) => share().releaseMarkup(id, item, session),
-    say: (refusal) => share().say(refusal as Parameters<ReturnType<typeof share>['say']>[0]),
-    fetch: (office) => share().notice({ kind: 'holds_changed', id: office }),
-  })
-  return holds
-}
 
 export function useAnnotationEditing(store: Store, doc: () => DocumentRecord) {
   /** Arrow markers and patterns are named after this viewer, never after record ids. */
@@ -198,7 +184,7 @@ export function useAnnotationEditing(store: Store, doc: () => DocumentRecord) {
     const d = doc()
     const office = liveOffice(d)
     if (!office) return
-    const ok = await windowHolds().holdItem(d.id, { officeDocId: office }, id)
+    const ok = await windowLiveMarkup().holdItem(d.id, id)
     if (!ok && selectedId.value === id) selectedId.value = null
   })
   // The viewer goes with its selection (another tab, a closed document).
@@ -206,7 +192,7 @@ export function useAnnotationEditing(store: Store, doc: () => DocumentRecord) {
     onScopeDispose(() => {
       const d = doc()
       const office = d && liveOffice(d)
-      if (office) void windowHolds().holdItem(d.id, { officeDocId: office }, null)
+      if (office) void windowLiveMarkup().holdItem(d.id, null)
     })
 
   function openMenu(event: MouseEvent, annotation: AnnotationRecord): void {

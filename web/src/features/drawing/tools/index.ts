@@ -5,6 +5,7 @@
  */
 import { registerPageTool } from '../tool'
 import { eraserTool, freehandTool } from './inkTools'
+import { formFieldTool } from './formFieldTools'
 import { linkTool } from './linkTool'
 import { lineMeasureTool, outlineMeasureTool } from './measureTools'
 import { imageTool, signatureTool, stampTool } from './placingTools'
@@ -30,3 +31,11 @@ for (const tool of ['measure-perimeter', 'measure-area'] as const)
   registerPageTool(tool, outlineMeasureTool(tool))
 registerPageTool('text', textBoxTool)
 registerPageTool('comment', commentTool)
+for (const tool of [
+  'form-text',
+  'form-checkbox',
+  'form-dropdown',
+  'form-radio',
+  'form-signature',
+] as const)
+  registerPageTool(tool, formFieldTool(tool))

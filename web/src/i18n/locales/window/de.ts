@@ -97,13 +97,12 @@ const texts: typeof windowTexts = {
       'Jede Seite als Bild statt als Text an den Drucker senden. Langsamer und größer, aber der Drucker kann nichts falsch lesen – versuchen Sie es, wenn ein Ausdruck doppelten oder verschobenen Text zeigt.',
   },
   share: {
-    desk: {
-      roleChanged: 'Ihre Rolle in {office} ist jetzt {role}.',
-    },
     role: {
       editor: 'Bearbeiter',
       reviewer: 'Prüfer',
       viewer: 'Leser',
+      explained:
+        'Bearbeiter können alles. Prüfer können kommentieren, markieren und Formulare ausfüllen. Leser können ansehen, drucken und Kopien speichern.',
     },
     lost: {
       title: 'Verbindung verloren',

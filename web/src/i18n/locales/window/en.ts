@@ -101,13 +101,12 @@ const windowTexts = {
       'Send each page to the printer as a picture rather than as text. Slower and larger, but nothing for a printer to misread — try this if a printout comes out with text doubled or misplaced.',
   },
   share: {
-    desk: {
-      roleChanged: 'Your role in {office} is now {role}.',
-    },
     role: {
       editor: 'Editor',
       reviewer: 'Reviewer',
       viewer: 'Viewer',
+      explained:
+        'Editors can do everything. Reviewers can comment, mark up and fill forms. Viewers can look, print and save copies.',
     },
     lost: {
       title: 'Connection lost',

@@ -97,13 +97,12 @@ const texts: typeof windowTexts = {
       'Enviar cada página a la impresora como imagen en lugar de como texto. Más lento y pesado, pero la impresora no puede leer nada mal: pruébelo si una copia impresa sale con texto duplicado o descolocado.',
   },
   share: {
-    desk: {
-      roleChanged: 'Su función en {office} es ahora {role}.',
-    },
     role: {
       editor: 'Editor',
       reviewer: 'Revisor',
       viewer: 'Lector',
+      explained:
+        'Los editores pueden hacerlo todo. Los revisores pueden comentar, marcar y rellenar formularios. Los lectores pueden ver, imprimir y guardar copias.',
     },
     lost: {
       title: 'Conexión perdida',

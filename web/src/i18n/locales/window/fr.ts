@@ -97,13 +97,12 @@ const texts: typeof windowTexts = {
       'Envoyer chaque page à l’imprimante comme une image plutôt que comme du texte. Plus lent et plus lourd, mais rien que l’imprimante puisse mal lire — essayez ceci si un tirage montre du texte doublé ou déplacé.',
   },
   share: {
-    desk: {
-      roleChanged: 'Votre rôle dans {office} est maintenant {role}.',
-    },
     role: {
       editor: 'Rédacteur',
       reviewer: 'Relecteur',
       viewer: 'Lecteur',
+      explained:
+        'Les rédacteurs peuvent tout faire. Les relecteurs peuvent commenter, annoter et remplir des formulaires. Les lecteurs peuvent consulter, imprimer et enregistrer des copies.',
     },
     lost: {
       title: 'Connexion perdue',

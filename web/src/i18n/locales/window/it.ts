@@ -97,13 +97,12 @@ const texts: typeof windowTexts = {
       'Invia ogni pagina alla stampante come immagine anziché come testo. Più lento e pesante, ma nulla che la stampante possa leggere male: provalo se una stampa esce con testo doppio o spostato.',
   },
   share: {
-    desk: {
-      roleChanged: 'Il tuo ruolo in {office} ora è {role}.',
-    },
     role: {
       editor: 'Redattore',
       reviewer: 'Revisore',
       viewer: 'Lettore',
+      explained:
+        'I redattori possono fare tutto. I revisori possono commentare, annotare e compilare moduli. I lettori possono guardare, stampare e salvare copie.',
     },
     lost: {
       title: 'Connessione persa',

@@ -97,13 +97,12 @@ const texts: typeof windowTexts = {
       'Elke pagina als afbeelding in plaats van als tekst naar de printer sturen. Trager en groter, maar niets wat een printer verkeerd kan lezen — probeer dit als een afdruk dubbele of verschoven tekst toont.',
   },
   share: {
-    desk: {
-      roleChanged: 'Je rol in {office} is nu {role}.',
-    },
     role: {
       editor: 'Redacteur',
       reviewer: 'Controleur',
       viewer: 'Lezer',
+      explained:
+        'Redacteuren kunnen alles. Controleurs kunnen opmerkingen maken, markeren en formulieren invullen. Lezers kunnen bekijken, afdrukken en kopieën opslaan.',
     },
     lost: {
       title: 'Verbinding verbroken',

@@ -97,13 +97,12 @@ const texts: typeof windowTexts = {
       'Enviar cada página à impressora como imagem em vez de texto. Mais lento e maior, mas nada que a impressora possa ler errado — experimente se uma impressão sair com texto duplicado ou fora do lugar.',
   },
   share: {
-    desk: {
-      roleChanged: 'Sua função em {office} agora é {role}.',
-    },
     role: {
       editor: 'Editor',
       reviewer: 'Revisor',
       viewer: 'Leitor',
+      explained:
+        'Editores podem fazer tudo. Revisores podem comentar, marcar e preencher formulários. Leitores podem ver, imprimir e salvar cópias.',
     },
     lost: {
       title: 'Conexão perdida',

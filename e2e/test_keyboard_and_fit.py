@@ -1,0 +1,262 @@
+"""The window from the keyboard alone, on a 1400×900 screen: the menu bar
+opened with F10 and Alt and a letter, walked with the arrows, closed with
+Escape (the focus back where it was); the tabs switched with Ctrl+Tab,
+Ctrl+Shift+Tab, Ctrl+PgDn and Ctrl+PgUp and with the arrows on the tab list;
+Save with Password chosen from the menu, the passwords typed and Enter in the
+Confirm field saving (the file read back with qpdf). At scale factor 2 on the
+same screen the first window fits the screen, and the File menu's last entry
+can still be reached and chosen."""
+import re
+import subprocess
+import time
+
+import pytest
+
+from conftest import _served, start, wait_for_window, wait_until, xdotool
+from person import Person, open_through_prompts, type_path_and_accept, wait_for_picture, window_of
+from test_main_road import make_pdf
+from xvfb import start_xvfb
+
+SCREEN = (1400, 900)
+
+
+@pytest.fixture(scope="module")
+def display():
+    """This file's own X server, the size of a small laptop's screen."""
+    yield from _served(*start_xvfb(f"{SCREEN[0]}x{SCREEN[1]}"))
+
+
+FOCUS_JS = """
+const a = document.activeElement;
+return {item: a?.dataset?.item ?? null, menu: a?.dataset?.menu ?? null, testid: a?.dataset?.testid ?? null,
+        role: a?.getAttribute('role') ?? null, text: a?.textContent?.trim() ?? '',
+        open: document.querySelector('[data-menu][aria-expanded=true]')?.dataset.menu ?? null};
+"""
+
+
+def focus(app):
+    return app.execute(FOCUS_JS)
+
+
+def keys(app, *names):
+    for k in names:
+        xdotool(app.env, "key", "--clearmodifiers", k)
+        time.sleep(0.08)
+
+
+def until_focus(app, **want):
+    return wait_until(lambda: (f := focus(app)) and all(f[k] == v for k, v in want.items()) and f, 5)
+
+
+def down_to(app, item, limit=40):
+    """Presses Down inside the open menu until the entry `item` has the focus."""
+    for _ in range(limit):
+        if focus(app)["item"] == item:
+            return
+        keys(app, "Down")
+    raise AssertionError(f"Down never reached {item}: {focus(app)}")
+
+
+def active_tab(app):
+    return app.execute("return document.querySelector('.gtk-tab.active .tab-title').textContent")
+
+
+def test_menus_tabs_and_the_password_dialog_from_the_keyboard(app_env, tmp_path):
+    a = make_pdf(tmp_path / "alpha.pdf", [(612, 792, "Alpha")])
+    b = make_pdf(tmp_path / "beta.pdf", [(612, 792, "Beta")])
+    c = make_pdf(tmp_path / "gamma.pdf", [(612, 792, "Gamma")])
+    app = start(app_env, str(a), str(b), str(c))
+    try:
+        open_through_prompts(app, 3)
+        wait_for_picture(app)
+        window_of(app)
+        # A toolbar button has the focus: the menus give it back.
+        for _ in range(60):
+            keys(app, "Tab")
+            if app.execute("return !!document.activeElement.closest('[data-testid=toolbar]')"):
+                break
+        app.execute("window.__before = document.activeElement")
+
+        keys(app, "F10")
+        until_focus(app, open="file", item="newBlank", role="menuitem")
+        keys(app, "Down")
+        until_focus(app, item="newFromImages")
+        keys(app, "Up", "Up")
+        until_focus(app, item="quit")
+        keys(app, "Right")
+        until_focus(app, open="edit", item="undo")
+        keys(app, "Left", "Left")
+        until_focus(app, open="help", item="diagnosticLog")
+        keys(app, "Escape")
+        until_focus(app, open=None)
+        assert app.execute("return document.activeElement === window.__before")
+
+        # Help → Documentation with no browser to start: a box gives the address.
+        keys(app, "alt+h")
+        until_focus(app, open="help")
+        down_to(app, "documentation")
+        keys(app, "Return")
+        box = wait_for_window(app_env, "Documentation", 20)
+        xdotool(app_env, "windowfocus", "--sync", box)
+        keys(app, "Tab", "ctrl+c")
+        keys(app, "Escape")
+        wait_until(lambda: not xdotool(app_env, "search", "--onlyvisible", "--name", "^Documentation$", check=False), 10)
+        copied = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=app_env, capture_output=True,
+                                text=True, timeout=10).stdout
+        assert "https://" in copied, copied
+        window_of(app)
+
+        # Alt and the View menu's letter; the tab entries show their keys.
+        keys(app, "alt+v")
+        until_focus(app, open="view", item="zoomIn")
+        shortcut = app.execute("return [...document.querySelectorAll('[data-item=nextTab],[data-item=previousTab]')]"
+                               ".map(e => [e.getAttribute('aria-disabled'), e.querySelector('.menu-shortcut').textContent])")
+        assert shortcut == [["false", "Ctrl+Tab"], ["false", "Ctrl+Shift+Tab"]]
+        # Disabled entries are visited and say why: Paste with an empty clipboard.
+        keys(app, "alt+e")
+        until_focus(app, open="edit")
+        down_to(app, "cut")
+        assert app.execute("return document.activeElement.getAttribute('aria-disabled')") == "true"
+        keys(app, "Return")
+        time.sleep(0.3)
+        assert focus(app)["open"] == "edit"
+        keys(app, "Escape")
+        until_focus(app, open=None)
+
+        # The tabs: the command line's last file is in front.
+        assert active_tab(app) == "gamma.pdf"
+        for key, shown in (("ctrl+Tab", "alpha.pdf"), ("ctrl+Tab", "beta.pdf"), ("ctrl+shift+Tab", "alpha.pdf"),
+                           ("ctrl+Next", "beta.pdf"), ("ctrl+Prior", "alpha.pdf"), ("ctrl+Prior", "gamma.pdf")):
+            keys(app, key)
+            wait_until(lambda: active_tab(app) == shown, 5)
+        # The tab list takes the focus at its active tab; the arrows move along it.
+        for _ in range(60):
+            keys(app, "Tab")
+            if app.execute("return document.activeElement.classList.contains('gtk-tab')"):
+                break
+        assert focus(app)["text"].startswith("gamma.pdf")
+        keys(app, "Left")
+        wait_until(lambda: active_tab(app) == "beta.pdf" and focus(app)["text"].startswith("beta.pdf"), 5)
+        keys(app, "Home")
+        wait_until(lambda: active_tab(app) == "alpha.pdf", 5)
+
+        # The toolbar's buttons keep one row at 1400 px, and a tool with
+        # settings chosen from the Tools menu moves none of them.
+        buttons = "return [...document.querySelectorAll('[data-testid=toolbar] button')]" \
+                  ".filter(b => !b.closest('[data-testid=tool-settings]')).map(b => {" \
+                  " const r = b.getBoundingClientRect(); return [Math.round(r.left), Math.round(r.top)]; })"
+        before = app.execute(buttons)
+        assert len({top for _, top in before}) == 1, sorted({top for _, top in before})
+        keys(app, "alt+t")
+        until_focus(app, open="tools")
+        down_to(app, "toolRectangle")
+        keys(app, "Return")
+        app.wait_for("return !!document.querySelector('[data-testid=tool-settings]')", 5)
+        assert app.execute(buttons) == before
+        keys(app, "alt+t")
+        until_focus(app, open="tools", item="toolSelect")
+        keys(app, "Return")
+        app.wait_for("return !document.querySelector('[data-testid=tool-settings]')", 5)
+
+        # A dialog keeps its top edge when a hint grows it.
+        person = Person(app)
+        person.press("[data-action=split]")
+        app.wait_for("return !!document.querySelector('[data-testid=split-to]')", 10)
+        dialog_top = "return document.querySelector('[role=dialog]').getBoundingClientRect().top"
+        opened_at = app.execute(dialog_top)
+        person.fill("[data-testid=split-to]", "9")
+        app.wait_for("return !!document.querySelector('[data-testid=split-problem]')", 5)
+        assert app.execute(dialog_top) == opened_at
+        keys(app, "Escape")
+        app.wait_for("return !document.querySelector('[role=dialog]')", 5)
+
+        # Save with Password from the menu; Enter in Confirm saves.
+        keys(app, "alt+f")
+        until_focus(app, open="file")
+        down_to(app, "saveWithPassword")
+        keys(app, "Return")
+        app.wait_for("return document.activeElement?.dataset.testid === 'encrypt-password'", 10)
+        xdotool(app.env, "type", "--delay", "20", "open sesame")
+        keys(app, "Tab", "Tab")
+        until_focus(app, testid="encrypt-confirm")
+        xdotool(app.env, "type", "--delay", "20", "open sesame")
+        keys(app, "Return")
+        target = tmp_path / "locked.pdf"
+        type_path_and_accept(app_env, wait_for_window(app_env, "Save", 30), target, select_name=True)
+        wait_until(lambda: target.exists() and target.stat().st_size > 0, 30)
+        time.sleep(0.5)
+        shown = subprocess.run(["qpdf", "--show-encryption", "--password=open sesame", str(target)],
+                               capture_output=True, text=True).stdout
+        assert re.search(r"R = 6", shown), shown
+        refused = subprocess.run(["qpdf", "--check", "--password=wrong", str(target)], capture_output=True, text=True)
+        assert refused.returncode != 0
+    finally:
+        app.close()
+
+
+def window_size(env, window):
+    found = re.search(r"Geometry: (\d+)x(\d+)", xdotool(env, "getwindowgeometry", window))
+    return int(found.group(1)), int(found.group(2))
+
+
+PLACE_JS = """
+const w = document.querySelector(`.pdf-page-wrapper[data-page='${arguments[0]}']`);
+let s = w.parentElement;
+while (s && s.scrollHeight <= s.clientHeight) s = s.parentElement;
+const r = w.getBoundingClientRect(), c = s.getBoundingClientRect();
+return {box: document.querySelector('.page-input').value, top: r.top - c.top, bottom: r.bottom - c.top,
+        height: c.height};
+"""
+
+
+def place(app, page):
+    return app.execute(PLACE_JS, page)
+
+
+def test_at_scale_two_the_window_fits_the_screen_and_quit_is_in_reach(app_env, tmp_path):
+    pdf = make_pdf(tmp_path / "fit.pdf", [(612, 792, f"Page {n}") for n in range(1, 7)])
+    env = dict(app_env, GDK_SCALE="2")
+    app = start(env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        assert app.execute("return window.devicePixelRatio") == 2
+        window = window_of(app, env)
+        width, height = window_size(env, window)
+        assert width <= SCREEN[0] and height <= SCREEN[1], (width, height)
+        assert app.execute("return [window.innerWidth, window.innerHeight]") == [SCREEN[0] // 2, SCREEN[1] // 2]
+        # The File menu is longer than the window: its last entry scrolls into view.
+        keys(app, "F10")
+        until_focus(app, open="file")
+        keys(app, "Up")
+        until_focus(app, item="quit")
+        bottom = app.execute("return document.activeElement.getBoundingClientRect().bottom")
+        assert bottom <= SCREEN[1] // 2, bottom
+        keys(app, "Escape")
+        until_focus(app, open=None)
+
+        # On page 4, the zoom keys keep page 4 in view and in the page box.
+        person = Person(app, env)
+        person.fill(".page-input", "4")
+        keys(app, "Return")
+        wait_until(lambda: place(app, 4)["box"] == "4" and abs(place(app, 4)["top"]) < 40, 10)
+        for key in ("ctrl+0", "ctrl+equal", "ctrl+equal", "ctrl+1", "ctrl+minus", "ctrl+0"):
+            keys(app, key)
+            time.sleep(1.2)
+            at = place(app, 4)
+            assert at["box"] == "4", (key, at)
+            # The page's top is at the top of the view (a whole page shown with Fit Page).
+            assert -at["height"] < at["top"] <= 40 and at["bottom"] > at["height"] / 2, (key, at)
+        at = place(app, 4)
+        assert at["bottom"] <= at["height"] + 2, at
+
+        # A thumbnail's context menu, opened at the window's right edge, stays inside it.
+        x, y = person.centre(".page-thumbnail", index=0)
+        person.press_at(x, y, button=3)
+        menu = app.wait_for("const m = document.querySelector('.context-menu'); if (!m) return null;"
+                            " const r = m.getBoundingClientRect();"
+                            " return [r.left, r.right, r.bottom, innerWidth, innerHeight]", 5)
+        assert menu[0] >= 0 and menu[1] <= menu[3] and menu[2] <= menu[4], menu
+        keys(app, "Escape")
+    finally:
+        app.close()

@@ -1,0 +1,111 @@
+"""Text recognition, export and scanning in the real window with the real
+engines: a scanned page made searchable (Tesseract), the pages exported as
+pictures into a folder chosen in the GTK chooser, and three pages scanned from
+SANE's test backend, added to the document in one undo step and opened as a new
+document. One window session."""
+import subprocess
+import time
+
+from conftest import start, wait_for_window, wait_until, xdotool
+from person import Person, open_through_prompts, page_count, press_key, save_with_keys, type_path_and_accept
+from test_main_road import tab_titles
+
+
+def shown_pages(app):
+    return app.execute("return document.querySelectorAll('.pdf-page-wrapper').length")
+
+
+def scanned_pdf(tmp_path):
+    """A two-page scan: pages of text rendered at 200 dpi, the second stored sideways with /Rotate 90."""
+    ps = tmp_path / "text.ps"
+    ps.write_text(
+        "<< /PageSize [612 300] >> setpagedevice /Helvetica findfont 28 scalefont setfont "
+        "60 200 moveto (Harbour office report) show 60 140 moveto (Invoice 4471 paid) show showpage "
+        "/Helvetica findfont 28 scalefont setfont 60 200 moveto (Second page shipment) show showpage")
+    for n in (1, 2):
+        subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pnggray", "-r200",
+                        f"-dFirstPage={n}", f"-dLastPage={n}", f"-sOutputFile={tmp_path}/p{n}.png", str(ps)],
+                       check=True)
+    subprocess.run(["convert", f"{tmp_path}/p2.png", "-rotate", "270", f"{tmp_path}/p2.png"], check=True)
+    subprocess.run(["img2pdf", "--imgsize", "200dpi", "-o", f"{tmp_path}/raw.pdf", f"{tmp_path}/p1.png",
+                    f"{tmp_path}/p2.png"], check=True)
+    out = tmp_path / "scan.pdf"
+    subprocess.run(["qpdf", "--rotate=+90:2", f"{tmp_path}/raw.pdf", str(out)], check=True)
+    return out
+
+
+def text_of(pdf, page):
+    return subprocess.run(["pdftotext", "-f", str(page), "-l", str(page), str(pdf), "-"],
+                          capture_output=True, text=True, check=True).stdout
+
+
+def test_recognise_export_and_scan(app_env, tmp_path):
+    conf = tmp_path / "sane"
+    conf.mkdir()
+    (conf / "dll.conf").write_text("test\n")
+    app_env["SANE_CONFIG_DIR"] = str(conf)
+    pdf = scanned_pdf(tmp_path)
+    assert text_of(pdf, 1).strip() == ""
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        app.wait_for("return document.querySelectorAll('.pdf-page-wrapper').length === 2", 30)
+        person = Person(app)
+
+        # Make searchable: the dialog from the Tools menu, Start, the summary, Done.
+        person.menu("tools", "ocr")
+        person.press("[data-testid=ocr-start]:not([disabled])", timeout=30)
+        app.wait_for("return !!document.querySelector('[data-testid=ocr-results]')", 180)
+        summary = app.execute("return document.querySelector('[data-testid=ocr-summary]').textContent")
+        assert summary.startswith("Processed 2 page(s)")
+        person.press("[data-testid=ocr-done]")
+        save_with_keys(app, pdf)
+        assert "Harbour" in text_of(pdf, 1) and "4471" in text_of(pdf, 1)
+        assert "shipment" in text_of(pdf, 2)
+
+        # Pictures of both pages into a folder chosen once.
+        out = tmp_path / "pictures"
+        out.mkdir()
+        (out / "scan_page1.png").write_bytes(b"already here")
+        press_key(app, "ctrl+e")
+        app.wait_for("return !!document.querySelector('[data-testid=export-modal]')", 10)
+        person.press("[data-testid=export-pages]")
+        xdotool(app_env, "key", "Down", "Return")
+        app.wait_for("return document.querySelector('[data-testid=export-pages]').value === 'all'", 10)
+        person.press("[data-testid=export-confirm]")
+        type_path_and_accept(app_env, wait_for_window(app_env, "Choose the folder for the pictures"), out)
+        wait_until(lambda: len(list(out.glob("scan_page*.png"))) == 3, 60)
+        assert (out / "scan_page1.png").read_bytes() == b"already here"
+        size = subprocess.run(["identify", "-format", "%w %h", str(out / "scan_page2.png")],
+                              capture_output=True, text=True).stdout
+        # Page 2 is stored sideways and shown upright: its picture stands upright too (612 x 300 pt at 150 dpi).
+        assert size == "1275 625"
+
+        # Three pages from the scanner added to the document, then undone in one step.
+        def scan_pages(n):
+            person.menu("tools", "scanDocument")
+            person.press("[data-testid=scanner-scan]:not([disabled])", timeout=60)
+            for i in range(1, n):
+                app.wait_for("return document.querySelectorAll('[data-testid=scanner-pages] img').length"
+                             " === arguments[0]", 60, i)
+                person.press("[data-testid=scanner-more]:not([disabled])", timeout=60)
+            app.wait_for("return document.querySelectorAll('[data-testid=scanner-pages] img').length"
+                         " === arguments[0]", 60, n)
+
+        scan_pages(3)
+        person.press("[data-testid=scanner-add]")
+        person.press("[data-testid=scanner-create]")
+        app.wait_for("return document.querySelectorAll('.pdf-page-wrapper').length === 5", 60)
+        press_key(app, "ctrl+z")
+        app.wait_for("return document.querySelectorAll('.pdf-page-wrapper').length === 2", 30)
+
+        scan_pages(3)
+        person.press("[data-testid=scanner-add]")
+        person.press("[data-testid=scanner-create]")
+        open_through_prompts(app, 2)
+        app.wait_for("return document.querySelectorAll('.pdf-page-wrapper').length === 3", 60)
+        assert tab_titles(app)[-1] == "Scanned Document.pdf"
+        assert page_count(pdf) == 2
+        time.sleep(0.2)
+    finally:
+        app.close()

@@ -1,0 +1,140 @@
+"""Text search and Find and Redact in the real window, by pointer and keys:
+a query typed into the header steps through its hits page by page; Find and
+Redact from the Tools menu marks a word and an e-mail address, saving offers
+to apply the marks and Apply burns them in; the saved file holds neither the
+word nor the address anywhere, the untouched page keeps its text, and one
+Ctrl+Z brings the marks back."""
+import subprocess
+
+from conftest import start, wait_until
+from person import Person, answer, open_through_prompts, save_with_keys, wait_for_picture
+
+COUNTER = "return document.querySelector('.search-group .counter')?.textContent.trim()"
+MARKS = "return document.querySelectorAll('.annotation-layer .annotation.redaction').length"
+
+
+def secrets_pdf(path):
+    """Three Letter pages: "Secret one" on page 1, "Secret two" and an address on
+    page 2, "Nothing three" on page 3, and "Public words" on each."""
+    ps = path.with_suffix(".ps")
+    pages = [("Secret one", ""), ("Secret two", "Write to ann.lee@example.com today"), ("Nothing three", "")]
+    body = "".join(
+        f"72 700 moveto ({s}) show 72 600 moveto (Public words) show 72 500 moveto ({extra}) show showpage "
+        for s, extra in pages)
+    ps.write_text("<< /PageSize [612 792] >> setpagedevice /Helvetica findfont 20 scalefont setfont " + body)
+    subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
+                    f"-sOutputFile={path}", str(ps)], check=True)
+    return path
+
+
+def text_of(pdf, page=None):
+    pages = ["-f", str(page), "-l", str(page)] if page else []
+    return subprocess.run(["pdftotext", *pages, str(pdf), "-"], capture_output=True, text=True, check=True).stdout
+
+
+def test_search_steps_through_hits_and_find_and_redact_burns_them_in(app_env, tmp_path):
+    pdf = secrets_pdf(tmp_path / "secrets.pdf")
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        person = Person(app, app_env)
+
+        # The header's search: typed, then Enter and Shift+Enter step through the hits.
+        person.press(".search-input")
+        person.type("secret")
+        app.wait_for(COUNTER + " === '1/2'", 20)
+        app.wait_for("return document.querySelectorAll('.search-highlight').length >= 1", 10)
+        person.keys("Return")
+        app.wait_for(COUNTER + " === '2/2'", 5)
+        app.wait_for("return window.__vellumo.currentPage() === 2", 5)
+        person.keys("Return")
+        app.wait_for(COUNTER + " === '1/2' && window.__vellumo.currentPage() === 1", 5)
+        person.keys("shift+Return")
+        app.wait_for(COUNTER + " === '2/2' && window.__vellumo.currentPage() === 2", 5)
+        # A newer query replaces the older one's hits.
+        person.keys("ctrl+a")
+        person.type("public")
+        app.wait_for(COUNTER + " === '1/3'", 20)
+        person.keys("Escape")
+
+        # Find and Redact: only e-mail addresses, and the word "secret".
+        person.menu("tools", "findAndRedact")
+        app.wait_for("return !!document.querySelector('[data-testid=redact-search]')", 10)
+        for kind in ("phone", "ssn", "card", "iban"):
+            person.press(f"[data-testid=redact-kind-{kind}]")
+        person.press("[data-testid=redact-terms]")
+        person.type("secret")
+        person.press("[data-testid=redact-search-button]")
+        app.wait_for("return document.querySelectorAll('[data-testid=redact-hits] .hit').length === 3", 30)
+        person.press("[data-testid=redact-mark]")
+        # "3 item(s) marked for redaction…"
+        answer(app_env, "Vellumo", "Return")
+        app.wait_for("return window.__vellumo.currentTool() === 'redact'", 5)
+        wait_until(lambda: app.execute(MARKS) >= 1, 10)
+
+        # Saving offers to apply the marks: Tab reaches Apply.
+        person.move(5, 300)
+        save_with_keys_and_apply(app, app_env, pdf)
+        app.wait_for(MARKS + " === 0", 20)
+        # One Ctrl+Z brings the marks back.
+        person.keys("ctrl+z")
+        wait_until(lambda: app.execute(MARKS) >= 1, 10)
+    finally:
+        app.close()
+
+    every = text_of(pdf)
+    assert "Secret" not in every and "ann.lee" not in every, every
+    assert text_of(pdf, 3).split() == ["Nothing", "three", "Public", "words"]
+    raw = subprocess.run(["qpdf", "--json", "--decode-level=all", "--json-stream-data=inline", str(pdf)],
+                         capture_output=True, text=True, check=True).stdout
+    assert "ann.lee" not in raw and "Secret" not in raw
+    images = subprocess.run(["pdfimages", "-list", str(pdf)], capture_output=True, text=True, check=True).stdout
+    assert sum(1 for line in images.splitlines()[2:] if " jpeg " in line) == 2
+
+
+def save_with_keys_and_apply(app, env, pdf):
+    import threading
+    saver = threading.Thread(target=save_with_keys, args=(app, pdf), kwargs={"timeout": 60})
+    saver.start()
+    answer(env, "Apply Redactions", "Tab", "space")
+    saver.join()
+
+
+def test_ctrl_h_replaces_three_lines_and_one_undo_takes_all_six_marks(app_env, tmp_path):
+    ps = tmp_path / "cats.ps"
+    ps.write_text("<< /PageSize [612 792] >> setpagedevice /Helvetica findfont 20 scalefont setfont "
+                  "72 700 moveto (cat one) show 72 650 moveto (the cat two) show "
+                  "72 600 moveto (cat three) show 72 500 moveto (category stays) show showpage")
+    pdf = tmp_path / "cats.pdf"
+    subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
+                    f"-sOutputFile={pdf}", str(ps)], check=True)
+    app = start(app_env, str(pdf))
+    marks = "return document.querySelectorAll('.annotation-layer .annotation').length"
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        person = Person(app, app_env)
+        person.move(5, 300)
+        person.keys("ctrl+h")
+        app.wait_for("return !!document.querySelector('[data-testid=find-replace]')", 10)
+        person.fill("[data-testid=find-query]", "cat")
+        person.fill("[data-testid=find-replacement]", "dog")
+        # Whole words: "category" stays.
+        person.press("[data-testid=find-replace] .options label:nth-child(2) input")
+        person.press("[data-testid=find-all]")
+        app.wait_for("return document.querySelectorAll('[data-testid=find-hits] .hit').length === 3", 30)
+        assert "stay in the file" in app.execute(
+            "return document.querySelector('[data-testid=find-underneath]').textContent")
+        person.press("[data-testid=find-replace-button]")
+        # "3 line(s) changed. Check them before you save."
+        answer(app_env, "Vellumo", "Return")
+        wait_until(lambda: app.execute(marks) == 6, 20)
+        texts = app.execute("return [...document.querySelectorAll('.annotation-layer .annotation')]"
+                            ".map(a => a.textContent.trim()).filter(Boolean)")
+        assert sorted(texts) == ["dog one", "dog three", "the dog two"], texts
+        person.move(5, 300)
+        person.keys("ctrl+z")
+        wait_until(lambda: app.execute(marks) == 0, 10)
+    finally:
+        app.close()

@@ -1,0 +1,665 @@
+#include "host/host_server.hpp"
+
+#include "frames/frames.hpp"
+#include "office/people.hpp"
+#include "pairing/hashing.hpp"
+#include "pairing/pairing.hpp"
+#include "protocol/wire_error.hpp"
+#include "text/conversions.hpp"
+#include "text/orderings.hpp"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <system_error>
+#include <thread>
+
+namespace vellumo::share {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::chrono::milliseconds kSessionPoll{200};
+constexpr std::chrono::seconds kWriteTimeout{30};
+
+[[noreturn]] void fail(int err) {
+    throw std::system_error(err, std::generic_category());
+}
+
+void set_timeout(int fd, int option, std::chrono::milliseconds t) {
+    timeval tv{};
+    tv.tv_sec = static_cast<time_t>(t.count() / 1000);
+    tv.tv_usec = static_cast<suseconds_t>((t.count() % 1000) * 1000);
+    if (::setsockopt(fd, SOL_SOCKET, option, &tv, sizeof tv) != 0) fail(errno);
+}
+
+// "1.2.3.4:5", "[::1]:5"; and the address alone for the per-address cap.
+std::pair<std::string, std::string> peer_of(int fd) {
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return {};
+    char text[INET6_ADDRSTRLEN] = {};
+    if (addr.ss_family == AF_INET) {
+        const auto* a = reinterpret_cast<const sockaddr_in*>(&addr);
+        ::inet_ntop(AF_INET, &a->sin_addr, text, sizeof text);
+        return {std::string(text) + ":" + std::to_string(ntohs(a->sin_port)), text};
+    }
+    if (addr.ss_family == AF_INET6) {
+        const auto* a = reinterpret_cast<const sockaddr_in6*>(&addr);
+        ::inet_ntop(AF_INET6, &a->sin6_addr, text, sizeof text);
+        return {"[" + std::string(text) + "]:" + std::to_string(ntohs(a->sin6_port)), text};
+    }
+    return {};
+}
+
+struct SignInThrottle {
+    Clock::time_point locked_until;
+    Clock::time_point last_failure;
+    std::uint32_t failures = 0;
+};
+
+struct SessionRecord {
+    std::string display_name;
+    std::string computer_name;
+    std::optional<std::string> address;
+    std::uint32_t connections = 0;
+};
+
+using SessionKey = std::pair<std::int64_t, std::int64_t>;  // person id, computer id
+
+std::chrono::seconds lockout_for(std::uint32_t failures) {
+    if (failures < 3) return std::chrono::seconds(0);
+    const std::uint32_t exponent = std::min<std::uint32_t>(failures - 3, 16);
+    return std::chrono::seconds(std::min<std::uint64_t>(std::uint64_t{1} << exponent, 30));
+}
+
+}  // namespace
+
+struct HostState {
+    std::shared_ptr<Engine> engine;
+    HostOptions options;
+    HostIdentity identity;
+    TlsConfig tls_config;
+    std::atomic<bool> stopping{false};
+
+    mutable std::mutex pairing_mutex;
+    std::optional<PairingWindow> pairing;
+
+    std::mutex throttle_mutex;
+    std::map<std::string, SignInThrottle> throttle;
+
+    mutable std::mutex sessions_mutex;
+    std::map<SessionKey, SessionRecord> sessions;
+
+    mutable std::mutex connections_mutex;
+    std::size_t open_connections = 0;
+    std::size_t unauthenticated = 0;
+    std::map<std::string, std::size_t> unauthenticated_by_address;
+
+    mutable std::mutex problem_mutex;
+    std::optional<std::string> listener_problem;
+
+    HostState(std::shared_ptr<Engine> e, HostOptions o, const HostIdentity& id)
+        : engine(std::move(e)), options(std::move(o)), identity(id), tls_config(TlsConfig::server(id)) {}
+};
+
+namespace {
+
+// One connection's place in the counters; the unauthenticated slot is given back
+// at sign-in or at the end, whichever comes first.
+class ConnectionSlot {
+public:
+    ConnectionSlot(std::shared_ptr<HostState> host, std::string address)
+        : host_(std::move(host)), address_(std::move(address)) {}
+    // False when a cap is reached (nothing taken then).
+    bool take() {
+        std::lock_guard lock(host_->connections_mutex);
+        std::size_t& mine = host_->unauthenticated_by_address[address_];
+        if (host_->unauthenticated >= host_->options.max_unauthenticated ||
+            mine >= host_->options.max_unauthenticated_per_address) {
+            if (mine == 0) host_->unauthenticated_by_address.erase(address_);
+            return false;
+        }
+        ++mine;
+        ++host_->unauthenticated;
+        ++host_->open_connections;
+        taken_ = unauth_ = true;
+        return true;
+    }
+    void signed_in() {
+        std::lock_guard lock(host_->connections_mutex);
+        give_back_unauthenticated();
+    }
+    ~ConnectionSlot() {
+        if (!taken_) return;
+        std::lock_guard lock(host_->connections_mutex);
+        give_back_unauthenticated();
+        --host_->open_connections;
+    }
+
+private:
+    void give_back_unauthenticated() {
+        if (!unauth_) return;
+        unauth_ = false;
+        --host_->unauthenticated;
+        auto it = host_->unauthenticated_by_address.find(address_);
+        if (it != host_->unauthenticated_by_address.end() && --it->second == 0)
+            host_->unauthenticated_by_address.erase(it);
+    }
+    std::shared_ptr<HostState> host_;
+    std::string address_;
+    bool taken_ = false;
+    bool unauth_ = false;
+};
+
+// A signed-in session's record in the host's table; ending it releases the
+// person's holds when it was their last.
+class SessionGuard {
+public:
+    SessionGuard(std::shared_ptr<HostState> host, SessionKey key) : host_(std::move(host)), key_(key) {}
+    SessionGuard(const SessionGuard&) = delete;
+    SessionGuard& operator=(const SessionGuard&) = delete;
+    ~SessionGuard() { end(false); }
+    // Removes the record whatever its connection count (the account is gone).
+    void end_now() { end(true); }
+
+private:
+    void end(bool whole) {
+        if (ended_) return;
+        ended_ = true;
+        bool last_of_person = false;
+        {
+            std::lock_guard lock(host_->sessions_mutex);
+            auto it = host_->sessions.find(key_);
+            if (it == host_->sessions.end()) return;
+            if (!whole && it->second.connections > 1) {
+                --it->second.connections;
+                return;
+            }
+            host_->sessions.erase(it);
+            last_of_person = std::none_of(host_->sessions.begin(), host_->sessions.end(),
+                                          [&](const auto& kv) { return kv.first.first == key_.first; });
+        }
+        if (last_of_person) host_->engine->release_session_holds(key_.first);
+    }
+    std::shared_ptr<HostState> host_;
+    SessionKey key_;
+    bool ended_ = false;
+};
+
+struct SignedInSession {
+    Actor actor;
+    SessionCredentials credentials;
+    std::unique_ptr<SessionGuard> guard;
+};
+
+void send_refusal(LockedStream& stream, std::string reason, Said said) {
+    write_welcome_frame(stream, Welcome{welcome::Refused{std::move(reason), std::move(said)}});
+}
+
+std::string pairing_reason(const PairingRefusal& r) {
+    if (std::holds_alternative<refusal::NotPairing>(r))
+        return "this computer is not ready to pair \u2014 choose 'Add a computer' on the host first";
+    if (std::holds_alternative<refusal::Expired>(r)) return "that code has expired \u2014 ask the host for a new one";
+    const std::uint32_t left = std::get<refusal::Incorrect>(r).attempts_left;
+    if (left == 0) return "that code is not right, and there are no attempts left \u2014 ask for a new one";
+    return "that code is not right \u2014 " + std::to_string(left) + " attempt(s) left";
+}
+
+void handle_pairing(HostState& host, const greeting::Pair& pair, LockedStream& stream) {
+    std::lock_guard lock(host.pairing_mutex);
+    if (!host.pairing) {
+        const PairingRefusal r = refusal::NotPairing{};
+        send_refusal(stream, pairing_reason(r), pairing_refusal_said(r));
+        return;
+    }
+    ProofCheck check;
+    try {
+        check = check_client_proof(*host.pairing, host.identity.fingerprint, pair.nonce, pair.proof);
+    } catch (const std::exception& e) {
+        send_refusal(stream, e.what(), said_with_str(said("share.err.internal"), "detail", e.what()));
+        return;
+    }
+    if (check.refusal) {
+        send_refusal(stream, pairing_reason(*check.refusal), pairing_refusal_said(*check.refusal));
+        return;
+    }
+    const std::string proof = server_proof(*check.key, host.identity.fingerprint, pair.nonce);
+    // One correct proof uses the window up, whatever happens next.
+    host.pairing.reset();
+    std::string token;
+    try {
+        token = host.engine->register_paired_device(pair.replaces, pair.device_name);
+    } catch (const BookError& e) {
+        send_refusal(stream, e.what(), book_error_said(e));
+        return;
+    }
+    write_welcome_frame(stream, Welcome{welcome::Paired{std::move(token), proof}});
+}
+
+// Under the throttle mutex: drops idle entries; the seconds left of a lock-out on
+// any of `keys`, or 0.
+std::uint64_t throttled_seconds(HostState& host, const std::vector<std::string>& keys, Clock::time_point now) {
+    std::erase_if(host.throttle, [&](const auto& kv) {
+        return kv.second.locked_until <= now && now - kv.second.last_failure > host.options.throttle_idle;
+    });
+    std::uint64_t wait = 0;
+    for (const std::string& key : keys) {
+        const auto it = host.throttle.find(key);
+        if (it == host.throttle.end() || now >= it->second.locked_until) continue;
+        const auto left = std::chrono::duration_cast<std::chrono::seconds>(it->second.locked_until - now).count();
+        wait = std::max<std::uint64_t>(wait, std::max<std::int64_t>(left, 1));
+    }
+    return wait;
+}
+
+std::optional<SignedInSession> handle_sign_in(const std::shared_ptr<HostState>& host_ptr,
+                                              const greeting::Authenticate& auth, LockedStream& stream,
+                                              const std::optional<std::string>& peer_address) {
+    HostState& host = *host_ptr;
+    Engine& engine = *host.engine;
+    // The name as the sign-in check reads it, so blanks and case buy no attempts.
+    const std::vector<std::string> keys{"login:" + lowercase(trim_whitespace(auth.login)),
+                                        "device:" + token_hash(auth.device_token)};
+    {
+        std::lock_guard lock(host.throttle_mutex);
+        if (const std::uint64_t wait = throttled_seconds(host, keys, Clock::now())) {
+            send_refusal(stream,
+                         "too many sign-in attempts \u2014 wait " + std::to_string(wait) + " second(s) and try again",
+                         said_with_u64(said("share.signIn.throttled"), "count", wait));
+            return std::nullopt;
+        }
+    }
+    const std::optional<Device> device =
+        engine.with_book([&](BookStore& book) { return touch_device(book, auth.device_token); });
+    if (!device) {
+        send_refusal(stream, "this computer is no longer paired with the office \u2014 pair it again",
+                     said("share.signIn.notPaired"));
+        return std::nullopt;
+    }
+    const SignInTicket ticket =
+        engine.with_book([&](BookStore& book) { return sign_in_ticket(book.book(), auth.login); });
+    const bool verified = verify_ticket(ticket, auth.password);  // Argon2, outside the engine's lock
+    Person person;
+    bool has_people = true;
+    const SignIn outcome = engine.with_book([&](BookStore& book) {
+        const SignIn o = settle_sign_in(book.book(), ticket, verified, &person);
+        if (o != SignIn::Ok) has_people = !book.book().people.empty();
+        return o;
+    });
+    if (outcome != SignIn::Ok) {
+        {
+            std::lock_guard lock(host.throttle_mutex);
+            const auto now = Clock::now();
+            for (const std::string& key : keys) {
+                SignInThrottle& t = host.throttle[key];
+                t.failures += 1;
+                t.last_failure = now;
+                t.locked_until = now + lockout_for(t.failures);
+            }
+        }
+        if (has_people)
+            send_refusal(stream, "that name and password do not match an active account",
+                         said("share.signIn.wrongPassword"));
+        else
+            send_refusal(stream,
+                         "nobody has an account in this office yet \u2014 on the host computer, open Sharing \u2192 "
+                         "People and add one, then sign in with it here",
+                         said("share.signIn.noAccounts"));
+        return std::nullopt;
+    }
+    {
+        std::lock_guard lock(host.throttle_mutex);
+        for (const std::string& key : keys) host.throttle.erase(key);
+    }
+    const SessionKey key{person.id, device->id};
+    {
+        std::lock_guard lock(host.sessions_mutex);
+        std::set<std::int64_t> computers;
+        for (const auto& [k, r] : host.sessions) computers.insert(k.second);
+        if (!computers.contains(device->id) && computers.size() >= kMaxSignedInComputers) {
+            send_refusal(stream,
+                         std::to_string(kMaxSignedInComputers) +
+                             " computers are already connected to this office \u2014 try again when one disconnects",
+                         said_with_u64(said("share.signIn.full"), "count", kMaxSignedInComputers));
+            return std::nullopt;
+        }
+        SessionRecord& record = host.sessions[key];
+        if (record.connections == 0) {
+            record.display_name = person.display_name;
+            record.computer_name = device->name;
+        }
+        record.connections += 1;
+        if (peer_address) record.address = peer_address;
+    }
+    SignedInSession session{Actor{person.id, person.display_name, person.role, false},
+                            SessionCredentials{device->id, person.created, person.password_hash},
+                            std::make_unique<SessionGuard>(host_ptr, key)};
+    write_welcome_frame(stream, Welcome{welcome::Authenticated{session.actor}});
+    return session;
+}
+
+bool is_time_out(const std::system_error& e) {
+    return e.code() == std::errc::resource_unavailable_try_again || e.code() == std::errc::timed_out ||
+           e.code() == std::errc::operation_would_block;
+}
+
+bool is_orderly_end(const std::system_error& e) {
+    return e.code() == std::errc::connection_reset || e.code() == std::errc::broken_pipe;
+}
+
+// The connection from the accepted socket to its end. Orderly ends return; a
+// failure throws WireError.
+void serve_connection(int fd, const std::shared_ptr<HostState>& host, ConnectionSlot& slot,
+                      std::optional<std::string> peer_address) {
+    try {
+        const int one = 1;
+        if (::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one) != 0) fail(errno);
+        set_timeout(fd, SO_SNDTIMEO, kWriteTimeout);
+        set_timeout(fd, SO_RCVTIMEO, host->options.handshake_read_timeout);
+    } catch (const std::system_error& e) {
+        ::close(fd);
+        throw WireError::io(e.code().message());
+    }
+    std::unique_ptr<TlsStream> tls = TlsStream::accept(fd, host->tls_config);  // takes fd
+    LockedStream stream(std::move(tls));
+    bool pairing_open = false;
+    {
+        std::lock_guard lock(host->pairing_mutex);
+        pairing_open = host->pairing && window_open(*host->pairing, Clock::now());
+    }
+    write_hello_frame(
+        stream, Hello{kProtocolVersion, host->options.server_name, host->engine->current_office_name(), pairing_open});
+    Greeting greeting = read_greeting_frame(stream);
+    std::uint64_t news_seen = host->engine->news_counter();
+    std::optional<SignedInSession> session;
+    if (const auto* pair = std::get_if<greeting::Pair>(&greeting)) {
+        handle_pairing(*host, *pair, stream);
+        return;
+    }
+    session = handle_sign_in(host, std::get<greeting::Authenticate>(greeting), stream, peer_address);
+    if (!session) return;
+    slot.signed_in();
+    try {
+        stream.set_read_timeout(kSessionPoll);
+    } catch (const std::system_error& e) {
+        throw WireError::io(e.code().message());
+    }
+    FrameBuffer buffer;
+    std::optional<Clock::time_point> partial_since;
+    for (;;) {
+        if (host->stopping.load()) return;
+        const std::uint64_t high = host->engine->news_counter();
+        if (high > news_seen) {
+            write_reply_frame(stream, Reply{0, Response{resp::NewsBatch{News{high, false, {}}}}});
+            news_seen = high;
+        }
+        std::size_t got = 0;
+        try {
+            got = buffer.fill(stream);
+        } catch (const std::system_error& e) {
+            if (is_time_out(e)) {
+                if (buffer.size() == 0) {
+                    partial_since.reset();
+                } else {
+                    if (!partial_since) partial_since = Clock::now();
+                    if (Clock::now() - *partial_since >= host->options.stalled_frame_timeout)
+                        throw WireError::protocol("the client announced a message and stopped sending it");
+                }
+                continue;
+            }
+            if (is_orderly_end(e)) return;
+            throw WireError::io(e.what());
+        }
+        if (got == 0) return;
+        partial_since.reset();  // progress: the stall clock starts again
+        while (std::optional<Request> request = buffer.next_request()) {
+            if (host->stopping.load()) return;
+            CommandResult result =
+                host->engine->execute_for_session(session->credentials, session->actor, request->command);
+            if (Engine::is_account_gone(result)) session->guard->end_now();
+            write_reply_frame(stream, Reply{request->id, std::move(result)});
+        }
+        if (buffer.size() == 0) partial_since.reset();
+    }
+}
+
+void connection_thread_body(int fd, std::shared_ptr<HostState> host, std::optional<std::string> peer_address,
+                            std::shared_ptr<ConnectionSlot> slot) {
+    try {
+        serve_connection(fd, host, *slot, std::move(peer_address));
+    } catch (const WireError& e) {
+        std::cerr << "vellumo: connection ended: " << fmt_wire_error(e) << "\n";
+    } catch (const std::system_error& e) {
+        if (!is_orderly_end(e)) std::cerr << "vellumo: connection ended: io: " << e.what() << "\n";
+    } catch (const std::exception& e) {
+        std::cerr << "vellumo: connection ended: " << e.what() << "\n";
+    }
+}
+
+bool passing_accept_error(int err) {
+    return err == EINTR || err == ECONNABORTED || err == EPROTO || err == EMFILE || err == ENFILE || err == ENOBUFS ||
+           err == ENOMEM || err == EAGAIN || err == EWOULDBLOCK || err == EPERM;
+}
+
+void accept_loop(int listener, int wake, const std::shared_ptr<HostState>& host) {
+    for (;;) {
+        pollfd fds[2] = {{listener, POLLIN, 0}, {wake, POLLIN, 0}};
+        const int n = ::poll(fds, 2, -1);
+        if (host->stopping.load()) return;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            std::lock_guard lock(host->problem_mutex);
+            host->listener_problem = std::string("the listener failed: ") + std::generic_category().message(errno);
+            return;
+        }
+        if (!(fds[0].revents & POLLIN)) {
+            if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
+                std::lock_guard lock(host->problem_mutex);
+                host->listener_problem = "the listener failed";
+                return;
+            }
+            continue;
+        }
+        const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            const int err = errno;
+            if (passing_accept_error(err)) {
+                // Out of descriptors or memory: give the sessions a moment to end.
+                if (err == EMFILE || err == ENFILE || err == ENOBUFS || err == ENOMEM)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                continue;
+            }
+            std::lock_guard lock(host->problem_mutex);
+            host->listener_problem = "the listener stopped accepting: " + std::generic_category().message(err);
+            return;
+        }
+        if (host->stopping.load()) {
+            ::close(fd);
+            return;
+        }
+        auto [peer_text, address] = peer_of(fd);
+        auto slot = std::make_shared<ConnectionSlot>(host, address);
+        if (!slot->take()) {
+            ::close(fd);  // too many connections that have not signed in
+            continue;
+        }
+        std::optional<std::string> peer = peer_text.empty() ? std::nullopt : std::optional<std::string>(peer_text);
+        try {
+            std::thread(connection_thread_body, fd, host, std::move(peer), slot).detach();
+        } catch (const std::system_error& e) {
+            ::close(fd);
+            std::cerr << "vellumo: connection ended: a thread could not be started: " << e.what() << "\n";
+        }
+    }
+}
+
+}  // namespace
+
+Listener Listener::bind(const std::string& address, std::uint16_t port) {
+    sockaddr_storage storage{};
+    socklen_t len = 0;
+    int family = AF_INET;
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
+    if (::inet_pton(AF_INET, address.c_str(), &v4->sin_addr) == 1) {
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(port);
+        len = sizeof *v4;
+    } else if (::inet_pton(AF_INET6, address.c_str(), &v6->sin6_addr) == 1) {
+        family = AF_INET6;
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(port);
+        len = sizeof *v6;
+    } else {
+        fail(EINVAL);
+    }
+    const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) fail(errno);
+    Listener l(fd);
+    const int one = 1;
+    if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0) fail(errno);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&storage), len) != 0) fail(errno);
+    if (::listen(fd, SOMAXCONN) != 0) fail(errno);
+    return l;
+}
+
+Listener Listener::bind_office_port() {
+    try {
+        return bind("0.0.0.0", kOfficePort);
+    } catch (const std::system_error&) {
+        return bind("0.0.0.0", 0);
+    }
+}
+
+Listener::Listener(Listener&& other) noexcept : fd_(other.release()) {}
+Listener& Listener::operator=(Listener&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.release();
+    }
+    return *this;
+}
+Listener::~Listener() {
+    if (fd_ >= 0) ::close(fd_);
+}
+int Listener::release() {
+    return std::exchange(fd_, -1);
+}
+std::uint16_t Listener::port() const {
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) fail(errno);
+    if (addr.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port);
+    return ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
+}
+
+struct HostServer::Thread {
+    std::thread thread;
+    int wake = -1;
+    ~Thread() {
+        if (wake >= 0) ::close(wake);
+    }
+};
+
+std::unique_ptr<HostServer> HostServer::start(Listener listener, std::shared_ptr<Engine> engine,
+                                              const HostIdentity& identity, HostOptions options) {
+    std::unique_ptr<HostServer> server(new HostServer());
+    server->port_ = listener.port();
+    server->host_ = std::make_shared<HostState>(std::move(engine), std::move(options), identity);
+    server->listener_thread_ = std::make_unique<Thread>();
+    server->listener_thread_->wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (server->listener_thread_->wake < 0) fail(errno);
+    const int fd = listener.release();
+    try {
+        server->listener_thread_->thread =
+            std::thread([fd, wake = server->listener_thread_->wake, host = server->host_] {
+                accept_loop(fd, wake, host);
+                ::close(fd);
+            });
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    return server;
+}
+
+HostServer::~HostServer() {
+    stop();
+}
+
+void HostServer::stop() {
+    if (!listener_thread_) return;
+    host_->stopping.store(true);
+    const std::uint64_t one = 1;
+    (void)!::write(listener_thread_->wake, &one, sizeof one);
+    if (listener_thread_->thread.joinable()) listener_thread_->thread.join();
+    listener_thread_.reset();
+}
+
+const std::string& HostServer::fingerprint() const {
+    return host_->identity.fingerprint;
+}
+
+const std::string& HostServer::server_name() const {
+    return host_->options.server_name;
+}
+
+const std::shared_ptr<Engine>& HostServer::engine() const {
+    return host_->engine;
+}
+
+std::string HostServer::start_pairing_window() {
+    PairingWindow window = new_pairing_window();
+    std::string code = window.code;
+    std::lock_guard lock(host_->pairing_mutex);
+    host_->pairing = std::move(window);
+    return code;
+}
+
+void HostServer::end_pairing_window() {
+    std::lock_guard lock(host_->pairing_mutex);
+    host_->pairing.reset();
+}
+
+std::optional<std::chrono::nanoseconds> HostServer::pairing_time_left() const {
+    std::lock_guard lock(host_->pairing_mutex);
+    const auto now = Clock::now();
+    if (!host_->pairing || !window_open(*host_->pairing, now)) return std::nullopt;
+    const auto age = now - host_->pairing->created;
+    return std::max<std::chrono::nanoseconds>(std::chrono::nanoseconds(0), kPairingWindowAge - age);
+}
+
+std::vector<ConnectedPeer> HostServer::connected_computers() const {
+    std::lock_guard lock(host_->sessions_mutex);
+    std::vector<ConnectedPeer> rows;
+    for (const auto& [key, r] : host_->sessions)
+        rows.push_back(ConnectedPeer{r.display_name, r.computer_name, r.address});
+    sort_connected_peers(rows);
+    return rows;
+}
+
+std::optional<std::string> HostServer::listener_problem() const {
+    std::lock_guard lock(host_->problem_mutex);
+    return host_->listener_problem;
+}
+
+std::size_t HostServer::open_connections() const {
+    std::lock_guard lock(host_->connections_mutex);
+    return host_->open_connections;
+}
+
+}  // namespace vellumo::share

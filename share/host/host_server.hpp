@@ -1,0 +1,142 @@
+// The office host: a small blocking TLS server over the office engine.
+//
+// One listener thread waits (poll) on the bound socket and on a wake-up descriptor,
+// and starts one detached thread per accepted connection. A connection runs TLS
+// (the handshake bounded by 10 s), sends the Hello, reads the client's Greeting
+// (64 KiB at most, within the handshake read time-out) and then either pairs the
+// computer (and ends) or signs a person in and serves that person's requests
+// through Engine::execute_for_session, pushing {"id":0, news} whenever the engine's
+// news counter has moved on (checked every 200 ms).
+//
+// Limits and time-outs:
+//   - before sign-in: at most `max_unauthenticated` connections in all and
+//     `max_unauthenticated_per_address` from one IP address; more are closed at
+//     once, before TLS;
+//   - at most kMaxSignedInComputers (64) distinct paired computers signed in (any
+//     number of people on one of them);
+//   - a partly received frame is cut ("the client announced a message and stopped
+//     sending it") after `stalled_frame_timeout` (60 s) without any new byte;
+//   - writes time out after 30 s.
+//
+// Sign-in throttle: failures are counted per log-in name as the sign-in check
+// reads it (trimmed, lower-cased) and per paired computer; from the third failure
+// a key is locked for 1, 2, 4, 8, 16 and then 30 s. A success clears the name's
+// and the computer's entries; entries idle for `throttle_idle` are dropped.
+//
+// A signed-in session keeps the person's creation time and password hash from its
+// sign-in: after a password change, a removal or a suspension, its next request is
+// denied ("share.denied.accountGone") and its record removed. When the last record
+// of a person goes, that person's markup holds and check-outs are released.
+//
+// Accept errors that pass (EMFILE, ENFILE, ENOBUFS, ENOMEM: retried after 100 ms;
+// ECONNABORTED, EPROTO, EINTR: at once) are retried; any other ends accepting and is
+// kept for listener_problem(). A thread that cannot be started closes that one
+// connection. stop() wakes the listener through its own descriptor (no wake-up
+// connection), so it cannot hang; signed-in sessions notice it within 200 ms.
+//
+// A failing connection writes one line "vellumo: connection ended: {}" to the
+// standard error stream; orderly ends (refusal, pairing, the client leaving, the
+// stop) write nothing. No password, token or document text is ever written.
+//
+// Any thread. Locks: the pairing window's mutex may be held while the engine's is
+// taken (a pairing registers the computer), never the other way round; the
+// throttle's, the sessions' and the connection counters' mutexes are taken alone.
+#pragma once
+
+#include "engine/engine.hpp"
+#include "records/summaries.hpp"
+#include "tls/identity.hpp"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vellumo::share {
+
+inline constexpr std::uint16_t kOfficePort = 7374;
+inline constexpr std::size_t kMaxSignedInComputers = 64;
+
+struct HostOptions {
+    // The host computer's name, sent in every Hello and published.
+    std::string server_name;
+    // The socket read time-out until the handshake is over.
+    std::chrono::milliseconds handshake_read_timeout{30000};
+    std::size_t max_unauthenticated = 128;
+    std::size_t max_unauthenticated_per_address = 16;
+    std::chrono::milliseconds stalled_frame_timeout{60000};
+    std::chrono::minutes throttle_idle{15};
+};
+
+// Binds a listening TCP socket with SO_REUSEADDR (so a quick restart keeps the
+// port). `address`: "0.0.0.0", "127.0.0.1", "::"…; port 0 takes any free port.
+// Throws std::system_error.
+class Listener {
+public:
+    static Listener bind(const std::string& address, std::uint16_t port);
+    // The application's choice: kOfficePort on every address, else any free port.
+    static Listener bind_office_port();
+    Listener(Listener&& other) noexcept;
+    Listener& operator=(Listener&& other) noexcept;
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+    ~Listener();
+    int fd() const { return fd_; }
+    int release();
+    std::uint16_t port() const;
+
+private:
+    explicit Listener(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
+
+struct HostState;
+
+class HostServer {
+public:
+    // Starts the listener thread over `listener`. Throws std::system_error when
+    // the thread cannot be started (the listener is closed then).
+    static std::unique_ptr<HostServer> start(Listener listener, std::shared_ptr<Engine> engine,
+                                             const HostIdentity& identity, HostOptions options);
+    // Stops (see stop()).
+    ~HostServer();
+    HostServer(const HostServer&) = delete;
+    HostServer& operator=(const HostServer&) = delete;
+
+    // Stops accepting, tells every session to end and waits for the listener
+    // thread only. Idempotent.
+    void stop();
+
+    std::uint16_t port() const { return port_; }
+    const std::string& fingerprint() const;
+    // The host computer's name as the Hello carries it (for publish_office_mdns,
+    // with port(), fingerprint() and the engine's current_office_name()).
+    const std::string& server_name() const;
+    const std::shared_ptr<Engine>& engine() const;
+
+    // A new pairing window (a new code, 3 attempts, 300 s), replacing any open one;
+    // the code in its shown form "ABCD-EFGH".
+    std::string start_pairing_window();
+    void end_pairing_window();
+    // The time the open window has left; none when there is none, or it has expired
+    // or used its attempts.
+    std::optional<std::chrono::nanoseconds> pairing_time_left() const;
+    // One row per person on one computer: person, then device, byte order.
+    std::vector<ConnectedPeer> connected_computers() const;
+    // Why the listener stopped accepting on its own, none while it accepts.
+    std::optional<std::string> listener_problem() const;
+    // Connections whose threads are still running (tests and the status).
+    std::size_t open_connections() const;
+
+private:
+    HostServer() = default;
+    std::shared_ptr<HostState> host_;
+    std::uint16_t port_ = 0;
+    struct Thread;
+    std::unique_ptr<Thread> listener_thread_;
+};
+
+}  // namespace vellumo::share

@@ -1,0 +1,123 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest'
+import { existsSync, readFileSync, readdirSync, writeFileSync } from 'node:fs'
+import { join } from 'node:path'
+import { pagesPdf, qpdfCheck, removeTempFolders, run, tempFolder } from '../../testing/pdfTools'
+import {
+  batchOutputName,
+  runBatch,
+  sortByFileName,
+  summariseBatch,
+  type BatchAction,
+  type BatchFile,
+} from './batchService'
+
+afterAll(removeTempFolders)
+
+/** Writes into the folder without replacing anything, numbering a name taken as the back end does. */
+function writeNew(folder: string, name: string, bytes: Uint8Array): Promise<string> {
+  const dot = name.lastIndexOf('.')
+  const [stem, ext] = dot > 0 ? [name.slice(0, dot), name.slice(dot)] : [name, '']
+  for (let n = 1; n < 1000; n++) {
+    const path = join(folder, n === 1 ? name : `${stem} (${n})${ext}`)
+    if (!existsSync(path)) {
+      writeFileSync(path, bytes, { flag: 'wx' })
+      return Promise.resolve(path)
+    }
+  }
+  return Promise.reject(new Error('all names taken'))
+}
+
+const read = async (path: string) => new Uint8Array(readFileSync(path))
+
+describe('batch actions', () => {
+  let source: string
+  let files: BatchFile[]
+  const originals = new Map<string, Uint8Array>()
+  beforeAll(() => {
+    source = tempFolder()
+    files = Array.from({ length: 20 }, (_, i) => {
+      const name = `File ${i + 1}.pdf`
+      originals.set(name, pagesPdf(1 + (i % 3)))
+      writeFileSync(join(source, name), originals.get(name)!)
+      return { path: join(source, name), name }
+    })
+  })
+
+  it('names results after their source and orders Bates files by number', () => {
+    expect(batchOutputName('Report.final.pdf', 'docx')).toBe('Report.final.docx')
+    expect(batchOutputName('Report.final.pdf', 'compress')).toBe('Report.final.pdf')
+    expect(batchOutputName('.pdf', 'txt')).toBe('.pdf.txt')
+    expect(
+      sortByFileName(files.slice(0, 12))
+        .map((f) => f.name)
+        .slice(0, 3),
+    ).toEqual(['File 1.pdf', 'File 2.pdf', 'File 3.pdf'])
+  })
+
+  it.each(['docx', 'odt', 'xlsx', 'ods'] as BatchAction[])(
+    'converts twenty files to %s, each a package LibreOffice and unzip read',
+    async (action) => {
+      const out = tempFolder()
+      const results = await runBatch(files, action, out, { read, write: writeNew })
+      expect(summariseBatch(results)).toEqual({ done: 20, failed: 0 })
+      const written = readdirSync(out)
+      expect(written).toHaveLength(20)
+      for (const f of written) expect(run('unzip', ['-t', join(out, f)])).toMatch(/No errors/)
+    },
+    120_000,
+  )
+
+  it('numbers Bates labels on from one file to the next, in file-name order, into the source folder without replacing it', async () => {
+    const chosen = sortByFileName([files[9], files[0], files[1]])
+    const results = await runBatch(chosen, 'bates', source, {
+      read,
+      write: writeNew,
+      bates: {
+        prefix: 'ACME-',
+        suffix: '',
+        start: 7,
+        digits: 4,
+        position: 'footer',
+        align: 'right',
+        fontSize: 10,
+      },
+    })
+    expect(results.map((r) => ('detail' in r ? r.detail : r))).toEqual([
+      { kind: 'bates', first: 'ACME-0007', last: 'ACME-0007' },
+      { kind: 'bates', first: 'ACME-0008', last: 'ACME-0009' },
+      { kind: 'bates', first: 'ACME-0010', last: 'ACME-0010' },
+    ])
+    // The result took a numbered name; the source is untouched.
+    const first = results[0] as { outputPath: string }
+    expect(first.outputPath).toBe(join(source, 'File 1 (2).pdf'))
+    expect(readFileSync(join(source, 'File 1.pdf'))).toEqual(
+      Buffer.from(originals.get('File 1.pdf')!),
+    )
+    const out = new Uint8Array(readFileSync(first.outputPath))
+    expect(qpdfCheck(out)).toMatch(/No syntax or stream encoding errors/)
+    expect(run('pdftotext', [first.outputPath, '-'])).toContain('ACME-0007')
+  })
+
+  it('stops a file between its pages and writes nothing of it, and reports what is not available', async () => {
+    let stop = false
+    const out = tempFolder()
+    const results = await runBatch(files, 'ods', out, {
+      read,
+      write: writeNew,
+      onProgress: (p) => (stop = p.done >= 2),
+      shouldStop: () => stop,
+    })
+    // Stop came while the third file was in hand: it is reported stopped and nothing of it is written.
+    expect(results.map((r) => r.name)).toEqual(['File 1.pdf', 'File 2.pdf', 'File 3.pdf'])
+    expect(results[2]).toMatchObject({ stopped: true })
+    expect(readdirSync(out).sort()).toEqual(['File 1.ods', 'File 2.ods'])
+    const missing = await runBatch(files.slice(0, 2), 'redact', out, { read, write: writeNew })
+    expect(missing.every((r) => 'error' in r && /Nothing was chosen to redact/.test(r.error))).toBe(
+      true,
+    )
+    const text = await runBatch(files.slice(0, 1), 'txt', out, { read, write: writeNew })
+    expect(text[0]).toMatchObject({ error: expect.stringMatching(/not available yet/) })
+    const bates = await runBatch(files.slice(0, 1), 'bates', out, { read, write: writeNew })
+    expect(bates[0]).toMatchObject({ error: 'No Bates numbering was set up.' })
+  })
+})

@@ -1,0 +1,225 @@
+/**
+ * One action done to many PDF files on disk, one file after another, each
+ * result written as a new file into the output folder (never replacing
+ * anything there). It reads only the files it is given (from the user's file
+ * dialog or the chosen folder's listing) and writes only into that folder.
+ * Stop ends the run after the file in hand; a long file (recognition of many
+ * pages, an office conversion) is also left between its pages, reported as
+ * stopped, and nothing of it is written.
+ */
+import { readFileBytes } from '../../files/fileService'
+import { compressPdf, convertToPdfa, writeBatchOutput, type PdfaLevel } from '../../ipc/commands'
+import { errorText } from '../../shell/messages'
+import { applyBatesNumbers, formatBatesLabel, type BatesSettings } from '../bates/batesService'
+import { OcrStopped } from '../ocr/ocrService'
+import { addSearchableText } from '../ocr/searchable'
+
+export const BATCH_ACTIONS = [
+  'docx',
+  'odt',
+  'xlsx',
+  'ods',
+  'txt',
+  'compress',
+  'ocr',
+  'redact',
+  'bates',
+  'pdfa',
+] as const
+export type BatchAction = (typeof BATCH_ACTIONS)[number]
+
+export const BATCH_OUTPUT_EXTENSIONS: Record<BatchAction, string> = {
+  docx: 'docx',
+  odt: 'odt',
+  xlsx: 'xlsx',
+  ods: 'ods',
+  txt: 'txt',
+  compress: 'pdf',
+  ocr: 'pdf',
+  redact: 'pdf',
+  bates: 'pdf',
+  pdfa: 'pdf',
+}
+
+/** Actions whose service is not part of the program yet: each file reports so. */
+export const UNAVAILABLE_ACTIONS: ReadonlySet<BatchAction> = new Set(['txt', 'redact'])
+
+export interface BatchFile {
+  path: string
+  name: string
+}
+
+export interface RedactRequest {
+  kinds: string[]
+  terms: string[]
+  wholeWords: boolean
+}
+
+export interface BatchOptions {
+  compressionPreset?: 'screen' | 'ebook' | 'printer' | 'prepress' | ''
+  ocrLanguages?: string[]
+  redact?: RedactRequest
+  bates?: BatesSettings
+  pdfaConformance?: PdfaLevel | ''
+  onProgress?: (p: BatchProgress) => void
+  shouldStop?: () => boolean
+  read?: (path: string) => Promise<Uint8Array>
+  write?: (folder: string, name: string, bytes: Uint8Array) => Promise<string>
+  convert?: typeof convertForBatch
+}
+
+export interface BatchProgress {
+  done: number
+  total: number
+  current: string
+}
+
+export type BatchDetail =
+  | { kind: 'redact'; found: number; pagesWithoutText: number[] }
+  | { kind: 'ocr'; recognised: number; alreadyText: number }
+  | { kind: 'bates'; first: string; last: string }
+
+export type BatchResult =
+  | { name: string; outputPath: string; bytesIn: number; bytesOut: number; detail?: BatchDetail }
+  | { name: string; error: string; stopped?: boolean }
+
+export interface CarryOver {
+  nextBates: number
+}
+
+export interface Converted {
+  bytes: Uint8Array
+  detail?: BatchDetail
+  nextBates?: number
+}
+
+/** Raised for an action whose service is not part of the program yet. */
+export class ActionUnavailable extends Error {
+  constructor(action: string) {
+    super(`The batch action "${action}" is not available yet in this version.`)
+    this.name = 'ActionUnavailable'
+  }
+}
+
+/** The result's name: the source's without its last extension, then the action's. */
+export function batchOutputName(name: string, action: BatchAction): string {
+  const stem = name.replace(/\.[^./\\]+$/, '')
+  return `${stem || name}.${BATCH_OUTPUT_EXTENSIONS[action]}`
+}
+
+const collator = () => new Intl.Collator(undefined, { numeric: true, sensitivity: 'base' })
+
+export function sortByFileName(files: readonly BatchFile[]): BatchFile[] {
+  const c = collator()
+  return [...files].sort((a, b) => c.compare(a.name, b.name))
+}
+
+export function needsAttention(result: BatchResult): boolean {
+  return (
+    'detail' in result &&
+    result.detail?.kind === 'redact' &&
+    result.detail.pagesWithoutText.length > 0
+  )
+}
+
+export function summariseBatch(results: readonly BatchResult[]): { done: number; failed: number } {
+  const failed = results.filter((r) => 'error' in r).length
+  return { done: results.length - failed, failed }
+}
+
+/** Converts one file's bytes; throws on failure. */
+export async function convertForBatch(
+  bytes: Uint8Array,
+  action: BatchAction,
+  options: BatchOptions,
+  carry: CarryOver,
+): Promise<Uint8Array | Converted> {
+  const stop = () => options.shouldStop?.() ?? false
+  const steps = { shouldStop: stop }
+  switch (action) {
+    case 'docx':
+      return (await (await import('../export/pdfToOffice')).exportPdfToWord(bytes, steps)).bytes
+    case 'odt':
+      return (
+        await (await import('../export/pdfToOffice')).exportPdfToOpenDocumentText(bytes, steps)
+      ).bytes
+    case 'xlsx':
+      return (await import('../export/pdfToOffice')).exportPdfToExcel(bytes, steps)
+    case 'ods':
+      return (await import('../export/pdfToOffice')).exportPdfToOpenDocumentSpreadsheet(
+        bytes,
+        steps,
+      )
+    case 'compress':
+      return (await compressPdf(bytes, { preset: options.compressionPreset || 'ebook' })).data
+    case 'ocr': {
+      const languages = options.ocrLanguages?.length ? options.ocrLanguages : ['eng']
+      const r = await addSearchableText(bytes, languages, undefined, stop)
+      return {
+        bytes: r.bytes,
+        detail: { kind: 'ocr', recognised: r.recognised, alreadyText: r.alreadyText },
+      }
+    }
+    case 'bates': {
+      if (!options.bates) throw new Error('No Bates numbering was set up.')
+      const settings = { ...options.bates, start: carry.nextBates }
+      const r = await applyBatesNumbers(bytes, settings)
+      return {
+        bytes: r.bytes,
+        nextBates: r.lastNumber + 1,
+        detail: {
+          kind: 'bates',
+          first: formatBatesLabel(settings, carry.nextBates),
+          last: formatBatesLabel(settings, r.lastNumber),
+        },
+      }
+    }
+    case 'pdfa':
+      return convertToPdfa(bytes, options.pdfaConformance || '2b')
+    case 'redact':
+      if (!options.redact) throw new Error('Nothing was chosen to redact.')
+      throw new ActionUnavailable(action)
+    case 'txt':
+      throw new ActionUnavailable(action)
+  }
+}
+
+/** Runs the action over the files in order; never fails as a whole. */
+export async function runBatch(
+  files: readonly BatchFile[],
+  action: BatchAction,
+  folder: string,
+  options: BatchOptions,
+): Promise<BatchResult[]> {
+  const read = options.read ?? readFileBytes
+  const write = options.write ?? writeBatchOutput
+  const convert = options.convert ?? convertForBatch
+  const carry: CarryOver = { nextBates: options.bates?.start ?? 1 }
+  const results: BatchResult[] = []
+  for (let i = 0; i < files.length; i++) {
+    const file = files[i]
+    if (options.shouldStop?.()) break
+    options.onProgress?.({ done: i, total: files.length, current: file.name })
+    try {
+      const bytes = await read(file.path)
+      const answer = await convert(bytes, action, options, carry)
+      const out = answer instanceof Uint8Array ? { bytes: answer } : answer
+      const outputPath = await write(folder, batchOutputName(file.name, action), out.bytes)
+      if (out.nextBates !== undefined) carry.nextBates = out.nextBates
+      results.push({
+        name: file.name,
+        outputPath,
+        bytesIn: bytes.length,
+        bytesOut: out.bytes.length,
+        ...(out.detail ? { detail: out.detail } : {}),
+      })
+    } catch (err) {
+      // A file left between its pages: nothing of it was written.
+      const stopped = err instanceof OcrStopped || (err as Error)?.name === 'ExportStopped'
+      results.push({ name: file.name, error: stopped ? 'stopped' : errorText(err), stopped })
+      if (stopped) break
+    }
+  }
+  options.onProgress?.({ done: results.length, total: files.length, current: '' })
+  return results
+}

@@ -1,0 +1,97 @@
+// Find and replace's hits and lines, on runs as pdf.js reads them from real
+// files and on made-up runs for the cases a file does not show plainly.
+import { afterAll, describe, expect, it } from 'vitest'
+import { ghostscriptPdf, removeTempFolders } from '../../testing/pdfTools'
+import { readTextRuns, type PageRuns, type PageTextRun } from '../text/pageText'
+import { buildLineReplacements, findReplaceHits } from './findReplace'
+
+afterAll(removeTempFolders)
+
+const rect = { x: 10, y: 20, width: 100, height: 12 }
+const run = (str: string, more: Partial<PageTextRun> = {}): PageTextRun => ({
+  str,
+  transform: [12, 0, 0, 12, 10, 700],
+  width: 100,
+  height: 12,
+  hasEOL: false,
+  fontName: 'g_d0_f1',
+  rect,
+  ...more,
+})
+const page = (pageIndex: number, ...runs: PageTextRun[]): PageRuns => ({
+  pageIndex,
+  runs,
+  view: [0, 0, 612, 792],
+})
+const plain = { matchCase: false, wholeWords: false }
+
+describe('finding', () => {
+  it('gives two matches of one run one line, replaced from the last', () => {
+    const pages = [page(0, run('cat and cat'))]
+    const hits = findReplaceHits(pages, 'cat', plain)
+    expect(hits.map((h) => [h.id, h.runIndex, h.start, h.end, h.blocked])).toEqual([
+      ['0:0', 0, 0, 3, undefined],
+      ['0:1', 0, 8, 11, undefined],
+    ])
+    expect(buildLineReplacements(pages, hits, 'dog')).toEqual([
+      {
+        pageIndex: 0,
+        rect,
+        original: 'cat and cat',
+        replaced: 'dog and dog',
+        fontSize: 12,
+        fontName: 'g_d0_f1',
+      },
+    ])
+  })
+
+  it('blocks a match across two lines or two runs, and in turned text', () => {
+    const pages = [
+      page(0, run('the end of a', { hasEOL: true }), run('line here')),
+      page(1, run('two '), run('runs')),
+      page(2, run('turned words', { rect: null })),
+    ]
+    expect(findReplaceHits(pages, 'a line', plain).map((h) => h.blocked)).toEqual(['spansLines'])
+    expect(findReplaceHits(pages, 'two runs', plain).map((h) => h.blocked)).toEqual(['spansLines'])
+    const turned = findReplaceHits(pages, 'turned', plain)
+    expect(turned.map((h) => h.blocked)).toEqual(['notHorizontal'])
+    expect(buildLineReplacements(pages, turned, 'x')).toEqual([])
+  })
+
+  it('inserts the replacement literally and gives context with white space folded', () => {
+    const pages = [page(0, run('Total:   price   is 5', { hasEOL: true }), run('next'))]
+    const [hit] = findReplaceHits(pages, 'price', plain)
+    expect([hit.before, hit.after]).toEqual(['Total: ', ' is 5 next'])
+    expect(buildLineReplacements(pages, [hit], '$1')[0].replaced).toBe('Total:   $1   is 5')
+    expect(findReplaceHits(pages, '   ', plain)).toEqual([])
+  })
+
+  it('sorts lines by page, then top, then left', () => {
+    const low = { ...rect, y: 300 }
+    const right = { ...rect, x: 300 }
+    const pages = [
+      page(1, run('a cat')),
+      page(0, run('cat low', { rect: low }), run('cat right', { rect: right }), run('cat')),
+    ]
+    const lines = buildLineReplacements(pages, findReplaceHits(pages, 'cat', plain), 'dog')
+    expect(lines.map((l) => l.replaced)).toEqual(['dog', 'dog right', 'dog low', 'a dog'])
+  })
+
+  it('finds in a real file, honouring case and whole words', async () => {
+    const bytes = ghostscriptPdf(
+      '%!PS\n/Helvetica findfont 20 scalefont setfont 72 700 moveto (Cat and cat, category) show showpage',
+    )
+    const pages = await readTextRuns(bytes)
+    expect(findReplaceHits(pages, 'cat', plain)).toHaveLength(3)
+    expect(findReplaceHits(pages, 'cat', { matchCase: true, wholeWords: false })).toHaveLength(2)
+    expect(findReplaceHits(pages, 'cat', { matchCase: false, wholeWords: true })).toHaveLength(2)
+    const [line] = buildLineReplacements(
+      pages,
+      findReplaceHits(pages, 'cat', { matchCase: false, wholeWords: true }),
+      'dog',
+    )
+    expect(line.replaced).toBe('dog and dog, category')
+    expect(line.rect.x).toBeCloseTo(72, 3)
+    expect(line.fontSize).toBeCloseTo(20, 0)
+  })
+})

@@ -1,0 +1,108 @@
+// Replacing found text through a stand-in viewer that adds a cover and a text
+// mark per line, as the viewer's replaceTextRun does: one undo step takes all
+// of them away, lines of pages no longer shown are skipped, a failing line is
+// left out of the count, and the flow stops when its document is not shown.
+import { beforeEach, describe, expect, it, vi } from 'vitest'
+
+const messages: string[] = []
+vi.mock('../../ipc', () => ({
+  invoke: vi.fn(async (name: string, args: Record<string, unknown> = {}) => {
+    if (name.startsWith('plugin:dialog|')) messages.push(String(args.message))
+    return null
+  }),
+  listen: vi.fn(async () => () => {}),
+}))
+
+const { createPinia, setActivePinia } = await import('pinia')
+const { useAppStore } = await import('../../store/app')
+const { loadPDFDocument } = await import('../../document')
+const { pagesPdf } = await import('../../testing/pdfTools')
+const { annotation } = await import('../../testing/records')
+const { createInterfaceI18n } = await import('../../i18n')
+const { createFindReplaceFlow } = await import('./findReplaceFlow')
+type Run = import('./findReplaceFlow').TextRunReplacement
+
+const rect = { x: 72, y: 90, width: 200, height: 20 }
+const line = (pageIndex: number, replaced: string, y = 90) => ({
+  pageIndex,
+  rect: { ...rect, y },
+  original: 'cat',
+  replaced,
+  fontSize: 12,
+  fontName: 'g_d0_f1',
+})
+
+async function setUp(fail: (run: Run) => boolean = () => false) {
+  setActivePinia(createPinia())
+  const store = useAppStore()
+  store.openDocument(await loadPDFDocument(pagesPdf(3), 'cats.pdf', '/tmp/cats.pdf'))
+  const id = store.activeDocument!.id
+  const i18n = createInterfaceI18n('en').global
+  const runs: Run[] = []
+  let n = 0
+  const viewer = async (run: Run) => {
+    if (fail(run)) throw new Error('no font')
+    runs.push(run)
+    n++
+    store.addAnnotations(id, [
+      annotation('rectangle', { id: `cover${n}`, pageNumber: run.pageNumber, locked: true }),
+      annotation('text', { id: `text${n}`, pageNumber: run.pageNumber, content: run.text }),
+    ])
+  }
+  const flow = createFindReplaceFlow(
+    { store, t: (k, p) => (p ? i18n.t(k, p) : i18n.t(k)), flushTextEditing: () => {} },
+    () => viewer,
+  )
+  flow.open()
+  const marks = () => store.activeDocument!.pages.flatMap((p) => p.annotations).length
+  return { store, id, flow, runs, marks }
+}
+
+beforeEach(() => {
+  messages.length = 0
+})
+
+describe('replacing found text', () => {
+  it('sets three lines again as one undo step that takes all six marks away', async () => {
+    const { store, id, flow, runs, marks } = await setUp()
+    await flow.replaceFoundText([line(0, 'dog'), line(0, 'dog and dog', 300), line(2, 'a dog')])
+    expect(runs.map((r) => [r.pageNumber, r.originalPageIndex, r.text])).toEqual([
+      [1, 0, 'dog'],
+      [1, 0, 'dog and dog'],
+      [3, 2, 'a dog'],
+    ])
+    expect(marks()).toBe(6)
+    const history = store.getDocumentHistory(id)
+    expect(history.undoStack).toHaveLength(1)
+    expect(history.undoStack[0].label).toEqual({ key: 'history.findReplace', params: { count: 3 } })
+    expect(messages).toEqual(['3 line(s) changed. Check them before you save.'])
+    expect(flow.state.open).toBe(false)
+    expect(store.undo()).toBe(true)
+    expect(marks()).toBe(0)
+    expect(store.redo()).toBe(true)
+    expect(marks()).toBe(6)
+  })
+
+  it('skips lines of pages no longer shown and lines the viewer cannot set', async () => {
+    const { store, id, flow, runs } = await setUp((run) => run.text === 'broken')
+    // The bytes' page 2 deleted: the shown pages are the bytes' 1 and 3.
+    store.updateDocument(id, {
+      pages: store
+        .doc(id)!
+        .pages.filter((p) => p.originalPageIndex !== 1)
+        .map((p, i) => ({ ...p, pageNumber: i + 1 })),
+      pageCount: 2,
+    })
+    await flow.replaceFoundText([line(1, 'gone'), line(0, 'broken'), line(2, 'kept')])
+    expect(runs.map((r) => [r.pageNumber, r.text])).toEqual([[2, 'kept']])
+    expect(messages).toEqual(['1 line(s) changed. Check them before you save.'])
+  })
+
+  it('changes nothing once its document is no longer shown, and says 0', async () => {
+    const { store, flow, runs } = await setUp()
+    store.openDocument(await loadPDFDocument(pagesPdf(1), 'other.pdf', '/tmp/other.pdf'))
+    await flow.replaceFoundText([line(0, 'dog')])
+    expect(runs).toEqual([])
+    expect(messages).toEqual(['0 line(s) changed. Check them before you save.'])
+  })
+})

@@ -1,0 +1,195 @@
+// The redaction search on real files and the pattern kinds as tables: the
+// Part's cases, the card networks' published test numbers, registry IBAN
+// examples, and what must not be taken for personal details.
+import { afterAll, beforeAll, describe, expect, it } from 'vitest'
+import { writeFileSync } from 'node:fs'
+import { join } from 'node:path'
+import { libreOfficeText, SAMPLE_PAGES } from '../../testing/textDocuments'
+import { ghostscriptPdf, removeTempFolders, run, tempFolder } from '../../testing/pdfTools'
+import { findMatches, joinTextRuns, type ViewRect } from '../text/pageText'
+import { ibanValid, luhnValid, PATTERN_NAMES } from '../text/patterns'
+import { findRedactionTargets, matchRects } from './redactionTargets'
+import { hitsMarked, listTargets, marksForHits } from './findAndRedact'
+
+let sample: Uint8Array
+beforeAll(() => {
+  sample = libreOfficeText(SAMPLE_PAGES)
+}, 120_000)
+afterAll(removeTempFolders)
+
+const kindsIn = (text: string, kinds = PATTERN_NAMES) =>
+  findMatches(text, { kinds, wholeWords: true }).map((m) => [m.kind, m.text])
+
+describe('pattern kinds', () => {
+  it.each<[string, string, string[][]]>([
+    ['SSN with hyphens', 'no 123-45-6789.', [['ssn', '123-45-6789']]],
+    ['SSN with a space and a hyphen', 'no 123 45-6789', [['ssn', '123 45-6789']]],
+    ['SSN area 000', '000-12-3456', []],
+    ['SSN area 666', '666-12-3456', []],
+    ['SSN area 9xx', '912-34-5678', []],
+    ['SSN without separators', '123456789', []],
+    ['Visa test number', '4111 1111 1111 1111', [['card', '4111 1111 1111 1111']]],
+    ['Visa with hyphens', '4111-1111-1111-1111', [['card', '4111-1111-1111-1111']]],
+    ['Mastercard test number', '5555555555554444', [['card', '5555555555554444']]],
+    ['American Express test number', '378282246310005', [['card', '378282246310005']]],
+    ['Discover test number', '6011111111111117', [['card', '6011111111111117']]],
+    ['card failing Luhn', '4111 1111 1111 1112', []],
+    ['twelve digits', '411111111111', []],
+    ['IBAN GB', 'GB82 WEST 1234 5698 7654 32', [['iban', 'GB82 WEST 1234 5698 7654 32']]],
+    ['IBAN DE', 'DE89 3704 0044 0532 0130 00', [['iban', 'DE89 3704 0044 0532 0130 00']]],
+    ['IBAN FR', 'FR1420041010050500013M02606', [['iban', 'FR1420041010050500013M02606']]],
+    ['IBAN NL', 'NL91ABNA0417164300', [['iban', 'NL91ABNA0417164300']]],
+    ['IBAN with a digit changed', 'GB82 WEST 1234 5698 7654 33', []],
+    ['IBAN in lower case', 'gb82 west 1234 5698 7654 32', []],
+    ['phone international', 'call +44 20 7946 0958', [['phone', '+44 20 7946 0958']]],
+    ['phone North American', 'call (555) 123-4567', [['phone', '(555) 123-4567']]],
+    ['seven digits', 'call 555-1234', []],
+    ['e-mail', 'to a.b+c@mail.example.org.', [['email', 'a.b+c@mail.example.org']]],
+    ['ISO date', 'on 2024-05-06', []],
+    ['written date', 'on 06/05/2024 and 6.5.2024', []],
+    ['order number', 'order 2024-001234', []],
+    ['invoice reference', 'INV-2024-000123', []],
+    ['version number', 'v1.2.3', []],
+  ])('%s', (_, text, expected) => expect(kindsIn(text)).toEqual(expected))
+
+  it.each([
+    ['4111111111111111', true],
+    ['4111111111111112', false],
+    ['', false],
+    ['4111 1111', false],
+  ])('Luhn of "%s" is %s', (digits, ok) => expect(luhnValid(digits)).toBe(ok))
+
+  it('checks IBANs by their check digits, white space and letter case aside', () => {
+    expect(ibanValid('gb82west12345698765432')).toBe(true)
+    expect(ibanValid('GB82WEST1234')).toBe(false)
+  })
+})
+
+describe('rectangles of a match', () => {
+  const view = [0, 0, 612, 792]
+  it('reaches half a character beyond the match, within the run, above and below the baseline', () => {
+    // Letters of one width, so their places are exact.
+    const runs = [
+      {
+        str: 'abdeghnopq',
+        transform: [10, 0, 0, 10, 100, 700],
+        width: 100,
+        height: 10,
+        hasEOL: false,
+      },
+    ]
+    const j = joinTextRuns(runs)
+    expect(matchRects(runs, j.runOf, j.charOf, 2, 4, view)).toEqual([
+      { x: 115, y: 792 - 710.5, width: 30, height: 13.5 },
+    ])
+    // At the run's start the box stops at the run's edge.
+    expect(matchRects(runs, j.runOf, j.charOf, 0, 1, view)[0].x).toBe(100)
+  })
+
+  it('covers text turned by 90 degrees with an upright box', () => {
+    const runs = [
+      { str: 'abcd', transform: [0, 10, -10, 0, 300, 300], width: 40, height: 10, hasEOL: false },
+    ]
+    const j = joinTextRuns(runs)
+    const [r] = matchRects(runs, j.runOf, j.charOf, 0, 4, view)
+    expect(r.x).toBeCloseTo(300 - 10.5, 5)
+    expect(r.width).toBeCloseTo(13.5, 5)
+    expect(r.y).toBeCloseTo(792 - 340, 5)
+    expect(r.height).toBeCloseTo(40, 5)
+  })
+})
+
+const onFile = (bytes: Uint8Array) => {
+  const path = join(tempFolder(), 'f.pdf')
+  writeFileSync(path, bytes)
+  return path
+}
+
+/** pdftotext's boxes of the words on page 1 holding `part`. */
+function wordBoxes(bytes: Uint8Array, part: string): ViewRect[] {
+  const html = run('pdftotext', ['-bbox', '-f', '1', '-l', '1', onFile(bytes), '-'])
+  return [
+    ...html.matchAll(
+      /<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<\/word>/g,
+    ),
+  ]
+    .filter((m) => m[5].includes(part))
+    .map((m) => ({
+      x: Number(m[1]),
+      y: Number(m[2]),
+      width: Number(m[3]) - Number(m[1]),
+      height: Number(m[4]) - Number(m[2]),
+    }))
+}
+
+const covers = (outer: ViewRect, inner: ViewRect, tolerance = 1) =>
+  outer.x <= inner.x + tolerance &&
+  outer.y <= inner.y + tolerance &&
+  outer.x + outer.width >= inner.x + inner.width - tolerance &&
+  outer.y + outer.height >= inner.y + inner.height - tolerance
+
+describe('finding targets in a LibreOffice document', () => {
+  it('finds each kind once on page 1 and covers pdftotext’s word boxes', async () => {
+    const { hits, pagesWithoutText } = await findRedactionTargets(sample, {
+      kinds: PATTERN_NAMES,
+      terms: ['Jane Example', 'Γιάννη', 'was charged'],
+      wholeWords: true,
+    })
+    expect(pagesWithoutText).toEqual([])
+    expect(hits.filter((h) => h.pageIndex === 0).map((h) => [h.kind, h.text])).toEqual([
+      ['term', 'Jane Example'],
+      ['email', 'jane.example@example.com'],
+      ['phone', '(555) 123-4567'],
+      ['card', '4111 1111 1111 1111'],
+      ['term', 'was\ncharged'],
+      ['ssn', '123-45-6789'],
+      ['iban', 'GB82 WEST 1234 5698 7654 32'],
+    ])
+    expect(hits.filter((h) => h.pageIndex === 2).map((h) => h.text)).toEqual(['Γιάννη'])
+    const email = hits.find((h) => h.kind === 'email')!
+    for (const word of wordBoxes(sample, 'jane.example@'))
+      expect(
+        email.rects.some((r) => covers(r, word)),
+        JSON.stringify([word, email.rects]),
+      ).toBe(true)
+    // A term running onto the next line: one hit, two boxes, two marks in a group counted once.
+    const wrapped = hits.find((h) => h.text === 'was\ncharged')!
+    expect(wrapped.rects).toHaveLength(2)
+    const marks = marksForHits([
+      { pageNumber: 1, rects: wrapped.rects },
+      { pageNumber: 1, rects: email.rects },
+    ])
+    expect(marks).toHaveLength(3)
+    expect(marks[0].groupId).toBeDefined()
+    expect(marks[0].groupId).toBe(marks[1].groupId)
+    expect(marks[2].groupId).toBeUndefined()
+    expect(
+      marks.every(
+        (m) =>
+          m.type === 'redaction' && m.color === '#000000' && m.createdAt === marks[0].createdAt,
+      ),
+    ).toBe(true)
+    expect(hitsMarked(marks)).toBe(2)
+  })
+
+  it('reports pages without text, and lists only pages still shown, by their shown number', async () => {
+    const bytes = ghostscriptPdf(
+      '%!PS\n/Helvetica findfont 20 scalefont setfont 72 700 moveto (Secret one) show showpage ' +
+        'showpage 72 700 moveto (Secret three) show showpage',
+    )
+    const targets = await findRedactionTargets(bytes, {
+      kinds: [],
+      terms: ['secret'],
+      wholeWords: true,
+    })
+    expect(targets.pagesWithoutText).toEqual([1])
+    expect(targets.hits.map((h) => h.pageIndex)).toEqual([0, 2])
+    // Page 1 deleted: the pages shown are the bytes' pages 3 and 2.
+    const listed = listTargets(targets, [
+      { pageNumber: 1, originalPageIndex: 2 },
+      { pageNumber: 2, originalPageIndex: 1 },
+    ])
+    expect(listed.hits.map((h) => [h.pageNumber, h.text])).toEqual([[1, 'Secret']])
+    expect(listed.pagesWithoutText).toEqual([2])
+  })
+})

@@ -1,0 +1,161 @@
+/**
+ * The redaction search: where personal details and chosen words lie on the
+ * pages, as rectangles that cover them, for the Find and Redact dialog and
+ * for redacting without review (`redactDocument`). The text is read and
+ * matched by the page text module; this turns matches into covering boxes.
+ */
+import {
+  eachPageText,
+  findMatches,
+  joinTextRuns,
+  type MatchRequest,
+  type PageTextRun,
+  type ReadProgress,
+  type ViewRect,
+} from '../text/pageText'
+
+export interface RedactionHit {
+  /** 0-based page index in the bytes. */
+  pageIndex: number
+  kind: string
+  text: string
+  /** One rectangle per run the match touches, in page view space. */
+  rects: ViewRect[]
+}
+
+export interface RedactionTargets {
+  hits: RedactionHit[]
+  /** 0-based indexes of the pages without text, ascending. */
+  pagesWithoutText: number[]
+}
+
+// Helvetica's advance widths (thousandths of the font size) of the printable
+// ASCII characters, from the space on.
+const HELVETICA = [
+  278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278, 556, 556, 556,
+  556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556, 1015, 667, 667, 722, 722, 667,
+  611, 778, 722, 278, 500, 667, 556, 833, 722, 778, 667, 778, 722, 667, 611, 722, 667, 944, 667,
+  667, 611, 278, 278, 278, 469, 556, 333, 556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500,
+  222, 833, 556, 556, 556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584,
+]
+
+/** A character's typical share of a line's width: Helvetica's for ASCII, full width for CJK. */
+function typicalWidth(code: number): number {
+  if (code >= 32 && code < 127) return HELVETICA[code - 32]
+  if (code >= 0x2e80 && code < 0xa000) return 1000
+  if (code >= 0xac00 && code < 0xd7b0) return 1000
+  if (code >= 0xff01 && code < 0xff61) return 1000
+  return 556
+}
+
+/**
+ * Where each character of a run starts along the baseline, as a share of the
+ * run's width: the reader gives a run's width but not its characters', and
+ * in proportional type an average width misplaces a word in a long line by
+ * several characters, leaving part of it uncovered.
+ */
+function characterStarts(str: string): Float64Array {
+  const starts = new Float64Array(str.length + 1)
+  for (let i = 0; i < str.length; i++) starts[i + 1] = starts[i] + typicalWidth(str.charCodeAt(i))
+  const total = starts[str.length] || 1
+  for (let i = 0; i <= str.length; i++) starts[i] /= total
+  return starts
+}
+
+/**
+ * The rectangles covering the characters `start`..`end` of a joined page text:
+ * one per run touched, reaching half an average character beyond the match
+ * along the baseline (never beyond the run), the characters placed by their
+ * typical widths, 0.3 of the height below the baseline and
+ * 1.05 above, mapped into page view space as the smallest upright box (so
+ * turned or slanted text is covered too).
+ */
+export function matchRects(
+  runs: readonly PageTextRun[],
+  runOf: Int32Array,
+  charOf: Int32Array,
+  start: number,
+  end: number,
+  view: readonly number[],
+): ViewRect[] {
+  const spans = new Map<number, { from: number; to: number }>()
+  for (let k = start; k < end; k++) {
+    const r = runOf[k]
+    if (r < 0) continue
+    const c = charOf[k]
+    const span = spans.get(r)
+    if (!span) spans.set(r, { from: c, to: c })
+    else {
+      span.from = Math.min(span.from, c)
+      span.to = Math.max(span.to, c)
+    }
+  }
+  const rects: ViewRect[] = []
+  for (const [r, span] of spans) {
+    const run = runs[r]
+    const [a, b, c, d, e, f] = run.transform
+    const sx = Math.hypot(a, b) || 1
+    const sy = Math.hypot(c, d) || 1
+    const u = [a / sx, b / sx]
+    const v = [c / sy, d / sy]
+    const h = run.height || sy
+    const cw = run.str.length > 0 ? run.width / run.str.length : 0
+    const starts = characterStarts(run.str)
+    const left = Math.max(0, starts[span.from] * run.width - cw / 2)
+    const right = Math.min(run.width, starts[span.to + 1] * run.width + cw / 2)
+    const corners = [
+      [left, -0.3 * h],
+      [right, -0.3 * h],
+      [right, 1.05 * h],
+      [left, 1.05 * h],
+    ].map(([X, Y]) => {
+      const ux = e + X * u[0] + Y * v[0]
+      const uy = f + X * u[1] + Y * v[1]
+      return [ux - view[0], view[3] - uy]
+    })
+    const xs = corners.map((p) => p[0])
+    const ys = corners.map((p) => p[1])
+    const x = Math.min(...xs)
+    const y = Math.min(...ys)
+    const rect = { x, y, width: Math.max(...xs) - x, height: Math.max(...ys) - y }
+    if (Number.isFinite(rect.x) && Number.isFinite(rect.y)) rects.push(rect)
+  }
+  return rects
+}
+
+/** Every hit of the request's kinds and terms, page by page, and the pages without text. */
+export async function findRedactionTargets(
+  bytes: Uint8Array,
+  request: MatchRequest,
+  progress?: ReadProgress,
+): Promise<RedactionTargets> {
+  const hits: RedactionHit[] = []
+  const pagesWithoutText: number[] = []
+  await eachPageText(
+    bytes,
+    (pageIndex, items, view) => {
+      const runs: PageTextRun[] = []
+      for (const item of items) {
+        if (typeof item.str !== 'string') continue
+        runs.push({
+          str: item.str,
+          transform: item.transform ?? [1, 0, 0, 1, 0, 0],
+          width: item.width || 0,
+          height: item.height || 0,
+          hasEOL: !!item.hasEOL,
+        })
+      }
+      if (runs.every((r) => r.str.trim() === '')) {
+        pagesWithoutText.push(pageIndex)
+        return
+      }
+      const { text, runOf, charOf } = joinTextRuns(runs)
+      for (const m of findMatches(text, request)) {
+        const rects = matchRects(runs, runOf, charOf, m.start, m.end, view)
+        if (rects.length > 0) hits.push({ pageIndex, kind: m.kind, text: m.text, rects })
+      }
+    },
+    progress,
+  )
+  return { hits, pagesWithoutText }
+}

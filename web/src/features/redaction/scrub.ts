@@ -1,0 +1,196 @@
+/**
+ * What applying redactions removes besides the page content: the words under
+ * the marks also stand wherever the program keeps text of its own (its
+ * annotation records, the outline, the document information). They are read
+ * from the page before it is burnt; records lying over a mark go, and the
+ * words are taken out of the other records, the outline titles and the
+ * information entries.
+ */
+import { PDFDict, PDFHexString, PDFName, type PDFDocument } from 'pdf-lib'
+import { ANNOTATIONS_MARKER, withPdfJs } from '../../document'
+import { USER_KEYWORDS_KEY } from '../../document/metadata'
+import type { AnnotationRecord, OutlineItem } from '../../document/records'
+import { joinTextRuns, type PageTextRun, type RawItem } from '../text/pageText'
+import { burntAreas, type MarksByPage, type ViewRect } from './applyRedactions'
+import { matchRects } from './redactionTargets'
+
+const overlaps = (a: ViewRect, b: ViewRect) =>
+  a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height
+
+/**
+ * The words (runs of non-space characters) the marks cover on the pages of
+ * `bytes`: a word is covered when the middle of its box lies in a mark's
+ * black area. Distinct, longest first.
+ */
+export async function wordsUnderMarks(bytes: Uint8Array, marks: MarksByPage): Promise<string[]> {
+  const words = new Set<string>()
+  await withPdfJs(bytes, async (doc) => {
+    for (const [pageNumber, list] of marks) {
+      if (list.length === 0 || pageNumber < 1 || pageNumber > doc.numPages) continue
+      const areas = burntAreas(list)
+      const page = await doc.getPage(pageNumber)
+      try {
+        const items = (await page.getTextContent()).items as RawItem[]
+        const runs: PageTextRun[] = items
+          .filter((i) => typeof i.str === 'string')
+          .map((i) => ({
+            str: i.str!,
+            transform: i.transform ?? [1, 0, 0, 1, 0, 0],
+            width: i.width || 0,
+            height: i.height || 0,
+            hasEOL: !!i.hasEOL,
+          }))
+        const { text, runOf, charOf } = joinTextRuns(runs)
+        for (const m of text.matchAll(/\S+/g)) {
+          for (const r of matchRects(
+            runs,
+            runOf,
+            charOf,
+            m.index,
+            m.index + m[0].length,
+            page.view,
+          )) {
+            const cx = r.x + r.width / 2
+            const cy = r.y + r.height / 2
+            if (
+              areas.some(
+                (a) => cx >= a.x && cx <= a.x + a.width && cy >= a.y && cy <= a.y + a.height,
+              )
+            ) {
+              words.add(m[0])
+              break
+            }
+          }
+        }
+      } finally {
+        page.cleanup()
+      }
+    }
+  })
+  return [...words].sort((a, b) => b.length - a.length)
+}
+
+/** A hidden word as a whole word of another text, letter case ignored. */
+const wordExpression = (word: string) =>
+  new RegExp(
+    `(?<![\\p{L}\\p{N}])${word.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}(?![\\p{L}\\p{N}])`,
+    'giu',
+  )
+
+/** `text` without the hidden words (whole words, letter case ignored); white space left behind is tidied. */
+export function withoutWords(text: string, words: readonly string[]): string {
+  if (words.length === 0 || !text) return text
+  let out = text
+  for (const w of words) out = out.replace(wordExpression(w), '')
+  return out === text ? text : out.replace(/[ \t]{2,}/g, ' ').trim()
+}
+
+/** Whether `text` holds any of the words as a whole word. */
+export function holdsWords(text: string | undefined, words: readonly string[]): boolean {
+  if (!text) return false
+  return words.some((w) => wordExpression(w).test(text))
+}
+
+/**
+ * The records kept beside the marks: on a page with marks, a record lying
+ * over a mark goes; every record left loses the hidden words from its content,
+ * comment and rich text.
+ */
+export function scrubRecords(
+  others: ReadonlyMap<number, readonly AnnotationRecord[]>,
+  marks: MarksByPage,
+  words: readonly string[],
+): Map<number, AnnotationRecord[]> {
+  const out = new Map<number, AnnotationRecord[]>()
+  for (const [pageNumber, records] of others) {
+    const areas = burntAreas(marks.get(pageNumber) ?? [])
+    const kept: AnnotationRecord[] = []
+    for (const r of records) {
+      const [box] = burntAreas([r])
+      if (areas.some((a) => overlaps(a, box))) continue
+      const scrubbed: AnnotationRecord = { ...r, content: withoutWords(r.content, words) }
+      if (r.comment !== undefined) scrubbed.comment = withoutWords(r.comment, words)
+      if (r.richContent)
+        scrubbed.richContent = r.richContent.map((run) => ({
+          ...run,
+          text: withoutWords(run.text, words),
+        }))
+      kept.push(scrubbed)
+    }
+    if (kept.length) out.set(pageNumber, kept)
+  }
+  return out
+}
+
+/** Outline titles holding a hidden word, in outline order. */
+export function outlineTitlesHolding(
+  outline: readonly OutlineItem[],
+  words: readonly string[],
+): string[] {
+  const found: string[] = []
+  const walk = (items: readonly OutlineItem[]) => {
+    for (const item of items) {
+      if (holdsWords(item.title, words)) found.push(item.title)
+      walk(item.children)
+    }
+  }
+  walk(outline)
+  return found
+}
+
+/** The outline with the hidden words taken out of its titles. */
+export function scrubOutline(
+  outline: readonly OutlineItem[],
+  words: readonly string[],
+): OutlineItem[] {
+  return outline.map((item) => ({
+    ...item,
+    title: withoutWords(item.title, words),
+    children: scrubOutline(item.children, words),
+  }))
+}
+
+/** The information entries whose text a redaction can leave behind. */
+export const SCRUBBED_INFO = ['Title', 'Subject', 'Keywords', USER_KEYWORDS_KEY] as const
+
+function infoOf(doc: PDFDocument): PDFDict | undefined {
+  const info = doc.context.lookup(doc.context.trailerInfo.Info)
+  return info instanceof PDFDict ? info : undefined
+}
+
+function infoText(info: PDFDict, key: string): string | undefined {
+  const value = info.lookup(PDFName.of(key))
+  if (value && 'decodeText' in value && typeof value.decodeText === 'function')
+    return (value as { decodeText(): string }).decodeText()
+  return undefined
+}
+
+/** The information entries holding a hidden word: [entry, its text]. Stored records are not among them. */
+export function infoEntriesHolding(
+  doc: PDFDocument,
+  words: readonly string[],
+): Array<[string, string]> {
+  const info = infoOf(doc)
+  if (!info) return []
+  const found: Array<[string, string]> = []
+  for (const key of SCRUBBED_INFO) {
+    const text = infoText(info, key)
+    // The Keywords entry may carry the program's records, scrubbed with them.
+    if (key === 'Keywords' && text?.startsWith(`${ANNOTATIONS_MARKER}:`)) continue
+    if (text !== undefined && holdsWords(text, words)) found.push([key, text])
+  }
+  return found
+}
+
+/**
+ * Takes the hidden words out of the information entries that hold them, and
+ * drops the XMP metadata, which repeats those entries.
+ */
+export function scrubInfo(doc: PDFDocument, words: readonly string[]): void {
+  const info = infoOf(doc)
+  if (!info) return
+  const entries = infoEntriesHolding(doc, words)
+  for (const [key, text] of entries)
+    info.set(PDFName.of(key), PDFHexString.fromText(withoutWords(text, words)))
+  if (entries.length) doc.catalog.delete(PDFName.of('Metadata'))
+}

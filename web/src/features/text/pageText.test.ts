@@ -1,0 +1,240 @@
+// Page text against real files: LibreOffice exports (columns, Greek,
+// Japanese) and pages turned, cropped and moved by qpdf; search counts beside
+// pdfgrep's, run rectangles beside pdftotext's word boxes; the matcher's
+// cases as one table.
+import { afterAll, beforeAll, describe, expect, it } from 'vitest'
+import { writeFileSync } from 'node:fs'
+import { join } from 'node:path'
+import { libreOfficeText, SAMPLE_PAGES } from '../../testing/textDocuments'
+import {
+  ghostscriptPdf,
+  qpdfRotate,
+  qpdfUpdate,
+  removeTempFolders,
+  run,
+  tempFolder,
+} from '../../testing/pdfTools'
+import {
+  findMatches,
+  findPagesWithoutText,
+  getDocumentText,
+  getPageText,
+  joinTextRuns,
+  readTextRuns,
+  searchPDF,
+  shownResults,
+  type MatchRequest,
+  type ViewRect,
+} from './pageText'
+
+let sample: Uint8Array
+beforeAll(() => {
+  sample = libreOfficeText(SAMPLE_PAGES)
+}, 120_000)
+afterAll(removeTempFolders)
+
+const onFile = (bytes: Uint8Array) => {
+  const path = join(tempFolder(), 'f.pdf')
+  writeFileSync(path, bytes)
+  return path
+}
+
+const pdfgrepCount = (bytes: Uint8Array, query: string) =>
+  Number(run('pdfgrep', ['-c', '-i', '-F', query, onFile(bytes)]).trim())
+
+/** pdftotext's word boxes of page `page`, in its top-left frame. */
+function wordBoxes(bytes: Uint8Array, page: number): Array<{ word: string } & ViewRect> {
+  const html = run('pdftotext', [
+    '-bbox-layout',
+    '-f',
+    String(page),
+    '-l',
+    String(page),
+    onFile(bytes),
+    '-',
+  ])
+  return [
+    ...html.matchAll(
+      /<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<\/word>/g,
+    ),
+  ].map((m) => ({
+    word: m[5],
+    x: Number(m[1]),
+    y: Number(m[2]),
+    width: Number(m[3]) - Number(m[1]),
+    height: Number(m[4]) - Number(m[2]),
+  }))
+}
+
+const inside = (inner: ViewRect, outer: ViewRect, tolerance: number) =>
+  inner.x >= outer.x - tolerance &&
+  inner.y >= outer.y - tolerance &&
+  inner.x + inner.width <= outer.x + outer.width + tolerance &&
+  inner.y + inner.height <= outer.y + outer.height + tolerance
+
+/** A letter page whose words sit at known places, by Ghostscript. */
+const placedWords = () =>
+  ghostscriptPdf(
+    '%!PS\n<< /PageSize [612 792] >> setpagedevice /Helvetica findfont 20 scalefont setfont ' +
+      '100 700 moveto (Alpha beta) show 300 400 moveto (Gamma) show ' +
+      'gsave 500 200 translate 90 rotate 0 0 moveto (Turned) show grestore showpage',
+  )
+
+describe('search', () => {
+  it.each(['report', 'REPORT', 'column paragraph', 'αναφορά', '報告書', 'side by side', '1111'])(
+    'finds "%s" as often as pdfgrep does',
+    async (query) => {
+      const results = await searchPDF(sample, query)
+      expect(results.length).toBe(pdfgrepCount(sample, query))
+      for (const r of results) expect(r.text!.toLowerCase()).toBe(query.toLowerCase())
+    },
+  )
+
+  it('finds overlapping occurrences, keeps the run’s letter case and never opens for a blank query', async () => {
+    const bytes = ghostscriptPdf(
+      '%!PS\n/Helvetica findfont 20 scalefont setfont 72 700 moveto (aaaa HELLO world) show showpage',
+    )
+    const aa = await searchPDF(bytes, 'aa')
+    expect(aa.map((r) => r.text)).toEqual(['aa', 'aa', 'aa'])
+    expect(aa[1].x! - aa[0].x!).toBeCloseTo(aa[2].x! - aa[1].x!, 5)
+    const hello = await searchPDF(bytes, 'hello')
+    expect(hello).toMatchObject([{ pageNumber: 1, originalPageIndex: 0, text: 'HELLO', y: 700 }])
+    expect(await searchPDF(new Uint8Array([1, 2, 3]), '   ')).toEqual([])
+  })
+
+  it('gives the pages the user sees and drops hits on pages no longer shown', () => {
+    const found = [0, 1, 2].map((i) => ({ pageNumber: i + 1, originalPageIndex: i }))
+    // Page 2 deleted, pages 1 and 3 swapped.
+    const pages = [
+      { pageNumber: 1, originalPageIndex: 2 },
+      { pageNumber: 2, originalPageIndex: 0 },
+    ]
+    expect(shownResults(found, pages)).toEqual([
+      { pageNumber: 2, originalPageIndex: 0 },
+      { pageNumber: 1, originalPageIndex: 2 },
+    ])
+  })
+
+  it('gives boxes in user space on a cropped, moved page', async () => {
+    const cropped = qpdfUpdate(placedWords(), (json) => {
+      const objects = json.qpdf[1] as Record<string, { value?: Record<string, unknown> }>
+      const ref = Object.keys(objects).find((k) => objects[k].value?.['/Type'] === '/Page')!
+      return { [ref]: { value: { ...objects[ref].value, '/CropBox': [50, 100, 550, 750] } } }
+    })
+    const [alpha] = await searchPDF(cropped, 'alpha')
+    expect(alpha).toMatchObject({ x: 100, y: 700 })
+    const [page] = await readTextRuns(cropped)
+    const run = page.runs.find((r) => r.str.startsWith('Alpha'))!
+    // View space: from the crop box's top-left corner.
+    expect(run.rect!.x).toBeCloseTo(50, 5)
+    expect(run.rect!.y).toBeCloseTo(750 - 700 - 0.95 * run.height, 5)
+  })
+})
+
+describe('runs with rectangles', () => {
+  it('covers pdftotext’s word boxes on LibreOffice pages, columns included', async () => {
+    const pages = await readTextRuns(sample)
+    expect(pages.map((p) => p.pageIndex)).toEqual([0, 1, 2])
+    for (const n of [1, 2]) {
+      const rects = pages[n - 1].runs.map((r) => r.rect).filter((r): r is ViewRect => !!r)
+      const words = wordBoxes(sample, n)
+      expect(words.length).toBeGreaterThan(20)
+      for (const w of words) expect(rects.some((r) => inside(w, r, 1.5))).toBe(true)
+    }
+    expect(pages[0].runs.every((r) => !!r.fontName)).toBe(true)
+  })
+
+  it('gives no rectangle to turned or mirrored text, also on a page turned by qpdf', async () => {
+    const [page] = await readTextRuns(qpdfRotate(placedWords(), '90'))
+    const byText = (s: string) => page.runs.find((r) => r.str.includes(s))!
+    expect(byText('Turned').rect).toBeNull()
+    // The page's own rotation is ignored: its upright text keeps its rectangle.
+    expect(byText('Gamma').rect).toMatchObject({ x: 300 })
+    const mirrored = ghostscriptPdf(
+      '%!PS\n/Helvetica findfont [-20 0 0 20 0 0] makefont setfont 300 500 moveto (Mirror) show showpage',
+    )
+    expect((await readTextRuns(mirrored))[0].runs.find((r) => r.str)?.rect).toBeNull()
+  })
+})
+
+describe('plain text and pages without text', () => {
+  it('reads pages, the whole document, and finds the blank pages', async () => {
+    const blank = ghostscriptPdf('%!PS\nshowpage showpage')
+    expect(await getDocumentText(blank)).toBe('--- Page 1 ---\n\n\n--- Page 2 ---\n')
+    expect(await findPagesWithoutText(blank)).toEqual([1, 2])
+    const spaces = ghostscriptPdf(
+      '%!PS\n/Helvetica findfont 20 scalefont setfont 72 700 moveto (   ) show showpage ' +
+        '72 700 moveto (Words) show showpage',
+    )
+    expect(await findPagesWithoutText(spaces)).toEqual([1])
+    expect(await getPageText(sample, 3)).toContain('報告書は月曜日')
+    await expect(getPageText(sample, 9)).rejects.toThrow()
+  })
+})
+
+describe('matching', () => {
+  const runs = (...parts: Array<[string, boolean?]>) =>
+    joinTextRuns(parts.map(([str, hasEOL]) => ({ str, hasEOL: !!hasEOL })))
+
+  it('joins runs, a line feed after each line', () => {
+    const joined = runs(['Hello', true], ['World'])
+    expect(joined.text).toBe('Hello\nWorld')
+    expect([...joined.runOf]).toEqual([0, 0, 0, 0, 0, -1, 1, 1, 1, 1, 1])
+    expect([...joined.charOf]).toEqual([0, 1, 2, 3, 4, -1, 0, 1, 2, 3, 4])
+  })
+
+  const term = (t: string, wholeWords = false, matchCase = false): MatchRequest => ({
+    kinds: [],
+    terms: [t],
+    wholeWords,
+    matchCase,
+  })
+  it.each<[string, string, MatchRequest, string[]]>([
+    [
+      'split over two runs of a line',
+      runs(['Hel'], ['lo'], ['!', true]).text,
+      term('Hello'),
+      ['Hello'],
+    ],
+    ['white space across a line end', 'New\nYork', term('New  York'), ['New\nYork']],
+    [
+      'whole word after and in brackets',
+      'art. (art) party art1 arté',
+      term('art', true),
+      ['art', 'art'],
+    ],
+    ['literal plus', 'aab a+b', term('a+b'), ['a+b']],
+    ['case ignored by default', 'Report REPORT', term('report'), ['Report', 'REPORT']],
+    ['case kept when asked', 'Report REPORT', term('REPORT', false, true), ['REPORT']],
+    ['Greek case folding', 'ΑΝΑΦΟΡΆ αναφορά', term('αναφορά'), ['ΑΝΑΦΟΡΆ', 'αναφορά']],
+    ['whole Greek word', 'αναφοράς αναφορά', term('αναφορά', true), ['αναφορά']],
+    ['blank term', 'anything', term('   '), []],
+    [
+      'the e-mail wins over a shorter term inside it',
+      'write to jane.doe@example.com',
+      { kinds: ['email'], terms: ['jane.doe'], wholeWords: true },
+      ['jane.doe@example.com'],
+    ],
+    [
+      'the longer of two overlapping terms',
+      'New York City',
+      { kinds: [], terms: ['York', 'New York City'], wholeWords: false },
+      ['New York City'],
+    ],
+    [
+      'the earlier of two equally long',
+      'abcd',
+      { kinds: [], terms: ['bcd', 'abc'], wholeWords: false },
+      ['abc'],
+    ],
+  ])('%s', (_, text, request, expected) => {
+    expect(findMatches(text, request).map((m) => m.text)).toEqual(expected)
+  })
+
+  it('answers matches by start with their ranges', () => {
+    expect(findMatches('b a b', term('b'))).toEqual([
+      { kind: 'term', text: 'b', start: 0, end: 1 },
+      { kind: 'term', text: 'b', start: 4, end: 5 },
+    ])
+  })
+})

@@ -1,0 +1,383 @@
+/**
+ * The text the pages of a PDF hold, read as runs with their position, and the
+ * questions the interface asks of it: where a query occurs (the header's
+ * search), the plain text of a page or of the document, which pages hold no
+ * text, and which runs a page holds with their fonts and upright rectangles.
+ * The matcher (`findMatches`) works on a page's joined text and is shared by
+ * the redaction search and find and replace.
+ *
+ * Every reader opens its own pdf.js document on a copy of the bytes (on the
+ * shared worker), reads the pages one after another and closes it, also on
+ * failure; nothing is cached, so a changed document is always read afresh.
+ * Page numbers and indexes here are those of the bytes; `shownResults` maps
+ * them to the pages the user sees.
+ */
+import { withPdfJs, type PdfJsDocument } from '../../document'
+import type { PageRecord } from '../../document'
+import type { SearchResult } from '../../store/types'
+import { redactionPatterns } from './patterns'
+
+/** One text item of a page, as pdf.js reports it. */
+export interface PageTextRun {
+  str: string
+  /** The run's text matrix [a, b, c, d, e, f] in the page's user space. */
+  transform: number[]
+  width: number
+  height: number
+  hasEOL: boolean
+  /** Only from `readTextRuns`. */
+  fontName?: string
+  /** Only from `readTextRuns`: the upright rectangle in page view space, or null. */
+  rect?: ViewRect | null
+}
+
+/** A box in page view space (points from the view box's top-left corner, y downward). */
+export interface ViewRect {
+  x: number
+  y: number
+  width: number
+  height: number
+}
+
+export interface PageRuns {
+  /** 0-based page index in the bytes. */
+  pageIndex: number
+  runs: PageTextRun[]
+  /** The page's view box [x0, y0, x1, y1] in user space. */
+  view: number[]
+}
+
+export interface JoinedText {
+  text: string
+  runOf: Int32Array
+  charOf: Int32Array
+}
+
+export interface MatchRequest {
+  kinds: readonly string[]
+  terms?: readonly string[]
+  wholeWords: boolean
+  matchCase?: boolean
+}
+
+export interface TextMatch {
+  kind: string
+  text: string
+  start: number
+  end: number
+}
+
+/** What a long reading reports: the page it has reached, of how many; and whether to stop. */
+export interface ReadProgress {
+  onPage?: (done: number, total: number) => void
+  signal?: AbortSignal
+}
+
+/** Thrown when a reading is stopped by its signal. */
+export class ReadCancelled extends Error {
+  constructor() {
+    super('cancelled')
+    this.name = 'ReadCancelled'
+  }
+}
+
+export interface RawItem {
+  str?: string
+  transform?: number[]
+  width?: number
+  height?: number
+  hasEOL?: boolean
+  fontName?: string
+}
+
+/**
+ * Calls `visit` with each page's text items and view box, page 1 first. The
+ * page's resources are released once its text is read.
+ */
+export async function eachPageText(
+  bytes: Uint8Array,
+  visit: (index: number, items: RawItem[], view: number[]) => void | Promise<void>,
+  progress: ReadProgress = {},
+): Promise<number> {
+  return withPdfJs(bytes, async (doc: PdfJsDocument) => {
+    const total = doc.numPages
+    for (let i = 0; i < total; i++) {
+      if (progress.signal?.aborted) throw new ReadCancelled()
+      const page = await doc.getPage(i + 1)
+      try {
+        const content = await page.getTextContent()
+        await visit(i, content.items as RawItem[], page.view)
+      } finally {
+        page.cleanup()
+      }
+      progress.onPage?.(i + 1, total)
+    }
+    return total
+  })
+}
+
+/** The runs of one page: items without a string (marked content) are left out. */
+function runsOf(items: RawItem[], defaultHeight: (t: number[]) => number): PageTextRun[] {
+  const runs: PageTextRun[] = []
+  for (const item of items) {
+    if (typeof item.str !== 'string') continue
+    const transform = item.transform ?? [1, 0, 0, 1, 0, 0]
+    runs.push({
+      str: item.str,
+      transform,
+      width: item.width || 0,
+      height: item.height || defaultHeight(transform),
+      hasEOL: !!item.hasEOL,
+      ...(item.fontName !== undefined ? { fontName: item.fontName } : {}),
+    })
+  }
+  return runs
+}
+
+const isBlank = (runs: readonly PageTextRun[]) => runs.every((r) => r.str.trim() === '')
+
+/** (ux, uy) of user space in page view space. */
+function toView(view: number[], ux: number, uy: number): [number, number] {
+  return [ux - view[0], view[3] - uy]
+}
+
+// ---------------------------------------------------------------- search
+
+/**
+ * Every occurrence of `query` inside a run, in page order, run order and
+ * position; letter case ignored, overlapping occurrences included, never
+ * across two runs. Page numbers are those of the bytes (1-based), boxes in
+ * user space. A blank query answers nothing without opening the document.
+ */
+export async function searchPDF(
+  bytes: Uint8Array,
+  query: string,
+  progress: ReadProgress = {},
+): Promise<SearchResult[]> {
+  if (!query || query.trim() === '') return []
+  const needle = query.toLowerCase()
+  const results: SearchResult[] = []
+  await eachPageText(
+    bytes,
+    (index, items) => {
+      for (const run of runsOf(items, () => 12)) {
+        const hay = run.str.toLowerCase()
+        if (hay.length === 0) continue
+        const w = run.width / run.str.length
+        for (let p = hay.indexOf(needle); p !== -1; p = hay.indexOf(needle, p + 1)) {
+          results.push({
+            pageNumber: index + 1,
+            originalPageIndex: index,
+            text: run.str.substr(p, query.length),
+            x: run.transform[4] + p * w,
+            y: run.transform[5],
+            width: query.length * w,
+            height: run.height,
+          })
+        }
+      }
+    },
+    progress,
+  )
+  return results
+}
+
+/**
+ * Results found on the bytes, on the pages the user sees: `pageNumber` becomes
+ * the shown page's number, results on pages no longer shown are dropped.
+ */
+export function shownResults(
+  results: readonly SearchResult[],
+  pages: readonly Pick<PageRecord, 'pageNumber' | 'originalPageIndex'>[],
+): SearchResult[] {
+  const shown = shownPageOf(pages)
+  const out: SearchResult[] = []
+  for (const r of results) {
+    const index = r.originalPageIndex ?? r.pageNumber - 1
+    const pageNumber = shown.get(index)
+    if (pageNumber !== undefined) out.push({ ...r, pageNumber, originalPageIndex: index })
+  }
+  return out
+}
+
+/** Page index in the bytes → the number of the page showing it. */
+export function shownPageOf(
+  pages: readonly Pick<PageRecord, 'pageNumber' | 'originalPageIndex'>[],
+): Map<number, number> {
+  const shown = new Map<number, number>()
+  for (const p of pages)
+    if (!shown.has(p.originalPageIndex)) shown.set(p.originalPageIndex, p.pageNumber)
+  return shown
+}
+
+// ---------------------------------------------------------------- plain text
+
+const plainText = (items: RawItem[]) =>
+  items
+    .filter((i) => typeof i.str === 'string')
+    .map((i) => i.str)
+    .join(' ')
+
+/** The text of page `pageNumber` (1-based): its runs joined by one space each. */
+export async function getPageText(bytes: Uint8Array, pageNumber: number): Promise<string> {
+  return withPdfJs(bytes, async (doc) => {
+    const page = await doc.getPage(pageNumber)
+    try {
+      return plainText((await page.getTextContent()).items as RawItem[])
+    } finally {
+      page.cleanup()
+    }
+  })
+}
+
+/** The text of every page, each under its heading line "--- Page n ---", pages apart by an empty line. */
+export async function getDocumentText(bytes: Uint8Array, progress?: ReadProgress): Promise<string> {
+  const pages: string[] = []
+  await eachPageText(
+    bytes,
+    (index, items) => {
+      pages.push(`--- Page ${index + 1} ---\n${plainText(items)}`)
+    },
+    progress,
+  )
+  return pages.join('\n\n')
+}
+
+/** The 1-based numbers of the pages whose runs hold nothing but white space. */
+export async function findPagesWithoutText(
+  bytes: Uint8Array,
+  progress?: ReadProgress,
+): Promise<number[]> {
+  const empty: number[] = []
+  await eachPageText(
+    bytes,
+    (index, items) => {
+      if (isBlank(runsOf(items, () => 0))) empty.push(index + 1)
+    },
+    progress,
+  )
+  return empty
+}
+
+// ---------------------------------------------------------------- runs with rectangles
+
+/**
+ * The upright rectangle of a run: from a quarter of its height below the
+ * baseline to 0.95 of it above, over its whole width. Null for text that is
+ * turned, slanted or mirrored, and for an empty run.
+ */
+export function uprightRect(run: PageTextRun, view: number[]): ViewRect | null {
+  const [a, b, c, , e, f] = run.transform
+  if (!(a > 0) || Math.abs(b) >= 0.01 * a || Math.abs(c) >= 0.01 * a || run.str === '') return null
+  const [x1, y1] = toView(view, e, f + 0.95 * run.height)
+  const [x2, y2] = toView(view, e + run.width, f - 0.25 * run.height)
+  return {
+    x: Math.min(x1, x2),
+    y: Math.min(y1, y2),
+    width: Math.abs(x2 - x1),
+    height: Math.abs(y2 - y1),
+  }
+}
+
+/** Every page's runs with their fonts and upright rectangles, pages without text included. */
+export async function readTextRuns(
+  bytes: Uint8Array,
+  progress?: ReadProgress,
+): Promise<PageRuns[]> {
+  const pages: PageRuns[] = []
+  await eachPageText(
+    bytes,
+    (index, items, view) => {
+      const runs = runsOf(items, (t) => Math.hypot(t[2], t[3]) || 12)
+      for (const run of runs) run.rect = uprightRect(run, view)
+      pages.push({ pageIndex: index, runs, view: [...view] })
+    },
+    progress,
+  )
+  return pages
+}
+
+// ---------------------------------------------------------------- matching
+
+/**
+ * A page's runs as one text: the runs' characters in order, a line feed after
+ * each run that ends a line; for each character its run and its place in the
+ * run (-1 for the line feeds added).
+ */
+export function joinTextRuns(runs: readonly Pick<PageTextRun, 'str' | 'hasEOL'>[]): JoinedText {
+  let length = 0
+  for (const r of runs) length += r.str.length + (r.hasEOL ? 1 : 0)
+  const runOf = new Int32Array(length)
+  const charOf = new Int32Array(length)
+  const parts: string[] = []
+  let k = 0
+  runs.forEach((r, ri) => {
+    parts.push(r.str)
+    for (let c = 0; c < r.str.length; c++, k++) {
+      runOf[k] = ri
+      charOf[k] = c
+    }
+    if (r.hasEOL) {
+      parts.push('\n')
+      runOf[k] = -1
+      charOf[k] = -1
+      k++
+    }
+  })
+  return { text: parts.join(''), runOf, charOf }
+}
+
+const escapeLiteral = (s: string) => s.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')
+
+/** The expression of a search term: literal pieces, any white space between them. */
+export function termExpression(
+  term: string,
+  wholeWords: boolean,
+  matchCase: boolean,
+): RegExp | null {
+  const trimmed = term.trim()
+  if (trimmed === '') return null
+  let source = trimmed.split(/\s+/).map(escapeLiteral).join('\\s+')
+  if (wholeWords) source = `(?<![\\p{L}\\p{N}])${source}(?![\\p{L}\\p{N}])`
+  return new RegExp(source, matchCase ? 'gu' : 'giu')
+}
+
+/**
+ * The matches of the request's pattern kinds and terms in a joined page text,
+ * sorted by start, none overlapping another: the longer wins, then the earlier,
+ * then the one found first (kinds before terms, each in request order).
+ */
+export function findMatches(text: string, request: MatchRequest): TextMatch[] {
+  const candidates: TextMatch[] = []
+  for (const name of request.kinds) {
+    const kind = redactionPatterns.find((k) => k.name === name)
+    if (!kind) continue
+    for (const m of text.matchAll(new RegExp(kind.expression.source, 'g'))) {
+      if (m[0] === '' || (kind.accept && !kind.accept(m[0]))) continue
+      candidates.push({ kind: name, text: m[0], start: m.index, end: m.index + m[0].length })
+    }
+  }
+  for (const term of request.terms ?? []) {
+    const expression = termExpression(term, request.wholeWords, !!request.matchCase)
+    if (!expression) continue
+    for (const m of text.matchAll(expression)) {
+      if (m[0] === '') continue
+      candidates.push({ kind: 'term', text: m[0], start: m.index, end: m.index + m[0].length })
+    }
+  }
+  // A stable sort keeps the order found among equals.
+  const order = candidates
+    .map((c, i) => ({ c, i }))
+    .sort(
+      (p, q) => q.c.end - q.c.start - (p.c.end - p.c.start) || p.c.start - q.c.start || p.i - q.i,
+    )
+  // Matches are never empty, so two overlap exactly when they share a character.
+  const taken = new Uint8Array(text.length)
+  const kept: TextMatch[] = []
+  for (const { c } of order) {
+    if (taken.subarray(c.start, c.end).includes(1)) continue
+    taken.fill(1, c.start, c.end)
+    kept.push(c)
+  }
+  return kept.sort((p, q) => p.start - q.start)
+}

@@ -1,0 +1,135 @@
+/** Texts of page text: the search's progress, Find and Redact. */
+const textTexts = {
+  pageText: {
+    progress: 'Page {page} sur {pages}…',
+  },
+  redactSearch: {
+    title: 'Rechercher et caviarder',
+    intro:
+      'Trouvez les données personnelles et les mots choisis dans tout le document et marquez-les pour le caviardage. Rien n’est supprimé avant l’application des caviardages : chaque marque peut d’abord être vérifiée sur la page.',
+    find: 'Rechercher',
+    kind_email: 'Adresses e-mail',
+    kind_phone: 'Numéros de téléphone',
+    kind_ssn: 'Numéros de sécurité sociale',
+    kind_card: 'Numéros de carte de paiement',
+    kind_iban: 'Numéros de compte bancaire (IBAN)',
+    kind_term: 'Mot ou expression',
+    terms: 'Rechercher aussi ces mots ou expressions (un par ligne)',
+    termsPlaceholder: 'p. ex. un nom, un numéro de dossier, une société',
+    wholeWords: 'Mots entiers uniquement',
+    search: 'Rechercher dans le document',
+    searching: 'Recherche…',
+    found: '{count} trouvé(s) sur {pages} page(s). Décochez ce qui doit rester.',
+    nothing: 'Rien trouvé.',
+    noText:
+      'La ou les pages {pages} n’ont pas de texte à rechercher — elles sont probablement numérisées. Lancez d’abord la reconnaissance de texte, puis recherchez à nouveau.',
+    selectAll: 'Tout sélectionner',
+    selectNone: 'Ne rien sélectionner',
+    page: 'Page {page}',
+    mark: 'Marquer {count} pour caviardage',
+    failed: 'La recherche a échoué : {error}',
+    marked:
+      '{count} élément(s) marqué(s) pour caviardage. Vérifiez les marques sur la page, puis utilisez Appliquer les caviardages pour supprimer définitivement le contenu.',
+  },
+  redactApply: {
+    alsoIn: 'Les mots masqués figurent aussi dans :\n{places}\n\nLes supprimer là aussi ?',
+    bookmark: 'Signet',
+    removeThere: 'Supprimer là aussi',
+    keepThere: 'Les garder',
+    attachmentsLost:
+      'Les fichiers joints ne sont pas conservés, car ils peuvent contenir le contenu masqué : {names}.',
+    tagsLost: 'Les balises du document (sa structure pour les lecteurs d’écran) sont perdues.',
+    info_Title: 'Titre',
+    info_Subject: 'Sujet',
+    info_Keywords: 'Mots-clés',
+    info_VellumoKeywords: 'Mots-clés',
+  },
+  findReplace: {
+    title: 'Rechercher et remplacer',
+    find: 'Rechercher',
+    replaceWith: 'Remplacer par',
+    matchCase: 'Respecter la casse',
+    wholeWords: 'Mots entiers uniquement',
+    findAll: 'Tout rechercher',
+    searching: 'Recherche…',
+    failed: 'Impossible de rechercher dans le document : {error}',
+    found: '{count} trouvé(s) sur {pages} page(s). Décochez ceux à conserver.',
+    nothing: 'Introuvable.',
+    page: 'Page {page}',
+    blocked_spansLines: 'continue sur la ligne suivante — à modifier à la main',
+    blocked_notHorizontal: 'pas écrit à l’horizontale — à modifier à la main',
+    note: 'Chaque ligne modifiée est recouverte et recomposée dans la police la plus proche : vérifiez le résultat. Les pages qui sont des images de texte n’ont rien à trouver ; rendez-les d’abord interrogeables.',
+    underneath:
+      'Les anciens mots restent dans le fichier sous les nouveaux : ils peuvent encore être copiés ou extraits. Pour supprimer des mots définitivement, utilisez Rechercher et caviarder.',
+    replace: 'Remplacer {count}',
+    done: '{count} ligne(s) modifiée(s). Vérifiez-les avant d’enregistrer.',
+  },
+  accessibility: {
+    title: 'Vérification de l’accessibilité',
+    checking: 'Vérification…',
+    checkAgain: 'Vérifier à nouveau',
+    failed: 'Impossible de vérifier le document : {error}',
+    intro:
+      'Recherche ce qui empêche un lecteur d’écran d’utiliser ce document. Quand la réponse peut être fournie ici, le problème peut être corrigé ici ; les corrections sont conservées à l’enregistrement.',
+    summary: '{problems} problème(s), {considerations} point(s) à considérer.',
+    summaryClean:
+      'Rien de ce qu’un programme peut vérifier n’est en défaut. Les points du bas demandent encore une personne.',
+    fixed: 'Corrigé. Enregistrez le document pour conserver la modification.',
+    fix: 'Corriger',
+    fixFailed: 'Impossible d’appliquer la correction : {error}',
+    status_pass: 'Réussi',
+    status_fail: 'Problème',
+    status_warn: 'À considérer',
+    status_unknown: 'Impossible à vérifier',
+    check_tagged: 'Balises',
+    check_rearranged: 'Les balises seront perdues à l’enregistrement',
+    check_language: 'Langue du document',
+    check_title: 'Titre',
+    check_displayTitle: 'Titre affiché à la place du nom de fichier',
+    check_text: 'Texte réel',
+    check_altText: 'Descriptions des images',
+    check_formTooltips: 'Libellés des champs de formulaire',
+    check_tabOrder: 'Ordre de tabulation',
+    check_headings: 'Titres de section',
+    check_bookmarks: 'Signets',
+    why_tagged:
+      'Le document n’a pas de balises : un lecteur d’écran ne peut pas distinguer les titres du corps du texte ni parcourir les listes et les tableaux. Les balises ne peuvent pas être ajoutées de façon fiable après coup : exportez à nouveau le document depuis le programme qui l’a créé, avec le balisage activé — dans Word, l’option des balises d’accessibilité à l’enregistrement en PDF ; dans LibreOffice, l’option PDF/UA à l’exportation.',
+    why_rearranged:
+      'Des pages ont été supprimées ou déplacées : l’enregistrement crée donc un nouveau fichier à partir des pages, sans les balises. Modifiez les pages dans l’original et exportez à nouveau, ou gardez les balises de ce fichier en l’enregistrant sans réorganiser les pages.',
+    why_language:
+      'Sans langue, un lecteur d’écran doit deviner comment prononcer le texte, et se trompe souvent.',
+    why_title:
+      'Le titre est ce qu’annonce un lecteur d’écran et ce qu’affiche un lecteur en haut de la fenêtre.',
+    why_displayTitle:
+      'Il faut indiquer aux lecteurs d’afficher le titre du document plutôt que son nom de fichier, comme l’exigent les règles d’accessibilité.',
+    why_text:
+      'La ou les pages {pages} n’ont pas de texte : ce sont des images de texte, illisibles pour un lecteur d’écran. Rendez-les interrogeables par reconnaissance de texte.',
+    openOcr: 'Rendre interrogeable…',
+    why_altTextUnknown:
+      'Impossible à vérifier sans balises, car ce sont les balises qui désignent une image.',
+    why_altText:
+      '{count} image(s) sur {total} n’ont pas de description : un lecteur d’écran les saute ou dit seulement « image ». Dites ce que montre chacune.',
+    page: 'Page {page}',
+    pageUnknown: 'Page inconnue',
+    describePicture: 'Ce que montre cette image',
+    saveDescriptions: 'Enregistrer les descriptions',
+    why_formTooltips:
+      '{count} champ(s) n’ont pas de description : un lecteur d’écran n’annonce que le nom interne du champ.',
+    describeField: 'Ce qu’il faut saisir ici',
+    why_tabOrder:
+      'Sur la ou les pages {pages}, la touche Tab parcourt liens et champs dans un ordre qui ne suit pas la structure du document.',
+    why_headings:
+      'Les balises ne contiennent aucun titre de section : un utilisateur de lecteur d’écran ne peut pas passer d’une section à l’autre. Marquez les titres comme titres dans le document d’origine.',
+    why_bookmarks:
+      'Un document aussi long devrait avoir des signets pour s’y retrouver. Ajoutez-les dans le panneau Signets.',
+    manualTitle: 'À vérifier vous-même',
+    manualReadingOrder:
+      'Ordre de lecture : le texte se lit dans un ordre logique, colonnes, encadrés et notes compris.',
+    manualColour:
+      'Couleur : le texte se détache nettement du fond, et la couleur n’est pas le seul moyen de montrer quelque chose.',
+    manualLinks: 'Liens : le texte de chaque lien dit où il mène, pas « cliquez ici ».',
+    manualTables: 'Tableaux : les cellules d’en-tête sont marquées comme en-têtes.',
+  },
+}
+
+export default textTexts

@@ -1,0 +1,283 @@
+/**
+ * Calculated form fields, worked out without running the document's scripts:
+ * AFSimple_Calculate (sum, product, mean, smallest, largest) and a plain
+ * assignment of arithmetic over other fields ("event.value = a + b * 2"),
+ * read by a small parser of numbers, + - * /, parentheses and signs. Any
+ * other script gives no value, and the form is flagged as one whose totals
+ * cannot all be trusted. Recalculation runs over the fields that depend on
+ * the changed one, directly or through others, in dependency order, with
+ * cycles cut. Plain TypeScript.
+ */
+import type { FormFieldRecord } from '../../document/records'
+
+const SIMPLE =
+  /AFSimple_Calculate\s*\(\s*"([^"]*)"\s*,\s*(?:new\s+Array\s*\(([^)]*)\)|\[([^\]]*)\])/
+const GET_FIELD = /(?:this\s*\.\s*)?getField\s*\(\s*(?:"([^"]*)"|'([^']*)')\s*\)/g
+const GET_VALUE = /(?:this\s*\.\s*)?getField\s*\(\s*(?:"([^"]*)"|'([^']*)')\s*\)\s*\.\s*value\b/g
+
+function quotedNames(list: string): string[] {
+  return [...list.matchAll(/"([^"]*)"/g)].map((m) => m[1])
+}
+
+/** The names of the fields a calculation script reads, in order, each once. */
+export function calculationDependencies(script: string): string[] {
+  const names: string[] = []
+  const simple = SIMPLE.exec(script)
+  if (simple) names.push(...quotedNames(simple[2] ?? simple[3] ?? ''))
+  for (const m of script.matchAll(GET_FIELD)) names.push(m[1] ?? m[2])
+  return [...new Set(names)]
+}
+
+/** A text read as a number after dropping everything but digits, "." and "-"; NaN when none. */
+export function numberOfText(value: string): number {
+  const kept = value.replace(/[^0-9.-]/g, '')
+  return kept === '' ? NaN : Number(kept)
+}
+
+/**
+ * Reads an arithmetic expression of numbers, + - * /, unary signs and
+ * parentheses; NaN when it does not read.
+ */
+export function evaluateArithmetic(expression: string): number {
+  const tokens = expression.match(/\d*\.?\d+(?:[eE][-+]?\d+)?|\d+\.|[-+*/()]|\S/g) ?? []
+  let at = 0
+  const peek = () => tokens[at]
+  function primary(): number {
+    const token = tokens[at++]
+    if (token === undefined) throw new Error('The expression ends too soon')
+    if (token === '(') {
+      const value = sum()
+      if (tokens[at++] !== ')') throw new Error('A parenthesis is not closed')
+      return value
+    }
+    if (token === '-') return -primary()
+    if (token === '+') return primary()
+    const n = Number(token)
+    if (!/^[\d.]/.test(token) || Number.isNaN(n)) throw new Error(`Unexpected "${token}"`)
+    return n
+  }
+  function product(): number {
+    let value = primary()
+    while (peek() === '*' || peek() === '/') {
+      const op = tokens[at++]
+      const right = primary()
+      value = op === '*' ? value * right : value / right
+    }
+    return value
+  }
+  function sum(): number {
+    let value = product()
+    while (peek() === '+' || peek() === '-') {
+      const op = tokens[at++]
+      const right = product()
+      value = op === '+' ? value + right : value - right
+    }
+    return value
+  }
+  try {
+    if (tokens.length === 0) return NaN
+    const value = sum()
+    return at === tokens.length ? value : NaN
+  } catch {
+    return NaN
+  }
+}
+
+/** What a field shows, by field name: the last field of a name counts. */
+export type ValueOf = (name: string) => unknown
+
+/** The result of one calculation: a value, nothing, or "this script is not worked out here". */
+export type Calculated =
+  { kind: 'value'; value: number | string } | { kind: 'empty' } | { kind: 'unsupported' }
+
+/** A field's value as a number in an arithmetic script: 0 when it does not read as one. */
+function scriptNumber(value: unknown): number {
+  if (value === undefined) return 0
+  if (typeof value !== 'string') return value ? 1 : 0
+  const n = numberOfText(value)
+  return Number.isNaN(n) ? 0 : n
+}
+
+/** Works out a calculation script against the values shown. */
+export function evaluateCalculation(script: string, valueOf: ValueOf): Calculated {
+  const simple = SIMPLE.exec(script)
+  if (simple) {
+    const numbers: number[] = []
+    for (const name of quotedNames(simple[2] ?? simple[3] ?? '')) {
+      const value = valueOf(name)
+      if (value === undefined) continue
+      const n = typeof value === 'string' ? numberOfText(value) : 0
+      if (!Number.isNaN(n)) numbers.push(n)
+    }
+    if (numbers.length === 0) return { kind: 'empty' }
+    const op = simple[1].toUpperCase()
+    const total = numbers.reduce((a, b) => a + b, 0)
+    const result =
+      op === 'SUM'
+        ? total
+        : op === 'PRD'
+          ? numbers.reduce((a, b) => a * b, 1)
+          : op === 'AVG'
+            ? total / numbers.length
+            : op === 'MIN'
+              ? Math.min(...numbers)
+              : op === 'MAX'
+                ? Math.max(...numbers)
+                : null
+    return result === null ? { kind: 'empty' } : { kind: 'value', value: result }
+  }
+  const lines = script.replace(GET_VALUE, (_, a, b) => `(${scriptNumber(valueOf(a ?? b))})`).trim()
+  const last = lines.split(/\r?\n/).pop() ?? ''
+  const assigned = /event\s*\.\s*value\s*=\s*([^=;][^;]*?)\s*;?\s*$/.exec(last)
+  if (!assigned) return { kind: 'unsupported' }
+  const rhs = assigned[1]
+  // Anything but arithmetic (a call, a name, a string) is not worked out here.
+  if (/[^0-9+\-*/.() \t]/.test(rhs)) return { kind: 'unsupported' }
+  const value = evaluateArithmetic(rhs)
+  if (Number.isNaN(value)) {
+    console.warn('Failed to execute calculation script:', 'the expression does not read')
+    return { kind: 'unsupported' }
+  }
+  return { kind: 'value', value }
+}
+
+function groupThousands(whole: string): string {
+  return whole.replace(/\B(?=(\d{3})+(?!\d))/g, ',')
+}
+
+function numericArguments(call: string): string[] {
+  return call.split(',').map((a) => a.trim())
+}
+
+/** The text a calculated value shows through its field's format script. */
+export function formatCalculatedValue(formatScript: string, value: number | string): string {
+  const n = typeof value === 'number' ? value : numberOfText(value)
+  const number = /AFNumber_Format\s*\(([^)]*)\)/.exec(formatScript)
+  if (number) {
+    if (Number.isNaN(n)) return String(value)
+    const args = numericArguments(number[1])
+    const decimals = Math.max(0, Math.min(20, parseInt(args[0], 10) || 0))
+    const sepStyle = parseInt(args[1], 10)
+    const negStyle = parseInt(args[2], 10)
+    const currency = /"([^"]*)"/.exec(number[1])?.[1] ?? ''
+    let text = n.toFixed(decimals)
+    if (sepStyle === 0) {
+      const [whole, fraction] = text.split('.')
+      text = groupThousands(whole) + (fraction !== undefined ? `.${fraction}` : '')
+    }
+    if (currency) text = text.startsWith('-') ? `-${currency}${text.slice(1)}` : currency + text
+    if (n < 0 && negStyle === 1) text = `(${text.replace('-', '')})`
+    return text
+  }
+  const percent = /AFPercent_Format\s*\(\s*(-?\d+)/.exec(formatScript)
+  if (percent) {
+    if (Number.isNaN(n)) return String(value)
+    const decimals = Math.max(0, Math.min(20, parseInt(percent[1], 10) || 0))
+    return `${(n * 100).toFixed(decimals)}%`
+  }
+  return String(value)
+}
+
+/** The text a calculated value shows: formatted, or a number as a whole or with 2 decimals. */
+export function shownCalculatedValue(field: FormFieldRecord, value: number | string): string {
+  if (field.formatScript) return formatCalculatedValue(field.formatScript, value)
+  if (typeof value === 'number') return Number.isInteger(value) ? String(value) : value.toFixed(2)
+  return value
+}
+
+/**
+ * The calculated fields to work out, in dependency order (a field after the
+ * fields it reads), cycles cut: all of them, or those that depend on the
+ * changed name directly or through other calculated fields.
+ */
+export function calculationOrder(
+  calculated: readonly FormFieldRecord[],
+  changedName?: string,
+): FormFieldRecord[] {
+  let chosen = calculated
+  if (changedName !== undefined) {
+    const reached = new Set([changedName])
+    const picked = new Set<FormFieldRecord>()
+    for (let grew = true; grew;) {
+      grew = false
+      for (const f of calculated)
+        if (!picked.has(f) && (f.dependencies ?? []).some((d) => reached.has(d))) {
+          picked.add(f)
+          reached.add(f.name)
+          grew = true
+        }
+    }
+    chosen = calculated.filter((f) => picked.has(f))
+  }
+  const byName = new Map<string, FormFieldRecord[]>()
+  for (const f of chosen) byName.set(f.name, [...(byName.get(f.name) ?? []), f])
+  const order: FormFieldRecord[] = []
+  const state = new Map<FormFieldRecord, 'visiting' | 'done'>()
+  const visit = (f: FormFieldRecord) => {
+    if (state.has(f)) return // done, or a cycle: cut here
+    state.set(f, 'visiting')
+    for (const d of f.dependencies ?? []) for (const g of byName.get(d) ?? []) visit(g)
+    state.set(f, 'done')
+    order.push(f)
+  }
+  for (const f of chosen) visit(f)
+  return order
+}
+
+export interface CalculationRun {
+  /** Every field of every page read so far (those with a script are worked out). */
+  fields: readonly FormFieldRecord[]
+  /** The value shown, by field id. */
+  value(id: string): unknown
+  /** Shows a new text in a calculated field. */
+  set(field: FormFieldRecord, text: string): void
+  /** The changed field's name; none on the first run. */
+  changedName?: string
+}
+
+/**
+ * Works out the calculated fields after a change (or all of them on the
+ * first run). Answers whether some value changed and which fields have a
+ * script that is not worked out here.
+ */
+export function runCalculations(run: CalculationRun): {
+  changed: boolean
+  unsupported: FormFieldRecord[]
+} {
+  const calculated = [...run.fields]
+    .filter((f) => f.calculationScript)
+    .sort((a, b) => a.pageNumber - b.pageNumber)
+  const unsupported: FormFieldRecord[] = []
+  if (calculated.length === 0) return { changed: false, unsupported }
+  const byName = new Map<string, FormFieldRecord>()
+  for (const f of run.fields) if (f.name) byName.set(f.name, f)
+  const valueOf: ValueOf = (name) => {
+    const f = byName.get(name)
+    return f ? run.value(f.id) : undefined
+  }
+  const order = calculationOrder(calculated, run.changedName)
+  // Scripts that loop over fields or read the target's name may read more
+  // than their dependencies say: then every field, up to three times.
+  const loose = calculated.some((f) => /for\s*\(|event\.target\.name/.test(f.calculationScript!))
+  const passes = loose ? 3 : 1
+  const fields = loose ? calculationOrder(calculated) : order
+  let changed = false
+  for (let pass = 0; pass < passes; pass++) {
+    let changedNow = false
+    for (const field of fields) {
+      const result = evaluateCalculation(field.calculationScript!, valueOf)
+      if (result.kind === 'unsupported') {
+        if (pass === 0) unsupported.push(field)
+        continue
+      }
+      if (result.kind === 'empty') continue
+      const text = shownCalculatedValue(field, result.value)
+      if (text === run.value(field.id)) continue
+      run.set(field, text)
+      changedNow = true
+    }
+    changed ||= changedNow
+    if (!changedNow) break
+  }
+  return { changed, unsupported }
+}

@@ -1,0 +1,262 @@
+import { describe, expect, it } from 'vitest'
+import type { FormFieldRecord } from '../../document/records'
+import {
+  calculationDependencies,
+  evaluateArithmetic,
+  evaluateCalculation,
+  formatCalculatedValue,
+  runCalculations,
+} from './calculations'
+import { readPageFields } from './readFields'
+import { inputWidgetIds } from './useFormFields'
+
+// A page of 600 × 800 points shown at zoom 2: y turns downwards.
+const viewport = { convertToViewportPoint: (x: number, y: number) => [x * 2, (800 - y) * 2] }
+
+const widget = (over: Record<string, unknown>) => ({
+  subtype: 'Widget',
+  id: `${Math.random()}R`,
+  fieldName: 'f',
+  rect: [100, 700, 200, 720],
+  ...over,
+})
+
+describe('reading the fields of a page', () => {
+  it('places, types and values each widget as the renderer gives it', () => {
+    const fields = readPageFields(
+      [
+        widget({ id: '1R', fieldType: 'Tx', fieldName: 'name', fieldValue: 'Ann' }),
+        widget({ fieldType: 'Tx', multiLine: true, fieldValue: ['a', 'b'] }),
+        widget({ fieldType: 'Btn', checkBox: true, exportValue: 'Ja', fieldValue: 'Yes' }),
+        widget({ fieldType: 'Btn', radioButton: true, fieldName: 'g', fieldValue: 'Off' }),
+        widget({
+          fieldType: 'Btn',
+          radioButton: true,
+          fieldName: 'g',
+          buttonValue: 'B',
+          fieldValue: 'B',
+        }),
+        widget({
+          fieldType: 'Ch',
+          fieldValue: ['x'],
+          options: [
+            { exportValue: 'x', displayValue: 'Ex' },
+            { exportValue: '', displayValue: 'Why' },
+          ],
+          backgroundColor: new Uint8ClampedArray([255, 128, 0]),
+        }),
+        widget({ fieldType: 'Sig' }),
+        widget({ fieldType: 'Btn', pushButton: true }),
+        { subtype: 'Link', rect: [0, 0, 1, 1] },
+      ],
+      viewport,
+      2,
+      3,
+    )
+    expect(fields.map((f) => f.type)).toEqual([
+      'text',
+      'multiline',
+      'checkbox',
+      'radio',
+      'radio',
+      'dropdown',
+      'signature',
+      'button',
+    ])
+    expect(fields[0]).toMatchObject({
+      id: '1R',
+      x: 100,
+      y: 80,
+      width: 100,
+      height: 20,
+      pageNumber: 3,
+      value: 'Ann',
+    })
+    expect(fields[1].value).toBe('a')
+    // "Yes" reads as checked whatever the export value; a radio button without one never reads as on.
+    expect([fields[2].value, fields[3].value, fields[4].value]).toEqual([true, false, true])
+    expect(fields[4]).toMatchObject({ radioGroup: 'g', exportValues: ['B'] })
+    expect(fields[5]).toMatchObject({
+      options: ['Ex', 'Why'],
+      exportValues: ['x', ''],
+      value: 'x',
+      backgroundColor: 'rgb(255, 128, 0)',
+    })
+  })
+
+  it('keeps what the page record holds, by id or (not for radio buttons) by name', () => {
+    const held = [{ id: 'other', type: 'text', name: 'name', value: 'typed' }] as FormFieldRecord[]
+    const [f] = readPageFields(
+      [widget({ fieldType: 'Tx', fieldName: 'name', fieldValue: 'file' })],
+      viewport,
+      2,
+      0,
+      held,
+    )
+    expect(f.value).toBe('typed')
+  })
+
+  it('keeps the scripts as text with the names the calculation reads', () => {
+    const [f] = readPageFields(
+      [
+        widget({
+          fieldType: 'Tx',
+          actions: new Map([
+            [
+              'Calculate',
+              ['AFSimple_Calculate("SUM", new Array ("a", "b"));', "x = this.getField('c')"],
+            ],
+            ['Format', ['AFNumber_Format(2, 0, 0, 0, "", true);']],
+          ]),
+        }),
+      ],
+      viewport,
+      2,
+      0,
+    )
+    expect(f.calculationScript).toContain('\n')
+    expect(f.dependencies).toEqual(['a', 'b', 'c'])
+    expect(f.formatScript).toMatch(/AFNumber_Format/)
+    expect(f.validateScript).toBeUndefined()
+  })
+
+  it('names the widgets shown as inputs (not signatures or push buttons)', () => {
+    expect(
+      inputWidgetIds([
+        widget({ id: 't', fieldType: 'Tx' }),
+        widget({ id: 'c', fieldType: 'Btn', checkBox: true }),
+        widget({ id: 'p', fieldType: 'Btn', pushButton: true }),
+        widget({ id: 's', fieldType: 'Sig' }),
+        widget({ id: 'd', fieldType: 'Ch' }),
+      ]),
+    ).toEqual(['t', 'c', 'd'])
+  })
+})
+
+describe('calculations', () => {
+  it.each([
+    ['1 + 2 * 3', 7],
+    ['(1 + 2) * 3', 9],
+    ['-(2 - 5) / 2', 1.5],
+    ['10 / 4 - -1', 3.5],
+    ['1 +', NaN],
+    ['(1', NaN],
+    ['2 3', NaN],
+    ['', NaN],
+  ])('arithmetic %s gives %s', (expression, value) => {
+    expect(evaluateArithmetic(expression)).toEqual(value)
+  })
+
+  it('works out AFSimple_Calculate over the shown texts, leaving out what is no number', () => {
+    const values: Record<string, unknown> = { a: '1,200.50', b: 'abc', c: true }
+    const sum = 'AFSimple_Calculate("SUM", new Array ("a", "b", "c", "missing"));'
+    expect(evaluateCalculation(sum, (n) => values[n])).toEqual({ kind: 'value', value: 1200.5 })
+    expect(evaluateCalculation(sum, () => '')).toEqual({ kind: 'empty' })
+    for (const [op, value] of [
+      ['PRD', 6],
+      ['AVG', 2],
+      ['MIN', 1],
+      ['MAX', 3],
+    ] as const)
+      expect(
+        evaluateCalculation(
+          `AFSimple_Calculate("${op}", ["x", "y", "z"])`,
+          (n) => ({ x: '1', y: '2', z: '3' })[n],
+        ),
+      ).toEqual({ kind: 'value', value })
+  })
+
+  it('works out a plain assignment of arithmetic, and nothing that is more than that', () => {
+    const values: Record<string, unknown> = { qty: '3', price: '2.50', on: true }
+    const read = (n: string) => values[n]
+    expect(
+      evaluateCalculation(
+        'var q = 1;\nevent.value = this.getField("qty").value * getField(\'price\').value + getField("on").value;',
+        read,
+      ),
+    ).toEqual({ kind: 'value', value: 8.5 })
+    for (const script of [
+      'event.value = eval("1+1");',
+      'event.value = Math.round(getField("qty").value);',
+      'var s = 0; for (var i = 0; i < 3; i++) s += i; event.value = s;',
+      'app.alert("hi")',
+    ])
+      expect(evaluateCalculation(script, read)).toEqual({ kind: 'unsupported' })
+  })
+
+  it.each([
+    ['AFNumber_Format(2, 0, 1, 0, "$", true);', -1234.5, '($1,234.50)'],
+    ['AFNumber_Format(0, 1, 0, 0, "", true);', '12345.6', '12346'],
+    ['AFNumber_Format(2, 0, 0, 0, "", true);', 'abc', 'abc'],
+    ['AFPercent_Format(1, 0);', 0.125, '12.5%'],
+    ['whatever()', 3, '3'],
+  ])('format %s turns %s into %s', (script, value, shown) => {
+    expect(formatCalculatedValue(script, value)).toBe(shown)
+  })
+
+  const field = (name: string, script?: string, format?: string): FormFieldRecord => ({
+    id: name,
+    name,
+    type: 'text',
+    pageNumber: 0,
+    x: 0,
+    y: 0,
+    width: 1,
+    height: 1,
+    value: '',
+    ...(script ? { calculationScript: script, dependencies: calculationDependencies(script) } : {}),
+    ...(format ? { formatScript: format } : {}),
+  })
+
+  it('updates a chain through every step in dependency order, and cuts cycles', () => {
+    // A from B, B from C: a change of C reaches A in one run, whatever the fields' order.
+    const fields = [
+      field('A', 'AFSimple_Calculate("SUM", ["B"]);', 'AFNumber_Format(2, 0, 0, 0, "", true);'),
+      field('B', 'event.value = getField("C").value * 2;'),
+      field('C'),
+      field('X', 'AFSimple_Calculate("SUM", ["Y"]);'),
+      field('Y', 'AFSimple_Calculate("SUM", ["X", "C"]);'),
+    ]
+    const values: Record<string, unknown> = { C: '4', X: '', Y: '' }
+    const run = runCalculations({
+      fields,
+      value: (id) => values[id],
+      set: (f, text) => (values[f.id] = text),
+      changedName: 'C',
+    })
+    expect(run.changed).toBe(true)
+    expect(values).toMatchObject({ A: '8.00', B: '8', Y: '4', X: '4' })
+  })
+
+  it('leaves fields that do not depend on the change alone, and notes scripts not worked out', () => {
+    const fields = [
+      field('T', 'AFSimple_Calculate("SUM", ["a"]);'),
+      field('E', 'event.value = eval(getField("b").value);'),
+      field('a'),
+    ]
+    const values: Record<string, unknown> = { a: '2', T: 'old', E: 'kept' }
+    const run = runCalculations({
+      fields,
+      value: (id) => values[id],
+      set: (f, text) => (values[f.id] = text),
+      changedName: 'b',
+    })
+    expect(values.T).toBe('old')
+    const all = runCalculations({
+      fields,
+      value: (id) => values[id],
+      set: (f, t) => (values[f.id] = t),
+    })
+    expect(values).toMatchObject({ T: '2', E: 'kept' })
+    expect(run.unsupported.map((f) => f.name)).toEqual(['E'])
+    expect(all.unsupported.map((f) => f.name)).toEqual(['E'])
+  })
+})
+
+describe('XFA print pictures', () => {
+  it('are 3 times the page in points, the longer side at most 8000 pixels', async () => {
+    const { printScale } = await import('./xfaPrint')
+    expect([612, 792].map((side) => side * printScale(612, 792))).toEqual([1836, 2376])
+    expect(3000 * printScale(2000, 3000)).toBeCloseTo(8000)
+  })
+})

@@ -1,0 +1,221 @@
+/**
+ * The viewer's fillable fields: read from each page as it is drawn, shown as
+ * live inputs (FormFieldsLayer), filled in through the store (which consults
+ * the office's holds), and calculated fields worked out after each change.
+ * One instance per viewer; the values survive in the page records and the
+ * view cache.
+ */
+import { reactive, ref, shallowRef, watch } from 'vue'
+import type { DocumentRecord, FormFieldRecord, PageRecord } from '../../document/records'
+import { fieldKey, formItemId } from '../../document/formValues'
+import { withoutDesignerFields } from '../../document/formValues'
+import type { useAppStore } from '../../store/app'
+import { windowLiveMarkup } from '../../features/office/liveSession'
+import { runCalculations } from './calculations'
+import { INPUT_TYPES, readPageFields, type PointConverter, type WidgetData } from './readFields'
+
+type Store = ReturnType<typeof useAppStore>
+
+const FIRST_RUN_DELAY_MS = 100
+
+/** Documents whose calculation notice was shown (once per document in this window). */
+const calculationNoticeShown = new Set<string>()
+
+/** The ids of the widgets the fields layer shows as inputs (left out of the page picture). */
+export function inputWidgetIds(annotations: readonly unknown[]): string[] {
+  const ids: string[] = []
+  for (const a of annotations as WidgetData[]) {
+    if (a.subtype !== 'Widget' || !a.id) continue
+    const input =
+      a.fieldType === 'Tx' ||
+      a.fieldType === 'Ch' ||
+      (a.fieldType === 'Btn' && (a.checkBox || a.radioButton))
+    if (input) ids.push(String(a.id))
+  }
+  return ids
+}
+
+export function useFormFields(store: Store, doc: () => DocumentRecord) {
+  /** The fields read from each page, by the page's index in the bytes. */
+  const formFields = shallowRef(new Map<number, FormFieldRecord[]>())
+  /** The value shown in each field, by field id. */
+  const values = reactive<Record<string, unknown>>({})
+  /** Fields whose value was a non-empty text when read. */
+  const prefilled = reactive(new Set<string>())
+  /** Shown while the form has calculations that are not worked out here. */
+  const calculationNotice = ref(false)
+  let firstRun: ReturnType<typeof setTimeout> | null = null
+
+  const shared = () => !!doc().shared
+  const liveOffice = () => {
+    const d = doc()
+    return d.shared && store.liveMarkup[d.id] ? d.shared.docId : null
+  }
+
+  function recordOf(index: number): PageRecord | undefined {
+    return doc().pages.find((p) => p.originalPageIndex === index)
+  }
+
+  /** Reads a page's fields after its picture is drawn (A). */
+  function readPage(
+    index: number,
+    annotations: readonly unknown[],
+    viewport: PointConverter,
+    zoom: number,
+  ): void {
+    const record = recordOf(index)
+    const fields = readPageFields(annotations, viewport, zoom, index, record?.formFields ?? [])
+    if (fields.length === 0) return
+    const next = new Map(formFields.value)
+    next.set(index, fields)
+    formFields.value = next
+    for (const f of fields) {
+      values[f.id] = f.value
+      if (typeof f.value === 'string' && f.value !== '') prefilled.add(f.id)
+    }
+    if (record)
+      store.setFormFields(
+        doc().id,
+        record.pageNumber,
+        fields.map((f) => ({ ...f })),
+      )
+    if (shared()) refresh()
+  }
+
+  /** The fields shown on a page: those the form designer has not taken over (B). */
+  function shownFields(page: PageRecord): FormFieldRecord[] {
+    const fields = formFields.value.get(page.originalPageIndex)
+    if (!fields) return []
+    return withoutDesignerFields(fields, page.designerFields).filter(
+      (f) => INPUT_TYPES.has(f.type) || f.type === 'signature',
+    )
+  }
+
+  function allFields(): FormFieldRecord[] {
+    return [...formFields.value.entries()].sort(([a], [b]) => a - b).flatMap(([, list]) => list)
+  }
+
+  /** Works out the calculated fields after a change of `changedName`, or all of them (E). */
+  function calculate(changedName?: string, fromUser = true): void {
+    const id = doc().id
+    const { unsupported } = runCalculations({
+      fields: allFields(),
+      value: (fieldId) => values[fieldId],
+      set: (field, text) => {
+        values[field.id] = text
+        store.updateFormFieldValue(id, field.id, text, fromUser)
+      },
+      changedName,
+    })
+    if (unsupported.length && !calculationNoticeShown.has(id)) {
+      calculationNoticeShown.add(id)
+      calculationNotice.value = true
+    }
+  }
+
+  /** A value typed, ticked or chosen (D). */
+  function change(field: FormFieldRecord, value: string | boolean): void {
+    if (field.readOnly) return
+    const id = doc().id
+    values[field.id] = value
+    if (field.type === 'radio' && field.radioGroup) {
+      store.updateRadioGroupValue(id, field.radioGroup, field.id)
+      for (const f of formFields.value.get(field.pageNumber) ?? [])
+        if (f.type === 'radio' && f.radioGroup === field.radioGroup)
+          values[f.id] = f.id === field.id
+    } else store.updateFormFieldValue(id, field.id, value)
+    calculate(field.name)
+  }
+
+  /** Shows the values the page records hold again (F). */
+  function refresh(): void {
+    const stored = new Map<string, unknown>()
+    for (const page of doc().pages) for (const f of page.formFields) stored.set(f.id, f.value)
+    for (const list of formFields.value.values())
+      for (const f of list) if (stored.has(f.id)) values[f.id] = stored.get(f.id)
+  }
+
+  /** The field may not be changed now (G). */
+  function frozen(field: FormFieldRecord): boolean {
+    if (field.readOnly) return true
+    const d = doc()
+    if (store.checkedOutBy[d.id]) return true
+    return shared() && !!store.heldByOther(d.id, formItemId(fieldKey(field)))
+  }
+
+  function holder(field: FormFieldRecord): string | null {
+    return shared() ? store.heldByOther(doc().id, formItemId(fieldKey(field))) : null
+  }
+
+  function enter(field: FormFieldRecord): void {
+    const office = liveOffice()
+    const key = fieldKey(field)
+    if (office && key) void windowLiveMarkup().holdItem(doc().id, formItemId(key))
+  }
+
+  function leave(): void {
+    const office = liveOffice()
+    if (office) void windowLiveMarkup().holdItem(doc().id, null)
+  }
+
+  /** A full load begins: what was read stays until pages are read again. */
+  function loading(): void {
+    prefilled.clear()
+    if (firstRun) clearTimeout(firstRun)
+    firstRun = null
+  }
+
+  /** A full load ended (well or not): the first calculation run follows. */
+  function loaded(): void {
+    if (firstRun) clearTimeout(firstRun)
+    firstRun = setTimeout(() => {
+      firstRun = null
+      calculate(undefined, false)
+    }, FIRST_RUN_DELAY_MS)
+  }
+
+  /** Takes the fields and values of the view cache. */
+  function restore(fields: Map<number, unknown[]>, cached: Record<string, unknown>): void {
+    formFields.value = new Map(fields as Map<number, FormFieldRecord[]>)
+    for (const key of Object.keys(values)) delete values[key]
+    Object.assign(values, cached)
+    prefilled.clear()
+    for (const [id, v] of Object.entries(cached))
+      if (typeof v === 'string' && v !== '') prefilled.add(id)
+    if (shared()) refresh()
+  }
+
+  watch(
+    () => store.formRemoteTick,
+    () => {
+      if (shared()) refresh()
+    },
+  )
+
+  function dispose(): void {
+    if (firstRun) clearTimeout(firstRun)
+    firstRun = null
+  }
+
+  return {
+    formFields,
+    values,
+    prefilled,
+    calculationNotice,
+    readPage,
+    shownFields,
+    change,
+    calculate,
+    refresh,
+    frozen,
+    holder,
+    enter,
+    leave,
+    loading,
+    loaded,
+    restore,
+    dispose,
+  }
+}
+
+export type FormFields = ReturnType<typeof useFormFields>
