@@ -54,25 +54,28 @@ def free_port():
     return port
 
 
-def openssl_move(path, cert, key):
-    """Seconds to move the file through one TLS connection with openssl's tools."""
+def openssl_move(path, cert, key, received):
+    """Seconds to move the file through one TLS connection with openssl's tools,
+    until the server has written the last byte it received."""
     port = free_port()
-    server = subprocess.Popen(['openssl', 's_server', '-accept', '127.0.0.1:%d' % port, '-cert', cert, '-key', key,
-                               '-quiet', '-naccept', '1'], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
-    for _ in range(200):
-        with socket.socket() as s:
-            if s.connect_ex(('127.0.0.1', port)) == 0:
-                break
-        time.sleep(0.02)
-    time.sleep(0.1)
-    start = time.perf_counter()
-    with open(path, 'rb') as f:
-        subprocess.run(['openssl', 's_client', '-connect', '127.0.0.1:%d' % port, '-quiet'], stdin=f,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    took = time.perf_counter() - start
-    server.kill()
-    server.wait()
+    with open(received, 'wb') as out:
+        server = subprocess.Popen(['openssl', 's_server', '-accept', '127.0.0.1:%d' % port, '-cert', cert, '-key',
+                                   key, '-quiet', '-naccept', '1'], stdin=subprocess.PIPE, stdout=out,
+                                  stderr=subprocess.DEVNULL)
+        # Until it listens (a connection would be its one accepted connection).
+        for _ in range(500):
+            with open('/proc/net/tcp') as f:
+                if any(l.split()[1].endswith(':%04X' % port) and l.split()[3] == '0A' for l in f.readlines()[1:]):
+                    break
+            time.sleep(0.01)
+        start = time.perf_counter()
+        with open(path, 'rb') as f:
+            # -nocommands: lines of the file that begin with K, R or Q are data.
+            subprocess.run(['openssl', 's_client', '-connect', '127.0.0.1:%d' % port, '-quiet', '-no_ign_eof',
+                            '-nocommands'], stdin=f, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        server.wait(timeout=120)
+        took = time.perf_counter() - start
+    assert os.path.getsize(received) == os.path.getsize(path), 'openssl moved %d bytes' % os.path.getsize(received)
     return took
 
 
@@ -125,7 +128,8 @@ def main():
             save_s, _ = timed('save_document', {'id': doc, 'base_version': version, 'bytes': data})
             host_peak, client_peak = peak_kib(host.proc.pid), peak_kib(client.proc.pid)
             identity = os.path.join(root, 'host', 'vellumo', 'office', 'identity')
-            tls_s = openssl_move(pdf, os.path.join(identity, 'cert.pem'), os.path.join(identity, 'key.pem'))
+            tls_s = openssl_move(pdf, os.path.join(identity, 'cert.pem'), os.path.join(identity, 'key.pem'),
+                                 os.path.join(root, 'received'))
         finally:
             host.close()
             client.close()

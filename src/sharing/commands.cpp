@@ -3,6 +3,8 @@
 #include "records/arguments.hpp"
 #include "sharing/service.hpp"
 
+#include <utility>
+
 namespace vellumo::sharing {
 
 using app::Args;
@@ -128,8 +130,11 @@ void register_sharing_commands(app::CommandTable& t) {
         auto command = record_arg<share::Command>(
             a, "command", [&](const Json* p) { return share::command_from_ipc_arg(p, a.command(), "command"); });
         Sharing& s = state(a);
-        return answer([&s, command = std::move(command)] {
-            share::Response response = share_execute_body(s, command);
+        return answer([&s, command = std::move(command)]() mutable {
+            // A document's bytes go once they have been sent, before the reply is made.
+            share::Command sent = std::exchange(command, share::cmd::Whoami{});
+            share::Response response = share_execute_body(s, sent);
+            sent = share::cmd::Whoami{};
             const std::string text = share::serialize_response_for_ui(response);
             response = share::resp::Done{};  // the document's bytes go before the reply is parsed
             return Json::parse(text);

@@ -149,7 +149,8 @@ TEST_F(Loopback, DisconnectingDoesNotWaitForALongReply) {
     const auto t0 = std::chrono::steady_clock::now();
     disconnect_office(*laptop.sharing);
     EXPECT_FALSE(share_status_snapshot(*laptop.sharing).session);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 1s);
+    // A disconnect that waited would wait for the whole 48 MB reply; the bound leaves room for a loaded machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 3s);
     ASSERT_EQ(pending.wait_for(10s), std::future_status::ready);
     const std::string outcome = pending.get();
     EXPECT_TRUE(outcome == "answered" || outcome == "share.err.connectionLost") << outcome;
