@@ -4,11 +4,14 @@ page's marks; dragging a filled rectangle moves it; a click and Delete
 remove another; Ctrl+Z and Ctrl+Y step the document back and forth through
 exactly the bytes before and after each edit (SHA-256 of the document's
 data); the saved file passes qpdf --check and pdftoppm shows the change
-confined to the marks' old and new boxes."""
+confined to the marks' old and new boxes. Then a corner drag resizes a
+square, "Copy to page" puts it on page 2, and a picture is replaced with a
+half-transparent PNG (an RGB picture with an SMask) and with a CMYK JPEG
+(decoded to RGB), as pdfimages lists them."""
 import subprocess
 
-from conftest import start, wait_until
-from person import Person, open_through_prompts, save_with_keys, wait_for_picture
+from conftest import start, wait_for_window, wait_until, xdotool
+from person import Person, open_through_prompts, save_with_keys, type_path_and_accept, wait_for_picture
 
 
 def fixture(path):
@@ -27,7 +30,11 @@ def fixture(path):
 
 def raster(pdf):
     """Page 1 at 72 dpi as rows of (r, g, b)."""
-    out = subprocess.run(["pdftoppm", "-r", "72", "-f", "1", "-l", "1", "-singlefile", str(pdf)],
+    return raster_page(pdf, 1)
+
+
+def raster_page(pdf, page):
+    out = subprocess.run(["pdftoppm", "-r", "72", "-f", str(page), "-l", str(page), "-singlefile", str(pdf)],
                          capture_output=True, check=True).stdout
     header, pos = [], 0
     while len(header) < 4:
@@ -87,3 +94,110 @@ def test_move_delete_undo_redo(app_env, tmp_path):
                if before[y][x] != after[y][x]
                and not any(x0 - 2 <= x <= x1 + 2 and y0 - 2 <= y <= y1 + 2 for x0, y0, x1, y1 in boxes)]
     assert changed == []
+
+
+def picture_fixture(path):
+    """Two letter pages; on page 1 a blue square at x 100..200, y 500..600 and
+    an 80 × 60 JPEG drawn at x 300..460, y 600..720 through an image XObject."""
+    jpg = path.with_name("green.jpg")
+    subprocess.run(["convert", "-size", "80x60", "gradient:green-yellow", str(jpg)], check=True)
+    ps = path.with_suffix(".ps")
+    ps.write_text(
+        "<< /PageSize [612 792] >> setpagedevice 0 0 1 setrgbcolor 100 500 100 100 rectfill "
+        f"/F ({jpg}) (r) file /DCTDecode filter def "
+        "gsave 300 600 translate 160 120 scale /DeviceRGB setcolorspace "
+        "<< /ImageType 1 /Width 80 /Height 60 /BitsPerComponent 8 /Decode [0 1 0 1 0 1] "
+        "/ImageMatrix [80 0 0 -60 0 60] /DataSource F >> image grestore showpage showpage")
+    subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", f"--permit-file-read={path.parent}/",
+                    "-sDEVICE=pdfwrite", "-dPassThroughJPEGImages=true", f"-sOutputFile={path}", str(ps)],
+                   check=True)
+    return path
+
+
+def images(pdf):
+    """pdfimages -list rows: (page, type, width, height, colour)."""
+    out = subprocess.run(["pdfimages", "-list", str(pdf)], capture_output=True, text=True, check=True).stdout
+    return [(int(r[0]), r[2], int(r[3]), int(r[4]), r[5]) for r in (l.split() for l in out.splitlines()[2:])]
+
+
+def choose_picture(app_env, picture):
+    """Types the picture's path into the "Open Image" chooser: a chooser just
+    mapped on a busy machine may lose the first keys, so the path is typed
+    again while it stays open."""
+    chooser = wait_for_window(app_env, "Open Image")
+    closed = lambda: not xdotool(app_env, "search", "--onlyvisible", "--name", "^Open Image$", check=False)
+    for _ in range(3):
+        try:
+            type_path_and_accept(app_env, chooser, picture, attempts=1)
+            wait_until(closed, 5)
+            return
+        except TimeoutError:
+            if closed():
+                return
+            xdotool(app_env, "key", "--window", chooser, "ctrl+a", "BackSpace", check=False)
+    raise AssertionError("the picture chooser did not take the file")
+
+
+def test_resize_copy_and_replace_pictures(app_env, tmp_path):
+    pdf = picture_fixture(tmp_path / "pictures.pdf")
+    png = tmp_path / "half.png"
+    subprocess.run(["convert", "-size", "40x30", "gradient:red-blue", "-alpha", "set", "-channel", "A",
+                    "-evaluate", "set", "50%", str(png)], check=True)
+    cmyk = tmp_path / "cmyk.jpg"
+    subprocess.run(["convert", "-size", "48x36", "xc:orange", "-colorspace", "CMYK", str(cmyk)], check=True)
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        person = Person(app)
+        person.press("[data-tool=edit-object]")
+        app.wait_for("return document.querySelectorAll('.page-mark').length >= 2", 20)
+
+        def changed_from(previous):
+            return wait_until(lambda: (d := digest(app)) != previous and d, 20)
+
+        # Resize the blue square by its bottom-right corner, the aspect kept.
+        d0 = digest(app)
+        person.press_page(150, 242)
+        x, y = person.centre(".mark-handle-se")
+        person.drag((x, y), (x + 40, y + 40), steps=8, pause=0.05)
+        d1 = changed_from(d0)
+        app.wait_for("return document.querySelectorAll('.page-mark').length >= 2", 20)
+
+        # Copy it to page 2, where it keeps its place.
+        person.press_page(150, 242)
+        person.press("[data-action=copy-to-page]")
+        person.press("[data-action=copy-ok]")
+        d2 = changed_from(d1)
+        app.wait_for("return document.querySelectorAll('.page-mark').length >= 2", 20)
+
+        # Replace the picture with a half-transparent PNG, then with a CMYK JPEG.
+        person.press_page(380, 132)
+        person.press("[data-action=replace-picture]")
+        choose_picture(app_env, png)
+        d3 = changed_from(d2)
+        save_with_keys(app, pdf)
+        assert [i for i in images(pdf) if i[0] == 1] == [(1, "image", 40, 30, "rgb"), (1, "smask", 40, 30, "gray")]
+        app.wait_for("return document.querySelectorAll('.page-mark').length >= 2", 20)
+        person.press_page(380, 132)
+        person.press("[data-action=replace-picture]")
+        choose_picture(app_env, cmyk)
+        d4 = changed_from(d3)
+
+        for key, want in [("ctrl+z", d3), ("ctrl+z", d2), ("ctrl+y", d3), ("ctrl+y", d4)]:
+            person.keys(key)
+            wait_until(lambda: digest(app) == want, 10)
+        save_with_keys(app, pdf)
+    finally:
+        app.close()
+
+    subprocess.run(["qpdf", "--check", str(pdf)], check=True, capture_output=True)
+    assert [i for i in images(pdf) if i[0] == 1] == [(1, "image", 48, 36, "rgb")]
+    page1, page2 = raster(pdf), raster_page(pdf, 2)
+    # The square grew past its old bottom-right corner (200, 292 from the top).
+    assert page1[300][208][2] > 200 and page1[300][208][0] < 60
+    # Page 2 has the copy where the square was.
+    assert page2[242][150][2] > 200 and page2[242][150][0] < 60
+    # The picture is orange now.
+    r, g, b = page1[132][380]
+    assert r > 200 and 100 < g < 200 and b < 80

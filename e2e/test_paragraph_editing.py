@@ -80,6 +80,10 @@ def test_edit_paragraph_and_words(app_env, tmp_path):
         assert app.execute("return !document.querySelector('.reflow-banner')")
 
         # Typing on past the paragraph's three lines shows the warning.
+        # A press on the box shows its font settings above the page, which moves
+        # the page down: the double press goes where the box is then.
+        person.press_at(*person.on_page(100, 104))
+        wait_until(lambda: (a := person.on_page(100, 104)) == (time.sleep(0.4) or person.on_page(100, 104)) and a, 10)
         person.press_at(*person.on_page(100, 104), repeat=2)
         app.wait_for("return !!document.querySelector('.text-annotation-editor')", 10)
         person.keys("ctrl+End")

@@ -9,14 +9,19 @@ import { computed, inject, provide, ref, watch, type InjectionKey } from 'vue'
 import type { DocumentRecord } from '../../document/records'
 import type { PageViewport } from '../../viewer/viewCache'
 import { isTypingTarget } from '../../components/typingTarget'
-import type { MarkClient, PageEdit, PageMark } from './markClient'
+import { openImageFile } from '../../files/fileService'
+import { decodePicture, type MarkClient, type PageEdit, type PageMark } from './markClient'
 import {
   canDeleteMark,
   canMoveMark,
+  canResizeMark,
   copyEdit,
   deleteEdit,
   groupByStream,
   moveEdit,
+  resizeBox,
+  resizeEdit,
+  type Handle,
   type MarkFrame,
 } from './markGeometry'
 
@@ -29,6 +34,8 @@ export interface ObjectToolHost {
   document(): DocumentRecord
   tool(): string
   viewport(originalPageIndex: number): PageViewport | undefined
+  /** A catalogue text. */
+  t(key: string): string
 }
 
 export function useObjectTool(host: ObjectToolHost) {
@@ -37,6 +44,10 @@ export function useObjectTool(host: ObjectToolHost) {
   const selected = ref(new Set<number>())
   /** The drag under way: its page and the distance moved (overlay pixels). */
   const drag = ref<{ page: number; dx: number; dy: number } | null>(null)
+  /** The corner drag under way: its handle, the distance moved and Shift. */
+  const resize = ref<{ handle: Handle; dx: number; dy: number; free: boolean } | null>(null)
+  /** The copy prompt's page number while it is open. */
+  const copyTarget = ref<number | null>(null)
   const active = computed(() => host.tool() === OBJECT_TOOL)
 
   function frameOf(index: number): MarkFrame | null {
@@ -107,6 +118,100 @@ export function useObjectTool(host: ObjectToolHost) {
   })
   // New marks after an edit, an undo or another feature: the old positions mean nothing.
   watch(client.pageMarks, () => clearSelection())
+
+  /** The single selected mark, when it alone is selected. */
+  const singleMark = computed(() =>
+    selectedMarks.value.length === 1 ? selectedMarks.value[0] : null,
+  )
+  /** Whether the corner handles show: one resizable mark, nothing under way. */
+  const handlesShown = computed(
+    () =>
+      !!singleMark.value &&
+      canResizeMark(singleMark.value) &&
+      !client.marksBusy.value &&
+      !drag.value &&
+      !resize.value,
+  )
+
+  /** A press on a corner handle: a resize of the single selected mark until release. */
+  function pressHandle(handle: Handle, event: MouseEvent): void {
+    event.preventDefault()
+    event.stopPropagation()
+    const page = selectedPage.value
+    const mark = singleMark.value
+    if (page === null || !mark) return
+    const start = { x: event.clientX, y: event.clientY }
+    resize.value = { handle, dx: 0, dy: 0, free: event.shiftKey }
+    const move = (e: MouseEvent) => {
+      resize.value = { handle, dx: e.clientX - start.x, dy: e.clientY - start.y, free: e.shiftKey }
+    }
+    const release = () => {
+      window.removeEventListener('mousemove', move)
+      window.removeEventListener('mouseup', release)
+      const r = resize.value
+      resize.value = null
+      const f = frameOf(page)
+      if (!r || !f || (Math.abs(r.dx) < CLICK_PIXELS && Math.abs(r.dy) < CLICK_PIXELS)) return
+      const edit = resizeEdit(mark, handle, r.dx, r.dy, f, !r.free)
+      if (edit) void applyEdits([{ mark, edit }])
+    }
+    window.addEventListener('mousemove', move)
+    window.addEventListener('mouseup', release)
+  }
+
+  /** The preview of a resize under way, as an SVG transform in overlay pixels. */
+  const resizePreview = computed(() => {
+    const r = resize.value
+    const mark = singleMark.value
+    const page = selectedPage.value
+    const f = page === null ? null : frameOf(page)
+    if (!r || !mark || !f) return undefined
+    const box = resizeBox(mark, r.handle, r.dx, r.dy, f, !r.free)
+    if (!box) return undefined
+    const { x, y } = box.anchor
+    return `translate(${x} ${y}) scale(${box.sx} ${box.sy}) translate(${-x} ${-y})`
+  })
+
+  function openCopyPrompt(): void {
+    const d = host.document()
+    copyTarget.value = Math.min(d.currentPage + 1, d.pages.length)
+  }
+
+  /** Copies the selection to the page at `pageNumber` (as shown), keeping its place. */
+  async function copySelectionToPage(pageNumber: number): Promise<void> {
+    const page = selectedPage.value
+    const marks = selectedMarks.value
+    if (client.marksBusy.value || page === null || marks.length === 0) return
+    const target = host.document().pages[pageNumber - 1]
+    if (!target || target.originalPageIndex === page) {
+      client.markProblem.value = host.t('objectEdit.samePage')
+      return
+    }
+    if (groupByStream(marks.map((mark) => ({ mark, edit: { kind: 'copy' } }))).length > 1) {
+      client.markProblem.value = host.t('objectEdit.mixedStreams')
+      return
+    }
+    if (await client.copyMarksToPage(page, marks, target.originalPageIndex)) copyTarget.value = null
+  }
+
+  /** Swaps the single selected picture for one chosen from a file, keeping its place. */
+  async function replaceSelectedPicture(): Promise<void> {
+    const page = selectedPage.value
+    const mark = singleMark.value
+    if (page === null || !mark || mark.kind !== 'image' || !mark.xobject || client.marksBusy.value)
+      return
+    const file = await openImageFile()
+    if (!file) return
+    let picture
+    try {
+      picture = await decodePicture(file.data)
+    } catch (err) {
+      console.error('Could not read the picture:', err)
+      client.markProblem.value = host.t('objectEdit.imageReadFailed')
+      return
+    }
+    await client.replacePageImage(page, mark, picture, true)
+  }
 
   async function applyEdits(items: Array<{ mark: PageMark; edit: PageEdit }>): Promise<void> {
     const page = selectedPage.value
@@ -206,6 +311,15 @@ export function useObjectTool(host: ObjectToolHost) {
     selected,
     selectedMarks,
     drag,
+    resize,
+    resizePreview,
+    handlesShown,
+    singleMark,
+    copyTarget,
+    pressHandle,
+    openCopyPrompt,
+    copySelectionToPage,
+    replaceSelectedPicture,
     frameOf,
     marksOf,
     pressMark,

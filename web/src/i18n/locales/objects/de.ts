@@ -4,6 +4,15 @@ const objectTexts = {
     editObjects: 'Seitenobjekte bearbeiten',
   },
   objectEdit: {
+    replaceImage: 'Bild ersetzen…',
+    replaceImageHint: 'Dieses Bild gegen ein anderes tauschen, an derselben Stelle der Seite',
+    copyToPage: 'Auf Seite kopieren…',
+    copyToPageHint: 'Eine Kopie der Auswahl zu einer anderen Seite hinzufügen',
+    copyToPageLabel: 'Seite:',
+    samePage: 'Auf dieser Seite liegt die Auswahl bereits.',
+    mixedStreams:
+      'Diese Auswahl reicht über zwei verschiedene Teile der Seite und lässt sich nicht in einem Schritt kopieren. Wählen Sie aus einem Teil nach dem anderen.',
+    imageReadFailed: 'Diese Datei ließ sich nicht als Bild lesen.',
     delete: 'Löschen',
     deleteHint: 'Dieses Element von der Seite entfernen',
     duplicate: 'Duplizieren',

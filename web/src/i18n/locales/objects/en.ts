@@ -4,6 +4,15 @@ const objectTexts = {
     editObjects: 'Edit page objects',
   },
   objectEdit: {
+    replaceImage: 'Replace picture…',
+    replaceImageHint: 'Swap this picture for another, keeping its place on the page',
+    copyToPage: 'Copy to page…',
+    copyToPageHint: 'Add a copy of the selection to another page',
+    copyToPageLabel: 'Page:',
+    samePage: 'That is the page the selection is already on.',
+    mixedStreams:
+      "This selection spans two different parts of the page and can't be copied elsewhere in one go. Select from one part at a time.",
+    imageReadFailed: 'That file could not be read as a picture.',
     delete: 'Delete',
     deleteHint: 'Remove this element from the page',
     duplicate: 'Duplicate',

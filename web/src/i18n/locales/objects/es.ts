@@ -4,6 +4,15 @@ const objectTexts = {
     editObjects: 'Editar objetos de la página',
   },
   objectEdit: {
+    replaceImage: 'Reemplazar imagen…',
+    replaceImageHint: 'Cambiar esta imagen por otra, en el mismo lugar de la página',
+    copyToPage: 'Copiar a la página…',
+    copyToPageHint: 'Añadir una copia de la selección a otra página',
+    copyToPageLabel: 'Página:',
+    samePage: 'Esa es la página en la que ya está la selección.',
+    mixedStreams:
+      'Esta selección abarca dos partes distintas de la página y no se puede copiar de una vez. Seleccione de una parte cada vez.',
+    imageReadFailed: 'Ese archivo no se pudo leer como imagen.',
     delete: 'Eliminar',
     deleteHint: 'Quitar este elemento de la página',
     duplicate: 'Duplicar',

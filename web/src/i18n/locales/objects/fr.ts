@@ -4,6 +4,15 @@ const objectTexts = {
     editObjects: 'Modifier des objets de la page',
   },
   objectEdit: {
+    replaceImage: 'Remplacer l’image…',
+    replaceImageHint: 'Remplacer cette image par une autre, à la même place sur la page',
+    copyToPage: 'Copier vers la page…',
+    copyToPageHint: 'Ajouter une copie de la sélection à une autre page',
+    copyToPageLabel: 'Page :',
+    samePage: 'C’est déjà la page de la sélection.',
+    mixedStreams:
+      'Cette sélection couvre deux parties différentes de la page et ne peut pas être copiée en une fois. Sélectionnez dans une partie à la fois.',
+    imageReadFailed: 'Ce fichier n’a pas pu être lu comme une image.',
     delete: 'Supprimer',
     deleteHint: 'Retirer cet élément de la page',
     duplicate: 'Dupliquer',

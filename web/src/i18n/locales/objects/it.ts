@@ -4,6 +4,15 @@ const objectTexts = {
     editObjects: 'Modifica oggetti della pagina',
   },
   objectEdit: {
+    replaceImage: 'Sostituisci immagine…',
+    replaceImageHint: 'Sostituisci questa immagine con un’altra, nello stesso punto della pagina',
+    copyToPage: 'Copia nella pagina…',
+    copyToPageHint: 'Aggiungi una copia della selezione a un’altra pagina',
+    copyToPageLabel: 'Pagina:',
+    samePage: 'La selezione è già in quella pagina.',
+    mixedStreams:
+      'Questa selezione comprende due parti diverse della pagina e non si può copiare in una volta. Seleziona da una parte alla volta.',
+    imageReadFailed: 'Impossibile leggere quel file come immagine.',
     delete: 'Elimina',
     deleteHint: 'Rimuovi questo elemento dalla pagina',
     duplicate: 'Duplica',

@@ -4,6 +4,15 @@ const objectTexts = {
     editObjects: 'ページのオブジェクトを編集',
   },
   objectEdit: {
+    replaceImage: '画像を置き換え…',
+    replaceImageHint: 'この画像を別の画像に置き換えます（ページ上の位置はそのまま）',
+    copyToPage: 'ページにコピー…',
+    copyToPageHint: '選択したものを別のページにコピーします',
+    copyToPageLabel: 'ページ:',
+    samePage: '選択したものはすでにそのページにあります。',
+    mixedStreams:
+      'この選択はページの異なる 2 つの部分にまたがっているため、一度にコピーできません。1 つの部分ずつ選択してください。',
+    imageReadFailed: 'そのファイルを画像として読み込めませんでした。',
     delete: '削除',
     deleteHint: 'この要素をページから取り除きます',
     duplicate: '複製',

@@ -4,6 +4,15 @@ const objectTexts = {
     editObjects: 'Pagina-objecten bewerken',
   },
   objectEdit: {
+    replaceImage: 'Afbeelding vervangen…',
+    replaceImageHint: 'Deze afbeelding door een andere vervangen, op dezelfde plek van de pagina',
+    copyToPage: 'Kopiëren naar pagina…',
+    copyToPageHint: 'Een kopie van de selectie aan een andere pagina toevoegen',
+    copyToPageLabel: 'Pagina:',
+    samePage: 'Op die pagina staat de selectie al.',
+    mixedStreams:
+      'Deze selectie beslaat twee verschillende delen van de pagina en kan niet in één keer worden gekopieerd. Selecteer uit één deel tegelijk.',
+    imageReadFailed: 'Dat bestand kon niet als afbeelding worden gelezen.',
     delete: 'Verwijderen',
     deleteHint: 'Dit element van de pagina verwijderen',
     duplicate: 'Dupliceren',

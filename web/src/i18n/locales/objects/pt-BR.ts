@@ -4,6 +4,15 @@ const objectTexts = {
     editObjects: 'Editar objetos da página',
   },
   objectEdit: {
+    replaceImage: 'Substituir imagem…',
+    replaceImageHint: 'Trocar esta imagem por outra, no mesmo lugar da página',
+    copyToPage: 'Copiar para a página…',
+    copyToPageHint: 'Adicionar uma cópia da seleção a outra página',
+    copyToPageLabel: 'Página:',
+    samePage: 'A seleção já está nessa página.',
+    mixedStreams:
+      'Esta seleção abrange duas partes diferentes da página e não pode ser copiada de uma vez. Selecione de uma parte por vez.',
+    imageReadFailed: 'Não foi possível ler esse arquivo como imagem.',
     delete: 'Excluir',
     deleteHint: 'Remover este elemento da página',
     duplicate: 'Duplicar',
