@@ -10,7 +10,6 @@ show it upright and at its own size where it was placed, also on the turned
 page. Live measurement labels: while a distance
 is dragged, the label beside the pointer reads the value the finished mark
 is saved with, in the web view's language (en_US, de_DE)."""
-import base64
 import re
 import subprocess
 import time
@@ -18,7 +17,8 @@ import time
 import pytest
 
 from conftest import start, wait_for_window, wait_until, xdotool
-from person import Person, annotations, open_through_prompts, save_with_keys, type_path_and_accept, wait_for_picture
+from person import (Person, annotations, open_through_prompts, pointer_offset, save_with_keys,
+                    type_path_and_accept, wait_for_picture, window_of)
 from test_annotation_tools import WRAPPER_JS, choose_preset_scale, count
 from test_viewer_layers import variant
 
@@ -130,12 +130,6 @@ PICTURE_POINTS = {(232, 222): (0, 0, 255), (240, 280): (255, 0, 0), (370, 220): 
                   (370, 280): (255, 0, 0), (300, 250): (255, 0, 0)}
 
 
-def png_size(png):
-    out = subprocess.run(["identify", "-format", "%w %h", str(png)], capture_output=True, text=True,
-                         check=True).stdout
-    return tuple(int(v) for v in out.split())
-
-
 def colour_at(png, x, y):
     out = subprocess.run(["convert", str(png), "-format", f"%[fx:round(255*p{{{x},{y}}}.r)],"
                           f"%[fx:round(255*p{{{x},{y}}}.g)],%[fx:round(255*p{{{x},{y}}}.b)]", "info:"],
@@ -182,11 +176,14 @@ def test_a_picture_chosen_in_the_gtk_chooser_is_placed_upright_where_pressed(app
         time.sleep(0.5)
         left, top, width, _ = app.execute(WRAPPER_JS)
         zoom = width / W
+        # The screen as X shows it: the web driver's own snapshot can wait forever
+        # on a view drawn without compositing.
+        window = window_of(app, app_env)
+        dx, dy = pointer_offset(app, app_env, window)
         shot = tmp_path / "window.png"
-        shot.write_bytes(base64.b64decode(app._call("GET", f"/session/{app.id}/screenshot")))
-        ratio = png_size(shot)[0] / app.execute("return window.innerWidth")
+        subprocess.run(["import", "-window", window, str(shot)], env=app_env, check=True, timeout=30)
         for (px, py), colour in PICTURE_POINTS.items():
-            at = (round((left + px * zoom) * ratio), round((top + py * zoom) * ratio))
+            at = (round(dx + left + px * zoom), round(dy + top + py * zoom))
             got = colour_at(shot, *at)
             assert all(abs(a - b) <= 40 for a, b in zip(got, colour)), ("window", (px, py), got, colour)
         save_with_keys(app, pdf)

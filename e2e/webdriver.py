@@ -60,9 +60,9 @@ class Session:
             # together: nothing is left running on the display.
             self.kill()
             raise
-        self._call("POST", f"/session/{self.id}/timeouts", {"script": 600000})
+        self._call("POST", f"/session/{self.id}/timeouts", {"script": 300000})
 
-    def _call(self, method, path, body=None, timeout=620):
+    def _call(self, method, path, body=None, timeout=320):
         data = json.dumps(body).encode() if body is not None else None
         req = urllib.request.Request(self.base + path, data=data, method=method,
                                      headers={"Content-Type": "application/json"})
