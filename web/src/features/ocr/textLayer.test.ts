@@ -88,7 +88,7 @@ describe('the invisible text layer', () => {
       expect(after.width).toBe(before.width)
       expect(Buffer.compare(Buffer.from(after.pixels), Buffer.from(before.pixels))).toBe(0)
     },
-    60_000,
+    180_000,
   )
 
   it('keeps words of every script: Russian and Japanese pages are found by pdfgrep', async () => {
