@@ -8,34 +8,15 @@
  *     node bench/drawing.mjs        (Node 22 from .tools, after npm ci in web/)
  */
 import { execFileSync } from 'node:child_process'
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs'
-import { tmpdir } from 'node:os'
-import { dirname, join } from 'node:path'
-import { fileURLToPath } from 'node:url'
-import { createRequire } from 'node:module'
+import { rmSync, writeFileSync } from 'node:fs'
+import { join } from 'node:path'
+import { buildEntry, runEntry, tempFolder } from './webEntry.mjs'
 
-const root = join(dirname(fileURLToPath(import.meta.url)), '..')
-const web = join(root, 'web')
-const tmp = mkdtempSync(join(tmpdir(), 'vellumo-bench-'))
-const entry = join(web, 'node_modules', '.vellumo-drawing-entry.mjs')
+const tmp = tempFolder()
+const built = await buildEntry('drawing')
 
 try {
-  const { build } = await import(createRequire(join(web, 'package.json')).resolve('vite'))
-  await build({
-    root: web,
-    configFile: false,
-    logLevel: 'warn',
-    build: {
-      ssr: join(root, 'bench', 'drawing_entry.ts'),
-      outDir: join(tmp, 'dist'),
-      emptyOutDir: true,
-      target: 'node22',
-      rollupOptions: { output: { entryFileNames: 'entry.mjs' } },
-    },
-    ssr: { noExternal: [] },
-  })
-  execFileSync('cp', [join(tmp, 'dist', 'entry.mjs'), entry])
-  const figures = JSON.parse(execFileSync(process.execPath, [entry], { encoding: 'utf8' }).trim().split('\n').pop())
+  const figures = runEntry(built.entry, [])
 
   // The peer: the same 500 strokes of 5,000 points as page content, drawn by mutool.
   const ps = ['%!PS', '<< /PageSize [612 792] >> setpagedevice', '1 setlinewidth']
@@ -61,6 +42,6 @@ try {
   console.log(`eraser over 500 strokes of 5,000 points, per move: median ${f(figures.erase.median)} ms, p99 ${f(figures.erase.p99)} ms, max ${f(figures.erase.max)} ms`)
   console.log(`mutool draw of the same strokes at 96 dpi: ${mutool.toFixed(0)} ms; eraser move / mutool page ${(figures.erase.median / mutool).toFixed(4)}`)
 } finally {
-  rmSync(entry, { force: true })
+  built.remove()
   rmSync(tmp, { recursive: true, force: true })
 }

@@ -9,38 +9,17 @@
  *     node bench/form_calculations.mjs [--short]   (Node 22 from .tools, after npm ci in web/)
  */
 import { execFileSync } from 'node:child_process'
-import { mkdtempSync, rmSync } from 'node:fs'
-import { tmpdir } from 'node:os'
-import { dirname, join } from 'node:path'
-import { fileURLToPath } from 'node:url'
-import { createRequire } from 'node:module'
+import { rmSync } from 'node:fs'
+import { join } from 'node:path'
+import { buildEntry, median, runEntry, short, tempFolder } from './webEntry.mjs'
 
-const root = join(dirname(fileURLToPath(import.meta.url)), '..')
-const web = join(root, 'web')
-const tmp = mkdtempSync(join(tmpdir(), 'vellumo-bench-'))
-const entry = join(web, 'node_modules', '.vellumo-form-calc-bench-entry.mjs')
-const short = process.argv.includes('--short')
+const tmp = tempFolder()
 const runs = short ? 1 : 5
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)]
+const built = await buildEntry('form_calculations', { external: [/^pdfjs-dist/, /^pdf-lib/] })
 
 try {
-  const { build } = await import(createRequire(join(web, 'package.json')).resolve('vite'))
-  await build({
-    root: web,
-    configFile: false,
-    logLevel: 'warn',
-    build: {
-      ssr: join(root, 'bench', 'form_calculations_entry.ts'),
-      outDir: join(tmp, 'dist'),
-      emptyOutDir: true,
-      target: 'node22',
-      rollupOptions: { external: [/^pdfjs-dist/, /^pdf-lib/], output: { entryFileNames: 'entry.mjs' } },
-    },
-    ssr: { noExternal: [] },
-  })
-  execFileSync('cp', [join(tmp, 'dist', 'entry.mjs'), entry])
   const form = join(tmp, 'form.pdf')
-  const f = JSON.parse(execFileSync(process.execPath, [entry, form, String(runs)], { encoding: 'utf8', maxBuffer: 1 << 26 }).trim().split('\n').pop())
+  const f = runEntry(built.entry, [form, String(runs)])
   const pdftk = []
   for (let i = 0; i < runs; i++) {
     const start = performance.now()
@@ -54,5 +33,5 @@ try {
   console.log(`pdftk dump_data_fields: ${p.toFixed(1)} ms`)
 } finally {
   rmSync(tmp, { recursive: true, force: true })
-  rmSync(entry, { force: true })
+  built.remove()
 }

@@ -11,82 +11,17 @@
  * --short makes everything ten times smaller: a check that it runs.
  */
 import { execFileSync } from "node:child_process";
-import { copyFileSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
-import { createRequire } from "node:module";
+import { copyFileSync, rmSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { buildEntry, peer as peerRss, ratioLine as line, runEntry, short, tempFolder } from "./webEntry.mjs";
 
-const short = process.argv.includes("--short");
 const scale = short ? 10 : 1;
-const root = join(dirname(fileURLToPath(import.meta.url)), "..");
-const web = join(root, "web");
-const tmp = mkdtempSync(join(tmpdir(), "vellumo-bench-"));
-// The built entry and its chunks run from inside the web project's modules,
-// where Node resolves pdf-lib and pdf.js.
-const built = join(web, "node_modules", ".vellumo-page-work");
-const entry = join(built, "entry.mjs");
-
-/** Runs a peer program under /usr/bin/time: milliseconds and peak RSS in KiB. */
-function peerRss(program, args) {
-  const start = performance.now();
-  const done = execFileSync(
-    "sh",
-    [
-      "-c",
-      '/usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1',
-      "sh",
-      program,
-      ...args,
-    ],
-    { encoding: "utf8" },
-  );
-  return { ms: performance.now() - start, maxRssKb: Number(done.trim()) };
-}
-function ours(task, output, inputs) {
-  return JSON.parse(
-    execFileSync(
-      process.execPath,
-      ["--max-old-space-size=8192", entry, task, output, ...inputs],
-      { encoding: "utf8", maxBuffer: 1 << 26 },
-    )
-      .trim()
-      .split("\n")
-      .pop(),
-  );
-}
-const line = (what, a, b) =>
-  console.log(
-    `${what}: ours ${a.ms.toFixed(0)} ms, ${(a.maxRssKb / 1024).toFixed(0)} MB peak; peer ${b.ms.toFixed(0)} ms, ${(b.maxRssKb / 1024).toFixed(0)} MB peak; time ×${(a.ms / b.ms).toFixed(1)}, memory ×${(a.maxRssKb / b.maxRssKb).toFixed(1)}`,
-  );
+const tmp = tempFolder();
+const built = await buildEntry("page_work", { legacyPdfjs: true });
+const ours = (task, output, inputs) =>
+  runEntry(built.entry, [task, output, ...inputs], { heapMb: 8192 });
 
 try {
-  const { build } = await import(
-    createRequire(join(web, "package.json")).resolve("vite")
-  );
-  await build({
-    root: web,
-    configFile: false,
-    logLevel: "warn",
-    build: {
-      ssr: join(root, "bench", "page_work_entry.ts"),
-      outDir: join(tmp, "dist"),
-      emptyOutDir: true,
-      target: "node22",
-      rollupOptions: { output: { entryFileNames: "entry.mjs" } },
-    },
-    ssr: { noExternal: [] },
-    resolve: {
-      alias: [
-        {
-          find: /^pdfjs-dist$/,
-          replacement: "pdfjs-dist/legacy/build/pdf.mjs",
-        },
-      ],
-    },
-  });
-  rmSync(built, { recursive: true, force: true });
-  execFileSync("cp", ["-r", join(tmp, "dist"), built]);
 
   const gs = (pages, out) => {
     writeFileSync(
@@ -163,6 +98,6 @@ try {
     peerRss("img2pdf", [...list, "-o", join(tmp, "img2pdf.pdf")]),
   );
 } finally {
-  rmSync(built, { recursive: true, force: true });
+  built.remove();
   rmSync(tmp, { recursive: true, force: true });
 }

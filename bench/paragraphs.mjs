@@ -8,36 +8,15 @@
  *     node bench/paragraphs.mjs [--short]   (Node 22 from .tools, after npm ci in web/)
  */
 import { execFileSync } from 'node:child_process'
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs'
-import { tmpdir } from 'node:os'
-import { dirname, join } from 'node:path'
-import { fileURLToPath } from 'node:url'
-import { createRequire } from 'node:module'
+import { rmSync, writeFileSync } from 'node:fs'
+import { join } from 'node:path'
+import { buildEntry, median, runEntry, short, tempFolder } from './webEntry.mjs'
 
-const root = join(dirname(fileURLToPath(import.meta.url)), '..')
-const web = join(root, 'web')
-const tmp = mkdtempSync(join(tmpdir(), 'vellumo-bench-'))
-const entry = join(web, 'node_modules', '.vellumo-paragraphs-bench-entry.mjs')
-const short = process.argv.includes('--short')
+const tmp = tempFolder()
 const runs = short ? 1 : 5
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)]
+const built = await buildEntry('paragraphs', { external: [/^pdfjs-dist/] })
 
 try {
-  const { build } = await import(createRequire(join(web, 'package.json')).resolve('vite'))
-  await build({
-    root: web,
-    configFile: false,
-    logLevel: 'warn',
-    build: {
-      ssr: join(root, 'bench', 'paragraphs_entry.ts'),
-      outDir: join(tmp, 'dist'),
-      emptyOutDir: true,
-      target: 'node22',
-      rollupOptions: { external: [/^pdfjs-dist/], output: { entryFileNames: 'entry.mjs' } },
-    },
-    ssr: { noExternal: [] },
-  })
-  execFileSync('cp', [join(tmp, 'dist', 'entry.mjs'), entry])
 
   // Two columns of 100 lines, 15 words a line in alternate fonts (so that each
   // word is a text run of its own); a paragraph ends every 4 to 9 lines with a
@@ -57,7 +36,7 @@ try {
   )
   execFileSync('gs', ['-q', '-dNOPAUSE', '-dBATCH', '-dSAFER', '-sDEVICE=pdfwrite', `-sOutputFile=${input}`, join(tmp, 'dense.ps')])
 
-  const f = JSON.parse(execFileSync(process.execPath, [entry, input, String(runs)], { encoding: 'utf8', maxBuffer: 1 << 26 }).trim().split('\n').pop())
+  const f = runEntry(built.entry, [input, String(runs)])
   const poppler = []
   for (let i = 0; i < runs; i++) {
     const start = performance.now()
@@ -69,6 +48,6 @@ try {
   console.log(`detectParagraphs: median ${f.detect.toFixed(1)} ms, worst ${f.worst.toFixed(1)} ms; ratio to pdftotext -bbox-layout ${(f.detect / p).toFixed(2)}x`)
   console.log(`pdftotext -bbox-layout of the page (whole process): median ${p.toFixed(1)} ms`)
 } finally {
-  rmSync(entry, { force: true })
+  built.remove()
   rmSync(tmp, { recursive: true, force: true })
 }

@@ -8,39 +8,14 @@
  *     node bench/save_pdf.mjs        (Node 22 from .tools, after npm ci in web/)
  */
 import { execFileSync } from 'node:child_process'
-import { mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs'
-import { tmpdir } from 'node:os'
-import { dirname, join } from 'node:path'
-import { fileURLToPath } from 'node:url'
-import { createRequire } from 'node:module'
+import { rmSync, statSync, writeFileSync } from 'node:fs'
+import { join } from 'node:path'
+import { buildEntry, median, runEntry, tempFolder } from './webEntry.mjs'
 
-const root = join(dirname(fileURLToPath(import.meta.url)), '..')
-const web = join(root, 'web')
-const tmp = mkdtempSync(join(tmpdir(), 'vellumo-bench-'))
-// Node resolves pdf-lib and pdf.js from the web project's modules, so the
-// built entry runs from there.
-const entry = join(web, 'node_modules', '.vellumo-bench-entry.mjs')
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)]
+const tmp = tempFolder()
+const built = await buildEntry('save_pdf', { legacyPdfjs: true })
 
 try {
-  // The document core, built for Node with the web project's own Vite.
-  const { build } = await import(createRequire(join(web, 'package.json')).resolve('vite'))
-  await build({
-    root: web,
-    configFile: false,
-    logLevel: 'warn',
-    build: {
-      ssr: join(root, 'bench', 'save_pdf_entry.ts'),
-      outDir: join(tmp, 'dist'),
-      emptyOutDir: true,
-      target: 'node22',
-      rollupOptions: { output: { entryFileNames: 'entry.mjs' } },
-    },
-    ssr: { noExternal: [] },
-    // Node takes pdf.js's legacy build, as the tests do (vite.config.ts).
-    resolve: { alias: [{ find: /^pdfjs-dist$/, replacement: 'pdfjs-dist/legacy/build/pdf.mjs' }] },
-  })
-  execFileSync('cp', [join(tmp, 'dist', 'entry.mjs'), entry])
 
   const input = join(tmp, 'in.pdf')
   writeFileSync(
@@ -51,7 +26,7 @@ try {
   execFileSync('gs', ['-q', '-dNOPAUSE', '-dBATCH', '-dSAFER', '-sDEVICE=pdfwrite', `-sOutputFile=${input}`, join(tmp, 'in.ps')])
 
   const saved = join(tmp, 'saved.pdf')
-  const figures = JSON.parse(execFileSync(process.execPath, [entry, input, saved, '3'], { encoding: 'utf8', maxBuffer: 1 << 26 }).trim().split('\n').pop())
+  const figures = runEntry(built.entry, [input, saved, '3'])
 
   const qpdfTimes = []
   for (let i = 0; i < 3; i++) {
@@ -74,6 +49,6 @@ try {
   console.log(`qpdf in.pdf out.pdf: median ${median(qpdfTimes).toFixed(0)} ms; ratio savePDF / qpdf ${(save / median(qpdfTimes)).toFixed(1)}x`)
   console.log(`qpdf on the saved file: median ${median(savedQpdf).toFixed(0)} ms; ratio ${(save / median(savedQpdf)).toFixed(1)}x`)
 } finally {
-  rmSync(entry, { force: true })
+  built.remove()
   rmSync(tmp, { recursive: true, force: true })
 }

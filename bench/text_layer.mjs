@@ -8,36 +8,15 @@
  *     node bench/text_layer.mjs [--short]   (Node 22 from .tools, after npm ci in web/)
  */
 import { execFileSync } from 'node:child_process'
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs'
-import { tmpdir } from 'node:os'
-import { dirname, join } from 'node:path'
-import { fileURLToPath } from 'node:url'
-import { createRequire } from 'node:module'
+import { rmSync, writeFileSync } from 'node:fs'
+import { join } from 'node:path'
+import { buildEntry, median, runEntry, short, tempFolder } from './webEntry.mjs'
 
-const root = join(dirname(fileURLToPath(import.meta.url)), '..')
-const web = join(root, 'web')
-const tmp = mkdtempSync(join(tmpdir(), 'vellumo-bench-'))
-const entry = join(web, 'node_modules', '.vellumo-text-bench-entry.mjs')
-const short = process.argv.includes('--short')
+const tmp = tempFolder()
 const runs = short ? 1 : 5
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)]
+const built = await buildEntry('text_layer', { external: [/^pdfjs-dist/] })
 
 try {
-  const { build } = await import(createRequire(join(web, 'package.json')).resolve('vite'))
-  await build({
-    root: web,
-    configFile: false,
-    logLevel: 'warn',
-    build: {
-      ssr: join(root, 'bench', 'text_layer_entry.ts'),
-      outDir: join(tmp, 'dist'),
-      emptyOutDir: true,
-      target: 'node22',
-      rollupOptions: { external: [/^pdfjs-dist/], output: { entryFileNames: 'entry.mjs' } },
-    },
-    ssr: { noExternal: [] },
-  })
-  execFileSync('cp', [join(tmp, 'dist', 'entry.mjs'), entry])
 
   // 125 lines of 80 separately placed words: 10,000 runs.
   const input = join(tmp, 'runs.pdf')
@@ -48,7 +27,7 @@ try {
   )
   execFileSync('gs', ['-q', '-dNOPAUSE', '-dBATCH', '-dSAFER', '-sDEVICE=pdfwrite', `-sOutputFile=${input}`, join(tmp, 'runs.ps')])
 
-  const f = JSON.parse(execFileSync(process.execPath, [entry, input, String(runs)], { encoding: 'utf8', maxBuffer: 1 << 26 }).trim().split('\n').pop())
+  const f = runEntry(built.entry, [input, String(runs)])
   const poppler = []
   for (let i = 0; i < runs; i++) {
     const start = performance.now()
@@ -62,6 +41,6 @@ try {
   console.log(`one pointer move of a drag: median ${f.move.toFixed(2)} ms, worst ${f.moveMax.toFixed(2)} ms; ratio ${(f.move / p).toFixed(3)}x`)
   console.log(`pdftotext -bbox-layout of the page (whole process): median ${p.toFixed(1)} ms`)
 } finally {
-  rmSync(entry, { force: true })
+  built.remove()
   rmSync(tmp, { recursive: true, force: true })
 }

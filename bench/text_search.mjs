@@ -11,41 +11,15 @@
  *
  *     node bench/text_search.mjs [--short]   (Node 22 from .tools, after npm ci in web/)
  */
-import { execFileSync, spawnSync } from 'node:child_process'
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs'
-import { tmpdir } from 'node:os'
-import { dirname, join } from 'node:path'
-import { fileURLToPath } from 'node:url'
-import { createRequire } from 'node:module'
+import { execFileSync } from 'node:child_process'
+import { rmSync, writeFileSync } from 'node:fs'
+import { join } from 'node:path'
+import { buildEntry, peer, ratioLine as line, runEntry, short, tempFolder } from './webEntry.mjs'
 
-const short = process.argv.includes('--short')
-const root = join(dirname(fileURLToPath(import.meta.url)), '..')
-const web = join(root, 'web')
-const tmp = mkdtempSync(join(tmpdir(), 'vellumo-bench-'))
-const entry = join(web, 'node_modules', '.vellumo-bench-text-search.mjs')
-const mb = (n) => (n / 1048576).toFixed(1)
-
-function ours(...args) {
-  const out = execFileSync(process.execPath, [entry, ...args], { encoding: 'utf8', maxBuffer: 1 << 26 })
-  return JSON.parse(out.trim().split('\n').pop())
-}
-
-/** A peer command's wall time and peak resident size (GNU time's %M, the largest process). */
-function theirs(program, args) {
-  const start = performance.now()
-  const r = spawnSync('/usr/bin/time', ['-f', 'peak-rss %M', program, ...args], { cwd: tmp, encoding: 'utf8', maxBuffer: 1 << 26 })
-  const ms = performance.now() - start
-  const m = /peak-rss (\d+)/.exec(r.stderr ?? '')
-  if (!m) throw new Error(`${program} failed: ${r.stderr}`)
-  return { ms, maxRssKb: Number(m[1]), out: r.stdout }
-}
-
-function line(what, a, b) {
-  console.log(
-    `${what}: ours ${a.ms.toFixed(0)} ms, ${mb(a.maxRssKb * 1024)} MB peak (${a.note}); peer ${b.ms.toFixed(0)} ms, ${mb(b.maxRssKb * 1024)} MB peak; ` +
-      `time ratio ${(a.ms / b.ms).toFixed(1)}x, memory ratio ${(a.maxRssKb / b.maxRssKb).toFixed(1)}x`,
-  )
-}
+const tmp = tempFolder()
+const built = await buildEntry('text_search', { external: [/^@napi-rs/], legacyPdfjs: true })
+const ours = (...args) => runEntry(built.entry, args)
+const theirs = (program, args) => peer(program, args, { cwd: tmp })
 
 // The five kinds' expressions as PCRE (the same text as patterns.ts).
 const KINDS = [
@@ -57,23 +31,6 @@ const KINDS = [
 ]
 
 try {
-  const { build } = await import(createRequire(join(web, 'package.json')).resolve('vite'))
-  await build({
-    root: web,
-    configFile: false,
-    logLevel: 'warn',
-    build: {
-      ssr: join(root, 'bench', 'text_search_entry.ts'),
-      outDir: join(tmp, 'dist'),
-      emptyOutDir: true,
-      target: 'node22',
-      rollupOptions: { external: [/^@napi-rs/], output: { entryFileNames: 'entry.mjs' } },
-    },
-    ssr: { noExternal: [] },
-    resolve: { alias: [{ find: /^pdfjs-dist$/, replacement: 'pdfjs-dist/legacy/build/pdf.mjs' }] },
-  })
-  execFileSync('cp', [join(tmp, 'dist', 'entry.mjs'), entry])
-
   const pages = short ? 20 : 1000
   const burnt = short ? 5 : 100
   const input = join(tmp, 'text.pdf')
@@ -101,6 +58,6 @@ try {
     theirs('pdftoppm', ['-r', '300', '-jpeg', '-f', '1', '-l', String(burnt), input, join(tmp, 'p')]),
   )
 } finally {
-  rmSync(entry, { force: true })
+  built.remove()
   rmSync(tmp, { recursive: true, force: true })
 }
