@@ -197,7 +197,7 @@ def openssl_round_trip(line, cert, key, rounds):
         server.wait()
 
 
-def live_markup(root, host, sender, receiver, rounds):
+def live_markup(root, host, sender, receiver, rounds, annotations=1000):
     """Figures of marks pushed by `sender` arriving at `receiver` and at the host."""
     made = os.path.join(root, 'marked.pdf')
     subprocess.run(['gs', '-q', '-sDEVICE=pdfwrite', '-o', made, '-c',
@@ -205,8 +205,8 @@ def live_markup(root, host, sender, receiver, rounds):
     with open(made, 'rb') as f:
         pdf = base64.b64encode(f.read()).decode()
     doc = execute(sender, 'add_document', {'name': 'Marked.pdf', 'bytes': pdf})['id']
-    state = execute(sender, 'seed_markup', {'id': doc, 'items': [highlight(n) for n in range(1000)]})
-    assert len(state['items']) == 1000, len(state['items'])
+    state = execute(sender, 'seed_markup', {'id': doc, 'items': [highlight(n) for n in range(annotations)]})
+    assert len(state['items']) == annotations, len(state['items'])
     followers = {'client': Follower(receiver, doc), 'host': Follower(host, doc)}
     took = {name: [] for name in followers}
     told = {name: [] for name in followers}
@@ -216,7 +216,7 @@ def live_markup(root, host, sender, receiver, rounds):
             # A random pause, so the pushes meet the host window's once-a-second
             # look at its news at every phase.
             time.sleep(0.05 + (r * 0.618034) % 1.0)
-            mark = highlight(1000 + r, time.strftime('%Y-%m-%dT%H:%M:%S.000Z', time.gmtime()))
+            mark = highlight(annotations + r, time.strftime('%Y-%m-%dT%H:%M:%S.000Z', time.gmtime()))
             start = time.perf_counter()
             execute(sender, 'put_markup', {'id': doc, 'item': mark['id'], 'base_version': 0, 'value': mark,
                                            'session': 'bench-sender'})
@@ -231,7 +231,7 @@ def live_markup(root, host, sender, receiver, rounds):
     identity = os.path.join(root, 'host', 'vellumo', 'office', 'identity')
     tls = openssl_round_trip(json.dumps(highlight(1000)), os.path.join(identity, 'cert.pem'),
                              os.path.join(identity, 'key.pem'), max(rounds, 50))
-    print('share_office: live markup, a document with 1,000 annotations, %d marks pushed' % rounds)
+    print('share_office: live markup, a document with {:,} annotations, {} marks pushed'.format(annotations, rounds))
     print('  one round trip of a mark through openssl s_server -rev: %.2f ms' % (tls * 1000))
     print('  the push answered: median %.1f ms (%.0fx openssl), p99 %.1f ms' %
           (percentile(answered, 0.5) * 1000, percentile(answered, 0.5) / tls, percentile(answered, 0.99) * 1000))
