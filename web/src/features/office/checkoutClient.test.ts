@@ -227,4 +227,16 @@ describe('check-out', () => {
     await client.pagesChanged('d1')
     expect(sent).toEqual(['live d1'])
   })
+
+  it('makes a document live again after a quiet rewrite that failed, so later page changes count', async () => {
+    expect(() =>
+      client.rewriteQuietly('d1', () => {
+        throw new Error('no bytes')
+      }),
+    ).toThrow('no bytes')
+    await vi.advanceTimersByTimeAsync(0)
+    doc!.pages[0].rotation = 90
+    await client.pagesChanged('d1')
+    expect(sent).toEqual(['live d1', 'check_out o1 3'])
+  })
 })

@@ -262,6 +262,27 @@ export class CheckoutClient {
     }
   }
 
+  /**
+   * Rewrites the document's bytes without that being a page change (what was
+   * typed into an XFA form, kept as its viewer goes): `write` runs at once,
+   * between `pauseStructureWatch` and `resyncShared`, so it neither checks the
+   * document out nor reverts it. Answers when the document is live again.
+   */
+  rewriteQuietly(id: string, write: () => void): Promise<void> {
+    if (!this.store.doc(id)?.shared) {
+      write()
+      return Promise.resolve()
+    }
+    this.pauseStructureWatch(id)
+    try {
+      write()
+    } catch (failure) {
+      void this.resyncShared(id)
+      throw failure
+    }
+    return this.resyncShared(id)
+  }
+
   /** The document left the office list (closed, or Save As): give its check-out back. */
   releaseCheckOut(id: string): void {
     this.baselines.delete(id)

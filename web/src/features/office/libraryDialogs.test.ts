@@ -9,6 +9,10 @@ vi.mock('../../shell/messages', () => ({ askYesNo: vi.fn(async () => true) }))
 const { createInterfaceI18n } = await import('../../i18n')
 const { default: OfficeLibraryModal } = await import('./OfficeLibraryModal.vue')
 const { default: VersionHistoryModal } = await import('./VersionHistoryModal.vue')
+const { default: OfficeBanner } = await import('./OfficeBanner.vue')
+const { default: OfficeDialogs } = await import('./OfficeDialogs.vue')
+const { dispatchRegisteredAction } = await import('../../app/actions')
+const { shallowRef } = await import('vue')
 const { useShareStore } = await import('./shareStore')
 const { useAppStore } = await import('../../store/app')
 const { filterRows, groupByFolder, sizeText } = await import('./libraryRows')
@@ -105,6 +109,70 @@ describe('office library', () => {
       ['Checked out by Ana', 'Open'],
     )
     wrapper.unmount()
+  })
+})
+
+describe('a document on its way from or to the office', () => {
+  const busyText = () =>
+    [...document.body.querySelectorAll('[role=status]')].map((e) => e.textContent?.trim())
+
+  it('is said in the library’s footer, whose rows take no other opening meanwhile', async () => {
+    vi.spyOn(share, 'listDocuments').mockResolvedValue([row('Big.pdf'), row('b.pdf')] as never)
+    const wrapper = mountIt(OfficeLibraryModal, { isOpen: true, busy: null })
+    await flushPromises()
+    const rows = () => [...document.body.querySelectorAll<HTMLButtonElement>('button.doc')]
+    expect(rows().map((b) => b.disabled)).toEqual([false, false])
+    expect(busyText()).toEqual([''])
+    await wrapper.setProps({ busy: { kind: 'opening', name: 'Big.pdf' } } as never)
+    expect(busyText()).toEqual(['Opening Big.pdf from the office…'])
+    expect(rows().map((b) => b.disabled)).toEqual([true, true])
+    await wrapper.setProps({ busy: null } as never)
+    expect(rows().map((b) => b.disabled)).toEqual([false, false])
+    wrapper.unmount()
+  })
+
+  it('reaches the library from the window’s office documents', async () => {
+    vi.spyOn(share, 'listDocuments').mockResolvedValue([row('Big.pdf')] as never)
+    const busy = shallowRef<unknown>(null)
+    const wrapper = mountIt(OfficeDialogs, { documents: { busy } })
+    expect(dispatchRegisteredAction('office-library')).toBe(true)
+    await flushPromises()
+    busy.value = { kind: 'saving', name: 'Big.pdf' }
+    await flushPromises()
+    expect(busyText()).toContain('Saving Big.pdf to the office…')
+    expect(document.body.querySelector<HTMLButtonElement>('button.doc')!.disabled).toBe(true)
+    wrapper.unmount()
+  })
+
+  it('is said in the banner and in the history, which opens no other copy meanwhile', async () => {
+    const banner = mountIt(OfficeBanner, { busy: { kind: 'saving', name: 'Plan.pdf' } })
+    expect(banner.text()).toContain('Hosting Front Desk')
+    expect(busyText()).toEqual(['Saving Plan.pdf to the office…'])
+    banner.unmount()
+
+    vi.spyOn(share, 'listHistory').mockResolvedValue([
+      {
+        version: 1,
+        saved_by: null,
+        saved_at: null,
+        size: 10,
+        kind: 'added',
+        current: true,
+        available: true,
+      },
+    ] as never)
+    const history = mountIt(VersionHistoryModal, {
+      isOpen: true,
+      document: row('Plan.pdf'),
+      busy: { kind: 'adding', name: 'Notes.pdf' },
+    })
+    await flushPromises()
+    expect(busyText()).toEqual(['Adding Notes.pdf to the office…'])
+    const openCopy = [...document.body.querySelectorAll('button')].find((b) =>
+      b.textContent?.includes('Open a Copy'),
+    )!
+    expect(openCopy.disabled).toBe(true)
+    history.unmount()
   })
 })
 

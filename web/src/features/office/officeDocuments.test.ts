@@ -33,6 +33,7 @@ let shown: string[]
 let link: OfficeLink & { officeFingerprint: string }
 let savedAs: number
 let answerCopy: boolean
+let refuseCheckIn: unknown
 const t = (key: string, params?: Record<string, unknown>) =>
   i18n.global.t(key, params ?? {}) as string
 
@@ -42,7 +43,10 @@ function office() {
     write: async () => new Uint8Array(4),
     attach: async (id) => void sent.push(`attach ${id}`),
     quiet: (id) => void sent.push(`quiet ${id}`),
-    checkIn: async (id, bytes) => void sent.push(`check_in ${id} ${bytes.length}`),
+    checkIn: async (id, bytes) => {
+      sent.push(`check_in ${id} ${bytes.length}`)
+      if (refuseCheckIn) throw refuseCheckIn
+    },
     showError: (text) => void shown.push(text),
     showInfo: (text) => void shown.push(text),
     askSaveCopy: async (text) => {
@@ -71,6 +75,7 @@ beforeEach(() => {
   shown = []
   savedAs = 0
   answerCopy = true
+  refuseCheckIn = null
   const docs: DocumentRecord[] = []
   const find = (id: string) => docs.find((d) => d.id === id)
   const fake = reactive({
@@ -198,6 +203,50 @@ describe('office documents', () => {
     })
     expect(shown).toEqual([
       'Report 2.pdf is now in the Front Desk office library. Saving it sends it to the office.',
+    ])
+  })
+
+  it('names the document on its way from or to the office until the transfer ends, failed or not', async () => {
+    const docs = office()
+    const seen: unknown[] = []
+    const take = () => seen.push(docs.busy.value && { ...docs.busy.value })
+    let answer: () => void = () => {}
+    const held = <T>(value: T) =>
+      new Promise<T>((resolve) => {
+        take()
+        answer = () => resolve(value)
+      })
+    link.openDocument = () =>
+      held({
+        document: { id: 'o1', name: 'Big.pdf', folder: '', version: 4 },
+        bytes: new Uint8Array(3),
+      })
+    const opening = docs.openLibraryDocument({ id: 'o1', name: 'Big.pdf', folder: '', version: 4 })
+    answer()
+    await opening
+    take()
+    const big = store.documents[0]
+
+    link.saveDocument = (id, base) => held({ document: { id, version: base + 1 } })
+    const saving = docs.saveToOffice(big, new Uint8Array(5), false)
+    answer()
+    await saving
+    take()
+
+    // A check-in that is refused still ends the busy state.
+    store.doc(big.id)!.shared = shared('AA:BB', { checkedOut: true }) as never
+    refuseCheckIn = { key: 'share.checkout.lapsed', message: 'lapsed' }
+    const checkIn = docs.sendToOffice(big, new Uint8Array(5))
+    take()
+    await expect(checkIn).rejects.toThrow()
+    take()
+    expect(seen).toEqual([
+      { kind: 'opening', name: 'Big.pdf' },
+      null,
+      { kind: 'saving', name: 'Big.pdf' },
+      null,
+      { kind: 'saving', name: 'Big.pdf' },
+      null,
     ])
   })
 

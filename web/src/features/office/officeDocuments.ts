@@ -12,14 +12,26 @@
  * office of this moment, and a document of another office is refused with
  * the offer to save a copy; nothing is sent.
  *
+ * While a document comes from the office (opened, or a version opened as a
+ * copy) or goes to it (added, saved, checked in), `busy` names it: the
+ * banner and the office dialogs show it, and the library takes no second
+ * opening meanwhile. A large document takes seconds each way.
+ *
  * Main thread only.
  */
+import { computed, shallowRef } from 'vue'
 import type { DocumentRecord } from '../../document/records'
 import { isShareError, shareErrorText, type ShareError } from './shareStore'
 import type { DocumentRow } from './libraryRows'
 
 /** What the office side needs of a library row. */
 export type LibraryRow = Pick<DocumentRow, 'id' | 'name' | 'folder' | 'version'>
+
+/** A document on its way from or to the office, and which way. */
+export interface OfficeBusy {
+  kind: 'opening' | 'saving' | 'adding'
+  name: string
+}
 
 /** The failure of a send to the office: what to show, and what failed. */
 export class OfficeSaveError extends Error {
@@ -116,6 +128,23 @@ export function createOfficeDocuments(store: OfficeStore, link: OfficeLink, win:
   /** Office ids this window is sending to the office now: their own notices are ignored. */
   const savingToOffice = new Set<string>()
   const { t } = win
+  /** The transfers under way, oldest first. */
+  const transfers = shallowRef<OfficeBusy[]>([])
+
+  /** Runs `work` with the document shown as busy until it ends. */
+  async function busyWith<T>(
+    kind: OfficeBusy['kind'],
+    name: string,
+    work: () => Promise<T>,
+  ): Promise<T> {
+    const entry: OfficeBusy = { kind, name }
+    transfers.value = [...transfers.value, entry]
+    try {
+      return await work()
+    } finally {
+      transfers.value = transfers.value.filter((e) => e !== entry)
+    }
+  }
 
   const ofThisOffice = (doc: DocumentRecord) =>
     !!doc.shared && !!link.officeFingerprint && doc.shared.fingerprint === link.officeFingerprint
@@ -127,9 +156,11 @@ export function createOfficeDocuments(store: OfficeStore, link: OfficeLink, win:
       return true
     }
     try {
-      const answer = await link.openDocument(row.id)
-      const found = rowOf(answer) ?? row
-      const doc = await win.load(answer.bytes, found.name || row.name)
+      const { found, doc } = await busyWith('opening', row.name, async () => {
+        const answer = await link.openDocument(row.id)
+        const found = rowOf(answer) ?? row
+        return { found, doc: await win.load(answer.bytes, found.name || row.name) }
+      })
       doc.shared = {
         docId: found.id,
         version: found.version,
@@ -151,9 +182,10 @@ export function createOfficeDocuments(store: OfficeStore, link: OfficeLink, win:
 
   async function openVersionCopy(row: LibraryRow, version: number): Promise<boolean> {
     try {
-      const bytes = await link.openVersion(row.id, version)
       const name = t('share.history.copyName', { name: row.name.replace(/\.pdf$/i, ''), version })
-      const doc = await win.load(bytes, name)
+      const doc = await busyWith('opening', name, async () =>
+        win.load(await link.openVersion(row.id, version), name),
+      )
       store.openDocument(doc, store.defaultZoom)
       return true
     } catch (failure) {
@@ -168,7 +200,7 @@ export function createOfficeDocuments(store: OfficeStore, link: OfficeLink, win:
   async function addToOffice(doc: DocumentRecord, bytes: Uint8Array): Promise<void> {
     try {
       if (!link.officeFingerprint) throw { key: 'share.err.notConnected', message: 'Not connected' }
-      const row = rowOf(await link.addDocument(doc.name, bytes))
+      const row = rowOf(await busyWith('adding', doc.name, () => link.addDocument(doc.name, bytes)))
       if (!row) throw new Error('no document row')
       store.updateDocument(doc.id, {
         name: row.name || doc.name,
@@ -219,9 +251,13 @@ export function createOfficeDocuments(store: OfficeStore, link: OfficeLink, win:
     }
     savingToOffice.add(shared.docId)
     try {
-      if (shared.checkedOut) await win.checkIn(doc.id, bytes)
+      if (shared.checkedOut) await busyWith('saving', doc.name, () => win.checkIn(doc.id, bytes))
       else {
-        const row = rowOf(await link.saveDocument(shared.docId, shared.version, bytes))
+        const row = rowOf(
+          await busyWith('saving', doc.name, () =>
+            link.saveDocument(shared.docId, shared.version, bytes),
+          ),
+        )
         const now = store.doc(doc.id)
         if (now?.shared)
           store.updateDocument(doc.id, {
@@ -274,8 +310,10 @@ export function createOfficeDocuments(store: OfficeStore, link: OfficeLink, win:
         continue
       }
       try {
-        const answer = await link.openDocument(shared.docId)
-        const loaded = await win.load(answer.bytes, doc.name)
+        const { answer, loaded } = await busyWith('opening', doc.name, async () => {
+          const answer = await link.openDocument(shared.docId)
+          return { answer, loaded: await win.load(answer.bytes, doc.name) }
+        })
         const now = store.doc(doc.id)
         if (!now?.shared) continue
         win.quiet(doc.id)
@@ -310,6 +348,8 @@ export function createOfficeDocuments(store: OfficeStore, link: OfficeLink, win:
     followVersion,
     reattachAll,
     isSaving: (officeId: string) => savingToOffice.has(officeId),
+    /** The newest document on its way from or to the office, or null. */
+    busy: computed<OfficeBusy | null>(() => transfers.value.at(-1) ?? null),
   }
 }
 

@@ -3,11 +3,14 @@
  * holds what is typed, the document's bytes with those values written into
  * the form's data (for saving, and kept in the store when the viewer goes),
  * the count of repeatable sections for the notice, and the printable copy.
+ * Keeping the typed values of an office document rewrites its bytes without
+ * that being a page change (no check-out, no revert).
  */
 import { ref, shallowRef, watch } from 'vue'
 import type { PDFDocumentProxy } from '../../pdfjs'
 import type { DocumentRecord } from '../../document/records'
 import type { useAppStore } from '../../store/app'
+import { windowCheckout } from '../../features/office/liveSession'
 
 type Store = ReturnType<typeof useAppStore>
 
@@ -58,8 +61,12 @@ export function useXfaForm(
     if (!open) return
     try {
       const bytes = await open.saveDocument()
-      if (store.documents.some((x) => x.id === d.id))
-        store.updateDocument(d.id, { data: bytes, isModified: true })
+      const now = store.documents.find((x) => x.id === d.id)
+      if (!now) return
+      const write = () => store.updateDocument(d.id, { data: bytes, isModified: true })
+      // An office document becomes live again on its own; the viewer need not wait.
+      if (now.shared) void windowCheckout().rewriteQuietly(d.id, write)
+      else write()
     } catch (err) {
       console.error('Could not keep what was typed into this form:', err)
     }

@@ -75,6 +75,7 @@ const officeTexts = {
       connectedElsewhere:
         'Dieser Computer ist mit einem anderen Büro verbunden. Trennen Sie die Verbindung, bevor Sie selbst bereitstellen.',
       notHosting: 'Dieser Computer gibt nicht frei.',
+      tooLong: 'Dieser Name ist zu lang für das Büro: höchstens {count} Bytes.',
     },
     host: {
       intro:
@@ -204,6 +205,8 @@ const officeTexts = {
       notPdf: 'Nur PDF-Dokumente können in die Bürobibliothek.',
       otherOffice:
         'Dieses Dokument stammt aus dem Büro {office}, nicht aus dem Büro, mit dem dieser Computer jetzt verbunden ist; es wurde daher nicht gesendet.',
+      tooBroad:
+        '{folder} enthält zu viel, um als Bürobibliothek geteilt zu werden. Wählen Sie einen Ordner darin.',
     },
     history: {
       open: 'Verlauf',
@@ -236,6 +239,11 @@ const officeTexts = {
     },
     forms: {
       heldBy: '{name} füllt dieses Feld gerade aus.',
+    },
+    busy: {
+      opening: '{name} wird aus dem Büro geöffnet…',
+      saving: '{name} wird im Büro gespeichert…',
+      adding: '{name} wird dem Büro hinzugefügt…',
     },
   },
 }

@@ -75,6 +75,7 @@ const officeTexts = {
       connectedElsewhere:
         'This computer is connected to another office. Disconnect before hosting.',
       notHosting: 'This computer is not sharing.',
+      tooLong: 'That name is too long for the office: at most {count} bytes.',
     },
     host: {
       intro:
@@ -199,6 +200,8 @@ const officeTexts = {
       notPdf: 'Only PDF documents can be put in the office library.',
       otherOffice:
         'This document came from the {office} office, not from the office this computer is joined to now, so it was not sent.',
+      tooBroad:
+        '{folder} holds too much to share as the office library. Choose a folder inside it.',
     },
     history: {
       open: 'History',
@@ -231,6 +234,11 @@ const officeTexts = {
     },
     forms: {
       heldBy: '{name} is filling in this field.',
+    },
+    busy: {
+      opening: 'Opening {name} from the office…',
+      saving: 'Saving {name} to the office…',
+      adding: 'Adding {name} to the office…',
     },
   },
 }

@@ -75,6 +75,7 @@ const officeTexts = {
       connectedElsewhere:
         'Este equipo está conectado a otra oficina. Desconéctese antes de alojar.',
       notHosting: 'Este equipo no está compartiendo.',
+      tooLong: 'Ese nombre es demasiado largo para la oficina: como máximo {count} bytes.',
     },
     host: {
       intro:
@@ -204,6 +205,8 @@ const officeTexts = {
       notPdf: 'Solo se pueden poner documentos PDF en la biblioteca de la oficina.',
       otherOffice:
         'Este documento procede de la oficina {office}, no de la oficina a la que está unido ahora este equipo, así que no se ha enviado.',
+      tooBroad:
+        '{folder} contiene demasiado para compartirse como biblioteca de la oficina. Elija una carpeta dentro de ella.',
     },
     history: {
       open: 'Historial',
@@ -236,6 +239,11 @@ const officeTexts = {
     },
     forms: {
       heldBy: '{name} está rellenando este campo.',
+    },
+    busy: {
+      opening: 'Abriendo {name} desde la oficina…',
+      saving: 'Guardando {name} en la oficina…',
+      adding: 'Añadiendo {name} a la oficina…',
     },
   },
 }

@@ -74,6 +74,7 @@ const officeTexts = {
       connectedElsewhere:
         'Cet ordinateur est connecté à un autre bureau. Déconnectez-vous avant d’héberger.',
       notHosting: 'Cet ordinateur ne partage pas.',
+      tooLong: 'Ce nom est trop long pour le bureau : {count} octets au plus.',
     },
     host: {
       intro:
@@ -205,6 +206,8 @@ const officeTexts = {
       notPdf: 'Seuls des documents PDF peuvent être mis dans la bibliothèque du bureau.',
       otherOffice:
         'Ce document vient du bureau {office}, et non du bureau auquel cet ordinateur est relié maintenant ; il n’a donc pas été envoyé.',
+      tooBroad:
+        '{folder} contient trop de choses pour servir de bibliothèque du bureau. Choisissez un dossier qu’il contient.',
     },
     history: {
       open: 'Historique',
@@ -237,6 +240,11 @@ const officeTexts = {
     },
     forms: {
       heldBy: '{name} remplit ce champ.',
+    },
+    busy: {
+      opening: 'Ouverture de {name} depuis le bureau…',
+      saving: 'Enregistrement de {name} dans le bureau…',
+      adding: 'Ajout de {name} au bureau…',
     },
   },
 }

@@ -75,6 +75,7 @@ const officeTexts = {
       connectedElsewhere:
         'Questo computer è connesso a un altro ufficio. Disconnettiti prima di ospitare.',
       notHosting: 'Questo computer non sta condividendo.',
+      tooLong: 'Questo nome è troppo lungo per l’ufficio: al massimo {count} byte.',
     },
     host: {
       intro:
@@ -203,6 +204,8 @@ const officeTexts = {
       notPdf: "Nella libreria dell'ufficio si possono mettere solo documenti PDF.",
       otherOffice:
         "Questo documento proviene dall'ufficio {office}, non dall'ufficio a cui questo computer è collegato ora, quindi non è stato inviato.",
+      tooBroad:
+        '{folder} contiene troppo per essere condivisa come libreria dell’ufficio. Scegli una cartella al suo interno.',
     },
     history: {
       open: 'Cronologia',
@@ -235,6 +238,11 @@ const officeTexts = {
     },
     forms: {
       heldBy: '{name} sta compilando questo campo.',
+    },
+    busy: {
+      opening: 'Apertura di {name} dall’ufficio…',
+      saving: 'Salvataggio di {name} nell’ufficio…',
+      adding: 'Aggiunta di {name} all’ufficio…',
     },
   },
 }

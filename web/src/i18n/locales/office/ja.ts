@@ -76,6 +76,7 @@ const officeTexts = {
       connectedElsewhere:
         'このコンピューターは別のオフィスに接続しています。ホストする前に切断してください。',
       notHosting: 'このコンピューターは共有していません。',
+      tooLong: 'この名前はオフィスには長すぎます（最大 {count} バイト）。',
     },
     host: {
       intro:
@@ -203,6 +204,8 @@ const officeTexts = {
       notPdf: 'オフィスのライブラリに入れられるのは PDF 文書だけです。',
       otherOffice:
         'この文書はオフィス {office} のもので、このコンピューターが今つながっているオフィスのものではないため、送信しませんでした。',
+      tooBroad:
+        '{folder} は中身が多すぎて、オフィスのライブラリとして共有できません。その中のフォルダーを選んでください。',
     },
     history: {
       open: '履歴',
@@ -233,6 +236,11 @@ const officeTexts = {
     },
     forms: {
       heldBy: '{name} さんがこのフィールドに入力しています。',
+    },
+    busy: {
+      opening: 'オフィスから {name} を開いています…',
+      saving: '{name} をオフィスに保存しています…',
+      adding: '{name} をオフィスに追加しています…',
     },
   },
 }

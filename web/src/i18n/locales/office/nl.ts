@@ -75,6 +75,7 @@ const officeTexts = {
       connectedElsewhere:
         'Deze computer is met een ander kantoor verbonden. Verbreek die verbinding voordat u host.',
       notHosting: 'Deze computer deelt niet.',
+      tooLong: 'Die naam is te lang voor het kantoor: hoogstens {count} bytes.',
     },
     host: {
       intro:
@@ -202,6 +203,8 @@ const officeTexts = {
       notPdf: 'Alleen PDF-documenten kunnen in de kantoorbibliotheek.',
       otherOffice:
         'Dit document komt uit kantoor {office}, niet uit het kantoor waarmee deze computer nu verbonden is, en is daarom niet verstuurd.',
+      tooBroad:
+        '{folder} bevat te veel om als kantoorbibliotheek te delen. Kies een map daarbinnen.',
     },
     history: {
       open: 'Geschiedenis',
@@ -234,6 +237,11 @@ const officeTexts = {
     },
     forms: {
       heldBy: '{name} vult dit veld in.',
+    },
+    busy: {
+      opening: '{name} wordt uit het kantoor geopend…',
+      saving: '{name} wordt in het kantoor opgeslagen…',
+      adding: '{name} wordt aan het kantoor toegevoegd…',
     },
   },
 }

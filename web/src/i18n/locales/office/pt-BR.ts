@@ -75,6 +75,7 @@ const officeTexts = {
       connectedElsewhere:
         'Este computador está conectado a outro escritório. Desconecte-se antes de hospedar.',
       notHosting: 'Este computador não está compartilhando.',
+      tooLong: 'Esse nome é longo demais para o escritório: no máximo {count} bytes.',
     },
     host: {
       intro:
@@ -205,6 +206,8 @@ const officeTexts = {
       notPdf: 'Somente documentos PDF podem ser colocados na biblioteca do escritório.',
       otherOffice:
         'Este documento veio do escritório {office}, não do escritório ao qual este computador está ligado agora, por isso não foi enviado.',
+      tooBroad:
+        '{folder} contém coisas demais para ser compartilhada como biblioteca do escritório. Escolha uma pasta dentro dela.',
     },
     history: {
       open: 'Histórico',
@@ -237,6 +240,11 @@ const officeTexts = {
     },
     forms: {
       heldBy: '{name} está preenchendo este campo.',
+    },
+    busy: {
+      opening: 'Abrindo {name} do escritório…',
+      saving: 'Salvando {name} no escritório…',
+      adding: 'Adicionando {name} ao escritório…',
     },
   },
 }
