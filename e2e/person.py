@@ -204,7 +204,21 @@ class Person:
             xdotool(self.env, "key", "--clearmodifiers", k)
 
     def type(self, text):
+        """Types `text` where the keyboard focus is and, when that is a field of
+        the page, waits (a little) until it shows the last of it: the web view
+        queues keys apart from pointer presses, so a press straight after typing
+        could otherwise come before the last keys on a busy machine."""
         xdotool(self.env, "type", "--delay", "10", text)
+        tail = text.splitlines()[-1][-8:] if text.strip() else ""
+        if not tail:
+            return
+        try:
+            self.app.wait_for("const a = document.activeElement;"
+                              "const v = a && (a.value ?? (a.isContentEditable ? a.innerText : null));"
+                              "return typeof v !== 'string' || v.replace(/\\s+/g, ' ').includes(arguments[0])",
+                              3, " ".join(tail.split()))
+        except TimeoutError:
+            pass
 
     def fill(self, selector, text):
         """Presses into a field, waits for it to take the focus, and types

@@ -73,7 +73,8 @@ def test_recognise_export_and_scan(app_env, tmp_path):
         xdotool(app_env, "key", "Down", "Return")
         app.wait_for("return document.querySelector('[data-testid=export-pages]').value === 'all'", 10)
         person.press("[data-testid=export-confirm]")
-        type_path_and_accept(app_env, wait_for_window(app_env, "Choose the folder for the pictures"), out)
+        type_path_and_accept(app_env, wait_for_window(app_env, "Choose the folder for the pictures"),
+                             str(out) + "/")
         wait_until(lambda: len(list(out.glob("scan_page*.png"))) == 3, 60)
         assert (out / "scan_page1.png").read_bytes() == b"already here"
         size = subprocess.run(["identify", "-format", "%w %h", str(out / "scan_page2.png")],

@@ -34,10 +34,10 @@ export function lastFolder(): string | null {
 
 /** Remembers the folder of a chosen path (the text before its last separator). */
 export function rememberFolderOf(path: string): void {
-  const cut = Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\'))
-  if (cut <= 0) return
+  const folder = folderOf(path)
+  if (!folder) return
   try {
-    localStorage.setItem(LAST_DIR_KEY, path.slice(0, cut))
+    localStorage.setItem(LAST_DIR_KEY, folder)
   } catch {
     // Nothing remembered: the next picker starts without a folder.
   }
@@ -108,8 +108,19 @@ export function openCertificateFile(): Promise<PickedFile | null> {
   return pickOne(commands.openCertificateDialog, 'certificate.p12')
 }
 
-export async function chooseFolder(title?: string): Promise<string | null> {
-  const folder = await commands.chooseFolderDialog(lastFolder(), title ?? null)
+/** The folder part of a path (the text before its last separator), or null. */
+export function folderOf(path: string | null | undefined): string | null {
+  if (!path) return null
+  const cut = Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\'))
+  return cut > 0 ? path.slice(0, cut) : null
+}
+
+/**
+ * Asks for a folder. The chooser starts in the folder of `near` (a document's
+ * path) when given, else in the last folder used.
+ */
+export async function chooseFolder(title?: string, near?: string | null): Promise<string | null> {
+  const folder = await commands.chooseFolderDialog(folderOf(near) ?? lastFolder(), title ?? null)
   if (folder) rememberFolderOf(folder + '/x')
   return folder ?? null
 }

@@ -102,7 +102,7 @@ export function createExportFlow(ctx: ToolContext) {
     const several = pages.length > 1
     let folder: string | null = null
     if (several) {
-      folder = await chooseFolder(ctx.t('exportModal.chooseFolder'))
+      folder = await chooseFolder(ctx.t('exportModal.chooseFolder'), ctx.store.activeDocument?.path)
       if (!folder) return
     }
     const doc = await openForPictures(flattened)

@@ -5,7 +5,7 @@
  * canvas holds for a very large page.
  */
 import { closePdfJs, openPdfJs, type PdfJsDocument } from '../../pdfjs'
-import { pictureDpi } from '../pages/flatten'
+import { canvasPixels, pictureDpi } from '../pages/flatten'
 
 export type PictureFormat = 'png' | 'jpg'
 
@@ -39,8 +39,8 @@ export async function exportPageToImage(
     const used = pictureDpi(shown.width, shown.height, dpi)
     const viewport = page.getViewport({ scale: used / 72 })
     const canvas = document.createElement('canvas')
-    canvas.width = Math.max(1, Math.floor(viewport.width))
-    canvas.height = Math.max(1, Math.floor(viewport.height))
+    canvas.width = canvasPixels(viewport.width)
+    canvas.height = canvasPixels(viewport.height)
     try {
       const c = canvas.getContext('2d')
       if (!c) throw new Error(`Page ${pageNumber} could not be pictured`)

@@ -23,6 +23,7 @@ import { overSecret, wordsPdf } from '../../testing/redaction'
 import {
   appearanceMatrix,
   flattenedName,
+  canvasPixels,
   pictureDpi,
   saveFlattenedPDF,
   setPageRenderer,
@@ -248,6 +249,15 @@ describe('Save & Flatten', () => {
     [14400, 14400, 81],
     [100, 20000, 58],
   ])('renders a %i × %i pt page at %i dpi', (w, h, dpi) => expect(pictureDpi(w, h)).toBe(dpi))
+
+  it.each([
+    [(300 * 150) / 72, 625],
+    [(612 * 150) / 72, 1275],
+    [1275.4, 1275],
+    [0.2, 1],
+  ])('gives %d pixels of canvas as %i whole pixels', (length, pixels) =>
+    expect(canvasPixels(length)).toBe(pixels),
+  )
 
   it('places an appearance box on its rectangle through its matrix', () => {
     expect(appearanceMatrix([10, 20, 110, 70], [0, 0, 100, 50])).toEqual([1, 0, 0, 1, 10, 20])

@@ -292,6 +292,14 @@ export function pictureDpi(widthPt: number, heightPt: number, wanted = 300): num
   return Math.max(1, Math.min(wanted, Math.floor(Math.min(side, area))))
 }
 
+/**
+ * Whole canvas pixels for a length in pixels: a length a rounding error short of
+ * a whole number (300 pt at 150 dpi gives 624.99999…) keeps that last pixel.
+ */
+export function canvasPixels(length: number): number {
+  return Math.max(1, Math.floor(length + 1e-6))
+}
+
 const browserRenderer: PageRenderer = async (source, index, dpi) => {
   const doc = await openPdfJs(source)
   try {
@@ -300,8 +308,8 @@ const browserRenderer: PageRenderer = async (source, index, dpi) => {
     const scale = pictureDpi(shown.width, shown.height, dpi) / 72
     const viewport = page.getViewport({ scale })
     const canvas = document.createElement('canvas')
-    canvas.width = Math.max(1, Math.floor(viewport.width))
-    canvas.height = Math.max(1, Math.floor(viewport.height))
+    canvas.width = canvasPixels(viewport.width)
+    canvas.height = canvasPixels(viewport.height)
     await page.render({ canvas, viewport }).promise
     const blob = await new Promise<Blob | null>((r) => canvas.toBlob(r, 'image/jpeg', 0.92))
     canvas.width = canvas.height = 0

@@ -21,7 +21,7 @@ import {
 import { attachEmbeddedFiles } from '../../document/embeddedFiles'
 import { registerCopiedFormFields } from '../../document/formFields'
 import { AnnotationMode } from '../../pdfjs'
-import { pictureDpi } from '../pages/flatten'
+import { canvasPixels, pictureDpi } from '../pages/flatten'
 
 /** Pages burnt are rendered at this resolution (unless the page is too large for a canvas). */
 const BURN_DPI = 300
@@ -77,8 +77,8 @@ const pdfJsBurner: PageBurnerFactory = async (source) => {
       const scale = pictureDpi(shown.width, shown.height, BURN_DPI) / 72
       const viewport = page.getViewport({ scale, rotation: 0 })
       const canvas = document.createElement('canvas')
-      canvas.width = Math.max(1, Math.floor(viewport.width))
-      canvas.height = Math.max(1, Math.floor(viewport.height))
+      canvas.width = canvasPixels(viewport.width)
+      canvas.height = canvasPixels(viewport.height)
       try {
         await page.render({
           canvas,
