@@ -459,7 +459,9 @@ void serve_connection(int fd, const std::shared_ptr<HostState>& host, Connection
             CommandResult result =
                 host->engine->execute_for_session(session->credentials, session->actor, request->command);
             if (Engine::is_account_gone(result)) session->guard->end_now();
-            write_reply_frame(stream, Reply{request->id, std::move(result)});
+            // The reply's document goes as soon as its frame is written out.
+            const std::string frame = reply_frame(Reply{request->id, std::move(result)});
+            write_framed(stream, frame);
         }
         if (buffer.size() == 0) partial_since.reset();
     }
