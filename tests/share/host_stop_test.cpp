@@ -174,7 +174,8 @@ TEST(HostStop, StoppingMidRequestJoinsEveryConnection) {
         server.reset();
     }
     EXPECT_TRUE(engine_left.expired()) << "no thread of the host holds the engine";
-    EXPECT_TRUE(eventually([&] { return entries_in("/proc/self/task") == threads_before; }))
+    // (At most as many: a thread of an earlier test may have ended meanwhile.)
+    EXPECT_TRUE(eventually([&] { return entries_in("/proc/self/task") <= threads_before; }))
         << entries_in("/proc/self/task") << " threads, " << threads_before << " before";
     EXPECT_EQ(entries_in("/proc/self/fd"), fds_before);
 }
