@@ -187,7 +187,8 @@ std::size_t FrameBuffer::fill(ByteStream& stream) {
 void FrameBuffer::consume(std::size_t frame) {
     data_.erase(0, frame);
     // The room of a large frame is given back once it has been read.
-    if (data_.capacity() > kKeepRoom && data_.size() < data_.capacity() / 4) data_ = std::string(data_);
+    // (A swap: assigning a short string would keep the room.)
+    if (data_.capacity() > kKeepRoom && data_.size() < data_.capacity() / 4) std::string(data_).swap(data_);
 }
 
 std::optional<std::string_view> FrameBuffer::peek_body(std::uint64_t limit) const {

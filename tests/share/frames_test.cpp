@@ -189,6 +189,13 @@ TEST(Frames, LargeFramesAreMadeOnceAndTheirRoomGivenBack) {
     EXPECT_LT(buffer.data().capacity(), 65536u) << "the room is given back";
     EXPECT_EQ(buffer.data(), small);
     EXPECT_EQ(buffer.next_request()->id, 8u);
+
+    FrameBuffer alone;  // nothing after the frame
+    MemoryStream only(big, kReadChunk);
+    while (alone.fill(only) > 0) {
+    }
+    ASSERT_TRUE(alone.next_request());
+    EXPECT_LT(alone.data().capacity(), 65536u) << "the room is given back";
 }
 
 }  // namespace
