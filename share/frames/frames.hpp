@@ -7,8 +7,10 @@
 // frames (Hello, Greeting, Welcome) up to kHandshakeFrameLimit (64 KiB), so that a
 // peer that has not signed in cannot make us hold much. A reader refuses an
 // announced length over its limit before reading any body byte, with "peer
-// announced a {N} byte message, over the {limit} byte limit", and grows its buffer
-// as bytes arrive instead of reserving the announced length.
+// announced a {N} byte message, over the {limit} byte limit"; read_frame_body grows
+// its buffer as bytes arrive instead of reserving the announced length, and
+// FrameBuffer (used only once signed in) reserves room for a large frame, whose
+// memory is used only as its bytes arrive.
 //
 // Errors are WireError: Io (the stream's failure, "unexpected end of file" for an
 // end inside a frame), Protocol (the limits), Json (the body's refusal; for a
