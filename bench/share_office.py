@@ -278,7 +278,8 @@ def large_document(root, host, client, size_mb):
                          os.path.join(root, 'received'))
     os.remove(os.path.join(root, 'received'))
     mb = size / 1e6
-    print('share_office: document %.1f MB; openssl s_client -> s_server %.2f s (%.0f MB/s)' % (mb, tls_s, mb / tls_s))
+    print('share_office: document %.1f MB; openssl s_client -> s_server %.2f s (%.0f MB/s); machine load %.1f %.1f %.1f'
+          % ((mb, tls_s, mb / tls_s) + os.getloadavg()))
     for name, s in (('add', add_s), ('open', open_s), ('save', save_s), ('check in', check_in_s)):
         print('  %-8s %.2f s  %.0f MB/s  %.1fx openssl' % (name, s, mb / s, s / tls_s))
     print('  peak memory: host %.0f MB (%.1fx the document), client %.0f MB (%.1fx)' %

@@ -147,7 +147,9 @@ std::unique_ptr<Prepared> prepare_reply(app::Reply reply) {
     auto body = std::make_unique<Prepared>();
     switch (reply.kind) {
     case Kind::Json:
-        if (!reply.with_parts) {
+        if (reply.text) {
+            body->chunks.push_back(owned_bytes(std::move(*reply.text)));
+        } else if (!reply.with_parts) {
             body->chunks.push_back(owned_bytes(dump(reply.value)));
         } else {
             auto parts = std::make_shared<const app::Bytes>(std::move(reply.bytes));

@@ -58,7 +58,10 @@ struct CommandHarness {
         if (!app::dispatch_command(table, app::Request{name, std::move(payload)}, context,
                                    [promise](app::Reply r) { promise->set_value(std::move(r)); }))
             return std::nullopt;
-        return future.get();
+        app::Reply reply = future.get();
+        // An answer written as text is read back, so tests see its value.
+        if (reply.text) reply.value = app::Json::parse(*reply.text);
+        return reply;
     }
 };
 

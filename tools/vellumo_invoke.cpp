@@ -53,9 +53,17 @@ using namespace vellumo;
 
 namespace {
 
+// Read straight into the text (a large argument file is not held twice).
 std::string read_text(const std::string& path) {
-    auto b = platform::read_whole_file(path);
-    return std::string(b.begin(), b.end());
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::system_error(errno, std::generic_category(), path);
+    std::string text;
+    in.seekg(0, std::ios::end);
+    if (const auto size = in.tellg(); size > 0) text.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return text;
 }
 
 // Byte arrays nested in a JSON reply print as their size.
@@ -138,10 +146,10 @@ private:
     std::string_view text_;
 };
 
-app::Payload make_payload(const std::string& json_args, const std::string& raw_file,
+app::Payload make_payload(std::string json_args, const std::string& raw_file,
                           const std::vector<std::pair<std::string, std::string>>& byte_args) {
     if (!raw_file.empty()) return app::Payload::raw(read_text(raw_file));
-    if (byte_args.empty()) return app::Payload::json(json_args);
+    if (byte_args.empty()) return app::Payload::json(std::move(json_args));
     app::Json object = app::parse_json(json_args);
     if (auto mapped = MappedBody::make(object, byte_args)) {
         app::Payload payload{app::Payload::Kind::JsonWithBinary, {}};
@@ -191,6 +199,10 @@ bool print(app::Reply reply, const std::string& out_file, std::ostream& errors, 
                << "\n";
         return false;
     case Kind::Json:
+        if (reply.text) {
+            std::cout << *reply.text << "\n";
+            return true;
+        }
         if (!reply.bytes.empty()) write_out(out_file, reply.bytes);
         replace_byte_refs(reply.value);
         std::cout << reply.value.dump(-1, ' ', false, app::Json::error_handler_t::replace) << "\n";
@@ -254,7 +266,7 @@ int run_script(app::CallContext& context, const std::string& file) {
             for (auto at = json_args.find("$LAST"); at != std::string::npos; at = json_args.find("$LAST", at + last->size()))
                 json_args.replace(at, 5, *last);
         }
-        auto reply = invoke(context, name, make_payload(json_args, {}, byte_args));
+        auto reply = invoke(context, name, make_payload(std::move(json_args), {}, byte_args));
         std::lock_guard lock(out_mutex);
         if (!reply) {
             std::cout << "error: " << app::command_not_found(name) << std::endl;
@@ -308,7 +320,7 @@ int main(int argc, char** argv) try {
             return usage();
         }
     }
-    auto reply = invoke(context, name, make_payload(json_args, raw_file, byte_args));
+    auto reply = invoke(context, name, make_payload(std::move(json_args), raw_file, byte_args));
     if (!reply) {
         std::cerr << app::command_not_found(name) << "\n";
         return 1;

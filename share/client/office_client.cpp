@@ -121,7 +121,7 @@ std::variant<Response, CommandError> OfficeConnection::office_call(const Command
     if (broken_) return connection_lost_error();
     const std::uint64_t id = next_request_id_++;
     try {
-        write_request_frame(*stream_, Request{id, command});
+        write_framed(*stream_, request_frame(id, command));
         for (;;) {
             // A reply is awaited while bytes keep coming: 120 s without one ends it.
             std::optional<Reply> reply = next_reply(Clock::now() + kClientReadTimeout);

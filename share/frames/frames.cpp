@@ -1,5 +1,6 @@
 #include "frames/frames.hpp"
 
+#include "forms/writer.hpp"
 #include "protocol/wire_error.hpp"
 
 #include <algorithm>
@@ -73,16 +74,46 @@ Welcome read_welcome_frame(ByteStream& stream) {
                       [](const std::string& b) { return parse_welcome(b); });
 }
 
-void write_frame(ByteStream& stream, std::string_view body, std::uint64_t limit) {
-    const std::uint64_t n = body.size();
+namespace {
+
+void check_frame_size(std::uint64_t n, std::uint64_t limit) {
     if (n >= (std::uint64_t{1} << 32)) throw WireError::protocol("message too large to frame");
     if (n > limit)
         throw WireError::protocol("message of " + std::to_string(n) + " bytes exceeds the " + std::to_string(limit) +
                                   " byte limit");
+}
+
+// The whole frame of a message, written behind room for its header: one buffer,
+// sized beforehand for the documents it carries, so a large message is neither
+// copied nor grown by doubling.
+template <typename Write>
+std::string frame_of(std::size_t document_bytes, Write&& write) {
     std::string frame;
-    frame.reserve(4 + body.size());
-    for (int shift = 24; shift >= 0; shift -= 8) frame.push_back(static_cast<char>((n >> shift) & 0xFF));
-    frame.append(body);
+    frame.reserve(4 + base64_encoded_size(document_bytes) + 4096);
+    frame.append(4, '\0');
+    Writer w(frame);
+    write(w);
+    const std::uint64_t n = frame.size() - 4;
+    check_frame_size(n, kFrameLimit);
+    for (int i = 0; i < 4; ++i) frame[static_cast<std::size_t>(i)] = static_cast<char>((n >> (24 - 8 * i)) & 0xFF);
+    return frame;
+}
+
+template <typename Choice>
+std::size_t document_bytes_of(const Choice& choice) {
+    return std::visit(
+        [](const auto& v) -> std::size_t {
+            if constexpr (requires { v.bytes.size(); })
+                return v.bytes.size();
+            else
+                return 0;
+        },
+        choice);
+}
+
+}  // namespace
+
+void write_framed(ByteStream& stream, std::string_view frame) {
     try {
         stream.write_all(std::span(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size()));
         stream.flush();
@@ -91,8 +122,39 @@ void write_frame(ByteStream& stream, std::string_view body, std::uint64_t limit)
     }
 }
 
+void write_frame(ByteStream& stream, std::string_view body, std::uint64_t limit) {
+    const std::uint64_t n = body.size();
+    check_frame_size(n, limit);
+    std::string frame;
+    frame.reserve(4 + body.size());
+    for (int shift = 24; shift >= 0; shift -= 8) frame.push_back(static_cast<char>((n >> shift) & 0xFF));
+    frame.append(body);
+    write_framed(stream, frame);
+}
+
+std::string request_frame(std::uint64_t id, const Command& command) {
+    // Codec<Request>'s form, written without copying the command into a Request.
+    return frame_of(document_bytes_of(command), [&](Writer& w) {
+        w.begin_object();
+        w.key("id");
+        w.u64(id);
+        w.key("command");
+        Codec<Command>::write(w, command);
+        w.end_object();
+    });
+}
+
+std::string request_frame(const Request& r) {
+    return request_frame(r.id, r.command);
+}
+
+std::string reply_frame(const Reply& r) {
+    const auto* response = std::get_if<Response>(&r.result);
+    return frame_of(response ? document_bytes_of(*response) : 0, [&](Writer& w) { Codec<Reply>::write(w, r); });
+}
+
 void write_request_frame(ByteStream& s, const Request& r) {
-    write_frame(s, serialize_request(r));
+    write_framed(s, request_frame(r));
 }
 void write_hello_frame(ByteStream& s, const Hello& h) {
     write_frame(s, serialize_hello(h), kHandshakeFrameLimit);
@@ -104,14 +166,29 @@ void write_welcome_frame(ByteStream& s, const Welcome& w) {
     write_frame(s, serialize_welcome(w), kHandshakeFrameLimit);
 }
 void write_reply_frame(ByteStream& s, const Reply& r) {
-    write_frame(s, serialize_reply(r));
+    write_framed(s, reply_frame(r));
 }
 
 std::size_t FrameBuffer::fill(ByteStream& stream) {
     std::uint8_t scratch[kReadChunk];
     const std::size_t got = stream.read_some(scratch);
     data_.append(reinterpret_cast<const char*>(scratch), got);
+    // A large frame gets its room once (and a read more, for the start of the next
+    // frame): its pages are only used as its bytes come,
+    // and growing by doubling would copy what has come so far, twice the frame
+    // at its last step.
+    if (data_.size() >= 4) {
+        const std::uint64_t n = big_endian(reinterpret_cast<const unsigned char*>(data_.data()));
+        if (n <= kFrameLimit && n > kReserveFrom && data_.capacity() < 4 + n) data_.reserve(4 + n + kReadChunk);
+    }
     return got;
+}
+
+void FrameBuffer::consume(std::size_t frame) {
+    data_.erase(0, frame);
+    // The room of a large frame is given back once it has been read.
+    // (A swap: assigning a short string would keep the room.)
+    if (data_.capacity() > kKeepRoom && data_.size() < data_.capacity() / 4) std::string(data_).swap(data_);
 }
 
 std::optional<std::string_view> FrameBuffer::peek_body(std::uint64_t limit) const {
@@ -132,7 +209,7 @@ std::optional<Reply> FrameBuffer::next_reply() {
             throw WireError::json(e.what());
         }
     }();
-    data_.erase(0, 4 + body->size());
+    consume(4 + body->size());
     return reply;
 }
 
@@ -146,7 +223,7 @@ std::optional<Request> FrameBuffer::next_request() {
             throw WireError::json(e.what());
         }
     }();
-    data_.erase(0, 4 + body->size());
+    consume(4 + body->size());
     return request;
 }
 

@@ -7,8 +7,10 @@
 // frames (Hello, Greeting, Welcome) up to kHandshakeFrameLimit (64 KiB), so that a
 // peer that has not signed in cannot make us hold much. A reader refuses an
 // announced length over its limit before reading any body byte, with "peer
-// announced a {N} byte message, over the {limit} byte limit", and grows its buffer
-// as bytes arrive instead of reserving the announced length.
+// announced a {N} byte message, over the {limit} byte limit"; read_frame_body grows
+// its buffer as bytes arrive instead of reserving the announced length, and
+// FrameBuffer (used only once signed in) reserves room for a large frame, whose
+// memory is used only as its bytes arrive.
 //
 // Errors are WireError: Io (the stream's failure, "unexpected end of file" for an
 // end inside a frame), Protocol (the limits), Json (the body's refusal; for a
@@ -44,13 +46,25 @@ Welcome read_welcome_frame(ByteStream& stream);    // the client, answer to its 
 // {N} bytes exceeds the {limit} byte limit" over the limit; nothing is written
 // then), writes header and body in one call and flushes.
 void write_frame(ByteStream& stream, std::string_view body, std::uint64_t limit = kFrameLimit);
+// A whole frame, header and body, serialised once into a buffer sized beforehand
+// for the document it carries (the same bytes as write_frame of serialize_request
+// or serialize_reply; the same refusals over kFrameLimit). A caller that holds a
+// large message can let it go before writing the frame.
+std::string request_frame(const Request& request);
+std::string request_frame(std::uint64_t id, const Command& command);
+std::string reply_frame(const Reply& reply);
+// Writes a frame made by request_frame or reply_frame and flushes.
+void write_framed(ByteStream& stream, std::string_view frame);
 void write_request_frame(ByteStream& stream, const Request& request);
 void write_hello_frame(ByteStream& stream, const Hello& hello);
 void write_greeting_frame(ByteStream& stream, const Greeting& greeting);
 void write_welcome_frame(ByteStream& stream, const Welcome& welcome);
 void write_reply_frame(ByteStream& stream, const Reply& reply);
 
-// The host session's read buffer: bytes received and not yet consumed.
+// A connection's read buffer (the host session's and the client's): bytes received
+// and not yet consumed. Once the length of a frame over 64 KiB within the limit is
+// known, room for the whole frame is reserved (address space; memory is used as
+// its bytes arrive), and that room is given back when the frame has been consumed.
 class FrameBuffer {
 public:
     // One read of at most 16 KiB appended; 0 when the peer closed. Stream errors
@@ -69,6 +83,9 @@ public:
     const std::string& data() const { return data_; }
 
 private:
+    static constexpr std::uint64_t kReserveFrom = 65536;
+    static constexpr std::size_t kKeepRoom = 1 << 20;
+    void consume(std::size_t frame);
     std::string data_;
 };
 

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cerrno>
 #include <iostream>
+#include <list>
 #include <map>
 #include <mutex>
 #include <set>
@@ -34,6 +35,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kSessionPoll{200};
 constexpr std::chrono::seconds kWriteTimeout{30};
+// How often the listener joins the threads of connections that have ended.
+constexpr std::chrono::milliseconds kJoinEvery{1000};
 
 [[noreturn]] void fail(int err) {
     throw std::system_error(err, std::generic_category());
@@ -88,6 +91,27 @@ std::chrono::seconds lockout_for(std::uint32_t failures) {
 
 }  // namespace
 
+// One connection's thread and the descriptor stop() shuts down to wake it. The
+// thread serves a duplicate of the socket and closes `socket` itself, under
+// `mutex`, as its last act, so stop() never shuts down a descriptor that has been
+// closed and given to something else.
+struct ConnectionThread {
+    std::thread thread;
+    std::mutex mutex;
+    int socket = -1;
+    std::atomic<bool> finished{false};
+
+    void shut_down() {
+        std::lock_guard lock(mutex);
+        if (socket >= 0) ::shutdown(socket, SHUT_RDWR);
+    }
+    void close_socket() {
+        std::lock_guard lock(mutex);
+        if (socket >= 0) ::close(socket);
+        socket = -1;
+    }
+};
+
 struct HostState {
     std::shared_ptr<Engine> engine;
     HostOptions options;
@@ -111,6 +135,10 @@ struct HostState {
 
     mutable std::mutex problem_mutex;
     std::optional<std::string> listener_problem;
+
+    // Every connection thread not joined yet (the listener thread's, then stop()'s).
+    std::mutex threads_mutex;
+    std::list<std::shared_ptr<ConnectionThread>> threads;
 
     HostState(std::shared_ptr<Engine> e, HostOptions o, const HostIdentity& id)
         : engine(std::move(e)), options(std::move(o)), identity(id), tls_config(TlsConfig::server(id)) {}
@@ -431,23 +459,45 @@ void serve_connection(int fd, const std::shared_ptr<HostState>& host, Connection
             CommandResult result =
                 host->engine->execute_for_session(session->credentials, session->actor, request->command);
             if (Engine::is_account_gone(result)) session->guard->end_now();
-            write_reply_frame(stream, Reply{request->id, std::move(result)});
+            // The reply's document goes as soon as its frame is written out.
+            const std::string frame = reply_frame(Reply{request->id, std::move(result)});
+            write_framed(stream, frame);
         }
         if (buffer.size() == 0) partial_since.reset();
     }
 }
 
+// The connection's end is reported unless the host's stop ended it.
 void connection_thread_body(int fd, std::shared_ptr<HostState> host, std::optional<std::string> peer_address,
-                            std::shared_ptr<ConnectionSlot> slot) {
+                            std::shared_ptr<ConnectionSlot> slot, std::shared_ptr<ConnectionThread> self) {
     try {
         serve_connection(fd, host, *slot, std::move(peer_address));
     } catch (const WireError& e) {
-        std::cerr << "vellumo: connection ended: " << fmt_wire_error(e) << "\n";
+        if (!host->stopping.load()) std::cerr << "vellumo: connection ended: " << fmt_wire_error(e) << "\n";
     } catch (const std::system_error& e) {
-        if (!is_orderly_end(e)) std::cerr << "vellumo: connection ended: io: " << e.what() << "\n";
+        if (!host->stopping.load() && !is_orderly_end(e))
+            std::cerr << "vellumo: connection ended: io: " << e.what() << "\n";
     } catch (const std::exception& e) {
-        std::cerr << "vellumo: connection ended: " << e.what() << "\n";
+        if (!host->stopping.load()) std::cerr << "vellumo: connection ended: " << e.what() << "\n";
     }
+    slot.reset();  // the counters first: open_connections() is 0 once every thread has ended
+    self->close_socket();
+    self->finished.store(true);
+}
+
+// Joins the connection threads that have ended (the listener, between accepts).
+void join_finished(HostState& host) {
+    std::list<std::shared_ptr<ConnectionThread>> done;
+    {
+        std::lock_guard lock(host.threads_mutex);
+        for (auto it = host.threads.begin(); it != host.threads.end();) {
+            if ((*it)->finished.load())
+                done.splice(done.end(), host.threads, it++);
+            else
+                ++it;
+        }
+    }
+    for (const auto& t : done) t->thread.join();
 }
 
 bool passing_accept_error(int err) {
@@ -458,8 +508,10 @@ bool passing_accept_error(int err) {
 void accept_loop(int listener, int wake, const std::shared_ptr<HostState>& host) {
     for (;;) {
         pollfd fds[2] = {{listener, POLLIN, 0}, {wake, POLLIN, 0}};
-        const int n = ::poll(fds, 2, -1);
+        const int n = ::poll(fds, 2, static_cast<int>(kJoinEvery.count()));
         if (host->stopping.load()) return;
+        join_finished(*host);
+        if (n == 0) continue;
         if (n < 0) {
             if (errno == EINTR) continue;
             std::lock_guard lock(host->problem_mutex);
@@ -498,10 +550,22 @@ void accept_loop(int listener, int wake, const std::shared_ptr<HostState>& host)
             continue;
         }
         std::optional<std::string> peer = peer_text.empty() ? std::nullopt : std::optional<std::string>(peer_text);
+        // The thread serves the duplicate; `fd` stays for stop() to shut down.
+        const int served = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (served < 0) {
+            ::close(fd);  // out of descriptors: this one connection ends
+            continue;
+        }
+        auto record = std::make_shared<ConnectionThread>();
+        record->socket = fd;
+        std::lock_guard lock(host->threads_mutex);
+        host->threads.push_back(record);
         try {
-            std::thread(connection_thread_body, fd, host, std::move(peer), slot).detach();
+            record->thread = std::thread(connection_thread_body, served, host, std::move(peer), slot, record);
         } catch (const std::system_error& e) {
-            ::close(fd);
+            host->threads.pop_back();
+            ::close(served);
+            record->close_socket();
             std::cerr << "vellumo: connection ended: a thread could not be started: " << e.what() << "\n";
         }
     }
@@ -608,6 +672,15 @@ void HostServer::stop() {
     (void)!::write(listener_thread_->wake, &one, sizeof one);
     if (listener_thread_->thread.joinable()) listener_thread_->thread.join();
     listener_thread_.reset();
+    // No thread starts any more: wake every connection (a blocked read or write
+    // fails at once, a signed-in session sees `stopping`) and wait for its end.
+    std::list<std::shared_ptr<ConnectionThread>> threads;
+    {
+        std::lock_guard lock(host_->threads_mutex);
+        threads.swap(host_->threads);
+    }
+    for (const auto& t : threads) t->shut_down();
+    for (const auto& t : threads) t->thread.join();
 }
 
 const std::string& HostServer::fingerprint() const {

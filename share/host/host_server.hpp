@@ -1,7 +1,8 @@
 // The office host: a small blocking TLS server over the office engine.
 //
 // One listener thread waits (poll) on the bound socket and on a wake-up descriptor,
-// and starts one detached thread per accepted connection. A connection runs TLS
+// and starts one thread per accepted connection; it joins those that have ended
+// (every second), and stop() joins the rest. A connection runs TLS
 // (the handshake bounded by 10 s), sends the Hello, reads the client's Greeting
 // (64 KiB at most, within the handshake read time-out) and then either pairs the
 // computer (and ends) or signs a person in and serves that person's requests
@@ -32,7 +33,10 @@
 // ECONNABORTED, EPROTO, EINTR: at once) are retried; any other ends accepting and is
 // kept for listener_problem(). A thread that cannot be started closes that one
 // connection. stop() wakes the listener through its own descriptor (no wake-up
-// connection), so it cannot hang; signed-in sessions notice it within 200 ms.
+// connection), then shuts every connection's socket down, so that a read or write
+// in progress (TLS handshake, sign-in, a session's poll, a reply being sent) fails
+// at once, and joins every connection thread. A request already inside the engine
+// is finished first (its reply is not sent); nothing else waits.
 //
 // A failing connection writes one line "vellumo: connection ended: {}" to the
 // standard error stream; orderly ends (refusal, pairing, the client leaving, the
@@ -106,8 +110,9 @@ public:
     HostServer(const HostServer&) = delete;
     HostServer& operator=(const HostServer&) = delete;
 
-    // Stops accepting, tells every session to end and waits for the listener
-    // thread only. Idempotent.
+    // Stops accepting, ends every connection and waits until all the host's
+    // threads have ended (see above): afterwards no thread of the host runs and
+    // open_connections() is 0. Idempotent; not to be called from two threads at once.
     void stop();
 
     std::uint16_t port() const { return port_; }

@@ -84,6 +84,16 @@ void Codec<Response>::write(Writer& w, const Response& response) {
 
 std::string serialize_response(const Response& response) {
     std::string out;
+    // Room for a document's Base64 beforehand: no copy while it is written.
+    const std::size_t document = std::visit(
+        [](const auto& v) -> std::size_t {
+            if constexpr (requires { v.bytes.size(); })
+                return v.bytes.size();
+            else
+                return 0;
+        },
+        response);
+    if (document > 0) out.reserve(base64_encoded_size(document) + 4096);
     Writer w(out);
     Codec<Response>::write(w, response);
     return out;

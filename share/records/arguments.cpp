@@ -1,5 +1,7 @@
 #include "records/arguments.hpp"
 
+#include <algorithm>
+
 namespace vellumo::share {
 
 namespace {
@@ -54,6 +56,58 @@ std::string ipc_arg_refusal(std::string_view command, std::string_view key, std:
 Command command_from_ipc_arg(const nlohmann::ordered_json* payload, std::string_view command, std::string_view key) {
     return read_ipc_arg(payload, command, key, [](const nlohmann::ordered_json& v) { return command_from_value(v); });
 }
+namespace {
+
+// A value captured from text made as the argument path sees the shell's value:
+// each object's keys in byte order, a key given twice keeping its last value.
+// False past the nesting that the shell's value would be refused at.
+bool as_argument(Buffered& v, std::size_t depth) {
+    if (v.kind == Buffered::Kind::Array) {
+        if (depth >= kMaxDepth) return false;
+        for (Buffered& item : v.items)
+            if (!as_argument(item, depth + 1)) return false;
+    } else if (v.kind == Buffered::Kind::Object) {
+        if (depth >= kMaxDepth) return false;
+        for (BufferedMember& m : v.members)
+            if (!as_argument(m.second, depth + 1)) return false;
+        std::stable_sort(v.members.begin(), v.members.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t i = 0; i + 1 < v.members.size();) {
+            if (v.members[i].first == v.members[i + 1].first)
+                v.members.erase(v.members.begin() + static_cast<std::ptrdiff_t>(i));
+            else
+                ++i;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<Command> command_from_ipc_text(std::string_view args_text, std::string_view command,
+                                             std::string_view key) {
+    Buffered args;
+    try {
+        args = read_text(args_text, [](Cursor& c) { return c.capture(); });
+    } catch (const FormError&) {
+        return std::nullopt;
+    }
+    if (args.kind != Buffered::Kind::Object || !as_argument(args, 0)) return std::nullopt;
+    const auto it = std::find_if(args.members.begin(), args.members.end(),
+                                 [&](const BufferedMember& m) { return m.first == key; });
+    if (it == args.members.end()) return std::nullopt;
+    const Buffered& value = it->second;
+    // A reference to a text part is the shell's to resolve.
+    if (value.kind == Buffered::Kind::Object && value.members.size() == 1 && value.members[0].first == "$text")
+        return std::nullopt;
+    try {
+        TreeCursor c(value, Path::Argument);
+        return Codec<Command>::read(c);
+    } catch (const FormError& e) {
+        throw ArgumentRefused(ipc_arg_refusal(command, key, e.text()));
+    }
+}
+
 Role role_from_ipc_arg(const nlohmann::ordered_json* payload, std::string_view command) {
     return read_ipc_arg(payload, command, "role", role_from_value);
 }

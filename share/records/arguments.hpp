@@ -87,6 +87,14 @@ std::string ipc_arg_refusal(std::string_view command, std::string_view key, std:
 // share_execute's `command`, share_add_person's `role`, share_pair's `host`,
 // share_update_person's `change`.
 Command command_from_ipc_arg(const nlohmann::ordered_json* payload, std::string_view command, std::string_view key);
+// share_execute's `command` read straight from the JSON text of the whole argument
+// object, with the same outcome as command_from_ipc_arg on the shell's parsed value
+// (the argument path over the text's values, keys sorted and each once), but with
+// no JSON tree of a document's Base64: it is decoded straight from the text. None
+// when the text is not a JSON object holding `key` (the shell's reader then
+// reports what is wrong); throws ArgumentRefused as command_from_ipc_arg does.
+std::optional<Command> command_from_ipc_text(std::string_view args_text, std::string_view command,
+                                             std::string_view key);
 Role role_from_ipc_arg(const nlohmann::ordered_json* payload, std::string_view command);
 NearbyHost nearby_host_from_ipc_arg(const nlohmann::ordered_json* payload, std::string_view command);
 PersonChange person_change_from_ipc_arg(const nlohmann::ordered_json* payload, std::string_view command);

@@ -275,6 +275,18 @@ Bytes DocumentData::decode(bool trim_space) {
     }
 }
 
+std::optional<std::string_view> Args::unread_json_text() const {
+    if (parsed_ || payload_.kind != Payload::Kind::Json) return std::nullopt;
+    return payload_.text();
+}
+
+void Args::release_payload() {
+    parsed_ = true;
+    object_ = Json();
+    binary_ = {};
+    payload_ = Payload{payload_.kind, {}};
+}
+
 Json Args::value(std::string_view key) {
     const Json& v = *lookup(key, true);
     if (auto t = text_of(key, v)) return Json(std::move(*t));

@@ -154,6 +154,15 @@ public:
         }
     }
 
+    // The JSON text of a Json payload not read yet, for a command that reads a
+    // large argument with a reader of its own (without a JSON tree of the
+    // document); none for the other kinds of payload or once the arguments have
+    // been read.
+    std::optional<std::string_view> unread_json_text() const;
+    // Lets the payload's memory go once such a reader has read all it needs; the
+    // arguments cannot be read afterwards.
+    void release_payload();
+
     // Helpers shared with readers of nested records.
     [[noreturn]] void fail(std::string_view key, std::string_view description) const;
     static std::string describe_found(const Json& v);

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -35,9 +36,17 @@ struct Reply {
     // Json: made with its byte arrays, and sent so even when all of them are
     // empty (a zero-byte file read): each reference still becomes a Uint8Array.
     bool with_parts = false;
+    // Json: the value already written as JSON text by the command (a large
+    // answer written once, with no JSON tree of it); `value` is unused then.
+    std::optional<std::string> text;
 
     static Reply json(Json v) { return Reply{Kind::Json, std::move(v), {}}; }
     static Reply null() { return json(nullptr); }
+    static Reply json_text(std::string text) {
+        Reply r{Kind::Json, nullptr, {}};
+        r.text = std::move(text);
+        return r;
+    }
     static Reply json_with_bytes(Json v, Bytes parts) {
         return Reply{Kind::Json, std::move(v), std::move(parts), true};
     }

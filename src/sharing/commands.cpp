@@ -51,6 +51,24 @@ T record_arg(Args& a, std::string_view key, Read&& read) {
     }
 }
 
+// share_execute's command: read from the request's own text when it is a plain
+// JSON request (a document's Base64 decoded from it with no JSON tree of it, and
+// the text let go at once), else from the shell's parsed value.
+share::Command execute_command_arg(Args& a) {
+    if (const auto text = a.unread_json_text()) {
+        try {
+            if (auto command = share::command_from_ipc_text(*text, a.command(), "command")) {
+                a.release_payload();
+                return std::move(*command);
+            }
+        } catch (const share::ArgumentRefused& e) {
+            throw app::ArgError(e.what());
+        }
+    }
+    return record_arg<share::Command>(
+        a, "command", [&](const Json* p) { return share::command_from_ipc_arg(p, a.command(), "command"); });
+}
+
 void add(app::CommandTable& t, const char* name, app::Reader read) {
     t.add(name, app::RunMode::Pool, std::move(read), worker_failed);
 }
@@ -127,18 +145,21 @@ void register_sharing_commands(app::CommandTable& t) {
         return then_status(s, [&s, fingerprint = std::move(fingerprint)] { forget_paired_host(s, fingerprint); });
     });
     add(t, "share_execute", [](Args& a) {
-        auto command = record_arg<share::Command>(
-            a, "command", [&](const Json* p) { return share::command_from_ipc_arg(p, a.command(), "command"); });
+        auto command = execute_command_arg(a);
         Sharing& s = state(a);
-        return answer([&s, command = std::move(command)]() mutable {
-            // A document's bytes go once they have been sent, before the reply is made.
-            share::Command sent = std::exchange(command, share::cmd::Whoami{});
-            share::Response response = share_execute_body(s, sent);
-            sent = share::cmd::Whoami{};
-            const std::string text = share::serialize_response_for_ui(response);
-            response = share::resp::Done{};  // the document's bytes go before the reply is parsed
-            return Json::parse(text);
-        });
+        return [&s, command = std::move(command)]() mutable -> Reply {
+            try {
+                // A document's bytes go once they have been sent, before the reply is made.
+                share::Command sent = std::exchange(command, share::cmd::Whoami{});
+                share::Response response = share_execute_body(s, sent);
+                sent = share::cmd::Whoami{};
+                std::string text = share::serialize_response_for_ui(response);
+                response = share::resp::Done{};  // the document's bytes go before the answer is sent
+                return Reply::json_text(std::move(text));
+            } catch (const ShareError& e) {
+                throw app::CommandError(e.message(), e.to_json());
+            }
+        };
     });
     add(t, "share_nearby", [](Args& a) {
         Sharing& s = state(a);

@@ -160,5 +160,43 @@ TEST(Frames, BufferedReading) {
     EXPECT_EQ(bad.size(), 12u);  // left as it was
 }
 
+// A document's frame is made in one buffer and reads back the same; the read
+// buffer reserves a large frame's room once it knows its length and gives it back
+// after the frame.
+TEST(Frames, LargeFramesAreMadeOnceAndTheirRoomGivenBack) {
+    Bytes pdf(1200000);
+    for (std::size_t i = 0; i < pdf.size(); ++i) pdf[i] = static_cast<std::uint8_t>(i * 7);
+    const Command add = cmd::AddDocument{"a.pdf", pdf};
+    EXPECT_EQ(request_frame(7, add), frame(serialize_request(Request{7, add})));
+    EXPECT_EQ(request_frame(Request{8, cmd::Whoami{}}), frame(serialize_request(Request{8, cmd::Whoami{}})));
+    const Reply document{9, Response{resp::Document{DocumentRow{}, pdf}}};
+    EXPECT_EQ(reply_frame(document), frame(serialize_reply(document)));
+    const Reply refused{10, internal_command_error("no")};
+    EXPECT_EQ(reply_frame(refused), frame(serialize_reply(refused)));
+
+    const std::string small = frame(R"({"id":8,"command":["describe",null]})");
+    const std::string big = request_frame(7, add);
+    MemoryStream s(big + small, kReadChunk);
+    FrameBuffer buffer;
+    buffer.fill(s);
+    EXPECT_GE(buffer.data().capacity(), big.size()) << "room for the whole frame at its first read";
+    const char* room = buffer.data().data();
+    while (buffer.size() < big.size() + small.size()) buffer.fill(s);
+    EXPECT_EQ(buffer.data().data(), room) << "never moved while the frame came";
+    const auto request = buffer.next_request();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(std::get<cmd::AddDocument>(request->command).bytes, pdf);
+    EXPECT_LT(buffer.data().capacity(), 65536u) << "the room is given back";
+    EXPECT_EQ(buffer.data(), small);
+    EXPECT_EQ(buffer.next_request()->id, 8u);
+
+    FrameBuffer alone;  // nothing after the frame
+    MemoryStream only(big, kReadChunk);
+    while (alone.fill(only) > 0) {
+    }
+    ASSERT_TRUE(alone.next_request());
+    EXPECT_LT(alone.data().capacity(), 65536u) << "the room is given back";
+}
+
 }  // namespace
 }  // namespace vellumo::share

@@ -268,6 +268,42 @@ TEST(ArgumentRecords, NearbyHostAndPersonChange) {
     EXPECT_EQ(only_name, (PersonChange{std::string("New"), std::nullopt, std::nullopt, std::nullopt}));
 }
 
+// share_execute's command read from the request's text gives what the parsed value
+// gives, or leaves the request to the shell's reader.
+TEST(ArgumentRecords, TheCommandFromTheTextIsTheCommandFromTheParsedValue) {
+    const auto outcome = [](auto&& read) -> std::string {
+        try {
+            const std::optional<Command> c = read();
+            return c ? "command " + serialize_command(*c) : std::string("to the shell");
+        } catch (const ArgumentRefused& e) {
+            return e.what();
+        }
+    };
+    const char* same[] = {
+        R"({"command": {"command": "add_document", "args": {"name": "a.pdf", "bytes": "JVBERi0="}}})",
+        R"({"command": {"args": {"bytes": "JVBERi0=", "name": "a.pdf"}, "command": "add_document"}, "x": [1, {}]})",
+        R"({"command": {"command": "whoami"}, "command": {"command": "describe"}})",
+        R"({"command": {"command": "open_document", "args": {"id": "d1", "id": "d2"}}})",
+        R"({"command": ["save_document", {"id": "d1", "base_version": 3, "bytes": "JVBERi0="}]})",
+        R"({"command": {"command": "add_document", "args": {"name": "a.pdf", "bytes": "JVBERi0"}}})",
+        R"({"command": {"command": "save_document", "args": {"id": "d1", "base_version": -1, "bytes": ""}}})",
+        R"({"command": {"command": "Whoami"}})",
+        R"({"command": {"command": "open_document", "args": {"id": "café"}}})",
+        R"({"command": 7})",
+    };
+    for (const char* text : same) {
+        const auto parsed = nlohmann::ordered_json::parse(text);
+        const std::string from_value =
+            outcome([&] { return std::optional<Command>(command_from_ipc_arg(&parsed, "share_execute", "command")); });
+        EXPECT_EQ(outcome([&] { return command_from_ipc_text(text, "share_execute", "command"); }), from_value)
+            << text;
+    }
+    for (const char* text : {R"({"cmd": 1})", "[1]", R"({"command": {"command": "whoami"})",
+                             R"({"command": {"$text": [0, 5]}})"})
+        EXPECT_EQ(outcome([&] { return command_from_ipc_text(text, "share_execute", "command"); }), "to the shell")
+            << text;
+}
+
 TEST(ArgumentRecords, IpcArgumentRefusals) {
     const auto payload = [](const char* json) { return nlohmann::ordered_json::parse(json); };
     const auto refusal = [](auto&& call) -> std::string {
