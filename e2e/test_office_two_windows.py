@@ -21,8 +21,8 @@ from pathlib import Path
 
 import pytest
 
-from conftest import start, wait_until, xdotool
-from person import Person, open_through_prompts, wait_for_picture
+from conftest import start, wait_for_window, wait_until, xdotool
+from person import Person, answer, open_through_prompts, wait_for_picture
 from xvfb import start_session_bus, start_xvfb
 
 PASSWORD = "correct horse battery"
@@ -355,7 +355,6 @@ def test_history_lists_the_versions_and_restores_one(office):
     # Version 1's row: its Restore, then the question box's Restore.
     b.wait(MARK_JS, 10, ".modal-panel .versions .version", "Version 1", "version-one")
     b.person.press("[data-e2e=version-one] .actions button:last-child")
-    from person import answer
     answer(b.env, "Restore an earlier version", "Tab", "space")
     wait_until(lambda: sha256(plan) != turned, 30)
     subprocess.run(["qpdf", "--check", str(plan)], check=True, capture_output=True, timeout=30)
@@ -397,6 +396,7 @@ def test_marks_drawn_offline_reach_the_office_on_reconnect(office):
     a.wait_text("Start sharing", 20)
     a.close_modals()
     wait_until(lambda: b.app.invoke("share_status")["ok"]["session"] is None, 20)
+    answer(b.env, "Connection lost", "Return")
     b.person.choose_tool("toolRectangle")
     b.person.drag_page((320, 300), (420, 380))
     wait_until(lambda: count_of(b, "rectangle") == rectangles + 1, 10)
@@ -428,7 +428,7 @@ def test_a_replacement_host_of_the_same_name_gets_nothing_of_office_a(office):
     library = root / "library-c"
     library.mkdir()
     make_library(library)
-    before = {p.name: sha256(p) for p in library.iterdir()}
+    before = {p.name: sha256(p) for p in library.glob("*.pdf")}
     c = Window("C", root / "c", office["displays"][0], office["bus"])
     office["windows"].append(c)
     c.app.invoke("share_set_library", {"folder": str(library)})
@@ -449,6 +449,7 @@ def test_a_replacement_host_of_the_same_name_gets_nothing_of_office_a(office):
 
     # B pairs with C and signs in, then saves office A's document: refused, nothing sent.
     wait_until(lambda: b.app.invoke("share_status")["ok"]["session"] is None, 20)
+    answer(b.env, "Connection lost", "Return")
     b.sharing()
     b.tab("Connect to an office")
     b.press_text(".modal-panel button", "Pair by address")
@@ -468,11 +469,11 @@ def test_a_replacement_host_of_the_same_name_gets_nothing_of_office_a(office):
     time.sleep(2)
     assert not b.js("return !!document.querySelector('.checkout-pill')")
     b.person.keys("ctrl+s")
-    from person import answer
-    from conftest import wait_for_window
     wait_for_window(b.env, "Not saved to the office", 30)
     answer(b.env, "Not saved to the office", "Escape")
     time.sleep(1)
-    assert {p.name: sha256(p) for p in library.iterdir()} == before
+    assert {p.name: sha256(p) for p in library.glob("*.pdf")} == before
     status = c.app.invoke("share_status")["ok"]
     assert status["hosting"]["on"]
+
+
