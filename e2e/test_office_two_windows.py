@@ -146,6 +146,8 @@ class Window:
         self.close_modals()
         if self.js("return [...document.querySelectorAll('.gtk-tab')].some(t => t.textContent.includes(arguments[0]))",
                    name):
+            self.press_text(".gtk-tab", name)
+            self.wait("return document.querySelector('.gtk-tab.active')?.textContent.includes(arguments[0])", 10, name)
             return
         self.person.menu("file", "officeLibrary")
         self.press_text(".modal-panel .doc-row .doc", name)
@@ -362,7 +364,15 @@ def test_history_lists_the_versions_and_restores_one(office):
     assert page.get("/Rotate", 0) == 0, page
     b.wait_text("Version 1 has been restored as version 3", 20)
     b.wait("return document.querySelectorAll('.modal-panel .versions .version').length >= 3", 20)
+
+    # Version 2 opens as a copy of B's own: its very bytes, under its own name.
+    b.wait(MARK_JS, 10, ".modal-panel .versions .version", "Version 2", "version-two")
+    b.person.press("[data-e2e=version-two] .actions button:first-child")
+    b.wait("return [...document.querySelectorAll('.gtk-tab')].some(t => t.textContent.includes('Plan (version 2).pdf'))",
+           20)
     b.close_modals()
+    digest = b.app.execute_async("const done = arguments[0]; window.__vellumo.documentDigest().then(done, e => done(String(e)))")
+    assert digest == turned
 
 
 def sign_in_again(b):
@@ -473,6 +483,10 @@ def test_a_replacement_host_of_the_same_name_gets_nothing_of_office_a(office):
     answer(b.env, "Not saved to the office", "Escape")
     time.sleep(1)
     assert {p.name: sha256(p) for p in library.glob("*.pdf")} == before
+    # Nor did any of B's marks reach C's document of the same name.
+    c.open_library_document("Plan.pdf")
+    time.sleep(1)
+    assert c.annotations() == []
     status = c.app.invoke("share_status")["ok"]
     assert status["hosting"]["on"]
 
