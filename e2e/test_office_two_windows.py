@@ -375,12 +375,12 @@ def test_history_lists_the_versions_and_restores_one(office):
     assert digest == turned
 
 
-def sign_in_again(b):
+def sign_in_again(b, login="ann"):
     """B signs in once more to the office it has paired with."""
     b.sharing()
     b.tab("Connect to an office")
     b.press_text(".modal-panel .known button", "Sign in")
-    b.fill_text(".modal-panel form.sign-in input[autocomplete=username]", "ann")
+    b.fill_text(".modal-panel form.sign-in input[autocomplete=username]", login)
     b.fill_text(".modal-panel form.sign-in input[type=password]", PASSWORD)
     b.press_text(".modal-panel form.sign-in button[type=submit]", "Connect")
     b.wait_text(f"Connected to {OFFICE}", 30)
@@ -425,6 +425,31 @@ def test_marks_drawn_offline_reach_the_office_on_reconnect(office):
     assert count_of(a, "circle") == 1 and count_of(a, "highlight") == highlights
     assert count_of(b, "circle") == 1 and count_of(b, "highlight") == highlights
     assert count_of(b, "rectangle") == rectangles + 1
+
+
+def test_a_reviewers_rotation_comes_back(office):
+    a, b, library = office["a"], office["b"], office["library"]
+    plan = library / "Plan.pdf"
+    before = sha256(plan)
+    b.sharing()
+    b.tab("Connect to an office")
+    b.press_text(".modal-panel button", "Disconnect")
+    b.wait("return !!document.querySelector('.modal-panel .known')", 20)
+    b.close_modals()
+    sign_in_again(b, "rob")
+    b.wait_text("Connected to Studio as Rob", 20)
+    b.open_library_document("Plan.pdf")
+    b.wait("const w = document.querySelector('.pdf-page-wrapper[data-page=\"1\"]');"
+           "return w && w.getBoundingClientRect().width < w.getBoundingClientRect().height", 20)
+
+    b.person.menu("view", "rotatePage")
+    toast = b.wait("const t = document.querySelector('.office-toast'); return t && t.textContent.trim()", 20)
+    assert "Only Editors can change the pages" in toast, toast
+    b.wait("const w = document.querySelector('.pdf-page-wrapper[data-page=\"1\"]');"
+           "return w && w.getBoundingClientRect().width < w.getBoundingClientRect().height", 20)
+    assert not b.js("return !!document.querySelector('.checkout-pill')")
+    assert not a.js("return !!document.querySelector('.checkout-pill')")
+    assert sha256(plan) == before
 
 
 def test_a_replacement_host_of_the_same_name_gets_nothing_of_office_a(office):
