@@ -5,10 +5,14 @@ on the same library document with the real pointer. Each window runs in its
 own X server, with its own home, data and configuration folders; the office
 is never advertised (the system bus that Avahi is reached by does not exist).
 
-The tests run in order on one pair of windows: pairing and fingerprints,
-live markup and holds, an Editor's check-out and check-in, the history and a
-restore, a reconnect, and last the replacement host that must not receive
-office A's document."""
+The tests run in order on one pair of windows: pairing and fingerprints
+(openssl s_client reads the one the host serves), live markup and holds, an
+Editor's check-out and check-in read back with qpdf, the history with a
+restore and a copy, a reconnect after B drew while the office was away, a
+Reviewer's page turn that comes back, and last a replacement host of the
+same name (another data folder) that must receive nothing of office A's
+document. Highlights are not picked up by the select tool, so the hold is
+shown on a rectangle."""
 import hashlib
 import json
 import os
@@ -21,7 +25,7 @@ from pathlib import Path
 
 import pytest
 
-from conftest import start, wait_for_window, wait_until, xdotool
+from conftest import start, wait_for_window, wait_until
 from person import Person, answer, open_through_prompts, wait_for_picture
 from xvfb import start_session_bus, start_xvfb
 
@@ -159,9 +163,6 @@ class Window:
     def annotations(self):
         return self.js("return window.__vellumo.annotations()")
 
-    def kinds(self):
-        return sorted(a.get("type") for a in self.annotations())
-
     def wait_annotations(self, predicate, timeout=20):
         return wait_until(lambda: predicate(self.annotations()), timeout)
 
@@ -194,8 +195,8 @@ def office():
 
         # The host's own setup (the folder chooser and the people form are
         # the host's business, tested with the dialogs).
-        a.app.invoke("share_set_library", {"folder": str(library)})
-        a.app.invoke("share_set_office_name", {"name": OFFICE})
+        assert "ok" in a.app.invoke("share_set_library", {"folder": str(library)})
+        assert "ok" in a.app.invoke("share_set_office_name", {"name": OFFICE})
         for login, name, role in [("ann", "Ann", "editor"), ("rob", "Rob", "reviewer")]:
             added = a.app.invoke("share_add_person", {"login": login, "displayName": name, "role": role,
                                                       "password": PASSWORD})
@@ -466,8 +467,8 @@ def test_a_replacement_host_of_the_same_name_gets_nothing_of_office_a(office):
     before = {p.name: sha256(p) for p in library.glob("*.pdf")}
     c = Window("C", root / "c", office["displays"][0], office["bus"])
     office["windows"].append(c)
-    c.app.invoke("share_set_library", {"folder": str(library)})
-    c.app.invoke("share_set_office_name", {"name": OFFICE})
+    assert "ok" in c.app.invoke("share_set_library", {"folder": str(library)})
+    assert "ok" in c.app.invoke("share_set_office_name", {"name": OFFICE})
     assert "ok" in c.app.invoke("share_add_person", {"login": "ann", "displayName": "Ann", "role": "editor",
                                                      "password": PASSWORD})
     c.sharing()
