@@ -18,6 +18,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -25,7 +26,7 @@ from pathlib import Path
 
 import pytest
 
-from conftest import start, wait_for_window, wait_until
+from conftest import app_pid, start, wait_for_window, wait_until
 from person import Person, answer, open_through_prompts, wait_for_picture
 from xvfb import start_session_bus, start_xvfb
 
@@ -428,6 +429,48 @@ def test_marks_drawn_offline_reach_the_office_on_reconnect(office):
     assert count_of(b, "rectangle") == rectangles + 1
 
 
+UPRIGHT_JS = ("return (w => w.getBoundingClientRect().width < w.getBoundingClientRect().height)"
+              "(document.querySelector('.pdf-page-wrapper[data-page=\"1\"]'))")
+
+
+def test_a_lapsed_check_out_is_taken_again_and_keeps_the_page_change(office):
+    """B turns a page (checked out), then B's program stands still past the
+    120 s lease while A looks at the library (the office drops the lease); on
+    resume B's renewal is told it lapsed, B checks out again on the same
+    version, keeps its turned page, and Save checks it in."""
+    a, b, library = office["a"], office["b"], office["library"]
+    plan = library / "Plan.pdf"
+    a.open_library_document("Plan.pdf")
+    b.open_library_document("Plan.pdf")
+    upright = b.js(UPRIGHT_JS)
+    b.person.menu("view", "rotatePage")
+    b.wait("return !!document.querySelector('.checkout-pill.mine')", 20)
+    a.wait("return document.querySelector('.checkout-pill')?.textContent.includes('Ann')", 20)
+
+    pid = app_pid(b.app)
+    os.kill(pid, signal.SIGSTOP)
+    try:
+        time.sleep(123)
+        # A looks at the library: the lease has run out and the office drops it.
+        a.close_modals()
+        a.person.menu("file", "officeLibrary")
+        a.wait("return !!document.querySelector('.modal-panel .doc-row')", 20)
+        a.close_modals()
+        a.wait("return !document.querySelector('.checkout-pill')", 20)
+    finally:
+        os.kill(pid, signal.SIGCONT)
+    # B's next renewal hears of the lapse and checks out again, the turn kept.
+    a.wait("return document.querySelector('.checkout-pill')?.textContent.includes('Ann')", 60)
+    b.wait("return !!document.querySelector('.checkout-pill.mine')", 10)
+    assert b.js(UPRIGHT_JS) != upright
+    before = sha256(plan)
+    b.person.keys("ctrl+s")
+    wait_until(lambda: sha256(plan) != before, 30)
+    subprocess.run(["qpdf", "--check", str(plan)], check=True, capture_output=True, timeout=30)
+    assert page_of(plan)[0].get("/Rotate", 0) == 90
+    b.wait("return !document.querySelector('.checkout-pill')", 20)
+
+
 def test_a_reviewers_rotation_comes_back(office):
     a, b, library = office["a"], office["b"], office["library"]
     plan = library / "Plan.pdf"
@@ -440,14 +483,12 @@ def test_a_reviewers_rotation_comes_back(office):
     sign_in_again(b, "rob")
     b.wait_text("Connected to Studio as Rob", 20)
     b.open_library_document("Plan.pdf")
-    b.wait("const w = document.querySelector('.pdf-page-wrapper[data-page=\"1\"]');"
-           "return w && w.getBoundingClientRect().width < w.getBoundingClientRect().height", 20)
+    upright = b.js(UPRIGHT_JS)
 
     b.person.menu("view", "rotatePage")
     toast = b.wait("const t = document.querySelector('.office-toast'); return t && t.textContent.trim()", 20)
     assert "Only Editors can change the pages" in toast, toast
-    b.wait("const w = document.querySelector('.pdf-page-wrapper[data-page=\"1\"]');"
-           "return w && w.getBoundingClientRect().width < w.getBoundingClientRect().height", 20)
+    b.wait(f"return ({UPRIGHT_JS.replace('return ', '')}) === arguments[0]", 20, upright)
     assert not b.js("return !!document.querySelector('.checkout-pill')")
     assert not a.js("return !!document.querySelector('.checkout-pill')")
     assert sha256(plan) == before
