@@ -5,7 +5,7 @@ Find and Redact chosen from the Tools menu with Alt+T, its kinds ticked with
 Space, its words typed, the hits marked; Find and Replace with Ctrl+H, one
 Ctrl+Z taking back every mark; and the batch window from the File menu, a
 file and the output folder chosen in the GTK choosers by typing, one action
-run and its result read back. Every dialog fits the window, and the control
+run and its result read back; and the plain-text export from Ctrl+E. Every dialog fits the window, and the control
 that has the focus is in view."""
 import subprocess
 import time
@@ -197,16 +197,17 @@ def test_find_and_replace_from_the_keyboard(scaled, tmp_path):
         app.close()
 
 
-def choose_action(app, env, action):
-    """Picks `action` in the batch window's action list by typing the start of its
-    label while the list has the focus, or through its popup list with the arrows."""
-    tab_to(app, env, "[data-testid=batch-action]")
-    label = app.execute("const s = document.querySelector('[data-testid=batch-action]');"
-                        "return [...s.options].find(o => o.value === arguments[0]).textContent.trim()", action)
-    value = "return document.querySelector('[data-testid=batch-action]').value"
+def choose_option(app, env, selector, option):
+    """Picks `option` in the list `selector` by typing the start of its label while
+    the list has the focus, or through its popup list with the arrows."""
+    tab_to(app, env, selector)
+    label = app.execute("const s = document.querySelector(arguments[0]);"
+                        "return [...s.options].find(o => o.value === arguments[1]).textContent.trim()",
+                        selector, option)
+    value = "return document.querySelector(arguments[0]).value === arguments[1]"
     type_text(env, label[:5])
     try:
-        app.wait_for(value + " === arguments[0]", 3, action)
+        app.wait_for(value, 3, selector, option)
         return
     except TimeoutError:
         pass
@@ -214,15 +215,23 @@ def choose_action(app, env, action):
     time.sleep(0.5)
     for _ in range(12):
         keys(env, "Up")
-    index = app.execute("return [...document.querySelector('[data-testid=batch-action]').options]"
-                        ".findIndex(o => o.value === arguments[0])", action)
+    index = app.execute("return [...document.querySelector(arguments[0]).options]"
+                        ".findIndex(o => o.value === arguments[1])", selector, option)
     for _ in range(index):
         keys(env, "Down")
     keys(env, "Return")
-    app.wait_for(value + " === arguments[0]", 5, action)
+    app.wait_for(value, 5, selector, option)
 
 
-def test_batch_text_from_the_keyboard(scaled, tmp_path):
+def same_words(written, pdf):
+    """The text written page by page under its headings holds pdftotext's words."""
+    pages = written.split("\n\n")
+    assert [p.split("\n")[0] for p in pages] == ["--- Page 1 ---", "--- Page 2 ---", "--- Page 3 ---"], written
+    theirs = subprocess.run(["pdftotext", str(pdf), "-"], capture_output=True, text=True, check=True).stdout
+    assert " ".join(" ".join(p.split("\n")[1:]) for p in pages).split() == theirs.split()
+
+
+def test_batch_text_and_the_text_export_from_the_keyboard(scaled, tmp_path):
     env = scaled
     pdf = secrets_pdf(tmp_path / "secrets.pdf")
     out = tmp_path / "results"
@@ -238,7 +247,7 @@ def test_batch_text_from_the_keyboard(scaled, tmp_path):
         window_of(app, env)
         app.wait_for("return document.querySelector('[data-testid=batch-files-line]')?.textContent"
                      ".includes('1 file')", 10)
-        choose_action(app, env, "txt")
+        choose_option(app, env, "[data-testid=batch-action]", "txt")
         assert not app.execute("return !!document.querySelector('[data-testid=batch-unavailable]')")
         tab_to(app, env, "[data-testid=batch-output]")
         keys(env, "Return")
@@ -253,12 +262,23 @@ def test_batch_text_from_the_keyboard(scaled, tmp_path):
         summary = app.execute("return document.querySelector('[data-testid=batch-results] strong').textContent")
         assert "1 done, 0 failed" in summary, summary
         assert_dialog_fits(app)
+        keys(env, "Escape")
+        app.wait_for("return !document.querySelector('[role=dialog]')", 5)
+
+        # The document's own text through Export (Ctrl+E), as plain text.
+        keys(env, "ctrl+e")
+        app.wait_for("return !!document.querySelector('[data-testid=export-modal]')", 10)
+        assert_dialog_fits(app)
+        choose_option(app, env, "[data-testid=export-format]", "txt")
+        tab_to(app, env, "[data-testid=export-confirm]")
+        keys(env, "Return")
+        exported = tmp_path / "exported.txt"
+        type_path_and_accept(env, wait_for_window(env, "Save", 30), exported, select_name=True)
+        wait_until(lambda: exported.exists() and exported.stat().st_size > 0, 30)
+        app.wait_for("return !document.querySelector('[role=dialog]')", 10)
     finally:
         app.close()
     written = out / "secrets.txt"
     assert written.exists(), list(out.iterdir())
-    text = written.read_text()
-    pages = text.split("\n\n")
-    assert [p.split("\n")[0] for p in pages] == ["--- Page 1 ---", "--- Page 2 ---", "--- Page 3 ---"], text
-    theirs = subprocess.run(["pdftotext", str(pdf), "-"], capture_output=True, text=True, check=True).stdout
-    assert " ".join(" ".join(p.split("\n")[1:]) for p in pages).split() == theirs.split()
+    same_words(written.read_text(), pdf)
+    same_words(exported.read_text(), pdf)

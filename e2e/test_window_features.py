@@ -110,15 +110,15 @@ def test_menu_shortcuts_in_the_real_window(app_env, tmp_path):
         # The box covers the menu bar until it is closed.
         person_of(app).keys("Escape")
         app.wait_for("return !document.querySelector('[data-testid=about-version]')", 5)
-        # An entry whose feature is not there yet is disabled and says why; one
-        # that has landed (printing) is enabled.
+        # Entries whose features have landed (printing, the accessibility check)
+        # are enabled and carry no "not available" note.
         person_of(app).open_menu("file", "print")
         assert app.execute("const b = document.querySelector('[data-item=print]');"
                            "return [b.getAttribute('aria-disabled'), b.title]") == ["false", ""]
+        person_of(app).keys("Escape")
         person_of(app).open_menu("tools", "checkAccessibility")
         assert app.execute("const b = document.querySelector('[data-item=checkAccessibility]');"
-                           "return [b.getAttribute('aria-disabled'), b.title]") == \
-            ["true", "Not available in this version yet"]
+                           "return [b.getAttribute('aria-disabled'), b.title]") == ["false", ""]
     finally:
         app.close()
 
