@@ -50,6 +50,47 @@ afterEach(() => {
 })
 
 describe('BaseModal', () => {
+  it('takes the focus, keeps Tab inside and gives the focus back when closed', async () => {
+    const opener = document.createElement('button')
+    document.body.appendChild(opener)
+    opener.focus()
+    const w = open(
+      BaseModal,
+      { title: 'T' },
+      {
+        default: () => [h('input', { id: 'one' }), h('input', { id: 'two' })],
+        footer: () => h('button', { id: 'ok' }, 'OK'),
+      },
+    )
+    await nextTick()
+    await nextTick()
+    expect(document.activeElement?.id).toBe('one')
+    const tab = (shiftKey = false) => {
+      const e = new KeyboardEvent('keydown', {
+        key: 'Tab',
+        shiftKey,
+        bubbles: true,
+        cancelable: true,
+      })
+      document.activeElement!.dispatchEvent(e)
+      return e.defaultPrevented
+    }
+    // Shift+Tab on the first control (the close button) goes round to the last,
+    // Tab on the last to the first.
+    find('.modal-close')!.focus()
+    expect(tab(true)).toBe(true)
+    expect(document.activeElement?.id).toBe('ok')
+    expect(tab()).toBe(true)
+    expect(document.activeElement).toBe(find('.modal-close'))
+    // A Tab between two controls is the browser's own.
+    expect(tab()).toBe(false)
+    await w.setProps({ isOpen: false })
+    await nextTick()
+    await nextTick()
+    expect(document.activeElement).toBe(opener)
+    opener.remove()
+  })
+
   it('emits close on Escape, the close button and a click that starts and ends on the backdrop', async () => {
     const w = open(BaseModal, { title: 'T' }, { default: () => h('input', { id: 'field' }) })
     key('Escape')

@@ -4,3 +4,14 @@ export function isTypingTarget(target: EventTarget | null): boolean {
   if (!el || !el.tagName) return false
   return ['INPUT', 'TEXTAREA', 'SELECT'].includes(el.tagName) || el.isContentEditable
 }
+
+const SPACE_ROLES = ['button', 'checkbox', 'radio', 'switch', 'tab', 'menuitem', 'option', 'link']
+
+/** True when Space pressed on `target` presses it: a button, a summary, a link or a control by its role. */
+export function pressedBySpace(target: EventTarget | null): boolean {
+  const el = target as HTMLElement | null
+  if (!el || !el.tagName) return false
+  if (el.tagName === 'BUTTON' || el.tagName === 'SUMMARY') return true
+  if (el.tagName === 'A' && el.hasAttribute('href')) return true
+  return SPACE_ROLES.includes(el.getAttribute('role') ?? '')
+}

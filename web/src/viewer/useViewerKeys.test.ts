@@ -102,6 +102,17 @@ describe('the page view keys', () => {
     window.dispatchEvent(new MouseEvent('mouseup'))
     v.press({ code: 'Space', key: ' ' }, window, 'keyup')
     expect(v.el.scrollBy).toHaveBeenCalledTimes(2)
+    // Space on a focused button presses the button: the view stays.
+    const menuItem = document.createElement('div')
+    menuItem.setAttribute('role', 'menuitem')
+    for (const control of [document.createElement('button'), menuItem]) {
+      document.body.appendChild(control)
+      expect(v.press({ code: 'Space', key: ' ' }, control).defaultPrevented).toBe(false)
+      v.press({ code: 'Space', key: ' ' }, control, 'keyup')
+      control.remove()
+    }
+    expect(v.pan.panPossible.value).toBe(false)
+    expect(v.el.scrollBy).toHaveBeenCalledTimes(2)
   })
 
   it('keeps the focus on the page view unless a control has it', () => {

@@ -1,11 +1,12 @@
 /**
  * The page view's keys, taken window-wide while no text field has them:
- * annotation editing first, then copy, the two-page view, Space to pan and
+ * annotation editing first, then copy, the two-page view, Space to pan (not
+ * while a button or another control that Space presses has the focus) and
  * H for the hand tool. The page view keeps the focus whenever no control
  * has it, so that the scrolling keys work without a click.
  */
 import type { Ref } from 'vue'
-import { isTypingTarget } from '../components/typingTarget'
+import { isTypingTarget, pressedBySpace } from '../components/typingTarget'
 import type { PanGesture } from './usePanGesture'
 
 export interface ViewerKeyTargets {
@@ -38,6 +39,7 @@ export function useViewerKeys(t: ViewerKeyTargets) {
     }
     if (
       event.code === 'Space' &&
+      !pressedBySpace(event.target) &&
       !event.repeat &&
       !t.pan.spacePanning.value &&
       !ctrl &&

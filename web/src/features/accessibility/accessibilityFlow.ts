@@ -13,7 +13,12 @@ import { fixAccessibility, type AccessibilityFix } from './accessibility'
 export function createAccessibilityFlow(ctx: ToolContext) {
   const { store, t } = ctx
   /** `fixedAt` counts the fixes written, so the dialog says "Fixed" only then. */
-  const state = reactive({ open: false, documentId: null as string | null, fixedAt: 0 })
+  const state = reactive({
+    open: false,
+    documentId: null as string | null,
+    fixedAt: 0,
+    fixing: false,
+  })
 
   function open(): void {
     const doc = store.activeDocument
@@ -36,8 +41,9 @@ export function createAccessibilityFlow(ctx: ToolContext) {
   async function applyAccessibilityFix(fix: AccessibilityFix): Promise<void> {
     const id = state.documentId
     const doc = id ? store.doc(id) : undefined
-    if (!id || !doc) return
+    if (!id || !doc || state.fixing) return
     const before = store.snapshotDocument(id)
+    state.fixing = true
     try {
       const bytes = await documentBytes(doc)
       const fixed = await fixAccessibility(bytes, fix)
@@ -49,6 +55,8 @@ export function createAccessibilityFlow(ctx: ToolContext) {
     } catch (err) {
       console.error('Could not apply the fix:', err)
       showError(t('accessibility.fixFailed', { error: errorText(err) }))
+    } finally {
+      state.fixing = false
     }
   }
 

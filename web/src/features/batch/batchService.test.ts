@@ -1,7 +1,9 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest'
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest'
 import { existsSync, readFileSync, readdirSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { pagesPdf, qpdfCheck, removeTempFolders, run, tempFolder } from '../../testing/pdfTools'
+import { popplerPageBurner } from '../../testing/redaction'
+import { setPageBurner } from '../redaction/applyRedactions'
 import {
   batchOutputName,
   runBatch,
@@ -12,6 +14,7 @@ import {
 } from './batchService'
 
 afterAll(removeTempFolders)
+afterEach(() => setPageBurner(null))
 
 /** Writes into the folder without replacing anything, numbering a name taken as the back end does. */
 function writeNew(folder: string, name: string, bytes: Uint8Array): Promise<string> {
@@ -41,7 +44,7 @@ describe('batch actions', () => {
       writeFileSync(join(source, name), originals.get(name)!)
       return { path: join(source, name), name }
     })
-  })
+  }, 60_000)
 
   it('names results after their source and orders Bates files by number', () => {
     expect(batchOutputName('Report.final.pdf', 'docx')).toBe('Report.final.docx')
@@ -98,7 +101,52 @@ describe('batch actions', () => {
     expect(run('pdftotext', [first.outputPath, '-'])).toContain('ACME-0007')
   })
 
-  it('stops a file between its pages and writes nothing of it, and reports what is not available', async () => {
+  it("writes each file's text, page by page, as pdftotext reads it", async () => {
+    const out = tempFolder()
+    const results = await runBatch(files.slice(0, 6), 'txt', out, { read, write: writeNew })
+    expect(summariseBatch(results)).toEqual({ done: 6, failed: 0 })
+    for (const f of files.slice(0, 6)) {
+      const written = readFileSync(join(out, batchOutputName(f.name, 'txt')), 'utf8')
+      const pages = written.split(/\n\n(?=--- Page \d+ ---\n)/)
+      const theirs = run('pdftotext', ['-layout', f.path, '-']).split('\f').slice(0, -1)
+      expect(pages).toHaveLength(theirs.length)
+      pages.forEach((page, i) => {
+        const [heading, ...body] = page.split('\n')
+        expect(heading).toBe(`--- Page ${i + 1} ---`)
+        expect(body.join(' ').split(/\s+/).filter(Boolean)).toEqual(
+          theirs[i].split(/\s+/).filter(Boolean),
+        )
+      })
+    }
+  })
+
+  it('redacts a phrase in every file: its pages are burnt, the rest keep their text', async () => {
+    const burnt: number[] = []
+    setPageBurner(popplerPageBurner(burnt))
+    const out = tempFolder()
+    const chosen = files.slice(0, 3) // one, two and three pages
+    const results = await runBatch(chosen, 'redact', out, {
+      read,
+      write: writeNew,
+      redact: { kinds: [], terms: ['', 'Page 2'], wholeWords: true },
+    })
+    expect(results.map((r) => ('detail' in r ? r.detail : r))).toEqual([
+      { kind: 'redact', found: 0, pagesWithoutText: [] },
+      { kind: 'redact', found: 1, pagesWithoutText: [] },
+      { kind: 'redact', found: 1, pagesWithoutText: [] },
+    ])
+    for (const f of chosen) {
+      const path = join(out, f.name)
+      expect(run('qpdf', ['--check', path])).toMatch(/No syntax or stream encoding errors/)
+      const text = run('pdftotext', [path, '-'])
+      expect(text).not.toMatch(/Page 2/)
+      expect(text).toMatch(/Page 1/)
+      if (f.name !== 'File 1.pdf') expect(run('pdfimages', ['-list', path])).toMatch(/jpeg/)
+    }
+    expect(run('pdftotext', ['-f', '3', '-l', '3', join(out, 'File 3.pdf'), '-'])).toMatch(/Page 3/)
+  }, 60_000)
+
+  it('stops a file between its pages and writes nothing of it, and says what is missing', async () => {
     let stop = false
     const out = tempFolder()
     const results = await runBatch(files, 'ods', out, {
@@ -115,8 +163,26 @@ describe('batch actions', () => {
     expect(missing.every((r) => 'error' in r && /Nothing was chosen to redact/.test(r.error))).toBe(
       true,
     )
-    const text = await runBatch(files.slice(0, 1), 'txt', out, { read, write: writeNew })
-    expect(text[0]).toMatchObject({ error: expect.stringMatching(/not available yet/) })
+    const blank = await runBatch(files.slice(0, 1), 'redact', out, {
+      read,
+      write: writeNew,
+      redact: { kinds: [], terms: [' '], wholeWords: true },
+    })
+    expect(blank[0]).toMatchObject({ error: 'Nothing was chosen to redact.' })
+    // Text of a long file stops between its pages too.
+    let pagesRead = 0
+    const long = join(source, 'Long.pdf')
+    writeFileSync(long, pagesPdf(30))
+    const textStopped = await runBatch([{ path: long, name: 'Long.pdf' }], 'txt', out, {
+      read: async (p) => {
+        pagesRead = 0
+        return read(p)
+      },
+      write: writeNew,
+      shouldStop: () => ++pagesRead > 3,
+    })
+    expect(textStopped[0]).toMatchObject({ stopped: true })
+    expect(existsSync(join(out, 'Long.txt'))).toBe(false)
     const bates = await runBatch(files.slice(0, 1), 'bates', out, { read, write: writeNew })
     expect(bates[0]).toMatchObject({ error: 'No Bates numbering was set up.' })
   })

@@ -13,6 +13,19 @@ import { errorText } from '../../shell/messages'
 import { applyBatesNumbers, formatBatesLabel, type BatesSettings } from '../bates/batesService'
 import { OcrStopped } from '../ocr/ocrService'
 import { addSearchableText } from '../ocr/searchable'
+import { redactDocument } from '../redaction/redactDocument'
+import { getDocumentText, ReadCancelled, type ReadProgress } from '../text/pageText'
+
+/** A page reader's steps that end the reading between pages once `stop` says so. */
+function pageSteps(stop: () => boolean): ReadProgress {
+  const controller = new AbortController()
+  return {
+    signal: controller.signal,
+    onPage: () => {
+      if (stop()) controller.abort()
+    },
+  }
+}
 
 export const BATCH_ACTIONS = [
   'docx',
@@ -40,9 +53,6 @@ export const BATCH_OUTPUT_EXTENSIONS: Record<BatchAction, string> = {
   bates: 'pdf',
   pdfa: 'pdf',
 }
-
-/** Actions whose service is not part of the program yet: each file reports so. */
-export const UNAVAILABLE_ACTIONS: ReadonlySet<BatchAction> = new Set(['txt', 'redact'])
 
 export interface BatchFile {
   path: string
@@ -91,14 +101,6 @@ export interface Converted {
   bytes: Uint8Array
   detail?: BatchDetail
   nextBates?: number
-}
-
-/** Raised for an action whose service is not part of the program yet. */
-export class ActionUnavailable extends Error {
-  constructor(action: string) {
-    super(`The batch action "${action}" is not available yet in this version.`)
-    this.name = 'ActionUnavailable'
-  }
 }
 
 /** The result's name: the source's without its last extension, then the action's. */
@@ -176,11 +178,27 @@ export async function convertForBatch(
     }
     case 'pdfa':
       return convertToPdfa(bytes, options.pdfaConformance || '2b')
-    case 'redact':
-      if (!options.redact) throw new Error('Nothing was chosen to redact.')
-      throw new ActionUnavailable(action)
+    case 'redact': {
+      const request = options.redact
+      const terms = request?.terms.filter((t) => t.trim() !== '') ?? []
+      if (!request || (request.kinds.length === 0 && terms.length === 0))
+        throw new Error('Nothing was chosen to redact.')
+      const r = await redactDocument(
+        bytes,
+        { kinds: request.kinds, terms, wholeWords: request.wholeWords },
+        pageSteps(stop),
+      )
+      return {
+        bytes: r.bytes,
+        detail: {
+          kind: 'redact',
+          found: r.found,
+          pagesWithoutText: r.pagesWithoutText.map((i) => i + 1),
+        },
+      }
+    }
     case 'txt':
-      throw new ActionUnavailable(action)
+      return new TextEncoder().encode(await getDocumentText(bytes, pageSteps(stop)))
   }
 }
 
@@ -215,7 +233,10 @@ export async function runBatch(
       })
     } catch (err) {
       // A file left between its pages: nothing of it was written.
-      const stopped = err instanceof OcrStopped || (err as Error)?.name === 'ExportStopped'
+      const stopped =
+        err instanceof OcrStopped ||
+        err instanceof ReadCancelled ||
+        (err as Error)?.name === 'ExportStopped'
       results.push({ name: file.name, error: stopped ? 'stopped' : errorText(err), stopped })
       if (stopped) break
     }

@@ -14,6 +14,7 @@ import { errorText, showError, showInfo, xfaGuard } from '../../shell/messages'
 import { annotationsByPage } from '../../store/app'
 import type { ToolContext } from '../context'
 import { saveFlattenedPDF } from '../pages/flatten'
+import { getDocumentText, ReadCancelled } from '../text/pageText'
 import { exportPageList, openForPictures, pictureName, type PictureFormat } from './pagePictures'
 
 export type ExportFormat = 'png' | 'jpg' | 'txt' | 'docx' | 'xlsx' | 'odt' | 'ods'
@@ -70,15 +71,19 @@ export function createExportFlow(ctx: ToolContext) {
           await pictures(flattened, pages, format, request.dpi, base)
         }
       } else if (format === 'txt') {
-        showInfo(ctx.t('exportModal.textNotYet'))
-        return
+        const bytes = await savePDF(doc.data, doc.pages, annotations, doc.outline)
+        await text(bytes, base)
       } else {
         const bytes = await savePDF(doc.data, doc.pages, annotations, doc.outline)
         await office(bytes, format, base)
       }
       state.open = false
     } catch (err) {
-      if (err instanceof Stopped || (err as Error)?.name === 'ExportStopped') {
+      if (
+        err instanceof Stopped ||
+        err instanceof ReadCancelled ||
+        (err as Error)?.name === 'ExportStopped'
+      ) {
         showInfo(ctx.t('exportModal.stopped'))
         state.open = false
         return
@@ -132,6 +137,18 @@ export function createExportFlow(ctx: ToolContext) {
     if (lowered.length)
       showInfo(ctx.t('exportModal.lowered', { pages: lowered.join(', '), dpi, used: usedDpi }))
     if (folder && written) showInfo(ctx.t('exportModal.written', { count: written, folder }))
+  }
+
+  async function text(bytes: Uint8Array, base: string): Promise<void> {
+    const controller = new AbortController()
+    const words = await getDocumentText(bytes, {
+      signal: controller.signal,
+      onPage: (done, total) => {
+        step(done, total)
+        if (shouldStop()) controller.abort()
+      },
+    })
+    await saveFileAs(new TextEncoder().encode(words), `${base}.txt`, ['txt'])
   }
 
   async function office(bytes: Uint8Array, format: ExportFormat, base: string): Promise<void> {

@@ -5,7 +5,7 @@
  * applying in the window does.
  */
 import { loadPDFDocument, loadPdfDocument, savePDF } from '../../document'
-import type { MatchRequest } from '../text/pageText'
+import type { MatchRequest, ReadProgress } from '../text/pageText'
 import { applyRedactions, splitRedactionMarks, type MarkBox } from './applyRedactions'
 import { findRedactionTargets } from './redactionTargets'
 import { scrubInfo, scrubOutline, scrubRecords, wordsUnderMarks } from './scrub'
@@ -21,8 +21,9 @@ export interface RedactedDocument {
 export async function redactDocument(
   bytes: Uint8Array,
   request: MatchRequest,
+  progress?: ReadProgress,
 ): Promise<RedactedDocument> {
-  const { hits, pagesWithoutText } = await findRedactionTargets(bytes, request)
+  const { hits, pagesWithoutText } = await findRedactionTargets(bytes, request, progress)
   if (hits.length === 0) return { bytes, found: 0, pagesWithoutText }
   const marks = new Map<number, MarkBox[]>()
   for (const hit of hits) {

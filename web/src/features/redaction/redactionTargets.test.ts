@@ -50,6 +50,27 @@ describe('pattern kinds', () => {
     ['order number', 'order 2024-001234', []],
     ['invoice reference', 'INV-2024-000123', []],
     ['version number', 'v1.2.3', []],
+    // Broken at a line end, between groups or inside one.
+    [
+      'IBAN across a line end',
+      'IBAN DE89 3704 0044\n0532 0130 00 paid',
+      [['iban', 'DE89 3704 0044\n0532 0130 00']],
+    ],
+    [
+      'IBAN broken inside a group',
+      'GB82 WEST 12\n34 5698 7654 32',
+      [['iban', 'GB82 WEST 12\n34 5698 7654 32']],
+    ],
+    ['IBAN unbroken, at a line start', 'to\nNL91ABNA0417164300', [['iban', 'NL91ABNA0417164300']]],
+    ['card across a line end', 'card 4111 1111\n1111 1111', [['card', '4111 1111\n1111 1111']]],
+    ['card broken after a hyphen', '4111-1111-1111-\n1111', [['card', '4111-1111-1111-\n1111']]],
+    ['phone broken after a hyphen', 'call (555) 123-\n4567', [['phone', '(555) 123-\n4567']]],
+    ['SSN broken after a hyphen', 'SSN 123-45-\n6789', [['ssn', '123-45-\n6789']]],
+    [
+      'e-mail broken after the @',
+      'jane.example@\nexample.com',
+      [['email', 'jane.example@\nexample.com']],
+    ],
   ])('%s', (_, text, expected) => expect(kindsIn(text)).toEqual(expected))
 
   it.each([
@@ -67,7 +88,7 @@ describe('pattern kinds', () => {
 
 describe('rectangles of a match', () => {
   const view = [0, 0, 612, 792]
-  it('reaches half a character beyond the match, within the run, above and below the baseline', () => {
+  it('is as wide as the characters, a tenth of the height more on each side, within the run', () => {
     // Letters of one width, so their places are exact.
     const runs = [
       {
@@ -80,10 +101,25 @@ describe('rectangles of a match', () => {
     ]
     const j = joinTextRuns(runs)
     expect(matchRects(runs, j.runOf, j.charOf, 2, 4, view)).toEqual([
-      { x: 115, y: 792 - 710.5, width: 30, height: 13.5 },
+      { x: 119, y: 792 - 710.5, width: 22, height: 13.5 },
     ])
     // At the run's start the box stops at the run's edge.
     expect(matchRects(runs, j.runOf, j.charOf, 0, 1, view)[0].x).toBe(100)
+    // The font's own widths place the characters: "i" narrow, "m" wide.
+    const mixed = [{ ...runs[0], str: 'imim', fontName: 'f1' }]
+    const k = joinTextRuns(mixed)
+    const widths = new Map([
+      [
+        'f1',
+        new Map([
+          ['i', 200],
+          ['m', 800],
+        ]),
+      ],
+    ])
+    const [r] = matchRects(mixed, k.runOf, k.charOf, 1, 2, view, widths)
+    expect(r.x).toBeCloseTo(110 - 1, 5)
+    expect(r.width).toBeCloseTo(40 + 2, 5)
   })
 
   it('covers text turned by 90 degrees with an upright box', () => {
@@ -106,14 +142,18 @@ const onFile = (bytes: Uint8Array) => {
 }
 
 /** pdftotext's boxes of the words on page 1 holding `part`. */
-function wordBoxes(bytes: Uint8Array, part: string): ViewRect[] {
+function wordBoxes(
+  bytes: Uint8Array,
+  part: string,
+  keep = (word: string) => word.includes(part),
+): ViewRect[] {
   const html = run('pdftotext', ['-bbox', '-f', '1', '-l', '1', onFile(bytes), '-'])
   return [
     ...html.matchAll(
       /<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<\/word>/g,
     ),
   ]
-    .filter((m) => m[5].includes(part))
+    .filter((m) => keep(m[5]))
     .map((m) => ({
       x: Number(m[1]),
       y: Number(m[2]),
@@ -147,11 +187,25 @@ describe('finding targets in a LibreOffice document', () => {
     ])
     expect(hits.filter((h) => h.pageIndex === 2).map((h) => h.text)).toEqual(['Γιάννη'])
     const email = hits.find((h) => h.kind === 'email')!
-    for (const word of wordBoxes(sample, 'jane.example@'))
-      expect(
-        email.rects.some((r) => covers(r, word)),
-        JSON.stringify([word, email.rects]),
-      ).toBe(true)
+    // Each box is as wide as the words it covers (DejaVu Sans, its own widths).
+    for (const [kind, part] of [
+      ['email', 'jane.example@'],
+      ['card', '1111'],
+      ['phone', '123-4567'],
+    ]) {
+      const hit = hits.find((h) => h.kind === kind && h.pageIndex === 0)!
+      for (const word of wordBoxes(sample, part))
+        expect(
+          hit.rects.some((r) => covers(r, word)),
+          JSON.stringify([word, hit.rects]),
+        ).toBe(true)
+    }
+    expect(email.rects).toHaveLength(1)
+    const [address] = wordBoxes(sample, 'jane.example@')
+    expect(Math.abs(email.rects[0].x - address.x)).toBeLessThan(2)
+    expect(
+      Math.abs(email.rects[0].x + email.rects[0].width - address.x - address.width),
+    ).toBeLessThan(2)
     // A term running onto the next line: one hit, two boxes, two marks in a group counted once.
     const wrapped = hits.find((h) => h.text === 'was\ncharged')!
     expect(wrapped.rects).toHaveLength(2)
@@ -170,6 +224,51 @@ describe('finding targets in a LibreOffice document', () => {
       ),
     ).toBe(true)
     expect(hitsMarked(marks)).toBe(2)
+  })
+
+  it('finds an IBAN and a card number broken at line ends, each box as wide as pdftotext’s words', async () => {
+    const bytes = ghostscriptPdf(
+      '%!PS\n<< /PageSize [612 792] >> setpagedevice /Times-Roman findfont 14 scalefont setfont ' +
+        '72 700 moveto (Please pay into DE89 3704 0044) show ' +
+        '72 683 moveto (0532 0130 00 by Friday with card 4111 1111) show ' +
+        '72 666 moveto (1111 1111 as agreed; write to jim.holt@example.org.) show showpage',
+    )
+    const { hits } = await findRedactionTargets(bytes, {
+      kinds: PATTERN_NAMES,
+      terms: ['Friday'],
+      wholeWords: true,
+    })
+    expect(hits.map((h) => [h.kind, h.text.replace(/\s+/g, ' ')])).toEqual([
+      ['iban', 'DE89 3704 0044 0532 0130 00'],
+      ['term', 'Friday'],
+      ['card', '4111 1111 1111 1111'],
+      ['email', 'jim.holt@example.org'],
+    ])
+    const words = (...exact: string[]) =>
+      wordBoxes(bytes, '', (w) => exact.includes(w.replace(/[.,;]$/, '')))
+    const expected: Array<[string, ViewRect[]]> = [
+      ['iban', words('DE89', '3704', '0044', '0532', '0130', '00')],
+      ['term', words('Friday')],
+      ['card', words('4111', '1111')],
+    ]
+    for (const [kind, boxes] of expected) {
+      const hit = hits.find((h) => h.kind === kind)!
+      // One box per line; each reaches from the first word's left edge to the last's right edge.
+      const lines = new Map<number, ViewRect[]>()
+      for (const b of boxes) lines.set(Math.round(b.y), [...(lines.get(Math.round(b.y)) ?? []), b])
+      expect(hit.rects).toHaveLength(lines.size)
+      for (const [, line] of lines) {
+        const left = Math.min(...line.map((b) => b.x))
+        const right = Math.max(...line.map((b) => b.x + b.width))
+        const rect = hit.rects.find((r) => r.y < line[0].y + 1 && r.y + r.height > line[0].y)!
+        expect(Math.abs(rect.x - left), JSON.stringify([kind, rect, line])).toBeLessThan(2)
+        expect(
+          Math.abs(rect.x + rect.width - right),
+          JSON.stringify([kind, rect, line]),
+        ).toBeLessThan(2)
+        for (const b of line) expect(covers(rect, b), JSON.stringify([kind, rect, b])).toBe(true)
+      }
+    }
   })
 
   it('reports pages without text, and lists only pages still shown, by their shown number', async () => {

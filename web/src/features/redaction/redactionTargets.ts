@@ -8,6 +8,8 @@ import {
   eachPageText,
   findMatches,
   joinTextRuns,
+  readGlyphWidths,
+  type GlyphWidths,
   type MatchRequest,
   type PageTextRun,
   type ReadProgress,
@@ -52,21 +54,26 @@ function typicalWidth(code: number): number {
  * Where each character of a run starts along the baseline, as a share of the
  * run's width: the reader gives a run's width but not its characters', and
  * in proportional type an average width misplaces a word in a long line by
- * several characters, leaving part of it uncovered.
+ * several characters. The font's own widths are used where the page gave
+ * them, typical widths elsewhere.
  */
-function characterStarts(str: string): Float64Array {
+function characterStarts(str: string, font?: Map<string, number>): Float64Array {
   const starts = new Float64Array(str.length + 1)
-  for (let i = 0; i < str.length; i++) starts[i + 1] = starts[i] + typicalWidth(str.charCodeAt(i))
+  for (let i = 0; i < str.length; i++)
+    starts[i + 1] = starts[i] + (font?.get(str[i]) ?? typicalWidth(str.charCodeAt(i)))
   const total = starts[str.length] || 1
   for (let i = 0; i <= str.length; i++) starts[i] /= total
   return starts
 }
 
+/** How far a box reaches beyond its characters along the baseline, as a share of the height. */
+export const EDGE = 0.1
+
 /**
  * The rectangles covering the characters `start`..`end` of a joined page text:
- * one per run touched, reaching half an average character beyond the match
- * along the baseline (never beyond the run), the characters placed by their
- * typical widths, 0.3 of the height below the baseline and
+ * one per run touched, as wide as those characters (their fonts' widths from
+ * `widths`, else typical ones) and a tenth of the height more on each
+ * side (never beyond the run), 0.3 of the height below the baseline and
  * 1.05 above, mapped into page view space as the smallest upright box (so
  * turned or slanted text is covered too).
  */
@@ -77,6 +84,7 @@ export function matchRects(
   start: number,
   end: number,
   view: readonly number[],
+  widths?: GlyphWidths,
 ): ViewRect[] {
   const spans = new Map<number, { from: number; to: number }>()
   for (let k = start; k < end; k++) {
@@ -99,10 +107,9 @@ export function matchRects(
     const u = [a / sx, b / sx]
     const v = [c / sy, d / sy]
     const h = run.height || sy
-    const cw = run.str.length > 0 ? run.width / run.str.length : 0
-    const starts = characterStarts(run.str)
-    const left = Math.max(0, starts[span.from] * run.width - cw / 2)
-    const right = Math.min(run.width, starts[span.to + 1] * run.width + cw / 2)
+    const starts = characterStarts(run.str, widths?.get(run.fontName ?? ''))
+    const left = Math.max(0, starts[span.from] * run.width - EDGE * h)
+    const right = Math.min(run.width, starts[span.to + 1] * run.width + EDGE * h)
     const corners = [
       [left, -0.3 * h],
       [right, -0.3 * h],
@@ -133,7 +140,7 @@ export async function findRedactionTargets(
   const pagesWithoutText: number[] = []
   await eachPageText(
     bytes,
-    (pageIndex, items, view) => {
+    async (pageIndex, items, view, page) => {
       const runs: PageTextRun[] = []
       for (const item of items) {
         if (typeof item.str !== 'string') continue
@@ -143,6 +150,7 @@ export async function findRedactionTargets(
           width: item.width || 0,
           height: item.height || 0,
           hasEOL: !!item.hasEOL,
+          fontName: item.fontName,
         })
       }
       if (runs.every((r) => r.str.trim() === '')) {
@@ -150,8 +158,11 @@ export async function findRedactionTargets(
         return
       }
       const { text, runOf, charOf } = joinTextRuns(runs)
-      for (const m of findMatches(text, request)) {
-        const rects = matchRects(runs, runOf, charOf, m.start, m.end, view)
+      const matches = findMatches(text, request)
+      // The fonts' widths are read only for a page with hits.
+      const widths = matches.length ? await readGlyphWidths(page).catch(() => undefined) : undefined
+      for (const m of matches) {
+        const rects = matchRects(runs, runOf, charOf, m.start, m.end, view, widths)
         if (rects.length > 0) hits.push({ pageIndex, kind: m.kind, text: m.text, rects })
       }
     },

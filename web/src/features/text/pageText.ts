@@ -12,7 +12,9 @@
  * Page numbers and indexes here are those of the bytes; `shownResults` maps
  * them to the pages the user sees.
  */
+import { OPS } from 'pdfjs-dist'
 import { withPdfJs, type PdfJsDocument } from '../../document'
+import type { PdfJsPage } from '../../pdfjs'
 import type { PageRecord } from '../../document'
 import type { SearchResult } from '../../store/types'
 import { redactionPatterns } from './patterns'
@@ -96,7 +98,7 @@ export interface RawItem {
  */
 export async function eachPageText(
   bytes: Uint8Array,
-  visit: (index: number, items: RawItem[], view: number[]) => void | Promise<void>,
+  visit: (index: number, items: RawItem[], view: number[], page: PdfJsPage) => void | Promise<void>,
   progress: ReadProgress = {},
 ): Promise<number> {
   return withPdfJs(bytes, async (doc: PdfJsDocument) => {
@@ -106,7 +108,7 @@ export async function eachPageText(
       const page = await doc.getPage(i + 1)
       try {
         const content = await page.getTextContent()
-        await visit(i, content.items as RawItem[], page.view)
+        await visit(i, content.items as RawItem[], page.view, page)
       } finally {
         page.cleanup()
       }
@@ -297,6 +299,38 @@ export async function readTextRuns(
   return pages
 }
 
+/** A page's characters' advance widths (thousandths of the size), by the font's name in its runs. */
+export type GlyphWidths = Map<string, Map<string, number>>
+
+/**
+ * The advance width of each character the page draws, per font, as the
+ * page's own fonts give them (read from its drawing operations): what places
+ * a word inside a run exactly where the page shows it.
+ */
+export async function readGlyphWidths(page: PdfJsPage): Promise<GlyphWidths> {
+  const widths: GlyphWidths = new Map()
+  const list = await page.getOperatorList()
+  let font: Map<string, number> | undefined
+  for (let i = 0; i < list.fnArray.length; i++) {
+    const op = list.fnArray[i]
+    if (op === OPS.setFont) {
+      const name = String(list.argsArray[i]?.[0] ?? '')
+      font = widths.get(name)
+      if (!font) widths.set(name, (font = new Map()))
+    } else if (op === OPS.showText && font) {
+      for (const glyph of list.argsArray[i]?.[0] ?? []) {
+        if (!glyph || typeof glyph !== 'object') continue
+        const { unicode, width } = glyph as { unicode?: unknown; width?: unknown }
+        if (typeof unicode !== 'string' || unicode === '' || typeof width !== 'number') continue
+        if (!(width >= 0)) continue
+        const chars = [...unicode]
+        for (const ch of chars) if (!font.has(ch)) font.set(ch, width / chars.length)
+      }
+    }
+  }
+  return widths
+}
+
 // ---------------------------------------------------------------- matching
 
 /**
@@ -343,19 +377,45 @@ export function termExpression(
 }
 
 /**
+ * The ways a pattern kind reads a joined text, so that a number or address
+ * broken at a line end is still found: as laid out, with each line feed read
+ * as a space ("DE89 3704" / "0044 …"), and with the line feeds left out
+ * ("555-123-" / "4567"). `at` maps a place in the reading to the text's.
+ */
+function lineReadings(text: string): Array<{ text: string; at?: Int32Array }> {
+  if (!text.includes('\n')) return [{ text }]
+  const at = new Int32Array(text.length)
+  let n = 0
+  for (let i = 0; i < text.length; i++) {
+    if (text[i] === '\n') continue
+    at[n++] = i
+  }
+  return [
+    { text: text.replace(/\n/g, ' ') },
+    { text: text.replace(/\n/g, ''), at: at.subarray(0, n) },
+  ]
+}
+
+/**
  * The matches of the request's pattern kinds and terms in a joined page text,
  * sorted by start, none overlapping another: the longer wins, then the earlier,
  * then the one found first (kinds before terms, each in request order).
  */
 export function findMatches(text: string, request: MatchRequest): TextMatch[] {
   const candidates: TextMatch[] = []
+  const readings = lineReadings(text)
   for (const name of request.kinds) {
     const kind = redactionPatterns.find((k) => k.name === name)
     if (!kind) continue
-    for (const m of text.matchAll(new RegExp(kind.expression.source, 'g'))) {
-      if (m[0] === '' || (kind.accept && !kind.accept(m[0]))) continue
-      candidates.push({ kind: name, text: m[0], start: m.index, end: m.index + m[0].length })
-    }
+    for (const { text: read, at } of readings)
+      for (const m of read.matchAll(new RegExp(kind.expression.source, 'g'))) {
+        if (m[0] === '' || (kind.accept && !kind.accept(m[0]))) continue
+        const start = at ? at[m.index] : m.index
+        const end = at ? at[m.index + m[0].length - 1] + 1 : m.index + m[0].length
+        if (readings.length > 1 && candidates.some((c) => c.start === start && c.end === end))
+          continue
+        candidates.push({ kind: name, text: text.slice(start, end), start, end })
+      }
   }
   for (const term of request.terms ?? []) {
     const expression = termExpression(term, request.wholeWords, !!request.matchCase)

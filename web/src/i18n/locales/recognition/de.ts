@@ -100,8 +100,6 @@ const recognitionTexts = {
     lowered:
       'Die Seiten {pages} sind für ein Bild mit {dpi} DPI zu groß und wurden mit der größten möglichen Auflösung geschrieben ({used} DPI).',
     stopped: 'Der Export wurde angehalten. Die bis dahin geschriebenen Dateien bleiben erhalten.',
-    textNotYet:
-      'Der Export als reiner Text ist in dieser Version von Vellumo noch nicht verfügbar.',
   },
   scanner: {
     title: 'Dokument scannen',
@@ -157,7 +155,6 @@ const recognitionTexts = {
     ocrUnavailable:
       'Die Texterkennung (tesseract) ist nicht installiert, daher kann dies nicht laufen.',
     ghostscriptUnavailable: 'Ghostscript ist nicht installiert, daher kann dies nicht laufen.',
-    notYet: 'Diese Aktion ist in dieser Version von Vellumo noch nicht verfügbar.',
     outputLabel: 'Ergebnisse speichern in',
     chooseOutput: 'Ordner wählen…',
     chooseOutputFolder: 'Wählen Sie, wohin die Ergebnisse sollen',

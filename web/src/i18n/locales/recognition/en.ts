@@ -99,7 +99,6 @@ const recognitionTexts = {
     lowered:
       'Pages {pages} are too large for a picture at {dpi} dpi and were written at the largest resolution that fits ({used} dpi).',
     stopped: 'The export was stopped. The files written before it stopped are kept.',
-    textNotYet: 'Exporting plain text is not available yet in this version of Vellumo.',
   },
   scanner: {
     title: 'Scan Document',
@@ -153,7 +152,6 @@ const recognitionTexts = {
     batesOrder: 'Numbering carries on from one document to the next, in order of file name.',
     ocrUnavailable: 'Text recognition (tesseract) is not installed, so this cannot run.',
     ghostscriptUnavailable: 'Ghostscript is not installed, so this cannot run.',
-    notYet: 'This action is not available yet in this version of Vellumo.',
     outputLabel: 'Save results in',
     chooseOutput: 'Choose Folder…',
     chooseOutputFolder: 'Select where the results should go',

@@ -99,7 +99,6 @@ const recognitionTexts = {
     lowered:
       'Las páginas {pages} son demasiado grandes para una imagen a {dpi} PPP y se escribieron a la mayor resolución posible ({used} PPP).',
     stopped: 'Se detuvo la exportación. Se conservan los archivos escritos antes.',
-    textNotYet: 'Exportar texto sin formato aún no está disponible en esta versión de Vellumo.',
   },
   scanner: {
     title: 'Escanear documento',
@@ -155,7 +154,6 @@ const recognitionTexts = {
     ocrUnavailable:
       'El reconocimiento de texto (tesseract) no está instalado, así que no se puede ejecutar.',
     ghostscriptUnavailable: 'Ghostscript no está instalado, así que no se puede ejecutar.',
-    notYet: 'Esta acción aún no está disponible en esta versión de Vellumo.',
     outputLabel: 'Guardar resultados en',
     chooseOutput: 'Elegir carpeta…',
     chooseOutputFolder: 'Seleccione dónde guardar los resultados',

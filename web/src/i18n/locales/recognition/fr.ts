@@ -99,7 +99,6 @@ const recognitionTexts = {
     lowered:
       'Les pages {pages} sont trop grandes pour une image à {dpi} PPP et ont été écrites à la plus haute résolution possible ({used} PPP).',
     stopped: "L'export a été arrêté. Les fichiers écrits avant l'arrêt sont conservés.",
-    textNotYet: "L'export en texte brut n'est pas encore disponible dans cette version de Vellumo.",
   },
   scanner: {
     title: 'Numériser un document',
@@ -155,7 +154,6 @@ const recognitionTexts = {
     ocrUnavailable:
       "La reconnaissance de texte (tesseract) n'est pas installée ; cette action ne peut pas s'exécuter.",
     ghostscriptUnavailable: "Ghostscript n'est pas installé ; cette action ne peut pas s'exécuter.",
-    notYet: "Cette action n'est pas encore disponible dans cette version de Vellumo.",
     outputLabel: 'Enregistrer les résultats dans',
     chooseOutput: 'Choisir un dossier…',
     chooseOutputFolder: 'Sélectionnez où placer les résultats',

@@ -99,8 +99,6 @@ const recognitionTexts = {
     lowered:
       "Le pagine {pages} sono troppo grandi per un'immagine a {dpi} DPI e sono state scritte alla massima risoluzione possibile ({used} DPI).",
     stopped: "L'esportazione è stata interrotta. I file scritti prima restano.",
-    textNotYet:
-      "L'esportazione in testo semplice non è ancora disponibile in questa versione di Vellumo.",
   },
   scanner: {
     title: 'Scansiona documento',
@@ -157,7 +155,6 @@ const recognitionTexts = {
     ocrUnavailable:
       'Il riconoscimento del testo (tesseract) non è installato, quindi non è possibile eseguirlo.',
     ghostscriptUnavailable: 'Ghostscript non è installato, quindi non è possibile eseguirlo.',
-    notYet: 'Questa azione non è ancora disponibile in questa versione di Vellumo.',
     outputLabel: 'Salva i risultati in',
     chooseOutput: 'Scegli cartella…',
     chooseOutputFolder: 'Seleziona dove mettere i risultati',

@@ -99,8 +99,6 @@ const recognitionTexts = {
     lowered:
       'ページ {pages} は {dpi} DPI の画像には大きすぎるため、可能な最大の解像度 ({used} DPI) で書き出しました。',
     stopped: 'エクスポートを中止しました。それまでに書き出したファイルは残ります。',
-    textNotYet:
-      'プレーンテキストのエクスポートは、このバージョンの Vellumo ではまだ使用できません。',
   },
   scanner: {
     title: '文書をスキャン',
@@ -155,7 +153,6 @@ const recognitionTexts = {
     batesOrder: '番号はファイル名の順に、文書から次の文書へと続きます。',
     ocrUnavailable: '文字認識 (tesseract) がインストールされていないため、実行できません。',
     ghostscriptUnavailable: 'Ghostscript がインストールされていないため、実行できません。',
-    notYet: 'この処理は、このバージョンの Vellumo ではまだ使用できません。',
     outputLabel: '結果の保存先',
     chooseOutput: 'フォルダーを選択…',
     chooseOutputFolder: '結果の保存先を選択',

@@ -99,7 +99,6 @@ const recognitionTexts = {
     lowered:
       "Pagina's {pages} zijn te groot voor een afbeelding van {dpi} DPI en zijn geschreven met de hoogst mogelijke resolutie ({used} DPI).",
     stopped: 'Het exporteren is gestopt. De bestanden die al geschreven waren, blijven bewaard.',
-    textNotYet: 'Exporteren als platte tekst is in deze versie van Vellumo nog niet beschikbaar.',
   },
   scanner: {
     title: 'Document scannen',
@@ -156,7 +155,6 @@ const recognitionTexts = {
       'Tekstherkenning (tesseract) is niet geïnstalleerd, dus dit kan niet worden uitgevoerd.',
     ghostscriptUnavailable:
       'Ghostscript is niet geïnstalleerd, dus dit kan niet worden uitgevoerd.',
-    notYet: 'Deze actie is in deze versie van Vellumo nog niet beschikbaar.',
     outputLabel: 'Resultaten opslaan in',
     chooseOutput: 'Map kiezen…',
     chooseOutputFolder: 'Kies waar de resultaten moeten komen',

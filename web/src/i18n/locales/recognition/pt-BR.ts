@@ -99,7 +99,6 @@ const recognitionTexts = {
     lowered:
       'As páginas {pages} são grandes demais para uma imagem a {dpi} DPI e foram gravadas na maior resolução possível ({used} DPI).',
     stopped: 'A exportação foi interrompida. Os arquivos gravados antes disso são mantidos.',
-    textNotYet: 'Exportar texto simples ainda não está disponível nesta versão do Vellumo.',
   },
   scanner: {
     title: 'Digitalizar documento',
@@ -155,7 +154,6 @@ const recognitionTexts = {
     ocrUnavailable:
       'O reconhecimento de texto (tesseract) não está instalado, então isto não pode ser executado.',
     ghostscriptUnavailable: 'O Ghostscript não está instalado, então isto não pode ser executado.',
-    notYet: 'Esta ação ainda não está disponível nesta versão do Vellumo.',
     outputLabel: 'Salvar resultados em',
     chooseOutput: 'Escolher pasta…',
     chooseOutputFolder: 'Selecione onde os resultados devem ficar',
