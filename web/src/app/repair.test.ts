@@ -19,7 +19,8 @@ const { loadPDFDocument } = await import('../document')
 const { useAppStore } = await import('../store/app')
 const { createInterfaceI18n } = await import('../i18n')
 const { t } = createInterfaceI18n('en').global
-const translate = (k: string, p?: Record<string, unknown>) => (p ? t(k, p) : t(k))
+const translate = (k: string, p?: Record<string, unknown>, n?: number) =>
+  n !== undefined ? t(k, p ?? {}, n) : p ? t(k, p) : t(k)
 
 const TEN = makePdf(Array.from({ length: 10 }, () => ({ width: 300, height: 300 })))
 const EIGHT = makePdf(Array.from({ length: 8 }, () => ({ width: 300, height: 300 })))

@@ -131,7 +131,8 @@ export function createExportFlow(ctx: ToolContext) {
     }
     if (lowered.length)
       showInfo(ctx.t('exportModal.lowered', { pages: lowered.join(', '), dpi, used: usedDpi }))
-    if (folder && written) showInfo(ctx.t('exportModal.written', { count: written, folder }))
+    if (folder && written)
+      showInfo(ctx.t('exportModal.written', { count: written, folder }, written))
   }
 
   async function office(bytes: Uint8Array, format: ExportFormat, base: string): Promise<void> {

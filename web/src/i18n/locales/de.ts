@@ -33,6 +33,7 @@ const de: MessageSchema = {
     restore: 'Wiederherstellen',
   },
   app: {
+    saved: '„{name}“ gespeichert.',
     unavailable: {
       notYet: '{feature} ist in dieser Version von Vellumo noch nicht verfügbar.',
       newDocument: 'Neues leeres Dokument',
@@ -101,9 +102,9 @@ const de: MessageSchema = {
         '{count} Schwärzungsmarkierung(en) auf {pages} Seite(n) dauerhaft anwenden?\n\nDer Inhalt unter jeder Markierung wird aus dem Dokument entfernt und kann nicht wiederhergestellt werden. Seiten mit Schwärzungen werden in reduzierte Bilder umgewandelt, und interaktive Elemente auf diesen Seiten (Links, Formularfelder) werden entfernt.\n\nBearbeiten → Rückgängig nimmt dies zurück, bis Sie speichern. Nach dem Speichern ist der Inhalt endgültig aus der Datei entfernt; schließen Sie ohne zu speichern, um das Original zu behalten.',
       error: 'Fehler beim Anwenden der Schwärzungen: {error}',
       unapplied:
-        'Dieses Dokument enthält {count} nicht angewendete Schwärzungsmarkierung(en). Solange sie nicht angewendet sind, verdecken sie den Inhalt nur optisch — die Daten darunter bleiben in der Datei und können extrahiert werden.\n\nJetzt vor dem Speichern dauerhaft anwenden?',
+        'Dieses Dokument enthält {count} nicht angewendete Schwärzungsmarkierung. Solange sie nicht angewendet ist, verdeckt sie den Inhalt nur optisch — die Daten darunter bleiben in der Datei und können extrahiert werden.\n\nJetzt vor dem Speichern dauerhaft anwenden? | Dieses Dokument enthält {count} nicht angewendete Schwärzungsmarkierungen. Solange sie nicht angewendet sind, verdecken sie den Inhalt nur optisch — die Daten darunter bleiben in der Datei und können extrahiert werden.\n\nJetzt vor dem Speichern dauerhaft anwenden?',
       unappliedPrint:
-        'Dieses Dokument enthält {count} nicht angewendete Schwärzungsmarkierung(en). Solange sie nicht angewendet sind, verdecken sie den Inhalt nur optisch — die Daten darunter bleiben in der Datei und können extrahiert werden.\n\nJetzt vor dem Drucken dauerhaft anwenden?',
+        'Dieses Dokument enthält {count} nicht angewendete Schwärzungsmarkierung. Solange sie nicht angewendet ist, verdeckt sie den Inhalt nur optisch — die Daten darunter bleiben in der Datei und können extrahiert werden.\n\nJetzt vor dem Drucken dauerhaft anwenden? | Dieses Dokument enthält {count} nicht angewendete Schwärzungsmarkierungen. Solange sie nicht angewendet sind, verdecken sie den Inhalt nur optisch — die Daten darunter bleiben in der Datei und können extrahiert werden.\n\nJetzt vor dem Drucken dauerhaft anwenden?',
       confirmTitle: 'Schwärzungen anwenden',
       saveWithout: 'Ohne Anwenden speichern',
       printWithout: 'Ohne Anwenden drucken',
@@ -117,11 +118,11 @@ const de: MessageSchema = {
       confirmTitle: 'Dokument reparieren',
       confirmMessage:
         'Den internen Index dieses Dokuments neu aufbauen? So lassen sich Inhalte wiederherstellen, die leer erscheinen oder fehlen. Die reparierte Fassung wird nicht automatisch gespeichert, sodass Sie sie prüfen können, bevor Sie sie behalten.',
-      done: 'Dokument repariert — {pages} Seite(n) wiederhergestellt. Prüfen Sie, ob alles stimmt, und speichern Sie dann.',
+      done: 'Dokument repariert — {pages} Seite wiederhergestellt. Prüfen Sie, ob alles stimmt, und speichern Sie dann. | Dokument repariert — {pages} Seiten wiederhergestellt. Prüfen Sie, ob alles stimmt, und speichern Sie dann.',
       donePartial:
-        'Dokument repariert, aber nur {pages} von {before} Seite(n) konnten wiederhergestellt werden. Prüfen Sie es vor dem Speichern und behalten Sie Ihre Originaldatei.',
+        'Dokument repariert, aber nur {pages} von {before} Seite konnte wiederhergestellt werden. Prüfen Sie es vor dem Speichern und behalten Sie Ihre Originaldatei. | Dokument repariert, aber nur {pages} von {before} Seiten konnten wiederhergestellt werden. Prüfen Sie es vor dem Speichern und behalten Sie Ihre Originaldatei.',
       openedRepaired:
-        'Eine reparierte Kopie wurde geöffnet — {pages} Seite(n) wiederhergestellt. Ihre Originaldatei ist unverändert.',
+        'Eine reparierte Kopie wurde geöffnet — {pages} Seite wiederhergestellt. Ihre Originaldatei ist unverändert. | Eine reparierte Kopie wurde geöffnet — {pages} Seiten wiederhergestellt. Ihre Originaldatei ist unverändert.',
       failed: 'Das Dokument konnte nicht repariert werden: {error}',
       unavailable:
         'Zum Reparieren von Dokumenten wird qpdf benötigt, das nicht gefunden wurde. Installieren Sie qpdf und versuchen Sie es erneut.',
@@ -450,7 +451,7 @@ const de: MessageSchema = {
     converterWarning:
       'Einige dieser Dateien (PowerPoint, OpenDocument oder ältere Office-Formate) benötigen zum Umwandeln Microsoft Office oder LibreOffice. Word (.docx), Excel (.xlsx), CSV und Textdateien lassen sich ohne hinzufügen.',
     blankPage: 'Leere Seite hinzufügen',
-    addButton: '{count} Datei(en) hinzufügen',
+    addButton: '{count} Datei hinzufügen | {count} Dateien hinzufügen',
     adding: 'Wird hinzugefügt...',
     addFailed: 'Seiten konnten nicht hinzugefügt werden: {message}',
   },
@@ -629,6 +630,7 @@ const de: MessageSchema = {
     error: 'Kopf- und Fußzeilen konnten nicht hinzugefügt werden: {error}',
   },
   pdfa: {
+    saved: 'PDF/A-Kopie als „{name}“ gespeichert.',
     title: 'Als PDF/A exportieren',
     gsHintFlatpak:
       'Ghostscript ist in der Flatpak-Version enthalten, daher sollte der PDF/A-Export sofort funktionieren. Wenn Sie diese Meldung sehen, aktualisieren Sie Vellumo bitte auf die neueste Version: flatpak update',
@@ -695,7 +697,7 @@ const de: MessageSchema = {
     pickButton: 'PDF zum Vergleichen wählen…',
     pageOf: 'Seite {page} von {total}',
     identical: 'Identisch',
-    differences: '{count} Bereich(e) unterschiedlich',
+    differences: '{count} Bereich unterschiedlich | {count} Bereiche unterschiedlich',
     onlyThis: 'Nur in diesem Dokument',
     onlyOther: 'Nur im anderen Dokument',
     showTextDiff: 'Textänderungen zeigen',
@@ -771,7 +773,7 @@ const de: MessageSchema = {
     scanning: 'Suche nach Feldern zum Ausfüllen…',
     scanFailed: 'Das Formular konnte nicht gelesen werden: {error}',
     found:
-      '{count} Feld(er) gefunden, zu denen Ihre Angaben passen. Haken Sie die auszufüllenden an.',
+      '{count} Feld gefunden, zu dem Ihre Angaben passen. Haken Sie die auszufüllenden an. | {count} Felder gefunden, zu denen Ihre Angaben passen. Haken Sie die auszufüllenden an.',
     nothingFound:
       'Keine Felder gefunden, zu denen Ihre Angaben passen. Felder über andere Personen — Partner, Kind, Zeuge — bleiben absichtlich unberührt.',
     page: 'Seite {page}',
@@ -782,7 +784,8 @@ const de: MessageSchema = {
     saveDetails: 'Angaben speichern',
     editDetails: 'Meine Angaben bearbeiten',
     fill: '{count} ausfüllen',
-    filled: '{count} Feld(er) ausgefüllt. Prüfen Sie sie vor dem Speichern.',
+    filled:
+      '{count} Feld ausgefüllt. Prüfen Sie es vor dem Speichern. | {count} Felder ausgefüllt. Prüfen Sie sie vor dem Speichern.',
   },
   formField: {
     title: 'Formularfeld-Eigenschaften',
@@ -823,7 +826,7 @@ const de: MessageSchema = {
     noneEditable:
       'Dieses Dokument hat keine bearbeitbaren Formularfelder (Textfelder, Kontrollkästchen und Auswahllisten).',
     alreadyEditable:
-      'Die {count} Formularfeld(er) dieses Dokuments sind bereits bearbeitbar – klicken Sie eines an, um es zu ändern. Hinzugefügte Felder werden beim Speichern Teil des Dokuments.',
+      'Das {count} Formularfeld dieses Dokuments ist bereits bearbeitbar – klicken Sie es an, um es zu ändern. Hinzugefügte Felder werden beim Speichern Teil des Dokuments. | Die {count} Formularfelder dieses Dokuments sind bereits bearbeitbar – klicken Sie eines an, um es zu ändern. Hinzugefügte Felder werden beim Speichern Teil des Dokuments.',
   },
   xfaSections: {
     title: 'Abschnitte hinzufügen oder entfernen',

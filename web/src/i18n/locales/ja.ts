@@ -33,6 +33,7 @@ const ja: MessageSchema = {
     restore: '元のサイズに戻す',
   },
   app: {
+    saved: '「{name}」を保存しました。',
     unavailable: {
       notYet: '「{feature}」は、このバージョンの Vellumo ではまだ使用できません。',
       newDocument: '新しい空白のドキュメント',
@@ -613,6 +614,7 @@ const ja: MessageSchema = {
     error: 'ヘッダーとフッターを追加できませんでした: {error}',
   },
   pdfa: {
+    saved: 'PDF/A のコピーを「{name}」として保存しました。',
     title: 'PDF/A として書き出し',
     gsHintFlatpak:
       'Flatpak 版には Ghostscript が同梱されているため、PDF/A の書き出しはそのまま使えるはずです。このメッセージが表示される場合は、Vellumo を最新版に更新してください: flatpak update',

@@ -49,7 +49,7 @@ const layerTexts = {
     selectedCount: '{count} ausgewählt',
     pagesCount: 'Seiten ({count})',
     keepsOnePage: 'Ein Dokument behält mindestens eine Seite',
-    deleteSelected: '{count} ausgewählte Seite(n) löschen',
+    deleteSelected: '{count} ausgewählte Seite löschen | {count} ausgewählte Seiten löschen',
     rotateLeft: 'Nach links drehen',
     rotateRight: 'Nach rechts drehen',
     rotateLeftCount: '{count} Seiten nach links drehen',

@@ -50,7 +50,7 @@ const layerTexts = {
     selectedCount: '{count} sélectionnée(s)',
     pagesCount: 'Pages ({count})',
     keepsOnePage: 'Un document garde au moins une page',
-    deleteSelected: 'Supprimer {count} page(s) sélectionnée(s)',
+    deleteSelected: 'Supprimer {count} page sélectionnée | Supprimer {count} pages sélectionnées',
     rotateLeft: 'Pivoter à gauche',
     rotateRight: 'Pivoter à droite',
     rotateLeftCount: 'Pivoter {count} pages à gauche',

@@ -49,7 +49,7 @@ const layerTexts = {
     selectedCount: '{count} selecionada(s)',
     pagesCount: 'Páginas ({count})',
     keepsOnePage: 'Um documento mantém pelo menos uma página',
-    deleteSelected: 'Excluir {count} página(s) selecionada(s)',
+    deleteSelected: 'Excluir {count} página selecionada | Excluir {count} páginas selecionadas',
     rotateLeft: 'Girar para a esquerda',
     rotateRight: 'Girar para a direita',
     rotateLeftCount: 'Girar {count} páginas para a esquerda',

@@ -21,7 +21,8 @@ const recognitionTexts = {
     enterPageNumbers: 'Saisissez des numéros de page',
     pageOfTotal: '(Page {current} sur {total})',
     complete: 'OCR terminé !',
-    processedSummary: '{count} page(s) traitée(s) avec une confiance moyenne de {confidence} %',
+    processedSummary:
+      '{count} page traitée avec une confiance moyenne de {confidence} % | {count} pages traitées avec une confiance moyenne de {confidence} %',
     nothingRecognised: "Aucune page n'a pu être reconnue.",
     annotationsHint:
       "Le texte a été ajouté sous forme d'annotations modifiables. Vous pouvez les modifier puis utiliser « Enregistrer aplati » pour créer le PDF final.",
@@ -95,7 +96,7 @@ const recognitionTexts = {
     progress: 'Page {done} sur {total}',
     chooseFolder: 'Choisissez le dossier des images',
     written:
-      "{count} image(s) écrite(s) dans {folder}. Rien n'y a été remplacé ; un nom déjà pris a été numéroté.",
+      "{count} image écrite dans {folder}. Rien n'y a été remplacé ; un nom déjà pris a été numéroté. | {count} images écrites dans {folder}. Rien n'y a été remplacé ; un nom déjà pris a été numéroté.",
     lowered:
       'Les pages {pages} sont trop grandes pour une image à {dpi} PPP et ont été écrites à la plus haute résolution possible ({used} PPP).',
     stopped: "L'export a été arrêté. Les fichiers écrits avant l'arrêt sont conservés.",
@@ -122,7 +123,7 @@ const recognitionTexts = {
     scanMore: 'Numériser encore',
     scanning: 'Numérisation...',
     scanningHint: 'Veuillez patienter pendant la numérisation du document',
-    createPdf: 'Créer le PDF ({count} page(s))',
+    createPdf: 'Créer le PDF ({count} page) | Créer le PDF ({count} pages)',
     scan: 'Numériser',
     scanFailed: 'Échec de la numérisation : {error}',
   },
@@ -134,8 +135,8 @@ const recognitionTexts = {
     chooseFiles: 'Choisir des fichiers…',
     chooseFolder: 'Choisir un dossier…',
     chooseSourceFolder: 'Sélectionnez le dossier des PDF',
-    filesChosen: '{count} fichier(s) choisi(s)',
-    folderChosen: '{count} PDF dans {folder}',
+    filesChosen: '{count} fichier choisi | {count} fichiers choisis',
+    folderChosen: '{count} PDF dans {folder} | {count} PDF dans {folder}',
     folderEmpty: 'Aucun PDF dans {folder}',
     operationLabel: 'Action',
     opWord: 'Word (.docx)',
@@ -167,9 +168,9 @@ const recognitionTexts = {
     detailRedacted: '{count} supprimé(s)',
     detailNothingFound: 'rien trouvé',
     detailNoText:
-      "les pages {pages} n'ont pas de texte et n'ont pas été examinées — rendez-les d'abord consultables",
-    detailRecognised: '{count} page(s) reconnue(s)',
-    detailAlreadyText: '{count} page(s) avaient déjà du texte',
+      "la page {pages} n'a pas de texte et n'a pas été examinée — rendez-la d'abord consultables | les pages {pages} n'ont pas de texte et n'ont pas été examinées — rendez-les d'abord consultables",
+    detailRecognised: '{count} page reconnue | {count} pages reconnues',
+    detailAlreadyText: '{count} page avait déjà du texte | {count} pages avaient déjà du texte',
     detailBates: '{first} – {last}',
     stoppedFile: "arrêté avant la fin ; rien n'en a été écrit",
     stop: 'Arrêter',

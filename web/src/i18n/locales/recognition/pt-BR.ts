@@ -21,7 +21,8 @@ const recognitionTexts = {
     enterPageNumbers: 'Digite os números das páginas',
     pageOfTotal: '(Página {current} de {total})',
     complete: 'OCR concluído!',
-    processedSummary: '{count} página(s) processada(s) com confiança média de {confidence}%',
+    processedSummary:
+      '{count} página processada com confiança média de {confidence}% | {count} páginas processadas com confiança média de {confidence}%',
     nothingRecognised: 'Nenhuma página pôde ser reconhecida.',
     annotationsHint:
       'O texto foi adicionado como anotações editáveis. Você pode editá-las e depois usar "Salvar achatado" para criar o PDF final.',
@@ -95,7 +96,7 @@ const recognitionTexts = {
     progress: 'Página {done} de {total}',
     chooseFolder: 'Escolha a pasta para as imagens',
     written:
-      '{count} imagem(ns) gravada(s) em {folder}. Nada foi substituído; um nome já usado foi numerado.',
+      '{count} imagem gravada em {folder}. Nada foi substituído; um nome já usado foi numerado. | {count} imagens gravadas em {folder}. Nada foi substituído; um nome já usado foi numerado.',
     lowered:
       'As páginas {pages} são grandes demais para uma imagem a {dpi} DPI e foram gravadas na maior resolução possível ({used} DPI).',
     stopped: 'A exportação foi interrompida. Os arquivos gravados antes disso são mantidos.',
@@ -122,7 +123,7 @@ const recognitionTexts = {
     scanMore: 'Digitalizar mais',
     scanning: 'Digitalizando...',
     scanningHint: 'Aguarde enquanto o documento é digitalizado',
-    createPdf: 'Criar PDF ({count} página(s))',
+    createPdf: 'Criar PDF ({count} página) | Criar PDF ({count} páginas)',
     scan: 'Digitalizar',
     scanFailed: 'Falha na digitalização: {error}',
   },
@@ -134,8 +135,8 @@ const recognitionTexts = {
     chooseFiles: 'Escolher arquivos…',
     chooseFolder: 'Escolher pasta…',
     chooseSourceFolder: 'Selecione a pasta de PDFs',
-    filesChosen: '{count} arquivo(s) escolhido(s)',
-    folderChosen: '{count} PDF(s) em {folder}',
+    filesChosen: '{count} arquivo escolhido | {count} arquivos escolhidos',
+    folderChosen: '{count} PDF em {folder} | {count} PDFs em {folder}',
     folderEmpty: 'Nenhum PDF em {folder}',
     operationLabel: 'Ação',
     opWord: 'Word (.docx)',
@@ -167,9 +168,9 @@ const recognitionTexts = {
     detailRedacted: '{count} removido(s)',
     detailNothingFound: 'nada encontrado',
     detailNoText:
-      'a(s) página(s) {pages} não têm texto e não foram pesquisadas — torne-as pesquisáveis primeiro',
-    detailRecognised: '{count} página(s) reconhecida(s)',
-    detailAlreadyText: '{count} página(s) já tinham texto',
+      'a página {pages} não tem texto e não foi pesquisada — torne-a pesquisáveis primeiro | as páginas {pages} não têm texto e não foram pesquisadas — torne-as pesquisáveis primeiro',
+    detailRecognised: '{count} página reconhecida | {count} páginas reconhecidas',
+    detailAlreadyText: '{count} página já tinha texto | {count} páginas já tinham texto',
     detailBates: '{first} – {last}',
     stoppedFile: 'interrompido antes do fim; nada dele foi gravado',
     stop: 'Parar',

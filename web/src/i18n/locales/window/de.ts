@@ -113,7 +113,7 @@ const texts: typeof windowTexts = {
     recovery: {
       title: 'Ungespeicherte Arbeit wiederherstellen',
       intro:
-        'Vellumo wurde beendet, ohne Änderungen an {count} Dokument(en) zu speichern. Stellen Sie sie wieder her, um dort weiterzumachen, wo Sie aufgehört haben.',
+        'Vellumo wurde beendet, ohne Änderungen an {count} Dokument zu speichern. Stellen Sie es wieder her, um dort weiterzumachen, wo Sie aufgehört haben. | Vellumo wurde beendet, ohne Änderungen an {count} Dokumenten zu speichern. Stellen Sie sie wieder her, um dort weiterzumachen, wo Sie aufgehört haben.',
       neverSaved: 'Nie gespeichert',
       lastChanged: 'Zuletzt geändert {time}',
       note: 'Wiederhergestellte Dokumente öffnen sich als ungespeicherte Arbeit. In Ihre Dateien wird erst beim Speichern geschrieben. Nicht angehakte Dokumente werden verworfen.',
