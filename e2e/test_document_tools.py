@@ -117,7 +117,7 @@ def test_compare_and_enhancement_in_the_real_window(app_env, tmp_path):
         assert app.wait_for(badge, 30) == "Identical"
         person_of(app).press("[data-testid=compare-window] .toolbar button:last-of-type")
         assert app.wait_for(f"const t = {badge[7:]}; return t && t !== 'Identical' ? t : null", 30).endswith(
-            "region(s) differ")
+            "regions differ")
         person_of(app).press("[data-testid=compare-window] .toolbar button:last-of-type")
         assert app.wait_for(f"const t = {badge[7:]}; return t && t.startsWith('Only') ? t : null", 30) == \
             "Only in the other document"

@@ -301,7 +301,7 @@ describe('opening', () => {
       path: '/broken.pdf',
     })
     expect(dialogs()[1]).toBe(
-      'Opened a repaired copy — 2 page(s) recovered. Your original file is unchanged.',
+      'Opened a repaired copy — 2 pages recovered. Your original file is unchanged.',
     )
   })
 

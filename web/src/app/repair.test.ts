@@ -51,7 +51,7 @@ describe('repairing the active document', () => {
     ])
     expect(doc.isModified).toBe(true)
     expect(messages.at(-1)).toBe(
-      'Document repaired, but only 8 of 10 page(s) could be recovered. Check it before saving, and keep your original file.',
+      'Document repaired, but only 8 of 10 pages could be recovered. Check it before saving, and keep your original file.',
     )
     store.undo()
     expect(store.activeDocument!.pageCount).toBe(10)
