@@ -64,7 +64,7 @@ describe('applying from the toolbar', () => {
         yesLabel: 'Apply',
         noLabel: 'Cancel',
         message: expect.stringMatching(
-          /^Permanently apply 1 redaction mark\(s\) on 1 page\(s\)\?\n\nThe content beneath/,
+          /^Permanently apply 1 redaction mark on 1 page\?\n\nThe content beneath/,
         ),
       }),
     ])

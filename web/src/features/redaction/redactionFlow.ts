@@ -143,7 +143,10 @@ export function createRedactionFlow(ctx: ToolContext) {
     }
     const notes = await rebuildNotes(doc, t)
     const apply = await askYesNo(
-      t('app.redact.confirm', { count, pages: redactions.size }) + notes,
+      t('app.redact.confirm', {
+        marks: t('app.redact.confirmMarks', { count }, count),
+        pages: t('app.redact.confirmPages', { count: redactions.size }, redactions.size),
+      }) + notes,
       {
         title: t('app.redact.confirmTitle'),
         kind: 'warning',

@@ -98,8 +98,10 @@ const de: MessageSchema = {
     },
     redact: {
       none: 'Es gibt keine Schwärzungsmarkierungen zum Anwenden. Markieren Sie zuerst Bereiche mit dem Schwärzungswerkzeug.',
+      confirmMarks: '{count} Schwärzungsmarkierung | {count} Schwärzungsmarkierungen',
+      confirmPages: '{count} Seite | {count} Seiten',
       confirm:
-        '{count} Schwärzungsmarkierung(en) auf {pages} Seite(n) dauerhaft anwenden?\n\nDer Inhalt unter jeder Markierung wird aus dem Dokument entfernt und kann nicht wiederhergestellt werden. Seiten mit Schwärzungen werden in reduzierte Bilder umgewandelt, und interaktive Elemente auf diesen Seiten (Links, Formularfelder) werden entfernt.\n\nBearbeiten → Rückgängig nimmt dies zurück, bis Sie speichern. Nach dem Speichern ist der Inhalt endgültig aus der Datei entfernt; schließen Sie ohne zu speichern, um das Original zu behalten.',
+        '{marks} auf {pages} dauerhaft anwenden?\n\nDer Inhalt unter jeder Markierung wird aus dem Dokument entfernt und kann nicht wiederhergestellt werden. Seiten mit Schwärzungen werden in reduzierte Bilder umgewandelt, und interaktive Elemente auf diesen Seiten (Links, Formularfelder) werden entfernt.\n\nBearbeiten → Rückgängig nimmt dies zurück, bis Sie speichern. Nach dem Speichern ist der Inhalt endgültig aus der Datei entfernt; schließen Sie ohne zu speichern, um das Original zu behalten.',
       error: 'Fehler beim Anwenden der Schwärzungen: {error}',
       unapplied:
         'Dieses Dokument enthält {count} nicht angewendete Schwärzungsmarkierung. Solange sie nicht angewendet ist, verdeckt sie den Inhalt nur optisch — die Daten darunter bleiben in der Datei und können extrahiert werden.\n\nJetzt vor dem Speichern dauerhaft anwenden? | Dieses Dokument enthält {count} nicht angewendete Schwärzungsmarkierungen. Solange sie nicht angewendet sind, verdecken sie den Inhalt nur optisch — die Daten darunter bleiben in der Datei und können extrahiert werden.\n\nJetzt vor dem Speichern dauerhaft anwenden?',
@@ -835,7 +837,7 @@ const de: MessageSchema = {
     count: '{count} im Formular',
     empty: '(noch nichts ausgefüllt)',
     remove: 'Entfernen',
-    add: 'Weitere(n) {name} hinzufügen',
+    add: '„{name}“ noch einmal hinzufügen',
     atMin: 'Dieses Formular braucht mindestens {min}.',
     note: 'Vellumo führt die Skripte des Formulars nicht aus; Summen und andere berechnete Werte werden daher nicht aktualisiert. Prüfen Sie sie vor dem Absenden.',
     bannerText: 'Dieses Formular hat Abschnitte, die Sie hinzufügen oder entfernen können.',

@@ -93,8 +93,10 @@ const en = {
     },
     redact: {
       none: 'There are no redaction marks to apply. Use the redaction tool to mark areas first.',
+      confirmMarks: '{count} redaction mark | {count} redaction marks',
+      confirmPages: '{count} page | {count} pages',
       confirm:
-        'Permanently apply {count} redaction mark(s) on {pages} page(s)?\n\nThe content beneath each mark will be removed from the document and cannot be recovered. Pages containing redactions will be converted to flattened images, and interactive elements on those pages (links, form fields) will be removed.\n\nEdit → Undo takes it back until you save. Once you save, the content is gone from the file for good; close without saving to keep the original.',
+        'Permanently apply {marks} on {pages}?\n\nThe content beneath each mark will be removed from the document and cannot be recovered. Pages containing redactions will be converted to flattened images, and interactive elements on those pages (links, form fields) will be removed.\n\nEdit → Undo takes it back until you save. Once you save, the content is gone from the file for good; close without saving to keep the original.',
       error: 'Error applying redactions: {error}',
       unapplied:
         'This document has {count} unapplied redaction mark. Until applied, it only covers content visually — the data underneath remains in the file and can be extracted.\n\nApply it permanently now before saving? | This document has {count} unapplied redaction marks. Until applied, they only cover content visually — the data underneath remains in the file and can be extracted.\n\nApply them permanently now before saving?',

@@ -96,8 +96,10 @@ const es: MessageSchema = {
     },
     redact: {
       none: 'No hay marcas de censura que aplicar. Usa primero la herramienta de censura para marcar zonas.',
+      confirmMarks: '{count} marca de censura | {count} marcas de censura',
+      confirmPages: '{count} página | {count} páginas',
       confirm:
-        '¿Aplicar de forma permanente {count} marca(s) de censura en {pages} página(s)?\n\nEl contenido bajo cada marca se eliminará del documento y no se podrá recuperar. Las páginas con censuras se convertirán en imágenes aplanadas y se eliminarán sus elementos interactivos (enlaces, campos de formulario).\n\nEditar → Deshacer lo revierte hasta que guardes. Una vez guardado, el contenido desaparece del archivo para siempre; cierra sin guardar para conservar el original.',
+        '¿Aplicar de forma permanente {marks} en {pages}?\n\nEl contenido bajo cada marca se eliminará del documento y no se podrá recuperar. Las páginas con censuras se convertirán en imágenes aplanadas y se eliminarán sus elementos interactivos (enlaces, campos de formulario).\n\nEditar → Deshacer lo revierte hasta que guardes. Una vez guardado, el contenido desaparece del archivo para siempre; cierra sin guardar para conservar el original.',
       error: 'Error al aplicar las censuras: {error}',
       unapplied:
         'Este documento tiene {count} marca de censura sin aplicar. Hasta que se aplique, solo oculta el contenido visualmente: los datos que hay debajo siguen en el archivo y pueden extraerse.\n\n¿Aplicarla ahora de forma permanente antes de guardar? | Este documento tiene {count} marcas de censura sin aplicar. Hasta que se apliquen, solo ocultan el contenido visualmente: los datos que hay debajo siguen en el archivo y pueden extraerse.\n\n¿Aplicarlas ahora de forma permanente antes de guardar?',

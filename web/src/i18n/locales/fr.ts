@@ -98,8 +98,10 @@ const fr: MessageSchema = {
     },
     redact: {
       none: 'Aucune marque de caviardage à appliquer. Utilisez d’abord l’outil de caviardage pour marquer des zones.',
+      confirmMarks: '{count} marque de caviardage | {count} marques de caviardage',
+      confirmPages: '{count} page | {count} pages',
       confirm:
-        'Appliquer définitivement {count} marque(s) de caviardage sur {pages} page(s) ?\n\nLe contenu situé sous chaque marque sera supprimé du document et ne pourra pas être récupéré. Les pages caviardées seront converties en images aplaties, et leurs éléments interactifs (liens, champs de formulaire) seront supprimés.\n\nÉdition → Annuler revient en arrière tant que vous n’avez pas enregistré. Une fois enregistré, le contenu disparaît définitivement du fichier ; fermez sans enregistrer pour conserver l’original.',
+        'Appliquer définitivement {marks} sur {pages} ?\n\nLe contenu situé sous chaque marque sera supprimé du document et ne pourra pas être récupéré. Les pages caviardées seront converties en images aplaties, et leurs éléments interactifs (liens, champs de formulaire) seront supprimés.\n\nÉdition → Annuler revient en arrière tant que vous n’avez pas enregistré. Une fois enregistré, le contenu disparaît définitivement du fichier ; fermez sans enregistrer pour conserver l’original.',
       error: 'Erreur lors de l’application des caviardages : {error}',
       unapplied:
         'Ce document contient {count} marque de caviardage non appliquée. Tant qu’elle n’est pas appliquée, elle ne masque le contenu que visuellement — les données sous-jacentes restent dans le fichier et peuvent être extraites.\n\nL’appliquer définitivement maintenant avant d’enregistrer ? | Ce document contient {count} marques de caviardage non appliquées. Tant qu’elles ne sont pas appliquées, elles ne masquent le contenu que visuellement — les données sous-jacentes restent dans le fichier et peuvent être extraites.\n\nLes appliquer définitivement maintenant avant d’enregistrer ?',

@@ -97,8 +97,10 @@ const it: MessageSchema = {
     },
     redact: {
       none: 'Non ci sono segni di oscuramento da applicare. Usa prima lo strumento di oscuramento per contrassegnare le aree.',
+      confirmMarks: '{count} segno di oscuramento | {count} segni di oscuramento',
+      confirmPages: '{count} pagina | {count} pagine',
       confirm:
-        'Applicare in modo permanente {count} segno/i di oscuramento su {pages} pagina/e?\n\nIl contenuto sotto ogni segno verrà rimosso dal documento e non potrà essere recuperato. Le pagine con oscuramenti verranno convertite in immagini appiattite e gli elementi interattivi di quelle pagine (collegamenti, campi modulo) verranno rimossi.\n\nModifica → Annulla lo revoca finché non salvi. Dopo il salvataggio il contenuto sparisce definitivamente dal file; chiudi senza salvare per mantenere l’originale.',
+        'Applicare in modo permanente {marks} su {pages}?\n\nIl contenuto sotto ogni segno verrà rimosso dal documento e non potrà essere recuperato. Le pagine con oscuramenti verranno convertite in immagini appiattite e gli elementi interattivi di quelle pagine (collegamenti, campi modulo) verranno rimossi.\n\nModifica → Annulla lo revoca finché non salvi. Dopo il salvataggio il contenuto sparisce definitivamente dal file; chiudi senza salvare per mantenere l’originale.',
       error: 'Errore durante l’applicazione degli oscuramenti: {error}',
       unapplied:
         'Questo documento ha {count} segno di oscuramento non applicato. Finché non viene applicato, copre il contenuto solo visivamente — i dati sottostanti restano nel file e possono essere estratti.\n\nApplicarlo ora in modo permanente prima di salvare? | Questo documento ha {count} segni di oscuramento non applicati. Finché non vengono applicati, coprono il contenuto solo visivamente — i dati sottostanti restano nel file e possono essere estratti.\n\nApplicarli ora in modo permanente prima di salvare?',

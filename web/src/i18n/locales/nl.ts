@@ -96,8 +96,10 @@ const nl: MessageSchema = {
     },
     redact: {
       none: 'Er zijn geen weglakmarkeringen om toe te passen. Markeer eerst gebieden met het weglakgereedschap.',
+      confirmMarks: '{count} weglakmarkering | {count} weglakmarkeringen',
+      confirmPages: "{count} pagina | {count} pagina's",
       confirm:
-        "{count} weglakmarkering(en) op {pages} pagina('s) definitief toepassen?\n\nDe inhoud onder elke markering wordt uit het document verwijderd en kan niet worden hersteld. Pagina's met weggelakte inhoud worden omgezet in afgevlakte afbeeldingen, en interactieve elementen op die pagina's (koppelingen, formuliervelden) worden verwijderd.\n\nBewerken → Ongedaan maken draait dit terug tot je opslaat. Na het opslaan is de inhoud voorgoed uit het bestand verdwenen; sluit zonder op te slaan om het origineel te behouden.",
+        "{marks} op {pages} definitief toepassen?\n\nDe inhoud onder elke markering wordt uit het document verwijderd en kan niet worden hersteld. Pagina's met weggelakte inhoud worden omgezet in afgevlakte afbeeldingen, en interactieve elementen op die pagina's (koppelingen, formuliervelden) worden verwijderd.\n\nBewerken → Ongedaan maken draait dit terug tot je opslaat. Na het opslaan is de inhoud voorgoed uit het bestand verdwenen; sluit zonder op te slaan om het origineel te behouden.",
       error: 'Fout bij het toepassen van het weglakken: {error}',
       unapplied:
         'Dit document heeft {count} niet-toegepaste weglakmarkering. Zolang hij niet is toegepast, bedekt hij de inhoud alleen visueel — de gegevens eronder blijven in het bestand en kunnen worden uitgelezen.\n\nNu definitief toepassen voordat je opslaat? | Dit document heeft {count} niet-toegepaste weglakmarkeringen. Zolang ze niet zijn toegepast, bedekken ze de inhoud alleen visueel — de gegevens eronder blijven in het bestand en kunnen worden uitgelezen.\n\nNu definitief toepassen voordat je opslaat?',

@@ -97,8 +97,10 @@ const ptBR: MessageSchema = {
     },
     redact: {
       none: 'Não há marcas de ocultação para aplicar. Use primeiro a ferramenta de ocultação para marcar áreas.',
+      confirmMarks: '{count} marca de ocultação | {count} marcas de ocultação',
+      confirmPages: '{count} página | {count} páginas',
       confirm:
-        'Aplicar permanentemente {count} marca(s) de ocultação em {pages} página(s)?\n\nO conteúdo sob cada marca será removido do documento e não poderá ser recuperado. As páginas com ocultações serão convertidas em imagens achatadas, e os elementos interativos dessas páginas (links, campos de formulário) serão removidos.\n\nEditar → Desfazer reverte isso até você salvar. Depois de salvar, o conteúdo some do arquivo para sempre; feche sem salvar para manter o original.',
+        'Aplicar permanentemente {marks} em {pages}?\n\nO conteúdo sob cada marca será removido do documento e não poderá ser recuperado. As páginas com ocultações serão convertidas em imagens achatadas, e os elementos interativos dessas páginas (links, campos de formulário) serão removidos.\n\nEditar → Desfazer reverte isso até você salvar. Depois de salvar, o conteúdo some do arquivo para sempre; feche sem salvar para manter o original.',
       error: 'Erro ao aplicar as ocultações: {error}',
       unapplied:
         'Este documento tem {count} marca de ocultação não aplicada. Até ser aplicada, ela só cobre o conteúdo visualmente — os dados por baixo continuam no arquivo e podem ser extraídos.\n\nAplicá-la permanentemente agora, antes de salvar? | Este documento tem {count} marcas de ocultação não aplicadas. Até serem aplicadas, elas só cobrem o conteúdo visualmente — os dados por baixo continuam no arquivo e podem ser extraídos.\n\nAplicá-las permanentemente agora, antes de salvar?',

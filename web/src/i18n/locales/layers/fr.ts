@@ -47,7 +47,7 @@ const layerTexts = {
     resize: 'Redimensionner le panneau latéral (touches fléchées)',
   },
   pageSidebar: {
-    selectedCount: '{count} sélectionnée(s)',
+    selectedCount: 'Sélection : {count}',
     pagesCount: 'Pages ({count})',
     keepsOnePage: 'Un document garde au moins une page',
     deleteSelected: 'Supprimer {count} page sélectionnée | Supprimer {count} pages sélectionnées',

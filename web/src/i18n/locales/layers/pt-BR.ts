@@ -46,7 +46,7 @@ const layerTexts = {
     resize: 'Redimensionar a barra lateral (teclas de seta)',
   },
   pageSidebar: {
-    selectedCount: '{count} selecionada(s)',
+    selectedCount: 'Selecionadas: {count}',
     pagesCount: 'Páginas ({count})',
     keepsOnePage: 'Um documento mantém pelo menos uma página',
     deleteSelected: 'Excluir {count} página selecionada | Excluir {count} páginas selecionadas',

@@ -162,10 +162,10 @@ const recognitionTexts = {
     chooseOutputFolder: 'Sélectionnez où placer les résultats',
     neverOverwrites: "Rien de ce dossier n'est remplacé ; un nom déjà pris est numéroté.",
     working: '{done} sur {total} — {name}',
-    finished: 'Terminé : {done} réussi(s), {failed} en échec.',
+    finished: 'Terminé — réussis : {done}, en échec : {failed}.',
     needAttention: '{count} à vérifier',
     showConverted: 'Afficher les {count} réussis',
-    detailRedacted: '{count} supprimé(s)',
+    detailRedacted: 'supprimés : {count}',
     detailNothingFound: 'rien trouvé',
     detailNoText:
       "la page {pages} n'a pas de texte et n'a pas été examinée — rendez-la d'abord consultables | les pages {pages} n'ont pas de texte et n'ont pas été examinées — rendez-les d'abord consultables",

@@ -165,7 +165,7 @@ const recognitionTexts = {
     finished: 'Concluído: {done} com sucesso, {failed} com falha.',
     needAttention: '{count} precisam de revisão',
     showConverted: 'Mostrar os {count} que funcionaram',
-    detailRedacted: '{count} removido(s)',
+    detailRedacted: 'removidos: {count}',
     detailNothingFound: 'nada encontrado',
     detailNoText:
       'a página {pages} não tem texto e não foi pesquisada — torne-a pesquisáveis primeiro | as páginas {pages} não têm texto e não foram pesquisadas — torne-as pesquisáveis primeiro',
