@@ -82,6 +82,8 @@ describe('message catalogue', () => {
     ['en', 'scanner.createPdf', 1, 'Create PDF (1 page)'],
     ['en', 'scanner.createPdf', 4, 'Create PDF (4 pages)'],
     ['en', 'addPages.addButton', 0, 'Add 0 files'],
+    ['en', 'imagesToPdf.create', 1, 'Create PDF (1 page)'],
+    ['de', 'split.createFilesHint', 1, 'Dadurch wird 1 Datei erstellt'],
     ['en', 'autofill.filled', 3, '3 fields filled. Check them before you save.'],
     ['de', 'addPages.addButton', 1, '1 Datei hinzufügen'],
     ['fr', 'compare.differences', 2, '2 zones différentes'],

@@ -102,7 +102,7 @@ const layerTexts = {
     tools: 'Werkzeuge',
     pageOfCount: 'Seite {page} von {count}',
     addPages: 'Seiten hinzufügen',
-    split: 'Teilen',
+    split: 'Aufteilen',
     applyRedactions: 'Schwärzungen anwenden (Inhalt dauerhaft entfernen)',
     editFormFields: 'Vorhandene Formularfelder bearbeiten',
     officeSharing: 'Büro-Freigabe',

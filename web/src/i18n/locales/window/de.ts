@@ -239,7 +239,7 @@ const texts: typeof windowTexts = {
         freehand: 'Freihand, Formen und Pfeile zeichnen',
         forms: 'PDF-Formulare ausfüllen und reduzieren',
         formDesigner: 'Ausfüllbare Formulare neu erstellen',
-        mergeSplit: 'Seiten zusammenführen, teilen und neu ordnen',
+        mergeSplit: 'Seiten zusammenführen, aufteilen und neu ordnen',
         signatures: 'Unterschriften und Stempel hinzufügen',
         digitalSignatures: 'Mit digitalen Zertifikaten signieren und prüfen',
         ocr: 'OCR für gescannte Dokumente',
