@@ -117,7 +117,7 @@ def test_compare_and_enhancement_in_the_real_window(app_env, tmp_path):
         assert app.wait_for(badge, 30) == "Identical"
         person_of(app).press("[data-testid=compare-window] .toolbar button:last-of-type")
         assert app.wait_for(f"const t = {badge[7:]}; return t && t !== 'Identical' ? t : null", 30).endswith(
-            "region(s) differ")
+            "regions differ")
         person_of(app).press("[data-testid=compare-window] .toolbar button:last-of-type")
         assert app.wait_for(f"const t = {badge[7:]}; return t && t.startsWith('Only') ? t : null", 30) == \
             "Only in the other document"
@@ -171,3 +171,24 @@ def test_fill_in_my_details_shows_the_values_before_saving(app_env, tmp_path):
         app.close()
     assert "Adelaide" not in subprocess.run(["pdftotext", str(pdf), "-"], capture_output=True,
                                             text=True, check=True).stdout
+
+
+def test_the_date_of_birth_is_typed_in_the_order_chosen_beside_it(app_env, tmp_path):
+    pdf = labelled_form(tmp_path / "form.pdf")
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        person = Person(app)
+        # With no details yet, Fill In My Details asks for them first.
+        person.menu("tools", "fillMyDetails")
+        app.wait_for("return !!document.querySelector('[data-testid=detail-dateOfBirth]')", 30)
+        birth = "document.querySelector('[data-testid=detail-dateOfBirth]')"
+        assert app.execute(f"return {birth}.placeholder") == "31/12/1980"
+        assert app.execute("return document.querySelector('[data-testid=detail-dateFormat]').value") == "DD/MM/YYYY"
+        person.fill("[data-testid=detail-dateOfBirth]", "05/04/1990")
+        person.press("[data-testid=autofill-save]")
+        app.wait_for("return JSON.parse(localStorage.getItem('Vellumo_my_details') ?? '{}').dateOfBirth"
+                     " === '1990-04-05'", 10)
+    finally:
+        app.close()

@@ -260,3 +260,88 @@ def test_at_scale_two_the_window_fits_the_screen_and_quit_is_in_reach(app_env, t
         keys(app, "Escape")
     finally:
         app.close()
+
+
+def edge_text_pdf(path):
+    """One letter page whose heading runs along its top edge and whose footer
+    sits on its bottom edge, far outside a 5 % inset, by Ghostscript."""
+    ps = path.with_suffix(".ps")
+    ps.write_text("<< /PageSize [612 792] >> setpagedevice /Helvetica findfont 20 scalefont setfont "
+                  "10 774 moveto (Heading along the top edge of the page) show "
+                  "200 400 moveto (Body) show "
+                  "400 6 moveto (Footer) show showpage")
+    subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
+                    f"-sOutputFile={path}", str(ps)], check=True)
+    return path
+
+
+def word_boxes(pdf):
+    """Each word's box in PDF units with the origin at the bottom left (pdftotext -bbox)."""
+    html = subprocess.run(["pdftotext", "-bbox", str(pdf), "-"], capture_output=True, text=True, check=True).stdout
+    return [(float(a), 792 - float(d), float(c), 792 - float(b), w) for a, b, c, d, w in re.findall(
+        r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>', html)]
+
+
+def test_at_1400_the_sidebar_grid_the_dialogs_and_the_proposed_crop_fit(app_env, tmp_path):
+    pdf = edge_text_pdf(tmp_path / "edges.pdf")
+    two = make_pdf(tmp_path / "pages.pdf", [(612, 792, f"Page {n}") for n in range(1, 9)])
+    app = start(app_env, str(two), str(pdf))
+    try:
+        open_through_prompts(app, 2)
+        wait_for_picture(app)
+        person = Person(app)
+        keys(app, "ctrl+Prior")
+        wait_until(lambda: active_tab(app) == "pages.pdf", 5)
+
+        # The grid overview shows no horizontal scroll bar, and a thumbnail's
+        # context menu opened at the grid's right-hand column stays inside the window.
+        person.press(".view-switch")
+        app.wait_for("return !!document.querySelector('.page-list.grid-view')", 5)
+        time.sleep(1)
+        content = app.execute("const c = document.querySelector('.page-sidebar-content');"
+                              "return [c.scrollWidth, c.clientWidth, c.offsetHeight - c.clientHeight]")
+        assert content[0] <= content[1], content
+        rights = app.execute("return [...document.querySelectorAll('.page-thumbnail')]"
+                             ".map(t => t.getBoundingClientRect().right)")
+        x, y = person.centre(".page-thumbnail", index=rights.index(max(rights)))
+        person.press_at(x, y, button=3)
+        menu = app.wait_for("const m = document.querySelector('.context-menu'); if (!m) return null;"
+                            " const r = m.getBoundingClientRect();"
+                            " return [r.left, r.right, r.bottom, innerWidth, innerHeight]", 5)
+        assert menu[0] >= 0 and menu[1] <= menu[3] and menu[2] <= menu[4], menu
+        keys(app, "Escape")
+        app.wait_for("return !document.querySelector('.context-menu')", 5)
+
+        # The PDF/A dialog is about as wide as the password dialog.
+        widths = {}
+        for item, ready in (("exportPdfa", "[data-testid=pdfa-export]"),
+                            ("saveWithPassword", "[data-testid=encrypt-password]")):
+            person.menu("file", item)
+            app.wait_for(f"return !!document.querySelector('{ready}')", 30)
+            time.sleep(0.5)
+            widths[item] = app.execute("return document.querySelector('[role=dialog]').getBoundingClientRect().width")
+            keys(app, "Escape")
+            app.wait_for("return !document.querySelector('[role=dialog]')", 10)
+        assert widths["exportPdfa"] <= 1.25 * widths["saveWithPassword"], widths
+
+        # The proposed crop box of a page with text on its edges cuts none of it.
+        keys(app, "ctrl+Next")
+        wait_until(lambda: active_tab(app) == "edges.pdf", 5)
+        wait_for_picture(app)
+        app.wait_for("return document.querySelectorAll(\".pdf-page-wrapper[data-page='1'] .text-layer-item\").length > 0", 20)
+        person.choose_tool("cropPages")
+        app.wait_for("return !!document.querySelector('.crop-overlay .crop-rect')", 5)
+        time.sleep(0.5)
+        person.press("[data-action=crop-page]")
+        app.wait_for("return !document.querySelector('.crop-overlay')", 5)
+        keys(app, "ctrl+s")
+        app.wait_for("return !document.querySelector('[data-testid=modified-dot]')", 20)
+    finally:
+        app.close()
+    info = subprocess.run(["pdfinfo", "-box", str(pdf)], capture_output=True, text=True, check=True).stdout
+    x0, y0, x1, y1 = [float(v) for v in re.search(r"CropBox:\s+(\S+)\s+(\S+)\s+(\S+)\s+(\S+)", info).groups()]
+    assert (x0, y0, x1, y1) != (0, 0, 612, 792)
+    words = word_boxes(pdf)
+    assert {w for *_, w in words} >= {"Heading", "Body", "Footer"}
+    for left, bottom, right, top, word in words:
+        assert x0 <= left and right <= x1 and y0 <= bottom and top <= y1, (word, (x0, y0, x1, y1))

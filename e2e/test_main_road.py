@@ -342,6 +342,9 @@ def test_save_as_writes_a_new_file(app_env, tmp_path):
         press_key(app, "ctrl+shift+s")
         type_path_and_accept(app_env, wait_for_window(app_env, "Save"), target, select_name=True)
         app.wait_for("return !document.querySelector('[data-testid=modified-dot]')")
+        # Said in passing, as every save is: the next key goes to the document.
+        app.wait_for("return document.querySelector('[data-testid=passing-notice]')?.textContent.trim()"
+                     " === 'Saved “turned copy.pdf”.'", 10)
         assert tab_titles(app) == ["turned copy.pdf"]
         assert app.execute("return document.querySelector('[data-testid=header-title]').textContent") \
             == "turned copy.pdf"

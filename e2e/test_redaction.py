@@ -84,8 +84,9 @@ def test_save_and_flatten_applies_the_mark_and_keeps_the_renamed_bookmark(app_en
         # "Apply Redactions": Enter would save without applying; Tab reaches Apply.
         answer(app_env, "Apply Redactions", "Tab", "space")
         type_path_and_accept(app_env, wait_for_window(app_env, "Save", 60), target, select_name=True)
-        # "Document saved and flattened successfully."
-        answer(app_env, "Vellumo", "Return")
+        # "Document saved and flattened successfully." is said in passing: no box to answer.
+        app.wait_for("return document.querySelector('[data-testid=passing-notice]')?.textContent.trim()"
+                     " === 'Document saved and flattened successfully.'", 20)
         wait_until(lambda: target.exists() and target.stat().st_size > 0, 20)
         time.sleep(0.5)
         # The open document holds the applied page: no mark left to apply, no text under it.

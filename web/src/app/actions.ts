@@ -49,7 +49,7 @@ export function dispatchRegisteredAction(action: string, arg?: unknown): boolean
 export interface ActionContext {
   store: AppStore
   flows: DocumentFlows
-  t: (key: string, params?: Record<string, unknown>) => string
+  t: (key: string, params?: Record<string, unknown>, plural?: number) => string
   /** Asks the window to close (the close request then runs). */
   quit: () => void
   openUndoHistory: () => void

@@ -23,10 +23,11 @@ const { registerOpening } = await import('../features/opening/register')
 const { registerSanitizeNotice } = await import('../features/sanitize/register')
 const { useAppStore } = await import('../store/app')
 const { createInterfaceI18n } = await import('../i18n')
+const { passingNotice } = await import('../shell/messages')
 
 const { t } = createInterfaceI18n('en').global
-const translate = (key: string, params?: Record<string, unknown>) =>
-  params ? t(key, params) : t(key)
+const translate = (key: string, params?: Record<string, unknown>, n?: number) =>
+  n !== undefined ? t(key, params ?? {}, n) : params ? t(key, params) : t(key)
 
 const PDF = makePdf([
   { width: 612, height: 792 },
@@ -250,7 +251,12 @@ describe('opening', () => {
     handlers.set('scan_pdf_security', () => scriptReport)
     handlers.set('sanitize_pdf', () => ({
       data: OTHER_PDF,
-      remaining: { is_safe: true, risk_level: 'none', threats: [], summary: 'No active content found' },
+      remaining: {
+        is_safe: true,
+        risk_level: 'none',
+        threats: [],
+        summary: 'No active content found',
+      },
       unchecked: null,
     }))
     await flows.openBytes(PDF, 'a.pdf', '/a.pdf')
@@ -295,7 +301,7 @@ describe('opening', () => {
       path: '/broken.pdf',
     })
     expect(dialogs()[1]).toBe(
-      'Opened a repaired copy — 2 page(s) recovered. Your original file is unchanged.',
+      'Opened a repaired copy — 2 pages recovered. Your original file is unchanged.',
     )
   })
 
@@ -512,6 +518,7 @@ describe('saving', () => {
     const doc = store.activeDocument!
     store.rotatePage(doc.id, 1, 90)
     calls.length = 0
+    passingNotice.text = ''
     return doc
   }
 
@@ -526,6 +533,9 @@ describe('saving', () => {
     expect(qpdf(written, ['--json', '--json-key=pages']).length).toBeGreaterThan(0)
     expect(store.activeDocument!.isModified).toBe(false)
     expect(store.activeDocument!.data).toBe(doc.data)
+    // Every save says so in passing, with no box to dismiss.
+    expect(passingNotice.text).toBe('Saved “a.pdf”.')
+    expect(dialogs()).toEqual([])
   })
 
   it('Save without a path asks where; cancelling leaves the document modified and unnamed', async () => {
@@ -535,6 +545,7 @@ describe('saving', () => {
     expect(called('save_pdf_dialog')[0].defaultName).toBe('a.pdf')
     expect(store.activeDocument).toMatchObject({ isModified: true, path: null })
     expect(store.recentFiles).toEqual([])
+    expect(passingNotice.text).toBe('')
     handlers.set('save_pdf_dialog', () => '/out/renamed.pdf')
     await flows.saveActive()
     expect(store.activeDocument).toMatchObject({
@@ -543,6 +554,7 @@ describe('saving', () => {
       name: 'renamed.pdf',
     })
     expect(store.recentFiles[0].path).toBe('/out/renamed.pdf')
+    expect(passingNotice.text).toBe('Saved “renamed.pdf”.')
   })
 
   it('a failed write shows the error and keeps the document modified', async () => {
@@ -555,6 +567,7 @@ describe('saving', () => {
       'Error saving file: Failed to save file: Failed to write file: Permission denied',
     ])
     expect(store.activeDocument!.isModified).toBe(true)
+    expect(passingNotice.text).toBe('')
   })
 
   it('Save As on an office document makes it an ordinary local one', async () => {
@@ -566,6 +579,7 @@ describe('saving', () => {
     await flows.saveActiveAs()
     expect(store.activeDocument!.shared).toBeUndefined()
     expect(store.activeDocument!.path).toBe('/out/copy.pdf')
+    expect(passingNotice.text).toBe('Saved “copy.pdf”.')
   })
 
   it('a document opened with a password keeps it unless the user says otherwise', async () => {

@@ -16,7 +16,7 @@ import { getFileName, isPdfName, isPictureName } from '../files/fileNames'
 import * as commands from '../ipc/commands'
 import type { DocumentInParts, FormsInfo, SecurityReport } from '../ipc/commands'
 import { closeWindow, type CloseRequestedEvent, type DragDropEvent } from '../shell'
-import { askYesNo, errorText, showError, showInfo } from '../shell/messages'
+import { askYesNo, errorText, showError, showInfo, showSaved } from '../shell/messages'
 import { annotationsByPage, type AppStore } from '../store/app'
 import type { DocumentRecord } from '../document/records'
 import { hubExtensions, type HubExtensions, type ViewerOperations } from './extensions'
@@ -24,7 +24,7 @@ import { runPendingFeature } from './pendingFeatures'
 import { createPromptQueue } from './promptQueue'
 import { OpeningDeclined, openWithRepairOffer, UnopenableDocument } from './repair'
 
-type Translate = (key: string, params?: Record<string, unknown>) => string
+type Translate = (key: string, params?: Record<string, unknown>, plural?: number) => string
 
 export type SaveChoice = 'save' | 'dontSave' | 'cancel'
 
@@ -654,6 +654,7 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
       ...(asNew ? { shared: undefined } : {}),
     })
     store.addToRecentFiles(path, name)
+    showSaved(t('app.saved', { name }))
   }
 
   /**
@@ -726,6 +727,7 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
       } else {
         store.updateDocument(doc.id, { isModified: false })
       }
+      showSaved(t('app.saved', { name: lastPart(path) || doc.name }))
       return true
     }
     const chosen = await fileService.savePDFFile(out, doc.name)
@@ -745,6 +747,7 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
       store.updateDocument(doc.id, { name, path: chosen, isModified: false })
     }
     store.addToRecentFiles(chosen, name)
+    showSaved(t('app.saved', { name }))
     return true
   }
 

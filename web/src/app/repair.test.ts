@@ -19,7 +19,8 @@ const { loadPDFDocument } = await import('../document')
 const { useAppStore } = await import('../store/app')
 const { createInterfaceI18n } = await import('../i18n')
 const { t } = createInterfaceI18n('en').global
-const translate = (k: string, p?: Record<string, unknown>) => (p ? t(k, p) : t(k))
+const translate = (k: string, p?: Record<string, unknown>, n?: number) =>
+  n !== undefined ? t(k, p ?? {}, n) : p ? t(k, p) : t(k)
 
 const TEN = makePdf(Array.from({ length: 10 }, () => ({ width: 300, height: 300 })))
 const EIGHT = makePdf(Array.from({ length: 8 }, () => ({ width: 300, height: 300 })))
@@ -50,7 +51,7 @@ describe('repairing the active document', () => {
     ])
     expect(doc.isModified).toBe(true)
     expect(messages.at(-1)).toBe(
-      'Document repaired, but only 8 of 10 page(s) could be recovered. Check it before saving, and keep your original file.',
+      'Document repaired, but only 8 of 10 pages could be recovered. Check it before saving, and keep your original file.',
     )
     store.undo()
     expect(store.activeDocument!.pageCount).toBe(10)

@@ -9,7 +9,7 @@ import { askYesNo, errorText, showError, showInfo, xfaGuard } from '../shell/mes
 import { annotationsByPage, type AppStore } from '../store/app'
 import type { DocumentRecord, PageRecord } from '../document/records'
 
-type Translate = (key: string, params?: Record<string, unknown>) => string
+type Translate = (key: string, params?: Record<string, unknown>, plural?: number) => string
 
 /** Whether qpdf can be used; a failing call answers false. */
 export function isQpdfAvailable(): Promise<boolean> {
@@ -82,7 +82,7 @@ export async function openWithRepairOffer(
       throw unopenable(err)
     }
     record.isModified = false
-    showInfo(t('app.repair.openedRepaired', { pages: record.pageCount }))
+    showInfo(t('app.repair.openedRepaired', { pages: record.pageCount }, record.pageCount))
     return record
   }
 }
@@ -151,8 +151,8 @@ export async function repairActiveDocument(
     store.recordContentChange(doc.id, snapshot, { key: 'history.repair' })
     showInfo(
       record.pageCount < before
-        ? t('app.repair.donePartial', { pages: record.pageCount, before })
-        : t('app.repair.done', { pages: record.pageCount }),
+        ? t('app.repair.donePartial', { pages: record.pageCount, before }, before)
+        : t('app.repair.done', { pages: record.pageCount }, record.pageCount),
     )
   } catch (err) {
     showError(t('app.repair.failed', { error: errorText(err) }))

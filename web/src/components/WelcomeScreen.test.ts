@@ -54,7 +54,7 @@ describe('WelcomeScreen', () => {
         'PDFs anzeigen und durchblättern',
         'Text und Anmerkungen hinzufügen',
         'Zeichnen und hervorheben',
-        'Seiten zusammenführen und teilen',
+        'Seiten zusammenführen und aufteilen',
       ],
     ],
     [

@@ -5,7 +5,8 @@
 import type { AppStore } from '../store/app'
 import { withoutPdfExtension } from '../files/fileNames'
 
-export type Translate = (key: string, params?: Record<string, unknown>) => string
+/** A catalogue text; `plural` (a count) chooses among the text's plural forms. */
+export type Translate = (key: string, params?: Record<string, unknown>, plural?: number) => string
 
 export interface ToolContext {
   store: AppStore

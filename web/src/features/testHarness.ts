@@ -34,7 +34,12 @@ export async function mountTools(bytes: Uint8Array, name = 'report.pdf') {
   const actions = createActionDispatcher({
     store,
     flows: {} as DocumentFlows,
-    t: (key, params) => (params ? i18n.t(key, params) : i18n.t(key)),
+    t: (key, params, plural) =>
+      plural !== undefined
+        ? i18n.t(key, params ?? {}, plural)
+        : params
+          ? i18n.t(key, params)
+          : i18n.t(key),
     quit: () => {},
     openUndoHistory: () => {},
     editMetadata: () => {},

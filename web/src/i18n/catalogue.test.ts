@@ -63,4 +63,35 @@ describe('message catalogue', () => {
     for (const key of english.keys()) expect(key.split('.').length).toBeGreaterThanOrEqual(2)
     for (const key of english.keys()) expect(key.split('.').length).toBeLessThanOrEqual(3)
   })
+
+  // "3 field(s)", "pagina/e", "σελίδα(-ες)": a count is said with the text's plural forms.
+  const MARKER =
+    /\p{L}\((?:s|es|e|en|n|er|ern|'s|’s|ns|ões|-?\p{Script=Greek}+)\)|\p{Ll}\/[ie]\b|la ou les/iu
+
+  it.each(interfaceLanguages.map((l) => l.code))(
+    '%s says no count with a bracketed ending',
+    (code) => {
+      const marked = [...flatten(messages[code] as unknown as Tree)].filter(([, text]) =>
+        MARKER.test(text),
+      )
+      expect(marked).toEqual([])
+    },
+  )
+
+  it.each([
+    ['en', 'scanner.createPdf', 1, 'Create PDF (1 page)'],
+    ['en', 'scanner.createPdf', 4, 'Create PDF (4 pages)'],
+    ['en', 'addPages.addButton', 0, 'Add 0 files'],
+    ['en', 'imagesToPdf.create', 1, 'Create PDF (1 page)'],
+    ['de', 'split.createFilesHint', 1, 'Dadurch wird 1 Datei erstellt'],
+    ['en', 'autofill.filled', 3, '3 fields filled. Check them before you save.'],
+    ['de', 'addPages.addButton', 1, '1 Datei hinzufügen'],
+    ['fr', 'compare.differences', 2, '2 zones différentes'],
+    ['el', 'batch.filesChosen', 1, 'Επιλέχθηκε 1 αρχείο'],
+    ['it', 'findReplace.done', 2, '2 righe modificate. Controllale prima di salvare.'],
+    ['ja', 'scanner.createPdf', 1, 'PDF を作成 (1 ページ)'],
+  ] as const)('%s %s with %i', (code, key, n, shown) => {
+    const { t } = createInterfaceI18n(code).global
+    expect(t(key, { count: n }, n)).toBe(shown)
+  })
 })

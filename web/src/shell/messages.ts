@@ -1,8 +1,9 @@
 /**
- * Short notices in the shell's native message boxes, the text of any
- * failure, and the refusal of page tools on XFA forms. Callers never wait for
- * a notice to be dismissed.
+ * Short notices in the shell's native message boxes, the passing notice that
+ * tells a save was written, the text of any failure, and the refusal of page
+ * tools on XFA forms. Callers never wait for a notice to be dismissed.
  */
+import { reactive } from 'vue'
 import { i18n } from '../i18n'
 import { PRODUCT_NAME } from '../product'
 import { ask, message, type DialogKind } from './dialog'
@@ -19,6 +20,19 @@ export function showError(text: string, title: string = PRODUCT_NAME): void {
 
 export function showInfo(text: string, title: string = PRODUCT_NAME): void {
   show(text, title, 'info')
+}
+
+/** The passing notice on show (`PassingNotice.vue`); `tick` counts the notices given. */
+export const passingNotice = reactive({ text: '', tick: 0 })
+
+/**
+ * Tells, without stopping the user, that a save has been written. Every save
+ * says so this way: Save, Save As and every copy written (PDF/A, with a
+ * password, flattened, signed).
+ */
+export function showSaved(text: string): void {
+  passingNotice.text = text
+  passingNotice.tick++
 }
 
 /** The text of any failure value: an error's message, a text, a `message` member, else the value as text. */

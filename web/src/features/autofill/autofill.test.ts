@@ -1,5 +1,16 @@
 import { describe, expect, it } from 'vitest'
-import { defaultDateFormat, matchText, proposals, type AutofillField } from './autofill'
+import { nextTick, ref } from 'vue'
+import { mount } from '@vue/test-utils'
+import { createInterfaceI18n } from '../../i18n'
+import MyDetailsForm from './MyDetailsForm.vue'
+import {
+  defaultDateFormat,
+  matchText,
+  proposals,
+  readDate,
+  type AutofillField,
+  type MyDetails,
+} from './autofill'
 
 describe('matching a field text', () => {
   it.each([
@@ -73,5 +84,49 @@ describe('proposals', () => {
     ['de', 'DD/MM/YYYY'],
   ])('the default date format of %s', (lang, format) => {
     expect(defaultDateFormat(lang)).toBe(format)
+  })
+})
+
+describe('a typed date of birth', () => {
+  it.each([
+    ['31/12/1980', 'DD/MM/YYYY', '1980-12-31'],
+    ['5.4.1990', 'DD/MM/YYYY', '1990-04-05'],
+    ['12/31/1980', 'MM/DD/YYYY', '1980-12-31'],
+    ['1980-12-31', 'YYYY-MM-DD', '1980-12-31'],
+    ['12/31/1980', 'DD/MM/YYYY', null],
+    ['29/02/2023', 'DD/MM/YYYY', null],
+    ['29/02/2024', 'DD/MM/YYYY', '2024-02-29'],
+    ['31/12/80', 'DD/MM/YYYY', null],
+    ['yesterday', 'DD/MM/YYYY', null],
+  ] as const)('%s in %s is stored as %s', (typed, format, stored) => {
+    expect(readDate(typed, format)).toBe(stored)
+  })
+})
+
+describe('the date of birth in My Details', () => {
+  it('is shown, typed and exemplified in the chosen order, and kept as YYYY-MM-DD', async () => {
+    const details = ref<MyDetails>({ dateOfBirth: '1980-12-31', dateFormat: 'DD/MM/YYYY' })
+    const w = mount(MyDetailsForm, {
+      props: {
+        modelValue: details.value,
+        'onUpdate:modelValue': (v: MyDetails) => (details.value = v),
+      },
+      global: { plugins: [createInterfaceI18n('en')] },
+    })
+    const input = () => w.get('[data-testid=detail-dateOfBirth]').element as HTMLInputElement
+    expect(input().type).toBe('text')
+    expect(input().value).toBe('31/12/1980')
+    expect(input().placeholder).toBe('31/12/1980')
+    await w.get('[data-testid=detail-dateOfBirth]').setValue('05/04/1990')
+    expect(details.value.dateOfBirth).toBe('1990-04-05')
+    await w.get('[data-testid=detail-dateFormat]').setValue('MM/DD/YYYY')
+    expect(details.value.dateFormat).toBe('MM/DD/YYYY')
+    await nextTick()
+    expect(input().value).toBe('04/05/1990')
+    expect(input().placeholder).toBe('12/31/1980')
+    // Text that is no date in the order chosen is kept as typed.
+    await w.get('[data-testid=detail-dateOfBirth]').setValue('31/12/1980')
+    expect(details.value.dateOfBirth).toBe('31/12/1980')
+    expect(input().value).toBe('31/12/1980')
   })
 })

@@ -194,7 +194,8 @@ function dateHint(text: string): DateFormat | null {
   return null
 }
 
-function writeDate(stored: string, format: DateFormat): string {
+/** A stored date (YYYY-MM-DD) written in `format`; any other text as it is. */
+export function writeDate(stored: string, format: DateFormat): string {
   const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(stored)
   if (!m) return stored
   const [, y, mo, d] = m
@@ -203,6 +204,25 @@ function writeDate(stored: string, format: DateFormat): string {
     : format === 'MM/DD/YYYY'
       ? `${mo}/${d}/${y}`
       : `${d}/${mo}/${y}`
+}
+
+/**
+ * A date typed in `format` (day and month of one or two digits, any of
+ * "/", "." or "-" between the parts) as it is stored, YYYY-MM-DD; null when
+ * it is no date in that format.
+ */
+export function readDate(typed: string, format: DateFormat): string | null {
+  const parts = typed.trim().split(/[/.-]/)
+  if (parts.length !== 3 || parts.some((p) => !/^\d+$/.test(p))) return null
+  const [a, b, c] = parts
+  const [y, mo, d] =
+    format === 'YYYY-MM-DD' ? [a, b, c] : format === 'MM/DD/YYYY' ? [c, a, b] : [c, b, a]
+  const year = Number(y)
+  const month = Number(mo)
+  const day = Number(d)
+  if (y.length !== 4 || month < 1 || month > 12 || day < 1) return null
+  if (day > new Date(Date.UTC(year, month, 0)).getUTCDate()) return null
+  return `${y}-${String(month).padStart(2, '0')}-${String(day).padStart(2, '0')}`
 }
 
 /** What the details propose for the fields (first widget of each name only). */

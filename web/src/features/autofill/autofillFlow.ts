@@ -85,7 +85,7 @@ export function createAutofillFlow(ctx: ToolContext, refresh: () => void = () =>
       },
     })
     refresh()
-    showInfo(ctx.t('autofill.filled', { count: items.length }))
+    showInfo(ctx.t('autofill.filled', { count: items.length }, items.length))
   }
 
   return { state, open, fill, close: () => (state.open = false) }

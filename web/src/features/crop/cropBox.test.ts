@@ -34,6 +34,36 @@ describe('crop box', () => {
     expect(b.x + b.width).toBeLessThanOrEqual(W + 1e-9)
   })
 
+  it.each([
+    [
+      'text well inside keeps the 5 % inset',
+      { x: 100, y: 100, width: 300, height: 400 },
+      [30.6, 39.6, 581.4, 752.4],
+    ],
+    [
+      'a heading near the top moves the top edge above it',
+      { x: 100, y: 20, width: 300, height: 500 },
+      [30.6, 14, 581.4, 752.4],
+    ],
+    [
+      'text running to the sides widens the box past it',
+      { x: 28, y: 100, width: 560, height: 400 },
+      [22, 39.6, 594, 752.4],
+    ],
+    [
+      'a footer at the very bottom: the box stops at the page',
+      { x: 100, y: 100, width: 300, height: 690 },
+      [30.6, 39.6, 581.4, 792],
+    ],
+    ['no text: the inset', null, [30.6, 39.6, 581.4, 752.4]],
+  ] as const)('the proposed box keeps clear of the text: %s', (_, text, [l, t, r, b]) => {
+    const box = initialCropBox(W, H, text)
+    expect(box.x).toBeCloseTo(l)
+    expect(box.y).toBeCloseTo(t)
+    expect(box.x + box.width).toBeCloseTo(r)
+    expect(box.y + box.height).toBeCloseTo(b)
+  })
+
   it('an unknown page size is US Letter', () => {
     expect(cropPageSize({ width: 0, height: 0 })).toEqual({ W: 612, H: 792 })
     expect(cropPageSize(undefined)).toEqual({ W: 612, H: 792 })

@@ -25,9 +25,26 @@ export function cropPageSize(page: { width?: number; height?: number } | undefin
   return { W: page?.width || 612, H: page?.height || 792 }
 }
 
-/** The box on entering crop mode: the page inset by 5 % on every side. */
-export function initialCropBox(W: number, H: number): Box {
-  return { x: 0.05 * W, y: 0.05 * H, width: 0.9 * W, height: 0.9 * H }
+/** What the proposed box keeps clear around the page's text, in page units. */
+export const TEXT_CLEARANCE = 6
+
+/**
+ * The box on entering crop mode: the page inset by 5 % on every side, drawn
+ * out wherever that would cut the page's text (`text`, the box its runs
+ * cover), so that it keeps `TEXT_CLEARANCE` around it while the page allows.
+ */
+export function initialCropBox(W: number, H: number, text: Box | null = null): Box {
+  let left = 0.05 * W
+  let top = 0.05 * H
+  let right = 0.95 * W
+  let bottom = 0.95 * H
+  if (text && text.width > 0 && text.height > 0) {
+    left = clamp(Math.min(left, text.x - TEXT_CLEARANCE), 0, left)
+    top = clamp(Math.min(top, text.y - TEXT_CLEARANCE), 0, top)
+    right = clamp(Math.max(right, text.x + text.width + TEXT_CLEARANCE), right, W)
+    bottom = clamp(Math.max(bottom, text.y + text.height + TEXT_CLEARANCE), bottom, H)
+  }
+  return { x: left, y: top, width: right - left, height: bottom - top }
 }
 
 /** The box after a move of (dx, dy) page units from the press, dragging `handle` or the whole box. */

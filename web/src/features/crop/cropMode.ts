@@ -26,6 +26,8 @@ export interface CropTarget {
   pageNumber: number
   /** The page as shown, in page units. */
   size: { W: number; H: number }
+  /** The box the page's text covers on the page as shown, if known: the proposed box keeps out of it. */
+  text?: Box | null
   /** The page numbers of the document in order, for "Crop All Pages". */
   pageNumbers: () => number[]
   report: CropReport
@@ -65,7 +67,7 @@ export function createCropMode(): CropMode {
       state.pageNumber = target.pageNumber || 1
       state.W = W
       state.H = H
-      state.box = initialCropBox(W, H)
+      state.box = initialCropBox(W, H, target.text ?? null)
       report = target.report
       allPages = target.pageNumbers
       state.active = true

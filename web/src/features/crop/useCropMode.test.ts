@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest'
 import { defineComponent, h } from 'vue'
 import { mount } from '@vue/test-utils'
 import type { DocumentRecord, PageRecord } from '../../document/records'
-import type { PageViewport } from '../../viewer/viewCache'
+import type { PageViewport, TextItem } from '../../viewer/viewCache'
 
 const notices: string[] = []
 vi.mock('../../ipc', () => ({
@@ -30,7 +30,11 @@ const page = (n: number, rotation = 0, width = 612, height = 792): PageRecord =>
   formFields: [],
 })
 
-function viewerWith(doc: DocumentRecord, viewports = new Map<number, PageViewport>()) {
+function viewerWith(
+  doc: DocumentRecord,
+  viewports = new Map<number, PageViewport>(),
+  text = new Map<number, TextItem[]>(),
+) {
   let enter: () => void = () => {}
   const reports: unknown[] = []
   const w = mount(
@@ -41,6 +45,7 @@ function viewerWith(doc: DocumentRecord, viewports = new Map<number, PageViewpor
           viewports,
           (m, p) => reports.push([m, p]),
           mode,
+          (i) => text.get(i),
         )
         return () => h('div')
       },
@@ -81,6 +86,26 @@ describe('entering crop mode from the viewer', () => {
     // The viewer going (a tab switch) leaves crop mode.
     u.w.unmount()
     expect(cropMode.active).toBe(false)
+    v.w.unmount()
+  })
+
+  it('the proposed box starts outside the text of the page as shown (a page turned a quarter)', () => {
+    const drawn = new Map([[1, { width: 1584, height: 1224 }]])
+    // One line along the unturned page's top edge, nearly as wide as the page:
+    // turned, it runs down the right-hand side.
+    const line: TextItem = {
+      str: 'Heading that runs from edge to edge',
+      transform: [12, 0, 0, 12, 10, 780],
+      width: 580,
+      height: 12,
+      fontName: 'F1',
+    }
+    const v = viewerWith(doc({}), drawn, new Map([[1, [line]]]))
+    v.enter()
+    expect(cropMode.box.x).toBeCloseTo(39.6)
+    expect(cropMode.box.y).toBeCloseTo(4)
+    expect(cropMode.box.x + cropMode.box.width).toBeCloseTo(792)
+    expect(cropMode.box.y + cropMode.box.height).toBeCloseTo(596)
     v.w.unmount()
   })
 

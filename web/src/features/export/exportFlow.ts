@@ -136,7 +136,8 @@ export function createExportFlow(ctx: ToolContext) {
     }
     if (lowered.length)
       showInfo(ctx.t('exportModal.lowered', { pages: lowered.join(', '), dpi, used: usedDpi }))
-    if (folder && written) showInfo(ctx.t('exportModal.written', { count: written, folder }))
+    if (folder && written)
+      showInfo(ctx.t('exportModal.written', { count: written, folder }, written))
   }
 
   async function text(bytes: Uint8Array, base: string): Promise<void> {

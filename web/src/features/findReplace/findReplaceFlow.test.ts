@@ -75,7 +75,7 @@ describe('replacing found text', () => {
     const history = store.getDocumentHistory(id)
     expect(history.undoStack).toHaveLength(1)
     expect(history.undoStack[0].label).toEqual({ key: 'history.findReplace', params: { count: 3 } })
-    expect(messages).toEqual(['3 line(s) changed. Check them before you save.'])
+    expect(messages).toEqual(['3 lines changed. Check them before you save.'])
     expect(flow.state.open).toBe(false)
     expect(store.undo()).toBe(true)
     expect(marks()).toBe(0)
@@ -95,7 +95,7 @@ describe('replacing found text', () => {
     })
     await flow.replaceFoundText([line(1, 'gone'), line(0, 'broken'), line(2, 'kept')])
     expect(runs.map((r) => [r.pageNumber, r.text])).toEqual([[2, 'kept']])
-    expect(messages).toEqual(['1 line(s) changed. Check them before you save.'])
+    expect(messages).toEqual(['1 line changed. Check it before you save.'])
   })
 
   it('changes nothing once its document is no longer shown, and says 0', async () => {
@@ -103,6 +103,6 @@ describe('replacing found text', () => {
     store.openDocument(await loadPDFDocument(pagesPdf(1), 'other.pdf', '/tmp/other.pdf'))
     await flow.replaceFoundText([line(0, 'dog')])
     expect(runs).toEqual([])
-    expect(messages).toEqual(['0 line(s) changed. Check them before you save.'])
+    expect(messages).toEqual(['0 lines changed. Check them before you save.'])
   })
 })

@@ -85,7 +85,7 @@ export function createFindReplaceFlow(
         redo: () => store.applySnapshot(id, after),
       })
     }
-    showInfo(t('findReplace.done', { count: changed }))
+    showInfo(t('findReplace.done', { count: changed }, changed))
   }
 
   function register(): () => void {

@@ -88,7 +88,7 @@ describe('taking over fields', () => {
     // Again: nothing left to take over.
     await dispatch('edit-form-fields')
     expect(messages()).toEqual([
-      'This document’s 4 form field(s) are already editable — click one to change it. Fields you add become part of the document when you save it.',
+      'This document’s 4 form fields are already editable — click one to change it. Fields you add become part of the document when you save it.',
     ])
     store.undo()
     expect(doc().pages[0].annotations).toEqual([])

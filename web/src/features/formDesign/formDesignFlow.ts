@@ -75,7 +75,7 @@ export function createFormDesignFlow(ctx: ToolContext) {
     )
     if (designed) {
       store.setTool('select')
-      showInfo(ctx.t('formField.alreadyEditable', { count: designed }))
+      showInfo(ctx.t('formField.alreadyEditable', { count: designed }, designed))
     } else showInfo(ctx.t('formField.noneEditable'))
   }
 

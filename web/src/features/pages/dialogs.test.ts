@@ -121,7 +121,7 @@ describe('AddPagesModal', () => {
     await flushPromises()
     expect(find('[data-testid=add-warning]')).toBeNull()
     expect(find<HTMLButtonElement>('[data-testid=add-run]')!.disabled).toBe(false)
-    expect(find('[data-testid=add-run]')!.textContent!.trim()).toBe('Add 1 file(s)')
+    expect(find('[data-testid=add-run]')!.textContent!.trim()).toBe('Add 1 file')
   })
 
   it('cannot add before the document’s bytes are written', () => {

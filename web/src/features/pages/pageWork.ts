@@ -10,7 +10,7 @@ import {
   savePDF,
   type DocumentRecord,
 } from '../../document'
-import { errorText, showError, showInfo, xfaGuard } from '../../shell/messages'
+import { errorText, showError, showSaved, xfaGuard } from '../../shell/messages'
 import { annotationsByPage, type AppStore } from '../../store/app'
 import {
   carryAnnotationsAcrossInsert,
@@ -204,7 +204,7 @@ export function createPageWork({ store, t, flushTextEditing, savePDFFile }: Page
       })
       const path = await savePDFFile(bytes, flattenedName(stillOpen(id).name))
       if (!path) return false
-      showInfo(t('app.flatten.success'))
+      showSaved(t('app.flatten.success'))
       return true
     } catch (err) {
       if (err instanceof DocumentClosedError || err instanceof CancelledError) return false

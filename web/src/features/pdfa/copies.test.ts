@@ -26,6 +26,7 @@ const { pagesPdf, removeTempFolders, run, tempFolder } = await import('../../tes
 const { mountTools, until, inBody } = await import('../testHarness')
 const real = await import('../backEnd')
 const { ownerPasswordToSend } = await import('./copiesFlow')
+const { passingNotice } = await import('../../shell/messages')
 
 afterEach(() => {
   calls.length = 0
@@ -93,7 +94,7 @@ describe.skipIf(!real.available)('password protection with the real back end', (
     expect(inBody('[data-testid=encrypt-random-owner]')).not.toBeNull()
     save.click()
     save.click()
-    await until(() => messages().length > 0)
+    await until(() => passingNotice.text === 'Document saved with password protection.')
     expect(calls.filter((c) => c.name === 'encrypt_pdf')).toHaveLength(1)
     expect(flushed.length).toBe(1)
     const request = calls.find((c) => c.name === 'encrypt_pdf')!.args!
@@ -114,7 +115,8 @@ describe.skipIf(!real.available)('password protection with the real back end', (
     // The user password does not open it as the owner: the restriction holds.
     expect(shown).toMatch(/User password = open sesame/)
     expect(shown).not.toMatch(/Supplied password is owner password/)
-    expect(messages()).toEqual(['Document saved with password protection.'])
+    // Said in passing, as every save is: no box to dismiss.
+    expect(messages()).toEqual([])
   })
 
   it('exports PDF/A-2b with its XMP and output intent, the level kept for the next opening', async () => {
@@ -129,6 +131,8 @@ describe.skipIf(!real.available)('password protection with the real back end', (
     await until(() => !(inBody('[data-testid=pdfa-export]') as HTMLButtonElement).disabled)
     inBody('[data-testid=pdfa-export]')!.click()
     await until(() => !inBody('[data-testid=pdfa-modal]'), 60000)
+    expect(passingNotice.text).toBe('PDF/A copy saved as “Contract_PDFA-2B.pdf”.')
+    expect(messages()).toEqual([])
     const saved = calls.find((c) => c.name === 'save_file_dialog')!.args!
     expect(saved).toMatchObject({
       defaultName: 'Contract_PDFA-2B.pdf',

@@ -11,7 +11,7 @@ import { reactive } from 'vue'
 import { savePDF } from '../../document'
 import { savePDFFile } from '../../files/fileService'
 import { encryptPdf, type EncryptOptions } from '../../ipc/commands'
-import { errorText, showError, showInfo, xfaGuard } from '../../shell/messages'
+import { errorText, showError, showSaved, xfaGuard } from '../../shell/messages'
 import { annotationsByPage } from '../../store/app'
 import { copyName, type ToolContext } from '../context'
 
@@ -56,7 +56,7 @@ export function createCopiesFlow(ctx: ToolContext) {
       const encrypted = await encryptPdf(bytes, request)
       encrypt.open = false
       const path = await savePDFFile(encrypted, copyName(doc.name, '_encrypted.pdf'))
-      if (path) showInfo(ctx.t('app.encrypt.success'))
+      if (path) showSaved(ctx.t('app.encrypt.success'))
     } catch (err) {
       console.error('Encrypting the document failed:', err)
       showError(ctx.t('app.errors.encrypt', { error: errorText(err) }))

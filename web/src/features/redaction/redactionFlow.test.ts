@@ -64,7 +64,7 @@ describe('applying from the toolbar', () => {
         yesLabel: 'Apply',
         noLabel: 'Cancel',
         message: expect.stringMatching(
-          /^Permanently apply 1 redaction mark\(s\) on 1 page\(s\)\?\n\nThe content beneath/,
+          /^Permanently apply 1 redaction mark on 1 page\?\n\nThe content beneath/,
         ),
       }),
     ])
@@ -120,7 +120,7 @@ describe('before saving', () => {
         kind: 'warning',
         yesLabel: 'Apply',
         noLabel: without,
-        message: `This document has 1 unapplied redaction mark(s). Until applied, they only cover content visually — the data underneath remains in the file and can be extracted.\n\nApply them permanently now ${ending}`,
+        message: `This document has 1 unapplied redaction mark. Until applied, it only covers content visually — the data underneath remains in the file and can be extracted.\n\nApply it permanently now ${ending}`,
       },
     ])
     expect(words(doc().data, 2).includes('Secret')).toBe(textKept)

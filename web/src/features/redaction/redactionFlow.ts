@@ -56,7 +56,7 @@ export function createRedactionFlow(ctx: ToolContext) {
     if (!id || !store.doc(id) || marks.length === 0) return
     if (!store.addAnnotations(id, marks)) return
     store.setTool('redact')
-    showInfo(t('redactSearch.marked', { count: hitsMarked(marks) }))
+    showInfo(t('redactSearch.marked', { count: hitsMarked(marks) }, hitsMarked(marks)))
   }
 
   /**
@@ -143,7 +143,10 @@ export function createRedactionFlow(ctx: ToolContext) {
     }
     const notes = await rebuildNotes(doc, t)
     const apply = await askYesNo(
-      t('app.redact.confirm', { count, pages: redactions.size }) + notes,
+      t('app.redact.confirm', {
+        marks: t('app.redact.confirmMarks', { count }, count),
+        pages: t('app.redact.confirmPages', { count: redactions.size }, redactions.size),
+      }) + notes,
       {
         title: t('app.redact.confirmTitle'),
         kind: 'warning',
@@ -168,7 +171,7 @@ export function createRedactionFlow(ctx: ToolContext) {
     const print = purpose === 'print'
     const notes = print ? '' : await rebuildNotes(doc, t)
     const apply = await askYesNo(
-      t(print ? 'app.redact.unappliedPrint' : 'app.redact.unapplied', { count }) + notes,
+      t(print ? 'app.redact.unappliedPrint' : 'app.redact.unapplied', { count }, count) + notes,
       {
         title: t('app.redact.confirmTitle'),
         kind: 'warning',

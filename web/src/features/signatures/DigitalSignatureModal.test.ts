@@ -23,6 +23,7 @@ vi.mock('../../ipc', () => ({
 const { pagesPdf, tempFolder, removeTempFolders } = await import('../../testing/pdfTools')
 const { mountTools, until, inBody } = await import('../testHarness')
 const { signPdf, validateSignatures } = await import('./pdfSign')
+const { passingNotice } = await import('../../shell/messages')
 
 function makeP12(cn: string): Uint8Array {
   const dir = tempFolder()
@@ -107,13 +108,13 @@ describe('the digital signature dialog', () => {
     await flushPromises()
     submit.click()
     await until(() => calls.some((c) => c.name === 'save_pdf_dialog'))
-    await until(() => messages().length > 0)
+    await until(() => passingNotice.text === 'Signed copy saved.')
     const save = calls.find((c) => c.name === 'save_pdf_dialog')!
     expect(save.args!.defaultName).toBe('Report_signed.pdf')
     const bytes = save.args!.data as Uint8Array
     const [check] = await validateSignatures(bytes)
     expect(check).toMatchObject({ status: 'intact', signerName: 'Ana Signer' })
-    expect(messages()).toEqual(['Signed copy saved.'])
+    expect(messages()).toEqual([])
     expect(flushed.length).toBe(1)
     expect(doc().data).toBe(before)
     expect(inBody('[data-testid=signature-modal]')).toBeNull()

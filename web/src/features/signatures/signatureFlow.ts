@@ -6,7 +6,7 @@
 import { reactive } from 'vue'
 import { savePDF } from '../../document'
 import { savePDFFile } from '../../files/fileService'
-import { showError, showInfo, xfaGuard } from '../../shell/messages'
+import { showError, showSaved, xfaGuard } from '../../shell/messages'
 import { annotationsByPage } from '../../store/app'
 import { copyName, type ToolContext, type Translate } from '../context'
 import type { SignOptions } from './pdfSign'
@@ -43,7 +43,7 @@ export function createSignatureFlow(ctx: ToolContext) {
       const path = await savePDFFile(signed, copyName(doc.name, '_signed.pdf'))
       if (!path) return
       state.open = false
-      showInfo(ctx.t('sign.success'))
+      showSaved(ctx.t('sign.success'))
     } catch (err) {
       console.error('Signing failed:', err)
       showError(ctx.t('sign.error', { error: signFailureText(err, ctx.t) }))

@@ -47,7 +47,7 @@ describe('RecoveryModal', () => {
   ]
   it('ticks every entry, restores the ticked ones and reports the unticked', async () => {
     const w = open(RecoveryModal, { entries })
-    expect(text()).toContain('to 2 document(s)')
+    expect(text()).toContain('to 2 documents')
     expect(text()).toContain('Never saved')
     expect(text()).toMatch(/Last changed .*2023/)
     expect(buttons()).toEqual(['Not Now', 'Discard All', 'Restore 2'])

@@ -33,6 +33,7 @@ const de: MessageSchema = {
     restore: 'Wiederherstellen',
   },
   app: {
+    saved: '„{name}“ gespeichert.',
     unavailable: {
       notYet: '{feature} ist in dieser Version von Vellumo noch nicht verfügbar.',
       newDocument: 'Neues leeres Dokument',
@@ -97,13 +98,15 @@ const de: MessageSchema = {
     },
     redact: {
       none: 'Es gibt keine Schwärzungsmarkierungen zum Anwenden. Markieren Sie zuerst Bereiche mit dem Schwärzungswerkzeug.',
+      confirmMarks: '{count} Schwärzungsmarkierung | {count} Schwärzungsmarkierungen',
+      confirmPages: '{count} Seite | {count} Seiten',
       confirm:
-        '{count} Schwärzungsmarkierung(en) auf {pages} Seite(n) dauerhaft anwenden?\n\nDer Inhalt unter jeder Markierung wird aus dem Dokument entfernt und kann nicht wiederhergestellt werden. Seiten mit Schwärzungen werden in reduzierte Bilder umgewandelt, und interaktive Elemente auf diesen Seiten (Links, Formularfelder) werden entfernt.\n\nBearbeiten → Rückgängig nimmt dies zurück, bis Sie speichern. Nach dem Speichern ist der Inhalt endgültig aus der Datei entfernt; schließen Sie ohne zu speichern, um das Original zu behalten.',
+        '{marks} auf {pages} dauerhaft anwenden?\n\nDer Inhalt unter jeder Markierung wird aus dem Dokument entfernt und kann nicht wiederhergestellt werden. Seiten mit Schwärzungen werden in reduzierte Bilder umgewandelt, und interaktive Elemente auf diesen Seiten (Links, Formularfelder) werden entfernt.\n\nBearbeiten → Rückgängig nimmt dies zurück, bis Sie speichern. Nach dem Speichern ist der Inhalt endgültig aus der Datei entfernt; schließen Sie ohne zu speichern, um das Original zu behalten.',
       error: 'Fehler beim Anwenden der Schwärzungen: {error}',
       unapplied:
-        'Dieses Dokument enthält {count} nicht angewendete Schwärzungsmarkierung(en). Solange sie nicht angewendet sind, verdecken sie den Inhalt nur optisch — die Daten darunter bleiben in der Datei und können extrahiert werden.\n\nJetzt vor dem Speichern dauerhaft anwenden?',
+        'Dieses Dokument enthält {count} nicht angewendete Schwärzungsmarkierung. Solange sie nicht angewendet ist, verdeckt sie den Inhalt nur optisch — die Daten darunter bleiben in der Datei und können extrahiert werden.\n\nJetzt vor dem Speichern dauerhaft anwenden? | Dieses Dokument enthält {count} nicht angewendete Schwärzungsmarkierungen. Solange sie nicht angewendet sind, verdecken sie den Inhalt nur optisch — die Daten darunter bleiben in der Datei und können extrahiert werden.\n\nJetzt vor dem Speichern dauerhaft anwenden?',
       unappliedPrint:
-        'Dieses Dokument enthält {count} nicht angewendete Schwärzungsmarkierung(en). Solange sie nicht angewendet sind, verdecken sie den Inhalt nur optisch — die Daten darunter bleiben in der Datei und können extrahiert werden.\n\nJetzt vor dem Drucken dauerhaft anwenden?',
+        'Dieses Dokument enthält {count} nicht angewendete Schwärzungsmarkierung. Solange sie nicht angewendet ist, verdeckt sie den Inhalt nur optisch — die Daten darunter bleiben in der Datei und können extrahiert werden.\n\nJetzt vor dem Drucken dauerhaft anwenden? | Dieses Dokument enthält {count} nicht angewendete Schwärzungsmarkierungen. Solange sie nicht angewendet sind, verdecken sie den Inhalt nur optisch — die Daten darunter bleiben in der Datei und können extrahiert werden.\n\nJetzt vor dem Drucken dauerhaft anwenden?',
       confirmTitle: 'Schwärzungen anwenden',
       saveWithout: 'Ohne Anwenden speichern',
       printWithout: 'Ohne Anwenden drucken',
@@ -117,11 +120,11 @@ const de: MessageSchema = {
       confirmTitle: 'Dokument reparieren',
       confirmMessage:
         'Den internen Index dieses Dokuments neu aufbauen? So lassen sich Inhalte wiederherstellen, die leer erscheinen oder fehlen. Die reparierte Fassung wird nicht automatisch gespeichert, sodass Sie sie prüfen können, bevor Sie sie behalten.',
-      done: 'Dokument repariert — {pages} Seite(n) wiederhergestellt. Prüfen Sie, ob alles stimmt, und speichern Sie dann.',
+      done: 'Dokument repariert — {pages} Seite wiederhergestellt. Prüfen Sie, ob alles stimmt, und speichern Sie dann. | Dokument repariert — {pages} Seiten wiederhergestellt. Prüfen Sie, ob alles stimmt, und speichern Sie dann.',
       donePartial:
-        'Dokument repariert, aber nur {pages} von {before} Seite(n) konnten wiederhergestellt werden. Prüfen Sie es vor dem Speichern und behalten Sie Ihre Originaldatei.',
+        'Dokument repariert, aber nur {pages} von {before} Seite konnte wiederhergestellt werden. Prüfen Sie es vor dem Speichern und behalten Sie Ihre Originaldatei. | Dokument repariert, aber nur {pages} von {before} Seiten konnten wiederhergestellt werden. Prüfen Sie es vor dem Speichern und behalten Sie Ihre Originaldatei.',
       openedRepaired:
-        'Eine reparierte Kopie wurde geöffnet — {pages} Seite(n) wiederhergestellt. Ihre Originaldatei ist unverändert.',
+        'Eine reparierte Kopie wurde geöffnet — {pages} Seite wiederhergestellt. Ihre Originaldatei ist unverändert. | Eine reparierte Kopie wurde geöffnet — {pages} Seiten wiederhergestellt. Ihre Originaldatei ist unverändert.',
       failed: 'Das Dokument konnte nicht repariert werden: {error}',
       unavailable:
         'Zum Reparieren von Dokumenten wird qpdf benötigt, das nicht gefunden wurde. Installieren Sie qpdf und versuchen Sie es erneut.',
@@ -155,7 +158,7 @@ const de: MessageSchema = {
       viewNavigate: 'PDFs anzeigen und durchblättern',
       addText: 'Text und Anmerkungen hinzufügen',
       drawHighlight: 'Zeichnen und hervorheben',
-      mergeSplit: 'Seiten zusammenführen und teilen',
+      mergeSplit: 'Seiten zusammenführen und aufteilen',
     },
     toOpenFile: 'zum Öffnen einer Datei',
   },
@@ -311,7 +314,7 @@ const de: MessageSchema = {
     redactionMarksRemoved:
       '{count} Schwärzungsmarkierungen entfernt. Bearbeiten → Rückgängig stellt sie wieder her.',
     repair: 'Dokument reparieren',
-    autofill: 'Meine Angaben einfüllen',
+    autofill: 'Meine Angaben eintragen',
     takeOverFields: 'Formularfelder übernehmen ({count})',
   },
   toolbar: {
@@ -382,23 +385,24 @@ const de: MessageSchema = {
   },
   ...windowTexts.sections,
   split: {
-    title: 'PDF teilen',
-    splitMode: 'Teilungsmodus',
+    title: 'PDF aufteilen',
+    splitMode: 'Aufteilungsmodus',
     modeRange: 'Seitenbereich extrahieren',
     modeExtract: 'Bestimmte Seiten extrahieren',
-    modeEvery: 'Alle N Seiten teilen',
+    modeEvery: 'Nach je N Seiten aufteilen',
     fromPage: 'Von Seite',
     toPage: 'Bis Seite',
     pagesToExtractLabel: 'Zu extrahierende Seiten (durch Kommas getrennt)',
     extractPlaceholder: '1, 3, 5, 7-10',
     extractHint: 'Seitenzahlen durch Kommas getrennt eingeben (z. B. 1, 3, 5)',
-    createFilesHint: 'Dadurch werden {count} Dateien erstellt',
+    createFilesHint:
+      'Dadurch wird {count} Datei erstellt | Dadurch werden {count} Dateien erstellt',
     documentInfo: 'Dokumentinfo',
     nameLabel: 'Name: {name}',
     totalPagesLabel: 'Seiten gesamt: {count}',
-    splitButton: 'Teilen',
-    splitting: 'Wird geteilt...',
-    splitFailed: 'PDF konnte nicht geteilt werden: {message}',
+    splitButton: 'Aufteilen',
+    splitting: 'Wird aufgeteilt...',
+    splitFailed: 'PDF konnte nicht aufgeteilt werden: {message}',
     invalidPage: 'Ganze Seitenzahlen von 1 bis {count} eingeben.',
     fromAfterTo: '„Von Seite“ darf nicht nach „Bis Seite“ liegen.',
     invalidEvery: 'Eine ganze Seitenzahl von 1 bis {count} eingeben.',
@@ -411,7 +415,7 @@ const de: MessageSchema = {
     addFiles: 'Dateien hinzufügen',
     merging: 'Wird zusammengeführt...',
     convertButton: 'In PDF umwandeln',
-    mergeButton: 'Zusammenführen ({count} Dateien)',
+    mergeButton: 'Zusammenführen ({count} Datei) | Zusammenführen ({count} Dateien)',
     mergeFailed: 'Dateien konnten nicht zusammengeführt werden: {message}',
     moveUp: 'Nach oben',
     moveDown: 'Nach unten',
@@ -450,7 +454,7 @@ const de: MessageSchema = {
     converterWarning:
       'Einige dieser Dateien (PowerPoint, OpenDocument oder ältere Office-Formate) benötigen zum Umwandeln Microsoft Office oder LibreOffice. Word (.docx), Excel (.xlsx), CSV und Textdateien lassen sich ohne hinzufügen.',
     blankPage: 'Leere Seite hinzufügen',
-    addButton: '{count} Datei(en) hinzufügen',
+    addButton: '{count} Datei hinzufügen | {count} Dateien hinzufügen',
     adding: 'Wird hinzugefügt...',
     addFailed: 'Seiten konnten nicht hinzugefügt werden: {message}',
   },
@@ -478,7 +482,7 @@ const de: MessageSchema = {
     hint: 'Fotos werden so gedreht, wie die Kamera es aufgezeichnet hat. Ziehen Sie Bilder oder nutzen Sie die Pfeile, um die Reihenfolge zu ändern.',
     addImages: 'Bilder hinzufügen…',
     sortByName: 'Nach Name sortieren',
-    create: 'PDF erstellen ({count} Seiten)',
+    create: 'PDF erstellen ({count} Seite) | PDF erstellen ({count} Seiten)',
     creating: 'Wird erstellt…',
     failed: 'Das PDF konnte nicht erstellt werden: {error}',
     skipped: 'Ausgelassen, da nicht lesbar: {names}',
@@ -629,6 +633,7 @@ const de: MessageSchema = {
     error: 'Kopf- und Fußzeilen konnten nicht hinzugefügt werden: {error}',
   },
   pdfa: {
+    saved: 'PDF/A-Kopie als „{name}“ gespeichert.',
     title: 'Als PDF/A exportieren',
     gsHintFlatpak:
       'Ghostscript ist in der Flatpak-Version enthalten, daher sollte der PDF/A-Export sofort funktionieren. Wenn Sie diese Meldung sehen, aktualisieren Sie Vellumo bitte auf die neueste Version: flatpak update',
@@ -695,7 +700,7 @@ const de: MessageSchema = {
     pickButton: 'PDF zum Vergleichen wählen…',
     pageOf: 'Seite {page} von {total}',
     identical: 'Identisch',
-    differences: '{count} Bereich(e) unterschiedlich',
+    differences: '{count} Bereich unterschiedlich | {count} Bereiche unterschiedlich',
     onlyThis: 'Nur in diesem Dokument',
     onlyOther: 'Nur im anderen Dokument',
     showTextDiff: 'Textänderungen zeigen',
@@ -745,7 +750,7 @@ const de: MessageSchema = {
     preparing: 'Seiten werden für den Druck vorbereitet…',
   },
   autofill: {
-    title: 'Meine Angaben einfüllen',
+    title: 'Meine Angaben eintragen',
     detailsTitle: 'Meine Angaben',
     detailsIntro:
       'Einmal eingeben, und Vellumo bietet an, sie in jedes geöffnete Formular einzufüllen. Lassen Sie weg, was nicht verwendet werden soll.',
@@ -767,11 +772,11 @@ const de: MessageSchema = {
     field_jobTitle: 'Beruf / Position',
     dateFormat: 'Datum schreiben als',
     privacy:
-      'Nur auf diesem Computer gespeichert. Wird nirgendwohin gesendet. Werte, die Sie in ein geteiltes Dokument einfüllen, gehen mit diesem Dokument.',
+      'Nur auf diesem Computer gespeichert. Wird nirgendwohin gesendet. Werte, die Sie in ein geteiltes Dokument eintragen, gehen mit diesem Dokument.',
     scanning: 'Suche nach Feldern zum Ausfüllen…',
     scanFailed: 'Das Formular konnte nicht gelesen werden: {error}',
     found:
-      '{count} Feld(er) gefunden, zu denen Ihre Angaben passen. Haken Sie die auszufüllenden an.',
+      '{count} Feld gefunden, zu dem Ihre Angaben passen. Haken Sie die auszufüllenden an. | {count} Felder gefunden, zu denen Ihre Angaben passen. Haken Sie die auszufüllenden an.',
     nothingFound:
       'Keine Felder gefunden, zu denen Ihre Angaben passen. Felder über andere Personen — Partner, Kind, Zeuge — bleiben absichtlich unberührt.',
     page: 'Seite {page}',
@@ -782,7 +787,8 @@ const de: MessageSchema = {
     saveDetails: 'Angaben speichern',
     editDetails: 'Meine Angaben bearbeiten',
     fill: '{count} ausfüllen',
-    filled: '{count} Feld(er) ausgefüllt. Prüfen Sie sie vor dem Speichern.',
+    filled:
+      '{count} Feld ausgefüllt. Prüfen Sie es vor dem Speichern. | {count} Felder ausgefüllt. Prüfen Sie sie vor dem Speichern.',
   },
   formField: {
     title: 'Formularfeld-Eigenschaften',
@@ -823,7 +829,7 @@ const de: MessageSchema = {
     noneEditable:
       'Dieses Dokument hat keine bearbeitbaren Formularfelder (Textfelder, Kontrollkästchen und Auswahllisten).',
     alreadyEditable:
-      'Die {count} Formularfeld(er) dieses Dokuments sind bereits bearbeitbar – klicken Sie eines an, um es zu ändern. Hinzugefügte Felder werden beim Speichern Teil des Dokuments.',
+      'Das {count} Formularfeld dieses Dokuments ist bereits bearbeitbar – klicken Sie es an, um es zu ändern. Hinzugefügte Felder werden beim Speichern Teil des Dokuments. | Die {count} Formularfelder dieses Dokuments sind bereits bearbeitbar – klicken Sie eines an, um es zu ändern. Hinzugefügte Felder werden beim Speichern Teil des Dokuments.',
   },
   xfaSections: {
     title: 'Abschnitte hinzufügen oder entfernen',
@@ -832,7 +838,7 @@ const de: MessageSchema = {
     count: '{count} im Formular',
     empty: '(noch nichts ausgefüllt)',
     remove: 'Entfernen',
-    add: 'Weitere(n) {name} hinzufügen',
+    add: '„{name}“ noch einmal hinzufügen',
     atMin: 'Dieses Formular braucht mindestens {min}.',
     note: 'Vellumo führt die Skripte des Formulars nicht aus; Summen und andere berechnete Werte werden daher nicht aktualisiert. Prüfen Sie sie vor dem Absenden.',
     bannerText: 'Dieses Formular hat Abschnitte, die Sie hinzufügen oder entfernen können.',

@@ -31,6 +31,7 @@ const en = {
     restore: 'Restore',
   },
   app: {
+    saved: 'Saved “{name}”.',
     unavailable: {
       notYet: '{feature} is not available yet in this version of Vellumo.',
       newDocument: 'New Blank Document',
@@ -92,13 +93,15 @@ const en = {
     },
     redact: {
       none: 'There are no redaction marks to apply. Use the redaction tool to mark areas first.',
+      confirmMarks: '{count} redaction mark | {count} redaction marks',
+      confirmPages: '{count} page | {count} pages',
       confirm:
-        'Permanently apply {count} redaction mark(s) on {pages} page(s)?\n\nThe content beneath each mark will be removed from the document and cannot be recovered. Pages containing redactions will be converted to flattened images, and interactive elements on those pages (links, form fields) will be removed.\n\nEdit → Undo takes it back until you save. Once you save, the content is gone from the file for good; close without saving to keep the original.',
+        'Permanently apply {marks} on {pages}?\n\nThe content beneath each mark will be removed from the document and cannot be recovered. Pages containing redactions will be converted to flattened images, and interactive elements on those pages (links, form fields) will be removed.\n\nEdit → Undo takes it back until you save. Once you save, the content is gone from the file for good; close without saving to keep the original.',
       error: 'Error applying redactions: {error}',
       unapplied:
-        'This document has {count} unapplied redaction mark(s). Until applied, they only cover content visually — the data underneath remains in the file and can be extracted.\n\nApply them permanently now before saving?',
+        'This document has {count} unapplied redaction mark. Until applied, it only covers content visually — the data underneath remains in the file and can be extracted.\n\nApply it permanently now before saving? | This document has {count} unapplied redaction marks. Until applied, they only cover content visually — the data underneath remains in the file and can be extracted.\n\nApply them permanently now before saving?',
       unappliedPrint:
-        'This document has {count} unapplied redaction mark(s). Until applied, they only cover content visually — the data underneath remains in the file and can be extracted.\n\nApply them permanently now before printing?',
+        'This document has {count} unapplied redaction mark. Until applied, it only covers content visually — the data underneath remains in the file and can be extracted.\n\nApply it permanently now before printing? | This document has {count} unapplied redaction marks. Until applied, they only cover content visually — the data underneath remains in the file and can be extracted.\n\nApply them permanently now before printing?',
       confirmTitle: 'Apply Redactions',
       saveWithout: 'Save without applying',
       printWithout: 'Print without applying',
@@ -112,11 +115,11 @@ const en = {
       confirmTitle: 'Repair Document',
       confirmMessage:
         "Rebuild this document's internal index? This can recover content that appears blank or missing. The repaired version is not saved automatically, so you can check it before keeping it.",
-      done: 'Document repaired — {pages} page(s) recovered. Check it looks right, then save.',
+      done: 'Document repaired — {pages} page recovered. Check it looks right, then save. | Document repaired — {pages} pages recovered. Check it looks right, then save.',
       donePartial:
-        'Document repaired, but only {pages} of {before} page(s) could be recovered. Check it before saving, and keep your original file.',
+        'Document repaired, but only {pages} of {before} page could be recovered. Check it before saving, and keep your original file. | Document repaired, but only {pages} of {before} pages could be recovered. Check it before saving, and keep your original file.',
       openedRepaired:
-        'Opened a repaired copy — {pages} page(s) recovered. Your original file is unchanged.',
+        'Opened a repaired copy — {pages} page recovered. Your original file is unchanged. | Opened a repaired copy — {pages} pages recovered. Your original file is unchanged.',
       failed: 'Could not repair the document: {error}',
       unavailable:
         'Repairing documents requires qpdf, which was not found. Install qpdf and try again.',
@@ -383,7 +386,7 @@ const en = {
     pagesToExtractLabel: 'Pages to Extract (comma-separated)',
     extractPlaceholder: '1, 3, 5, 7-10',
     extractHint: 'Enter page numbers separated by commas (e.g., 1, 3, 5)',
-    createFilesHint: 'This will create {count} files',
+    createFilesHint: 'This will create {count} file | This will create {count} files',
     documentInfo: 'Document Info',
     nameLabel: 'Name: {name}',
     totalPagesLabel: 'Total Pages: {count}',
@@ -402,7 +405,7 @@ const en = {
     addFiles: 'Add Files',
     merging: 'Merging...',
     convertButton: 'Convert to PDF',
-    mergeButton: 'Merge ({count} files)',
+    mergeButton: 'Merge ({count} file) | Merge ({count} files)',
     mergeFailed: 'Failed to merge files: {message}',
     moveUp: 'Move up',
     moveDown: 'Move down',
@@ -441,7 +444,7 @@ const en = {
     converterWarning:
       'Some of these files (PowerPoint, OpenDocument, or legacy Office formats) need Microsoft Office or LibreOffice installed to convert. Word (.docx), Excel (.xlsx), CSV, and text files can be added without one.',
     blankPage: 'Add blank page',
-    addButton: 'Add {count} file(s)',
+    addButton: 'Add {count} file | Add {count} files',
     adding: 'Adding...',
     addFailed: 'Failed to add pages: {message}',
   },
@@ -469,7 +472,7 @@ const en = {
     hint: 'Photos are turned the way the camera recorded. Drag pictures, or use the arrows, to change the order.',
     addImages: 'Add Images…',
     sortByName: 'Sort by Name',
-    create: 'Create PDF ({count} pages)',
+    create: 'Create PDF ({count} page) | Create PDF ({count} pages)',
     creating: 'Creating…',
     failed: 'Could not make the PDF: {error}',
     skipped: 'Left out, as they could not be read: {names}',
@@ -616,6 +619,7 @@ const en = {
     error: 'Could not add headers and footers: {error}',
   },
   pdfa: {
+    saved: 'PDF/A copy saved as “{name}”.',
     title: 'Export as PDF/A',
     gsHintFlatpak:
       'Ghostscript is bundled with the Flatpak version, so PDF/A export should work out of the box. If you are seeing this message, please update Vellumo to the latest version: flatpak update',
@@ -674,7 +678,7 @@ const en = {
     pickButton: 'Choose PDF to compare…',
     pageOf: 'Page {page} of {total}',
     identical: 'Identical',
-    differences: '{count} region(s) differ',
+    differences: '{count} region differs | {count} regions differ',
     onlyThis: 'Only in this document',
     onlyOther: 'Only in the other document',
     showTextDiff: 'Show text changes',
@@ -748,7 +752,8 @@ const en = {
       'Kept on this computer only. Never sent anywhere. Values you fill into a shared document go with that document.',
     scanning: 'Looking for fields to fill…',
     scanFailed: 'Could not read the form: {error}',
-    found: '{count} field(s) found that your details fit. Tick the ones to fill.',
+    found:
+      '{count} field found that your details fit. Tick it to fill it. | {count} fields found that your details fit. Tick the ones to fill.',
     nothingFound:
       'No fields found that your details fit. Fields about someone else — a partner, a child, a witness — are left alone on purpose.',
     page: 'Page {page}',
@@ -759,7 +764,8 @@ const en = {
     saveDetails: 'Save Details',
     editDetails: 'Edit My Details',
     fill: 'Fill {count}',
-    filled: '{count} field(s) filled. Check them before you save.',
+    filled:
+      '{count} field filled. Check it before you save. | {count} fields filled. Check them before you save.',
   },
   formField: {
     title: 'Form Field Properties',
@@ -799,7 +805,7 @@ const en = {
     noneEditable:
       'This document has no form fields that can be edited (text fields, checkboxes, and dropdowns).',
     alreadyEditable:
-      'This document’s {count} form field(s) are already editable — click one to change it. Fields you add become part of the document when you save it.',
+      'This document’s {count} form field is already editable — click it to change it. Fields you add become part of the document when you save it. | This document’s {count} form fields are already editable — click one to change it. Fields you add become part of the document when you save it.',
   },
   xfaSections: {
     title: 'Add or Remove Sections',

@@ -33,6 +33,7 @@ const es: MessageSchema = {
     restore: 'Restaurar',
   },
   app: {
+    saved: 'Guardado «{name}».',
     unavailable: {
       notYet: '{feature} aún no está disponible en esta versión de Vellumo.',
       newDocument: 'Nuevo documento en blanco',
@@ -95,13 +96,15 @@ const es: MessageSchema = {
     },
     redact: {
       none: 'No hay marcas de censura que aplicar. Usa primero la herramienta de censura para marcar zonas.',
+      confirmMarks: '{count} marca de censura | {count} marcas de censura',
+      confirmPages: '{count} página | {count} páginas',
       confirm:
-        '¿Aplicar de forma permanente {count} marca(s) de censura en {pages} página(s)?\n\nEl contenido bajo cada marca se eliminará del documento y no se podrá recuperar. Las páginas con censuras se convertirán en imágenes aplanadas y se eliminarán sus elementos interactivos (enlaces, campos de formulario).\n\nEditar → Deshacer lo revierte hasta que guardes. Una vez guardado, el contenido desaparece del archivo para siempre; cierra sin guardar para conservar el original.',
+        '¿Aplicar de forma permanente {marks} en {pages}?\n\nEl contenido bajo cada marca se eliminará del documento y no se podrá recuperar. Las páginas con censuras se convertirán en imágenes aplanadas y se eliminarán sus elementos interactivos (enlaces, campos de formulario).\n\nEditar → Deshacer lo revierte hasta que guardes. Una vez guardado, el contenido desaparece del archivo para siempre; cierra sin guardar para conservar el original.',
       error: 'Error al aplicar las censuras: {error}',
       unapplied:
-        'Este documento tiene {count} marca(s) de censura sin aplicar. Hasta que se apliquen, solo ocultan el contenido visualmente: los datos que hay debajo siguen en el archivo y pueden extraerse.\n\n¿Aplicarlas ahora de forma permanente antes de guardar?',
+        'Este documento tiene {count} marca de censura sin aplicar. Hasta que se aplique, solo oculta el contenido visualmente: los datos que hay debajo siguen en el archivo y pueden extraerse.\n\n¿Aplicarla ahora de forma permanente antes de guardar? | Este documento tiene {count} marcas de censura sin aplicar. Hasta que se apliquen, solo ocultan el contenido visualmente: los datos que hay debajo siguen en el archivo y pueden extraerse.\n\n¿Aplicarlas ahora de forma permanente antes de guardar?',
       unappliedPrint:
-        'Este documento tiene {count} marca(s) de censura sin aplicar. Hasta que se apliquen, solo ocultan el contenido visualmente: los datos que hay debajo siguen en el archivo y pueden extraerse.\n\n¿Aplicarlas ahora de forma permanente antes de imprimir?',
+        'Este documento tiene {count} marca de censura sin aplicar. Hasta que se aplique, solo oculta el contenido visualmente: los datos que hay debajo siguen en el archivo y pueden extraerse.\n\n¿Aplicarla ahora de forma permanente antes de imprimir? | Este documento tiene {count} marcas de censura sin aplicar. Hasta que se apliquen, solo ocultan el contenido visualmente: los datos que hay debajo siguen en el archivo y pueden extraerse.\n\n¿Aplicarlas ahora de forma permanente antes de imprimir?',
       confirmTitle: 'Aplicar censuras',
       saveWithout: 'Guardar sin aplicar',
       printWithout: 'Imprimir sin aplicar',
@@ -115,11 +118,11 @@ const es: MessageSchema = {
       confirmTitle: 'Reparar documento',
       confirmMessage:
         '¿Reconstruir el índice interno de este documento? Así se puede recuperar contenido que aparece en blanco o que falta. La versión reparada no se guarda automáticamente, así que puedes revisarla antes de conservarla.',
-      done: 'Documento reparado: se recuperaron {pages} página(s). Comprueba que se vea bien y luego guarda.',
+      done: 'Documento reparado: se recuperó {pages} página. Comprueba que se vea bien y luego guarda. | Documento reparado: se recuperaron {pages} páginas. Comprueba que se vea bien y luego guarda.',
       donePartial:
-        'Documento reparado, pero solo se pudieron recuperar {pages} de {before} página(s). Revísalo antes de guardar y conserva tu archivo original.',
+        'Documento reparado, pero solo se pudieron recuperar {pages} de {before} página. Revísalo antes de guardar y conserva tu archivo original. | Documento reparado, pero solo se pudieron recuperar {pages} de {before} páginas. Revísalo antes de guardar y conserva tu archivo original.',
       openedRepaired:
-        'Se abrió una copia reparada: se recuperaron {pages} página(s). Tu archivo original no ha cambiado.',
+        'Se abrió una copia reparada: se recuperó {pages} página. Tu archivo original no ha cambiado. | Se abrió una copia reparada: se recuperaron {pages} páginas. Tu archivo original no ha cambiado.',
       failed: 'No se pudo reparar el documento: {error}',
       unavailable:
         'Para reparar documentos se necesita qpdf, que no se encontró. Instala qpdf e inténtalo de nuevo.',
@@ -389,7 +392,7 @@ const es: MessageSchema = {
     pagesToExtractLabel: 'Páginas a extraer (separadas por comas)',
     extractPlaceholder: '1, 3, 5, 7-10',
     extractHint: 'Escriba los números de página separados por comas (p. ej., 1, 3, 5)',
-    createFilesHint: 'Se crearán {count} archivos',
+    createFilesHint: 'Se creará {count} archivo | Se crearán {count} archivos',
     documentInfo: 'Información del documento',
     nameLabel: 'Nombre: {name}',
     totalPagesLabel: 'Páginas totales: {count}',
@@ -408,7 +411,7 @@ const es: MessageSchema = {
     addFiles: 'Añadir archivos',
     merging: 'Combinando...',
     convertButton: 'Convertir a PDF',
-    mergeButton: 'Combinar ({count} archivos)',
+    mergeButton: 'Combinar ({count} archivo) | Combinar ({count} archivos)',
     mergeFailed: 'No se pudieron combinar los archivos: {message}',
     moveUp: 'Subir',
     moveDown: 'Bajar',
@@ -447,7 +450,7 @@ const es: MessageSchema = {
     converterWarning:
       'Algunos de estos archivos (PowerPoint, OpenDocument o formatos antiguos de Office) necesitan Microsoft Office o LibreOffice para convertirse. Los archivos Word (.docx), Excel (.xlsx), CSV y de texto se pueden añadir sin ellos.',
     blankPage: 'Añadir página en blanco',
-    addButton: 'Añadir {count} archivo(s)',
+    addButton: 'Añadir {count} archivo | Añadir {count} archivos',
     adding: 'Añadiendo...',
     addFailed: 'No se pudieron añadir las páginas: {message}',
   },
@@ -475,7 +478,7 @@ const es: MessageSchema = {
     hint: 'Las fotos se giran como las registró la cámara. Arrastre las imágenes, o use las flechas, para cambiar el orden.',
     addImages: 'Añadir imágenes…',
     sortByName: 'Ordenar por nombre',
-    create: 'Crear PDF ({count} páginas)',
+    create: 'Crear PDF ({count} página) | Crear PDF ({count} páginas)',
     creating: 'Creando…',
     failed: 'No se pudo crear el PDF: {error}',
     skipped: 'Omitidas porque no se pudieron leer: {names}',
@@ -621,6 +624,7 @@ const es: MessageSchema = {
     error: 'No se pudieron añadir los encabezados y pies: {error}',
   },
   pdfa: {
+    saved: 'Copia PDF/A guardada como «{name}».',
     title: 'Exportar como PDF/A',
     gsHintFlatpak:
       'Ghostscript viene incluido en la versión Flatpak, así que la exportación a PDF/A debería funcionar sin más. Si ve este mensaje, actualice Vellumo a la última versión: flatpak update',
@@ -685,7 +689,7 @@ const es: MessageSchema = {
     pickButton: 'Elegir el PDF para comparar…',
     pageOf: 'Página {page} de {total}',
     identical: 'Idénticas',
-    differences: '{count} zona(s) distinta(s)',
+    differences: '{count} zona distinta | {count} zonas distintas',
     onlyThis: 'Solo en este documento',
     onlyOther: 'Solo en el otro documento',
     showTextDiff: 'Mostrar cambios de texto',
@@ -761,7 +765,7 @@ const es: MessageSchema = {
     scanning: 'Buscando campos que rellenar…',
     scanFailed: 'No se pudo leer el formulario: {error}',
     found:
-      '{count} campo(s) encontrado(s) que encajan con sus datos. Marque los que quiera rellenar.',
+      '{count} campo encontrado que encaja con sus datos. Márquelo si quiere rellenar. | {count} campos encontrados que encajan con sus datos. Marque los que quiera rellenar.',
     nothingFound:
       'No se encontraron campos que encajen con sus datos. Los campos sobre otra persona — pareja, hijo, testigo — se dejan aparte a propósito.',
     page: 'Página {page}',
@@ -772,7 +776,8 @@ const es: MessageSchema = {
     saveDetails: 'Guardar datos',
     editDetails: 'Editar mis datos',
     fill: 'Rellenar {count}',
-    filled: '{count} campo(s) rellenado(s). Revíselos antes de guardar.',
+    filled:
+      '{count} campo rellenado. Revíselo antes de guardar. | {count} campos rellenados. Revíselos antes de guardar.',
   },
   formField: {
     title: 'Propiedades del campo',
@@ -813,7 +818,7 @@ const es: MessageSchema = {
     noneEditable:
       'Este documento no tiene campos editables (campos de texto, casillas y desplegables).',
     alreadyEditable:
-      'Los {count} campo(s) de este documento ya son editables: haga clic en uno para cambiarlo. Los campos que añada pasan a formar parte del documento al guardarlo.',
+      'El {count} campo de este documento ya es editable: haga clic en él para cambiarlo. Los campos que añada pasan a formar parte del documento al guardarlo. | Los {count} campos de este documento ya son editables: haga clic en uno para cambiarlo. Los campos que añada pasan a formar parte del documento al guardarlo.',
   },
   xfaSections: {
     title: 'Añadir o quitar secciones',

@@ -33,6 +33,7 @@ const fr: MessageSchema = {
     restore: 'Restaurer',
   },
   app: {
+    saved: '« {name} » enregistré.',
     unavailable: {
       notYet:
         '{feature} : cette fonction n’est pas encore disponible dans cette version de Vellumo.',
@@ -97,13 +98,15 @@ const fr: MessageSchema = {
     },
     redact: {
       none: 'Aucune marque de caviardage à appliquer. Utilisez d’abord l’outil de caviardage pour marquer des zones.',
+      confirmMarks: '{count} marque de caviardage | {count} marques de caviardage',
+      confirmPages: '{count} page | {count} pages',
       confirm:
-        'Appliquer définitivement {count} marque(s) de caviardage sur {pages} page(s) ?\n\nLe contenu situé sous chaque marque sera supprimé du document et ne pourra pas être récupéré. Les pages caviardées seront converties en images aplaties, et leurs éléments interactifs (liens, champs de formulaire) seront supprimés.\n\nÉdition → Annuler revient en arrière tant que vous n’avez pas enregistré. Une fois enregistré, le contenu disparaît définitivement du fichier ; fermez sans enregistrer pour conserver l’original.',
+        'Appliquer définitivement {marks} sur {pages} ?\n\nLe contenu situé sous chaque marque sera supprimé du document et ne pourra pas être récupéré. Les pages caviardées seront converties en images aplaties, et leurs éléments interactifs (liens, champs de formulaire) seront supprimés.\n\nÉdition → Annuler revient en arrière tant que vous n’avez pas enregistré. Une fois enregistré, le contenu disparaît définitivement du fichier ; fermez sans enregistrer pour conserver l’original.',
       error: 'Erreur lors de l’application des caviardages : {error}',
       unapplied:
-        'Ce document contient {count} marque(s) de caviardage non appliquée(s). Tant qu’elles ne sont pas appliquées, elles ne masquent le contenu que visuellement — les données sous-jacentes restent dans le fichier et peuvent être extraites.\n\nLes appliquer définitivement maintenant avant d’enregistrer ?',
+        'Ce document contient {count} marque de caviardage non appliquée. Tant qu’elle n’est pas appliquée, elle ne masque le contenu que visuellement — les données sous-jacentes restent dans le fichier et peuvent être extraites.\n\nL’appliquer définitivement maintenant avant d’enregistrer ? | Ce document contient {count} marques de caviardage non appliquées. Tant qu’elles ne sont pas appliquées, elles ne masquent le contenu que visuellement — les données sous-jacentes restent dans le fichier et peuvent être extraites.\n\nLes appliquer définitivement maintenant avant d’enregistrer ?',
       unappliedPrint:
-        'Ce document contient {count} marque(s) de caviardage non appliquée(s). Tant qu’elles ne sont pas appliquées, elles ne masquent le contenu que visuellement — les données sous-jacentes restent dans le fichier et peuvent être extraites.\n\nLes appliquer définitivement maintenant avant d’imprimer ?',
+        'Ce document contient {count} marque de caviardage non appliquée. Tant qu’elle n’est pas appliquée, elle ne masque le contenu que visuellement — les données sous-jacentes restent dans le fichier et peuvent être extraites.\n\nL’appliquer définitivement maintenant avant d’imprimer ? | Ce document contient {count} marques de caviardage non appliquées. Tant qu’elles ne sont pas appliquées, elles ne masquent le contenu que visuellement — les données sous-jacentes restent dans le fichier et peuvent être extraites.\n\nLes appliquer définitivement maintenant avant d’imprimer ?',
       confirmTitle: 'Appliquer les caviardages',
       saveWithout: 'Enregistrer sans appliquer',
       printWithout: 'Imprimer sans appliquer',
@@ -117,11 +120,11 @@ const fr: MessageSchema = {
       confirmTitle: 'Réparer le document',
       confirmMessage:
         'Reconstruire l’index interne de ce document ? Cela peut récupérer du contenu qui semble vide ou manquant. La version réparée n’est pas enregistrée automatiquement : vous pouvez donc la vérifier avant de la conserver.',
-      done: 'Document réparé — {pages} page(s) récupérée(s). Vérifiez qu’il s’affiche correctement, puis enregistrez.',
+      done: 'Document réparé — {pages} page récupérée. Vérifiez qu’il s’affiche correctement, puis enregistrez. | Document réparé — {pages} pages récupérées. Vérifiez qu’il s’affiche correctement, puis enregistrez.',
       donePartial:
-        'Document réparé, mais seules {pages} page(s) sur {before} ont pu être récupérées. Vérifiez-le avant d’enregistrer et conservez votre fichier d’origine.',
+        'Document réparé, mais seule {pages} page sur {before} a pu être récupérée. Vérifiez-le avant d’enregistrer et conservez votre fichier d’origine. | Document réparé, mais seules {pages} pages sur {before} ont pu être récupérées. Vérifiez-le avant d’enregistrer et conservez votre fichier d’origine.',
       openedRepaired:
-        'Copie réparée ouverte — {pages} page(s) récupérée(s). Votre fichier d’origine est inchangé.',
+        'Copie réparée ouverte — {pages} page récupérée. Votre fichier d’origine est inchangé. | Copie réparée ouverte — {pages} pages récupérées. Votre fichier d’origine est inchangé.',
       failed: 'Impossible de réparer le document : {error}',
       unavailable:
         'La réparation de documents nécessite qpdf, qui est introuvable. Installez qpdf et réessayez.',
@@ -392,7 +395,7 @@ const fr: MessageSchema = {
     pagesToExtractLabel: 'Pages à extraire (séparées par des virgules)',
     extractPlaceholder: '1, 3, 5, 7-10',
     extractHint: 'Saisissez les numéros de page séparés par des virgules (p. ex. 1, 3, 5)',
-    createFilesHint: 'Cela créera {count} fichiers',
+    createFilesHint: 'Cela créera {count} fichier | Cela créera {count} fichiers',
     documentInfo: 'Informations du document',
     nameLabel: 'Nom : {name}',
     totalPagesLabel: 'Nombre de pages : {count}',
@@ -411,7 +414,7 @@ const fr: MessageSchema = {
     addFiles: 'Ajouter des fichiers',
     merging: 'Fusion...',
     convertButton: 'Convertir en PDF',
-    mergeButton: 'Fusionner ({count} fichiers)',
+    mergeButton: 'Fusionner ({count} fichier) | Fusionner ({count} fichiers)',
     mergeFailed: 'Échec de la fusion des fichiers : {message}',
     moveUp: 'Monter',
     moveDown: 'Descendre',
@@ -451,7 +454,7 @@ const fr: MessageSchema = {
     converterWarning:
       'Certains de ces fichiers (PowerPoint, OpenDocument ou anciens formats Office) nécessitent Microsoft Office ou LibreOffice pour être convertis. Les fichiers Word (.docx), Excel (.xlsx), CSV et texte peuvent être ajoutés sans.',
     blankPage: 'Ajouter une page vierge',
-    addButton: 'Ajouter {count} fichier(s)',
+    addButton: 'Ajouter {count} fichier | Ajouter {count} fichiers',
     adding: 'Ajout...',
     addFailed: 'Échec de l’ajout des pages : {message}',
   },
@@ -479,7 +482,7 @@ const fr: MessageSchema = {
     hint: 'Les photos sont tournées comme l’appareil l’a enregistré. Faites glisser les images, ou utilisez les flèches, pour changer l’ordre.',
     addImages: 'Ajouter des images…',
     sortByName: 'Trier par nom',
-    create: 'Créer le PDF ({count} pages)',
+    create: 'Créer le PDF ({count} page) | Créer le PDF ({count} pages)',
     creating: 'Création…',
     failed: 'Impossible de créer le PDF : {error}',
     skipped: 'Ignorées car illisibles : {names}',
@@ -628,6 +631,7 @@ const fr: MessageSchema = {
     error: "Impossible d'ajouter les en-têtes et pieds de page : {error}",
   },
   pdfa: {
+    saved: 'Copie PDF/A enregistrée sous « {name} ».',
     title: 'Exporter en PDF/A',
     gsHintFlatpak:
       "Ghostscript est fourni avec la version Flatpak : l'export PDF/A devrait fonctionner directement. Si vous voyez ce message, mettez Vellumo à jour : flatpak update",
@@ -695,7 +699,7 @@ const fr: MessageSchema = {
     pickButton: 'Choisir le PDF à comparer…',
     pageOf: 'Page {page} sur {total}',
     identical: 'Identiques',
-    differences: '{count} zone(s) différente(s)',
+    differences: '{count} zone différente | {count} zones différentes',
     onlyThis: 'Uniquement dans ce document',
     onlyOther: "Uniquement dans l'autre document",
     showTextDiff: 'Afficher les modifications du texte',
@@ -770,7 +774,8 @@ const fr: MessageSchema = {
       'Conservées sur cet ordinateur uniquement. Jamais envoyées nulle part. Les valeurs saisies dans un document partagé accompagnent ce document.',
     scanning: 'Recherche des champs à remplir…',
     scanFailed: 'Impossible de lire le formulaire : {error}',
-    found: '{count} champ(s) trouvé(s) correspondant à vos informations. Cochez ceux à remplir.',
+    found:
+      '{count} champ trouvé correspondant à vos informations. Cochez ceux à remplir. | {count} champs trouvés correspondant à vos informations. Cochez ceux à remplir.',
     nothingFound:
       'Aucun champ ne correspond à vos informations. Les champs concernant une autre personne — conjoint, enfant, témoin — sont laissés de côté exprès.',
     page: 'Page {page}',
@@ -781,7 +786,8 @@ const fr: MessageSchema = {
     saveDetails: 'Enregistrer les informations',
     editDetails: 'Modifier mes informations',
     fill: 'Remplir {count}',
-    filled: "{count} champ(s) rempli(s). Vérifiez-les avant d'enregistrer.",
+    filled:
+      "{count} champ rempli. Vérifiez-le avant d'enregistrer. | {count} champs remplis. Vérifiez-les avant d'enregistrer.",
   },
   formField: {
     title: 'Propriétés du champ',
@@ -822,7 +828,7 @@ const fr: MessageSchema = {
     noneEditable:
       "Ce document n'a aucun champ modifiable (champs de texte, cases à cocher et listes déroulantes).",
     alreadyEditable:
-      "Les {count} champ(s) de ce document sont déjà modifiables : cliquez sur l'un d'eux pour le changer. Les champs ajoutés font partie du document à l'enregistrement.",
+      "Le {count} champ de ce document est déjà modifiable : cliquez dessus pour le changer. Les champs ajoutés font partie du document à l'enregistrement. | Les {count} champs de ce document sont déjà modifiables : cliquez sur l'un d'eux pour le changer. Les champs ajoutés font partie du document à l'enregistrement.",
   },
   xfaSections: {
     title: 'Ajouter ou supprimer des sections',

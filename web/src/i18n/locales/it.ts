@@ -33,6 +33,7 @@ const it: MessageSchema = {
     restore: 'Ripristina',
   },
   app: {
+    saved: '“{name}” salvato.',
     unavailable: {
       notYet: '{feature}: la funzione non è ancora disponibile in questa versione di Vellumo.',
       newDocument: 'Nuovo documento vuoto',
@@ -96,13 +97,15 @@ const it: MessageSchema = {
     },
     redact: {
       none: 'Non ci sono segni di oscuramento da applicare. Usa prima lo strumento di oscuramento per contrassegnare le aree.',
+      confirmMarks: '{count} segno di oscuramento | {count} segni di oscuramento',
+      confirmPages: '{count} pagina | {count} pagine',
       confirm:
-        'Applicare in modo permanente {count} segno/i di oscuramento su {pages} pagina/e?\n\nIl contenuto sotto ogni segno verrà rimosso dal documento e non potrà essere recuperato. Le pagine con oscuramenti verranno convertite in immagini appiattite e gli elementi interattivi di quelle pagine (collegamenti, campi modulo) verranno rimossi.\n\nModifica → Annulla lo revoca finché non salvi. Dopo il salvataggio il contenuto sparisce definitivamente dal file; chiudi senza salvare per mantenere l’originale.',
+        'Applicare in modo permanente {marks} su {pages}?\n\nIl contenuto sotto ogni segno verrà rimosso dal documento e non potrà essere recuperato. Le pagine con oscuramenti verranno convertite in immagini appiattite e gli elementi interattivi di quelle pagine (collegamenti, campi modulo) verranno rimossi.\n\nModifica → Annulla lo revoca finché non salvi. Dopo il salvataggio il contenuto sparisce definitivamente dal file; chiudi senza salvare per mantenere l’originale.',
       error: 'Errore durante l’applicazione degli oscuramenti: {error}',
       unapplied:
-        'Questo documento ha {count} segno/i di oscuramento non applicato/i. Finché non vengono applicati, coprono il contenuto solo visivamente — i dati sottostanti restano nel file e possono essere estratti.\n\nApplicarli ora in modo permanente prima di salvare?',
+        'Questo documento ha {count} segno di oscuramento non applicato. Finché non viene applicato, copre il contenuto solo visivamente — i dati sottostanti restano nel file e possono essere estratti.\n\nApplicarlo ora in modo permanente prima di salvare? | Questo documento ha {count} segni di oscuramento non applicati. Finché non vengono applicati, coprono il contenuto solo visivamente — i dati sottostanti restano nel file e possono essere estratti.\n\nApplicarli ora in modo permanente prima di salvare?',
       unappliedPrint:
-        'Questo documento ha {count} segno/i di oscuramento non applicato/i. Finché non vengono applicati, coprono il contenuto solo visivamente — i dati sottostanti restano nel file e possono essere estratti.\n\nApplicarli ora in modo permanente prima di stampare?',
+        'Questo documento ha {count} segno di oscuramento non applicato. Finché non viene applicato, copre il contenuto solo visivamente — i dati sottostanti restano nel file e possono essere estratti.\n\nApplicarlo ora in modo permanente prima di stampare? | Questo documento ha {count} segni di oscuramento non applicati. Finché non vengono applicati, coprono il contenuto solo visivamente — i dati sottostanti restano nel file e possono essere estratti.\n\nApplicarli ora in modo permanente prima di stampare?',
       confirmTitle: 'Applica oscuramenti',
       saveWithout: 'Salva senza applicare',
       printWithout: 'Stampa senza applicare',
@@ -116,11 +119,11 @@ const it: MessageSchema = {
       confirmTitle: 'Ripara documento',
       confirmMessage:
         'Ricostruire l’indice interno di questo documento? Può recuperare contenuti che appaiono vuoti o mancanti. La versione riparata non viene salvata automaticamente, così puoi controllarla prima di tenerla.',
-      done: 'Documento riparato — {pages} pagina/e recuperata/e. Controlla che sia corretto, poi salva.',
+      done: 'Documento riparato — {pages} pagina recuperata. Controlla che sia corretto, poi salva. | Documento riparato — {pages} pagine recuperate. Controlla che sia corretto, poi salva.',
       donePartial:
-        'Documento riparato, ma è stato possibile recuperare solo {pages} di {before} pagina/e. Controllalo prima di salvare e conserva il file originale.',
+        'Documento riparato, ma è stato possibile recuperare solo {pages} di {before} pagina. Controllalo prima di salvare e conserva il file originale. | Documento riparato, ma è stato possibile recuperare solo {pages} di {before} pagine. Controllalo prima di salvare e conserva il file originale.',
       openedRepaired:
-        'È stata aperta una copia riparata — {pages} pagina/e recuperata/e. Il file originale non è stato modificato.',
+        'È stata aperta una copia riparata — {pages} pagina recuperata. Il file originale non è stato modificato. | È stata aperta una copia riparata — {pages} pagine recuperate. Il file originale non è stato modificato.',
       failed: 'Impossibile riparare il documento: {error}',
       unavailable:
         'Per riparare i documenti è necessario qpdf, che non è stato trovato. Installa qpdf e riprova.',
@@ -389,7 +392,7 @@ const it: MessageSchema = {
     pagesToExtractLabel: 'Pagine da estrarre (separate da virgole)',
     extractPlaceholder: '1, 3, 5, 7-10',
     extractHint: 'Inserisci i numeri di pagina separati da virgole (es. 1, 3, 5)',
-    createFilesHint: 'Verranno creati {count} file',
+    createFilesHint: 'Verrà creato {count} file | Verranno creati {count} file',
     documentInfo: 'Informazioni documento',
     nameLabel: 'Nome: {name}',
     totalPagesLabel: 'Pagine totali: {count}',
@@ -408,7 +411,7 @@ const it: MessageSchema = {
     addFiles: 'Aggiungi file',
     merging: 'Unione...',
     convertButton: 'Converti in PDF',
-    mergeButton: 'Unisci ({count} file)',
+    mergeButton: 'Unisci ({count} file) | Unisci ({count} file)',
     mergeFailed: 'Impossibile unire i file: {message}',
     moveUp: 'Sposta su',
     moveDown: 'Sposta giù',
@@ -447,7 +450,7 @@ const it: MessageSchema = {
     converterWarning:
       'Alcuni di questi file (PowerPoint, OpenDocument o vecchi formati Office) richiedono Microsoft Office o LibreOffice per la conversione. I file Word (.docx), Excel (.xlsx), CSV e di testo si possono aggiungere senza.',
     blankPage: 'Aggiungi pagina vuota',
-    addButton: 'Aggiungi {count} file',
+    addButton: 'Aggiungi {count} file | Aggiungi {count} file',
     adding: 'Aggiunta...',
     addFailed: 'Impossibile aggiungere le pagine: {message}',
   },
@@ -475,7 +478,7 @@ const it: MessageSchema = {
     hint: 'Le foto vengono ruotate come le ha registrate la fotocamera. Trascina le immagini, o usa le frecce, per cambiare l’ordine.',
     addImages: 'Aggiungi immagini…',
     sortByName: 'Ordina per nome',
-    create: 'Crea PDF ({count} pagine)',
+    create: 'Crea PDF ({count} pagina) | Crea PDF ({count} pagine)',
     creating: 'Creazione…',
     failed: 'Impossibile creare il PDF: {error}',
     skipped: 'Escluse perché illeggibili: {names}',
@@ -624,6 +627,7 @@ const it: MessageSchema = {
     error: 'Impossibile aggiungere intestazioni e piè di pagina: {error}',
   },
   pdfa: {
+    saved: 'Copia PDF/A salvata come “{name}”.',
     title: 'Esporta come PDF/A',
     gsHintFlatpak:
       "Ghostscript è incluso nella versione Flatpak, quindi l'esportazione PDF/A dovrebbe funzionare subito. Se vedi questo messaggio, aggiorna Vellumo all'ultima versione: flatpak update",
@@ -688,7 +692,7 @@ const it: MessageSchema = {
     pickButton: 'Scegli il PDF da confrontare…',
     pageOf: 'Pagina {page} di {total}',
     identical: 'Identiche',
-    differences: '{count} area/e diversa/e',
+    differences: '{count} area diversa | {count} aree diverse',
     onlyThis: 'Solo in questo documento',
     onlyOther: "Solo nell'altro documento",
     showTextDiff: 'Mostra le modifiche al testo',
@@ -763,7 +767,8 @@ const it: MessageSchema = {
       'Conservati solo su questo computer. Mai inviati altrove. I valori inseriti in un documento condiviso viaggiano con quel documento.',
     scanning: 'Ricerca dei campi da compilare…',
     scanFailed: 'Impossibile leggere il modulo: {error}',
-    found: '{count} campo/i trovato/i adatto/i ai tuoi dati. Spunta quelli da compilare.',
+    found:
+      '{count} campo trovato adatto ai tuoi dati. Spunta quelli da compilare. | {count} campi trovati adatti ai tuoi dati. Spunta quelli da compilare.',
     nothingFound:
       "Nessun campo adatto ai tuoi dati. I campi su un'altra persona — partner, figlio, testimone — sono lasciati da parte di proposito.",
     page: 'Pagina {page}',
@@ -774,7 +779,8 @@ const it: MessageSchema = {
     saveDetails: 'Salva i dati',
     editDetails: 'Modifica i miei dati',
     fill: 'Compila {count}',
-    filled: '{count} campo/i compilato/i. Controllali prima di salvare.',
+    filled:
+      '{count} campo compilato. Controllalo prima di salvare. | {count} campi compilati. Controllali prima di salvare.',
   },
   formField: {
     title: 'Proprietà del campo',
@@ -815,7 +821,7 @@ const it: MessageSchema = {
     noneEditable:
       'Questo documento non ha campi modificabili (campi di testo, caselle di controllo ed elenchi a discesa).',
     alreadyEditable:
-      'I {count} campo/i di questo documento sono già modificabili: fai clic su uno per cambiarlo. I campi aggiunti entrano nel documento quando lo salvi.',
+      'Il {count} campo di questo documento è già modificabile: fai clic su di esso per cambiarlo. I campi aggiunti entrano nel documento quando lo salvi. | I {count} campi di questo documento sono già modificabili: fai clic su uno per cambiarlo. I campi aggiunti entrano nel documento quando lo salvi.',
   },
   xfaSections: {
     title: 'Aggiungi o rimuovi sezioni',

@@ -33,6 +33,7 @@ const nl: MessageSchema = {
     restore: 'Herstellen',
   },
   app: {
+    saved: '“{name}” opgeslagen.',
     unavailable: {
       notYet: '{feature} is nog niet beschikbaar in deze versie van Vellumo.',
       newDocument: 'Nieuw leeg document',
@@ -95,13 +96,15 @@ const nl: MessageSchema = {
     },
     redact: {
       none: 'Er zijn geen weglakmarkeringen om toe te passen. Markeer eerst gebieden met het weglakgereedschap.',
+      confirmMarks: '{count} weglakmarkering | {count} weglakmarkeringen',
+      confirmPages: "{count} pagina | {count} pagina's",
       confirm:
-        "{count} weglakmarkering(en) op {pages} pagina('s) definitief toepassen?\n\nDe inhoud onder elke markering wordt uit het document verwijderd en kan niet worden hersteld. Pagina's met weggelakte inhoud worden omgezet in afgevlakte afbeeldingen, en interactieve elementen op die pagina's (koppelingen, formuliervelden) worden verwijderd.\n\nBewerken → Ongedaan maken draait dit terug tot je opslaat. Na het opslaan is de inhoud voorgoed uit het bestand verdwenen; sluit zonder op te slaan om het origineel te behouden.",
+        "{marks} op {pages} definitief toepassen?\n\nDe inhoud onder elke markering wordt uit het document verwijderd en kan niet worden hersteld. Pagina's met weggelakte inhoud worden omgezet in afgevlakte afbeeldingen, en interactieve elementen op die pagina's (koppelingen, formuliervelden) worden verwijderd.\n\nBewerken → Ongedaan maken draait dit terug tot je opslaat. Na het opslaan is de inhoud voorgoed uit het bestand verdwenen; sluit zonder op te slaan om het origineel te behouden.",
       error: 'Fout bij het toepassen van het weglakken: {error}',
       unapplied:
-        'Dit document heeft {count} niet-toegepaste weglakmarkering(en). Zolang ze niet zijn toegepast, bedekken ze de inhoud alleen visueel — de gegevens eronder blijven in het bestand en kunnen worden uitgelezen.\n\nNu definitief toepassen voordat je opslaat?',
+        'Dit document heeft {count} niet-toegepaste weglakmarkering. Zolang hij niet is toegepast, bedekt hij de inhoud alleen visueel — de gegevens eronder blijven in het bestand en kunnen worden uitgelezen.\n\nNu definitief toepassen voordat je opslaat? | Dit document heeft {count} niet-toegepaste weglakmarkeringen. Zolang ze niet zijn toegepast, bedekken ze de inhoud alleen visueel — de gegevens eronder blijven in het bestand en kunnen worden uitgelezen.\n\nNu definitief toepassen voordat je opslaat?',
       unappliedPrint:
-        'Dit document heeft {count} niet-toegepaste weglakmarkering(en). Zolang ze niet zijn toegepast, bedekken ze de inhoud alleen visueel — de gegevens eronder blijven in het bestand en kunnen worden uitgelezen.\n\nNu definitief toepassen voordat je afdrukt?',
+        'Dit document heeft {count} niet-toegepaste weglakmarkering. Zolang hij niet is toegepast, bedekt hij de inhoud alleen visueel — de gegevens eronder blijven in het bestand en kunnen worden uitgelezen.\n\nNu definitief toepassen voordat je afdrukt? | Dit document heeft {count} niet-toegepaste weglakmarkeringen. Zolang ze niet zijn toegepast, bedekken ze de inhoud alleen visueel — de gegevens eronder blijven in het bestand en kunnen worden uitgelezen.\n\nNu definitief toepassen voordat je afdrukt?',
       confirmTitle: 'Weglakken toepassen',
       saveWithout: 'Opslaan zonder toepassen',
       printWithout: 'Afdrukken zonder toepassen',
@@ -115,11 +118,11 @@ const nl: MessageSchema = {
       confirmTitle: 'Document herstellen',
       confirmMessage:
         'De interne index van dit document opnieuw opbouwen? Daarmee kan inhoud terugkomen die leeg lijkt of ontbreekt. De herstelde versie wordt niet automatisch opgeslagen, zodat je die kunt controleren voordat je hem bewaart.',
-      done: "Document hersteld — {pages} pagina('s) teruggehaald. Controleer of alles klopt en sla het daarna op.",
+      done: "Document hersteld — {pages} pagina teruggehaald. Controleer of alles klopt en sla het daarna op. | Document hersteld — {pages} pagina's teruggehaald. Controleer of alles klopt en sla het daarna op.",
       donePartial:
-        "Document hersteld, maar slechts {pages} van {before} pagina('s) konden worden teruggehaald. Controleer het voordat je opslaat en bewaar je oorspronkelijke bestand.",
+        "Document hersteld, maar slechts {pages} van {before} pagina kon worden teruggehaald. Controleer het voordat je opslaat en bewaar je oorspronkelijke bestand. | Document hersteld, maar slechts {pages} van {before} pagina's konden worden teruggehaald. Controleer het voordat je opslaat en bewaar je oorspronkelijke bestand.",
       openedRepaired:
-        "Een herstelde kopie is geopend — {pages} pagina('s) teruggehaald. Je oorspronkelijke bestand is ongewijzigd.",
+        "Een herstelde kopie is geopend — {pages} pagina teruggehaald. Je oorspronkelijke bestand is ongewijzigd. | Een herstelde kopie is geopend — {pages} pagina's teruggehaald. Je oorspronkelijke bestand is ongewijzigd.",
       failed: 'Kan het document niet herstellen: {error}',
       unavailable:
         'Voor het herstellen van documenten is qpdf nodig, maar dat is niet gevonden. Installeer qpdf en probeer het opnieuw.',
@@ -389,7 +392,7 @@ const nl: MessageSchema = {
     pagesToExtractLabel: 'Uit te pakken pagina’s (gescheiden door komma’s)',
     extractPlaceholder: '1, 3, 5, 7-10',
     extractHint: 'Voer paginanummers in, gescheiden door komma’s (bijv. 1, 3, 5)',
-    createFilesHint: 'Dit maakt {count} bestanden',
+    createFilesHint: 'Dit maakt {count} bestand | Dit maakt {count} bestanden',
     documentInfo: 'Documentinfo',
     nameLabel: 'Naam: {name}',
     totalPagesLabel: 'Totaal aantal pagina’s: {count}',
@@ -408,7 +411,7 @@ const nl: MessageSchema = {
     addFiles: 'Bestanden toevoegen',
     merging: 'Bezig met samenvoegen...',
     convertButton: 'Omzetten naar PDF',
-    mergeButton: 'Samenvoegen ({count} bestanden)',
+    mergeButton: 'Samenvoegen ({count} bestand) | Samenvoegen ({count} bestanden)',
     mergeFailed: 'Bestanden samenvoegen mislukt: {message}',
     moveUp: 'Omhoog',
     moveDown: 'Omlaag',
@@ -448,7 +451,7 @@ const nl: MessageSchema = {
     converterWarning:
       'Sommige van deze bestanden (PowerPoint, OpenDocument of oudere Office-indelingen) hebben Microsoft Office of LibreOffice nodig om te worden omgezet. Word (.docx), Excel (.xlsx), CSV en tekstbestanden kunnen zonder worden toegevoegd.',
     blankPage: 'Lege pagina toevoegen',
-    addButton: '{count} bestand(en) toevoegen',
+    addButton: '{count} bestand toevoegen | {count} bestanden toevoegen',
     adding: 'Bezig met toevoegen...',
     addFailed: 'Pagina’s toevoegen mislukt: {message}',
   },
@@ -476,7 +479,7 @@ const nl: MessageSchema = {
     hint: 'Foto’s worden gedraaid zoals de camera ze vastlegde. Sleep afbeeldingen, of gebruik de pijlen, om de volgorde te wijzigen.',
     addImages: 'Afbeeldingen toevoegen…',
     sortByName: 'Sorteren op naam',
-    create: 'PDF maken ({count} pagina’s)',
+    create: 'PDF maken ({count} pagina) | PDF maken ({count} pagina’s)',
     creating: 'Bezig met maken…',
     failed: 'De PDF kon niet worden gemaakt: {error}',
     skipped: 'Weggelaten omdat ze niet te lezen waren: {names}',
@@ -627,6 +630,7 @@ const nl: MessageSchema = {
     error: 'Kop- en voetteksten konden niet worden toegevoegd: {error}',
   },
   pdfa: {
+    saved: 'PDF/A-kopie opgeslagen als “{name}”.',
     title: 'Exporteren als PDF/A',
     gsHintFlatpak:
       'Ghostscript zit in de Flatpak-versie, dus exporteren naar PDF/A zou meteen moeten werken. Ziet u deze melding, werk Vellumo dan bij naar de nieuwste versie: flatpak update',
@@ -690,7 +694,7 @@ const nl: MessageSchema = {
     pickButton: 'PDF kiezen om te vergelijken…',
     pageOf: 'Pagina {page} van {total}',
     identical: 'Identiek',
-    differences: '{count} gebied(en) verschillen',
+    differences: '{count} gebied verschilt | {count} gebieden verschillen',
     onlyThis: 'Alleen in dit document',
     onlyOther: 'Alleen in het andere document',
     showTextDiff: 'Tekstwijzigingen tonen',
@@ -766,7 +770,7 @@ const nl: MessageSchema = {
     scanning: 'Zoeken naar velden om in te vullen…',
     scanFailed: 'Kon het formulier niet lezen: {error}',
     found:
-      '{count} veld(en) gevonden waar uw gegevens bij passen. Vink aan wat ingevuld moet worden.',
+      '{count} veld gevonden waar uw gegevens bij passen. Vink aan wat ingevuld moet worden. | {count} velden gevonden waar uw gegevens bij passen. Vink aan wat ingevuld moet worden.',
     nothingFound:
       'Geen velden gevonden waar uw gegevens bij passen. Velden over iemand anders — partner, kind, getuige — worden bewust overgeslagen.',
     page: 'Pagina {page}',
@@ -777,7 +781,8 @@ const nl: MessageSchema = {
     saveDetails: 'Gegevens opslaan',
     editDetails: 'Mijn gegevens bewerken',
     fill: '{count} invullen',
-    filled: '{count} veld(en) ingevuld. Controleer ze voordat u opslaat.',
+    filled:
+      '{count} veld ingevuld. Controleer het voordat u opslaat. | {count} velden ingevuld. Controleer ze voordat u opslaat.',
   },
   formField: {
     title: 'Eigenschappen van formulierveld',
@@ -817,7 +822,7 @@ const nl: MessageSchema = {
     noneEditable:
       'Dit document heeft geen bewerkbare formuliervelden (tekstvelden, selectievakjes en keuzelijsten).',
     alreadyEditable:
-      'De {count} formulierveld(en) van dit document zijn al bewerkbaar — klik er een aan om het te wijzigen. Velden die u toevoegt, worden bij opslaan deel van het document.',
+      'Het {count} formulierveld van dit document is al bewerkbaar — klik erop om het te wijzigen. Velden die u toevoegt, worden bij opslaan deel van het document. | De {count} formuliervelden van dit document zijn al bewerkbaar — klik er een aan om het te wijzigen. Velden die u toevoegt, worden bij opslaan deel van het document.',
   },
   xfaSections: {
     title: 'Secties toevoegen of verwijderen',

@@ -33,6 +33,7 @@ const ptBR: MessageSchema = {
     restore: 'Restaurar',
   },
   app: {
+    saved: '“{name}” salvo.',
     unavailable: {
       notYet: '{feature}: o recurso ainda não está disponível nesta versão do Vellumo.',
       newDocument: 'Novo documento em branco',
@@ -96,13 +97,15 @@ const ptBR: MessageSchema = {
     },
     redact: {
       none: 'Não há marcas de ocultação para aplicar. Use primeiro a ferramenta de ocultação para marcar áreas.',
+      confirmMarks: '{count} marca de ocultação | {count} marcas de ocultação',
+      confirmPages: '{count} página | {count} páginas',
       confirm:
-        'Aplicar permanentemente {count} marca(s) de ocultação em {pages} página(s)?\n\nO conteúdo sob cada marca será removido do documento e não poderá ser recuperado. As páginas com ocultações serão convertidas em imagens achatadas, e os elementos interativos dessas páginas (links, campos de formulário) serão removidos.\n\nEditar → Desfazer reverte isso até você salvar. Depois de salvar, o conteúdo some do arquivo para sempre; feche sem salvar para manter o original.',
+        'Aplicar permanentemente {marks} em {pages}?\n\nO conteúdo sob cada marca será removido do documento e não poderá ser recuperado. As páginas com ocultações serão convertidas em imagens achatadas, e os elementos interativos dessas páginas (links, campos de formulário) serão removidos.\n\nEditar → Desfazer reverte isso até você salvar. Depois de salvar, o conteúdo some do arquivo para sempre; feche sem salvar para manter o original.',
       error: 'Erro ao aplicar as ocultações: {error}',
       unapplied:
-        'Este documento tem {count} marca(s) de ocultação não aplicada(s). Até serem aplicadas, elas só cobrem o conteúdo visualmente — os dados por baixo continuam no arquivo e podem ser extraídos.\n\nAplicá-las permanentemente agora, antes de salvar?',
+        'Este documento tem {count} marca de ocultação não aplicada. Até ser aplicada, ela só cobre o conteúdo visualmente — os dados por baixo continuam no arquivo e podem ser extraídos.\n\nAplicá-la permanentemente agora, antes de salvar? | Este documento tem {count} marcas de ocultação não aplicadas. Até serem aplicadas, elas só cobrem o conteúdo visualmente — os dados por baixo continuam no arquivo e podem ser extraídos.\n\nAplicá-las permanentemente agora, antes de salvar?',
       unappliedPrint:
-        'Este documento tem {count} marca(s) de ocultação não aplicada(s). Até serem aplicadas, elas só cobrem o conteúdo visualmente — os dados por baixo continuam no arquivo e podem ser extraídos.\n\nAplicá-las permanentemente agora, antes de imprimir?',
+        'Este documento tem {count} marca de ocultação não aplicada. Até ser aplicada, ela só cobre o conteúdo visualmente — os dados por baixo continuam no arquivo e podem ser extraídos.\n\nAplicá-la permanentemente agora, antes de imprimir? | Este documento tem {count} marcas de ocultação não aplicadas. Até serem aplicadas, elas só cobrem o conteúdo visualmente — os dados por baixo continuam no arquivo e podem ser extraídos.\n\nAplicá-las permanentemente agora, antes de imprimir?',
       confirmTitle: 'Aplicar ocultações',
       saveWithout: 'Salvar sem aplicar',
       printWithout: 'Imprimir sem aplicar',
@@ -116,11 +119,11 @@ const ptBR: MessageSchema = {
       confirmTitle: 'Reparar documento',
       confirmMessage:
         'Reconstruir o índice interno deste documento? Isso pode recuperar conteúdo que aparece em branco ou ausente. A versão reparada não é salva automaticamente, então você pode conferi-la antes de mantê-la.',
-      done: 'Documento reparado — {pages} página(s) recuperada(s). Confira se está tudo certo e depois salve.',
+      done: 'Documento reparado — {pages} página recuperada. Confira se está tudo certo e depois salve. | Documento reparado — {pages} páginas recuperadas. Confira se está tudo certo e depois salve.',
       donePartial:
-        'Documento reparado, mas só foi possível recuperar {pages} de {before} página(s). Confira antes de salvar e mantenha seu arquivo original.',
+        'Documento reparado, mas só foi possível recuperar {pages} de {before} página. Confira antes de salvar e mantenha seu arquivo original. | Documento reparado, mas só foi possível recuperar {pages} de {before} páginas. Confira antes de salvar e mantenha seu arquivo original.',
       openedRepaired:
-        'Uma cópia reparada foi aberta — {pages} página(s) recuperada(s). Seu arquivo original não foi alterado.',
+        'Uma cópia reparada foi aberta — {pages} página recuperada. Seu arquivo original não foi alterado. | Uma cópia reparada foi aberta — {pages} páginas recuperadas. Seu arquivo original não foi alterado.',
       failed: 'Não foi possível reparar o documento: {error}',
       unavailable:
         'Reparar documentos requer o qpdf, que não foi encontrado. Instale o qpdf e tente novamente.',
@@ -389,7 +392,7 @@ const ptBR: MessageSchema = {
     pagesToExtractLabel: 'Páginas a extrair (separadas por vírgulas)',
     extractPlaceholder: '1, 3, 5, 7-10',
     extractHint: 'Digite os números das páginas separados por vírgulas (ex.: 1, 3, 5)',
-    createFilesHint: 'Isso criará {count} arquivos',
+    createFilesHint: 'Isso criará {count} arquivo | Isso criará {count} arquivos',
     documentInfo: 'Informações do documento',
     nameLabel: 'Nome: {name}',
     totalPagesLabel: 'Total de páginas: {count}',
@@ -408,7 +411,7 @@ const ptBR: MessageSchema = {
     addFiles: 'Adicionar arquivos',
     merging: 'Mesclando...',
     convertButton: 'Converter em PDF',
-    mergeButton: 'Mesclar ({count} arquivos)',
+    mergeButton: 'Mesclar ({count} arquivo) | Mesclar ({count} arquivos)',
     mergeFailed: 'Falha ao mesclar os arquivos: {message}',
     moveUp: 'Mover para cima',
     moveDown: 'Mover para baixo',
@@ -447,7 +450,7 @@ const ptBR: MessageSchema = {
     converterWarning:
       'Alguns destes arquivos (PowerPoint, OpenDocument ou formatos antigos do Office) precisam do Microsoft Office ou do LibreOffice instalado para serem convertidos. Arquivos Word (.docx), Excel (.xlsx), CSV e de texto podem ser adicionados sem eles.',
     blankPage: 'Adicionar página em branco',
-    addButton: 'Adicionar {count} arquivo(s)',
+    addButton: 'Adicionar {count} arquivo | Adicionar {count} arquivos',
     adding: 'Adicionando...',
     addFailed: 'Falha ao adicionar páginas: {message}',
   },
@@ -475,7 +478,7 @@ const ptBR: MessageSchema = {
     hint: 'As fotos são giradas como a câmera registrou. Arraste as imagens, ou use as setas, para mudar a ordem.',
     addImages: 'Adicionar imagens…',
     sortByName: 'Ordenar por nome',
-    create: 'Criar PDF ({count} páginas)',
+    create: 'Criar PDF ({count} página) | Criar PDF ({count} páginas)',
     creating: 'Criando…',
     failed: 'Não foi possível criar o PDF: {error}',
     skipped: 'Deixadas de fora por não poderem ser lidas: {names}',
@@ -622,6 +625,7 @@ const ptBR: MessageSchema = {
     error: 'Não foi possível adicionar cabeçalhos e rodapés: {error}',
   },
   pdfa: {
+    saved: 'Cópia PDF/A salva como “{name}”.',
     title: 'Exportar como PDF/A',
     gsHintFlatpak:
       'O Ghostscript acompanha a versão Flatpak, então a exportação para PDF/A deve funcionar diretamente. Se você está vendo esta mensagem, atualize o Vellumo para a versão mais recente: flatpak update',
@@ -688,7 +692,7 @@ const ptBR: MessageSchema = {
     pickButton: 'Escolher o PDF para comparar…',
     pageOf: 'Página {page} de {total}',
     identical: 'Idênticas',
-    differences: '{count} região(ões) diferente(s)',
+    differences: '{count} região diferente | {count} regiões diferentes',
     onlyThis: 'Só neste documento',
     onlyOther: 'Só no outro documento',
     showTextDiff: 'Mostrar alterações de texto',
@@ -763,7 +767,7 @@ const ptBR: MessageSchema = {
     scanning: 'Procurando campos para preencher…',
     scanFailed: 'Não foi possível ler o formulário: {error}',
     found:
-      '{count} campo(s) encontrado(s) que combinam com seus dados. Marque os que deseja preencher.',
+      '{count} campo encontrado que combina com seus dados. Marque os que deseja preencher. | {count} campos encontrados que combinam com seus dados. Marque os que deseja preencher.',
     nothingFound:
       'Nenhum campo encontrado que combine com seus dados. Campos sobre outra pessoa — cônjuge, filho, testemunha — ficam de fora de propósito.',
     page: 'Página {page}',
@@ -774,7 +778,8 @@ const ptBR: MessageSchema = {
     saveDetails: 'Salvar dados',
     editDetails: 'Editar meus dados',
     fill: 'Preencher {count}',
-    filled: '{count} campo(s) preenchido(s). Confira antes de salvar.',
+    filled:
+      '{count} campo preenchido. Confira antes de salvar. | {count} campos preenchidos. Confira antes de salvar.',
   },
   formField: {
     title: 'Propriedades do campo',
@@ -815,7 +820,7 @@ const ptBR: MessageSchema = {
     noneEditable:
       'Este documento não tem campos editáveis (campos de texto, caixas de seleção e listas suspensas).',
     alreadyEditable:
-      'Os {count} campo(s) deste documento já são editáveis — clique em um para alterá-lo. Os campos que você adicionar passam a fazer parte do documento ao salvar.',
+      'O {count} campo deste documento já é editável — clique nele para alterá-lo. Os campos que você adicionar passam a fazer parte do documento ao salvar. | Os {count} campos deste documento já são editáveis — clique em um para alterá-lo. Os campos que você adicionar passam a fazer parte do documento ao salvar.',
   },
   xfaSections: {
     title: 'Adicionar ou remover seções',

@@ -11,7 +11,7 @@
  */
 import type { AnnotationRecord } from '../../document/records'
 import type { TextItem } from '../viewCache'
-import type { PageFrame } from '../pageFrame'
+import type { Box, PageFrame } from '../pageFrame'
 
 export interface TextLine {
   y: number
@@ -52,6 +52,25 @@ export function runBox(item: TextItem, frame: PageFrame) {
     width: item.width,
     height: item.height,
   }
+}
+
+/** The smallest box holding every run's span with text in it; null when there is none. */
+export function textBounds(items: TextItem[], frame: PageFrame): Box | null {
+  let left = Infinity
+  let top = Infinity
+  let right = -Infinity
+  let bottom = -Infinity
+  for (const item of items) {
+    if (item.str.trim() === '') continue
+    const b = runBox(item, frame)
+    left = Math.min(left, b.x)
+    top = Math.min(top, b.y)
+    right = Math.max(right, b.x + b.width)
+    bottom = Math.max(bottom, b.y + b.height)
+  }
+  return left < right && top < bottom
+    ? { x: left, y: top, width: right - left, height: bottom - top }
+    : null
 }
 
 /** The horizontal stretch of a span whose text measures `measured` px at its font size. */

@@ -50,7 +50,7 @@ const layerTexts = {
     selectedCount: '{count} επιλεγμένες',
     pagesCount: 'Σελίδες ({count})',
     keepsOnePage: 'Ένα έγγραφο κρατά τουλάχιστον μία σελίδα',
-    deleteSelected: 'Διαγραφή {count} επιλεγμένων σελίδων',
+    deleteSelected: 'Διαγραφή {count} επιλεγμένης σελίδας | Διαγραφή {count} επιλεγμένων σελίδων',
     rotateLeft: 'Περιστροφή αριστερά',
     rotateRight: 'Περιστροφή δεξιά',
     rotateLeftCount: 'Περιστροφή {count} σελίδων αριστερά',

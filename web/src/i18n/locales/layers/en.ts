@@ -49,7 +49,7 @@ const layerTexts = {
     selectedCount: '{count} selected',
     pagesCount: 'Pages ({count})',
     keepsOnePage: 'A document keeps at least one page',
-    deleteSelected: 'Delete {count} selected page(s)',
+    deleteSelected: 'Delete {count} selected page | Delete {count} selected pages',
     rotateLeft: 'Rotate left',
     rotateRight: 'Rotate right',
     rotateLeftCount: 'Rotate {count} pages left',

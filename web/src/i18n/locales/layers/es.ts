@@ -49,7 +49,7 @@ const layerTexts = {
     selectedCount: '{count} seleccionadas',
     pagesCount: 'Páginas ({count})',
     keepsOnePage: 'Un documento conserva al menos una página',
-    deleteSelected: 'Eliminar {count} página(s) seleccionada(s)',
+    deleteSelected: 'Eliminar {count} página seleccionada | Eliminar {count} páginas seleccionadas',
     rotateLeft: 'Girar a la izquierda',
     rotateRight: 'Girar a la derecha',
     rotateLeftCount: 'Girar {count} páginas a la izquierda',

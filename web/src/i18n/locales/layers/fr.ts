@@ -47,10 +47,10 @@ const layerTexts = {
     resize: 'Redimensionner le panneau latéral (touches fléchées)',
   },
   pageSidebar: {
-    selectedCount: '{count} sélectionnée(s)',
+    selectedCount: 'Sélection : {count}',
     pagesCount: 'Pages ({count})',
     keepsOnePage: 'Un document garde au moins une page',
-    deleteSelected: 'Supprimer {count} page(s) sélectionnée(s)',
+    deleteSelected: 'Supprimer {count} page sélectionnée | Supprimer {count} pages sélectionnées',
     rotateLeft: 'Pivoter à gauche',
     rotateRight: 'Pivoter à droite',
     rotateLeftCount: 'Pivoter {count} pages à gauche',

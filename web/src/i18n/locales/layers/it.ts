@@ -49,7 +49,7 @@ const layerTexts = {
     selectedCount: '{count} selezionate',
     pagesCount: 'Pagine ({count})',
     keepsOnePage: 'Un documento conserva almeno una pagina',
-    deleteSelected: 'Elimina {count} pagina/e selezionata/e',
+    deleteSelected: 'Elimina {count} pagina selezionata | Elimina {count} pagine selezionate',
     rotateLeft: 'Ruota a sinistra',
     rotateRight: 'Ruota a destra',
     rotateLeftCount: 'Ruota {count} pagine a sinistra',

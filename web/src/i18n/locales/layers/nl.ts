@@ -49,7 +49,8 @@ const layerTexts = {
     selectedCount: '{count} geselecteerd',
     pagesCount: "Pagina's ({count})",
     keepsOnePage: 'Een document houdt minstens één pagina',
-    deleteSelected: "{count} geselecteerde pagina('s) verwijderen",
+    deleteSelected:
+      "{count} geselecteerde pagina verwijderen | {count} geselecteerde pagina's verwijderen",
     rotateLeft: 'Linksom draaien',
     rotateRight: 'Rechtsom draaien',
     rotateLeftCount: "{count} pagina's linksom draaien",

@@ -46,10 +46,10 @@ const layerTexts = {
     resize: 'Redimensionar a barra lateral (teclas de seta)',
   },
   pageSidebar: {
-    selectedCount: '{count} selecionada(s)',
+    selectedCount: 'Selecionadas: {count}',
     pagesCount: 'Páginas ({count})',
     keepsOnePage: 'Um documento mantém pelo menos uma página',
-    deleteSelected: 'Excluir {count} página(s) selecionada(s)',
+    deleteSelected: 'Excluir {count} página selecionada | Excluir {count} páginas selecionadas',
     rotateLeft: 'Girar para a esquerda',
     rotateRight: 'Girar para a direita',
     rotateLeftCount: 'Girar {count} páginas para a esquerda',

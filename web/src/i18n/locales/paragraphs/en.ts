@@ -4,7 +4,7 @@ const paragraphTexts = {
     noParagraphHere:
       'Could not tell which paragraph that is. Try selecting somewhere in the middle of it.',
     paragraphTooLong:
-      'This no longer fits the space the paragraph had — it needs {lines} more line(s). Shorten it, or the extra will run past where the paragraph ended.',
+      'This no longer fits the space the paragraph had — it needs {lines} more line. Shorten it, or the extra will run past where the paragraph ended. | This no longer fits the space the paragraph had — it needs {lines} more lines. Shorten it, or the extra will run past where the paragraph ended.',
     editKeepsWords:
       'The old words stay in the file for copying and search. To remove them, use redaction.',
   },

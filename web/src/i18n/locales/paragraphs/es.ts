@@ -4,7 +4,7 @@ const paragraphTexts = {
     noParagraphHere:
       'No se pudo saber de qué párrafo se trata. Pruebe a seleccionar en algún punto de su parte central.',
     paragraphTooLong:
-      'Esto ya no cabe en el espacio que tenía el párrafo: necesita {lines} línea(s) más. Acórtelo, o lo que sobre pasará de donde terminaba el párrafo.',
+      'Esto ya no cabe en el espacio que tenía el párrafo: necesita {lines} línea más. Acórtelo, o lo que sobre pasará de donde terminaba el párrafo. | Esto ya no cabe en el espacio que tenía el párrafo: necesita {lines} líneas más. Acórtelo, o lo que sobre pasará de donde terminaba el párrafo.',
     editKeepsWords:
       'Las palabras antiguas siguen en el archivo para copiarlas y buscarlas. Para quitarlas, use la redacción (tachado definitivo).',
   },

@@ -4,7 +4,7 @@ const paragraphTexts = {
     noParagraphHere:
       'Não foi possível saber qual é o parágrafo. Tente selecionar algum ponto no meio dele.',
     paragraphTooLong:
-      'Isto não cabe mais no espaço que o parágrafo tinha — precisa de mais {lines} linha(s). Encurte o texto, ou o excesso passará do ponto onde o parágrafo terminava.',
+      'Isto não cabe mais no espaço que o parágrafo tinha — precisa de mais {lines} linha. Encurte o texto, ou o excesso passará do ponto onde o parágrafo terminava. | Isto não cabe mais no espaço que o parágrafo tinha — precisa de mais {lines} linhas. Encurte o texto, ou o excesso passará do ponto onde o parágrafo terminava.',
     editKeepsWords:
       'As palavras antigas continuam no arquivo para cópia e busca. Para removê-las, use a redação (tarja).',
   },

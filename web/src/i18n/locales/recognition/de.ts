@@ -22,7 +22,7 @@ const recognitionTexts = {
     pageOfTotal: '(Seite {current} von {total})',
     complete: 'OCR abgeschlossen!',
     processedSummary:
-      '{count} Seite(n) mit einer mittleren Sicherheit von {confidence} % verarbeitet',
+      '{count} Seite mit einer mittleren Sicherheit von {confidence} % verarbeitet | {count} Seiten mit einer mittleren Sicherheit von {confidence} % verarbeitet',
     nothingRecognised: 'Keine Seite konnte erkannt werden.',
     annotationsHint:
       'Der Text wurde als bearbeitbare Anmerkungen eingefügt. Sie können ihn bearbeiten und dann mit „Reduziert speichern“ ein endgültiges PDF erstellen.',
@@ -96,7 +96,7 @@ const recognitionTexts = {
     progress: 'Seite {done} von {total}',
     chooseFolder: 'Ordner für die Bilder wählen',
     written:
-      '{count} Bild(er) in {folder} geschrieben. Dort wurde nichts ersetzt; ein schon vergebener Name wurde nummeriert.',
+      '{count} Bild in {folder} geschrieben. Dort wurde nichts ersetzt; ein schon vergebener Name wurde nummeriert. | {count} Bilder in {folder} geschrieben. Dort wurde nichts ersetzt; ein schon vergebener Name wurde nummeriert.',
     lowered:
       'Die Seiten {pages} sind für ein Bild mit {dpi} DPI zu groß und wurden mit der größten möglichen Auflösung geschrieben ({used} DPI).',
     stopped: 'Der Export wurde angehalten. Die bis dahin geschriebenen Dateien bleiben erhalten.',
@@ -122,7 +122,7 @@ const recognitionTexts = {
     scanMore: 'Weiter scannen',
     scanning: 'Wird gescannt...',
     scanningHint: 'Bitte warten Sie, während Ihr Dokument gescannt wird',
-    createPdf: 'PDF erstellen ({count} Seite(n))',
+    createPdf: 'PDF erstellen ({count} Seite) | PDF erstellen ({count} Seiten)',
     scan: 'Scannen',
     scanFailed: 'Scannen fehlgeschlagen: {error}',
   },
@@ -134,8 +134,8 @@ const recognitionTexts = {
     chooseFiles: 'Dateien wählen…',
     chooseFolder: 'Ordner wählen…',
     chooseSourceFolder: 'Ordner mit den PDFs auswählen',
-    filesChosen: '{count} Datei(en) gewählt',
-    folderChosen: '{count} PDF(s) in {folder}',
+    filesChosen: '{count} Datei gewählt | {count} Dateien gewählt',
+    folderChosen: '{count} PDF in {folder} | {count} PDFs in {folder}',
     folderEmpty: 'Keine PDFs in {folder}',
     operationLabel: 'Aktion',
     opWord: 'Word (.docx)',
@@ -167,9 +167,9 @@ const recognitionTexts = {
     detailRedacted: '{count} entfernt',
     detailNothingFound: 'nichts gefunden',
     detailNoText:
-      'Seite(n) {pages} haben keinen Text und wurden nicht durchsucht — machen Sie sie zuerst durchsuchbar',
-    detailRecognised: '{count} Seite(n) erkannt',
-    detailAlreadyText: '{count} Seite(n) hatten schon Text',
+      'Seite {pages} hat keinen Text und wurde nicht durchsucht — machen Sie sie zuerst durchsuchbar | Seiten {pages} haben keinen Text und wurden nicht durchsucht — machen Sie sie zuerst durchsuchbar',
+    detailRecognised: '{count} Seite erkannt | {count} Seiten erkannt',
+    detailAlreadyText: '{count} Seite hatte schon Text | {count} Seiten hatten schon Text',
     detailBates: '{first} – {last}',
     stoppedFile: 'vor dem Ende angehalten; nichts davon wurde geschrieben',
     stop: 'Anhalten',

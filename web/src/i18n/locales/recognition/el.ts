@@ -21,7 +21,8 @@ const recognitionTexts = {
     enterPageNumbers: 'Πληκτρολογήστε αριθμούς σελίδων',
     pageOfTotal: '(Σελίδα {current} από {total})',
     complete: 'Το OCR ολοκληρώθηκε!',
-    processedSummary: 'Επεξεργάστηκαν {count} σελίδα(ες) με μέση βεβαιότητα {confidence}%',
+    processedSummary:
+      'Επεξεργάστηκε {count} σελίδα με μέση βεβαιότητα {confidence}% | Επεξεργάστηκαν {count} σελίδες με μέση βεβαιότητα {confidence}%',
     nothingRecognised: 'Δεν αναγνωρίστηκε καμία σελίδα.',
     annotationsHint:
       'Το κείμενο προστέθηκε ως επεξεργάσιμες σημειώσεις. Μπορείτε να τις επεξεργαστείτε και μετά να χρησιμοποιήσετε το «Αποθήκευση ισοπεδωμένου» για το τελικό PDF.',
@@ -95,7 +96,7 @@ const recognitionTexts = {
     progress: 'Σελίδα {done} από {total}',
     chooseFolder: 'Επιλέξτε τον φάκελο για τις εικόνες',
     written:
-      'Γράφτηκαν {count} εικόνα(ες) στο {folder}. Τίποτα δεν αντικαταστάθηκε· ένα όνομα που υπήρχε ήδη αριθμήθηκε.',
+      'Γράφτηκε {count} εικόνα στο {folder}. Τίποτα δεν αντικαταστάθηκε· ένα όνομα που υπήρχε ήδη αριθμήθηκε. | Γράφτηκαν {count} εικόνες στο {folder}. Τίποτα δεν αντικαταστάθηκε· ένα όνομα που υπήρχε ήδη αριθμήθηκε.',
     lowered:
       'Οι σελίδες {pages} είναι πολύ μεγάλες για εικόνα στα {dpi} DPI και γράφτηκαν στη μεγαλύτερη δυνατή ανάλυση ({used} DPI).',
     stopped: 'Η εξαγωγή σταμάτησε. Τα αρχεία που γράφτηκαν πριν διατηρούνται.',
@@ -121,7 +122,7 @@ const recognitionTexts = {
     scanMore: 'Σάρωση κι άλλων',
     scanning: 'Σάρωση...',
     scanningHint: 'Περιμένετε όσο σαρώνεται το έγγραφό σας',
-    createPdf: 'Δημιουργία PDF ({count} σελίδα(ες))',
+    createPdf: 'Δημιουργία PDF ({count} σελίδα) | Δημιουργία PDF ({count} σελίδες)',
     scan: 'Σάρωση',
     scanFailed: 'Η σάρωση απέτυχε: {error}',
   },
@@ -133,8 +134,8 @@ const recognitionTexts = {
     chooseFiles: 'Επιλογή αρχείων…',
     chooseFolder: 'Επιλογή φακέλου…',
     chooseSourceFolder: 'Επιλέξτε τον φάκελο με τα PDF',
-    filesChosen: 'Επιλέχθηκαν {count} αρχείο(α)',
-    folderChosen: '{count} PDF στο {folder}',
+    filesChosen: 'Επιλέχθηκε {count} αρχείο | Επιλέχθηκαν {count} αρχεία',
+    folderChosen: '{count} PDF στο {folder} | {count} PDF στο {folder}',
     folderEmpty: 'Δεν υπάρχουν PDF στο {folder}',
     operationLabel: 'Ενέργεια',
     opWord: 'Word (.docx)',
@@ -166,9 +167,9 @@ const recognitionTexts = {
     detailRedacted: 'αφαιρέθηκαν {count}',
     detailNothingFound: 'δεν βρέθηκε τίποτα',
     detailNoText:
-      'οι σελίδες {pages} δεν έχουν κείμενο και δεν ερευνήθηκαν — κάντε τες πρώτα αναζητήσιμες',
-    detailRecognised: 'αναγνωρίστηκαν {count} σελίδα(ες)',
-    detailAlreadyText: '{count} σελίδα(ες) είχαν ήδη κείμενο',
+      'η σελίδα {pages} δεν έχει κείμενο και δεν ερευνήθηκε — κάντε την πρώτα αναζητήσιμες | οι σελίδες {pages} δεν έχουν κείμενο και δεν ερευνήθηκαν — κάντε τες πρώτα αναζητήσιμες',
+    detailRecognised: 'αναγνωρίστηκε {count} σελίδα | αναγνωρίστηκαν {count} σελίδες',
+    detailAlreadyText: '{count} σελίδα είχε ήδη κείμενο | {count} σελίδες είχαν ήδη κείμενο',
     detailBates: '{first} – {last}',
     stoppedFile: 'σταμάτησε πριν τελειώσει· δεν γράφτηκε τίποτα από αυτό',
     stop: 'Διακοπή',

@@ -21,7 +21,8 @@ const recognitionTexts = {
     enterPageNumbers: 'Enter page numbers',
     pageOfTotal: '(Page {current} of {total})',
     complete: 'OCR Complete!',
-    processedSummary: 'Processed {count} page(s) with average confidence of {confidence}%',
+    processedSummary:
+      'Processed {count} page with average confidence of {confidence}% | Processed {count} pages with average confidence of {confidence}%',
     nothingRecognised: 'No page could be recognised.',
     annotationsHint:
       'Text has been added as editable annotations. You can edit them and then use "Save Flatten" to create a final PDF.',
@@ -95,7 +96,7 @@ const recognitionTexts = {
     progress: 'Page {done} of {total}',
     chooseFolder: 'Choose the folder for the pictures',
     written:
-      '{count} picture(s) written to {folder}. Nothing there was replaced; a name already taken was numbered.',
+      '{count} picture written to {folder}. Nothing there was replaced; a name already taken was numbered. | {count} pictures written to {folder}. Nothing there was replaced; a name already taken was numbered.',
     lowered:
       'Pages {pages} are too large for a picture at {dpi} dpi and were written at the largest resolution that fits ({used} dpi).',
     stopped: 'The export was stopped. The files written before it stopped are kept.',
@@ -121,7 +122,7 @@ const recognitionTexts = {
     scanMore: 'Scan More',
     scanning: 'Scanning...',
     scanningHint: 'Please wait while your document is being scanned',
-    createPdf: 'Create PDF ({count} page(s))',
+    createPdf: 'Create PDF ({count} page) | Create PDF ({count} pages)',
     scan: 'Scan',
     scanFailed: 'Scan failed: {error}',
   },
@@ -133,8 +134,8 @@ const recognitionTexts = {
     chooseFiles: 'Choose Files…',
     chooseFolder: 'Choose Folder…',
     chooseSourceFolder: 'Select the folder of PDFs',
-    filesChosen: '{count} file(s) chosen',
-    folderChosen: '{count} PDF(s) in {folder}',
+    filesChosen: '{count} file chosen | {count} files chosen',
+    folderChosen: '{count} PDF in {folder} | {count} PDFs in {folder}',
     folderEmpty: 'No PDFs in {folder}',
     operationLabel: 'Action',
     opWord: 'Word (.docx)',
@@ -162,9 +163,10 @@ const recognitionTexts = {
     showConverted: 'Show the {count} that worked',
     detailRedacted: '{count} removed',
     detailNothingFound: 'nothing found',
-    detailNoText: 'page(s) {pages} have no text and were not searched — make them searchable first',
-    detailRecognised: '{count} page(s) recognised',
-    detailAlreadyText: '{count} page(s) already had text',
+    detailNoText:
+      'page {pages} has no text and was not searched — make it searchable first | pages {pages} have no text and were not searched — make them searchable first',
+    detailRecognised: '{count} page recognised | {count} pages recognised',
+    detailAlreadyText: '{count} page already had text | {count} pages already had text',
     detailBates: '{first} – {last}',
     stoppedFile: 'stopped before it was finished; nothing of it was written',
     stop: 'Stop',

@@ -21,7 +21,8 @@ const recognitionTexts = {
     enterPageNumbers: 'Introduzca números de página',
     pageOfTotal: '(Página {current} de {total})',
     complete: '¡OCR completado!',
-    processedSummary: 'Se procesaron {count} página(s) con una confianza media del {confidence}%',
+    processedSummary:
+      'Se procesó {count} página con una confianza media del {confidence}% | Se procesaron {count} páginas con una confianza media del {confidence}%',
     nothingRecognised: 'No se pudo reconocer ninguna página.',
     annotationsHint:
       'El texto se ha añadido como anotaciones editables. Puede editarlas y luego usar "Guardar aplanado" para crear el PDF final.',
@@ -95,7 +96,7 @@ const recognitionTexts = {
     progress: 'Página {done} de {total}',
     chooseFolder: 'Elija la carpeta para las imágenes',
     written:
-      'Se escribieron {count} imagen(es) en {folder}. No se reemplazó nada; un nombre ya usado se numeró.',
+      'Se escribió {count} imagen en {folder}. No se reemplazó nada; un nombre ya usado se numeró. | Se escribieron {count} imágenes en {folder}. No se reemplazó nada; un nombre ya usado se numeró.',
     lowered:
       'Las páginas {pages} son demasiado grandes para una imagen a {dpi} PPP y se escribieron a la mayor resolución posible ({used} PPP).',
     stopped: 'Se detuvo la exportación. Se conservan los archivos escritos antes.',
@@ -121,7 +122,7 @@ const recognitionTexts = {
     scanMore: 'Escanear más',
     scanning: 'Escaneando...',
     scanningHint: 'Espere mientras se escanea el documento',
-    createPdf: 'Crear PDF ({count} página(s))',
+    createPdf: 'Crear PDF ({count} página) | Crear PDF ({count} páginas)',
     scan: 'Escanear',
     scanFailed: 'Error al escanear: {error}',
   },
@@ -133,8 +134,8 @@ const recognitionTexts = {
     chooseFiles: 'Elegir archivos…',
     chooseFolder: 'Elegir carpeta…',
     chooseSourceFolder: 'Seleccione la carpeta de PDF',
-    filesChosen: '{count} archivo(s) elegido(s)',
-    folderChosen: '{count} PDF en {folder}',
+    filesChosen: '{count} archivo elegido | {count} archivos elegidos',
+    folderChosen: '{count} PDF en {folder} | {count} PDF en {folder}',
     folderEmpty: 'No hay PDF en {folder}',
     operationLabel: 'Acción',
     opWord: 'Word (.docx)',
@@ -165,9 +166,9 @@ const recognitionTexts = {
     detailRedacted: '{count} eliminados',
     detailNothingFound: 'no se encontró nada',
     detailNoText:
-      'las páginas {pages} no tienen texto y no se buscaron — hágalas buscables primero',
-    detailRecognised: '{count} página(s) reconocida(s)',
-    detailAlreadyText: '{count} página(s) ya tenían texto',
+      'la página {pages} no tiene texto y no se buscó — hágala buscables primero | las páginas {pages} no tienen texto y no se buscaron — hágalas buscables primero',
+    detailRecognised: '{count} página reconocida | {count} páginas reconocidas',
+    detailAlreadyText: '{count} página ya tenía texto | {count} páginas ya tenían texto',
     detailBates: '{first} – {last}',
     stoppedFile: 'se detuvo antes de terminar; no se escribió nada de él',
     stop: 'Detener',

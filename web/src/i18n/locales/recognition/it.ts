@@ -21,7 +21,8 @@ const recognitionTexts = {
     enterPageNumbers: 'Inserisci i numeri di pagina',
     pageOfTotal: '(Pagina {current} di {total})',
     complete: 'OCR completato!',
-    processedSummary: 'Elaborate {count} pagina/e con una confidenza media del {confidence}%',
+    processedSummary:
+      'Elaborata {count} pagina con una confidenza media del {confidence}% | Elaborate {count} pagine con una confidenza media del {confidence}%',
     nothingRecognised: 'Non è stato possibile riconoscere alcuna pagina.',
     annotationsHint:
       'Il testo è stato aggiunto come annotazioni modificabili. Puoi modificarle e poi usare "Salva appiattito" per creare il PDF finale.',
@@ -95,7 +96,7 @@ const recognitionTexts = {
     progress: 'Pagina {done} di {total}',
     chooseFolder: 'Scegli la cartella per le immagini',
     written:
-      '{count} immagine/i scritta/e in {folder}. Non è stato sostituito nulla; un nome già usato è stato numerato.',
+      '{count} immagine scritta in {folder}. Non è stato sostituito nulla; un nome già usato è stato numerato. | {count} immagini scritte in {folder}. Non è stato sostituito nulla; un nome già usato è stato numerato.',
     lowered:
       "Le pagine {pages} sono troppo grandi per un'immagine a {dpi} DPI e sono state scritte alla massima risoluzione possibile ({used} DPI).",
     stopped: "L'esportazione è stata interrotta. I file scritti prima restano.",
@@ -122,7 +123,7 @@ const recognitionTexts = {
     scanMore: 'Scansiona altro',
     scanning: 'Scansione...',
     scanningHint: 'Attendi mentre il documento viene scansionato',
-    createPdf: 'Crea PDF ({count} pagina/e)',
+    createPdf: 'Crea PDF ({count} pagina) | Crea PDF ({count} pagine)',
     scan: 'Scansiona',
     scanFailed: 'Scansione non riuscita: {error}',
   },
@@ -134,8 +135,8 @@ const recognitionTexts = {
     chooseFiles: 'Scegli file…',
     chooseFolder: 'Scegli cartella…',
     chooseSourceFolder: 'Seleziona la cartella dei PDF',
-    filesChosen: '{count} file scelto/i',
-    folderChosen: '{count} PDF in {folder}',
+    filesChosen: '{count} file scelto | {count} file scelti',
+    folderChosen: '{count} PDF in {folder} | {count} PDF in {folder}',
     folderEmpty: 'Nessun PDF in {folder}',
     operationLabel: 'Azione',
     opWord: 'Word (.docx)',
@@ -167,9 +168,9 @@ const recognitionTexts = {
     detailRedacted: '{count} rimossi',
     detailNothingFound: 'nulla trovato',
     detailNoText:
-      'le pagine {pages} non hanno testo e non sono state cercate — rendile prima ricercabili',
-    detailRecognised: '{count} pagina/e riconosciuta/e',
-    detailAlreadyText: '{count} pagina/e avevano già testo',
+      'la pagina {pages} non ha testo e non è stata cercata — rendila prima ricercabili | le pagine {pages} non hanno testo e non sono state cercate — rendile prima ricercabili',
+    detailRecognised: '{count} pagina riconosciuta | {count} pagine riconosciute',
+    detailAlreadyText: '{count} pagina aveva già testo | {count} pagine avevano già testo',
     detailBates: '{first} – {last}',
     stoppedFile: 'interrotto prima della fine; non ne è stato scritto nulla',
     stop: 'Ferma',

@@ -21,7 +21,8 @@ const recognitionTexts = {
     enterPageNumbers: 'Voer paginanummers in',
     pageOfTotal: '(Pagina {current} van {total})',
     complete: 'OCR voltooid!',
-    processedSummary: "{count} pagina('s) verwerkt met een gemiddelde zekerheid van {confidence}%",
+    processedSummary:
+      "{count} pagina verwerkt met een gemiddelde zekerheid van {confidence}% | {count} pagina's verwerkt met een gemiddelde zekerheid van {confidence}%",
     nothingRecognised: 'Geen enkele pagina kon worden herkend.',
     annotationsHint:
       'De tekst is toegevoegd als bewerkbare aantekeningen. U kunt ze bewerken en daarna "Afgevlakt opslaan" gebruiken voor een definitieve PDF.',
@@ -95,7 +96,7 @@ const recognitionTexts = {
     progress: 'Pagina {done} van {total}',
     chooseFolder: 'Kies de map voor de afbeeldingen',
     written:
-      '{count} afbeelding(en) geschreven in {folder}. Er is niets vervangen; een naam die al bestond is genummerd.',
+      '{count} afbeelding geschreven in {folder}. Er is niets vervangen; een naam die al bestond is genummerd. | {count} afbeeldingen geschreven in {folder}. Er is niets vervangen; een naam die al bestond is genummerd.',
     lowered:
       "Pagina's {pages} zijn te groot voor een afbeelding van {dpi} DPI en zijn geschreven met de hoogst mogelijke resolutie ({used} DPI).",
     stopped: 'Het exporteren is gestopt. De bestanden die al geschreven waren, blijven bewaard.',
@@ -121,7 +122,7 @@ const recognitionTexts = {
     scanMore: 'Meer scannen',
     scanning: 'Bezig met scannen...',
     scanningHint: 'Even geduld terwijl uw document wordt gescand',
-    createPdf: "PDF maken ({count} pagina('s))",
+    createPdf: "PDF maken ({count} pagina) | PDF maken ({count} pagina's)",
     scan: 'Scannen',
     scanFailed: 'Scannen mislukt: {error}',
   },
@@ -133,8 +134,8 @@ const recognitionTexts = {
     chooseFiles: 'Bestanden kiezen…',
     chooseFolder: 'Map kiezen…',
     chooseSourceFolder: "Selecteer de map met PDF's",
-    filesChosen: '{count} bestand(en) gekozen',
-    folderChosen: "{count} PDF('s) in {folder}",
+    filesChosen: '{count} bestand gekozen | {count} bestanden gekozen',
+    folderChosen: "{count} PDF in {folder} | {count} PDF's in {folder}",
     folderEmpty: "Geen PDF's in {folder}",
     operationLabel: 'Actie',
     opWord: 'Word (.docx)',
@@ -167,9 +168,9 @@ const recognitionTexts = {
     detailRedacted: '{count} verwijderd',
     detailNothingFound: 'niets gevonden',
     detailNoText:
-      "pagina('s) {pages} hebben geen tekst en zijn niet doorzocht — maak ze eerst doorzoekbaar",
-    detailRecognised: "{count} pagina('s) herkend",
-    detailAlreadyText: "{count} pagina('s) hadden al tekst",
+      "pagina {pages} heeft geen tekst en is niet doorzocht — maak hem eerst doorzoekbaar | pagina's {pages} hebben geen tekst en zijn niet doorzocht — maak ze eerst doorzoekbaar",
+    detailRecognised: "{count} pagina herkend | {count} pagina's herkend",
+    detailAlreadyText: "{count} pagina had al tekst | {count} pagina's hadden al tekst",
     detailBates: '{first} – {last}',
     stoppedFile: 'gestopt voordat het klaar was; er is niets van geschreven',
     stop: 'Stoppen',

@@ -20,17 +20,17 @@ const textTexts = {
     search: 'Dokument durchsuchen',
     searching: 'Suche läuft…',
     found:
-      '{count} auf {pages} Seite(n) gefunden. Entfernen Sie das Häkchen bei allem, was bleiben soll.',
+      '{count} auf {pages} Seite gefunden. Entfernen Sie das Häkchen bei allem, was bleiben soll. | {count} auf {pages} Seiten gefunden. Entfernen Sie das Häkchen bei allem, was bleiben soll.',
     nothing: 'Nichts gefunden.',
     noText:
-      'Seite(n) {pages} enthalten keinen durchsuchbaren Text – vermutlich gescannt. Führen Sie zuerst eine Texterkennung aus und suchen Sie dann erneut.',
+      'Seite {pages} enthält keinen durchsuchbaren Text – vermutlich gescannt. Führen Sie zuerst eine Texterkennung aus und suchen Sie dann erneut. | Seiten {pages} enthalten keinen durchsuchbaren Text – vermutlich gescannt. Führen Sie zuerst eine Texterkennung aus und suchen Sie dann erneut.',
     selectAll: 'Alle auswählen',
     selectNone: 'Keine auswählen',
     page: 'Seite {page}',
     mark: '{count} zum Schwärzen markieren',
     failed: 'Die Suche ist fehlgeschlagen: {error}',
     marked:
-      '{count} Fundstelle(n) zum Schwärzen markiert. Prüfen Sie die Markierungen auf der Seite und entfernen Sie den Inhalt dann endgültig mit „Schwärzungen anwenden“.',
+      '{count} Fundstelle zum Schwärzen markiert. Prüfen Sie die Markierungen auf der Seite und entfernen Sie den Inhalt dann endgültig mit „Schwärzungen anwenden“. | {count} Fundstellen zum Schwärzen markiert. Prüfen Sie die Markierungen auf der Seite und entfernen Sie den Inhalt dann endgültig mit „Schwärzungen anwenden“.',
   },
   redactApply: {
     alsoIn: 'Die verborgenen Wörter stehen auch in:\n{places}\n\nDort ebenfalls entfernen?',
@@ -55,7 +55,7 @@ const textTexts = {
     searching: 'Suche läuft…',
     failed: 'Das Dokument konnte nicht durchsucht werden: {error}',
     found:
-      '{count} auf {pages} Seite(n) gefunden. Entfernen Sie das Häkchen bei allem, was bleiben soll.',
+      '{count} auf {pages} Seite gefunden. Entfernen Sie das Häkchen bei allem, was bleiben soll. | {count} auf {pages} Seiten gefunden. Entfernen Sie das Häkchen bei allem, was bleiben soll.',
     nothing: 'Nicht gefunden.',
     page: 'Seite {page}',
     blocked_spansLines: 'reicht in die nächste Zeile – bitte von Hand bearbeiten',
@@ -64,7 +64,7 @@ const textTexts = {
     underneath:
       'Die alten Wörter bleiben unter den neuen in der Datei: Sie lassen sich weiterhin kopieren oder auslesen. Um Wörter endgültig zu entfernen, verwenden Sie „Suchen und schwärzen“.',
     replace: '{count} ersetzen',
-    done: '{count} Zeile(n) geändert. Prüfen Sie sie vor dem Speichern.',
+    done: '{count} Zeile geändert. Prüfen Sie sie vor dem Speichern. | {count} Zeilen geändert. Prüfen Sie sie vor dem Speichern.',
   },
   accessibility: {
     title: 'Barrierefreiheit prüfen',
@@ -73,7 +73,8 @@ const textTexts = {
     failed: 'Das Dokument konnte nicht geprüft werden: {error}',
     intro:
       'Prüft, was einen Bildschirmleser an der Nutzung dieses Dokuments hindert. Wo die Antwort hier angegeben werden kann, lässt es sich hier beheben; Korrekturen bleiben beim Speichern erhalten.',
-    summary: '{problems} Problem(e), {considerations} zu bedenken.',
+    summary:
+      '{problems} Problem, {considerations} zu bedenken. | {problems} Probleme, {considerations} zu bedenken.',
     summaryClean:
       'Nichts, was ein Programm prüfen kann, ist falsch. Die Punkte unten muss trotzdem ein Mensch prüfen.',
     fixed: 'Behoben. Speichern Sie das Dokument, um die Änderung zu behalten.',
@@ -105,21 +106,21 @@ const textTexts = {
     why_displayTitle:
       'Anzeigeprogramme sollten angewiesen werden, den Titel des Dokuments statt des Dateinamens zu zeigen, wie es die Regeln zur Barrierefreiheit verlangen.',
     why_text:
-      'Seite(n) {pages} enthalten keinen Text: Es sind Bilder von Text, die ein Bildschirmleser nicht lesen kann. Machen Sie sie mit Texterkennung durchsuchbar.',
+      'Seite {pages} enthält keinen Text: Es ist ein Bild von Text, die ein Bildschirmleser nicht lesen kann. Machen Sie sie mit Texterkennung durchsuchbar. | Seiten {pages} enthalten keinen Text: Es sind Bilder von Text, die ein Bildschirmleser nicht lesen kann. Machen Sie sie mit Texterkennung durchsuchbar.',
     openOcr: 'Durchsuchbar machen…',
     why_altTextUnknown:
       'Ohne Tags lässt sich das nicht prüfen, denn erst Tags kennzeichnen etwas als Bild.',
     why_altText:
-      '{count} von {total} Bild(ern) haben keine Beschreibung; ein Bildschirmleser überspringt sie oder sagt nur „Bild“. Beschreiben Sie, was jedes zeigt.',
+      '{count} von {total} Bildern hat keine Beschreibung; ein Bildschirmleser überspringt es oder sagt nur „Bild“. Beschreiben Sie, was es zeigt. | {count} von {total} Bildern haben keine Beschreibung; ein Bildschirmleser überspringt sie oder sagt nur „Bild“. Beschreiben Sie, was jedes zeigt.',
     page: 'Seite {page}',
     pageUnknown: 'Seite unbekannt',
     describePicture: 'Was dieses Bild zeigt',
     saveDescriptions: 'Beschreibungen speichern',
     why_formTooltips:
-      '{count} Feld(er) haben keine Beschreibung; ein Bildschirmleser sagt nur den internen Namen des Feldes an.',
+      '{count} Feld hat keine Beschreibung; ein Bildschirmleser sagt nur den internen Namen des Feldes an. | {count} Felder haben keine Beschreibung; ein Bildschirmleser sagt nur den internen Namen des Feldes an.',
     describeField: 'Was hier eingetragen werden soll',
     why_tabOrder:
-      'Auf Seite(n) {pages} springt die Tab-Taste in einer Reihenfolge durch Links und Felder, die nicht der Struktur des Dokuments folgt.',
+      'Auf Seite {pages} springt die Tab-Taste in einer Reihenfolge durch Links und Felder, die nicht der Struktur des Dokuments folgt. | Auf Seiten {pages} springt die Tab-Taste in einer Reihenfolge durch Links und Felder, die nicht der Struktur des Dokuments folgt.',
     why_headings:
       'Die Tags enthalten keine Überschriften, daher kann ein Nutzer eines Bildschirmlesers nicht von Abschnitt zu Abschnitt springen. Kennzeichnen Sie Überschriften im Originaldokument als Überschriften.',
     why_bookmarks:

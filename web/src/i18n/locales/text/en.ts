@@ -19,17 +19,18 @@ const textTexts = {
     wholeWords: 'Whole words only',
     search: 'Search Document',
     searching: 'Searching…',
-    found: 'Found {count} on {pages} page(s). Untick anything that should stay.',
+    found:
+      'Found {count} on {pages} page. Untick anything that should stay. | Found {count} on {pages} pages. Untick anything that should stay.',
     nothing: 'Nothing found.',
     noText:
-      'Page(s) {pages} have no text to search — they are probably scanned. Run OCR first, then search again.',
+      'Page {pages} has no text to search — it is probably scanned. Run OCR first, then search again. | Pages {pages} have no text to search — they are probably scanned. Run OCR first, then search again.',
     selectAll: 'Select all',
     selectNone: 'Select none',
     page: 'Page {page}',
     mark: 'Mark {count} for Redaction',
     failed: 'The search failed: {error}',
     marked:
-      '{count} item(s) marked for redaction. Check the marks on the page, then use Apply Redactions to remove the content for good.',
+      '{count} item marked for redaction. Check the marks on the page, then use Apply Redactions to remove the content for good. | {count} items marked for redaction. Check the marks on the page, then use Apply Redactions to remove the content for good.',
   },
   redactApply: {
     alsoIn: 'The hidden words also stand in:\n{places}\n\nRemove them there too?',
@@ -53,7 +54,8 @@ const textTexts = {
     findAll: 'Find All',
     searching: 'Searching…',
     failed: 'Could not search the document: {error}',
-    found: '{count} found on {pages} page(s). Untick any you want to keep.',
+    found:
+      '{count} found on {pages} page. Untick any you want to keep. | {count} found on {pages} pages. Untick any you want to keep.',
     nothing: 'Not found.',
     page: 'Page {page}',
     blocked_spansLines: 'runs onto the next line — edit it by hand',
@@ -62,7 +64,7 @@ const textTexts = {
     underneath:
       'The old words stay in the file underneath the new ones: they can still be copied or extracted. To remove words for good, use Find and Redact.',
     replace: 'Replace {count}',
-    done: '{count} line(s) changed. Check them before you save.',
+    done: '{count} line changed. Check it before you save. | {count} lines changed. Check them before you save.',
   },
   accessibility: {
     title: 'Accessibility Check',
@@ -71,7 +73,8 @@ const textTexts = {
     failed: 'Could not check the document: {error}',
     intro:
       'Checks for what stops a screen reader using this document. Where the answer can be supplied here, it can be fixed here; fixes are kept when you save.',
-    summary: '{problems} problem(s), {considerations} to consider.',
+    summary:
+      '{problems} problem, {considerations} to consider. | {problems} problems, {considerations} to consider.',
     summaryClean:
       'Nothing a program can check is wrong. The points at the bottom still need a person.',
     fixed: 'Fixed. Save the document to keep the change.',
@@ -103,21 +106,21 @@ const textTexts = {
     why_displayTitle:
       "Readers should be told to show the document's title rather than its file name, as accessibility rules require.",
     why_text:
-      'Page(s) {pages} have no text: they are pictures of text, which a screen reader cannot read. Make them searchable with OCR.',
+      'Page {pages} has no text: it is a picture of text, which a screen reader cannot read. Make it searchable with OCR. | Pages {pages} have no text: they are pictures of text, which a screen reader cannot read. Make them searchable with OCR.',
     openOcr: 'Make Searchable…',
     why_altTextUnknown:
       'This cannot be checked without tags, since tags are what mark something as a picture.',
     why_altText:
-      '{count} of {total} picture(s) have no description, so a screen reader passes over them or says only “image”. Say what each one shows.',
+      '{count} of {total} pictures has no description, so a screen reader passes over it or says only “image”. Say what it shows. | {count} of {total} pictures have no description, so a screen reader passes over them or says only “image”. Say what each one shows.',
     page: 'Page {page}',
     pageUnknown: 'Page unknown',
     describePicture: 'What this picture shows',
     saveDescriptions: 'Save Descriptions',
     why_formTooltips:
-      "{count} field(s) have no description, so a screen reader announces only the field's internal name.",
+      "{count} field has no description, so a screen reader announces only the field's internal name. | {count} fields have no description, so a screen reader announces only the field's internal name.",
     describeField: 'What should be entered here',
     why_tabOrder:
-      "On page(s) {pages}, the Tab key moves through links and fields in an order that does not follow the document's structure.",
+      "On page {pages}, the Tab key moves through links and fields in an order that does not follow the document's structure. | On pages {pages}, the Tab key moves through links and fields in an order that does not follow the document's structure.",
     why_headings:
       'The tags contain no headings, so a screen reader user cannot jump from section to section. Mark headings as headings in the original document.',
     why_bookmarks:

@@ -19,17 +19,18 @@ const textTexts = {
     wholeWords: 'Solo palabras completas',
     search: 'Buscar en el documento',
     searching: 'Buscando…',
-    found: 'Se encontraron {count} en {pages} página(s). Desmarque lo que deba quedarse.',
+    found:
+      'Se encontraron {count} en {pages} página. Desmarque lo que deba quedarse. | Se encontraron {count} en {pages} páginas. Desmarque lo que deba quedarse.',
     nothing: 'No se encontró nada.',
     noText:
-      'La(s) página(s) {pages} no tienen texto que buscar; probablemente están escaneadas. Ejecute primero el OCR y vuelva a buscar.',
+      'La página {pages} no tiene texto que buscar; probablemente está escaneada. Ejecute primero el OCR y vuelva a buscar. | Las páginas {pages} no tienen texto que buscar; probablemente están escaneadas. Ejecute primero el OCR y vuelva a buscar.',
     selectAll: 'Seleccionar todo',
     selectNone: 'No seleccionar nada',
     page: 'Página {page}',
     mark: 'Marcar {count} para censurar',
     failed: 'La búsqueda falló: {error}',
     marked:
-      '{count} elemento(s) marcado(s) para censurar. Revise las marcas en la página y luego use Aplicar censuras para eliminar el contenido definitivamente.',
+      '{count} elemento marcado para censurar. Revise las marcas en la página y luego use Aplicar censuras para eliminar el contenido definitivamente. | {count} elementos marcados para censurar. Revise las marcas en la página y luego use Aplicar censuras para eliminar el contenido definitivamente.',
   },
   redactApply: {
     alsoIn: 'Las palabras ocultas también aparecen en:\n{places}\n\n¿Eliminarlas también allí?',
@@ -53,7 +54,8 @@ const textTexts = {
     findAll: 'Buscar todo',
     searching: 'Buscando…',
     failed: 'No se pudo buscar en el documento: {error}',
-    found: 'Se encontraron {count} en {pages} página(s). Desmarque los que quiera conservar.',
+    found:
+      'Se encontraron {count} en {pages} página. Desmarque los que quiera conservar. | Se encontraron {count} en {pages} páginas. Desmarque los que quiera conservar.',
     nothing: 'No se encontró.',
     page: 'Página {page}',
     blocked_spansLines: 'continúa en la línea siguiente: edítelo a mano',
@@ -62,7 +64,7 @@ const textTexts = {
     underneath:
       'Las palabras antiguas siguen en el archivo debajo de las nuevas: todavía pueden copiarse o extraerse. Para eliminar palabras definitivamente, use Buscar y censurar.',
     replace: 'Reemplazar {count}',
-    done: '{count} línea(s) cambiada(s). Revíselas antes de guardar.',
+    done: '{count} línea cambiada. Revísela antes de guardar. | {count} líneas cambiadas. Revíselas antes de guardar.',
   },
   accessibility: {
     title: 'Comprobación de accesibilidad',
@@ -71,7 +73,8 @@ const textTexts = {
     failed: 'No se pudo comprobar el documento: {error}',
     intro:
       'Comprueba lo que impide a un lector de pantalla usar este documento. Cuando la respuesta puede darse aquí, puede corregirse aquí; las correcciones se conservan al guardar.',
-    summary: '{problems} problema(s), {considerations} por considerar.',
+    summary:
+      '{problems} problema, {considerations} por considerar. | {problems} problemas, {considerations} por considerar.',
     summaryClean:
       'Nada de lo que un programa puede comprobar está mal. Los puntos del final siguen necesitando a una persona.',
     fixed: 'Corregido. Guarde el documento para conservar el cambio.',
@@ -103,21 +106,21 @@ const textTexts = {
     why_displayTitle:
       'Hay que indicar a los visores que muestren el título del documento en lugar del nombre del archivo, como exigen las normas de accesibilidad.',
     why_text:
-      'La(s) página(s) {pages} no tienen texto: son imágenes de texto, que un lector de pantalla no puede leer. Hágalas buscables con OCR.',
+      'La página {pages} no tiene texto: es una imagen de texto, que un lector de pantalla no puede leer. Hágala buscables con OCR. | Las páginas {pages} no tienen texto: son imágenes de texto, que un lector de pantalla no puede leer. Hágalas buscables con OCR.',
     openOcr: 'Hacer buscable…',
     why_altTextUnknown:
       'No se puede comprobar sin etiquetas, ya que son las etiquetas las que marcan algo como imagen.',
     why_altText:
-      '{count} de {total} imagen(es) no tienen descripción, así que un lector de pantalla las salta o solo dice «imagen». Diga qué muestra cada una.',
+      '{count} de {total} imágenes no tiene descripción, así que un lector de pantalla la salta o solo dice «imagen». Diga qué muestra. | {count} de {total} imágenes no tienen descripción, así que un lector de pantalla las salta o solo dice «imagen». Diga qué muestra cada una.',
     page: 'Página {page}',
     pageUnknown: 'Página desconocida',
     describePicture: 'Qué muestra esta imagen',
     saveDescriptions: 'Guardar descripciones',
     why_formTooltips:
-      '{count} campo(s) no tienen descripción, así que un lector de pantalla solo anuncia el nombre interno del campo.',
+      '{count} campo no tiene descripción, así que un lector de pantalla solo anuncia el nombre interno del campo. | {count} campos no tienen descripción, así que un lector de pantalla solo anuncia el nombre interno del campo.',
     describeField: 'Qué debe escribirse aquí',
     why_tabOrder:
-      'En la(s) página(s) {pages}, la tecla Tab recorre enlaces y campos en un orden que no sigue la estructura del documento.',
+      'En la página {pages}, la tecla Tab recorre enlaces y campos en un orden que no sigue la estructura del documento. | En las páginas {pages}, la tecla Tab recorre enlaces y campos en un orden que no sigue la estructura del documento.',
     why_headings:
       'Las etiquetas no contienen encabezados, así que quien usa un lector de pantalla no puede saltar de una sección a otra. Marque los encabezados como tales en el documento original.',
     why_bookmarks:

@@ -19,17 +19,18 @@ const textTexts = {
     wholeWords: 'Mots entiers uniquement',
     search: 'Rechercher dans le document',
     searching: 'Recherche…',
-    found: '{count} trouvé(s) sur {pages} page(s). Décochez ce qui doit rester.',
+    found:
+      '{count} trouvé sur {pages} page. Décochez ce qui doit rester. | {count} trouvés sur {pages} pages. Décochez ce qui doit rester.',
     nothing: 'Rien trouvé.',
     noText:
-      'La ou les pages {pages} n’ont pas de texte à rechercher — elles sont probablement numérisées. Lancez d’abord la reconnaissance de texte, puis recherchez à nouveau.',
+      'La page {pages} n’a pas de texte à rechercher — elle est probablement numérisée. Lancez d’abord la reconnaissance de texte, puis recherchez à nouveau. | Les pages {pages} n’ont pas de texte à rechercher — elles sont probablement numérisées. Lancez d’abord la reconnaissance de texte, puis recherchez à nouveau.',
     selectAll: 'Tout sélectionner',
     selectNone: 'Ne rien sélectionner',
     page: 'Page {page}',
     mark: 'Marquer {count} pour caviardage',
     failed: 'La recherche a échoué : {error}',
     marked:
-      '{count} élément(s) marqué(s) pour caviardage. Vérifiez les marques sur la page, puis utilisez Appliquer les caviardages pour supprimer définitivement le contenu.',
+      '{count} élément marqué pour caviardage. Vérifiez les marques sur la page, puis utilisez Appliquer les caviardages pour supprimer définitivement le contenu. | {count} éléments marqués pour caviardage. Vérifiez les marques sur la page, puis utilisez Appliquer les caviardages pour supprimer définitivement le contenu.',
   },
   redactApply: {
     alsoIn: 'Les mots masqués figurent aussi dans :\n{places}\n\nLes supprimer là aussi ?',
@@ -53,7 +54,8 @@ const textTexts = {
     findAll: 'Tout rechercher',
     searching: 'Recherche…',
     failed: 'Impossible de rechercher dans le document : {error}',
-    found: '{count} trouvé(s) sur {pages} page(s). Décochez ceux à conserver.',
+    found:
+      '{count} trouvé sur {pages} page. Décochez ceux à conserver. | {count} trouvés sur {pages} pages. Décochez ceux à conserver.',
     nothing: 'Introuvable.',
     page: 'Page {page}',
     blocked_spansLines: 'continue sur la ligne suivante — à modifier à la main',
@@ -62,7 +64,7 @@ const textTexts = {
     underneath:
       'Les anciens mots restent dans le fichier sous les nouveaux : ils peuvent encore être copiés ou extraits. Pour supprimer des mots définitivement, utilisez Rechercher et caviarder.',
     replace: 'Remplacer {count}',
-    done: '{count} ligne(s) modifiée(s). Vérifiez-les avant d’enregistrer.',
+    done: '{count} ligne modifiée. Vérifiez-la avant d’enregistrer. | {count} lignes modifiées. Vérifiez-les avant d’enregistrer.',
   },
   accessibility: {
     title: 'Vérification de l’accessibilité',
@@ -71,7 +73,8 @@ const textTexts = {
     failed: 'Impossible de vérifier le document : {error}',
     intro:
       'Recherche ce qui empêche un lecteur d’écran d’utiliser ce document. Quand la réponse peut être fournie ici, le problème peut être corrigé ici ; les corrections sont conservées à l’enregistrement.',
-    summary: '{problems} problème(s), {considerations} point(s) à considérer.',
+    summary:
+      '{problems} problème, {considerations} à considérer. | {problems} problèmes, {considerations} à considérer.',
     summaryClean:
       'Rien de ce qu’un programme peut vérifier n’est en défaut. Les points du bas demandent encore une personne.',
     fixed: 'Corrigé. Enregistrez le document pour conserver la modification.',
@@ -103,21 +106,21 @@ const textTexts = {
     why_displayTitle:
       'Il faut indiquer aux lecteurs d’afficher le titre du document plutôt que son nom de fichier, comme l’exigent les règles d’accessibilité.',
     why_text:
-      'La ou les pages {pages} n’ont pas de texte : ce sont des images de texte, illisibles pour un lecteur d’écran. Rendez-les interrogeables par reconnaissance de texte.',
+      'La page {pages} n’a pas de texte : c’est une image de texte, illisibles pour un lecteur d’écran. Rendez-la interrogeables par reconnaissance de texte. | Les pages {pages} n’ont pas de texte : ce sont des images de texte, illisibles pour un lecteur d’écran. Rendez-les interrogeables par reconnaissance de texte.',
     openOcr: 'Rendre interrogeable…',
     why_altTextUnknown:
       'Impossible à vérifier sans balises, car ce sont les balises qui désignent une image.',
     why_altText:
-      '{count} image(s) sur {total} n’ont pas de description : un lecteur d’écran les saute ou dit seulement « image ». Dites ce que montre chacune.',
+      '{count} image sur {total} n’a pas de description : un lecteur d’écran la saute ou dit seulement « image ». Dites ce qu’elle montre. | {count} images sur {total} n’ont pas de description : un lecteur d’écran les saute ou dit seulement « image ». Dites ce que montre chacune.',
     page: 'Page {page}',
     pageUnknown: 'Page inconnue',
     describePicture: 'Ce que montre cette image',
     saveDescriptions: 'Enregistrer les descriptions',
     why_formTooltips:
-      '{count} champ(s) n’ont pas de description : un lecteur d’écran n’annonce que le nom interne du champ.',
+      '{count} champ n’a pas de description : un lecteur d’écran n’annonce que le nom interne du champ. | {count} champs n’ont pas de description : un lecteur d’écran n’annonce que le nom interne du champ.',
     describeField: 'Ce qu’il faut saisir ici',
     why_tabOrder:
-      'Sur la ou les pages {pages}, la touche Tab parcourt liens et champs dans un ordre qui ne suit pas la structure du document.',
+      'Sur la page {pages}, la touche Tab parcourt liens et champs dans un ordre qui ne suit pas la structure du document. | Sur les pages {pages}, la touche Tab parcourt liens et champs dans un ordre qui ne suit pas la structure du document.',
     why_headings:
       'Les balises ne contiennent aucun titre de section : un utilisateur de lecteur d’écran ne peut pas passer d’une section à l’autre. Marquez les titres comme titres dans le document d’origine.',
     why_bookmarks:

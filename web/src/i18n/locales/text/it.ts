@@ -19,17 +19,18 @@ const textTexts = {
     wholeWords: 'Solo parole intere',
     search: 'Cerca nel documento',
     searching: 'Ricerca in corso…',
-    found: 'Trovati {count} su {pages} pagina/e. Togli la spunta a ciò che deve restare.',
+    found:
+      'Trovati {count} su {pages} pagina. Togli la spunta a ciò che deve restare. | Trovati {count} su {pages} pagine. Togli la spunta a ciò che deve restare.',
     nothing: 'Nessun risultato.',
     noText:
-      'Le pagine {pages} non hanno testo da cercare: probabilmente sono scansioni. Esegui prima l’OCR, poi cerca di nuovo.',
+      'La pagina {pages} non ha testo da cercare: probabilmente è una scansione. Esegui prima l’OCR, poi cerca di nuovo. | Le pagine {pages} non hanno testo da cercare: probabilmente sono scansioni. Esegui prima l’OCR, poi cerca di nuovo.',
     selectAll: 'Seleziona tutto',
     selectNone: 'Deseleziona tutto',
     page: 'Pagina {page}',
     mark: 'Contrassegna {count} per l’oscuramento',
     failed: 'La ricerca non è riuscita: {error}',
     marked:
-      '{count} elemento/i contrassegnato/i per l’oscuramento. Controlla i segni sulla pagina, poi usa Applica oscuramenti per rimuovere il contenuto definitivamente.',
+      '{count} elemento contrassegnato per l’oscuramento. Controlla i segni sulla pagina, poi usa Applica oscuramenti per rimuovere il contenuto definitivamente. | {count} elementi contrassegnati per l’oscuramento. Controlla i segni sulla pagina, poi usa Applica oscuramenti per rimuovere il contenuto definitivamente.',
   },
   redactApply: {
     alsoIn: 'Le parole nascoste compaiono anche in:\n{places}\n\nRimuoverle anche lì?',
@@ -53,7 +54,8 @@ const textTexts = {
     findAll: 'Trova tutto',
     searching: 'Ricerca in corso…',
     failed: 'Impossibile cercare nel documento: {error}',
-    found: 'Trovati {count} su {pages} pagina/e. Togli la spunta a quelli da mantenere.',
+    found:
+      'Trovati {count} su {pages} pagina. Togli la spunta a quelli da mantenere. | Trovati {count} su {pages} pagine. Togli la spunta a quelli da mantenere.',
     nothing: 'Non trovato.',
     page: 'Pagina {page}',
     blocked_spansLines: 'prosegue sulla riga successiva: modificalo a mano',
@@ -62,7 +64,7 @@ const textTexts = {
     underneath:
       'Le vecchie parole restano nel file sotto le nuove: si possono ancora copiare o estrarre. Per rimuovere parole definitivamente, usa Trova e oscura.',
     replace: 'Sostituisci {count}',
-    done: '{count} riga/e modificata/e. Controllale prima di salvare.',
+    done: '{count} riga modificata. Controllala prima di salvare. | {count} righe modificate. Controllale prima di salvare.',
   },
   accessibility: {
     title: 'Verifica accessibilità',
@@ -71,7 +73,8 @@ const textTexts = {
     failed: 'Impossibile verificare il documento: {error}',
     intro:
       'Verifica ciò che impedisce a un lettore di schermo di usare questo documento. Dove la risposta può essere data qui, si può correggere qui; le correzioni restano al salvataggio.',
-    summary: '{problems} problema/i, {considerations} da valutare.',
+    summary:
+      '{problems} problema, {considerations} da valutare. | {problems} problemi, {considerations} da valutare.',
     summaryClean:
       'Nulla di ciò che un programma può verificare è sbagliato. I punti in fondo richiedono comunque una persona.',
     fixed: 'Corretto. Salva il documento per mantenere la modifica.',
@@ -103,21 +106,21 @@ const textTexts = {
     why_displayTitle:
       'I visualizzatori vanno istruiti a mostrare il titolo del documento invece del nome del file, come richiedono le regole di accessibilità.',
     why_text:
-      'Le pagine {pages} non hanno testo: sono immagini di testo, che un lettore di schermo non può leggere. Rendile ricercabili con l’OCR.',
+      'La pagina {pages} non ha testo: è un’immagine di testo, che un lettore di schermo non può leggere. Rendila ricercabili con l’OCR. | Le pagine {pages} non hanno testo: sono immagini di testo, che un lettore di schermo non può leggere. Rendile ricercabili con l’OCR.',
     openOcr: 'Rendi ricercabile…',
     why_altTextUnknown:
       'Non è verificabile senza tag, perché sono i tag a indicare che qualcosa è un’immagine.',
     why_altText:
-      '{count} immagini su {total} non hanno descrizione, quindi un lettore di schermo le salta o dice solo “immagine”. Scrivi cosa mostra ciascuna.',
+      '{count} immagine su {total} non ha descrizione, quindi un lettore di schermo la salta o dice solo “immagine”. Scrivi cosa mostra. | {count} immagini su {total} non hanno descrizione, quindi un lettore di schermo le salta o dice solo “immagine”. Scrivi cosa mostra ciascuna.',
     page: 'Pagina {page}',
     pageUnknown: 'Pagina sconosciuta',
     describePicture: 'Cosa mostra questa immagine',
     saveDescriptions: 'Salva descrizioni',
     why_formTooltips:
-      '{count} campo/i senza descrizione: un lettore di schermo annuncia solo il nome interno del campo.',
+      '{count} campo senza descrizione: un lettore di schermo annuncia solo il nome interno del campo. | {count} campi senza descrizione: un lettore di schermo annuncia solo il nome interno del campo.',
     describeField: 'Cosa va inserito qui',
     why_tabOrder:
-      'Nelle pagine {pages} il tasto Tab scorre link e campi in un ordine che non segue la struttura del documento.',
+      'Nella pagina {pages} il tasto Tab scorre link e campi in un ordine che non segue la struttura del documento. | Nelle pagine {pages} il tasto Tab scorre link e campi in un ordine che non segue la struttura del documento.',
     why_headings:
       'I tag non contengono intestazioni, quindi chi usa un lettore di schermo non può saltare da una sezione all’altra. Contrassegna le intestazioni come tali nel documento originale.',
     why_bookmarks:

@@ -19,17 +19,18 @@ const textTexts = {
     wholeWords: 'Alleen hele woorden',
     search: 'Document doorzoeken',
     searching: 'Bezig met zoeken…',
-    found: '{count} gevonden op {pages} pagina(’s). Vink uit wat moet blijven.',
+    found:
+      '{count} gevonden op {pages} pagina. Vink uit wat moet blijven. | {count} gevonden op {pages} pagina’s. Vink uit wat moet blijven.',
     nothing: 'Niets gevonden.',
     noText:
-      'Pagina(’s) {pages} bevatten geen doorzoekbare tekst — waarschijnlijk gescand. Voer eerst tekstherkenning uit en zoek dan opnieuw.',
+      'Pagina {pages} bevat geen doorzoekbare tekst — waarschijnlijk gescand. Voer eerst tekstherkenning uit en zoek dan opnieuw. | Pagina’s {pages} bevatten geen doorzoekbare tekst — waarschijnlijk gescand. Voer eerst tekstherkenning uit en zoek dan opnieuw.',
     selectAll: 'Alles selecteren',
     selectNone: 'Niets selecteren',
     page: 'Pagina {page}',
     mark: '{count} markeren om zwart te lakken',
     failed: 'Het zoeken is mislukt: {error}',
     marked:
-      '{count} item(s) gemarkeerd om zwart te lakken. Controleer de markeringen op de pagina en gebruik dan Zwartlakkingen toepassen om de inhoud definitief te verwijderen.',
+      '{count} item gemarkeerd om zwart te lakken. Controleer de markeringen op de pagina en gebruik dan Zwartlakkingen toepassen om de inhoud definitief te verwijderen. | {count} items gemarkeerd om zwart te lakken. Controleer de markeringen op de pagina en gebruik dan Zwartlakkingen toepassen om de inhoud definitief te verwijderen.',
   },
   redactApply: {
     alsoIn: 'De verborgen woorden staan ook in:\n{places}\n\nOok daar verwijderen?',
@@ -53,7 +54,8 @@ const textTexts = {
     findAll: 'Alles zoeken',
     searching: 'Bezig met zoeken…',
     failed: 'Kan het document niet doorzoeken: {error}',
-    found: '{count} gevonden op {pages} pagina(’s). Vink uit wat u wilt houden.',
+    found:
+      '{count} gevonden op {pages} pagina. Vink uit wat u wilt houden. | {count} gevonden op {pages} pagina’s. Vink uit wat u wilt houden.',
     nothing: 'Niet gevonden.',
     page: 'Pagina {page}',
     blocked_spansLines: 'loopt door op de volgende regel — pas het met de hand aan',
@@ -62,7 +64,7 @@ const textTexts = {
     underneath:
       'De oude woorden blijven onder de nieuwe in het bestand staan: ze kunnen nog worden gekopieerd of uitgelezen. Gebruik Zoeken en zwartlakken om woorden definitief te verwijderen.',
     replace: '{count} vervangen',
-    done: '{count} regel(s) gewijzigd. Controleer ze voordat u opslaat.',
+    done: '{count} regel gewijzigd. Controleer hem voordat u opslaat. | {count} regels gewijzigd. Controleer ze voordat u opslaat.',
   },
   accessibility: {
     title: 'Toegankelijkheidscontrole',
@@ -71,7 +73,8 @@ const textTexts = {
     failed: 'Kan het document niet controleren: {error}',
     intro:
       'Controleert wat een schermlezer belet dit document te gebruiken. Waar het antwoord hier kan worden gegeven, kan het hier worden hersteld; herstellingen blijven bewaard bij opslaan.',
-    summary: '{problems} probleem/problemen, {considerations} om te overwegen.',
+    summary:
+      '{problems} probleem, {considerations} om te overwegen. | {problems} problemen, {considerations} om te overwegen.',
     summaryClean:
       'Niets wat een programma kan controleren is fout. De punten onderaan vragen nog steeds om een mens.',
     fixed: 'Hersteld. Sla het document op om de wijziging te bewaren.',
@@ -103,21 +106,21 @@ const textTexts = {
     why_displayTitle:
       'Lezers moeten de titel van het document tonen in plaats van de bestandsnaam, zoals de toegankelijkheidsregels vereisen.',
     why_text:
-      'Pagina(’s) {pages} bevatten geen tekst: het zijn afbeeldingen van tekst, die een schermlezer niet kan lezen. Maak ze doorzoekbaar met tekstherkenning.',
+      'Pagina {pages} bevat geen tekst: het is een afbeelding van tekst, die een schermlezer niet kan lezen. Maak hem doorzoekbaar met tekstherkenning. | Pagina’s {pages} bevatten geen tekst: het zijn afbeeldingen van tekst, die een schermlezer niet kan lezen. Maak ze doorzoekbaar met tekstherkenning.',
     openOcr: 'Doorzoekbaar maken…',
     why_altTextUnknown:
       'Dit is niet te controleren zonder tags, omdat tags iets als afbeelding markeren.',
     why_altText:
-      '{count} van {total} afbeelding(en) hebben geen beschrijving, dus een schermlezer slaat ze over of zegt alleen “afbeelding”. Beschrijf wat elke afbeelding toont.',
+      '{count} van {total} afbeeldingen heeft geen beschrijving, dus een schermlezer slaat hem over of zegt alleen “afbeelding”. Beschrijf wat hij toont. | {count} van {total} afbeeldingen hebben geen beschrijving, dus een schermlezer slaat ze over of zegt alleen “afbeelding”. Beschrijf wat elke afbeelding toont.',
     page: 'Pagina {page}',
     pageUnknown: 'Pagina onbekend',
     describePicture: 'Wat deze afbeelding toont',
     saveDescriptions: 'Beschrijvingen opslaan',
     why_formTooltips:
-      '{count} veld(en) hebben geen beschrijving, dus een schermlezer noemt alleen de interne naam van het veld.',
+      '{count} veld heeft geen beschrijving, dus een schermlezer noemt alleen de interne naam van het veld. | {count} velden hebben geen beschrijving, dus een schermlezer noemt alleen de interne naam van het veld.',
     describeField: 'Wat hier moet worden ingevuld',
     why_tabOrder:
-      'Op pagina(’s) {pages} gaat de Tab-toets door koppelingen en velden in een volgorde die de structuur van het document niet volgt.',
+      'Op pagina {pages} gaat de Tab-toets door koppelingen en velden in een volgorde die de structuur van het document niet volgt. | Op pagina’s {pages} gaat de Tab-toets door koppelingen en velden in een volgorde die de structuur van het document niet volgt.',
     why_headings:
       'De tags bevatten geen koppen, dus een gebruiker van een schermlezer kan niet van sectie naar sectie springen. Markeer koppen als koppen in het oorspronkelijke document.',
     why_bookmarks:

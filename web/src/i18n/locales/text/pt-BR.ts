@@ -19,17 +19,18 @@ const textTexts = {
     wholeWords: 'Somente palavras inteiras',
     search: 'Pesquisar no documento',
     searching: 'Pesquisando…',
-    found: '{count} encontrado(s) em {pages} página(s). Desmarque o que deve ficar.',
+    found:
+      '{count} encontrado em {pages} página. Desmarque o que deve ficar. | {count} encontrados em {pages} páginas. Desmarque o que deve ficar.',
     nothing: 'Nada encontrado.',
     noText:
-      'A(s) página(s) {pages} não têm texto para pesquisar — provavelmente foram digitalizadas. Execute o OCR primeiro e pesquise de novo.',
+      'A página {pages} não tem texto para pesquisar — provavelmente foi digitalizada. Execute o OCR primeiro e pesquise de novo. | As páginas {pages} não têm texto para pesquisar — provavelmente foram digitalizadas. Execute o OCR primeiro e pesquise de novo.',
     selectAll: 'Selecionar tudo',
     selectNone: 'Não selecionar nada',
     page: 'Página {page}',
     mark: 'Marcar {count} para ocultação',
     failed: 'A pesquisa falhou: {error}',
     marked:
-      '{count} item(ns) marcado(s) para ocultação. Confira as marcas na página e use Aplicar ocultações para remover o conteúdo de vez.',
+      '{count} item marcado para ocultação. Confira as marcas na página e use Aplicar ocultações para remover o conteúdo de vez. | {count} itens marcados para ocultação. Confira as marcas na página e use Aplicar ocultações para remover o conteúdo de vez.',
   },
   redactApply: {
     alsoIn: 'As palavras ocultas também aparecem em:\n{places}\n\nRemovê-las lá também?',
@@ -53,7 +54,8 @@ const textTexts = {
     findAll: 'Localizar tudo',
     searching: 'Pesquisando…',
     failed: 'Não foi possível pesquisar no documento: {error}',
-    found: '{count} encontrado(s) em {pages} página(s). Desmarque os que quiser manter.',
+    found:
+      '{count} encontrado em {pages} página. Desmarque os que quiser manter. | {count} encontrados em {pages} páginas. Desmarque os que quiser manter.',
     nothing: 'Não encontrado.',
     page: 'Página {page}',
     blocked_spansLines: 'continua na próxima linha — edite à mão',
@@ -62,7 +64,7 @@ const textTexts = {
     underneath:
       'As palavras antigas continuam no arquivo, por baixo das novas: ainda podem ser copiadas ou extraídas. Para remover palavras de vez, use Localizar e ocultar.',
     replace: 'Substituir {count}',
-    done: '{count} linha(s) alterada(s). Confira-as antes de salvar.',
+    done: '{count} linha alterada. Confira-a antes de salvar. | {count} linhas alteradas. Confira-as antes de salvar.',
   },
   accessibility: {
     title: 'Verificação de acessibilidade',
@@ -71,7 +73,8 @@ const textTexts = {
     failed: 'Não foi possível verificar o documento: {error}',
     intro:
       'Verifica o que impede um leitor de tela de usar este documento. Onde a resposta pode ser dada aqui, pode ser corrigida aqui; as correções são mantidas ao salvar.',
-    summary: '{problems} problema(s), {considerations} a considerar.',
+    summary:
+      '{problems} problema, {considerations} a considerar. | {problems} problemas, {considerations} a considerar.',
     summaryClean:
       'Nada que um programa possa verificar está errado. Os pontos no final ainda precisam de uma pessoa.',
     fixed: 'Corrigido. Salve o documento para manter a alteração.',
@@ -103,21 +106,21 @@ const textTexts = {
     why_displayTitle:
       'Os leitores devem ser instruídos a mostrar o título do documento em vez do nome do arquivo, como exigem as regras de acessibilidade.',
     why_text:
-      'A(s) página(s) {pages} não têm texto: são imagens de texto, que um leitor de tela não consegue ler. Torne-as pesquisáveis com OCR.',
+      'A página {pages} não tem texto: é uma imagem de texto, que um leitor de tela não consegue ler. Torne-a pesquisáveis com OCR. | As páginas {pages} não têm texto: são imagens de texto, que um leitor de tela não consegue ler. Torne-as pesquisáveis com OCR.',
     openOcr: 'Tornar pesquisável…',
     why_altTextUnknown:
       'Isso não pode ser verificado sem tags, pois são as tags que marcam algo como imagem.',
     why_altText:
-      '{count} de {total} imagem(ns) não têm descrição, então um leitor de tela as ignora ou diz apenas “imagem”. Diga o que cada uma mostra.',
+      '{count} de {total} imagens não tem descrição, então um leitor de tela a ignora ou diz apenas “imagem”. Diga o que ela mostra. | {count} de {total} imagens não têm descrição, então um leitor de tela as ignora ou diz apenas “imagem”. Diga o que cada uma mostra.',
     page: 'Página {page}',
     pageUnknown: 'Página desconhecida',
     describePicture: 'O que esta imagem mostra',
     saveDescriptions: 'Salvar descrições',
     why_formTooltips:
-      '{count} campo(s) não têm descrição, então um leitor de tela anuncia só o nome interno do campo.',
+      '{count} campo não tem descrição, então um leitor de tela anuncia só o nome interno do campo. | {count} campos não têm descrição, então um leitor de tela anuncia só o nome interno do campo.',
     describeField: 'O que deve ser preenchido aqui',
     why_tabOrder:
-      'Na(s) página(s) {pages}, a tecla Tab percorre links e campos numa ordem que não segue a estrutura do documento.',
+      'Na página {pages}, a tecla Tab percorre links e campos numa ordem que não segue a estrutura do documento. | Nas páginas {pages}, a tecla Tab percorre links e campos numa ordem que não segue a estrutura do documento.',
     why_headings:
       'As tags não contêm títulos de seção, então quem usa leitor de tela não consegue pular de seção em seção. Marque os títulos como títulos no documento original.',
     why_bookmarks:

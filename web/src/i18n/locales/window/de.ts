@@ -113,7 +113,7 @@ const texts: typeof windowTexts = {
     recovery: {
       title: 'Ungespeicherte Arbeit wiederherstellen',
       intro:
-        'Vellumo wurde beendet, ohne Änderungen an {count} Dokument(en) zu speichern. Stellen Sie sie wieder her, um dort weiterzumachen, wo Sie aufgehört haben.',
+        'Vellumo wurde beendet, ohne Änderungen an {count} Dokument zu speichern. Stellen Sie es wieder her, um dort weiterzumachen, wo Sie aufgehört haben. | Vellumo wurde beendet, ohne Änderungen an {count} Dokumenten zu speichern. Stellen Sie sie wieder her, um dort weiterzumachen, wo Sie aufgehört haben.',
       neverSaved: 'Nie gespeichert',
       lastChanged: 'Zuletzt geändert {time}',
       note: 'Wiederhergestellte Dokumente öffnen sich als ungespeicherte Arbeit. In Ihre Dateien wird erst beim Speichern geschrieben. Nicht angehakte Dokumente werden verworfen.',
@@ -239,7 +239,7 @@ const texts: typeof windowTexts = {
         freehand: 'Freihand, Formen und Pfeile zeichnen',
         forms: 'PDF-Formulare ausfüllen und reduzieren',
         formDesigner: 'Ausfüllbare Formulare neu erstellen',
-        mergeSplit: 'Seiten zusammenführen, teilen und neu ordnen',
+        mergeSplit: 'Seiten zusammenführen, aufteilen und neu ordnen',
         signatures: 'Unterschriften und Stempel hinzufügen',
         digitalSignatures: 'Mit digitalen Zertifikaten signieren und prüfen',
         ocr: 'OCR für gescannte Dokumente',

@@ -117,7 +117,7 @@ const windowTexts = {
     recovery: {
       title: 'Recover Unsaved Work',
       intro:
-        'Vellumo closed without saving changes to {count} document(s). Restore them to carry on where you left off.',
+        'Vellumo closed without saving changes to {count} document. Restore it to carry on where you left off. | Vellumo closed without saving changes to {count} documents. Restore them to carry on where you left off.',
       neverSaved: 'Never saved',
       lastChanged: 'Last changed {time}',
       note: "Restored documents open as unsaved work. Nothing is written to your files until you save. Documents you don't tick are discarded.",

@@ -113,7 +113,7 @@ const texts: typeof windowTexts = {
     recovery: {
       title: 'Recuperar trabajo sin guardar',
       intro:
-        'Vellumo se cerró sin guardar los cambios de {count} documento(s). Restáurelos para seguir donde lo dejó.',
+        'Vellumo se cerró sin guardar los cambios de {count} documento. Restáurelo para seguir donde lo dejó. | Vellumo se cerró sin guardar los cambios de {count} documentos. Restáurelos para seguir donde lo dejó.',
       neverSaved: 'Nunca guardado',
       lastChanged: 'Último cambio {time}',
       note: 'Los documentos restaurados se abren como trabajo sin guardar. No se escribe nada en sus archivos hasta que guarde. Los documentos que no marque se descartan.',

@@ -113,7 +113,7 @@ const texts: typeof windowTexts = {
     recovery: {
       title: 'Récupérer le travail non enregistré',
       intro:
-        'Vellumo s’est fermé sans enregistrer les modifications de {count} document(s). Restaurez-les pour reprendre là où vous en étiez.',
+        'Vellumo s’est fermé sans enregistrer les modifications de {count} document. Restaurez-le pour reprendre là où vous en étiez. | Vellumo s’est fermé sans enregistrer les modifications de {count} documents. Restaurez-les pour reprendre là où vous en étiez.',
       neverSaved: 'Jamais enregistré',
       lastChanged: 'Dernière modification {time}',
       note: 'Les documents restaurés s’ouvrent comme travail non enregistré. Rien n’est écrit dans vos fichiers avant que vous enregistriez. Les documents non cochés sont abandonnés.',

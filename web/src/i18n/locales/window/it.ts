@@ -113,7 +113,7 @@ const texts: typeof windowTexts = {
     recovery: {
       title: 'Recupera il lavoro non salvato',
       intro:
-        'Vellumo si è chiuso senza salvare le modifiche a {count} documento/i. Ripristinali per riprendere da dove eri rimasto.',
+        'Vellumo si è chiuso senza salvare le modifiche a {count} documento. Ripristinalo per riprendere da dove eri rimasto. | Vellumo si è chiuso senza salvare le modifiche a {count} documenti. Ripristinali per riprendere da dove eri rimasto.',
       neverSaved: 'Mai salvato',
       lastChanged: 'Ultima modifica {time}',
       note: 'I documenti ripristinati si aprono come lavoro non salvato. Nulla viene scritto nei tuoi file finché non salvi. I documenti non spuntati vengono scartati.',

@@ -113,7 +113,7 @@ const texts: typeof windowTexts = {
     recovery: {
       title: 'Niet-opgeslagen werk herstellen',
       intro:
-        'Vellumo werd gesloten zonder wijzigingen in {count} document(en) op te slaan. Herstel ze om verder te gaan waar je gebleven was.',
+        'Vellumo werd gesloten zonder wijzigingen in {count} document op te slaan. Herstel het om verder te gaan waar je gebleven was. | Vellumo werd gesloten zonder wijzigingen in {count} documenten op te slaan. Herstel ze om verder te gaan waar je gebleven was.',
       neverSaved: 'Nooit opgeslagen',
       lastChanged: 'Laatst gewijzigd {time}',
       note: 'Herstelde documenten openen als niet-opgeslagen werk. Er wordt niets naar je bestanden geschreven tot je opslaat. Documenten die je niet aanvinkt, worden verwijderd.',

@@ -113,7 +113,7 @@ const texts: typeof windowTexts = {
     recovery: {
       title: 'Recuperar trabalho não salvo',
       intro:
-        'O Vellumo fechou sem salvar as alterações em {count} documento(s). Restaure-os para continuar de onde parou.',
+        'O Vellumo fechou sem salvar as alterações em {count} documento. Restaure-o para continuar de onde parou. | O Vellumo fechou sem salvar as alterações em {count} documentos. Restaure-os para continuar de onde parou.',
       neverSaved: 'Nunca salvo',
       lastChanged: 'Última alteração {time}',
       note: 'Documentos restaurados abrem como trabalho não salvo. Nada é gravado nos seus arquivos até você salvar. Documentos que você não marcar são descartados.',
