@@ -89,7 +89,7 @@ def test_edit_paragraph_and_words(app_env, tmp_path):
         person.keys("ctrl+End")
         person.type(" and then a good many more words than the paragraph ever had room for")
         banner = app.wait_for("const b = document.querySelector('.reflow-banner'); return b && b.textContent", 10)
-        assert "more line(s)" in banner
+        assert "3 more lines" in banner
 
         # Leaving the box (a press on the empty page) removes it for good.
         person.press_at(*person.on_page(450, 300))

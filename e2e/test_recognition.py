@@ -57,7 +57,7 @@ def test_recognise_export_and_scan(app_env, tmp_path):
         person.press("[data-testid=ocr-start]:not([disabled])", timeout=30)
         app.wait_for("return !!document.querySelector('[data-testid=ocr-results]')", 180)
         summary = app.execute("return document.querySelector('[data-testid=ocr-summary]').textContent")
-        assert summary.startswith("Processed 2 page(s)")
+        assert summary.startswith("Processed 2 pages")
         person.press("[data-testid=ocr-done]")
         save_with_keys(app, pdf)
         assert "Harbour" in text_of(pdf, 1) and "4471" in text_of(pdf, 1)
