@@ -178,7 +178,7 @@ export function useObjectTool(host: ObjectToolHost) {
     window.addEventListener('mouseup', release)
   }
 
-  /** The preview of a resize under way, as an SVG transform in overlay pixels. */
+  /** The preview of a resize under way, as a CSS transform in overlay pixels. */
   const resizePreview = computed(() => {
     const r = resize.value
     const mark = singleMark.value
@@ -188,7 +188,7 @@ export function useObjectTool(host: ObjectToolHost) {
     const box = resizeBox(mark, r.handle, r.dx, r.dy, f, !r.free)
     if (!box) return undefined
     const { x, y } = box.anchor
-    return `translate(${x} ${y}) scale(${box.sx} ${box.sy}) translate(${-x} ${-y})`
+    return `translate(${x}px, ${y}px) scale(${box.sx}, ${box.sy}) translate(${-x}px, ${-y}px)`
   })
 
   function openCopyPrompt(): void {
