@@ -12,10 +12,18 @@ with compositing as the program chooses it on this machine and with it
 forced on (the preference), the pair side by side. Prints figures; judges
 nothing.
 
-    /usr/bin/python3 bench/marks_page.py [--short]   (after ./scripts/test.sh has built)
+    /usr/bin/python3 bench/marks_page.py [--short] [--objects]   (after ./scripts/test.sh has built)
 
---short: one run of a page with 100 marks instead of five of 1,000, only to
-show that the benchmark runs (CI).
+--objects: only the page objects' overlay.
+
+The page's own objects too: a page of 15,000 path marks with the object
+tool chosen: the time from the read's answer (the client's performance mark)
+to the overlay of every mark painted, and the time per pointer move while the
+whole selection is dragged (each move until the next frame is painted),
+beside `mutool draw` of the same page.
+
+--short: one run of a page with 100 marks instead of five of 1,000 (and 1,500
+page objects instead of 15,000), only to show that the benchmark runs (CI).
 """
 import os
 import shutil
@@ -120,6 +128,91 @@ requestAnimationFrame(tick); done(true);
 """
 
 
+# With the object tool chosen on an open page: t0 the read's answer, t1 the
+# overlay holding every mark, t2 two frames later (painted).
+OVERLAY = """
+const [marks, done] = arguments;
+window.__overlay = {};
+performance.clearMarks('vellumo:marks-read');
+const tick = () => {
+  const shown = document.querySelectorAll('.pdf-page-wrapper[data-page="1"] .page-marks-layer .page-mark').length;
+  if (shown >= marks) {
+    window.__overlay.t1 = performance.now();
+    window.__overlay.t0 = performance.getEntriesByName('vellumo:marks-read').at(-1)?.startTime;
+    requestAnimationFrame(() => requestAnimationFrame(() => { window.__overlay.t2 = performance.now(); }));
+    return;
+  }
+  requestAnimationFrame(tick);
+};
+requestAnimationFrame(tick);
+window.__vellumo.setTool('edit-object');
+done(true);
+"""
+
+# Every mark selected (Ctrl+A), then a drag of the selection: `moves` pointer
+# moves, each timed until the next frame; released where it began, so nothing
+# is sent. Answers the milliseconds of each move.
+DRAG = """
+const [moves, done] = arguments;
+(async () => {
+  const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
+  document.dispatchEvent(new KeyboardEvent('keydown', {key: 'a', ctrlKey: true, bubbles: true}));
+  await frame(); await frame();
+  const path = document.querySelector('.page-mark.selected');
+  if (!path) return done('nothing selected');
+  const box = path.getBoundingClientRect();
+  const x = box.left + box.width / 2, y = box.top + box.height / 2;
+  path.dispatchEvent(new MouseEvent('mousedown', {clientX: x, clientY: y, button: 0, bubbles: true}));
+  const times = [];
+  for (let i = 1; i <= moves; i++) {
+    const t = performance.now();
+    window.dispatchEvent(new MouseEvent('mousemove', {clientX: x + i, clientY: y + i / 2, bubbles: true}));
+    await frame();
+    times.push(performance.now() - t);
+  }
+  window.dispatchEvent(new MouseEvent('mouseup', {clientX: x, clientY: y, bubbles: true}));
+  done(times);
+})().catch((e) => done(String(e)));
+"""
+
+
+def object_overlay(env, tmp, short, runs):
+    """The object tool's overlay on a page of 15,000 path marks (1,500 with
+    --short): read's answer to overlay painted, and per pointer move of a
+    drag of all of them; mutool draw of the page beside them."""
+    sys.path.insert(0, str(ROOT / "bench"))
+    from marks import heavy_page  # noqa: E402
+    count = 1500 if short else 15000
+    pdf = heavy_page(tmp, 3 * count, "objects")
+    drawn, moves = [], []
+    for _ in range(runs):
+        s = Session(str(BINARY), ["--automation"], env)
+        try:
+            s.wait_for("return !!window.__vellumo")
+            s.execute_async(ARM, 0)
+            subprocess.run([str(BINARY), str(pdf)], env=env, timeout=60, check=True)
+            s.wait_for("return window.__bench.t2 ? true : null", 120)
+            s.execute_async(OVERLAY, count)
+            s.wait_for("return window.__overlay.t2 ? true : null", 300)
+            o = s.execute("return window.__overlay")
+            drawn.append((o["t2"] - o["t0"]) / 1000)
+            times = s.execute_async(DRAG, 30)
+            if not isinstance(times, list):
+                raise SystemExit(f"could not drag the marks: {times}")
+            moves.append(statistics.median(times))
+        finally:
+            s.close()
+    mutool = [timed(["mutool", "draw", "-q", "-r", "96", "-o", str(tmp / "objects.png"), str(pdf), "1"])
+              for _ in range(runs)]
+    d, m, mu = statistics.median(drawn), statistics.median(moves), statistics.median(mutool)
+    print(f"page of {count} path marks, object tool, median of {runs}:")
+    print(f"  read's answer to the overlay painted {d:.3f} s; mutool draw -r 96 of the page {mu:.3f} s "
+          f"(ratio {d / mu:.1f})")
+    print(f"  dragging all {count} selected: {m:.1f} ms per pointer move to the next frame "
+          f"({1000 * mu / m:.1f} moves in the time mutool draws the page); "
+          f"load average {os.getloadavg()[0]:.1f}", flush=True)
+
+
 def timed(command):
     t = time.perf_counter()
     subprocess.run(command, check=True, capture_output=True)
@@ -138,6 +231,9 @@ def main():
     env.update(DISPLAY=display, HOME=str(tmp), XDG_DATA_HOME=str(tmp / "data"), XDG_RUNTIME_DIR=str(runtime),
                NO_AT_BRIDGE="1", GDK_BACKEND="x11")
     try:
+        if "--objects" in sys.argv:
+            object_overlay(env, tmp, short, runs)
+            return
         base = base_page(tmp / "base.pdf")
         marked = tmp / "marks.pdf"
         viewer, bare, forced = [], [], []
@@ -189,6 +285,7 @@ def main():
               f"{q:.3f} s (ratio {full / q:.1f}); {count // 2} marks {half:.3f} s "
               f"(time per mark {1000 * full / count:.2f} ms against {1000 * half / (count // 2):.2f} ms); "
               f"load average {os.getloadavg()[0]:.1f}", flush=True)
+        object_overlay(env, tmp, short, runs)
     finally:
         xvfb.terminate()
         shutil.rmtree(tmp, ignore_errors=True)

@@ -10,6 +10,8 @@ import re
 import subprocess
 import time
 
+import pytest
+
 from conftest import start
 from person import Person, open_through_prompts, save_with_keys, wait_for_picture
 
@@ -197,6 +199,52 @@ def test_filling_a_form_with_keys_and_pointer(app_env, tmp_path):
         app.wait_for("return document.querySelectorAll('.formfield-content').length === 12", 10)
         assert app.execute("return document.querySelectorAll('.form-field').length") == 0
         assert app.execute("return window.__csp") == []
+    finally:
+        app.close()
+        time.sleep(0.2)
+
+
+@pytest.mark.parametrize("scale", ["1", "2"])
+def test_filling_a_form_with_the_keyboard_alone(app_env, tmp_path, scale):
+    """Tab from the page into the form and through its fields, typing into
+    the text fields and Space on the check box, Ctrl+S: the saved file holds
+    the values. At scale factor 2 as well (a small window on the screen)."""
+    pdf = form_pdf(tmp_path)
+    env = dict(app_env, GDK_SCALE=scale)
+    app = start(env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        app.wait_for("return document.querySelectorAll('.form-field').length === 12", 20)
+        assert app.execute("return window.devicePixelRatio") == int(scale)
+        person = Person(app, env)
+        # The field holding the focus (a check box's input lies inside its field).
+        focused = "return document.activeElement?.closest('[data-field-name]')?.dataset.fieldName ?? null"
+        on = focused.replace("?? null", "=== arguments[0]")
+        for _ in range(120):
+            if app.execute(focused) == "name":
+                break
+            person.keys("Tab")
+            time.sleep(0.05)
+        assert app.execute(focused) == "name"
+        person.type("Ada Lovelace")
+        person.keys("Tab")
+        app.wait_for(on, 5, "city")
+        person.type("London")
+        person.keys("Tab")
+        app.wait_for(on, 5, "agree")
+        person.keys("space")
+        app.wait_for("return document.querySelector('.form-field-checkbox input').checked", 10)
+        # Shift+Tab goes back; what was typed stays.
+        person.keys("shift+Tab", "shift+Tab")
+        app.wait_for(on, 5, "name")
+        app.wait_for(f"{VALUE_JS} === 'Ada Lovelace'", 10, "name")
+        assert app.execute("return window.__vellumo.currentTool()") == "select"
+
+        save_with_keys(app, pdf)
+        subprocess.run(["qpdf", "--check", str(pdf)], check=True, capture_output=True)
+        values = fields_of(pdf)
+        assert (values["name"], values["city"], values["agree"]) == ("Ada Lovelace", "London", "Yes")
     finally:
         app.close()
         time.sleep(0.2)

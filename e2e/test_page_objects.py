@@ -201,3 +201,52 @@ def test_resize_copy_and_replace_pictures(app_env, tmp_path):
     # The picture is orange now.
     r, g, b = page1[132][380]
     assert r > 200 and 100 < g < 200 and b < 80
+
+
+def test_marquee_group_move_and_reselection(app_env, tmp_path):
+    """A drag from an empty spot selects both squares (not the text line);
+    dragging one moves both, the bar showing that the back end works
+    meanwhile; a single square moved alone is selected again once its page
+    is read anew."""
+    pdf = fixture(tmp_path / "objects.pdf")
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        person = Person(app)
+        person.press("[data-tool=edit-object]")
+        app.wait_for("return document.querySelectorAll('.page-mark').length >= 3", 20)
+        app.execute("window.__sawBusy = false; new MutationObserver(() => {"
+                    " if (document.querySelector('[data-testid=mark-busy]')) window.__sawBusy = true;"
+                    "}).observe(document.body, {childList: true, subtree: true})")
+        d0 = digest(app)
+
+        # The marquee from above-left of the blue square to below-right of the red one.
+        person.drag_page((60, 160), (430, 320), steps=8, pause=0.05)
+        app.wait_for("return document.querySelectorAll('.page-mark.selected').length === 2", 10)
+        assert app.execute("return document.querySelectorAll('.mark-marquee').length") == 0
+        assert "2" in app.execute("return document.querySelector('.mark-toolbar .mark-hint').textContent")
+
+        # Dragging one of them moves both, 40 down.
+        person.drag_page((150, 242), (150, 282), steps=8, pause=0.05)
+        d1 = wait_until(lambda: (d := digest(app)) != d0 and d, 20)
+        app.wait_for("return document.querySelectorAll('.page-mark').length >= 3", 20)
+        assert app.execute("return window.__sawBusy") is True
+
+        # The blue square alone, 40 to the right: selected again once read.
+        person.press_page(150, 282)
+        app.wait_for("return document.querySelectorAll('.page-mark.selected').length === 1", 10)
+        person.drag_page((150, 282), (190, 282), steps=8, pause=0.05)
+        wait_until(lambda: (d := digest(app)) not in (d0, d1) and d, 20)
+        app.wait_for("return document.querySelectorAll('.page-mark').length >= 3"
+                     " && document.querySelectorAll('.page-mark.selected').length === 1", 20)
+        save_with_keys(app, pdf)
+    finally:
+        app.close()
+
+    subprocess.run(["qpdf", "--check", str(pdf)], check=True, capture_output=True)
+    after = raster(pdf)
+    # Blue now at x 140..240, red at 300..400, both 232..332 from the top.
+    assert after[282][230][2] > 200 and after[282][230][0] < 60
+    assert after[282][350][0] > 200 and after[282][350][2] < 60
+    assert after[212][150] == (255, 255, 255) and after[212][350] == (255, 255, 255)

@@ -196,7 +196,9 @@ void copy_marks_to_page_body(pdf::Document& d, const Object& source_page, const 
     dict.set("Subtype", Object::name("Form"));
     dict.set("BBox", page_media_box(source_page));
     if (!resources.is_null()) dict.set("Resources", resources);
-    const Object form = d.add_stream(dict, pdf::Bytes(content.begin(), content.end()));
+    pdf::Bytes data;
+    set_stream_data(dict, pdf::Bytes(content.begin(), content.end()), data);
+    const Object form = d.add_stream(dict, data);
 
     // The destination keeps every resource it had, inherited ones included.
     if (!destination_page.is_dictionary()) throw CommandError("Could not update the page: it is not a dictionary");
@@ -233,7 +235,7 @@ void copy_marks_to_page_body(pdf::Document& d, const Object& source_page, const 
     placed.push_back(make_operation("Q"));
     const std::string page_bytes = encode(placed, "Could not write the destination page: ");
     try {
-        d.set_page_content(destination_page, page_bytes);
+        store_page_content(d, destination_page, page_bytes);
     } catch (const pdf::Error& e) {
         throw CommandError(std::string("Could not store the destination page: ") + e.what());
     }

@@ -18,9 +18,11 @@ pdf::Document load(pdf::Bytes bytes) {
     }
 }
 
+// Streams the edit did not touch keep their stored bytes (the edit stores
+// what it writes compressed itself).
 pdf::Bytes save(const pdf::Document& d) {
     try {
-        return d.save();
+        return d.save_keeping_streams();
     } catch (const pdf::SaveError& e) {
         throw CommandError(std::string("Failed to save document: ") + e.what());
     }

@@ -2,6 +2,8 @@
 
 #include "app/args.hpp"
 
+#include <zlib.h>
+
 #include <charconv>
 #include <unordered_map>
 #include <unordered_set>
@@ -329,6 +331,38 @@ std::vector<Operation> read_container_operations(const pdf::Document& d, ObjectI
 
 namespace {
 
+// Deflate at the highest level, used only when it saves more than 19 bytes.
+std::optional<pdf::Bytes> compressed(const pdf::Bytes& raw) {
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    pdf::Bytes out(size);
+    if (compress2(out.data(), &size, raw.data(), static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION) != Z_OK)
+        return std::nullopt;
+    if (size + 19 >= raw.size()) return std::nullopt;
+    out.resize(size);
+    return out;
+}
+
+}  // namespace
+
+void set_stream_data(Object& dict, const pdf::Bytes& raw, pdf::Bytes& data) {
+    if (auto z = compressed(raw)) {
+        dict.set("Filter", Object::name("FlateDecode"));
+        data = std::move(*z);
+    } else {
+        data = raw;
+    }
+}
+
+void store_page_content(pdf::Document& d, Object page, const std::string& content) {
+    if (!page.is_dictionary()) throw pdf::Error("the page is not a dictionary");
+    Object dict = Object::dictionary();
+    pdf::Bytes data;
+    set_stream_data(dict, pdf::Bytes(content.begin(), content.end()), data);
+    page.set("Contents", d.add_stream(dict, data));
+}
+
+namespace {
+
 void store_container_content(pdf::Document& d, ObjectId id, const std::string& content) {
     Object s = d.object(id);
     if (!s.is_stream()) throw CommandError("Could not update that element's container: expected stream, found " + s.describe());
@@ -336,7 +370,9 @@ void store_container_content(pdf::Document& d, ObjectId id, const std::string& c
     for (const auto& key : s.keys())
         if (key != "Filter" && key != "DecodeParms" && key != "Length") dict.set(key, s.get(key));
     try {
-        s.replace_stream(dict, pdf::Bytes(content.begin(), content.end()));
+        pdf::Bytes data;
+        set_stream_data(dict, pdf::Bytes(content.begin(), content.end()), data);
+        s.replace_stream(dict, data);
     } catch (const pdf::Error& e) {
         throw CommandError(std::string("Could not update that element's container: ") + e.what());
     }
@@ -524,7 +560,7 @@ void apply_page_edits(pdf::Document& d, const Object& page, const std::optional<
         store_container_content(d, *stream, content);
     } else {
         try {
-            d.set_page_content(page, content);
+            store_page_content(d, page, content);
         } catch (const pdf::Error& e) {
             throw CommandError(std::string("Could not store page content: ") + e.what());
         }

@@ -116,6 +116,13 @@ Operation make_operation(const char* op, std::vector<Object> operands = {});
 Operation cm_operation(const Matrix& m);
 
 // Applies the edits to the page's content (stream none) or to the form stream.
+// `raw` as a stream's stored bytes in `data`: Flate-compressed, with the
+// Filter entry set in `dict`, when that saves bytes; else as it is.
+void set_stream_data(Object& dict, const pdf::Bytes& raw, pdf::Bytes& data);
+// Makes `page`'s content one new stream holding `content`, stored as
+// set_stream_data stores it. Throws pdf::Error.
+void store_page_content(pdf::Document& d, Object page, const std::string& content);
+
 // Throws app::CommandError with the texts of the edit commands.
 void apply_page_edits(pdf::Document& d, const Object& page, const std::optional<ObjectId>& stream,
                       const std::vector<PageEdit>& edits);

@@ -1,9 +1,10 @@
 #include "marks/picture.hpp"
 
+#include "marks/page_edits.hpp"
+
 #include "app/args.hpp"
 #include "platform/base64.hpp"
 
-#include <zlib.h>
 
 #include <cmath>
 #include <stdexcept>
@@ -161,17 +162,6 @@ NewImage decode_new_image(const NewImageWire& w) {
 
 namespace {
 
-// Deflate at the highest level, used only when it saves more than 19 bytes.
-std::optional<Bytes> compressed(const Bytes& raw) {
-    uLongf size = compressBound(static_cast<uLong>(raw.size()));
-    Bytes out(size);
-    if (compress2(out.data(), &size, raw.data(), static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION) != Z_OK)
-        return std::nullopt;
-    if (size + 19 >= raw.size()) return std::nullopt;
-    out.resize(size);
-    return out;
-}
-
 Object image_dictionary(std::uint32_t w, std::uint32_t h, const char* colour_space) {
     Object d = Object::dictionary();
     d.set("Type", Object::name("XObject"));
@@ -181,15 +171,6 @@ Object image_dictionary(std::uint32_t w, std::uint32_t h, const char* colour_spa
     d.set("ColorSpace", Object::name(colour_space));
     d.set("BitsPerComponent", Object::integer(8));
     return d;
-}
-
-void set_data(Object& dict, const Bytes& raw, Bytes& data) {
-    if (auto z = compressed(raw)) {
-        dict.set("Filter", Object::name("FlateDecode"));
-        data = std::move(*z);
-    } else {
-        data = raw;
-    }
 }
 
 // A dictionary entry that must be a dictionary, given directly or by reference.
@@ -245,7 +226,7 @@ ObjectId replace_xobject_image(pdf::Document& d, const Object& page, const std::
     if (image.alpha) {
         Object mask = image_dictionary(image.width, image.height, "DeviceGray");
         Bytes data;
-        set_data(mask, *image.alpha, data);
+        set_stream_data(mask, *image.alpha, data);
         dict.set("SMask", d.add_stream(mask, data));
     }
     Bytes data;
@@ -253,7 +234,7 @@ ObjectId replace_xobject_image(pdf::Document& d, const Object& page, const std::
         dict.set("Filter", Object::name("DCTDecode"));
         data = *image.dct;
     } else {
-        set_data(dict, image.samples ? *image.samples : Bytes{}, data);
+        set_stream_data(dict, image.samples ? *image.samples : Bytes{}, data);
     }
     try {
         old.replace_stream(dict, data);

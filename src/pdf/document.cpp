@@ -685,7 +685,7 @@ bool Document::generate_form_appearances() {
 
 namespace {
 
-Bytes write(QPDF& qpdf, const Encryption* encryption, QPDF* encryption_of = nullptr) {
+Bytes write(QPDF& qpdf, const Encryption* encryption, QPDF* encryption_of = nullptr, bool keep_streams = false) {
     try {
         // The writer puts the right count in /Size, but writes the key only
         // when the trailer has one; a trailer rebuilt from a damaged file may not.
@@ -693,6 +693,10 @@ Bytes write(QPDF& qpdf, const Encryption* encryption, QPDF* encryption_of = null
         QPDFWriter w(qpdf);
         w.setOutputMemory();
         w.setPreserveEncryption(false);
+        if (keep_streams) {
+            w.setCompressStreams(false);
+            w.setDecodeLevel(qpdf_dl_none);
+        }
         if (encryption_of) w.copyEncryptionParameters(*encryption_of);
         if (encryption) {
             const bool m = encryption->allow_modification;
@@ -713,6 +717,10 @@ Bytes write(QPDF& qpdf, const Encryption* encryption, QPDF* encryption_of = null
 
 Bytes Document::save() const {
     return write(*impl_->qpdf, nullptr);
+}
+
+Bytes Document::save_keeping_streams() const {
+    return write(*impl_->qpdf, nullptr, nullptr, true);
 }
 
 void Document::save_to_file(const std::string& path) const {

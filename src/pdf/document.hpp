@@ -310,12 +310,16 @@ public:
     // the next free object number. Answers a reference to it.
     Object add_stream(const Object& dictionary, const Bytes& data);
     // Makes `page`'s content one new stream holding `content`, unfiltered
-    // (the writer compresses it). Throws Error.
+    // (save() compresses it). Throws Error.
     void set_page_content(const Object& page, std::string_view content);
 
     // The whole document, written without encryption. Throws SaveError.
     Bytes save() const;
-    // The same, written straight to the file at `path` (created or truncated).
+    // The same, with every stream stored as it is held: streams without a
+    // filter are not compressed and filtered ones are not decoded, so a
+    // stream nobody changed keeps its bytes. Throws SaveError.
+    Bytes save_keeping_streams() const;
+    // The same as save(), written straight to the file at `path` (created or truncated).
     void save_to_file(const std::string& path) const;
     // The whole document encrypted with AES-256. Throws SaveError.
     Bytes save_encrypted(const Encryption& e) const;

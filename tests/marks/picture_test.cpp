@@ -181,7 +181,7 @@ TEST(Picture, WhatIsWrittenInPlaceOfTheOldPicture) {
         {"uniform grey, compressed", {{"width", 10}, {"height", 10}, {"components", 1}, {"samples", b64(std::string(100, '\x40'))}},
          {{"image", "10", "10", "gray", "1", "8", "image"}}, "/FlateDecode"},
         {"small RGB, raw", {{"width", 2}, {"height", 2}, {"components", 3}, {"samples", b64(std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c"))}},
-         {{"image", "2", "2", "rgb", "3", "8", "image"}}, "/FlateDecode"},  // by the writer
+         {{"image", "2", "2", "rgb", "3", "8", "image"}}, ""},  // too small to gain from compression
         {"JPEG with transparency", {{"width", 4}, {"height", 2}, {"components", 3}, {"dct", b64(rgb_jpeg)}, {"alpha", b64(std::string(8, '\x80'))}},
          {{"image", "4", "2", "rgb", "3", "8", "jpeg"}, {"smask", "4", "2", "gray", "1", "8", "image"}}, "/DCTDecode"},
     };

@@ -140,6 +140,44 @@ TEST(MarkSession, AChangeThatFailsHalfWayIsUndone) {
     EXPECT_EQ(image_list(now)[0][3], "200");
 }
 
+// The stored bytes and dictionary of page `page`'s (1-based) first content
+// stream, as qpdf shows them.
+std::pair<std::string, std::string> stored_contents(const Bytes& doc, int page) {
+    fixtures::Scratch s;
+    s.write("d.pdf", doc);
+    const std::string path = (s.dir / "d.pdf").string();
+    const std::string pages = fixtures::run("qpdf", {"--show-pages", path}).out;
+    std::smatch m;
+    const std::regex entry("page " + std::to_string(page) + R"(: \d+ 0 R\n  content:\n    (\d+) 0 R)");
+    if (!std::regex_search(pages, m, entry)) return {};
+    const std::string id = "--show-object=" + m[1].str();
+    return {fixtures::run("qpdf", {id, "--raw-stream-data", path}).out, fixtures::run("qpdf", {id, path}).out};
+}
+
+// A file whose streams give their lengths as indirect objects (as qpdf --qdf
+// writes them): after an edit of page 1, page 2's content is stored as it was.
+TEST(MarkSession, StreamsNotEditedKeepTheirBytes) {
+    fixtures::Scratch s;
+    s.write("plain.pdf", fixtures::pages_pdf(2));
+    fixtures::run("qpdf", {"--qdf", (s.dir / "plain.pdf").string(), (s.dir / "qdf.pdf").string()});
+    const Bytes doc = s.read("qdf.pdf");
+    ASSERT_TRUE(std::regex_search(fixtures::as_text(doc), std::regex(R"(/Length \d+ 0 R)")));
+    const auto [before, before_dict] = stored_contents(doc, 2);
+    ASSERT_EQ(before, "0 0 1 rg 10 10 50 50 re f");
+
+    Editor ed;
+    const std::string id = ed.open(doc);
+    const Json marks = ed.read(id, 0);
+    ASSERT_EQ(marks["objects"].size(), 1u);
+    const Bytes edited =
+        ed.edit(id, Json::array({{{"kind", "delete"}, {"op_end", marks["objects"][0]["op_end"]}}}));
+    EXPECT_TRUE(fixtures::qpdf_checks(edited));
+    EXPECT_EQ(ed.read(id, 0)["objects"].size(), 0u);
+    const auto [after, after_dict] = stored_contents(edited, 2);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(after_dict.find("/Filter"), std::string::npos) << after_dict;
+}
+
 }  // namespace
 
 namespace {

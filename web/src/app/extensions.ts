@@ -51,6 +51,7 @@ export interface ViewerOperations {
     documentId: string,
     pageIndexes?: number[],
     cancelled?: () => boolean,
+    progress?: (done: number, total: number) => void,
   ): Promise<Uint8Array | null>
 }
 

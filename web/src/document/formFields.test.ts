@@ -113,6 +113,35 @@ describe('designed form fields', () => {
     expect(pick.FieldStateOption).toEqual(['One', 'Two'])
   })
 
+  it('places a field drawn on a turned page where it was drawn, its contents turned with the page', async () => {
+    const widgets = await Promise.all(
+      [0, 90, 180, 270].map(async (rotation) => {
+        const saved = await saveWith(
+          formPdf(),
+          [
+            field('text', { fieldName: 'T', x: 100, y: 100, width: 200, height: 30 }),
+            field('signature', { fieldName: 'S', x: 100, y: 200, width: 200, height: 30 }),
+          ],
+          (doc) => (doc.pages[0].rotation = rotation),
+        )
+        const json = qpdfJson(saved)
+        return ['T', 'S'].map((name) => {
+          const entry = json.acroform.fields.find((f) => f.fullname === name)!
+          const w = qpdfObject(json, (entry.annotation as { object: string }).object)
+          return { rect: w['/Rect'], turn: (w['/MK'] as Record<string, unknown>)['/R'] ?? 0 }
+        })
+      }),
+    )
+    // The unturned page's box whatever the turn (792 − 130 = 662 at the
+    // bottom; pdf-lib widens a bordered box by its border).
+    expect(widgets[0][0].rect).toEqual([99.5, 661.5, 300.5, 692.5])
+    expect(widgets[0][1].rect).toEqual([100, 562, 300, 592])
+    for (const [i, rotation] of [0, 90, 180, 270].entries()) {
+      expect(widgets[i].map((w) => w.rect)).toEqual(widgets[0].map((w) => w.rect))
+      expect(widgets[i].map((w) => w.turn)).toEqual([rotation, rotation])
+    }
+  })
+
   it('makes one radio group of the records with one name, naming empty choices by their position', async () => {
     const saved = await saveWith(formPdf(), [
       field('radio', { fieldName: 'Colour', exportValue: 'red', x: 72, y: 100 }),

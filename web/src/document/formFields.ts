@@ -11,6 +11,7 @@
  * fields get flat names without dots or brackets.
  */
 import {
+  degrees,
   PDFArray,
   PDFBool,
   PDFCheckBox,
@@ -36,6 +37,7 @@ import {
   unicodeFieldFont,
 } from './fonts'
 import { pageViewBox, recordBoxToPdf } from './geometry'
+import { quarterTurnOrZero } from './pageSizes'
 import { decodeText, literalString, textString } from './pdfValues'
 import type { AnnotationRecord, FieldFormat, FormFieldRecord, PageRecord } from './records'
 
@@ -83,6 +85,30 @@ export function orderByTabIndex(fields: readonly DesignedField[]): DesignedField
       return ta === tb ? a.i - b.i : ta - tb
     })
     .map(({ field }) => field)
+}
+
+/**
+ * The widget options for pdf-lib's `addToPage` on a page turned by
+ * `turn` degrees: the contents turned with the page (/MK /R), so that they
+ * read upright as the page is shown, and the box given in the turned frame
+ * pdf-lib expects, so that the widget's /Rect is the one pdf-lib gives
+ * `rect` on an unturned page.
+ */
+export function turnedWidget(
+  rect: { x: number; y: number; width: number; height: number },
+  turn: number,
+): { x: number; y: number; width: number; height: number; rotate: ReturnType<typeof degrees> } {
+  const { x, y, width: w, height: h } = rect
+  const r = quarterTurnOrZero(turn)
+  const placed =
+    r === 90
+      ? { x: x + w, y, width: h, height: w }
+      : r === 180
+        ? { x: x + w, y: y + h, width: w, height: h }
+        : r === 270
+          ? { x, y: y + h, width: h, height: w }
+          : { x, y, width: w, height: h }
+  return { ...placed, rotate: degrees(r) }
 }
 
 /** The PDF rectangle of a designed field's widget; check boxes and radio buttons are squares. */
@@ -298,6 +324,9 @@ export function addSignatureField(
     P: page.ref,
     MK: { BC: [0.45, 0.45, 0.45] },
   }
+  // Turned with the page, as the other designed fields are.
+  const turn = quarterTurnOrZero(page.getRotation().angle)
+  if (turn) dict.MK = { BC: [0.45, 0.45, 0.45], R: turn }
   if (record.required) dict.Ff = 2
   const ref = context.register(context.obj(dict as never))
   let annots = page.node.lookup(PDFName.of('Annots'))
@@ -336,7 +365,7 @@ export function createFormFields(
     const page = index === undefined ? undefined : writtenPages[index]
     if (!page || !(record.width > 0) || !(record.height > 0)) continue
     const appearance = {
-      ...widgetRect(record, page),
+      ...turnedWidget(widgetRect(record, page), page.getRotation().angle),
       borderColor: GREY,
       borderWidth: 1,
       backgroundColor: rgb(1, 1, 1),

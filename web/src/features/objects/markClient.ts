@@ -139,6 +139,9 @@ export interface MarkClientHost {
   adopt(bytes: Uint8Array): void
 }
 
+/** The performance mark set when a page's marks have been read. */
+export const MARKS_READ = 'vellumo:marks-read'
+
 export function createMarkClient(host: MarkClientHost) {
   let sessionId: string | null = null
   let sessionBytes: Uint8Array | null = null
@@ -222,6 +225,8 @@ export function createMarkClient(host: MarkClientHost) {
           host.invoke('read_page_marks', { session, pageIndex: index }) as Promise<PageMarks>,
       )
       if (!marks) return null
+      // When the answer came (the benchmark measures from here to the overlay drawn).
+      performance.mark(MARKS_READ)
       const next = new Map(pageMarks.value)
       next.set(index, marks)
       pageMarks.value = next

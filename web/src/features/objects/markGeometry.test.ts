@@ -9,10 +9,12 @@ import {
   groupByStream,
   markOutlinePath,
   markScreenBox,
+  marksInMarquee,
   moveEdit,
   pageShiftToText,
   pageToScreen,
   predictedBox,
+  reselectedPosition,
   resizeEdit,
   screenToPage,
 } from './markGeometry'
@@ -170,5 +172,58 @@ describe('edits from pointer movements', () => {
       [null, [2]],
     ])
     expect(predictedBox(mark(), [2, 0, 0, 2, 10, -5])).toEqual([210, 1195, 410, 1395])
+  })
+})
+
+describe('the marquee', () => {
+  // At zoom 2, bbox [100, 600, 200, 700] is the screen box left 200, top 200,
+  // 200 wide and high on an unturned page; turned 90 degrees, left 1200, top 200.
+  const marks = [
+    mark(),
+    mark({ bbox: [300, 100, 320, 120] }),
+    mark({ kind: 'image', bbox: [0, 0, 10, 10] }),
+  ]
+  const m = (x0: number, y0: number, x1: number, y1: number) => ({
+    page: 0,
+    x0,
+    y0,
+    x1,
+    y1,
+    adding: false,
+  })
+  it.each([
+    ['meets the first box only', 0, m(150, 150, 250, 250), [0]],
+    ['drawn backwards', 0, m(250, 250, 150, 150), [0]],
+    ['edges touching count', 0, m(400, 400, 500, 420), [0]],
+    ['just past the edge', 0, m(400.5, 400, 500, 420), []],
+    ['the whole page, in list order', 0, m(0, 0, 1200, 1600), [0, 1, 2]],
+    ['on a turned page', 90, m(1190, 190, 1210, 210), [0]],
+  ])('%s', (_, rotation, marquee, hit) => {
+    expect(marksInMarquee(marks, marquee, frame(rotation))).toEqual(hit)
+  })
+})
+
+describe('finding a moved mark again', () => {
+  const guess = {
+    page: 0,
+    kind: 'path' as const,
+    box: [110, 590, 210, 690] as [number, number, number, number],
+  }
+  it.each([
+    [
+      'the closest of its kind',
+      [mark({ bbox: [110.4, 590, 210, 690] }), mark({ bbox: [110.1, 590, 210, 690] })],
+      1,
+    ],
+    [
+      'an equal distance keeps the earlier',
+      [mark({ bbox: [110.2, 590, 210, 690] }), mark({ bbox: [109.8, 590, 210, 690] })],
+      0,
+    ],
+    ['another kind is not taken', [mark({ kind: 'image', bbox: [110, 590, 210, 690] })], null],
+    ['too far away', [mark({ bbox: [110, 590, 210.6, 690] })], null],
+    ['no marks', [], null],
+  ])('%s', (_, marks, found) => {
+    expect(reselectedPosition(marks as PageMark[], guess)).toBe(found)
   })
 })

@@ -230,3 +230,53 @@ export function predictedBox(mark: PageMark, m: number[]): [number, number, numb
   const ys = pts.map((p) => p[1])
   return [Math.min(...xs), Math.min(...ys), Math.max(...xs), Math.max(...ys)]
 }
+
+/** How far (page units) a re-read mark may lie from where a move should have put it. */
+const RESELECT_DISTANCE = 0.5
+
+/** A rectangle being dragged out on a page's overlay (overlay pixels). */
+export interface Marquee {
+  page: number
+  x0: number
+  y0: number
+  x1: number
+  y1: number
+  adding: boolean
+}
+
+/** Where a single moved or resized mark should be once its page is read again. */
+export interface Reselection {
+  page: number
+  kind: PageMark['kind']
+  box: [number, number, number, number]
+}
+
+/** The positions of the marks whose screen boxes meet the rectangle (edges touching count). */
+export function marksInMarquee(marks: readonly PageMark[], m: Marquee, f: MarkFrame): number[] {
+  const left = Math.min(m.x0, m.x1)
+  const right = Math.max(m.x0, m.x1)
+  const top = Math.min(m.y0, m.y1)
+  const bottom = Math.max(m.y0, m.y1)
+  const hit: number[] = []
+  marks.forEach((mark, i) => {
+    const b = markScreenBox(mark, f)
+    if (b.left <= right && b.left + b.width >= left && b.top <= bottom && b.top + b.height >= top)
+      hit.push(i)
+  })
+  return hit
+}
+
+/** The mark of the guessed kind closest to the predicted box, when close enough. */
+export function reselectedPosition(marks: readonly PageMark[], guess: Reselection): number | null {
+  let best: number | null = null
+  let distance = Infinity
+  marks.forEach((mark, i) => {
+    if (mark.kind !== guess.kind) return
+    const d = Math.max(...mark.bbox.map((v, k) => Math.abs(v - guess.box[k])))
+    if (d < distance) {
+      distance = d
+      best = i
+    }
+  })
+  return distance <= RESELECT_DISTANCE ? best : null
+}

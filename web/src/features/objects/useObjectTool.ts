@@ -18,7 +18,12 @@ import {
   copyEdit,
   deleteEdit,
   groupByStream,
+  marksInMarquee,
   moveEdit,
+  predictedBox,
+  reselectedPosition,
+  type Marquee,
+  type Reselection,
   resizeBox,
   resizeEdit,
   type Handle,
@@ -28,6 +33,8 @@ import {
 export const OBJECT_TOOL = 'edit-object'
 const DUPLICATE_SHIFT = 12
 const CLICK_PIXELS = 2
+/** A marquee smaller than this in both directions is a plain click. */
+const MARQUEE_PIXELS = 3
 
 export interface ObjectToolHost {
   client: MarkClient
@@ -46,6 +53,9 @@ export function useObjectTool(host: ObjectToolHost) {
   const drag = ref<{ page: number; dx: number; dy: number } | null>(null)
   /** The corner drag under way: its handle, the distance moved and Shift. */
   const resize = ref<{ handle: Handle; dx: number; dy: number; free: boolean } | null>(null)
+  /** The marquee being dragged out, if any. */
+  const marquee = ref<Marquee | null>(null)
+  let reselection: Reselection | null = null
   /** The copy prompt's page number while it is open. */
   const copyTarget = ref<number | null>(null)
   const active = computed(() => host.tool() === OBJECT_TOOL)
@@ -116,8 +126,17 @@ export function useObjectTool(host: ObjectToolHost) {
     client.dropMarkSession()
     client.pageMarks.value = new Map()
   })
-  // New marks after an edit, an undo or another feature: the old positions mean nothing.
-  watch(client.pageMarks, () => clearSelection())
+  // New marks after an edit, an undo or another feature: the old positions
+  // mean nothing, except that a single moved or resized mark is found again.
+  watch(client.pageMarks, (pages) => {
+    clearSelection()
+    const guess = reselection
+    const marks = guess && pages.get(guess.page)
+    if (!guess || !marks) return
+    reselection = null
+    const found = reselectedPosition(marks.objects, guess)
+    if (found !== null) selectMarks(guess.page, [found], false)
+  })
 
   /** The single selected mark, when it alone is selected. */
   const singleMark = computed(() =>
@@ -159,7 +178,7 @@ export function useObjectTool(host: ObjectToolHost) {
     window.addEventListener('mouseup', release)
   }
 
-  /** The preview of a resize under way, as an SVG transform in overlay pixels. */
+  /** The preview of a resize under way, as a CSS transform in overlay pixels. */
   const resizePreview = computed(() => {
     const r = resize.value
     const mark = singleMark.value
@@ -169,7 +188,7 @@ export function useObjectTool(host: ObjectToolHost) {
     const box = resizeBox(mark, r.handle, r.dx, r.dy, f, !r.free)
     if (!box) return undefined
     const { x, y } = box.anchor
-    return `translate(${x} ${y}) scale(${box.sx} ${box.sy}) translate(${-x} ${-y})`
+    return `translate(${x}px, ${y}px) scale(${box.sx}, ${box.sy}) translate(${-x}px, ${-y}px)`
   })
 
   function openCopyPrompt(): void {
@@ -217,9 +236,17 @@ export function useObjectTool(host: ObjectToolHost) {
     const page = selectedPage.value
     if (page === null || items.length === 0) return
     const groups = groupByStream(items)
-    await client.runSessionEdit(
+    const only = items.length === 1 ? items[0] : null
+    const guess: Reselection | null =
+      only && only.edit.kind === 'transform' && Array.isArray(only.edit.matrix)
+        ? { page, kind: only.mark.kind, box: predictedBox(only.mark, only.edit.matrix as number[]) }
+        : null
+    if (client.marksBusy.value) return
+    reselection = guess
+    const done = await client.runSessionEdit(
       groups.map((g) => (session: string) => client.invokeEdit(session, page, g.edits, g.streamId)),
     )
+    if (!done && reselection === guess) reselection = null
   }
 
   function editsOf(build: (m: PageMark) => PageEdit | null) {
@@ -267,9 +294,45 @@ export function useObjectTool(host: ObjectToolHost) {
     window.addEventListener('mouseup', release)
   }
 
-  /** A press on the page outside every mark clears the selection. */
-  function pressEmpty(event: MouseEvent): void {
-    if (!(event.shiftKey || event.ctrlKey || event.metaKey)) clearSelection()
+  /**
+   * A press on the page outside every mark: without Shift, Ctrl or Cmd the
+   * selection is cleared; a drag from there selects the marks whose boxes
+   * the rectangle meets (toggling them with one of those keys).
+   */
+  function pressEmpty(page: number, event: MouseEvent): void {
+    if (event.button !== 0) return
+    event.preventDefault()
+    const adding = event.shiftKey || event.ctrlKey || event.metaKey
+    if (!adding) clearSelection()
+    const layer = (event.currentTarget as Element).getBoundingClientRect()
+    const at = (e: MouseEvent) => ({ x: e.clientX - layer.left, y: e.clientY - layer.top })
+    const start = at(event)
+    marquee.value = { page, x0: start.x, y0: start.y, x1: start.x, y1: start.y, adding }
+    const move = (e: MouseEvent) => {
+      const m = marquee.value
+      if (!m) return
+      const p = at(e)
+      marquee.value = { ...m, x1: p.x, y1: p.y }
+    }
+    const release = (e: MouseEvent) => {
+      window.removeEventListener('mousemove', move)
+      window.removeEventListener('mouseup', release)
+      const m = marquee.value
+      marquee.value = null
+      if (!m) return
+      const p = at(e)
+      const done = { ...m, x1: p.x, y1: p.y }
+      if (
+        Math.abs(done.x1 - done.x0) < MARQUEE_PIXELS &&
+        Math.abs(done.y1 - done.y0) < MARQUEE_PIXELS
+      )
+        return
+      const f = frameOf(page)
+      const hit = f ? marksInMarquee(marksOf(page), done, f) : []
+      if (hit.length) selectMarks(page, hit, done.adding)
+    }
+    window.addEventListener('mousemove', move)
+    window.addEventListener('mouseup', release)
   }
 
   /** The tool's keys, tried before the viewer's others; true when taken. */
@@ -311,6 +374,7 @@ export function useObjectTool(host: ObjectToolHost) {
     selected,
     selectedMarks,
     drag,
+    marquee,
     resize,
     resizePreview,
     handlesShown,

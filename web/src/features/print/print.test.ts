@@ -240,3 +240,54 @@ describe('a long printable copy', () => {
     expect(messages()).toEqual([])
   })
 })
+
+describe('printing an XFA form', () => {
+  it('shows the page being pictured, and Cancel stops between pages', async () => {
+    portal = (name) =>
+      name === 'prepare_print_portal' ? { cancelled: false, fallback: false, pages: [] } : null
+    const { store, doc } = await mountTools(pagesPdf(4))
+    store.updateDocument(doc().id, { isXfa: true })
+    const { createPrintFlow } = await import('./printFlow')
+    const pictured: number[] = []
+    let next!: () => void
+    const viewer = {
+      async printableXfa(
+        _id: string,
+        indexes: number[] = [],
+        cancelled?: () => boolean,
+        progress?: (done: number, total: number) => void,
+      ) {
+        for (const [n, index] of indexes.entries()) {
+          if (cancelled?.()) throw new Error('cancelled')
+          await new Promise<void>((resolve) => (next = resolve))
+          pictured.push(index)
+          progress?.(n + 1, indexes.length)
+        }
+        return new Uint8Array([1])
+      },
+    }
+    const flow = createPrintFlow(
+      { store, t: (k) => k, flushTextEditing: () => {} },
+      undefined,
+      () => true,
+      () => viewer,
+    )
+    flow.printDocument()
+    await until(() => flow.state.progress, 3000)
+    expect([flow.state.page, flow.state.pages]).toEqual([1, 4])
+    next()
+    await until(() => flow.state.page === 2)
+    next()
+    await until(() => flow.state.page === 3)
+    flow.cancel()
+    next()
+    await until(() => !flow.state.busy)
+    expect(pictured).toEqual([0, 1, 2])
+    expect([flow.state.page, flow.state.pages]).toEqual([0, 0])
+    expect(calls.map((c) => c.name).filter((n) => n.includes('portal'))).toEqual([
+      'prepare_print_portal',
+      'cancel_print_portal',
+    ])
+    expect(messages()).toEqual([])
+  })
+})

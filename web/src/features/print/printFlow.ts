@@ -35,7 +35,9 @@ export function createPrintFlow(
   onLinux: () => boolean = isLinuxPlatform,
   viewer: () => ViewerOperations | null = () => null,
 ) {
-  const state = reactive({ open: false, busy: false, progress: false })
+  // `page` and `pages`: the page being pictured and how many, while an XFA
+  // form's pages are pictured one by one (0 otherwise).
+  const state = reactive({ open: false, busy: false, progress: false, page: 0, pages: 0 })
   let cancelled = false
 
   function fail(err: unknown): void {
@@ -49,6 +51,8 @@ export function createPrintFlow(
     if (!doc?.data) throw new Error('No document to print')
     ctx.flushTextEditing()
     cancelled = false
+    state.page = doc.isXfa && pages.length ? 1 : 0
+    state.pages = doc.isXfa ? pages.length : 0
     const timer = setTimeout(() => (state.progress = true), PROGRESS_AFTER_MS)
     try {
       // An XFA form prints the viewer's laid-out pages, pictured one by one.
@@ -57,6 +61,10 @@ export function createPrintFlow(
             doc.id,
             pages.map((p) => p.originalPageIndex),
             () => cancelled,
+            (done, total) => {
+              state.page = Math.min(done + 1, total)
+              state.pages = total
+            },
           )
         : await makeCopy(doc, pages, ctx.store.printAsImage)
       if (cancelled) throw new PrintCancelled()
@@ -67,6 +75,7 @@ export function createPrintFlow(
     } finally {
       clearTimeout(timer)
       state.progress = false
+      state.page = state.pages = 0
     }
   }
 

@@ -748,6 +748,7 @@ const de: MessageSchema = {
     pagesCountSelected: '{count} Seiten ausgewählt',
     copiesLabel: 'Kopien',
     preparing: 'Seiten werden für den Druck vorbereitet…',
+    preparingPage: 'Seite {done} von {total} wird für den Druck vorbereitet…',
   },
   autofill: {
     title: 'Meine Angaben eintragen',

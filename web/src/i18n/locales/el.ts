@@ -741,6 +741,7 @@ const el: MessageSchema = {
     pagesCountSelected: '{count} σελίδες επιλέχθηκαν',
     copiesLabel: 'Αντίτυπα',
     preparing: 'Προετοιμασία των σελίδων για εκτύπωση…',
+    preparingPage: 'Προετοιμασία σελίδας {done} από {total} για εκτύπωση…',
   },
   autofill: {
     title: 'Συμπλήρωση με τα στοιχεία μου',

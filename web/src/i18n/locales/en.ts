@@ -725,6 +725,7 @@ const en = {
     pagesCountSelected: '{count} pages selected',
     copiesLabel: 'Copies',
     preparing: 'Preparing the pages for printing…',
+    preparingPage: 'Preparing page {done} of {total} for printing…',
   },
   autofill: {
     title: 'Fill In My Details',

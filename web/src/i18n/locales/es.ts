@@ -737,6 +737,7 @@ const es: MessageSchema = {
     pagesCountSelected: '{count} páginas seleccionadas',
     copiesLabel: 'Copias',
     preparing: 'Preparando las páginas para imprimir…',
+    preparingPage: 'Preparando la página {done} de {total} para imprimir…',
   },
   autofill: {
     title: 'Rellenar con mis datos',

@@ -747,6 +747,7 @@ const fr: MessageSchema = {
     pagesCountSelected: '{count} pages sélectionnées',
     copiesLabel: 'Copies',
     preparing: "Préparation des pages pour l'impression…",
+    preparingPage: "Préparation de la page {done} sur {total} pour l'impression…",
   },
   autofill: {
     title: 'Remplir avec mes informations',

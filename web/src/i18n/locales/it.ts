@@ -740,6 +740,7 @@ const it: MessageSchema = {
     pagesCountSelected: '{count} pagine selezionate',
     copiesLabel: 'Copie',
     preparing: 'Preparazione delle pagine per la stampa…',
+    preparingPage: 'Preparazione della pagina {done} di {total} per la stampa…',
   },
   autofill: {
     title: 'Compila con i miei dati',

@@ -725,6 +725,7 @@ const ja: MessageSchema = {
     pagesCountSelected: '{count} ページを選択',
     copiesLabel: '部数',
     preparing: '印刷用にページを準備しています…',
+    preparingPage: '印刷用にページを準備しています（{done}/{total}）…',
   },
   autofill: {
     title: '自分の情報を入力',

@@ -742,6 +742,7 @@ const nl: MessageSchema = {
     pagesCountSelected: "{count} pagina's geselecteerd",
     copiesLabel: 'Exemplaren',
     preparing: "Pagina's voorbereiden om af te drukken…",
+    preparingPage: 'Pagina {done} van {total} voorbereiden om af te drukken…',
   },
   autofill: {
     title: 'Mijn gegevens invullen',

@@ -739,6 +739,7 @@ const ptBR: MessageSchema = {
     pagesCountSelected: '{count} páginas selecionadas',
     copiesLabel: 'Cópias',
     preparing: 'Preparando as páginas para impressão…',
+    preparingPage: 'Preparando a página {done} de {total} para impressão…',
   },
   autofill: {
     title: 'Preencher com meus dados',

@@ -77,12 +77,13 @@ export function useXfaForm(
     documentId: string,
     pageIndexes?: number[],
     cancelled?: () => boolean,
+    progress?: (done: number, total: number) => void,
   ): Promise<Uint8Array | null> {
     const d = doc()
     const open = pdf()
     if (!open || !d.isXfa || documentId !== d.id) return null
     const { xfaPrintPdf } = await import('./xfaPrint')
-    return xfaPrintPdf(open, pageIndexes, undefined, cancelled)
+    return xfaPrintPdf(open, pageIndexes, progress, cancelled)
   }
 
   // The sections line of the notice.

@@ -29,6 +29,7 @@ const objectTexts = {
     tooDense:
       'Diese Seite hat {count} einzelne Elemente – zu viele, um sie einzeln auszuwählen. Der Rest von Vellumo funktioniert damit wie gewohnt.',
     reading: 'Seite wird gelesen…',
+    working: 'Wird bearbeitet…',
     selectHint:
       'Klicken Sie auf ein Element, um es auszuwählen. Umschalt+Klick fügt hinzu und entfernt.',
     undo: 'Rückgängig',

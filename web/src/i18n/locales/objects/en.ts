@@ -29,6 +29,7 @@ const objectTexts = {
     tooDense:
       'This page has {count} separate elements — too many to pick out one at a time. The rest of Vellumo works on it as usual.',
     reading: 'Reading the page…',
+    working: 'Working…',
     selectHint:
       'Click an element to select it, or drag across the page to select several. Shift-click adds and removes.',
     undo: 'Undo',

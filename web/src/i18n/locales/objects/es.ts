@@ -29,6 +29,7 @@ const objectTexts = {
     tooDense:
       'Esta página tiene {count} elementos separados: demasiados para elegirlos uno a uno. El resto de Vellumo funciona con ella como siempre.',
     reading: 'Leyendo la página…',
+    working: 'Trabajando…',
     selectHint: 'Haga clic en un elemento para seleccionarlo. Mayús+clic añade y quita.',
     undo: 'Deshacer',
   },

@@ -29,6 +29,7 @@ const objectTexts = {
     tooDense:
       'Cette page contient {count} éléments distincts, trop pour les choisir un par un. Le reste de Vellumo fonctionne normalement sur elle.',
     reading: 'Lecture de la page…',
+    working: 'Traitement en cours…',
     selectHint: 'Cliquez sur un élément pour le sélectionner. Maj+clic ajoute et retire.',
     undo: 'Annuler',
   },

@@ -29,6 +29,7 @@ const objectTexts = {
     tooDense:
       'Questa pagina ha {count} elementi separati: troppi per sceglierli uno alla volta. Il resto di Vellumo funziona come sempre.',
     reading: 'Lettura della pagina…',
+    working: 'Elaborazione in corso…',
     selectHint: 'Fai clic su un elemento per selezionarlo. Maiusc+clic aggiunge e toglie.',
     undo: 'Annulla',
   },

@@ -28,6 +28,7 @@ const objectTexts = {
     tooDense:
       'このページには {count} 個の要素があり、1 つずつ選ぶには多すぎます。Vellumo のほかの機能は通常どおり使えます。',
     reading: 'ページを読み込んでいます…',
+    working: '処理中…',
     selectHint: '要素をクリックして選択します。Shift+クリックで追加・解除します。',
     undo: '元に戻す',
   },

@@ -29,6 +29,7 @@ const objectTexts = {
     tooDense:
       'Deze pagina heeft {count} losse elementen — te veel om er één tegelijk uit te kiezen. De rest van Vellumo werkt er gewoon mee.',
     reading: 'Pagina wordt gelezen…',
+    working: 'Bezig…',
     selectHint: 'Klik op een element om het te selecteren. Shift-klik voegt toe en haalt weg.',
     undo: 'Ongedaan maken',
   },

@@ -29,6 +29,7 @@ const objectTexts = {
     tooDense:
       'Esta página tem {count} elementos separados — demais para escolher um de cada vez. O resto do Vellumo funciona com ela normalmente.',
     reading: 'Lendo a página…',
+    working: 'Processando…',
     selectHint: 'Clique em um elemento para selecioná-lo. Shift+clique adiciona e remove.',
     undo: 'Desfazer',
   },
