@@ -770,7 +770,13 @@ export async function ownAnnotationIdsOf(
 ): Promise<Map<number, string[]>> {
   const out = new Map<number, string[]>()
   if (![...recordIds.values()].some((ids) => ids.length > 0)) return out
-  const doc = await loadPdfDocument(bytes, { ignoreEncryption: true, updateMetadata: false })
+  // The page waits for this read before it is drawn: each yield of pdf-lib's
+  // parser (one per 100 objects) can wait behind a frame of the window.
+  const doc = await loadPdfDocument(bytes, {
+    ignoreEncryption: true,
+    updateMetadata: false,
+    parseSpeed: Infinity,
+  })
   const pages = doc.getPages()
   for (const [index, ids] of recordIds) {
     const page = pages[index]
