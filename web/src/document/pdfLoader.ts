@@ -26,7 +26,7 @@ export interface LoadPdfOptions {
   updateMetadata?: boolean
   /**
    * Objects parsed between two yields to the event loop (pdf-lib's default is
-   * 100); `Infinity` parses without yielding, for a read that something waits on.
+   * 100); more, for a read that something waits on.
    */
   parseSpeed?: number
 }
