@@ -12,7 +12,7 @@ with compositing as the program chooses it on this machine and with it
 forced on (the preference), the pair side by side. Prints figures; judges
 nothing.
 
-    /usr/bin/python3 bench/marks_page.py [--short] [--objects]   (after ./scripts/test.sh has built)
+    /usr/bin/python3 bench/marks_page.py [--short] [--objects] [--per-kind]   (after ./scripts/test.sh has built)
 
 --objects: only the page objects' overlay.
 
@@ -24,7 +24,10 @@ beside `mutool draw` of the same page.
 
 --short: one run of a page with 100 marks instead of five of 1,000 (and 1,500
 page objects instead of 15,000), only to show that the benchmark runs (CI).
+--per-kind: a page of marks of one kind at a time, each kind's time to the
+canvas and then to every mark in the layer (medians of three runs).
 """
+import json
 import os
 import shutil
 import statistics
@@ -57,7 +60,8 @@ def base_page(path):
 # grid of page 1, written by the program's own writer to `out`; answers how
 # many marks the saved file holds when read back.
 MAKE = """
-const [base, out, count, done] = arguments;
+const KINDS = __KINDS__;
+const [base, out, count, only, done] = arguments;
 (async () => {
   const core = await window.__vellumo.documentCore();
   const invoke = window.__vellumo.invoke;
@@ -66,8 +70,7 @@ const [base, out, count, done] = arguments;
   const g = c.getContext('2d'); g.fillStyle = '#2050a0'; g.fillRect(0, 0, 32, 16);
   g.fillStyle = '#e0a020'; g.fillRect(0, 0, 8, 8);
   const picture = c.toDataURL('image/png');
-  const kinds = ['highlight', 'underline', 'strikethrough', 'rectangle', 'circle', 'arrow', 'freehand',
-                 'text', 'comment', 'redaction', 'image', 'distance', 'area'];
+  const kinds = only ? [only] : KINDS;
   const scale = {paper: 1, paperUnit: 'mm', real: 0.1, realUnit: 'm'};
   const now = new Date();
   const records = [];
@@ -103,8 +106,14 @@ const [base, out, count, done] = arguments;
 })().catch(e => done(String(e)));
 """
 
+KINDS = ['highlight', 'underline', 'strikethrough', 'rectangle', 'circle', 'arrow', 'freehand',
+         'text', 'comment', 'redaction', 'image', 'distance', 'area']
+MAKE = MAKE.replace("__KINDS__", json.dumps(KINDS))
+
+
 # Armed before the hand-over: t0 when the open request reaches the window,
-# t1 when page 1 is drawn and its annotation layer holds every mark, t2 two
+# tc when page 1's canvas is drawn, t1 when page 1 is drawn and its
+# annotation layer holds every mark, t2 two
 # frames later (painted).
 ARM = """
 const [marks, done] = arguments;
@@ -117,6 +126,7 @@ const tick = () => {
   const c = w?.querySelector('canvas.pdf-page-canvas');
   const shown = w ? w.querySelectorAll('.annotation-layer .annotation').length : 0;
   window.__bench.shown = shown;
+  if (c && c.width) window.__bench.tc ??= performance.now();
   if (c && c.width && shown >= marks) {
     window.__bench.t1 = performance.now();
     requestAnimationFrame(() => requestAnimationFrame(() => { window.__bench.t2 = performance.now(); }));
@@ -219,6 +229,55 @@ def timed(command):
     return time.perf_counter() - t
 
 
+def open_marked(env, pdf, marks, make=None):
+    """Opens `pdf` as a second launch hands it over in a fresh window (after
+    `make`, a call that writes it in that window, if given); answers the
+    window's times in seconds: to page 1's canvas drawn, to every mark in
+    the layer, to painted; and how many marks it waited for."""
+    s = Session(str(BINARY), ["--automation"], env)
+    try:
+        s.wait_for("return !!window.__vellumo")
+        if make:
+            marks = make(s)
+        s.execute_async(ARM, marks)
+        subprocess.run([str(BINARY), str(pdf)], env=env, timeout=60, check=True)
+        s.wait_for("return window.__bench.t2 ? true : null", 120)
+        b = s.execute("return window.__bench")
+        return {**{k: (b[k] - b["t0"]) / 1000 for k in ("tc", "t1", "t2")}, "marks": marks}
+    finally:
+        s.close()
+
+
+def per_kind(env, tmp, base, runs, count):
+    """A page of `count` marks of one kind at a time: where the page's time
+    goes, kind by kind (canvas, then the marks' layer)."""
+    bare = [open_marked(env, base, 0)["t2"] for _ in range(runs)]
+    print(f"page without marks: painted {statistics.median(bare):.2f} s (median of {runs})", flush=True)
+    print(f"{'kind':<14} {'canvas':>7} {'marks':>7} {'painted':>8}  (s, median of {runs}, {count} marks)")
+    for kind in KINDS:
+        pdf = tmp / f"{kind}.pdf"
+
+        def make(s):
+            n = s.execute_async(MAKE, str(base), str(pdf), count, kind)
+            if not isinstance(n, int):
+                raise SystemExit(f"could not make the page: {n}")
+            return n
+        held = make_only(env, make)
+        times = [open_marked(env, pdf, held) for _ in range(runs)]
+        c, t1, t2 = (statistics.median(t[k] for t in times) for k in ("tc", "t1", "t2"))
+        print(f"{kind:<14} {c:7.2f} {t1 - c:7.2f} {t2:8.2f}", flush=True)
+    print(f"load average {os.getloadavg()[0]:.1f}")
+
+
+def make_only(env, make):
+    s = Session(str(BINARY), ["--automation"], env)
+    try:
+        s.wait_for("return !!window.__vellumo")
+        return make(s)
+    finally:
+        s.close()
+
+
 def main():
     short = "--short" in sys.argv
     runs = 1 if short else 5
@@ -235,35 +294,38 @@ def main():
             object_overlay(env, tmp, short, runs)
             return
         base = base_page(tmp / "base.pdf")
+        if "--per-kind" in sys.argv:
+            per_kind(env, tmp, base, 1 if short else 3, count)
+            return
         marked = tmp / "marks.pdf"
         viewer, bare, forced = [], [], []
+        parts = []
         preference = tmp / ".config" / "vellumo" / "graphics.ini"
         preference.parent.mkdir(parents=True)
         saves = {count // 2: [], count: []}
         held = None
+
+        def make(s):
+            # Half the marks first, then all of them, which the page then shows.
+            for n in saves:
+                made = s.execute_async(MAKE, str(base), str(marked), n, None)
+                if not isinstance(made, int):
+                    raise SystemExit(f"could not make the page: {made}")
+                saves[n].append(s.execute("return window.__saveSeconds"))
+            return made
         for run in range(runs):
             for pdf, marks, times in ((marked, count, viewer), (base, 0, bare), (marked, count, forced)):
                 if times is forced:
                     preference.write_text("[graphics]\nacceleration=on\n")
                 else:
                     preference.unlink(missing_ok=True)
-                s = Session(str(BINARY), ["--automation"], env)
-                try:
-                    s.wait_for("return !!window.__vellumo")
-                    if marks and times is viewer:
-                        # Half the marks first, then all of them, which the page then shows.
-                        for n in saves:
-                            held = s.execute_async(MAKE, str(base), str(marked), n)
-                            if not isinstance(held, int):
-                                raise SystemExit(f"could not make the page: {held}")
-                            saves[n].append(s.execute("return window.__saveSeconds"))
-                    s.execute_async(ARM, held if marks else 0)
-                    subprocess.run([str(BINARY), str(pdf)], env=env, timeout=60, check=True)
-                    s.wait_for("return window.__bench.t2 ? true : null", 120)
-                    bench = s.execute("return window.__bench")
-                    times.append((bench["t2"] - bench["t0"]) / 1000)
-                finally:
-                    s.close()
+                if times is viewer:
+                    t = open_marked(env, marked, 0, make)
+                    held = t["marks"]
+                    parts.append(t)
+                else:
+                    t = open_marked(env, pdf, held if marks else 0)
+                times.append(t["t2"])
         out = tmp / "drawn"
         mutool = [timed(["mutool", "draw", "-q", "-r", "96", "-o", f"{out}-mu.png", str(marked), "1"])
                   for _ in range(runs)]
@@ -280,6 +342,9 @@ def main():
               f"mutool draw -r 96 {m:.3f} s (ratio {v / m:.1f}); pdftoppm -r 96 {p:.3f} s (ratio {v / p:.1f})")
         print(f"  the same page without marks: viewer {b:.2f} s, mutool draw {mb:.3f} s; "
               f"the marks add {v - b:.2f} s in the viewer, {m - mb:.3f} s in mutool", flush=True)
+        c = statistics.median(t["tc"] for t in parts)
+        print(f"  of which page 1's canvas {c:.2f} s, the marks' layer after it "
+              f"{statistics.median(t['t1'] for t in parts) - c:.2f} s", flush=True)
         print(f"  compositing as chosen here {v:.2f} s, forced on {f:.2f} s (ratio {f / v:.2f})", flush=True)
         print(f"  saving the marks in the window: {count} marks {full:.3f} s, qpdf rewriting the saved file "
               f"{q:.3f} s (ratio {full / q:.1f}); {count // 2} marks {half:.3f} s "

@@ -24,6 +24,11 @@ export interface LoadPdfOptions {
    * Creator and CreationDate when missing); on unless set false.
    */
   updateMetadata?: boolean
+  /**
+   * Objects parsed between two yields to the event loop (pdf-lib's default is
+   * 100); more, for a read that something waits on.
+   */
+  parseSpeed?: number
 }
 
 /** Keeps only the highest generation of each object number; answers how many it deleted. */

@@ -770,7 +770,15 @@ export async function ownAnnotationIdsOf(
 ): Promise<Map<number, string[]>> {
   const out = new Map<number, string[]>()
   if (![...recordIds.values()].some((ids) => ids.length > 0)) return out
-  const doc = await loadPdfDocument(bytes, { ignoreEncryption: true, updateMetadata: false })
+  // The page waits for this read before it is drawn, and each yield of
+  // pdf-lib's parser (by default one per 100 objects) can wait behind a frame
+  // of the window: it yields once per 1,500, so that a long file still lets
+  // the window answer between its pieces.
+  const doc = await loadPdfDocument(bytes, {
+    ignoreEncryption: true,
+    updateMetadata: false,
+    parseSpeed: 1500,
+  })
   const pages = doc.getPages()
   for (const [index, ids] of recordIds) {
     const page = pages[index]

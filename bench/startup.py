@@ -1,0 +1,112 @@
+"""Start-up to the welcome screen painted, beside WebKitGTK's MiniBrowser
+showing a small local page, in the same run (a ratio): each launched by
+WebKitWebDriver in a fresh process, alternating, timed from the launch request
+to two frames after the page shows its content; and the memory of the
+launched process tree (resident, the driver left out) at that moment. Prints
+figures; judges nothing.
+
+    /usr/bin/python3 bench/startup.py [--short]   (after ./scripts/test.sh has built)
+
+--short: one run of each, only to show that the benchmark runs (CI).
+"""
+import os
+import shutil
+import statistics
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(ROOT / "e2e"))
+from webdriver import Session  # noqa: E402
+from xvfb import start_xvfb  # noqa: E402
+
+BINARY = Path(os.environ.get("VELLUMO_BUILD_DIR", ROOT / "build")) / "vellumo"
+MINIBROWSER = Path("/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser")
+
+PAINTED = """
+const done = arguments[arguments.length - 1];
+requestAnimationFrame(() => requestAnimationFrame(() => done(true)));
+"""
+
+
+def descendants(pid):
+    """The processes under `pid` (itself left out)."""
+    children = {}
+    for entry in Path("/proc").iterdir():
+        if entry.name.isdigit():
+            try:
+                fields = (entry / "stat").read_text().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            children.setdefault(int(fields[1]), []).append(int(entry.name))
+    out, todo = [], list(children.get(pid, []))
+    while todo:
+        p = todo.pop()
+        out.append(p)
+        todo.extend(children.get(p, []))
+    return out
+
+
+def resident_mb(pids):
+    total = 0
+    for p in pids:
+        try:
+            for line in Path(f"/proc/{p}/status").read_text().splitlines():
+                if line.startswith("VmRSS:"):
+                    total += int(line.split()[1])
+        except OSError:
+            pass
+    return total / 1024
+
+
+def launch(binary, args, env, shown, url=None):
+    """Seconds from the launch request to two frames after `shown` holds, and
+    the launched tree's resident memory in MB then."""
+    started = time.perf_counter()
+    s = Session(str(binary), args, env)
+    try:
+        if url:
+            s._call("POST", f"/session/{s.id}/url", {"url": url})
+        s.wait_for(shown, 60)
+        s.execute_async(PAINTED)
+        seconds = time.perf_counter() - started
+        return seconds, resident_mb(descendants(s.driver.pid))
+    finally:
+        s.close()
+
+
+def main():
+    short = "--short" in sys.argv
+    runs = 1 if short else 5
+    tmp = Path(tempfile.mkdtemp(prefix="vellumo-bench-"))
+    xvfb, display = start_xvfb()
+    runtime = tmp / "run"
+    runtime.mkdir(mode=0o700)
+    env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "WAYLAND"))}
+    env.update(DISPLAY=display, HOME=str(tmp), XDG_DATA_HOME=str(tmp / "data"), XDG_RUNTIME_DIR=str(runtime),
+               NO_AT_BRIDGE="1", GDK_BACKEND="x11")
+    page = tmp / "welcome.html"
+    page.write_text("<!doctype html><meta charset=utf-8><title>Welcome</title>"
+                    "<h1 id=welcome>Welcome</h1><p>Open a file to begin.</p>")
+    try:
+        ours, peer = [], []
+        for _ in range(runs):
+            ours.append(launch(BINARY, ["--automation"], env,
+                               "return !!document.querySelector('[data-testid=welcome-screen]')"))
+            peer.append(launch(MINIBROWSER, ["--automation"], env,
+                               "return !!document.getElementById('welcome')", page.as_uri()))
+        (o, om), (p, pm) = ((statistics.median(x[0] for x in xs), statistics.median(x[1] for x in xs))
+                            for xs in (ours, peer))
+        print(f"start-up to the welcome screen painted, median of {runs} alternating runs:")
+        print(f"  ours {o:.2f} s, {om:.0f} MB; MiniBrowser showing a local page {p:.2f} s, {pm:.0f} MB; "
+              f"ratio {o / p:.2f} (time), {om / pm:.2f} (memory); load average {os.getloadavg()[0]:.1f}",
+              flush=True)
+    finally:
+        xvfb.terminate()
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
