@@ -91,6 +91,7 @@ VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/ipc.py" 5 || status=1
 VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/viewer.py" --short || status=1
 VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/viewer.py" --fair --short || status=1
 VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/marks_page.py" --short || status=1
+VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/marks_page.py" --objects --short || status=1
 VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/startup.py" --short || status=1
 VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/pdf_inspections.py" --short || status=1
 "$here/bench/share_forms.sh" 2 || status=1
