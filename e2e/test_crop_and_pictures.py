@@ -1,5 +1,5 @@
 """Crop mode and the picture tool in the real window, the pointer driven by
-xdotool. Crop: "Crop / Trim Pages..." shows the box, two handles are dragged
+xdotool. Crop: "Crop / Trim Pages…" shows the box, two handles are dragged
 and one nudged with the keyboard, "Crop This Page" crops (one Ctrl+Z undoes
 it, Ctrl+Shift+Z brings it back), Ctrl+S saves, and pdfinfo -box shows the
 CropBox, on an unturned page and on a qpdf --rotate=+90 copy (margins taken

@@ -76,7 +76,7 @@ describe('SplitModal', () => {
     await flushPromises()
     const [[outputs]] = w.emitted('split') as [[Array<{ suggestedName: string }>]]
     expect(outputs.map((o) => o.suggestedName)).toEqual(['Report_2-4.pdf'])
-    expect(find('[data-testid=split-run]')!.textContent!.trim()).toBe('Splitting...')
+    expect(find('[data-testid=split-run]')!.textContent!.trim()).toBe('Splitting…')
   })
 
   it('says how many files every 4 pages makes', async () => {

@@ -62,7 +62,7 @@ const de: MessageSchema = {
     },
     ocr: {
       viewerUnavailable: 'PDFViewer nicht verfügbar',
-      gettingPage: 'Seite {page} wird abgerufen...',
+      gettingPage: 'Seite {page} wird abgerufen…',
       pageDataError: 'Die Daten von Seite {page} konnten nicht abgerufen werden',
       failed: 'OCR fehlgeschlagen: {error}',
     },
@@ -164,7 +164,7 @@ const de: MessageSchema = {
   },
   header: {
     open: 'Öffnen',
-    searchPlaceholder: 'Suchen...',
+    searchPlaceholder: 'Suchen…',
     noResults: '0 Treffer',
     previousResult: 'Vorheriger Treffer',
     nextResult: 'Nächster Treffer',
@@ -401,7 +401,7 @@ const de: MessageSchema = {
     nameLabel: 'Name: {name}',
     totalPagesLabel: 'Seiten gesamt: {count}',
     splitButton: 'Aufteilen',
-    splitting: 'Wird aufgeteilt...',
+    splitting: 'Wird aufgeteilt…',
     splitFailed: 'PDF konnte nicht aufgeteilt werden: {message}',
     invalidPage: 'Ganze Seitenzahlen von 1 bis {count} eingeben.',
     fromAfterTo: '„Von Seite“ darf nicht nach „Bis Seite“ liegen.',
@@ -413,7 +413,7 @@ const de: MessageSchema = {
     hint: 'Bilder werden in PDF-Seiten umgewandelt',
     badgeImage: 'BILD',
     addFiles: 'Dateien hinzufügen',
-    merging: 'Wird zusammengeführt...',
+    merging: 'Wird zusammengeführt…',
     convertButton: 'In PDF umwandeln',
     mergeButton: 'Zusammenführen ({count} Datei) | Zusammenführen ({count} Dateien)',
     mergeFailed: 'Dateien konnten nicht zusammengeführt werden: {message}',
@@ -455,7 +455,7 @@ const de: MessageSchema = {
       'Einige dieser Dateien (PowerPoint, OpenDocument oder ältere Office-Formate) benötigen zum Umwandeln Microsoft Office oder LibreOffice. Word (.docx), Excel (.xlsx), CSV und Textdateien lassen sich ohne hinzufügen.',
     blankPage: 'Leere Seite hinzufügen',
     addButton: '{count} Datei hinzufügen | {count} Dateien hinzufügen',
-    adding: 'Wird hinzugefügt...',
+    adding: 'Wird hinzugefügt…',
     addFailed: 'Seiten konnten nicht hinzugefügt werden: {message}',
   },
   imagesToPdf: {
@@ -657,10 +657,10 @@ const de: MessageSchema = {
     conformance3bDesc:
       'ISO 19005-3 Basis. Erlaubt beliebige Dateitypen als Anhang (z. B. Quelldaten).',
     conversionFailed: 'PDF/A-Konvertierung fehlgeschlagen: {error}',
-    convertingIndicator: 'Wird in PDF/A konvertiert...',
+    convertingIndicator: 'Wird in PDF/A konvertiert…',
     cancelStops: 'Abbrechen beendet die Arbeit sofort; das Dokument bleibt unverändert.',
-    checkingGhostscript: 'Suche nach Ghostscript...',
-    converting: 'Wird konvertiert...',
+    checkingGhostscript: 'Suche nach Ghostscript…',
+    converting: 'Wird konvertiert…',
     exportButton: 'PDF/A exportieren',
   },
   encrypt: {
@@ -690,7 +690,7 @@ const de: MessageSchema = {
       'Ist eine Berechtigung ausgeschaltet und kein eigenes Besitzerpasswort gesetzt, wird ein zufälliges Besitzerpasswort festgelegt, sodass niemand die Einschränkungen allein durch Öffnen der Datei aufheben kann.',
     enterPasswordError: 'Bitte geben Sie ein Passwort ein',
     ownerPasswordRequiredError: 'Bitte geben Sie ein Besitzerpasswort ein oder schalten Sie es aus',
-    checkingQpdf: 'Suche nach qpdf...',
+    checkingQpdf: 'Suche nach qpdf…',
     saveEncrypted: 'Verschlüsselt speichern',
   },
   compare: {
@@ -725,7 +725,7 @@ const de: MessageSchema = {
       'Nur auf dem Bildschirm: Ihre Markierungen behalten ihre Farben, Speichern und Drucken bleiben unberührt.',
   },
   printModal: {
-    loadingPrinters: 'Drucker werden geladen...',
+    loadingPrinters: 'Drucker werden geladen…',
     noPrintersFound: 'Keine Drucker gefunden',
     noPrinterHintWindows:
       'Keine Drucker gefunden. Fügen Sie einen unter Einstellungen → Bluetooth & Geräte → Drucker & Scanner hinzu.',
@@ -916,9 +916,9 @@ const de: MessageSchema = {
     objectStreams: 'Dateistruktur verdichten',
     fastWebView: 'Schnelle Webansicht – öffnet im Web Seite für Seite',
     compressButton: 'Komprimieren',
-    compressingIndicator: 'Wird komprimiert...',
+    compressingIndicator: 'Wird komprimiert…',
     cancelStops: 'Abbrechen beendet die Arbeit sofort; das Dokument bleibt unverändert.',
-    checkingGhostscript: 'Suche nach Ghostscript...',
+    checkingGhostscript: 'Suche nach Ghostscript…',
     compressionFailed: 'Komprimierung fehlgeschlagen: {error}',
     resultSmaller: '{before} → {after}, {percent} % kleiner',
     resultNotSmaller: '{before} → {after}: nicht kleiner',

@@ -61,7 +61,7 @@ const el: MessageSchema = {
     },
     ocr: {
       viewerUnavailable: 'Το PDFViewer δεν είναι διαθέσιμο',
-      gettingPage: 'Λήψη της σελίδας {page}...',
+      gettingPage: 'Λήψη της σελίδας {page}…',
       pageDataError: 'Δεν ήταν δυνατή η λήψη των δεδομένων της σελίδας {page}',
       failed: 'Η αναγνώριση κειμένου (OCR) απέτυχε: {error}',
     },
@@ -162,7 +162,7 @@ const el: MessageSchema = {
   },
   header: {
     open: 'Άνοιγμα',
-    searchPlaceholder: 'Αναζήτηση...',
+    searchPlaceholder: 'Αναζήτηση…',
     noResults: '0 αποτελέσματα',
     previousResult: 'Προηγούμενο αποτέλεσμα',
     nextResult: 'Επόμενο αποτέλεσμα',
@@ -398,7 +398,7 @@ const el: MessageSchema = {
     nameLabel: 'Όνομα: {name}',
     totalPagesLabel: 'Σύνολο σελίδων: {count}',
     splitButton: 'Διαίρεση',
-    splitting: 'Διαίρεση...',
+    splitting: 'Διαίρεση…',
     splitFailed: 'Αποτυχία διαίρεσης του PDF: {message}',
     invalidPage: 'Γράψτε ακέραιους αριθμούς σελίδων από 1 έως {count}.',
     fromAfterTo: 'Το «Από σελίδα» δεν μπορεί να είναι μετά το «Έως σελίδα».',
@@ -410,7 +410,7 @@ const el: MessageSchema = {
     hint: 'Οι εικόνες θα μετατραπούν σε σελίδες PDF',
     badgeImage: 'ΕΙΚ',
     addFiles: 'Προσθήκη αρχείων',
-    merging: 'Συγχώνευση...',
+    merging: 'Συγχώνευση…',
     convertButton: 'Μετατροπή σε PDF',
     mergeButton: 'Συγχώνευση ({count} αρχείο) | Συγχώνευση ({count} αρχεία)',
     mergeFailed: 'Αποτυχία συγχώνευσης αρχείων: {message}',
@@ -452,7 +452,7 @@ const el: MessageSchema = {
       'Ορισμένα από αυτά τα αρχεία (PowerPoint, OpenDocument ή παλαιότερες μορφές Office) χρειάζονται εγκατεστημένο Microsoft Office ή LibreOffice για μετατροπή. Αρχεία Word (.docx), Excel (.xlsx), CSV και κειμένου προστίθενται και χωρίς αυτά.',
     blankPage: 'Προσθήκη κενής σελίδας',
     addButton: 'Προσθήκη {count} αρχείου | Προσθήκη {count} αρχείων',
-    adding: 'Προσθήκη...',
+    adding: 'Προσθήκη…',
     addFailed: 'Αποτυχία προσθήκης σελίδων: {message}',
   },
   imagesToPdf: {
@@ -652,10 +652,10 @@ const el: MessageSchema = {
     conformance3bDesc:
       'ISO 19005-3 βασικό. Επιτρέπει οποιονδήποτε τύπο αρχείου ως συνημμένο (π.χ. δεδομένα προέλευσης).',
     conversionFailed: 'Η μετατροπή σε PDF/A απέτυχε: {error}',
-    convertingIndicator: 'Μετατροπή σε PDF/A...',
+    convertingIndicator: 'Μετατροπή σε PDF/A…',
     cancelStops: 'Η Ακύρωση σταματά αμέσως την εργασία· το έγγραφο μένει όπως είναι.',
-    checkingGhostscript: 'Αναζήτηση Ghostscript...',
-    converting: 'Μετατροπή...',
+    checkingGhostscript: 'Αναζήτηση Ghostscript…',
+    converting: 'Μετατροπή…',
     exportButton: 'Εξαγωγή PDF/A',
   },
   encrypt: {
@@ -684,7 +684,7 @@ const el: MessageSchema = {
       'Με απενεργοποιημένο δικαίωμα και χωρίς δικό σας κωδικό κατόχου, ορίζεται τυχαίος κωδικός κατόχου, ώστε κανείς που απλώς ανοίγει το αρχείο να μην μπορεί να άρει τους περιορισμούς.',
     enterPasswordError: 'Εισαγάγετε κωδικό',
     ownerPasswordRequiredError: 'Εισαγάγετε κωδικό κατόχου ή απενεργοποιήστε τον',
-    checkingQpdf: 'Αναζήτηση qpdf...',
+    checkingQpdf: 'Αναζήτηση qpdf…',
     saveEncrypted: 'Αποθήκευση κρυπτογραφημένου',
   },
   compare: {
@@ -718,7 +718,7 @@ const el: MessageSchema = {
       'Μόνο στην οθόνη: οι σημειώσεις σας κρατούν τα χρώματά τους, και η αποθήκευση και η εκτύπωση δεν επηρεάζονται.',
   },
   printModal: {
-    loadingPrinters: 'Φόρτωση εκτυπωτών...',
+    loadingPrinters: 'Φόρτωση εκτυπωτών…',
     noPrintersFound: 'Δεν βρέθηκαν εκτυπωτές',
     noPrinterHintWindows:
       'Δεν βρέθηκαν εκτυπωτές. Προσθέστε έναν στις Ρυθμίσεις → Bluetooth και συσκευές → Εκτυπωτές και σαρωτές.',
@@ -909,9 +909,9 @@ const el: MessageSchema = {
     objectStreams: 'Συμπύκνωση της δομής του αρχείου',
     fastWebView: 'Γρήγορη προβολή στο web — ανοίγει μία σελίδα τη φορά',
     compressButton: 'Συμπίεση',
-    compressingIndicator: 'Συμπίεση...',
+    compressingIndicator: 'Συμπίεση…',
     cancelStops: 'Η Ακύρωση σταματά αμέσως την εργασία· το έγγραφο μένει όπως είναι.',
-    checkingGhostscript: 'Αναζήτηση Ghostscript...',
+    checkingGhostscript: 'Αναζήτηση Ghostscript…',
     compressionFailed: 'Η συμπίεση απέτυχε: {error}',
     resultSmaller: '{before} → {after}, {percent}% μικρότερο',
     resultNotSmaller: '{before} → {after}: όχι μικρότερο',

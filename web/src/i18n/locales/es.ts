@@ -60,7 +60,7 @@ const es: MessageSchema = {
     },
     ocr: {
       viewerUnavailable: 'PDFViewer no disponible',
-      gettingPage: 'Obteniendo la página {page}...',
+      gettingPage: 'Obteniendo la página {page}…',
       pageDataError: 'No se pudieron obtener los datos de la página {page}',
       failed: 'Error de OCR: {error}',
     },
@@ -160,7 +160,7 @@ const es: MessageSchema = {
   },
   header: {
     open: 'Abrir',
-    searchPlaceholder: 'Buscar...',
+    searchPlaceholder: 'Buscar…',
     noResults: '0 resultados',
     previousResult: 'Resultado anterior',
     nextResult: 'Resultado siguiente',
@@ -397,7 +397,7 @@ const es: MessageSchema = {
     nameLabel: 'Nombre: {name}',
     totalPagesLabel: 'Páginas totales: {count}',
     splitButton: 'Dividir',
-    splitting: 'Dividiendo...',
+    splitting: 'Dividiendo…',
     splitFailed: 'No se pudo dividir el PDF: {message}',
     invalidPage: 'Escriba números de página enteros del 1 al {count}.',
     fromAfterTo: '«Desde la página» no puede ir después de «Hasta la página».',
@@ -409,7 +409,7 @@ const es: MessageSchema = {
     hint: 'Las imágenes se convertirán en páginas PDF',
     badgeImage: 'IMG',
     addFiles: 'Añadir archivos',
-    merging: 'Combinando...',
+    merging: 'Combinando…',
     convertButton: 'Convertir a PDF',
     mergeButton: 'Combinar ({count} archivo) | Combinar ({count} archivos)',
     mergeFailed: 'No se pudieron combinar los archivos: {message}',
@@ -451,7 +451,7 @@ const es: MessageSchema = {
       'Algunos de estos archivos (PowerPoint, OpenDocument o formatos antiguos de Office) necesitan Microsoft Office o LibreOffice para convertirse. Los archivos Word (.docx), Excel (.xlsx), CSV y de texto se pueden añadir sin ellos.',
     blankPage: 'Añadir página en blanco',
     addButton: 'Añadir {count} archivo | Añadir {count} archivos',
-    adding: 'Añadiendo...',
+    adding: 'Añadiendo…',
     addFailed: 'No se pudieron añadir las páginas: {message}',
   },
   imagesToPdf: {
@@ -647,10 +647,10 @@ const es: MessageSchema = {
     conformance3bDesc:
       'ISO 19005-3 básico. Permite adjuntar cualquier tipo de archivo (p. ej., datos de origen).',
     conversionFailed: 'Error en la conversión a PDF/A: {error}',
-    convertingIndicator: 'Convirtiendo a PDF/A...',
+    convertingIndicator: 'Convirtiendo a PDF/A…',
     cancelStops: 'Cancelar detiene el trabajo de inmediato; el documento queda como está.',
-    checkingGhostscript: 'Buscando Ghostscript...',
-    converting: 'Convirtiendo...',
+    checkingGhostscript: 'Buscando Ghostscript…',
+    converting: 'Convirtiendo…',
     exportButton: 'Exportar PDF/A',
   },
   encrypt: {
@@ -680,7 +680,7 @@ const es: MessageSchema = {
     enterPasswordError: 'Introduzca una contraseña',
     ownerPasswordRequiredError:
       'Introduzca una contraseña de propietario o desactive la contraseña de propietario',
-    checkingQpdf: 'Buscando qpdf...',
+    checkingQpdf: 'Buscando qpdf…',
     saveEncrypted: 'Guardar cifrado',
   },
   compare: {
@@ -714,7 +714,7 @@ const es: MessageSchema = {
       'Solo en pantalla: sus marcas conservan sus colores y no afecta al guardado ni a la impresión.',
   },
   printModal: {
-    loadingPrinters: 'Cargando impresoras...',
+    loadingPrinters: 'Cargando impresoras…',
     noPrintersFound: 'No se encontraron impresoras',
     noPrinterHintWindows:
       'No se encontraron impresoras. Añada una en Configuración → Bluetooth y dispositivos → Impresoras y escáneres.',
@@ -904,9 +904,9 @@ const es: MessageSchema = {
     objectStreams: 'Compactar la estructura del archivo',
     fastWebView: 'Vista web rápida: abre una página cada vez por la web',
     compressButton: 'Comprimir',
-    compressingIndicator: 'Comprimiendo...',
+    compressingIndicator: 'Comprimiendo…',
     cancelStops: 'Cancelar detiene el trabajo de inmediato; el documento queda como está.',
-    checkingGhostscript: 'Buscando Ghostscript...',
+    checkingGhostscript: 'Buscando Ghostscript…',
     compressionFailed: 'Error al comprimir: {error}',
     resultSmaller: '{before} → {after}, {percent}% más pequeño',
     resultNotSmaller: '{before} → {after}: no es más pequeño',

@@ -62,7 +62,7 @@ const fr: MessageSchema = {
     },
     ocr: {
       viewerUnavailable: 'PDFViewer indisponible',
-      gettingPage: 'Récupération de la page {page}...',
+      gettingPage: 'Récupération de la page {page}…',
       pageDataError: 'Impossible d’obtenir les données de la page {page}',
       failed: 'Échec de l’OCR : {error}',
     },
@@ -164,7 +164,7 @@ const fr: MessageSchema = {
   },
   header: {
     open: 'Ouvrir',
-    searchPlaceholder: 'Rechercher...',
+    searchPlaceholder: 'Rechercher…',
     noResults: '0 résultat',
     previousResult: 'Résultat précédent',
     nextResult: 'Résultat suivant',
@@ -400,7 +400,7 @@ const fr: MessageSchema = {
     nameLabel: 'Nom : {name}',
     totalPagesLabel: 'Nombre de pages : {count}',
     splitButton: 'Diviser',
-    splitting: 'Division...',
+    splitting: 'Division…',
     splitFailed: 'Échec de la division du PDF : {message}',
     invalidPage: 'Saisissez des numéros de page entiers de 1 à {count}.',
     fromAfterTo: '« De la page » ne doit pas venir après « À la page ».',
@@ -412,7 +412,7 @@ const fr: MessageSchema = {
     hint: 'Les images seront converties en pages PDF',
     badgeImage: 'IMG',
     addFiles: 'Ajouter des fichiers',
-    merging: 'Fusion...',
+    merging: 'Fusion…',
     convertButton: 'Convertir en PDF',
     mergeButton: 'Fusionner ({count} fichier) | Fusionner ({count} fichiers)',
     mergeFailed: 'Échec de la fusion des fichiers : {message}',
@@ -455,7 +455,7 @@ const fr: MessageSchema = {
       'Certains de ces fichiers (PowerPoint, OpenDocument ou anciens formats Office) nécessitent Microsoft Office ou LibreOffice pour être convertis. Les fichiers Word (.docx), Excel (.xlsx), CSV et texte peuvent être ajoutés sans.',
     blankPage: 'Ajouter une page vierge',
     addButton: 'Ajouter {count} fichier | Ajouter {count} fichiers',
-    adding: 'Ajout...',
+    adding: 'Ajout…',
     addFailed: 'Échec de l’ajout des pages : {message}',
   },
   imagesToPdf: {
@@ -655,10 +655,10 @@ const fr: MessageSchema = {
     conformance3bDesc:
       'ISO 19005-3 de base. Autorise tout type de fichier en pièce jointe (p. ex. les données source).',
     conversionFailed: 'Échec de la conversion PDF/A : {error}',
-    convertingIndicator: 'Conversion en PDF/A...',
+    convertingIndicator: 'Conversion en PDF/A…',
     cancelStops: 'Annuler arrête le travail aussitôt ; le document reste tel quel.',
-    checkingGhostscript: 'Recherche de Ghostscript...',
-    converting: 'Conversion...',
+    checkingGhostscript: 'Recherche de Ghostscript…',
+    converting: 'Conversion…',
     exportButton: 'Exporter en PDF/A',
   },
   encrypt: {
@@ -689,7 +689,7 @@ const fr: MessageSchema = {
     enterPasswordError: 'Veuillez saisir un mot de passe',
     ownerPasswordRequiredError:
       'Veuillez saisir un mot de passe propriétaire ou désactiver cette option',
-    checkingQpdf: 'Recherche de qpdf...',
+    checkingQpdf: 'Recherche de qpdf…',
     saveEncrypted: 'Enregistrer chiffré',
   },
   compare: {
@@ -724,7 +724,7 @@ const fr: MessageSchema = {
       "À l'écran seulement : vos annotations gardent leurs couleurs, et l'enregistrement et l'impression ne sont pas touchés.",
   },
   printModal: {
-    loadingPrinters: 'Chargement des imprimantes...',
+    loadingPrinters: 'Chargement des imprimantes…',
     noPrintersFound: 'Aucune imprimante trouvée',
     noPrinterHintWindows:
       'Aucune imprimante trouvée. Ajoutez-en une dans Paramètres → Bluetooth et appareils → Imprimantes et scanners.',
@@ -916,9 +916,9 @@ const fr: MessageSchema = {
     objectStreams: 'Compacter la structure du fichier',
     fastWebView: 'Affichage web rapide : ouvre une page à la fois sur le web',
     compressButton: 'Compresser',
-    compressingIndicator: 'Compression...',
+    compressingIndicator: 'Compression…',
     cancelStops: 'Annuler arrête le travail aussitôt ; le document reste tel quel.',
-    checkingGhostscript: 'Recherche de Ghostscript...',
+    checkingGhostscript: 'Recherche de Ghostscript…',
     compressionFailed: 'Échec de la compression : {error}',
     resultSmaller: '{before} → {after}, {percent} % plus petit',
     resultNotSmaller: '{before} → {after} : pas plus petit',

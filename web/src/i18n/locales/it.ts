@@ -61,7 +61,7 @@ const it: MessageSchema = {
     },
     ocr: {
       viewerUnavailable: 'PDFViewer non disponibile',
-      gettingPage: 'Recupero della pagina {page}...',
+      gettingPage: 'Recupero della pagina {page}…',
       pageDataError: 'Impossibile ottenere i dati della pagina {page}',
       failed: 'OCR non riuscito: {error}',
     },
@@ -161,7 +161,7 @@ const it: MessageSchema = {
   },
   header: {
     open: 'Apri',
-    searchPlaceholder: 'Cerca...',
+    searchPlaceholder: 'Cerca…',
     noResults: '0 risultati',
     previousResult: 'Risultato precedente',
     nextResult: 'Risultato successivo',
@@ -397,7 +397,7 @@ const it: MessageSchema = {
     nameLabel: 'Nome: {name}',
     totalPagesLabel: 'Pagine totali: {count}',
     splitButton: 'Dividi',
-    splitting: 'Divisione...',
+    splitting: 'Divisione…',
     splitFailed: 'Impossibile dividere il PDF: {message}',
     invalidPage: 'Inserisci numeri di pagina interi da 1 a {count}.',
     fromAfterTo: '«Dalla pagina» non può venire dopo «Alla pagina».',
@@ -409,7 +409,7 @@ const it: MessageSchema = {
     hint: 'Le immagini verranno convertite in pagine PDF',
     badgeImage: 'IMG',
     addFiles: 'Aggiungi file',
-    merging: 'Unione...',
+    merging: 'Unione…',
     convertButton: 'Converti in PDF',
     mergeButton: 'Unisci ({count} file) | Unisci ({count} file)',
     mergeFailed: 'Impossibile unire i file: {message}',
@@ -451,7 +451,7 @@ const it: MessageSchema = {
       'Alcuni di questi file (PowerPoint, OpenDocument o vecchi formati Office) richiedono Microsoft Office o LibreOffice per la conversione. I file Word (.docx), Excel (.xlsx), CSV e di testo si possono aggiungere senza.',
     blankPage: 'Aggiungi pagina vuota',
     addButton: 'Aggiungi {count} file | Aggiungi {count} file',
-    adding: 'Aggiunta...',
+    adding: 'Aggiunta…',
     addFailed: 'Impossibile aggiungere le pagine: {message}',
   },
   imagesToPdf: {
@@ -650,10 +650,10 @@ const it: MessageSchema = {
     conformance3bDesc:
       'ISO 19005-3 base. Consente qualsiasi tipo di file come allegato (ad es. dati di origine).',
     conversionFailed: 'Conversione PDF/A non riuscita: {error}',
-    convertingIndicator: 'Conversione in PDF/A...',
+    convertingIndicator: 'Conversione in PDF/A…',
     cancelStops: "Annulla interrompe subito il lavoro; il documento resta com'è.",
-    checkingGhostscript: 'Ricerca di Ghostscript...',
-    converting: 'Conversione...',
+    checkingGhostscript: 'Ricerca di Ghostscript…',
+    converting: 'Conversione…',
     exportButton: 'Esporta PDF/A',
   },
   encrypt: {
@@ -682,7 +682,7 @@ const it: MessageSchema = {
       'Con un permesso disattivato e senza una tua password del proprietario, viene impostata una password del proprietario casuale, così nessuno che apra semplicemente il file può togliere le restrizioni.',
     enterPasswordError: 'Inserisci una password',
     ownerPasswordRequiredError: 'Inserisci una password del proprietario o disattivala',
-    checkingQpdf: 'Ricerca di qpdf...',
+    checkingQpdf: 'Ricerca di qpdf…',
     saveEncrypted: 'Salva cifrato',
   },
   compare: {
@@ -717,7 +717,7 @@ const it: MessageSchema = {
       'Solo sullo schermo: le tue annotazioni mantengono i colori, e salvataggio e stampa non cambiano.',
   },
   printModal: {
-    loadingPrinters: 'Caricamento stampanti...',
+    loadingPrinters: 'Caricamento stampanti…',
     noPrintersFound: 'Nessuna stampante trovata',
     noPrinterHintWindows:
       'Nessuna stampante trovata. Aggiungine una in Impostazioni → Bluetooth e dispositivi → Stampanti e scanner.',
@@ -909,9 +909,9 @@ const it: MessageSchema = {
     objectStreams: 'Compatta la struttura del file',
     fastWebView: 'Visualizzazione web veloce — apre una pagina alla volta sul web',
     compressButton: 'Comprimi',
-    compressingIndicator: 'Compressione...',
+    compressingIndicator: 'Compressione…',
     cancelStops: "Annulla interrompe subito il lavoro; il documento resta com'è.",
-    checkingGhostscript: 'Ricerca di Ghostscript...',
+    checkingGhostscript: 'Ricerca di Ghostscript…',
     compressionFailed: 'Compressione non riuscita: {error}',
     resultSmaller: '{before} → {after}, {percent}% più piccolo',
     resultNotSmaller: '{before} → {after}: non più piccolo',

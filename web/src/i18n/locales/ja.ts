@@ -60,7 +60,7 @@ const ja: MessageSchema = {
     },
     ocr: {
       viewerUnavailable: 'PDFViewer を利用できません',
-      gettingPage: 'ページ {page} を取得しています...',
+      gettingPage: 'ページ {page} を取得しています…',
       pageDataError: 'ページ {page} のデータを取得できませんでした',
       failed: 'OCR に失敗しました: {error}',
     },
@@ -160,7 +160,7 @@ const ja: MessageSchema = {
   },
   header: {
     open: '開く',
-    searchPlaceholder: '検索...',
+    searchPlaceholder: '検索…',
     noResults: '0 件',
     previousResult: '前の結果',
     nextResult: '次の結果',
@@ -393,7 +393,7 @@ const ja: MessageSchema = {
     nameLabel: '名前: {name}',
     totalPagesLabel: '総ページ数: {count}',
     splitButton: '分割',
-    splitting: '分割中...',
+    splitting: '分割中…',
     splitFailed: 'PDFを分割できませんでした: {message}',
     invalidPage: '1 から {count} までの整数のページ番号を入力してください。',
     fromAfterTo: '開始ページは終了ページより後にできません。',
@@ -405,7 +405,7 @@ const ja: MessageSchema = {
     hint: '画像はPDFページに変換されます',
     badgeImage: '画像',
     addFiles: 'ファイルを追加',
-    merging: '結合中...',
+    merging: '結合中…',
     convertButton: 'PDFに変換',
     mergeButton: '結合（{count} ファイル）',
     mergeFailed: 'ファイルを結合できませんでした: {message}',
@@ -447,7 +447,7 @@ const ja: MessageSchema = {
       'これらのファイルの一部（PowerPoint、OpenDocument、古い Office 形式）の変換には Microsoft Office または LibreOffice が必要です。Word (.docx)、Excel (.xlsx)、CSV、テキストファイルはなくても追加できます。',
     blankPage: '空白ページを追加',
     addButton: '{count} 個のファイルを追加',
-    adding: '追加中...',
+    adding: '追加中…',
     addFailed: 'ページを追加できませんでした: {message}',
   },
   imagesToPdf: {
@@ -637,10 +637,10 @@ const ja: MessageSchema = {
     conformance2bDesc: 'ISO 19005-2 基本。透明、JPEG2000、埋め込みファイルに対応します。',
     conformance3bDesc: 'ISO 19005-3 基本。任意の種類のファイルを添付できます (元データなど)。',
     conversionFailed: 'PDF/A への変換に失敗しました: {error}',
-    convertingIndicator: 'PDF/A に変換しています...',
+    convertingIndicator: 'PDF/A に変換しています…',
     cancelStops: 'キャンセルすると処理はすぐに止まり、文書は変更されません。',
-    checkingGhostscript: 'Ghostscript を確認しています...',
-    converting: '変換しています...',
+    checkingGhostscript: 'Ghostscript を確認しています…',
+    converting: '変換しています…',
     exportButton: 'PDF/A を書き出す',
   },
   encrypt: {
@@ -670,7 +670,7 @@ const ja: MessageSchema = {
     enterPasswordError: 'パスワードを入力してください',
     ownerPasswordRequiredError:
       '所有者パスワードを入力するか、所有者パスワードをオフにしてください',
-    checkingQpdf: 'qpdf を確認しています...',
+    checkingQpdf: 'qpdf を確認しています…',
     saveEncrypted: '暗号化して保存',
   },
   compare: {
@@ -702,7 +702,7 @@ const ja: MessageSchema = {
     screenOnly: '画面表示のみ: 注釈の色は変わらず、保存や印刷にも影響しません。',
   },
   printModal: {
-    loadingPrinters: 'プリンターを読み込んでいます...',
+    loadingPrinters: 'プリンターを読み込んでいます…',
     noPrintersFound: 'プリンターが見つかりません',
     noPrinterHintWindows:
       'プリンターが見つかりません。設定 → Bluetooth とデバイス → プリンターとスキャナーで追加してください。',
@@ -890,9 +890,9 @@ const ja: MessageSchema = {
     objectStreams: 'ファイルの構造を詰める',
     fastWebView: 'Web 高速表示 — Web 上で 1 ページずつ開けるようにする',
     compressButton: '圧縮',
-    compressingIndicator: '圧縮しています...',
+    compressingIndicator: '圧縮しています…',
     cancelStops: 'キャンセルすると処理はすぐに止まり、文書は変更されません。',
-    checkingGhostscript: 'Ghostscript を確認しています...',
+    checkingGhostscript: 'Ghostscript を確認しています…',
     compressionFailed: '圧縮に失敗しました: {error}',
     resultSmaller: '{before} → {after}、{percent}% 小さくなりました',
     resultNotSmaller: '{before} → {after}: 小さくなりませんでした',

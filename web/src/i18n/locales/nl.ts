@@ -60,7 +60,7 @@ const nl: MessageSchema = {
     },
     ocr: {
       viewerUnavailable: 'PDFViewer niet beschikbaar',
-      gettingPage: 'Pagina {page} ophalen...',
+      gettingPage: 'Pagina {page} ophalen…',
       pageDataError: 'Kan de gegevens van pagina {page} niet ophalen',
       failed: 'OCR mislukt: {error}',
     },
@@ -161,7 +161,7 @@ const nl: MessageSchema = {
   },
   header: {
     open: 'Openen',
-    searchPlaceholder: 'Zoeken...',
+    searchPlaceholder: 'Zoeken…',
     noResults: '0 resultaten',
     previousResult: 'Vorig resultaat',
     nextResult: 'Volgend resultaat',
@@ -397,7 +397,7 @@ const nl: MessageSchema = {
     nameLabel: 'Naam: {name}',
     totalPagesLabel: 'Totaal aantal pagina’s: {count}',
     splitButton: 'Splitsen',
-    splitting: 'Bezig met splitsen...',
+    splitting: 'Bezig met splitsen…',
     splitFailed: 'PDF splitsen mislukt: {message}',
     invalidPage: 'Voer hele paginanummers van 1 tot {count} in.',
     fromAfterTo: '‘Van pagina’ mag niet na ‘Tot pagina’ komen.',
@@ -409,7 +409,7 @@ const nl: MessageSchema = {
     hint: 'Afbeeldingen worden omgezet in PDF-pagina’s',
     badgeImage: 'AFB',
     addFiles: 'Bestanden toevoegen',
-    merging: 'Bezig met samenvoegen...',
+    merging: 'Bezig met samenvoegen…',
     convertButton: 'Omzetten naar PDF',
     mergeButton: 'Samenvoegen ({count} bestand) | Samenvoegen ({count} bestanden)',
     mergeFailed: 'Bestanden samenvoegen mislukt: {message}',
@@ -452,7 +452,7 @@ const nl: MessageSchema = {
       'Sommige van deze bestanden (PowerPoint, OpenDocument of oudere Office-indelingen) hebben Microsoft Office of LibreOffice nodig om te worden omgezet. Word (.docx), Excel (.xlsx), CSV en tekstbestanden kunnen zonder worden toegevoegd.',
     blankPage: 'Lege pagina toevoegen',
     addButton: '{count} bestand toevoegen | {count} bestanden toevoegen',
-    adding: 'Bezig met toevoegen...',
+    adding: 'Bezig met toevoegen…',
     addFailed: 'Pagina’s toevoegen mislukt: {message}',
   },
   imagesToPdf: {
@@ -653,10 +653,10 @@ const nl: MessageSchema = {
     conformance3bDesc:
       'ISO 19005-3 basis. Staat elk bestandstype als bijlage toe (bijv. brongegevens).',
     conversionFailed: 'Conversie naar PDF/A mislukt: {error}',
-    convertingIndicator: 'Converteren naar PDF/A...',
+    convertingIndicator: 'Converteren naar PDF/A…',
     cancelStops: 'Annuleren stopt het werk meteen; het document blijft zoals het is.',
-    checkingGhostscript: 'Zoeken naar Ghostscript...',
-    converting: 'Converteren...',
+    checkingGhostscript: 'Zoeken naar Ghostscript…',
+    converting: 'Converteren…',
     exportButton: 'PDF/A exporteren',
   },
   encrypt: {
@@ -685,7 +685,7 @@ const nl: MessageSchema = {
       'Met een recht uitgeschakeld en geen eigen eigenaarswachtwoord wordt een willekeurig eigenaarswachtwoord ingesteld, zodat niemand die het bestand alleen opent de beperkingen kan opheffen.',
     enterPasswordError: 'Voer een wachtwoord in',
     ownerPasswordRequiredError: 'Voer een eigenaarswachtwoord in of schakel het uit',
-    checkingQpdf: 'Zoeken naar qpdf...',
+    checkingQpdf: 'Zoeken naar qpdf…',
     saveEncrypted: 'Versleuteld opslaan',
   },
   compare: {
@@ -719,7 +719,7 @@ const nl: MessageSchema = {
       'Alleen op het scherm: uw markeringen houden hun kleuren, en opslaan en afdrukken veranderen niet.',
   },
   printModal: {
-    loadingPrinters: 'Printers laden...',
+    loadingPrinters: 'Printers laden…',
     noPrintersFound: 'Geen printers gevonden',
     noPrinterHintWindows:
       'Geen printers gevonden. Voeg er een toe via Instellingen → Bluetooth en apparaten → Printers en scanners.',
@@ -908,9 +908,9 @@ const nl: MessageSchema = {
     objectStreams: 'De bestandsstructuur compacter maken',
     fastWebView: 'Snelle webweergave — opent via het web één pagina tegelijk',
     compressButton: 'Comprimeren',
-    compressingIndicator: 'Comprimeren...',
+    compressingIndicator: 'Comprimeren…',
     cancelStops: 'Annuleren stopt het werk meteen; het document blijft zoals het is.',
-    checkingGhostscript: 'Zoeken naar Ghostscript...',
+    checkingGhostscript: 'Zoeken naar Ghostscript…',
     compressionFailed: 'Comprimeren mislukt: {error}',
     resultSmaller: '{before} → {after}, {percent}% kleiner',
     resultNotSmaller: '{before} → {after}: niet kleiner',

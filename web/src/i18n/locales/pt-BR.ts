@@ -61,7 +61,7 @@ const ptBR: MessageSchema = {
     },
     ocr: {
       viewerUnavailable: 'PDFViewer indisponível',
-      gettingPage: 'Obtendo a página {page}...',
+      gettingPage: 'Obtendo a página {page}…',
       pageDataError: 'Não foi possível obter os dados da página {page}',
       failed: 'Falha no OCR: {error}',
     },
@@ -161,7 +161,7 @@ const ptBR: MessageSchema = {
   },
   header: {
     open: 'Abrir',
-    searchPlaceholder: 'Pesquisar...',
+    searchPlaceholder: 'Pesquisar…',
     noResults: '0 resultados',
     previousResult: 'Resultado anterior',
     nextResult: 'Próximo resultado',
@@ -397,7 +397,7 @@ const ptBR: MessageSchema = {
     nameLabel: 'Nome: {name}',
     totalPagesLabel: 'Total de páginas: {count}',
     splitButton: 'Dividir',
-    splitting: 'Dividindo...',
+    splitting: 'Dividindo…',
     splitFailed: 'Falha ao dividir o PDF: {message}',
     invalidPage: 'Digite números de página inteiros de 1 a {count}.',
     fromAfterTo: '“Da página” não pode vir depois de “Até a página”.',
@@ -409,7 +409,7 @@ const ptBR: MessageSchema = {
     hint: 'As imagens serão convertidas em páginas PDF',
     badgeImage: 'IMG',
     addFiles: 'Adicionar arquivos',
-    merging: 'Mesclando...',
+    merging: 'Mesclando…',
     convertButton: 'Converter em PDF',
     mergeButton: 'Mesclar ({count} arquivo) | Mesclar ({count} arquivos)',
     mergeFailed: 'Falha ao mesclar os arquivos: {message}',
@@ -451,7 +451,7 @@ const ptBR: MessageSchema = {
       'Alguns destes arquivos (PowerPoint, OpenDocument ou formatos antigos do Office) precisam do Microsoft Office ou do LibreOffice instalado para serem convertidos. Arquivos Word (.docx), Excel (.xlsx), CSV e de texto podem ser adicionados sem eles.',
     blankPage: 'Adicionar página em branco',
     addButton: 'Adicionar {count} arquivo | Adicionar {count} arquivos',
-    adding: 'Adicionando...',
+    adding: 'Adicionando…',
     addFailed: 'Falha ao adicionar páginas: {message}',
   },
   imagesToPdf: {
@@ -649,10 +649,10 @@ const ptBR: MessageSchema = {
     conformance3bDesc:
       'ISO 19005-3 básico. Permite qualquer tipo de arquivo como anexo (ex.: dados de origem).',
     conversionFailed: 'Falha na conversão para PDF/A: {error}',
-    convertingIndicator: 'Convertendo para PDF/A...',
+    convertingIndicator: 'Convertendo para PDF/A…',
     cancelStops: 'Cancelar interrompe o trabalho na hora; o documento fica como está.',
-    checkingGhostscript: 'Procurando o Ghostscript...',
-    converting: 'Convertendo...',
+    checkingGhostscript: 'Procurando o Ghostscript…',
+    converting: 'Convertendo…',
     exportButton: 'Exportar PDF/A',
   },
   encrypt: {
@@ -683,7 +683,7 @@ const ptBR: MessageSchema = {
     enterPasswordError: 'Digite uma senha',
     ownerPasswordRequiredError:
       'Digite uma senha de proprietário ou desative a senha de proprietário',
-    checkingQpdf: 'Procurando o qpdf...',
+    checkingQpdf: 'Procurando o qpdf…',
     saveEncrypted: 'Salvar criptografado',
   },
   compare: {
@@ -716,7 +716,7 @@ const ptBR: MessageSchema = {
     screenOnly: 'Só na tela: suas marcações mantêm as cores, e salvar e imprimir não são afetados.',
   },
   printModal: {
-    loadingPrinters: 'Carregando impressoras...',
+    loadingPrinters: 'Carregando impressoras…',
     noPrintersFound: 'Nenhuma impressora encontrada',
     noPrinterHintWindows:
       'Nenhuma impressora encontrada. Adicione uma em Configurações → Bluetooth e dispositivos → Impressoras e scanners.',
@@ -908,9 +908,9 @@ const ptBR: MessageSchema = {
     objectStreams: 'Compactar a estrutura do arquivo',
     fastWebView: 'Visualização rápida na web — abre uma página por vez pela web',
     compressButton: 'Comprimir',
-    compressingIndicator: 'Comprimindo...',
+    compressingIndicator: 'Comprimindo…',
     cancelStops: 'Cancelar interrompe o trabalho na hora; o documento fica como está.',
-    checkingGhostscript: 'Procurando o Ghostscript...',
+    checkingGhostscript: 'Procurando o Ghostscript…',
     compressionFailed: 'Falha na compressão: {error}',
     resultSmaller: '{before} → {after}, {percent}% menor',
     resultNotSmaller: '{before} → {after}: não ficou menor',

@@ -4,7 +4,7 @@
  */
 const layerTexts = {
   viewer: {
-    typeHere: 'Hier tippen...',
+    typeHere: 'Hier tippen…',
     selectedText: 'Ausgewählter Text',
     edit: 'Bearbeiten',
     editTextHint: 'Durch ein bearbeitbares Textfeld ersetzen',

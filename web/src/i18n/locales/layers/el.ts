@@ -4,7 +4,7 @@
  */
 const layerTexts = {
   viewer: {
-    typeHere: 'Πληκτρολογήστε εδώ...',
+    typeHere: 'Πληκτρολογήστε εδώ…',
     selectedText: 'Επιλεγμένο κείμενο',
     edit: 'Επεξεργασία',
     editTextHint: 'Αντικατάσταση με επεξεργάσιμο πεδίο κειμένου',

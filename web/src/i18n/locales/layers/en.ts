@@ -4,7 +4,7 @@
  */
 const layerTexts = {
   viewer: {
-    typeHere: 'Type here...',
+    typeHere: 'Type here…',
     selectedText: 'Selected Text',
     edit: 'Edit',
     editTextHint: 'Replace with editable text field',

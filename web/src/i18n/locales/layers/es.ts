@@ -4,7 +4,7 @@
  */
 const layerTexts = {
   viewer: {
-    typeHere: 'Escriba aquí...',
+    typeHere: 'Escriba aquí…',
     selectedText: 'Texto seleccionado',
     edit: 'Editar',
     editTextHint: 'Reemplazar por un campo de texto editable',

@@ -4,7 +4,7 @@
  */
 const layerTexts = {
   viewer: {
-    typeHere: 'Tapez ici...',
+    typeHere: 'Tapez ici…',
     selectedText: 'Texte sélectionné',
     edit: 'Modifier',
     editTextHint: 'Remplacer par un champ de texte modifiable',

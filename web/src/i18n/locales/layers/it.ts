@@ -4,7 +4,7 @@
  */
 const layerTexts = {
   viewer: {
-    typeHere: 'Scrivi qui...',
+    typeHere: 'Scrivi qui…',
     selectedText: 'Testo selezionato',
     edit: 'Modifica',
     editTextHint: 'Sostituisci con un campo di testo modificabile',

@@ -4,7 +4,7 @@
  */
 const layerTexts = {
   viewer: {
-    typeHere: 'ここに入力...',
+    typeHere: 'ここに入力…',
     selectedText: '選択したテキスト',
     edit: '編集',
     editTextHint: '編集可能なテキストフィールドに置き換える',

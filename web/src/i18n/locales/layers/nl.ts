@@ -4,7 +4,7 @@
  */
 const layerTexts = {
   viewer: {
-    typeHere: 'Typ hier...',
+    typeHere: 'Typ hier…',
     selectedText: 'Geselecteerde tekst',
     edit: 'Bewerken',
     editTextHint: 'Vervangen door een bewerkbaar tekstveld',

@@ -4,7 +4,7 @@
  */
 const layerTexts = {
   viewer: {
-    typeHere: 'Digite aqui...',
+    typeHere: 'Digite aqui…',
     selectedText: 'Texto selecionado',
     edit: 'Editar',
     editTextHint: 'Substituir por um campo de texto editável',

@@ -27,7 +27,7 @@ const recognitionTexts = {
     annotationsHint:
       'Der Text wurde als bearbeitbare Anmerkungen eingefügt. Sie können ihn bearbeiten und dann mit „Reduziert speichern“ ein endgültiges PDF erstellen.',
     startOcr: 'OCR starten',
-    processing: 'Wird verarbeitet...',
+    processing: 'Wird verarbeitet…',
     done: 'Fertig',
     outputMode: 'Ausgabe',
     modeSearchable: 'Durchsuchbar machen (unsichtbare Textebene)',
@@ -36,9 +36,9 @@ const recognitionTexts = {
     modeEditable: 'In bearbeitbaren Text umwandeln',
     modeEditableHint:
       'Deckt den gescannten Text mit bearbeitbaren Textfeldern ab, die Sie ändern und dann reduzieren können. Verändert das Aussehen der Seite.',
-    starting: 'OCR wird gestartet...',
-    processingPage: 'Seite {page} wird verarbeitet...',
-    writing: 'Text wird in das Dokument eingefügt...',
+    starting: 'OCR wird gestartet…',
+    processingPage: 'Seite {page} wird verarbeitet…',
+    writing: 'Text wird in das Dokument eingefügt…',
     cancelHint: 'Abbrechen hält nach der laufenden Seite an; nichts wird geschrieben.',
     language_eng: 'Englisch',
     language_fra: 'Französisch',
@@ -82,7 +82,7 @@ const recognitionTexts = {
     previewTitle: 'Exportvorschau',
     formatLabel: 'Format: {format}',
     pagesLabel: 'Seiten: {pages}',
-    exporting: 'Wird exportiert...',
+    exporting: 'Wird exportiert…',
     officeNote:
       'Der Word-Export verwendet Microsoft Word oder LibreOffice, wenn vorhanden, für ein möglichst getreues Layout, sonst die Textextraktion. Der Excel-Export baut Zeilen und Spalten aus der Textanordnung jeder Seite auf.',
     openDocumentNote:
@@ -103,10 +103,10 @@ const recognitionTexts = {
   },
   scanner: {
     title: 'Dokument scannen',
-    checkingSupport: 'Scannerunterstützung wird geprüft...',
+    checkingSupport: 'Scannerunterstützung wird geprüft…',
     noScannerTitleOther: 'Scannen nicht verfügbar',
     noScannerHintLinux: 'Installieren Sie auf den meisten Linux-Systemen das Paket sane-backends.',
-    detectingScanners: 'Scanner werden gesucht...',
+    detectingScanners: 'Scanner werden gesucht…',
     noScannersFound: 'Keine Scanner gefunden',
     noScannersHint: 'Prüfen Sie, ob der Scanner angeschlossen und eingeschaltet ist.',
     refresh: 'Aktualisieren',
@@ -120,7 +120,7 @@ const recognitionTexts = {
     addToCurrentDocument: 'Zum aktuellen Dokument hinzufügen',
     scannedPages: 'Gescannte Seiten ({count})',
     scanMore: 'Weiter scannen',
-    scanning: 'Wird gescannt...',
+    scanning: 'Wird gescannt…',
     scanningHint: 'Bitte warten Sie, während Ihr Dokument gescannt wird',
     createPdf: 'PDF erstellen ({count} Seite) | PDF erstellen ({count} Seiten)',
     scan: 'Scannen',

@@ -27,7 +27,7 @@ const recognitionTexts = {
     annotationsHint:
       'Το κείμενο προστέθηκε ως επεξεργάσιμες σημειώσεις. Μπορείτε να τις επεξεργαστείτε και μετά να χρησιμοποιήσετε το «Αποθήκευση ισοπεδωμένου» για το τελικό PDF.',
     startOcr: 'Έναρξη OCR',
-    processing: 'Επεξεργασία...',
+    processing: 'Επεξεργασία…',
     done: 'Τέλος',
     outputMode: 'Αποτέλεσμα',
     modeSearchable: 'Δυνατότητα αναζήτησης (αόρατο επίπεδο κειμένου)',
@@ -36,9 +36,9 @@ const recognitionTexts = {
     modeEditable: 'Μετατροπή σε επεξεργάσιμο κείμενο',
     modeEditableHint:
       'Καλύπτει το σαρωμένο κείμενο με επεξεργάσιμα πλαίσια κειμένου που μπορείτε να αλλάξετε και μετά να ισοπεδώσετε. Αλλάζει την εμφάνιση της σελίδας.',
-    starting: 'Έναρξη OCR...',
-    processingPage: 'Επεξεργασία σελίδας {page}...',
-    writing: 'Προσθήκη του κειμένου στο έγγραφο...',
+    starting: 'Έναρξη OCR…',
+    processingPage: 'Επεξεργασία σελίδας {page}…',
+    writing: 'Προσθήκη του κειμένου στο έγγραφο…',
     cancelHint: 'Η Ακύρωση σταματά μετά την τρέχουσα σελίδα· δεν γράφεται τίποτα.',
     language_eng: 'Αγγλικά',
     language_fra: 'Γαλλικά',
@@ -82,7 +82,7 @@ const recognitionTexts = {
     previewTitle: 'Προεπισκόπηση εξαγωγής',
     formatLabel: 'Μορφή: {format}',
     pagesLabel: 'Σελίδες: {pages}',
-    exporting: 'Εξαγωγή...',
+    exporting: 'Εξαγωγή…',
     officeNote:
       'Η εξαγωγή σε Word χρησιμοποιεί το Microsoft Word ή το LibreOffice, όταν υπάρχουν, για πιστότερη διάταξη, αλλιώς εξάγει το κείμενο. Η εξαγωγή σε Excel ανασυνθέτει γραμμές και στήλες από τη διάταξη του κειμένου κάθε σελίδας.',
     openDocumentNote:
@@ -103,10 +103,10 @@ const recognitionTexts = {
   },
   scanner: {
     title: 'Σάρωση εγγράφου',
-    checkingSupport: 'Έλεγχος υποστήριξης σαρωτή...',
+    checkingSupport: 'Έλεγχος υποστήριξης σαρωτή…',
     noScannerTitleOther: 'Η σάρωση δεν είναι διαθέσιμη',
     noScannerHintLinux: 'Στα περισσότερα συστήματα Linux, εγκαταστήστε το πακέτο sane-backends.',
-    detectingScanners: 'Αναζήτηση σαρωτών...',
+    detectingScanners: 'Αναζήτηση σαρωτών…',
     noScannersFound: 'Δεν βρέθηκαν σαρωτές',
     noScannersHint: 'Βεβαιωθείτε ότι ο σαρωτής είναι συνδεδεμένος και αναμμένος.',
     refresh: 'Ανανέωση',
@@ -120,7 +120,7 @@ const recognitionTexts = {
     addToCurrentDocument: 'Προσθήκη στο τρέχον έγγραφο',
     scannedPages: 'Σαρωμένες σελίδες ({count})',
     scanMore: 'Σάρωση κι άλλων',
-    scanning: 'Σάρωση...',
+    scanning: 'Σάρωση…',
     scanningHint: 'Περιμένετε όσο σαρώνεται το έγγραφό σας',
     createPdf: 'Δημιουργία PDF ({count} σελίδα) | Δημιουργία PDF ({count} σελίδες)',
     scan: 'Σάρωση',

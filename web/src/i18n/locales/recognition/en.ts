@@ -27,7 +27,7 @@ const recognitionTexts = {
     annotationsHint:
       'Text has been added as editable annotations. You can edit them and then use "Save Flatten" to create a final PDF.',
     startOcr: 'Start OCR',
-    processing: 'Processing...',
+    processing: 'Processing…',
     done: 'Done',
     outputMode: 'Output',
     modeSearchable: 'Make searchable (invisible text layer)',
@@ -36,9 +36,9 @@ const recognitionTexts = {
     modeEditable: 'Convert to editable text',
     modeEditableHint:
       'Covers the scanned text with editable text boxes you can modify, then flatten. Changes how the page looks.',
-    starting: 'Starting OCR...',
-    processingPage: 'Processing page {page}...',
-    writing: 'Adding the text to the document...',
+    starting: 'Starting OCR…',
+    processingPage: 'Processing page {page}…',
+    writing: 'Adding the text to the document…',
     cancelHint: 'Cancel stops after the page in hand; nothing is written.',
     language_eng: 'English',
     language_fra: 'French',
@@ -82,7 +82,7 @@ const recognitionTexts = {
     previewTitle: 'Export Preview',
     formatLabel: 'Format: {format}',
     pagesLabel: 'Pages: {pages}',
-    exporting: 'Exporting...',
+    exporting: 'Exporting…',
     officeNote:
       'Word export uses Microsoft Word or LibreOffice when available for best layout fidelity, falling back to text extraction. Excel export reconstructs rows and columns from the text layout of each page.',
     openDocumentNote:
@@ -103,10 +103,10 @@ const recognitionTexts = {
   },
   scanner: {
     title: 'Scan Document',
-    checkingSupport: 'Checking for scanner support...',
+    checkingSupport: 'Checking for scanner support…',
     noScannerTitleOther: 'Scanner Support Not Available',
     noScannerHintLinux: 'On most Linux systems, install the sane-backends package.',
-    detectingScanners: 'Detecting scanners...',
+    detectingScanners: 'Detecting scanners…',
     noScannersFound: 'No Scanners Found',
     noScannersHint: 'Make sure your scanner is connected and powered on.',
     refresh: 'Refresh',
@@ -120,7 +120,7 @@ const recognitionTexts = {
     addToCurrentDocument: 'Add to current document',
     scannedPages: 'Scanned Pages ({count})',
     scanMore: 'Scan More',
-    scanning: 'Scanning...',
+    scanning: 'Scanning…',
     scanningHint: 'Please wait while your document is being scanned',
     createPdf: 'Create PDF ({count} page) | Create PDF ({count} pages)',
     scan: 'Scan',

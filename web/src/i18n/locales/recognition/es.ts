@@ -27,7 +27,7 @@ const recognitionTexts = {
     annotationsHint:
       'El texto se ha añadido como anotaciones editables. Puede editarlas y luego usar "Guardar aplanado" para crear el PDF final.',
     startOcr: 'Iniciar OCR',
-    processing: 'Procesando...',
+    processing: 'Procesando…',
     done: 'Listo',
     outputMode: 'Resultado',
     modeSearchable: 'Hacer buscable (capa de texto invisible)',
@@ -36,9 +36,9 @@ const recognitionTexts = {
     modeEditable: 'Convertir en texto editable',
     modeEditableHint:
       'Cubre el texto escaneado con cuadros de texto editables que puede modificar y luego aplanar. Cambia el aspecto de la página.',
-    starting: 'Iniciando OCR...',
-    processingPage: 'Procesando la página {page}...',
-    writing: 'Añadiendo el texto al documento...',
+    starting: 'Iniciando OCR…',
+    processingPage: 'Procesando la página {page}…',
+    writing: 'Añadiendo el texto al documento…',
     cancelHint: 'Cancelar se detiene tras la página en curso; no se escribe nada.',
     language_eng: 'Inglés',
     language_fra: 'Francés',
@@ -82,7 +82,7 @@ const recognitionTexts = {
     previewTitle: 'Vista previa de la exportación',
     formatLabel: 'Formato: {format}',
     pagesLabel: 'Páginas: {pages}',
-    exporting: 'Exportando...',
+    exporting: 'Exportando…',
     officeNote:
       'La exportación a Word usa Microsoft Word o LibreOffice si están disponibles para conservar mejor el diseño; si no, extrae el texto. La exportación a Excel reconstruye filas y columnas a partir de la disposición del texto de cada página.',
     openDocumentNote:
@@ -103,10 +103,10 @@ const recognitionTexts = {
   },
   scanner: {
     title: 'Escanear documento',
-    checkingSupport: 'Comprobando la compatibilidad con escáneres...',
+    checkingSupport: 'Comprobando la compatibilidad con escáneres…',
     noScannerTitleOther: 'Escaneo no disponible',
     noScannerHintLinux: 'En la mayoría de los sistemas Linux, instale el paquete sane-backends.',
-    detectingScanners: 'Buscando escáneres...',
+    detectingScanners: 'Buscando escáneres…',
     noScannersFound: 'No se encontraron escáneres',
     noScannersHint: 'Compruebe que el escáner esté conectado y encendido.',
     refresh: 'Actualizar',
@@ -120,7 +120,7 @@ const recognitionTexts = {
     addToCurrentDocument: 'Añadir al documento actual',
     scannedPages: 'Páginas escaneadas ({count})',
     scanMore: 'Escanear más',
-    scanning: 'Escaneando...',
+    scanning: 'Escaneando…',
     scanningHint: 'Espere mientras se escanea el documento',
     createPdf: 'Crear PDF ({count} página) | Crear PDF ({count} páginas)',
     scan: 'Escanear',

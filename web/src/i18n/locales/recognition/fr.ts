@@ -27,7 +27,7 @@ const recognitionTexts = {
     annotationsHint:
       "Le texte a été ajouté sous forme d'annotations modifiables. Vous pouvez les modifier puis utiliser « Enregistrer aplati » pour créer le PDF final.",
     startOcr: "Lancer l'OCR",
-    processing: 'Traitement...',
+    processing: 'Traitement…',
     done: 'Terminé',
     outputMode: 'Résultat',
     modeSearchable: 'Rendre consultable (couche de texte invisible)',
@@ -36,9 +36,9 @@ const recognitionTexts = {
     modeEditable: 'Convertir en texte modifiable',
     modeEditableHint:
       "Couvre le texte numérisé de zones de texte modifiables, à retoucher puis aplatir. Change l'aspect de la page.",
-    starting: "Démarrage de l'OCR...",
-    processingPage: 'Traitement de la page {page}...',
-    writing: 'Ajout du texte au document...',
+    starting: "Démarrage de l'OCR…",
+    processingPage: 'Traitement de la page {page}…',
+    writing: 'Ajout du texte au document…',
     cancelHint: "Annuler arrête après la page en cours ; rien n'est écrit.",
     language_eng: 'Anglais',
     language_fra: 'Français',
@@ -82,7 +82,7 @@ const recognitionTexts = {
     previewTitle: "Aperçu de l'export",
     formatLabel: 'Format : {format}',
     pagesLabel: 'Pages : {pages}',
-    exporting: 'Export en cours...',
+    exporting: 'Export en cours…',
     officeNote:
       "L'export Word utilise Microsoft Word ou LibreOffice s'ils sont disponibles pour une mise en page plus fidèle, sinon il extrait le texte. L'export Excel reconstitue lignes et colonnes à partir de la disposition du texte de chaque page.",
     openDocumentNote:
@@ -103,10 +103,10 @@ const recognitionTexts = {
   },
   scanner: {
     title: 'Numériser un document',
-    checkingSupport: 'Vérification de la prise en charge des scanners...',
+    checkingSupport: 'Vérification de la prise en charge des scanners…',
     noScannerTitleOther: 'Numérisation non disponible',
     noScannerHintLinux: 'Sur la plupart des systèmes Linux, installez le paquet sane-backends.',
-    detectingScanners: 'Recherche des scanners...',
+    detectingScanners: 'Recherche des scanners…',
     noScannersFound: 'Aucun scanner trouvé',
     noScannersHint: 'Vérifiez que le scanner est branché et allumé.',
     refresh: 'Actualiser',
@@ -120,7 +120,7 @@ const recognitionTexts = {
     addToCurrentDocument: 'Ajouter au document actuel',
     scannedPages: 'Pages numérisées ({count})',
     scanMore: 'Numériser encore',
-    scanning: 'Numérisation...',
+    scanning: 'Numérisation…',
     scanningHint: 'Veuillez patienter pendant la numérisation du document',
     createPdf: 'Créer le PDF ({count} page) | Créer le PDF ({count} pages)',
     scan: 'Numériser',

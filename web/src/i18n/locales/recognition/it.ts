@@ -27,7 +27,7 @@ const recognitionTexts = {
     annotationsHint:
       'Il testo è stato aggiunto come annotazioni modificabili. Puoi modificarle e poi usare "Salva appiattito" per creare il PDF finale.',
     startOcr: 'Avvia OCR',
-    processing: 'Elaborazione...',
+    processing: 'Elaborazione…',
     done: 'Fatto',
     outputMode: 'Risultato',
     modeSearchable: 'Rendi ricercabile (livello di testo invisibile)',
@@ -36,9 +36,9 @@ const recognitionTexts = {
     modeEditable: 'Converti in testo modificabile',
     modeEditableHint:
       "Copre il testo scansionato con caselle di testo modificabili da cambiare e poi appiattire. Cambia l'aspetto della pagina.",
-    starting: 'Avvio OCR...',
-    processingPage: 'Elaborazione della pagina {page}...',
-    writing: 'Aggiunta del testo al documento...',
+    starting: 'Avvio OCR…',
+    processingPage: 'Elaborazione della pagina {page}…',
+    writing: 'Aggiunta del testo al documento…',
     cancelHint: 'Annulla si ferma dopo la pagina in corso; non viene scritto nulla.',
     language_eng: 'Inglese',
     language_fra: 'Francese',
@@ -82,7 +82,7 @@ const recognitionTexts = {
     previewTitle: 'Anteprima esportazione',
     formatLabel: 'Formato: {format}',
     pagesLabel: 'Pagine: {pages}',
-    exporting: 'Esportazione...',
+    exporting: 'Esportazione…',
     officeNote:
       "L'esportazione in Word usa Microsoft Word o LibreOffice, se disponibili, per un layout più fedele; altrimenti estrae il testo. L'esportazione in Excel ricostruisce righe e colonne dalla disposizione del testo di ogni pagina.",
     openDocumentNote:
@@ -103,11 +103,11 @@ const recognitionTexts = {
   },
   scanner: {
     title: 'Scansiona documento',
-    checkingSupport: 'Verifica del supporto per scanner...',
+    checkingSupport: 'Verifica del supporto per scanner…',
     noScannerTitleOther: 'Scansione non disponibile',
     noScannerHintLinux:
       'Sulla maggior parte dei sistemi Linux, installa il pacchetto sane-backends.',
-    detectingScanners: 'Ricerca degli scanner...',
+    detectingScanners: 'Ricerca degli scanner…',
     noScannersFound: 'Nessuno scanner trovato',
     noScannersHint: 'Verifica che lo scanner sia collegato e acceso.',
     refresh: 'Aggiorna',
@@ -121,7 +121,7 @@ const recognitionTexts = {
     addToCurrentDocument: 'Aggiungi al documento corrente',
     scannedPages: 'Pagine scansionate ({count})',
     scanMore: 'Scansiona altro',
-    scanning: 'Scansione...',
+    scanning: 'Scansione…',
     scanningHint: 'Attendi mentre il documento viene scansionato',
     createPdf: 'Crea PDF ({count} pagina) | Crea PDF ({count} pagine)',
     scan: 'Scansiona',

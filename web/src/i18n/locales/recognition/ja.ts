@@ -26,7 +26,7 @@ const recognitionTexts = {
     annotationsHint:
       'テキストは編集可能な注釈として追加されました。編集してから「平坦化して保存」で最終的な PDF を作成できます。',
     startOcr: 'OCR を開始',
-    processing: '処理中...',
+    processing: '処理中…',
     done: '完了',
     outputMode: '出力',
     modeSearchable: '検索可能にする (透明なテキストレイヤー)',
@@ -35,9 +35,9 @@ const recognitionTexts = {
     modeEditable: '編集可能なテキストに変換',
     modeEditableHint:
       'スキャンされた文字を編集可能なテキストボックスで覆います。編集してから平坦化できます。ページの見た目が変わります。',
-    starting: 'OCR を開始しています...',
-    processingPage: 'ページ {page} を処理中...',
-    writing: 'テキストを文書に追加しています...',
+    starting: 'OCR を開始しています…',
+    processingPage: 'ページ {page} を処理中…',
+    writing: 'テキストを文書に追加しています…',
     cancelHint: 'キャンセルすると処理中のページの後で止まり、何も書き込まれません。',
     language_eng: '英語',
     language_fra: 'フランス語',
@@ -81,7 +81,7 @@ const recognitionTexts = {
     previewTitle: 'エクスポートのプレビュー',
     formatLabel: '形式: {format}',
     pagesLabel: 'ページ: {pages}',
-    exporting: 'エクスポート中...',
+    exporting: 'エクスポート中…',
     officeNote:
       'Word へのエクスポートは、レイアウトを忠実に保つため Microsoft Word または LibreOffice があればそれを使い、なければテキストを抽出します。Excel へのエクスポートは各ページのテキスト配置から行と列を組み立てます。',
     openDocumentNote:
@@ -102,11 +102,11 @@ const recognitionTexts = {
   },
   scanner: {
     title: '文書をスキャン',
-    checkingSupport: 'スキャナーの対応を確認しています...',
+    checkingSupport: 'スキャナーの対応を確認しています…',
     noScannerTitleOther: 'スキャン機能を使用できません',
     noScannerHintLinux:
       'ほとんどの Linux システムでは、sane-backends パッケージをインストールしてください。',
-    detectingScanners: 'スキャナーを検出しています...',
+    detectingScanners: 'スキャナーを検出しています…',
     noScannersFound: 'スキャナーが見つかりません',
     noScannersHint: 'スキャナーが接続され、電源が入っていることを確認してください。',
     refresh: '更新',
@@ -120,7 +120,7 @@ const recognitionTexts = {
     addToCurrentDocument: '現在の文書に追加',
     scannedPages: 'スキャンしたページ ({count})',
     scanMore: '続けてスキャン',
-    scanning: 'スキャン中...',
+    scanning: 'スキャン中…',
     scanningHint: '文書をスキャンしています。しばらくお待ちください',
     createPdf: 'PDF を作成 ({count} ページ)',
     scan: 'スキャン',

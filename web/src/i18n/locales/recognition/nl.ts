@@ -27,7 +27,7 @@ const recognitionTexts = {
     annotationsHint:
       'De tekst is toegevoegd als bewerkbare aantekeningen. U kunt ze bewerken en daarna "Afgevlakt opslaan" gebruiken voor een definitieve PDF.',
     startOcr: 'OCR starten',
-    processing: 'Bezig...',
+    processing: 'Bezig…',
     done: 'Klaar',
     outputMode: 'Uitvoer',
     modeSearchable: 'Doorzoekbaar maken (onzichtbare tekstlaag)',
@@ -36,9 +36,9 @@ const recognitionTexts = {
     modeEditable: 'Omzetten naar bewerkbare tekst',
     modeEditableHint:
       'Bedekt de gescande tekst met bewerkbare tekstvakken die u kunt aanpassen en daarna afvlakken. Verandert hoe de pagina eruitziet.',
-    starting: 'OCR wordt gestart...',
-    processingPage: 'Pagina {page} wordt verwerkt...',
-    writing: 'Tekst wordt aan het document toegevoegd...',
+    starting: 'OCR wordt gestart…',
+    processingPage: 'Pagina {page} wordt verwerkt…',
+    writing: 'Tekst wordt aan het document toegevoegd…',
     cancelHint: 'Annuleren stopt na de pagina die bezig is; er wordt niets geschreven.',
     language_eng: 'Engels',
     language_fra: 'Frans',
@@ -82,7 +82,7 @@ const recognitionTexts = {
     previewTitle: 'Voorbeeld van de export',
     formatLabel: 'Formaat: {format}',
     pagesLabel: "Pagina's: {pages}",
-    exporting: 'Bezig met exporteren...',
+    exporting: 'Bezig met exporteren…',
     officeNote:
       'Exporteren naar Word gebruikt Microsoft Word of LibreOffice als die er zijn, voor de trouwste opmaak, en anders tekstextractie. Exporteren naar Excel bouwt rijen en kolommen op uit de tekstindeling van elke pagina.',
     openDocumentNote:
@@ -103,10 +103,10 @@ const recognitionTexts = {
   },
   scanner: {
     title: 'Document scannen',
-    checkingSupport: 'Ondersteuning voor scanners controleren...',
+    checkingSupport: 'Ondersteuning voor scanners controleren…',
     noScannerTitleOther: 'Scannen niet beschikbaar',
     noScannerHintLinux: 'Installeer op de meeste Linux-systemen het pakket sane-backends.',
-    detectingScanners: 'Scanners zoeken...',
+    detectingScanners: 'Scanners zoeken…',
     noScannersFound: 'Geen scanners gevonden',
     noScannersHint: 'Controleer of de scanner is aangesloten en aanstaat.',
     refresh: 'Vernieuwen',
@@ -120,7 +120,7 @@ const recognitionTexts = {
     addToCurrentDocument: 'Toevoegen aan huidig document',
     scannedPages: "Gescande pagina's ({count})",
     scanMore: 'Meer scannen',
-    scanning: 'Bezig met scannen...',
+    scanning: 'Bezig met scannen…',
     scanningHint: 'Even geduld terwijl uw document wordt gescand',
     createPdf: "PDF maken ({count} pagina) | PDF maken ({count} pagina's)",
     scan: 'Scannen',

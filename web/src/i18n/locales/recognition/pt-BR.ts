@@ -27,7 +27,7 @@ const recognitionTexts = {
     annotationsHint:
       'O texto foi adicionado como anotações editáveis. Você pode editá-las e depois usar "Salvar achatado" para criar o PDF final.',
     startOcr: 'Iniciar OCR',
-    processing: 'Processando...',
+    processing: 'Processando…',
     done: 'Concluído',
     outputMode: 'Saída',
     modeSearchable: 'Tornar pesquisável (camada de texto invisível)',
@@ -36,9 +36,9 @@ const recognitionTexts = {
     modeEditable: 'Converter em texto editável',
     modeEditableHint:
       'Cobre o texto digitalizado com caixas de texto editáveis que você pode alterar e depois achatar. Muda a aparência da página.',
-    starting: 'Iniciando OCR...',
-    processingPage: 'Processando a página {page}...',
-    writing: 'Adicionando o texto ao documento...',
+    starting: 'Iniciando OCR…',
+    processingPage: 'Processando a página {page}…',
+    writing: 'Adicionando o texto ao documento…',
     cancelHint: 'Cancelar para após a página em andamento; nada é gravado.',
     language_eng: 'Inglês',
     language_fra: 'Francês',
@@ -82,7 +82,7 @@ const recognitionTexts = {
     previewTitle: 'Prévia da exportação',
     formatLabel: 'Formato: {format}',
     pagesLabel: 'Páginas: {pages}',
-    exporting: 'Exportando...',
+    exporting: 'Exportando…',
     officeNote:
       'A exportação para Word usa o Microsoft Word ou o LibreOffice, quando disponíveis, para preservar melhor o layout; caso contrário, extrai o texto. A exportação para Excel reconstrói linhas e colunas a partir da disposição do texto de cada página.',
     openDocumentNote:
@@ -103,10 +103,10 @@ const recognitionTexts = {
   },
   scanner: {
     title: 'Digitalizar documento',
-    checkingSupport: 'Verificando o suporte a scanners...',
+    checkingSupport: 'Verificando o suporte a scanners…',
     noScannerTitleOther: 'Digitalização não disponível',
     noScannerHintLinux: 'Na maioria dos sistemas Linux, instale o pacote sane-backends.',
-    detectingScanners: 'Procurando scanners...',
+    detectingScanners: 'Procurando scanners…',
     noScannersFound: 'Nenhum scanner encontrado',
     noScannersHint: 'Verifique se o scanner está conectado e ligado.',
     refresh: 'Atualizar',
@@ -120,7 +120,7 @@ const recognitionTexts = {
     addToCurrentDocument: 'Adicionar ao documento atual',
     scannedPages: 'Páginas digitalizadas ({count})',
     scanMore: 'Digitalizar mais',
-    scanning: 'Digitalizando...',
+    scanning: 'Digitalizando…',
     scanningHint: 'Aguarde enquanto o documento é digitalizado',
     createPdf: 'Criar PDF ({count} página) | Criar PDF ({count} páginas)',
     scan: 'Digitalizar',

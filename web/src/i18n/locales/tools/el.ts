@@ -4,10 +4,10 @@ const toolTexts = {
     selectStamp: 'Επιλογή σφραγίδας',
     yourStamps: 'Οι σφραγίδες σας',
     removeStamp: 'Αφαίρεση σφραγίδας',
-    customStamp: 'Προσαρμοσμένη...',
+    customStamp: 'Προσαρμοσμένη…',
     createCustomStamp: 'Δημιουργία προσαρμοσμένης σφραγίδας',
     customStampTextLabel: 'Κείμενο (δέχεται πολλές γραμμές):',
-    customStampPlaceholder: 'Εισαγάγετε το κείμενο της σφραγίδας...\nΠατήστε Enter για νέα γραμμή',
+    customStampPlaceholder: 'Εισαγάγετε το κείμενο της σφραγίδας…\nΠατήστε Enter για νέα γραμμή',
     customStampColorLabel: 'Χρώμα:',
     back: 'Πίσω',
     createStamp: 'Δημιουργία σφραγίδας',
@@ -28,7 +28,7 @@ const toolTexts = {
     addNote: 'Προσθήκη σημείωσης',
     stickyNoteHint:
       'Αυτοκόλλητη σημείωση — κάντε κλικ οπουδήποτε για να τοποθετήσετε σημείωση χωρίς επιλογή κειμένου.',
-    commentPlaceholder: 'Εισαγάγετε το σχόλιό σας...',
+    commentPlaceholder: 'Εισαγάγετε το σχόλιό σας…',
     ctrlEnterToSave: 'Ctrl+Enter για αποθήκευση',
     update: 'Ενημέρωση',
     viewComment: 'Προβολή σχολίου',
@@ -67,7 +67,7 @@ const toolTexts = {
       uploadHint:
         'Εισαγωγή εικόνας υπογραφής από αρχείο (PNG, JPG, GIF — ένα PNG με διαφανές φόντο λειτουργεί καλύτερα)',
       removeBackground: 'Αφαίρεση λευκού φόντου',
-      chooseImage: 'Επιλογή εικόνας...',
+      chooseImage: 'Επιλογή εικόνας…',
       emptyMessage:
         'Δεν υπάρχουν αποθηκευμένες υπογραφές. Σχεδιάστε ή πληκτρολογήστε μία για να ξεκινήσετε!',
       use: 'Χρήση',

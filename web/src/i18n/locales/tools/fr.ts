@@ -4,10 +4,10 @@ const toolTexts = {
     selectStamp: 'Choisir un tampon',
     yourStamps: 'Vos tampons',
     removeStamp: 'Supprimer le tampon',
-    customStamp: 'Personnalisé...',
+    customStamp: 'Personnalisé…',
     createCustomStamp: 'Créer un tampon personnalisé',
     customStampTextLabel: 'Texte (plusieurs lignes possibles) :',
-    customStampPlaceholder: 'Saisissez le texte du tampon...\nEntrée pour aller à la ligne',
+    customStampPlaceholder: 'Saisissez le texte du tampon…\nEntrée pour aller à la ligne',
     customStampColorLabel: 'Couleur :',
     back: 'Retour',
     createStamp: 'Créer le tampon',
@@ -28,7 +28,7 @@ const toolTexts = {
     addNote: 'Ajouter une note',
     stickyNoteHint:
       'Note adhésive — cliquez n’importe où pour placer une note sans sélectionner de texte.',
-    commentPlaceholder: 'Saisissez votre commentaire...',
+    commentPlaceholder: 'Saisissez votre commentaire…',
     ctrlEnterToSave: 'Ctrl+Entrée pour enregistrer',
     update: 'Mettre à jour',
     viewComment: 'Voir le commentaire',
@@ -67,7 +67,7 @@ const toolTexts = {
       uploadHint:
         'Importer une image de signature depuis un fichier (PNG, JPG, GIF — un PNG à fond transparent donne le meilleur résultat)',
       removeBackground: 'Supprimer le fond blanc',
-      chooseImage: 'Choisir une image...',
+      chooseImage: 'Choisir une image…',
       emptyMessage:
         'Aucune signature enregistrée. Dessinez-en ou saisissez-en une pour commencer !',
       use: 'Utiliser',

@@ -4,10 +4,10 @@ const toolTexts = {
     selectStamp: 'Seleziona un timbro',
     yourStamps: 'I tuoi timbri',
     removeStamp: 'Rimuovi timbro',
-    customStamp: 'Personalizzato...',
+    customStamp: 'Personalizzato…',
     createCustomStamp: 'Crea timbro personalizzato',
     customStampTextLabel: 'Testo (anche su più righe):',
-    customStampPlaceholder: 'Inserisci il testo del timbro...\nUsa Invio per andare a capo',
+    customStampPlaceholder: 'Inserisci il testo del timbro…\nUsa Invio per andare a capo',
     customStampColorLabel: 'Colore:',
     back: 'Indietro',
     createStamp: 'Crea timbro',
@@ -28,7 +28,7 @@ const toolTexts = {
     addNote: 'Aggiungi nota',
     stickyNoteHint:
       'Nota adesiva — fai clic in un punto qualsiasi per inserire una nota senza selezionare testo.',
-    commentPlaceholder: 'Inserisci il tuo commento...',
+    commentPlaceholder: 'Inserisci il tuo commento…',
     ctrlEnterToSave: 'Ctrl+Invio per salvare',
     update: 'Aggiorna',
     viewComment: 'Visualizza commento',
@@ -67,7 +67,7 @@ const toolTexts = {
       uploadHint:
         'Importa l’immagine di una firma da un file (PNG, JPG, GIF — un PNG con sfondo trasparente funziona meglio)',
       removeBackground: 'Rimuovi sfondo bianco',
-      chooseImage: 'Scegli immagine...',
+      chooseImage: 'Scegli immagine…',
       emptyMessage: 'Nessuna firma salvata. Disegnane o scrivine una per iniziare!',
       use: 'Usa',
       unreadablePicture:

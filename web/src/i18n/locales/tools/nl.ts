@@ -4,10 +4,10 @@ const toolTexts = {
     selectStamp: 'Kies een stempel',
     yourStamps: 'Uw stempels',
     removeStamp: 'Stempel verwijderen',
-    customStamp: 'Eigen...',
+    customStamp: 'Eigen…',
     createCustomStamp: 'Eigen stempel maken',
     customStampTextLabel: 'Tekst (meerdere regels mogelijk):',
-    customStampPlaceholder: 'Voer de stempeltekst in...\nGebruik Enter voor nieuwe regels',
+    customStampPlaceholder: 'Voer de stempeltekst in…\nGebruik Enter voor nieuwe regels',
     customStampColorLabel: 'Kleur:',
     back: 'Terug',
     createStamp: 'Stempel maken',
@@ -28,7 +28,7 @@ const toolTexts = {
     addNote: 'Notitie toevoegen',
     stickyNoteHint:
       'Plaknotitie — klik ergens om een notitie te plaatsen zonder tekst te selecteren.',
-    commentPlaceholder: 'Typ uw opmerking...',
+    commentPlaceholder: 'Typ uw opmerking…',
     ctrlEnterToSave: 'Ctrl+Enter om op te slaan',
     update: 'Bijwerken',
     viewComment: 'Opmerking bekijken',
@@ -67,7 +67,7 @@ const toolTexts = {
       uploadHint:
         'Een handtekening importeren uit een bestand (PNG, JPG, GIF — een PNG met transparante achtergrond werkt het best)',
       removeBackground: 'Witte achtergrond verwijderen',
-      chooseImage: 'Afbeelding kiezen...',
+      chooseImage: 'Afbeelding kiezen…',
       emptyMessage: 'Geen opgeslagen handtekeningen. Teken of typ er een om te beginnen!',
       use: 'Gebruiken',
       unreadablePicture:

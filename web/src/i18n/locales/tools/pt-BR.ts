@@ -4,10 +4,10 @@ const toolTexts = {
     selectStamp: 'Selecionar um carimbo',
     yourStamps: 'Seus carimbos',
     removeStamp: 'Remover carimbo',
-    customStamp: 'Personalizado...',
+    customStamp: 'Personalizado…',
     createCustomStamp: 'Criar carimbo personalizado',
     customStampTextLabel: 'Texto (aceita várias linhas):',
-    customStampPlaceholder: 'Digite o texto do carimbo...\nUse Enter para novas linhas',
+    customStampPlaceholder: 'Digite o texto do carimbo…\nUse Enter para novas linhas',
     customStampColorLabel: 'Cor:',
     back: 'Voltar',
     createStamp: 'Criar carimbo',
@@ -28,7 +28,7 @@ const toolTexts = {
     addNote: 'Adicionar nota',
     stickyNoteHint:
       'Nota adesiva — clique em qualquer lugar para colocar uma nota sem selecionar texto.',
-    commentPlaceholder: 'Digite seu comentário...',
+    commentPlaceholder: 'Digite seu comentário…',
     ctrlEnterToSave: 'Ctrl+Enter para salvar',
     update: 'Atualizar',
     viewComment: 'Ver comentário',
@@ -67,7 +67,7 @@ const toolTexts = {
       uploadHint:
         'Importar uma imagem de assinatura de um arquivo (PNG, JPG, GIF — um PNG com fundo transparente funciona melhor)',
       removeBackground: 'Remover fundo branco',
-      chooseImage: 'Escolher imagem...',
+      chooseImage: 'Escolher imagem…',
       emptyMessage: 'Nenhuma assinatura salva. Desenhe ou digite uma para começar!',
       use: 'Usar',
       unreadablePicture:
