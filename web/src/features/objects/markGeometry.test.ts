@@ -17,6 +17,7 @@ import {
   reselectedPosition,
   resizeEdit,
   screenToPage,
+  selectionHint,
 } from './markGeometry'
 
 const frame = (rotation: number, zoom = 2, offsetX = 0, offsetY = 0) => ({
@@ -225,5 +226,37 @@ describe('finding a moved mark again', () => {
     ['no marks', [], null],
   ])('%s', (_, marks, found) => {
     expect(reselectedPosition(marks as PageMark[], guess)).toBe(found)
+  })
+})
+
+describe('the hint for a selection', () => {
+  const text: Partial<PageMark> = { kind: 'text', text_matrix: [1, 0, 0, 1, 72, 700] }
+  it.each([
+    ['a path', [mark()], 'objectEdit.resizeHint'],
+    ['a picture', [mark({ kind: 'image', xobject: 'Im1' })], 'objectEdit.resizeHint'],
+    ['movable text', [mark(text)], 'objectEdit.dragHint'],
+    ['pinned text', [mark({ kind: 'text' })], 'objectEdit.pinnedText'],
+    ['a shading', [mark({ kind: 'shading' })], 'objectEdit.fixedElement'],
+    ['a shared shading', [mark({ kind: 'shading', shared: true })], 'objectEdit.sharedElement'],
+    ['a shared path', [mark({ shared: true })], 'objectEdit.sharedElement'],
+    ['a shared text', [mark({ ...text, shared: true })], 'objectEdit.sharedElement'],
+  ] as const)('one mark, %s', (_, marks, key) => {
+    expect(selectionHint(marks)).toEqual({ key })
+  })
+
+  it.each([
+    [[mark(), mark({ kind: 'image' }), mark(text)], 'objectEdit.selectedCount', { count: 3 }],
+    [
+      [mark(), mark({ kind: 'shading' }), mark({ kind: 'text' })],
+      'objectEdit.selectedPartly',
+      { count: 3, movable: 1 },
+    ],
+    [
+      [mark({ kind: 'shading' }), mark({ shared: true })],
+      'objectEdit.selectedPartly',
+      { count: 2, movable: 0 },
+    ],
+  ] as const)('several marks: %#', (marks, key, values) => {
+    expect(selectionHint(marks)).toEqual({ key, values })
   })
 })

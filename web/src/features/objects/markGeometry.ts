@@ -91,6 +91,30 @@ export const canMoveMark = (m: PageMark) =>
 export const canResizeMark = (m: PageMark) => canMoveMark(m) && m.kind !== 'text'
 export const canDeleteMark = (m: PageMark) => !m.shared && m.kind !== 'shading'
 
+/** A catalogue key and its values. */
+export interface MarkHint {
+  key: string
+  values?: Record<string, number>
+}
+
+/**
+ * What the bar says about a selection: the first that applies of a shared
+ * mark, a fixed one (text pinned by the words after it, or any other mark
+ * that cannot move), one that can be resized, one mark, some movable, all.
+ */
+export function selectionHint(marks: readonly PageMark[]): MarkHint {
+  const single = marks.length === 1 ? marks[0] : null
+  if (single?.shared) return { key: 'objectEdit.sharedElement' }
+  if (single && !canMoveMark(single))
+    return { key: single.kind === 'text' ? 'objectEdit.pinnedText' : 'objectEdit.fixedElement' }
+  if (single && canResizeMark(single)) return { key: 'objectEdit.resizeHint' }
+  if (single) return { key: 'objectEdit.dragHint' }
+  const movable = marks.filter(canMoveMark).length
+  if (movable < marks.length)
+    return { key: 'objectEdit.selectedPartly', values: { count: marks.length, movable } }
+  return { key: 'objectEdit.selectedCount', values: { count: marks.length } }
+}
+
 /** The translation that moves a page point as far as (dx, dy) overlay pixels on screen. */
 export function screenShiftToPage(dx: number, dy: number, f: MarkFrame): number[] {
   const z = f.zoom > 0 ? f.zoom : 1

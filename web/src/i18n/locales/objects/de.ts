@@ -18,6 +18,8 @@ const objectTexts = {
     duplicate: 'Duplizieren',
     duplicateHint: 'Eine Kopie dieses Elements zur Seite hinzufügen',
     dragHint: 'Zum Verschieben ziehen. Entf löscht es; Strg+D erstellt eine Kopie.',
+    resizeHint:
+      'Zum Verschieben ziehen; an einer Ecke ziehen, um die Größe zu ändern (mit Umschalt verzerren). Entf löscht es; Strg+D erstellt eine Kopie.',
     selectedPartly:
       '{count} Elemente ausgewählt, davon {movable} verschiebbar. Die übrigen lassen sich trotzdem löschen.',
     selectedCount:
@@ -26,6 +28,8 @@ const objectTexts = {
       'Dieses Element wird mit anderen auf der Seite geteilt und lässt sich daher nicht einzeln ändern.',
     pinnedText:
       'Dieser Text lässt sich nicht einzeln verschieben oder kopieren: Die folgenden Wörter beginnen dort, wo er endet. Löschen geht trotzdem.',
+    fixedElement:
+      'Dieses Element lässt sich nicht einzeln verschieben, in der Größe ändern oder löschen.',
     tooDense:
       'Diese Seite hat {count} einzelne Elemente – zu viele, um sie einzeln auszuwählen. Der Rest von Vellumo funktioniert damit wie gewohnt.',
     reading: 'Seite wird gelesen…',

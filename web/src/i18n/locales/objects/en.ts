@@ -18,6 +18,8 @@ const objectTexts = {
     duplicate: 'Duplicate',
     duplicateHint: 'Add a copy of this element to the page',
     dragHint: 'Drag to move. Delete removes it; Ctrl+D makes a copy.',
+    resizeHint:
+      'Drag to move; drag a corner to resize (hold Shift to stretch). Delete removes it; Ctrl+D makes a copy.',
     selectedPartly:
       '{count} elements selected, {movable} of which can be moved. The rest can still be deleted.',
     selectedCount:
@@ -26,6 +28,7 @@ const objectTexts = {
       "This element is shared with others on the page, so it can't be changed on its own.",
     pinnedText:
       "This text can't be moved or copied on its own: the words after it start where it ends. Deleting it still works.",
+    fixedElement: "This element can't be moved, resized or deleted on its own.",
     tooDense:
       'This page has {count} separate elements — too many to pick out one at a time. The rest of Vellumo works on it as usual.',
     reading: 'Reading the page…',

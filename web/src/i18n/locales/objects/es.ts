@@ -18,6 +18,8 @@ const objectTexts = {
     duplicate: 'Duplicar',
     duplicateHint: 'Añadir una copia de este elemento a la página',
     dragHint: 'Arrastre para moverlo. Supr lo elimina; Ctrl+D hace una copia.',
+    resizeHint:
+      'Arrastre para moverlo; arrastre una esquina para cambiar su tamaño (mantenga Mayús para estirarlo). Supr lo elimina; Ctrl+D hace una copia.',
     selectedPartly:
       '{count} elementos seleccionados, de los que {movable} se pueden mover. Los demás se pueden eliminar igualmente.',
     selectedCount:
@@ -26,6 +28,7 @@ const objectTexts = {
       'Este elemento se comparte con otros de la página, así que no se puede cambiar por separado.',
     pinnedText:
       'Este texto no se puede mover ni copiar por separado: las palabras siguientes empiezan donde termina. Sí se puede eliminar.',
+    fixedElement: 'Este elemento no se puede mover, redimensionar ni eliminar por separado.',
     tooDense:
       'Esta página tiene {count} elementos separados: demasiados para elegirlos uno a uno. El resto de Vellumo funciona con ella como siempre.',
     reading: 'Leyendo la página…',

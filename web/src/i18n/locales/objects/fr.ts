@@ -18,6 +18,8 @@ const objectTexts = {
     duplicate: 'Dupliquer',
     duplicateHint: 'Ajouter une copie de cet élément à la page',
     dragHint: 'Faites glisser pour déplacer. Suppr le retire ; Ctrl+D en fait une copie.',
+    resizeHint:
+      'Faites glisser pour déplacer ; faites glisser un coin pour redimensionner (maintenez Maj pour étirer). Suppr le retire ; Ctrl+D en fait une copie.',
     selectedPartly:
       '{count} éléments sélectionnés, dont {movable} peuvent être déplacés. Les autres peuvent quand même être supprimés.',
     selectedCount:
@@ -26,6 +28,7 @@ const objectTexts = {
       'Cet élément est partagé avec d’autres sur la page : il ne peut pas être modifié seul.',
     pinnedText:
       'Ce texte ne peut pas être déplacé ni copié seul : les mots suivants commencent là où il finit. Il peut toutefois être supprimé.',
+    fixedElement: 'Cet élément ne peut pas être déplacé, redimensionné ni supprimé seul.',
     tooDense:
       'Cette page contient {count} éléments distincts, trop pour les choisir un par un. Le reste de Vellumo fonctionne normalement sur elle.',
     reading: 'Lecture de la page…',

@@ -18,6 +18,8 @@ const objectTexts = {
     duplicate: 'Duplica',
     duplicateHint: 'Aggiungi una copia di questo elemento alla pagina',
     dragHint: 'Trascina per spostarlo. Canc lo elimina; Ctrl+D ne crea una copia.',
+    resizeHint:
+      'Trascina per spostarlo; trascina un angolo per ridimensionarlo (tieni premuto Maiusc per deformarlo). Canc lo elimina; Ctrl+D ne crea una copia.',
     selectedPartly:
       '{count} elementi selezionati, di cui {movable} spostabili. Gli altri si possono comunque eliminare.',
     selectedCount:
@@ -26,6 +28,7 @@ const objectTexts = {
       'Questo elemento è condiviso con altri nella pagina, quindi non si può modificare da solo.',
     pinnedText:
       'Questo testo non si può spostare né copiare da solo: le parole successive iniziano dove finisce. Si può comunque eliminare.',
+    fixedElement: 'Questo elemento non si può spostare, ridimensionare né eliminare da solo.',
     tooDense:
       'Questa pagina ha {count} elementi separati: troppi per sceglierli uno alla volta. Il resto di Vellumo funziona come sempre.',
     reading: 'Lettura della pagina…',

@@ -18,6 +18,8 @@ const objectTexts = {
     duplicate: '複製',
     duplicateHint: 'この要素のコピーをページに追加します',
     dragHint: 'ドラッグで移動します。Delete で削除、Ctrl+D でコピーします。',
+    resizeHint:
+      'ドラッグで移動、角をドラッグでサイズ変更します（Shift を押すと縦横比を変えられます）。Delete で削除、Ctrl+D でコピーします。',
     selectedPartly:
       '{count} 個の要素を選択中。そのうち {movable} 個を移動できます。残りも削除はできます。',
     selectedCount:
@@ -25,6 +27,7 @@ const objectTexts = {
     sharedElement: 'この要素はページ上のほかの要素と共有されているため、単独では変更できません。',
     pinnedText:
       'このテキストは単独では移動もコピーもできません。後ろの文字がこのテキストの終わりから始まっているためです。削除はできます。',
+    fixedElement: 'この要素は単独では移動、サイズ変更、削除ができません。',
     tooDense:
       'このページには {count} 個の要素があり、1 つずつ選ぶには多すぎます。Vellumo のほかの機能は通常どおり使えます。',
     reading: 'ページを読み込んでいます…',

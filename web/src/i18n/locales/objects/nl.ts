@@ -18,6 +18,8 @@ const objectTexts = {
     duplicate: 'Dupliceren',
     duplicateHint: 'Een kopie van dit element aan de pagina toevoegen',
     dragHint: 'Sleep om te verplaatsen. Delete verwijdert het; Ctrl+D maakt een kopie.',
+    resizeHint:
+      'Sleep om te verplaatsen; sleep een hoek om de grootte te wijzigen (houd Shift ingedrukt om uit te rekken). Delete verwijdert het; Ctrl+D maakt een kopie.',
     selectedPartly:
       '{count} elementen geselecteerd, waarvan {movable} verplaatsbaar. De rest kan nog steeds worden verwijderd.',
     selectedCount:
@@ -26,6 +28,8 @@ const objectTexts = {
       'Dit element wordt gedeeld met andere op de pagina en kan dus niet afzonderlijk worden gewijzigd.',
     pinnedText:
       'Deze tekst kan niet afzonderlijk worden verplaatst of gekopieerd: de woorden erna beginnen waar hij eindigt. Verwijderen kan wel.',
+    fixedElement:
+      'Dit element kan niet afzonderlijk worden verplaatst, van grootte veranderd of verwijderd.',
     tooDense:
       'Deze pagina heeft {count} losse elementen — te veel om er één tegelijk uit te kiezen. De rest van Vellumo werkt er gewoon mee.',
     reading: 'Pagina wordt gelezen…',

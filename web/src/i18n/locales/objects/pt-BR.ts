@@ -18,6 +18,8 @@ const objectTexts = {
     duplicate: 'Duplicar',
     duplicateHint: 'Adicionar uma cópia deste elemento à página',
     dragHint: 'Arraste para mover. Delete o remove; Ctrl+D faz uma cópia.',
+    resizeHint:
+      'Arraste para mover; arraste um canto para redimensionar (segure Shift para esticar). Delete o remove; Ctrl+D faz uma cópia.',
     selectedPartly:
       '{count} elementos selecionados, dos quais {movable} podem ser movidos. Os demais ainda podem ser excluídos.',
     selectedCount:
@@ -26,6 +28,7 @@ const objectTexts = {
       'Este elemento é compartilhado com outros na página, então não pode ser alterado sozinho.',
     pinnedText:
       'Este texto não pode ser movido nem copiado sozinho: as palavras seguintes começam onde ele termina. Excluí-lo ainda funciona.',
+    fixedElement: 'Este elemento não pode ser movido, redimensionado nem excluído sozinho.',
     tooDense:
       'Esta página tem {count} elementos separados — demais para escolher um de cada vez. O resto do Vellumo funciona com ela normalmente.',
     reading: 'Lendo a página…',
