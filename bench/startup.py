@@ -13,14 +13,13 @@ import os
 import shutil
 import statistics
 import sys
-import tempfile
 import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "e2e"))
 from webdriver import Session  # noqa: E402
-from xvfb import start_xvfb  # noqa: E402
+from xvfb import bench_display  # noqa: E402
 
 BINARY = Path(os.environ.get("VELLUMO_BUILD_DIR", ROOT / "build")) / "vellumo"
 MINIBROWSER = Path("/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser")
@@ -80,13 +79,7 @@ def launch(binary, args, env, shown, url=None):
 def main():
     short = "--short" in sys.argv
     runs = 1 if short else 5
-    tmp = Path(tempfile.mkdtemp(prefix="vellumo-bench-"))
-    xvfb, display = start_xvfb()
-    runtime = tmp / "run"
-    runtime.mkdir(mode=0o700)
-    env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "WAYLAND"))}
-    env.update(DISPLAY=display, HOME=str(tmp), XDG_DATA_HOME=str(tmp / "data"), XDG_RUNTIME_DIR=str(runtime),
-               NO_AT_BRIDGE="1", GDK_BACKEND="x11")
+    tmp, xvfb, env = bench_display()
     page = tmp / "welcome.html"
     page.write_text("<!doctype html><meta charset=utf-8><title>Welcome</title>"
                     "<h1 id=welcome>Welcome</h1><p>Open a file to begin.</p>")

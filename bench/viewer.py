@@ -33,7 +33,6 @@ import statistics
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 import zlib
 from pathlib import Path
@@ -41,7 +40,7 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "e2e"))
 from webdriver import Session  # noqa: E402
-from xvfb import start_xvfb  # noqa: E402
+from xvfb import bench_display  # noqa: E402
 
 BINARY = Path(os.environ.get("VELLUMO_BUILD_DIR", ROOT / "build")) / "vellumo"
 
@@ -482,13 +481,7 @@ def fair(label, pdf, env, runs):
 
 
 def main():
-    tmp = Path(tempfile.mkdtemp(prefix="vellumo-bench-"))
-    xvfb, display = start_xvfb()
-    runtime = tmp / "run"
-    runtime.mkdir(mode=0o700)
-    env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "WAYLAND"))}
-    env.update(DISPLAY=display, HOME=str(tmp), XDG_DATA_HOME=str(tmp / "data"), XDG_RUNTIME_DIR=str(runtime),
-               NO_AT_BRIDGE="1", GDK_BACKEND="x11")
+    tmp, xvfb, env = bench_display()
     # --short: small documents, only to show that the benchmark runs (CI).
     short = "--short" in sys.argv
     try:

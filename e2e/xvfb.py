@@ -38,3 +38,19 @@ def start_session_bus():
     a start can wait there for ever."""
     return _start_and_read_line(
         lambda fd: ["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--print-address={fd}"], "dbus-daemon")
+
+
+def bench_display():
+    """For a window benchmark: a fresh home folder, an Xvfb display and the
+    environment that points the program at both (no session bus of the
+    machine's, no Wayland); answers (folder, Xvfb process, environment)."""
+    import tempfile
+    from pathlib import Path
+    home = Path(tempfile.mkdtemp(prefix="vellumo-bench-"))
+    xvfb, display = start_xvfb()
+    runtime = home / "run"
+    runtime.mkdir(mode=0o700)
+    env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "WAYLAND"))}
+    env.update(DISPLAY=display, HOME=str(home), XDG_DATA_HOME=str(home / "data"), XDG_RUNTIME_DIR=str(runtime),
+               NO_AT_BRIDGE="1", GDK_BACKEND="x11")
+    return home, xvfb, env
