@@ -223,6 +223,16 @@ def thumbnail(app):
     return app.execute_async(THUMB_JS)
 
 
+PAGE1_RECTANGLES_JS = """
+return document.querySelectorAll(".pdf-page-wrapper[data-page='1'] .annotation-layer .annotation.rectangle")
+  .length === arguments[0];
+"""
+
+
+def white(picture):
+    return {**picture, "grey": [255] * len(picture["grey"])}
+
+
 def changed_rows(before, after, box, by):
     """The share of rows within `box` (fractions of the picture: left, top, right,
     bottom) where some pixel's grey level changed by more than `by`."""
@@ -233,9 +243,17 @@ def changed_rows(before, after, box, by):
     return sum(rows) / max(1, len(rows))
 
 
-@pytest.mark.parametrize("rotation", [0, 90])
-def test_a_rectangle_drawn_on_a_page_shows_on_its_thumbnail(app_env, tmp_path, rotation):
-    pdf = make_pdf(tmp_path / "plain.pdf", [(612, 792, "Page 1"), (612, 792, "Page 2")])
+@pytest.mark.parametrize("rotation, marked", [(0, False), (90, False), (0, True)])
+def test_a_rectangle_drawn_on_a_page_shows_on_its_thumbnail(app_env, tmp_path, rotation, marked):
+    pdf = make_pdf(tmp_path / "plain.pdf", [(612, 792, f"Page {n}") for n in range(1, PAGES + 1)])
+    if marked:
+        # The page already holds the program's rectangle r1 (300, 200, 150 × 100), drawn
+        # from the bytes at first, then from its record (once, not lost).
+        app = start(app_env)
+        try:
+            pdf = marked_pdf(app, pdf, tmp_path / "marked.pdf")
+        finally:
+            app.close()
     if rotation:
         turned = tmp_path / "turned.pdf"
         subprocess.run(["qpdf", f"--rotate=+{rotation}", str(pdf), str(turned)], check=True)
@@ -246,7 +264,7 @@ def test_a_rectangle_drawn_on_a_page_shows_on_its_thumbnail(app_env, tmp_path, r
     try:
         open_through_prompts(app)
         wait_for_picture(app)
-        app.wait_for("return document.querySelectorAll('.page-thumbnail img').length === 2", 30)
+        app.wait_for("return document.querySelectorAll('.page-thumbnail img').length >= 2", 30)
         before = thumbnail(app)
         assert before["width"] > before["height"] if rotation else before["width"] < before["height"]
         person = Person(app)
@@ -257,7 +275,7 @@ def test_a_rectangle_drawn_on_a_page_shows_on_its_thumbnail(app_env, tmp_path, r
         # A large box in the page's upper left quarter, as the page is shown.
         a, b = (60, 60), (shown_w / 2 - 40, shown_h / 2 - 40)
         person.drag_page(a, b, width=shown_w, height=shown_h)
-        app.wait_for("return document.querySelectorAll('.annotation-layer .annotation.rectangle').length === 1", 5)
+        app.wait_for(PAGE1_RECTANGLES_JS, 5, 2 if marked else 1)
         wait_until(lambda: thumbnail(app)["src"] != before["src"], 10)
         after = thumbnail(app)
         assert (after["width"], after["height"]) == (before["width"], before["height"])
@@ -266,5 +284,10 @@ def test_a_rectangle_drawn_on_a_page_shows_on_its_thumbnail(app_env, tmp_path, r
         assert changed_rows(before, after, inside, by=20) > 0.9, changed_rows(before, after, inside, by=20)
         # The lower right quarter as it was.
         assert changed_rows(before, after, (0.55, 0.55, 0.95, 0.95), by=40) == 0
+        if marked:
+            # r1 as it was, its sides and inside.
+            assert changed_rows(before, after, (280 / 612, 180 / 792, 470 / 612, 320 / 792), by=40) == 0
+            r1_left = (292 / 612, 210 / 792, 308 / 612, 290 / 792)
+            assert changed_rows(before, white(before), r1_left, by=40) > 0.8
     finally:
         app.close()
