@@ -3,7 +3,9 @@ it or dragged to another place leave the main view drawn (checked on a
 screenshot), Delete on a
 thumbnail leaves the annotation selected on the page alone, and Ctrl+Z then
 Ctrl+S give back a file whose every page holds its own rectangle again
-(read with qpdf --json)."""
+(read with qpdf --json); a rectangle drawn with the tool shows on page 1's
+thumbnail before any save (its pixels compared), on a turned page too, the
+page's earlier rectangle kept as it was."""
 import base64
 import json
 import subprocess
