@@ -3,15 +3,19 @@ it or dragged to another place leave the main view drawn (checked on a
 screenshot), Delete on a
 thumbnail leaves the annotation selected on the page alone, and Ctrl+Z then
 Ctrl+S give back a file whose every page holds its own rectangle again
-(read with qpdf --json)."""
+(read with qpdf --json); a rectangle drawn with the tool shows on page 1's
+thumbnail before any save (its pixels compared), on a turned page too, the
+page's earlier rectangle kept as it was."""
 import base64
 import json
 import subprocess
 import time
 
+import pytest
+
 from conftest import start, wait_until, xdotool
 from test_main_road import make_pdf, open_through_prompts, wait_for_picture
-from person import pointer_offset, window_of
+from person import Person, pointer_offset, window_of
 
 PAGES = 5
 
@@ -198,3 +202,94 @@ def test_deleting_pages_from_the_sidebar_then_undo_and_save(app_env, tmp_path):
     assert rectangles_by_page(pdf) == [[f"r{n}"] for n in range(1, PAGES + 1)]
     words = subprocess.run(["pdftotext", str(pdf), "-"], capture_output=True, text=True, check=True).stdout
     assert [w for w in words.split() if w.isdigit()] == [str(n) for n in range(1, PAGES + 1)]
+
+
+# The first thumbnail's picture as grey levels, with its address (a new picture, a new address).
+THUMB_JS = """
+const [done] = arguments;
+const img = document.querySelector(".page-thumbnail[data-page-number='1'] img");
+if (!img || !img.complete || !img.naturalWidth) { done(null); return; }
+const c = document.createElement('canvas');
+c.width = img.naturalWidth; c.height = img.naturalHeight;
+const ctx = c.getContext('2d');
+ctx.drawImage(img, 0, 0);
+const d = ctx.getImageData(0, 0, c.width, c.height).data;
+const grey = [];
+for (let i = 0; i < d.length; i += 4) grey.push(Math.round((d[i] + d[i + 1] + d[i + 2]) / 3));
+done({src: img.src.length + ':' + img.src.slice(-40), width: c.width, height: c.height, grey});
+"""
+
+
+def thumbnail(app):
+    wait_until(lambda: app.execute_async(THUMB_JS) is not None, 20)
+    return app.execute_async(THUMB_JS)
+
+
+PAGE1_RECTANGLES_JS = """
+return document.querySelectorAll(".pdf-page-wrapper[data-page='1'] .annotation-layer .annotation.rectangle")
+  .length === arguments[0];
+"""
+
+
+def white(picture):
+    return {**picture, "grey": [255] * len(picture["grey"])}
+
+
+def changed_rows(before, after, box, by):
+    """The share of rows within `box` (fractions of the picture: left, top, right,
+    bottom) where some pixel's grey level changed by more than `by`."""
+    w, h = after["width"], after["height"]
+    x0, y0, x1, y1 = int(box[0] * w), int(box[1] * h), int(box[2] * w), int(box[3] * h)
+    rows = [any(abs(before["grey"][y * w + x] - after["grey"][y * w + x]) > by for x in range(x0, x1))
+            for y in range(y0, y1)]
+    return sum(rows) / max(1, len(rows))
+
+
+@pytest.mark.parametrize("rotation, marked", [(0, False), (90, False), (0, True)])
+def test_a_rectangle_drawn_on_a_page_shows_on_its_thumbnail(app_env, tmp_path, rotation, marked):
+    pdf = make_pdf(tmp_path / "plain.pdf", [(612, 792, f"Page {n}") for n in range(1, PAGES + 1)])
+    if marked:
+        # The page already holds the program's rectangle r1 (300, 200, 150 × 100), drawn
+        # from the bytes at first, then from its record (once, not lost).
+        app = start(app_env)
+        try:
+            pdf = marked_pdf(app, pdf, tmp_path / "marked.pdf")
+        finally:
+            app.close()
+    if rotation:
+        turned = tmp_path / "turned.pdf"
+        subprocess.run(["qpdf", f"--rotate=+{rotation}", str(pdf), str(turned)], check=True)
+        pdf = turned
+    # The page as shown: its sides exchanged when turned.
+    shown_w, shown_h = (792, 612) if rotation else (612, 792)
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        app.wait_for("return document.querySelectorAll('.page-thumbnail img').length >= 2", 30)
+        before = thumbnail(app)
+        assert before["width"] > before["height"] if rotation else before["width"] < before["height"]
+        person = Person(app)
+        app.execute("document.querySelector(\".pdf-page-wrapper[data-page='1']\").scrollIntoView({block: 'start'})")
+        time.sleep(0.5)
+        person.choose_tool("toolRectangle")
+        app.wait_for("return !!document.querySelector('.tool-layer')", 5)
+        # A large box in the page's upper left quarter, as the page is shown.
+        a, b = (60, 60), (shown_w / 2 - 40, shown_h / 2 - 40)
+        person.drag_page(a, b, width=shown_w, height=shown_h)
+        app.wait_for(PAGE1_RECTANGLES_JS, 5, 2 if marked else 1)
+        wait_until(lambda: thumbnail(app)["src"] != before["src"], 10)
+        after = thumbnail(app)
+        assert (after["width"], after["height"]) == (before["width"], before["height"])
+        # Inside the box (filled by default) the thumbnail changed where the page did.
+        inside = (a[0] / shown_w + 0.05, a[1] / shown_h + 0.05, b[0] / shown_w - 0.05, b[1] / shown_h - 0.05)
+        assert changed_rows(before, after, inside, by=20) > 0.9, changed_rows(before, after, inside, by=20)
+        # The lower right quarter as it was.
+        assert changed_rows(before, after, (0.55, 0.55, 0.95, 0.95), by=40) == 0
+        if marked:
+            # r1 as it was, its sides and inside.
+            assert changed_rows(before, after, (280 / 612, 180 / 792, 470 / 612, 320 / 792), by=40) == 0
+            r1_left = (292 / 612, 210 / 792, 308 / 612, 290 / 792)
+            assert changed_rows(before, white(before), r1_left, by=40) > 0.8
+    finally:
+        app.close()

@@ -12,7 +12,7 @@ import {
   PDFName,
   PDFRef,
   type PDFContext,
-  type PDFDocument,
+  PDFDocument,
   type PDFFont,
   type PDFImage,
   type PDFPage,
@@ -801,4 +801,23 @@ export async function ownAnnotationIdsOf(
     if (found.length) out.set(index, found)
   }
   return out
+}
+
+/**
+ * A one-page document holding only the records' standard annotations, on a
+ * blank page of the view box `view` ([x0, y0, x1, y1], as pdf.js gives a
+ * page's `view`): the records as a reader draws them, to be laid over a
+ * picture of their page.
+ */
+export async function recordsOnlyPage(
+  view: readonly number[],
+  page: PageRecord,
+  records: readonly AnnotationRecord[],
+): Promise<Uint8Array> {
+  const doc = await PDFDocument.create({ updateMetadata: false })
+  const [x0, y0, x1, y1] = view
+  const blank = doc.addPage([Math.max(1, x1 - x0), Math.max(1, y1 - y0)])
+  blank.setMediaBox(x0, y0, Math.max(1, x1 - x0), Math.max(1, y1 - y0))
+  await writeStandardAnnotations(doc, new Map([[page.pageNumber, [...records]]]), [page], [0])
+  return doc.save({ useObjectStreams: false })
 }

@@ -2,8 +2,11 @@ import { describe, expect, it } from 'vitest'
 import { createCanvas } from '@napi-rs/canvas'
 import { ghostscriptPdf, makePdf } from '../testing/pdfTools'
 import { closePdfJs, openPdfJs } from '../pdfjs'
-import { ownAnnotationIdsOf } from '../document'
+import { ownAnnotationIdsOf, savePDF } from '../document'
+import type { PageRecord } from '../document/records'
+import { annotation } from '../testing/records'
 import {
+  paintRecordsOver,
   releasePicture,
   renderPagePicture,
   textItemsOf,
@@ -125,4 +128,73 @@ describe("the file's own annotations", () => {
       await closePdfJs(pdf)
     }
   })
+})
+
+describe('annotation records drawn over a page picture', () => {
+  const bytes = makePdf([{ width: 612, height: 792, text: 'First page' }])
+  const record = annotation('rectangle', {
+    id: 'box',
+    x: 100,
+    y: 300,
+    width: 160,
+    height: 60,
+    color: '#ff0000',
+    fillStyle: 'solid',
+  })
+
+  /** A white picture of page 1 of `pdf` turned by `rotation` (its own rotation when absent). */
+  async function pictureOf(pdf: Uint8Array, rotation?: number) {
+    const doc = await openPdfJs(pdf)
+    try {
+      const page = await doc.getPage(1)
+      const turn = rotation ?? page.rotate
+      const picture = await renderPagePicture(page, 1, turn, { createCanvas: nodeCanvas })
+      return { picture, view: page.view, turn }
+    } finally {
+      await closePdfJs(doc)
+    }
+  }
+
+  it.each([0, 90, 270])(
+    'a page turned %i° shows its records where the saved file shows them',
+    async (rotation) => {
+      const page: PageRecord = {
+        pageNumber: 1,
+        originalPageIndex: 0,
+        width: 612,
+        height: 792,
+        rotation,
+        annotations: [record],
+        formFields: [],
+      }
+      const saved = await pictureOf(await savePDF(bytes, [page], new Map([[1, [record]]])))
+      const drawn = await pictureOf(bytes, rotation)
+      await paintRecordsOver(
+        drawn.picture.canvas as unknown as HTMLCanvasElement,
+        drawn.view,
+        1,
+        rotation,
+        page,
+        [record],
+      )
+      const a = pixels(saved.picture)
+      const b = pixels(drawn.picture)
+      expect([drawn.picture.width, drawn.picture.height]).toEqual([
+        saved.picture.width,
+        saved.picture.height,
+      ])
+      let red = 0
+      let differ = 0
+      for (let i = 0; i < b.data.length; i += 4) {
+        if (b.data[i] > 200 && b.data[i + 1] < 60 && b.data[i + 2] < 60) red++
+        if (Math.abs(a.data[i] - b.data[i]) + Math.abs(a.data[i + 1] - b.data[i + 1]) > 60) differ++
+      }
+      // The box is drawn (nearly 160 × 60 points), where the saved file has it, and the page under it kept.
+      expect(red).toBeGreaterThan(9000)
+      expect(differ).toBeLessThan(400)
+      expect(rgb(drawn.picture, 5, 5)).toEqual([255, 255, 255])
+      releasePicture(saved.picture)
+      releasePicture(drawn.picture)
+    },
+  )
 })

@@ -3,7 +3,9 @@
  * kept as it is drawn, never re-encoded), its text items and its web links.
  * The canvas comes from a factory so that tests can render in Node.
  */
-import { AnnotationMode, type PDFPageProxy, type PageViewport } from '../pdfjs'
+import { AnnotationMode, withPdfJs, type PDFPageProxy, type PageViewport } from '../pdfjs'
+import type { AnnotationRecord, PageRecord } from '../document/records'
+import { recordsOnlyPage } from '../document/standardAnnotations'
 import { canvasSize, MAX_CANVAS_PIXELS } from './layout'
 import type { TextItem } from './viewCache'
 
@@ -170,4 +172,31 @@ export function linksOf(annotations: unknown[], viewport: PageViewport, zoom: nu
     })
   }
   return links
+}
+
+/**
+ * Draws annotation records over a picture of their page (drawn from `view`,
+ * pdf.js's view box of the page, at `scale` and turned by `rotation`), as a
+ * reader draws their standard annotations: the picture is left as it is
+ * around them.
+ */
+export async function paintRecordsOver(
+  canvas: HTMLCanvasElement,
+  view: readonly number[],
+  scale: number,
+  rotation: number,
+  page: PageRecord,
+  records: readonly AnnotationRecord[],
+): Promise<void> {
+  if (records.length === 0) return
+  const bytes = await recordsOnlyPage(view, page, records)
+  await withPdfJs(bytes, async (doc) => {
+    const marks = await doc.getPage(1)
+    await marks.render({
+      canvas,
+      viewport: marks.getViewport({ scale, rotation }),
+      background: 'rgba(0,0,0,0)',
+      annotationMode: AnnotationMode.ENABLE,
+    }).promise
+  })
 }

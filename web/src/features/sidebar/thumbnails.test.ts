@@ -1,7 +1,15 @@
 import { describe, expect, it, vi } from 'vitest'
 import type { PDFDocumentProxy } from '../../pdfjs'
 import { showPdfJs, hidePdfJs } from '../../pdfjs'
-import { ThumbnailMaker } from './thumbnails'
+import {
+  MARKS_REST_MS,
+  ThumbnailMaker,
+  annotationLists,
+  changedAnnotationPages,
+  type PageMarks,
+} from './thumbnails'
+import type { PageRecord } from '../../document/records'
+import { annotation } from '../../testing/records'
 
 function maker(bytes: { current: Uint8Array }) {
   const drawn: string[] = []
@@ -144,5 +152,82 @@ describe('ThumbnailMaker', () => {
     expect(m.has(1, 0)).toBe(true)
     m.dispose()
     hidePdfJs(again)
+  })
+})
+
+describe('pictures of pages whose annotations changed', () => {
+  function marked() {
+    const drawn: string[] = []
+    const m = new ThumbnailMaker(
+      () => bytes,
+      undefined,
+      async (_pdf, index, _rotation, width, marks) => {
+        drawn.push(`${index}/${width}${marks ? `+${marks.records.length}` : ''}`)
+        return `data:image/jpeg;base64,${drawn.length}`
+      },
+      async () => ({}) as PDFDocumentProxy,
+    )
+    const bytes = new Uint8Array([1])
+    const asked: number[] = []
+    m.setMarks(async (index): Promise<PageMarks> => {
+      asked.push(index)
+      return { page: {} as PageRecord, records: [annotation('rectangle')], hidden: ['12R'] }
+    })
+    return { m, drawn, asked }
+  }
+  const flush = async () => {
+    for (let i = 0; i < 5; i++) await vi.advanceTimersByTimeAsync(0)
+  }
+
+  it('redraws once the changes rest, only the pages near the view, the old picture shown meanwhile', async () => {
+    vi.useFakeTimers()
+    try {
+      const { m, drawn, asked } = marked()
+      m.setNear([0, 1])
+      m.request(0, 0, 100)
+      m.request(1, 0, 100)
+      await flush()
+      m.setNear([1]) // page 0's picture is kept, away from the view
+      expect(drawn).toEqual(['0/100', '1/100'])
+      const before = m.made.get(1)!.url
+      m.annotationsChanged([1])
+      await vi.advanceTimersByTimeAsync(MARKS_REST_MS - 50)
+      m.annotationsChanged([0, 1, 9])
+      await vi.advanceTimersByTimeAsync(MARKS_REST_MS - 50)
+      expect(drawn).toHaveLength(2)
+      expect(m.made.get(1)!.url).toBe(before)
+      await vi.advanceTimersByTimeAsync(50)
+      await flush()
+      // One redraw of page 1, with its records; page 0 (away) and 9 (never asked) wait.
+      expect(drawn).toEqual(['0/100', '1/100', '1/100+1'])
+      expect(asked).toEqual([1])
+      expect(m.made.get(1)!.url).not.toBe(before)
+      expect(m.has(1, 0, 100)).toBe(true)
+      // Back in view, page 0 is drawn with its records, page 1 is not drawn again.
+      m.setNear([0, 1])
+      m.request(0, 0, 100)
+      m.request(1, 0, 100)
+      await flush()
+      expect(drawn.slice(3)).toEqual(['0/100+1'])
+      m.dispose()
+    } finally {
+      vi.useRealTimers()
+    }
+  })
+
+  it('names the pages whose records were replaced, added or removed', () => {
+    const a = annotation('rectangle', { id: 'a' })
+    const b = annotation('circle', { id: 'b' })
+    const page = (originalPageIndex: number, annotations: PageRecord['annotations']) =>
+      ({ originalPageIndex, annotations }) as PageRecord
+    const before = annotationLists([page(0, [a]), page(1, [b]), page(2, []), page(3, [a, b])])
+    const after = annotationLists([
+      page(0, [a]), // unchanged
+      page(1, [{ ...b, x: 5 }]), // moved: a new record
+      page(2, [a]), // added
+      page(3, [a]), // removed
+      page(4, [b]), // a page new to the list: drawn anew anyway
+    ])
+    expect(changedAnnotationPages(before, after)).toEqual([1, 2, 3])
   })
 })

@@ -8,9 +8,17 @@
  * until then. Only the pages near the sidebar's view are asked for; the
  * pictures of pages further away are kept for a few pages at most and made
  * again on return.
+ *
+ * Annotations exist as the document's records until they are saved: a page
+ * whose annotations changed is drawn without the program's own annotations
+ * of the bytes and with its records over it. Its picture is made again once
+ * the changes rest (only when it is near the view or kept), the earlier one
+ * shown until then; a page away from the view, when it comes back.
  */
 import { shallowReactive } from 'vue'
-import { shownPdfJs, stopAwaitingPdfJs, type PDFDocumentProxy } from '../../pdfjs'
+import { AnnotationMode, shownPdfJs, stopAwaitingPdfJs, type PDFDocumentProxy } from '../../pdfjs'
+import type { AnnotationRecord, PageRecord } from '../../document/records'
+import { paintRecordsOver } from '../../viewer/render'
 import { bytesIdentity } from '../../viewer/viewCache'
 import { pagesInViewDrawn } from '../../viewer/pagesInView'
 
@@ -18,20 +26,36 @@ export const THUMBNAIL_SCALE = 0.3
 export const MAX_THUMBNAIL_RENDERS = 2
 /** Pictures kept for pages away from the sidebar's view. */
 export const KEPT_AWAY = 40
+/** How long a page's annotations rest unchanged before its picture is made again (ms). */
+export const MARKS_REST_MS = 300
+
+/** What a page whose annotations changed is drawn with. */
+export interface PageMarks {
+  page: PageRecord
+  records: readonly AnnotationRecord[]
+  /** pdf.js ids of the page's own annotations in the bytes (drawn from records instead). */
+  hidden: readonly string[]
+}
 
 export interface Thumbnail {
   url: string
   rotation: number
   /** Device pixels across. */
   width: number
+  /** The page's annotation changes drawn (none, 0: the bytes' own). */
+  edit?: number
 }
 
-/** Draws page `index` turned by `rotation`, `width` device pixels across (0: the thumbnail scale). */
+/**
+ * Draws page `index` turned by `rotation`, `width` device pixels across (0:
+ * the thumbnail scale), with `marks` when its annotations changed.
+ */
 export type DrawPage = (
   pdf: PDFDocumentProxy,
   index: number,
   rotation: number,
   width: number,
+  marks?: PageMarks | null,
 ) => Promise<string>
 
 /** The scale that makes a page of this width (at scale 1) `width` pixels across. */
@@ -40,7 +64,7 @@ export function scaleForWidth(pageWidth: number, width: number): number {
 }
 
 /** Draws a page and encodes it as JPEG; the canvas is released (the page stays the viewer's). */
-export const drawThumbnail: DrawPage = async (pdf, index, rotation, width) => {
+export const drawThumbnail: DrawPage = async (pdf, index, rotation, width, marks) => {
   // The viewer's pages in view go first on the shared worker.
   await pagesInViewDrawn()
   const page = await pdf.getPage(index + 1)
@@ -53,7 +77,17 @@ export const drawThumbnail: DrawPage = async (pdf, index, rotation, width) => {
     const ctx = canvas.getContext('2d')!
     ctx.fillStyle = '#fff'
     ctx.fillRect(0, 0, canvas.width, canvas.height)
-    await page.render({ canvas, viewport }).promise
+    if (!marks) await page.render({ canvas, viewport }).promise
+    else {
+      // As the viewer does: the own annotations the records stand for are not drawn.
+      for (const id of marks.hidden) pdf.annotationStorage.setValue(id, { noView: true })
+      await page.render({
+        canvas,
+        viewport,
+        annotationMode: AnnotationMode.ENABLE_STORAGE,
+      }).promise
+      await paintRecordsOver(canvas, page.view, viewport.scale, rotation, marks.page, marks.records)
+    }
     return canvas.toDataURL('image/jpeg', 0.7)
   } finally {
     canvas.width = 0
@@ -74,6 +108,14 @@ export class ThumbnailMaker {
   private seen = new Map<number, number>()
   private clock = 0
   private near: Set<number> | null = null
+  /** The changes of each page's annotations since the bytes (by page). */
+  private edits = new Map<number, number>()
+  private editClock = 0
+  /** The rotation and width last asked for each page. */
+  private asked = new Map<number, { rotation: number; width: number }>()
+  private resting = new Set<number>()
+  private restTimer: ReturnType<typeof setTimeout> | null = null
+  private marksOf: ((index: number) => Promise<PageMarks | null>) | null = null
   /** The pictures made, by page: each entry reads only its own page's. */
   readonly made = shallowReactive(new Map<number, Thumbnail>())
 
@@ -128,15 +170,56 @@ export class ThumbnailMaker {
     this.changed(this.made)
   }
 
-  /** Whether the page has a picture of this rotation at least `width` pixels across. */
+  /** Whether the page has a picture of this rotation at least `width` pixels across, of its current annotations. */
   has(index: number, rotation: number, width = 0): boolean {
     const t = this.made.get(index)
-    return !!t && t.rotation === rotation && t.width >= width
+    return (
+      !!t &&
+      t.rotation === rotation &&
+      t.width >= width &&
+      (t.edit ?? 0) === (this.edits.get(index) ?? 0)
+    )
+  }
+
+  /** What pages whose annotations changed are drawn with. */
+  setMarks(marksOf: (index: number) => Promise<PageMarks | null>): void {
+    this.marksOf = marksOf
+  }
+
+  /**
+   * The annotations of these pages changed: once changes have rested
+   * `MARKS_REST_MS`, the pictures of those near the view are made again (the
+   * earlier ones shown meanwhile); those kept away from it, on return.
+   */
+  annotationsChanged(indices: Iterable<number>): void {
+    for (const index of indices) this.resting.add(index)
+    if (this.resting.size === 0) return
+    if (this.restTimer) clearTimeout(this.restTimer)
+    this.restTimer = setTimeout(() => {
+      this.restTimer = null
+      if (this.disposed) return
+      this.checkBytes()
+      const pages = [...this.resting]
+      this.resting.clear()
+      for (const index of pages) {
+        this.edits.set(index, ++this.editClock)
+        const asked = this.asked.get(index)
+        // A picture kept away from the view is made again on return.
+        if (!asked || !this.near?.has(index)) continue
+        const kept = this.made.get(index)
+        this.request(
+          index,
+          kept?.rotation ?? asked.rotation,
+          Math.max(asked.width, kept?.width ?? 0),
+        )
+      }
+    }, MARKS_REST_MS)
   }
 
   request(index: number, rotation: number, width = 0): void {
     this.checkBytes()
     this.seen.set(index, ++this.clock)
+    this.asked.set(index, { rotation, width })
     if (this.has(index, rotation, width)) return
     const queued = this.queue.find((q) => q.index === index && q.rotation === rotation)
     if (queued) {
@@ -160,6 +243,8 @@ export class ThumbnailMaker {
     this.release()
     this.queue = []
     this.seen.clear()
+    // New bytes hold the annotations saved.
+    this.edits.clear()
     if (this.made.size > 0) {
       this.made.clear()
       this.changed(this.made)
@@ -184,14 +269,21 @@ export class ThumbnailMaker {
       const loading = this.document()
       if (!loading) return
       const identity = this.identity
+      const edit = this.edits.get(next.index) ?? 0
       this.running++
       loading
-        .then((pdf) => this.draw(pdf, next.index, next.rotation, next.width))
+        .then(async (pdf) => {
+          const marks = edit && this.marksOf ? await this.marksOf(next.index) : null
+          return this.draw(pdf, next.index, next.rotation, next.width, marks)
+        })
         .then((url) => {
           if (this.disposed || identity !== this.identity) return
           // A larger picture of the same turn made meanwhile is kept.
           if (this.has(next.index, next.rotation, next.width + 1)) return
-          this.made.set(next.index, { url, rotation: next.rotation, width: next.width })
+          const t = this.made.get(next.index)
+          // Nor is a picture of later changes replaced by one of earlier ones.
+          if (t && (t.edit ?? 0) > edit) return
+          this.made.set(next.index, { url, rotation: next.rotation, width: next.width, edit })
           this.changed(this.made)
         })
         .catch(async (err: unknown) => {
@@ -211,6 +303,28 @@ export class ThumbnailMaker {
   dispose(): void {
     this.disposed = true
     this.queue = []
+    if (this.restTimer) clearTimeout(this.restTimer)
     this.release()
   }
+}
+
+/** Each page's annotation records as they stand (the lists copied), by page index. */
+export function annotationLists(
+  pages: readonly PageRecord[],
+): Map<number, readonly AnnotationRecord[]> {
+  return new Map(pages.map((p) => [p.originalPageIndex, [...p.annotations]] as const))
+}
+
+/** The pages whose records differ between two `annotationLists` (an edit replaces its record). */
+export function changedAnnotationPages(
+  before: Map<number, readonly AnnotationRecord[]>,
+  after: Map<number, readonly AnnotationRecord[]>,
+): number[] {
+  const changed: number[] = []
+  for (const [index, now] of after) {
+    const was = before.get(index)
+    if (!was) continue
+    if (was.length !== now.length || was.some((r, i) => r !== now[i])) changed.push(index)
+  }
+  return changed
 }
