@@ -166,11 +166,14 @@ describe('TextContextMenu', () => {
     expect(w.find('.context-menu-preview').text()).toBe(`"${'y'.repeat(50)}..."`)
     const items = w.findAll('.context-menu-item')
     expect(items.map((i) => i.text())).toEqual([
-      '✏️Edit',
+      'Edit',
       '¶Edit Whole Paragraph',
-      '💬Comment',
-      '📋Copy to Clipboard',
+      'Comment',
+      'Copy to Clipboard',
     ])
+    // Icons of the interface's own set, not emoji that a machine without an
+    // emoji font shows as empty boxes.
+    expect(w.findAll('.context-menu-icon svg')).toHaveLength(3)
     expect(items.every((i) => i.attributes('disabled') === undefined)).toBe(true)
     expect(w.text()).toContain('The old words stay in the file for copying and search.')
     await items[0].trigger('click')
