@@ -643,7 +643,7 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
     let path = asNew ? null : doc.path
     if (path) await fileService.saveToPath(bytes, path)
     else {
-      path = await fileService.savePDFFile(bytes, doc.name)
+      path = await fileService.savePDFFile(bytes, doc.name, doc.path)
       if (!path) return
     }
     const name = lastPart(path) || doc.name
@@ -730,7 +730,7 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
       showSaved(t('app.saved', { name: lastPart(path) || doc.name }))
       return true
     }
-    const chosen = await fileService.savePDFFile(out, doc.name)
+    const chosen = await fileService.savePDFFile(out, doc.name, doc.path)
     if (!chosen) return false
     const name = lastPart(chosen) || doc.name
     if (reload) {
@@ -818,7 +818,7 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
       } else {
         const out = await protect(doc, bytes)
         if (doc.path) await fileService.saveToPath(out, doc.path)
-        else if (!(await fileService.savePDFFile(out, doc.name))) return false
+        else if (!(await fileService.savePDFFile(out, doc.name, doc.path))) return false
       }
       store.updateDocument(doc.id, { isModified: false })
       return true

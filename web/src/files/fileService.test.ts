@@ -68,6 +68,20 @@ describe('pickers', () => {
     expect(localStorage.getItem(fs.LAST_DIR_KEY)).toBe('C:\\in')
   })
 
+  it.each([
+    ['/docs/report.pdf', '/docs'],
+    ['C:\\work\\report.pdf', 'C:\\work'],
+    [null, '/last'],
+    ['report.pdf', '/last'],
+  ])('a copy of %s is saved from, and a folder chosen from, %s', async (near, folder) => {
+    localStorage.setItem(fs.LAST_DIR_KEY, '/last')
+    replies.set('save_pdf_dialog', () => null)
+    replies.set('choose_folder_dialog', () => null)
+    await fs.savePDFFile(new Uint8Array([1]), 'copy.pdf', near)
+    await fs.chooseFolder('Where', near)
+    expect(sent.map(([, args]) => args.currentFolder)).toEqual([folder, folder])
+  })
+
   it('save dialogs get the name, the bytes themselves and the folder', async () => {
     localStorage.setItem(fs.LAST_DIR_KEY, '/out')
     replies.set('save_pdf_dialog', () => '/elsewhere/x.pdf')

@@ -125,15 +125,20 @@ export async function chooseFolder(title?: string, near?: string | null): Promis
   return folder ?? null
 }
 
-/** Asks where to save a PDF and writes it there; the path, or null when cancelled. */
+/**
+ * Asks where to save a PDF and writes it there; the path, or null when
+ * cancelled. The dialog starts in the folder of `near` (the document the copy
+ * comes from) when it has one, else in the last folder used.
+ */
 export async function savePDFFile(
   bytes: Uint8Array,
   suggestedName: string,
+  near?: string | null,
 ): Promise<string | null> {
   const path = await commands.savePdfDialog(
     getFileName(suggestedName) || 'document.pdf',
     bytes,
-    lastFolder(),
+    folderOf(near) ?? lastFolder(),
   )
   if (path) rememberFolderOf(path)
   return path ?? null

@@ -55,7 +55,7 @@ export function createCompressionFlow(ctx: ToolContext) {
     const doc = ctx.store.activeDocument
     if (!doc) return
     try {
-      const path = await savePDFFile(bytes, copyName(doc.name, '_compressed.pdf'))
+      const path = await savePDFFile(bytes, copyName(doc.name, '_compressed.pdf'), doc.path)
       if (!path) return
       const savings = Math.max(0, ((before - after) / before) * 100).toFixed(1)
       showInfo(

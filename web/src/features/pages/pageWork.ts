@@ -34,7 +34,11 @@ export interface PageWorkDeps {
   /** Commits the text being edited in the viewer, if any. */
   flushTextEditing?: () => void
   /** The save dialog: writes the bytes where the user chooses; the path, or null when cancelled. */
-  savePDFFile: (bytes: Uint8Array, suggestedName: string) => Promise<string | null>
+  savePDFFile: (
+    bytes: Uint8Array,
+    suggestedName: string,
+    near?: string | null,
+  ) => Promise<string | null>
 }
 
 /** What the viewer's crop mode reports. */
@@ -174,7 +178,7 @@ export function createPageWork({ store, t, flushTextEditing, savePDFFile }: Page
           )
         : await Promise.all(outputs.map((o) => extractPages(bytes, o.pages as number[])))
     for (let i = 0; i < parts.length; i++) {
-      const path = await savePDFFile(parts[i], outputs[i].suggestedName)
+      const path = await savePDFFile(parts[i], outputs[i].suggestedName, stillOpen(id).path)
       if (!path) continue
       saved.push({ bytes: parts[i], path, name: savedName(path, outputs[i].suggestedName) })
     }
@@ -202,7 +206,7 @@ export function createPageWork({ store, t, flushTextEditing, savePDFFile }: Page
         ...work,
         outline: doc.outline,
       })
-      const path = await savePDFFile(bytes, flattenedName(stillOpen(id).name))
+      const path = await savePDFFile(bytes, flattenedName(doc.name), doc.path)
       if (!path) return false
       showSaved(t('app.flatten.success'))
       return true

@@ -55,7 +55,7 @@ export function createCopiesFlow(ctx: ToolContext) {
       const bytes = await savePDF(doc.data, doc.pages, annotationsByPage(doc), doc.outline)
       const encrypted = await encryptPdf(bytes, request)
       encrypt.open = false
-      const path = await savePDFFile(encrypted, copyName(doc.name, '_encrypted.pdf'))
+      const path = await savePDFFile(encrypted, copyName(doc.name, '_encrypted.pdf'), doc.path)
       if (path) showSaved(ctx.t('app.encrypt.success'))
     } catch (err) {
       console.error('Encrypting the document failed:', err)

@@ -40,7 +40,7 @@ export function createSignatureFlow(ctx: ToolContext) {
       const bytes = await savePDF(doc.data, doc.pages, annotationsByPage(doc), doc.outline)
       const { signPdf } = await import('./pdfSign')
       const signed = await signPdf(bytes, options)
-      const path = await savePDFFile(signed, copyName(doc.name, '_signed.pdf'))
+      const path = await savePDFFile(signed, copyName(doc.name, '_signed.pdf'), doc.path)
       if (!path) return
       state.open = false
       showSaved(ctx.t('sign.success'))
