@@ -22,7 +22,10 @@ describe('names', () => {
 
   it('tells PDFs and pictures by name', () => {
     expect(
-      ['a.PDF', 'b.heif', 'c.JPeG', 'd.txt'].map((n) => [names.isPdfName(n), names.isPictureName(n)]),
+      ['a.PDF', 'b.heif', 'c.JPeG', 'd.txt'].map((n) => [
+        names.isPdfName(n),
+        names.isPictureName(n),
+      ]),
     ).toEqual([
       [true, false],
       [false, true],
@@ -30,4 +33,16 @@ describe('names', () => {
       [false, false],
     ])
   })
+})
+
+describe('freeDocumentName', () => {
+  it.each([
+    ['Untitled.pdf', [], 'Untitled.pdf'],
+    ['Untitled.pdf', ['Untitled.pdf'], 'Untitled 2.pdf'],
+    ['scan.pdf', ['SCAN.pdf', 'scan 2.pdf'], 'scan 3.pdf'],
+    ['Images', ['Images'], 'Images 2'],
+    ['a.pdf', ['b.pdf'], 'a.pdf'],
+  ])('%s among %j is %s', (name, taken, expected) =>
+    expect(names.freeDocumentName(name, taken)).toBe(expected),
+  )
 })

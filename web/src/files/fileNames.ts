@@ -38,3 +38,18 @@ export function isPictureName(name: string): boolean {
 export function isPdfName(name: string): boolean {
   return /\.pdf$/i.test(name)
 }
+
+/**
+ * A name for a new document that no open one carries: the name itself, else
+ * the name numbered as "Name 2.pdf", "Name 3.pdf"… (compared without case).
+ */
+export function freeDocumentName(name: string, taken: Iterable<string>): string {
+  const used = new Set([...taken].map((n) => n.toLowerCase()))
+  if (!used.has(name.toLowerCase())) return name
+  const stem = withoutPdfExtension(name)
+  const tail = name.slice(stem.length)
+  for (let n = 2; ; n++) {
+    const next = `${stem} ${n}${tail}`
+    if (!used.has(next.toLowerCase())) return next
+  }
+}

@@ -10,6 +10,7 @@ import {
   savePDF,
   type DocumentRecord,
 } from '../../document'
+import { freeDocumentName } from '../../files/fileNames'
 import { errorText, showError, showSaved, xfaGuard } from '../../shell/messages'
 import { annotationsByPage, type AppStore } from '../../store/app'
 import {
@@ -156,7 +157,14 @@ export function createPageWork({ store, t, flushTextEditing, savePDFFile }: Page
     modified: boolean,
     path: string | null = null,
   ): Promise<void> {
-    const record = await loadPDFDocument(bytes, name, path)
+    // A new document without a file of its own gets a name no tab carries yet.
+    const shown = path
+      ? name
+      : freeDocumentName(
+          name,
+          store.documents.map((d) => d.name),
+        )
+    const record = await loadPDFDocument(bytes, shown, path)
     record.isModified = modified
     store.openDocument(record, store.defaultZoom)
   }
