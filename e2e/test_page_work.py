@@ -8,7 +8,7 @@ import time
 from pathlib import Path
 
 from conftest import start, wait_for_window, xdotool
-from person import Person, answer, open_through_prompts, page_count, press_key, type_path_and_accept
+from person import Person, open_through_prompts, page_count, press_key, type_path_and_accept
 from test_main_road import make_pdf, tab_titles
 
 
@@ -99,7 +99,7 @@ def test_dropped_pictures_become_a_pdf(app_env, tmp_path):
                 source.kill()
         app.wait_for("return document.querySelectorAll('[data-testid=picture-cell]').length === 1", 30)
         assert app.execute("return document.querySelector('[data-testid=images-create]').textContent.trim()") \
-            == "Create PDF (1 pages)"
+            == "Create PDF (1 page)"
         person = Person(app)
         press(person, "images-create")
         open_through_prompts(app)
@@ -243,8 +243,9 @@ def test_save_and_flatten_writes_a_flattened_copy(app_env, tmp_path):
         press_key(app, "ctrl+r")
         action(app, "save-flatten")
         type_path_and_accept(app_env, wait_for_window(app_env, "Save"), target, select_name=True)
-        # "Document saved and flattened successfully."
-        answer(app_env, "Vellumo", "Return")
+        # Said in passing, as every save is.
+        app.wait_for("return document.querySelector('[data-testid=passing-notice]')?.textContent.trim()"
+                     " === 'Document saved and flattened successfully.'", 30)
         subprocess.run(["qpdf", "--check", str(target)], check=True, capture_output=True)
         assert page_count(target) == 2
         info = subprocess.run(["pdfinfo", "-f", "1", "-l", "1", str(target)], capture_output=True, text=True).stdout

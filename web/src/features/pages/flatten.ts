@@ -293,11 +293,12 @@ export function pictureDpi(widthPt: number, heightPt: number, wanted = 300): num
 }
 
 /**
- * Whole canvas pixels for a length in pixels: a length a rounding error short of
- * a whole number (300 pt at 150 dpi gives 624.99999…) keeps that last pixel.
+ * Whole canvas pixels for a length in pixels: the nearest whole number (a page
+ * 299.88 pt tall at 150 dpi is 624.75 px and gets 625, as the page is shown),
+ * at least one.
  */
 export function canvasPixels(length: number): number {
-  return Math.max(1, Math.floor(length + 1e-6))
+  return Math.max(1, Math.round(length))
 }
 
 const browserRenderer: PageRenderer = async (source, index, dpi) => {
