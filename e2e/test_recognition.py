@@ -7,7 +7,7 @@ import subprocess
 import time
 
 from conftest import start, wait_for_window, wait_until, xdotool
-from person import Person, open_through_prompts, page_count, press_key, save_with_keys, type_path_and_accept
+from person import Person, answer, open_through_prompts, page_count, press_key, save_with_keys, type_path_and_accept
 from test_main_road import tab_titles
 
 
@@ -81,6 +81,8 @@ def test_recognise_export_and_scan(app_env, tmp_path):
                               capture_output=True, text=True).stdout
         # Page 2 is stored sideways and shown upright: its picture stands upright too (612 x 300 pt at 150 dpi).
         assert size == "1275 625"
+        # The box that tells where the pictures went.
+        answer(app_env, "Vellumo", "Return", box=True)
 
         # Three pages from the scanner added to the document, then undone in one step.
         def scan_pages(n):
