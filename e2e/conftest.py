@@ -96,32 +96,6 @@ def _gdb_backtrace(core):
         return f"(no backtrace: {e})"
 
 
-# The libraries a crash may be WebKit's own in; the C library's abort frames
-# above them do not count.
-_WEBKIT_LIBRARIES = ("libwebkit2gtk", "libjavascriptcoregtk", "WebKitWebProcess")
-
-
-def crashed_inside_webkit(backtrace):
-    """Whether the crashed thread's first frame outside the C library is in
-    WebKit itself (not in Mesa's renderer, say, nor in the program)."""
-    import re
-    for line in backtrace.splitlines():
-        if not re.match(r"#\d+ ", line):
-            continue
-        library = re.search(r" from (\S+)", line)
-        where = library.group(1) if library else line
-        if re.search(r"/libc\.so|/libpthread|__GI_raise|__GI_abort|__pthread_kill", where + line):
-            continue
-        return any(name in where for name in _WEBKIT_LIBRARIES)
-    return False
-
-
-# Tests run once more because their web process crashed inside WebKit with
-# compositing off, with the frame it crashed in, for the run's summary.
-_RERUNS = []
-RERUN_REASON = "web process crashed inside WebKit with compositing off"
-
-
 @pytest.hookimpl(hookwrapper=True)
 def pytest_runtest_makereport(item, call):
     outcome = yield
@@ -129,8 +103,6 @@ def pytest_runtest_makereport(item, call):
     if report.when != "teardown" and not report.failed:
         return
     import shutil
-    message = getattr(getattr(report.longrepr, "reprcrash", None), "message", "")
-    crash = report.failed and "page crash or hang" in message
     for folder in list(_RUN_FOLDERS):
         if report.failed:
             log = Path(folder) / "output.log"
@@ -140,14 +112,6 @@ def pytest_runtest_makereport(item, call):
             for core in sorted(Path(folder).glob("core*")):
                 backtrace = _gdb_backtrace(core)
                 report.sections.append((f"backtrace of {core.name}", backtrace))
-                # A web-process crash is a failure, unless it is WebKit's own and
-                # came with compositing off: that one is run once more (scripts/test.sh
-                # reruns only what the message names so) and listed in the summary.
-                if crash and "vellumo: compositing off" in text and crashed_inside_webkit(backtrace):
-                    report.longrepr.reprcrash.message = f"{RERUN_REASON}: {report.longrepr.reprcrash.message}"
-                    frame = next((ln for ln in backtrace.splitlines() if ln.startswith("#")), "")
-                    _RERUNS.append(f"{item.nodeid}: {frame.strip()[:160]}")
-                    crash = False
         if report.when == "teardown":
             shutil.rmtree(folder, ignore_errors=True)
             _RUN_FOLDERS.remove(folder)
@@ -286,10 +250,3 @@ def cups_printer(app_env):
             cupsd.kill()
         conf.unlink(missing_ok=True)
         shutil.rmtree(root, ignore_errors=True)
-
-
-def pytest_terminal_summary(terminalreporter):
-    if _RERUNS:
-        terminalreporter.section("run once more: web process crashed inside WebKit with compositing off")
-        for line in _RERUNS:
-            terminalreporter.write_line(line)

@@ -80,11 +80,9 @@ python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); print("vitest: %d p
 rm -f "$report"
 
 echo "== end-to-end tests"
-# A web process that crashes fails its test. Only a crash inside WebKit itself
-# (its backtrace says so) with compositing off is run once more; each such rerun
-# is listed at the end of the run (e2e/conftest.py).
-VELLUMO_BUILD_DIR="$build" /usr/bin/python3 -m pytest -q -p no:cacheprovider \
-  -rfER --reruns 1 --only-rerun "web process crashed inside WebKit with compositing off" "$here/e2e" || status=1
+# A web process that crashes fails its test, reported with its backtrace
+# (e2e/conftest.py); nothing is run twice.
+VELLUMO_BUILD_DIR="$build" /usr/bin/python3 -m pytest -q -p no:cacheprovider -rfER "$here/e2e" || status=1
 
 echo "== benchmarks (short form: they run; their figures judge nothing)"
 VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/ipc.py" 5 || status=1
