@@ -5,21 +5,8 @@
  */
 import { readFileSync } from 'node:fs'
 import { getDocument } from 'pdfjs-dist/legacy/build/pdf.mjs'
-import type { TextItem } from '../web/src/viewer/viewCache'
+import { textItemsOf } from '../web/src/viewer/viewCache'
 import { detectParagraphs } from '../web/src/features/paragraphs/layout'
-
-/** The runs as the viewer keeps them (viewer/render.ts, which needs the page's pdf.js set-up). */
-function textItemsOf(raw: unknown[]): TextItem[] {
-  const out: TextItem[] = []
-  for (const r of raw as Array<{ str?: string; transform?: number[]; width?: number; height?: number; fontName?: string }>) {
-    if (!r.str) continue
-    const transform = r.transform ?? [1, 0, 0, 1, 0, 0]
-    const fs = Math.abs(transform[0]) || 12
-    const h = r.height ?? 0
-    out.push({ str: r.str, transform, width: r.width ?? 0, height: h > 0 && h < 3 * fs ? h : fs, fontName: r.fontName ?? '' })
-  }
-  return out
-}
 
 const [input, runsText] = process.argv.slice(2)
 const runs = Number(runsText) || 3

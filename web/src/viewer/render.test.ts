@@ -9,10 +9,10 @@ import {
   paintRecordsOver,
   releasePicture,
   renderPagePicture,
-  textItemsOf,
   type CanvasFactory,
   type PagePicture,
 } from './render'
+import { textItemsOf } from './viewCache'
 
 const nodeCanvas: CanvasFactory = (w, h) => createCanvas(w, h) as never
 

@@ -7,7 +7,6 @@ import { AnnotationMode, withPdfJs, type PDFPageProxy, type PageViewport } from 
 import type { AnnotationRecord, PageRecord } from '../document/records'
 import { recordsOnlyPage } from '../document/standardAnnotations'
 import { canvasSize, MAX_CANVAS_PIXELS } from './layout'
-import type { TextItem } from './viewCache'
 
 export interface PictureCanvas {
   width: number
@@ -119,33 +118,6 @@ export function repaintPicture(picture: PagePicture | undefined): void {
   if (!canvas || canvas.width < 1 || canvas.height < 1) return
   const ctx = canvas.getContext('2d', { alpha: false }) as CanvasRenderingContext2D | null
   ctx?.drawImage(canvas, 0, 0, 1, 1, 0, 0, 1, 1)
-}
-
-interface PdfTextItem {
-  str?: string
-  transform?: number[]
-  width?: number
-  height?: number
-  fontName?: string
-}
-
-/** The page's text runs with a non-empty text, as the text layer reads them. */
-export function textItemsOf(items: unknown[]): TextItem[] {
-  const out: TextItem[] = []
-  for (const raw of items as PdfTextItem[]) {
-    if (!raw.str) continue
-    const transform = raw.transform ?? [1, 0, 0, 1, 0, 0]
-    const fontSize = Math.abs(transform[0]) || 12
-    const h = raw.height ?? 0
-    out.push({
-      str: raw.str,
-      transform,
-      width: raw.width ?? 0,
-      height: h > 0 && h < 3 * fontSize ? h : fontSize,
-      fontName: raw.fontName ?? '',
-    })
-  }
-  return out
 }
 
 export interface PageLink {

@@ -24,6 +24,33 @@ export interface TextItem {
   fontName: string
 }
 
+interface PdfTextItem {
+  str?: string
+  transform?: number[]
+  width?: number
+  height?: number
+  fontName?: string
+}
+
+/** The page's text runs with a non-empty text, as the text layer reads them. */
+export function textItemsOf(items: unknown[]): TextItem[] {
+  const out: TextItem[] = []
+  for (const raw of items as PdfTextItem[]) {
+    if (!raw.str) continue
+    const transform = raw.transform ?? [1, 0, 0, 1, 0, 0]
+    const fontSize = Math.abs(transform[0]) || 12
+    const h = raw.height ?? 0
+    out.push({
+      str: raw.str,
+      transform,
+      width: raw.width ?? 0,
+      height: h > 0 && h < 3 * fontSize ? h : fontSize,
+      fontName: raw.fontName ?? '',
+    })
+  }
+  return out
+}
+
 export type PageMap<T> = Map<number, T>
 
 /** A web link of a page, in page units of the page as shown. */
