@@ -14,13 +14,13 @@ import statistics
 import subprocess
 import sys
 import time
-import zlib
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "e2e"))
 from webdriver import Session  # noqa: E402
 from xvfb import bench_display  # noqa: E402
+from test_xfa_forms import xfa_pdf  # noqa: E402
 
 BINARY = Path(os.environ.get("VELLUMO_BUILD_DIR", ROOT / "build")) / "vellumo"
 
@@ -40,32 +40,8 @@ TEMPLATE = """<template xmlns="http://www.xfa.org/schema/xfa-template/3.3/">
 
 def xfa_form(path, pages):
     data = "".join(f"<sheet><who>Person {i}</who><what>Item {i}</what></sheet>" for i in range(pages))
-    streams = {5: b'<xdp:xdp xmlns:xdp="http://ns.adobe.com/xdp/">', 6: TEMPLATE.encode(),
-               7: ('<xfa:datasets xmlns:xfa="http://www.xfa.org/schema/xfa-data/1.0/"><xfa:data><form1>'
-                   + data + "</form1></xfa:data></xfa:datasets>").encode(), 8: b"</xdp:xdp>",
-               9: b"BT /F1 18 Tf 72 700 Td (Please wait...) Tj ET"}
-    objects = {
-        1: b"<< /Type /Catalog /Pages 2 0 R /NeedsRendering true /AcroForm << /Fields [] "
-           b"/XFA [(preamble) 5 0 R (template) 6 0 R (datasets) 7 0 R (postamble) 8 0 R] >> >>",
-        2: b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        3: b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 9 0 R "
-           b"/Resources << /Font << /F1 4 0 R >> >> >>",
-        4: b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-    }
-    out, offsets = bytearray(b"%PDF-1.7\n"), {}
-    for n in range(1, 10):
-        offsets[n] = len(out)
-        if n in objects:
-            out += b"%d 0 obj\n" % n + objects[n] + b"\nendobj\n"
-        else:
-            body = zlib.compress(streams[n])
-            out += (b"%d 0 obj\n<< /Length %d /Filter /FlateDecode >>\nstream\n" % (n, len(body))
-                    + body + b"\nendstream\nendobj\n")
-    xref = len(out)
-    out += b"xref\n0 10\n0000000000 65535 f \n" + b"".join(b"%010d 00000 n \n" % offsets[n] for n in range(1, 10))
-    out += b"trailer\n<< /Root 1 0 R /Size 10 >>\nstartxref\n%d\n%%%%EOF\n" % xref
-    path.write_bytes(bytes(out))
-    return path
+    return xfa_pdf(path, TEMPLATE, '<xfa:datasets xmlns:xfa="http://www.xfa.org/schema/xfa-data/1.0/"><xfa:data>'
+                   "<form1>" + data + "</form1></xfa:data></xfa:datasets>")
 
 
 # In the web view: the viewer of the open form (the root component's), its

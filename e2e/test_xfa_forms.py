@@ -39,11 +39,11 @@ DATASETS = ('<xfa:datasets xmlns:xfa="http://www.xfa.org/schema/xfa-data/1.0/"><
             '</xfa:data></xfa:datasets>')
 
 
-def xfa_pdf(path):
+def xfa_pdf(path, template=TEMPLATE, datasets=DATASETS):
     """A pure XFA form: one placeholder page, the form's template and data, no AcroForm fields."""
     content = b"BT /F1 18 Tf 72 700 Td (Please wait...) Tj ET"
-    streams = {5: ("<xdp:xdp xmlns:xdp=\"http://ns.adobe.com/xdp/\">" + "").encode(),
-               6: TEMPLATE.encode(), 7: DATASETS.encode(), 8: b"</xdp:xdp>", 9: content}
+    streams = {5: b'<xdp:xdp xmlns:xdp="http://ns.adobe.com/xdp/">',
+               6: template.encode(), 7: datasets.encode(), 8: b"</xdp:xdp>", 9: content}
     objects = {
         1: b"<< /Type /Catalog /Pages 2 0 R /NeedsRendering true "
            b"/AcroForm << /Fields [] /XFA [(preamble) 5 0 R (template) 6 0 R (datasets) 7 0 R (postamble) 8 0 R] >> >>",
