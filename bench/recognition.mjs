@@ -113,7 +113,7 @@ try {
     return p;
   });
   line(
-    `batch of ${count} files to spreadsheets (a pdftotext loop; plain text is not built yet)`,
+    `batch of ${count} files to plain text (a pdftotext loop)`,
     ours("batch", join(tmp, "out"), files),
     peerRss("sh", [
       "-c",

@@ -5,7 +5,7 @@
  *                                        canvas), recognised by the command the back end runs
  *                                        (tesseract … --psm 3 tsv), the invisible text layer written;
  *   `node entry.mjs png OUTDIR IN DPI`   every page as a PNG picture at DPI, as the export writes it;
- *   `node entry.mjs batch OUTDIR IN…`    a batch run of the files (action ods) through the batch service.
+ *   `node entry.mjs batch OUTDIR IN…`    a batch run of the files (action txt) through the batch service.
  * Prints {ms, maxRssKb} as JSON.
  */
 import { readFileSync, writeFileSync } from "node:fs";
@@ -96,13 +96,15 @@ if (task === "ocr") {
     path,
     name: path.split("/").pop() as string,
   }));
-  await runBatch(files, "ods", output, {
+  const results = await runBatch(files, "txt", output, {
     read: async (p) => new Uint8Array(readFileSync(p)),
     write: async (folder, name, data) => {
       writeFileSync(join(folder, name), data, { flag: "wx" });
       return join(folder, name);
     },
   });
+  const failed = results.find((r) => "error" in r);
+  if (failed) throw new Error(`${failed.name}: ${"error" in failed ? failed.error : ""}`);
 }
 console.log(
   JSON.stringify({

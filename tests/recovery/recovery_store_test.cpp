@@ -136,8 +136,10 @@ TEST_F(Store, ASessionIsPrivateLockedAndBeating) {
     EXPECT_EQ(mode_of(s.folder() / "doc-1.pdf"), 0600u);
     EXPECT_EQ(mode_of(s.folder() / "doc-1.json"), 0600u);
     EXPECT_EQ(mode_of(s.folder() / "heartbeat"), 0600u);
+    // The beat may be half-way through its atomic replacement while the folder is listed.
     std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(s.folder())) names.insert(e.path().filename());
+    for (const auto& e : fs::directory_iterator(s.folder()))
+        if (e.path().filename() != "heartbeat.tmp") names.insert(e.path().filename());
     EXPECT_EQ(names, (std::set<std::string>{"lock", "heartbeat", "doc-1.pdf", "doc-1.json"}));
 
     // The heartbeat thread rewrites the beat and recreates a folder that went missing.
