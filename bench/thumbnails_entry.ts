@@ -4,6 +4,13 @@
  * with pdf.js at the sidebar's scale and encoding them as JPEG, as the web
  * view does, on a Node canvas. Built for Node by thumbnails.mjs; run as
  * `node entry.mjs IN.pdf PAGES FIRST_SCREEN`. Prints {first, all, pages} (ms) as JSON.
+ *
+ * In Node pdf.js parses on this thread with its worker's code, which it loads
+ * on the first document opened. In the program that code runs in the shared
+ * worker, which has opened the viewer's document (the one the sidebar borrows)
+ * before the sidebar asks for a thumbnail; so it is loaded here before the
+ * clock starts: the figures hold the document's opening and its pages, not the
+ * loading of pdf.js itself.
  */
 import { readFileSync } from 'node:fs'
 import { createCanvas } from '@napi-rs/canvas'
@@ -14,6 +21,9 @@ const [input, pagesText, firstText] = process.argv.slice(2)
 const pages = Number(pagesText)
 const firstScreen = Number(firstText) || 4
 const bytes = new Uint8Array(readFileSync(input))
+;(globalThis as { pdfjsWorker?: unknown }).pdfjsWorker = await import(
+  'pdfjs-dist/legacy/build/pdf.worker.mjs'
+)
 
 async function draw(pdf: PDFDocumentProxy, index: number, rotation: number): Promise<string> {
   const page = await pdf.getPage(index + 1)
