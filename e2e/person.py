@@ -99,6 +99,7 @@ class Person:
         self.scale = scale or int(self.env.get("GDK_SCALE", "1"))
         self.window = window_of(app, self.env)
         self.ox, self.oy = pointer_offset(app, self.env, self.window, self.scale)
+        self._kept_keys = {}
 
     # The pointer.
 
@@ -208,7 +209,11 @@ class Person:
         the page, waits (a little) until it shows the last of it: the web view
         queues keys apart from pointer presses, so a press straight after typing
         could otherwise come before the last keys on a busy machine."""
-        xdotool(self.env, "type", "--delay", "10", text)
+        for run in re.findall(r"[\x00-\x7f]+|[^\x00-\x7f]", text):
+            if run.isascii():
+                xdotool(self.env, "type", "--delay", "10", run)
+            else:
+                xdotool(self.env, "key", "--clearmodifiers", self._key_for(run))
         tail = text.splitlines()[-1][-8:] if text.strip() else ""
         if not tail:
             return
@@ -219,6 +224,24 @@ class Person:
                               3, " ".join(tail.split()))
         except TimeoutError:
             pass
+
+    def _key_for(self, letter):
+        """The keysym of a letter outside the keyboard map, given a spare key of
+        its own that stays: `xdotool type` maps a spare key for such a letter
+        and restores the map straight after pressing it, and a busy web view
+        that reads the map late then takes the restored key instead."""
+        keysym = f"U{ord(letter):04X}"
+        if letter not in self._kept_keys:
+            table = subprocess.run(["xmodmap", "-pke"], env=self.env, capture_output=True,
+                                   text=True, check=True).stdout
+            spare = [int(n) for n in re.findall(r"^keycode\s+(\d+) =\s*$", table, re.M)]
+            spare = [n for n in spare if n not in self._kept_keys.values()]
+            if not spare:
+                raise RuntimeError("no spare key left in the keyboard map")
+            subprocess.run(["xmodmap", "-e", f"keycode {spare[-1]} = {keysym} {keysym}"],
+                           env=self.env, check=True)
+            self._kept_keys[letter] = spare[-1]
+        return keysym
 
     def fill(self, selector, text):
         """Presses into a field, waits for it to take the focus, and types

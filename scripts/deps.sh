@@ -17,6 +17,8 @@ DEBIAN_PACKAGES=(
   libclang-rt-14-dev
   # running the window headless and driving it
   xvfb xauth dbus dbus-x11 webkit2gtk-driver xdotool at-spi2-core
+  # keys of their own for the letters outside the keyboard map that tests type
+  x11-xserver-utils
   # a failed window test reports the backtrace of a core it left
   gdb file
   # reading the system clipboard the window wrote
