@@ -6,6 +6,8 @@
  * number, or subject key identifier), never simply the first one carried.
  */
 import forge from 'node-forge'
+import { md5, sha1 } from '@noble/hashes/legacy.js'
+import { sha256, sha384, sha512 } from '@noble/hashes/sha2.js'
 
 const { asn1, pki } = forge
 
@@ -69,17 +71,21 @@ export function fromBinary(text: string): Uint8Array {
   return out
 }
 
-/** Hashes the byte ranges in order. */
+const RANGE_HASH = { md5, sha1, sha256, sha384, sha512 }
+
+/**
+ * Hashes the byte ranges in order, as a forge binary string. Each range is
+ * read where it lies, a block at a time: the file is never copied or made
+ * text.
+ */
 export function hashRanges(
   name: DigestName,
   bytes: Uint8Array,
   ranges: ReadonlyArray<readonly [number, number]>,
 ): string {
-  const md = createDigest(name)
-  for (const [start, length] of ranges)
-    for (let i = start; i < start + length; i += CHUNK)
-      md.update(toBinary(bytes.subarray(i, Math.min(i + CHUNK, start + length))))
-  return md.digest().getBytes()
+  const md = RANGE_HASH[name].create()
+  for (const [start, length] of ranges) md.update(bytes.subarray(start, start + length))
+  return toBinary(md.digest())
 }
 
 /**

@@ -3,7 +3,8 @@
 // pdfsig's and openssl's verdicts on ours. Nothing here reaches the network.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import { execFileSync } from 'node:child_process'
-import { readFileSync, writeFileSync } from 'node:fs'
+import { randomBytes } from 'node:crypto'
+import { readFileSync, statSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import forge from 'node-forge'
 import { PDFDocument, PDFHexString, PDFName, degrees } from 'pdf-lib'
@@ -420,6 +421,8 @@ describe('signing', () => {
 
 describe('checking', () => {
   let ours: Uint8Array
+  // Signed over a few megabytes: the ranges are hashed a block at a time.
+  let large: Uint8Array
   const cases: Array<[string, () => Uint8Array, SignatureStatus, string]> = []
   beforeAll(async () => {
     ours = await signPdf(base, { p12Data: p12.chain, password: PASS })
@@ -437,11 +440,24 @@ describe('checking', () => {
       file('plain.pdf', base),
       'pdfsig-SHA256.pdf',
     ])
+    const noise = randomBytes(3 * 1048576 + 11)
+    sh('qpdf', [file('plain.pdf'), '--add-attachment', file('noise.bin', noise), '--', 'att.pdf'])
+    expect(statSync(file('att.pdf')).size).toBeGreaterThan(3 * 1048576)
+    large = await signPdf(new Uint8Array(readFileSync(file('att.pdf'))), {
+      p12Data: p12.chain,
+      password: PASS,
+    })
   }, 60000)
 
   const changed = () => {
     const out = ours.slice()
     out[200] ^= 1
+    return out
+  }
+  const changedDeep = () => {
+    const out = large.slice()
+    const [, firstEnd] = byteRangeOf(large)
+    out[Math.floor(firstEnd * 0.7)] ^= 1
     return out
   }
   const appended = () => {
@@ -489,6 +505,8 @@ describe('checking', () => {
       'valid',
     ],
     ['a changed byte', changed, 'modified', 'modified'],
+    ['a large file', () => large, 'intact', 'valid'],
+    ['a large file changed deep in its first range', changedDeep, 'modified', 'modified'],
     ['an appended update', appended, 'partial', 'partial'],
     ['a shifted ByteRange', shifted, 'modified', 'modified'],
   )
