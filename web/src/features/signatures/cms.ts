@@ -368,6 +368,57 @@ export function useCertificateIssuer(
   ;(sid.value as forge.asn1.Asn1[])[0] = asn1.fromDer(carried.issuerDer)
 }
 
+/**
+ * A detached PKCS#7 signature (SHA-256, RSA) whose signed attributes carry
+ * `hash`, the digest of the signed bytes computed by the caller: forge would
+ * otherwise want those bytes whole, as one string. Forge builds the container
+ * over no content; the message digest is then set to `hash` and the
+ * attributes signed again. Answers the DER as a binary string.
+ */
+export function signDetached(identity: SigningIdentity, hash: string, signingTime: Date): string {
+  const signerCert = identity.certificates[0]
+  const p7 = forge.pkcs7.createSignedData()
+  p7.content = forge.util.createBuffer('')
+  for (const cert of identity.certificates) p7.addCertificate(cert)
+  p7.addSigner({
+    key: identity.key as never,
+    certificate: signerCert,
+    digestAlgorithm: DIGEST_OID.sha256,
+    authenticatedAttributes: [
+      { type: pki.oids.contentType, value: pki.oids.data },
+      { type: pki.oids.messageDigest },
+      { type: pki.oids.signingTime, value: signingTime as never },
+    ],
+  })
+  p7.sign({ detached: true })
+  const container = p7.toAsn1()
+  useCertificateIssuer(container, signerCert)
+  const signedData = (container.value as forge.asn1.Asn1[])[1].value as forge.asn1.Asn1[]
+  const items = signedData[0].value as forge.asn1.Asn1[]
+  const signerInfo = (items[items.length - 1].value as forge.asn1.Asn1[])[0]
+  const parts = signerInfo.value as forge.asn1.Asn1[]
+  const attrs = parts[3]
+  const digestAttr = (attrs.value as forge.asn1.Asn1[]).find(
+    (attr) =>
+      asn1.derToOid((attr.value as forge.asn1.Asn1[])[0].value as string) ===
+      pki.oids.messageDigest,
+  )
+  if (!digestAttr) throw new SignatureError('internal', 'No message digest attribute')
+  const values = (digestAttr.value as forge.asn1.Asn1[])[1]
+  ;(values.value as forge.asn1.Asn1[])[0].value = hash
+  // The attributes are signed as a SET, not as their [0] tag.
+  const set = asn1.create(
+    asn1.Class.UNIVERSAL,
+    asn1.Type.SET,
+    true,
+    attrs.value as forge.asn1.Asn1[],
+  )
+  const md = forge.md.sha256.create()
+  md.update(asn1.toDer(set).getBytes())
+  parts[parts.length - 1].value = identity.key.sign(md, 'RSASSA-PKCS1-V1_5')
+  return asn1.toDer(container).getBytes()
+}
+
 // ---------------------------------------------------------------- certificate files
 
 export interface SigningIdentity {

@@ -18,7 +18,7 @@ import {
 } from '../../testing/pdfTools'
 import { shown, words } from '../bandTesting'
 import { derLength, fromBinary, readSignedData, toBinary, useCertificateIssuer } from './cms'
-import { signPdf, validateSignatures, type SignatureStatus } from './pdfSign'
+import { placeholderPlaces, signPdf, validateSignatures, type SignatureStatus } from './pdfSign'
 
 const PASS = 'secret'
 let dir: string
@@ -416,6 +416,26 @@ describe('signing', () => {
     await expect(signPdf(base, { p12Data: data, password: PASS })).rejects.toMatchObject({
       code: 'tooLarge',
     })
+  })
+})
+
+describe('the placeholder search', () => {
+  // Every "<", then exactly n zeros, then ">"; as a plain text search finds them.
+  const n = 8
+  const z = (k: number) => '0'.repeat(k)
+  it.each([
+    ['one at the start of a stride', `${z(7)}<${z(n)}>x`],
+    ['one across two strides', `ab<${z(n)}>cd${z(20)}`],
+    ['two side by side', `x<${z(n)}><${z(n)}>`],
+    ['one at the very end', `${'y'.repeat(21)}<${z(n)}>`],
+    ['one too long, one too short', `x<${z(n + 1)}>y<${z(n - 1)}>z<${z(2 * n)}>`],
+    ['zeros without brackets', `(${z(n)})${z(3 * n)}<${z(n)}`],
+    ['nothing', ''],
+  ])('%s', (_, text) => {
+    const expected: number[] = []
+    const needle = `<${z(n)}>`
+    for (let i = text.indexOf(needle); i >= 0; i = text.indexOf(needle, i + 1)) expected.push(i)
+    expect(placeholderPlaces(new TextEncoder().encode(text), n)).toEqual(expected)
   })
 })
 
