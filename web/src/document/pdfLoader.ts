@@ -29,6 +29,13 @@ export interface LoadPdfOptions {
    * 100); more, for a read that something waits on.
    */
   parseSpeed?: number
+  /**
+   * Reads the caller's bytes themselves instead of a copy (copied unless set
+   * true). pdf-lib neither changes the bytes it reads nor keeps them: a
+   * caller that leaves them unchanged while the load runs spares a copy of
+   * the whole file.
+   */
+  inPlace?: boolean
 }
 
 /** Keeps only the highest generation of each object number; answers how many it deleted. */
@@ -164,7 +171,8 @@ export async function loadPdfDocument(
   bytes: Uint8Array,
   options: LoadPdfOptions = {},
 ): Promise<PDFDocument> {
-  const doc = await PDFDocument.load(copyBytes(bytes), options)
+  const { inPlace, ...loadOptions } = options
+  const doc = await PDFDocument.load(inPlace ? bytes : copyBytes(bytes), loadOptions)
   dropSupersededObjects(doc)
   restoreStreamData(doc, bytes)
   return doc

@@ -184,7 +184,7 @@ async function prepareDocument(
   now: Date,
 ): Promise<{ doc: PDFDocument; sigRef: PDFRef }> {
   // Described as it was; only the modification date says it was signed.
-  const doc = await loadPdfDocument(bytes, { updateMetadata: false })
+  const doc = await loadPdfDocument(bytes, { updateMetadata: false, inPlace: true })
   doc.setModificationDate(now)
   const pages = doc.getPages()
   if (!pages.length) throw new SignatureError('noPages', 'The document has no pages')
@@ -525,7 +525,11 @@ function statusOf(check: SignatureCheck): SignatureStatus {
 export async function validateSignatures(bytes: Uint8Array): Promise<SignatureCheck[]> {
   let doc: PDFDocument
   try {
-    doc = await loadPdfDocument(bytes, { updateMetadata: false, ignoreEncryption: true })
+    doc = await loadPdfDocument(bytes, {
+      updateMetadata: false,
+      ignoreEncryption: true,
+      inPlace: true,
+    })
   } catch {
     return []
   }
