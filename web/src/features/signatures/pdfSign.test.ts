@@ -394,6 +394,14 @@ describe('signing', () => {
     await expect(signPdf(base, { p12Data: data(), password })).rejects.toMatchObject({ code })
   })
 
+  it('refuses an encrypted document', async () => {
+    sh('qpdf', ['--encrypt', 'u', 'o', '256', '--', file('plain-e.pdf', base), 'enc.pdf'])
+    const encrypted = new Uint8Array(readFileSync(file('enc.pdf')))
+    await expect(signPdf(encrypted, { p12Data: p12.rsa2048, password: PASS })).rejects.toThrow(
+      /encrypted/i,
+    )
+  })
+
   it('refuses a document that holds a copy of the placeholder (a decoy)', async () => {
     const doc = await PDFDocument.load(base)
     doc.catalog.set(PDFName.of('Decoy'), PDFHexString.of('0'.repeat(16384)))
