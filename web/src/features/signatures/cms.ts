@@ -369,6 +369,22 @@ export function useCertificateIssuer(
 }
 
 /**
+ * The digest of signed attributes (the [0] of a SignerInfo) as they are
+ * signed: encoded as a SET, not with their own tag.
+ */
+export function attributesDigest(attrs: forge.asn1.Asn1, name: DigestName): forge.md.MessageDigest {
+  const set = asn1.create(
+    asn1.Class.UNIVERSAL,
+    asn1.Type.SET,
+    true,
+    attrs.value as forge.asn1.Asn1[],
+  )
+  const md = createDigest(name)
+  md.update(asn1.toDer(set).getBytes())
+  return md
+}
+
+/**
  * A detached PKCS#7 signature (SHA-256, RSA) whose signed attributes carry
  * `hash`, the digest of the signed bytes computed by the caller: forge would
  * otherwise want those bytes whole, as one string. Forge builds the container
@@ -406,15 +422,7 @@ export function signDetached(identity: SigningIdentity, hash: string, signingTim
   if (!digestAttr) throw new SignatureError('internal', 'No message digest attribute')
   const values = (digestAttr.value as forge.asn1.Asn1[])[1]
   ;(values.value as forge.asn1.Asn1[])[0].value = hash
-  // The attributes are signed as a SET, not as their [0] tag.
-  const set = asn1.create(
-    asn1.Class.UNIVERSAL,
-    asn1.Type.SET,
-    true,
-    attrs.value as forge.asn1.Asn1[],
-  )
-  const md = forge.md.sha256.create()
-  md.update(asn1.toDer(set).getBytes())
+  const md = attributesDigest(attrs, 'sha256')
   parts[parts.length - 1].value = identity.key.sign(md, 'RSASSA-PKCS1-V1_5')
   return asn1.toDer(container).getBytes()
 }

@@ -32,8 +32,8 @@ import { drawTextInFonts } from '../../document/drawnText'
 import { displayedSize, displayToPage, roundToQuarterTurn } from '../../viewer/pageFrame'
 import {
   SignatureError,
+  attributesDigest,
   certificateNames,
-  createDigest,
   fromBinary,
   hashRanges,
   readCertificateFile,
@@ -373,17 +373,15 @@ export async function signPdf(bytes: Uint8Array, options: SignOptions): Promise<
   // The container must carry this digest, signed by the certificate's key.
   const info = readSignedData(fromBinary(der))
   const key = identity.certificates[0].publicKey as forge.pki.rsa.PublicKey
-  const set = forge.asn1.create(
-    forge.asn1.Class.UNIVERSAL,
-    forge.asn1.Type.SET,
-    true,
-    (info.signedAttrs?.value ?? []) as forge.asn1.Asn1[],
-  )
-  const md = createDigest('sha256')
-  md.update(forge.asn1.toDer(set).getBytes())
   if (
+    !info.signedAttrs ||
     info.messageDigest !== hash ||
-    !verifyRsa(key, info.digestOid, md.digest().getBytes(), info.signature)
+    !verifyRsa(
+      key,
+      info.digestOid,
+      attributesDigest(info.signedAttrs, 'sha256').digest().getBytes(),
+      info.signature,
+    )
   )
     throw new SignatureError('internal', 'Signature digest mismatch')
   if (der.length > RESERVED_BYTES)
@@ -488,15 +486,8 @@ async function checkOne(sig: PDFDict, file: Uint8Array, check: SignatureCheck): 
   if (info.signedAttrs) {
     check.digestIntact = info.messageDigest === hash
     if (key) {
-      const set = forge.asn1.create(
-        forge.asn1.Class.UNIVERSAL,
-        forge.asn1.Type.SET,
-        true,
-        info.signedAttrs.value as forge.asn1.Asn1[],
-      )
-      const md = createDigest(info.digest)
-      md.update(forge.asn1.toDer(set).getBytes())
-      check.signatureValid = verifyRsa(key, info.digestOid, md.digest().getBytes(), info.signature)
+      const signed = attributesDigest(info.signedAttrs, info.digest).digest().getBytes()
+      check.signatureValid = verifyRsa(key, info.digestOid, signed, info.signature)
     }
   } else {
     check.digestIntact = true
