@@ -1,11 +1,14 @@
 """The document tools in the real window: printing with Ctrl+P through the GTK
 print dialog to a cups-pdf printer (one dialog for two presses), the Bates,
-signature and password dialogs opened from the menu bar as a user would, and
+signature and password dialogs opened from the menu bar as a user would, the
+signature dialog's verdict on a file that pdfsig signed, and
 Fill In My Details, chosen with the pointer, whose values the page shows at
 once, before any saving."""
 import base64
 import subprocess
 import time
+
+import pytest
 
 from conftest import start, wait_for_window, wait_until, xdotool
 from person import Person, open_through_prompts, person_of, press_key, type_path_and_accept, wait_for_picture
@@ -87,6 +90,43 @@ def test_bates_signature_and_password_dialogs_from_the_menu(app_env, tmp_path):
         person_of(app).menu("file", "saveWithPassword")
         app.wait_for("return !!document.querySelector('[data-testid=encrypt-password]')", 30)
         assert app.execute("return document.activeElement?.dataset.testid") == "encrypt-password"
+    finally:
+        app.close()
+
+
+def pdfsig_signed(tmp_path):
+    """A two-page file signed by pdfsig with a certificate made by openssl (a throw-away NSS database)."""
+    pdf = make_pdf(tmp_path / "plain.pdf", [(612, 792, "Agreement"), (612, 792, "Annex")])
+    run = lambda *args: subprocess.run(args, cwd=tmp_path, check=True, capture_output=True)
+    run("openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "k.pem", "-out", "c.pem",
+        "-subj", "/CN=Window Signer", "-days", "2")
+    run("openssl", "pkcs12", "-export", "-inkey", "k.pem", "-in", "c.pem", "-name", "signer", "-out", "s.p12",
+        "-passout", "pass:pw")
+    run("certutil", "-N", "-d", f"sql:{tmp_path}", "--empty-password")
+    run("pk12util", "-i", "s.p12", "-d", f"sql:{tmp_path}", "-W", "pw")
+    run("pdfsig", "-nssdir", f"sql:{tmp_path}", "-add-signature", "-nick", "signer", str(pdf), "signed.pdf")
+    return (tmp_path / "signed.pdf").read_bytes()
+
+
+@pytest.mark.parametrize("changed, verdict", [
+    (False, "Unchanged since signing; the signer's identity is not verified."),
+    (True, "INVALID — the document was modified after this signature was applied."),
+])
+def test_the_signature_dialog_checks_a_signed_file(app_env, tmp_path, changed, verdict):
+    signed = bytearray(pdfsig_signed(tmp_path))
+    if changed:
+        signed[11] ^= 1  # inside the binary comment under the header: signed, read by nothing
+    path = tmp_path / "opened.pdf"
+    path.write_bytes(signed)
+    app = start(app_env, str(path))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        person_of(app).menu("tools", "digitalSignature")
+        status = app.wait_for("return document.querySelector('[data-testid=signature-status]')?.textContent", 30)
+        assert status == verdict
+        assert "Window Signer" in app.execute(
+            "return document.querySelector('[data-testid=signature-item]').textContent")
     finally:
         app.close()
 

@@ -8,10 +8,13 @@ import {
   PDFDict,
   PDFDocument,
   PDFName,
+  type PDFContext,
   PDFNumber,
+  PDFParser,
   PDFRawStream,
   PDFRef,
   PDFStream,
+  ParseSpeeds,
   type PDFObject,
   type SaveOptions,
 } from 'pdf-lib'
@@ -29,6 +32,13 @@ export interface LoadPdfOptions {
    * 100); more, for a read that something waits on.
    */
   parseSpeed?: number
+  /**
+   * Reads the caller's bytes themselves instead of a copy, and the
+   * document's streams keep their data as views of them instead of copies
+   * (copied unless set true): nothing of the file is copied. The caller
+   * leaves the bytes unchanged while the document is in use.
+   */
+  inPlace?: boolean
 }
 
 /** Keeps only the highest generation of each object number; answers how many it deleted. */
@@ -156,7 +166,29 @@ export function restoreStreamData(doc: PDFDocument, bytes: Uint8Array): number {
 }
 
 /**
- * Loads the bytes (a copy: the caller's array stays usable) for writing.
+ * pdf-lib's load (its reader, then its document over what was read), the
+ * reader answering views of `bytes` where it would copy a stream's data out
+ * of them.
+ */
+async function loadSharing(
+  bytes: Uint8Array,
+  options: Omit<LoadPdfOptions, 'inPlace'>,
+): Promise<PDFDocument> {
+  const parser = PDFParser.forBytesWithOptions(bytes, options.parseSpeed ?? ParseSpeeds.Slow)
+  const reading = parser as unknown as { bytes: { slice(start: number, end: number): Uint8Array } }
+  reading.bytes.slice = (start, end) => bytes.subarray(start, end)
+  const context = await parser.parseDocument()
+  const Document = PDFDocument as unknown as new (
+    context: PDFContext,
+    ignoreEncryption: boolean,
+    updateMetadata: boolean,
+  ) => PDFDocument
+  return new Document(context, options.ignoreEncryption ?? false, options.updateMetadata ?? true)
+}
+
+/**
+ * Loads the bytes (a copy, unless `inPlace`: the caller's array stays
+ * usable) for writing.
  * Fails with pdf-lib's error when they are not a PDF it can parse, or when
  * the document is encrypted and `ignoreEncryption` is not set.
  */
@@ -164,7 +196,10 @@ export async function loadPdfDocument(
   bytes: Uint8Array,
   options: LoadPdfOptions = {},
 ): Promise<PDFDocument> {
-  const doc = await PDFDocument.load(copyBytes(bytes), options)
+  const { inPlace, ...loadOptions } = options
+  const doc = inPlace
+    ? await loadSharing(bytes, loadOptions)
+    : await PDFDocument.load(copyBytes(bytes), loadOptions)
   dropSupersededObjects(doc)
   restoreStreamData(doc, bytes)
   return doc

@@ -6,6 +6,8 @@
  * number, or subject key identifier), never simply the first one carried.
  */
 import forge from 'node-forge'
+import { md5, sha1 } from '@noble/hashes/legacy.js'
+import { sha256, sha384, sha512 } from '@noble/hashes/sha2.js'
 
 const { asn1, pki } = forge
 
@@ -69,17 +71,21 @@ export function fromBinary(text: string): Uint8Array {
   return out
 }
 
-/** Hashes the byte ranges in order. */
+const RANGE_HASH = { md5, sha1, sha256, sha384, sha512 }
+
+/**
+ * Hashes the byte ranges in order, as a forge binary string. Each range is
+ * read where it lies, a block at a time: the file is never copied or made
+ * text.
+ */
 export function hashRanges(
   name: DigestName,
   bytes: Uint8Array,
   ranges: ReadonlyArray<readonly [number, number]>,
 ): string {
-  const md = createDigest(name)
-  for (const [start, length] of ranges)
-    for (let i = start; i < start + length; i += CHUNK)
-      md.update(toBinary(bytes.subarray(i, Math.min(i + CHUNK, start + length))))
-  return md.digest().getBytes()
+  const md = RANGE_HASH[name].create()
+  for (const [start, length] of ranges) md.update(bytes.subarray(start, start + length))
+  return toBinary(md.digest())
 }
 
 /**
@@ -360,6 +366,65 @@ export function useCertificateIssuer(
   const signerInfo = (items[items.length - 1].value as forge.asn1.Asn1[])[0]
   const sid = (signerInfo.value as forge.asn1.Asn1[])[1]
   ;(sid.value as forge.asn1.Asn1[])[0] = asn1.fromDer(carried.issuerDer)
+}
+
+/**
+ * The digest of signed attributes (the [0] of a SignerInfo) as they are
+ * signed: encoded as a SET, not with their own tag.
+ */
+export function attributesDigest(attrs: forge.asn1.Asn1, name: DigestName): forge.md.MessageDigest {
+  const set = asn1.create(
+    asn1.Class.UNIVERSAL,
+    asn1.Type.SET,
+    true,
+    attrs.value as forge.asn1.Asn1[],
+  )
+  const md = createDigest(name)
+  md.update(asn1.toDer(set).getBytes())
+  return md
+}
+
+/**
+ * A detached PKCS#7 signature (SHA-256, RSA) whose signed attributes carry
+ * `hash`, the digest of the signed bytes computed by the caller: forge would
+ * otherwise want those bytes whole, as one string. Forge builds the container
+ * over no content; the message digest is then set to `hash` and the
+ * attributes signed again. Answers the DER as a binary string.
+ */
+export function signDetached(identity: SigningIdentity, hash: string, signingTime: Date): string {
+  const signerCert = identity.certificates[0]
+  const p7 = forge.pkcs7.createSignedData()
+  p7.content = forge.util.createBuffer('')
+  for (const cert of identity.certificates) p7.addCertificate(cert)
+  p7.addSigner({
+    key: identity.key as never,
+    certificate: signerCert,
+    digestAlgorithm: DIGEST_OID.sha256,
+    authenticatedAttributes: [
+      { type: pki.oids.contentType, value: pki.oids.data },
+      { type: pki.oids.messageDigest },
+      { type: pki.oids.signingTime, value: signingTime as never },
+    ],
+  })
+  p7.sign({ detached: true })
+  const container = p7.toAsn1()
+  useCertificateIssuer(container, signerCert)
+  const signedData = (container.value as forge.asn1.Asn1[])[1].value as forge.asn1.Asn1[]
+  const items = signedData[0].value as forge.asn1.Asn1[]
+  const signerInfo = (items[items.length - 1].value as forge.asn1.Asn1[])[0]
+  const parts = signerInfo.value as forge.asn1.Asn1[]
+  const attrs = parts[3]
+  const digestAttr = (attrs.value as forge.asn1.Asn1[]).find(
+    (attr) =>
+      asn1.derToOid((attr.value as forge.asn1.Asn1[])[0].value as string) ===
+      pki.oids.messageDigest,
+  )
+  if (!digestAttr) throw new SignatureError('internal', 'No message digest attribute')
+  const values = (digestAttr.value as forge.asn1.Asn1[])[1]
+  ;(values.value as forge.asn1.Asn1[])[0].value = hash
+  const md = attributesDigest(attrs, 'sha256')
+  parts[parts.length - 1].value = identity.key.sign(md, 'RSASSA-PKCS1-V1_5')
+  return asn1.toDer(container).getBytes()
 }
 
 // ---------------------------------------------------------------- certificate files

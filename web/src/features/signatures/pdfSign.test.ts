@@ -3,7 +3,8 @@
 // pdfsig's and openssl's verdicts on ours. Nothing here reaches the network.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import { execFileSync } from 'node:child_process'
-import { readFileSync, writeFileSync } from 'node:fs'
+import { randomBytes } from 'node:crypto'
+import { readFileSync, statSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import forge from 'node-forge'
 import { PDFDocument, PDFHexString, PDFName, degrees } from 'pdf-lib'
@@ -17,7 +18,7 @@ import {
 } from '../../testing/pdfTools'
 import { shown, words } from '../bandTesting'
 import { derLength, fromBinary, readSignedData, toBinary, useCertificateIssuer } from './cms'
-import { signPdf, validateSignatures, type SignatureStatus } from './pdfSign'
+import { placeholderPlaces, signPdf, validateSignatures, type SignatureStatus } from './pdfSign'
 
 const PASS = 'secret'
 let dir: string
@@ -393,6 +394,14 @@ describe('signing', () => {
     await expect(signPdf(base, { p12Data: data(), password })).rejects.toMatchObject({ code })
   })
 
+  it('refuses an encrypted document', async () => {
+    sh('qpdf', ['--encrypt', 'u', 'o', '256', '--', file('plain-e.pdf', base), 'enc.pdf'])
+    const encrypted = new Uint8Array(readFileSync(file('enc.pdf')))
+    await expect(signPdf(encrypted, { p12Data: p12.rsa2048, password: PASS })).rejects.toThrow(
+      /encrypted/i,
+    )
+  })
+
   it('refuses a document that holds a copy of the placeholder (a decoy)', async () => {
     const doc = await PDFDocument.load(base)
     doc.catalog.set(PDFName.of('Decoy'), PDFHexString.of('0'.repeat(16384)))
@@ -418,8 +427,30 @@ describe('signing', () => {
   })
 })
 
+describe('the placeholder search', () => {
+  // Every "<", then exactly n zeros, then ">"; as a plain text search finds them.
+  const n = 8
+  const z = (k: number) => '0'.repeat(k)
+  it.each([
+    ['one at the start of a stride', `${z(7)}<${z(n)}>x`],
+    ['one across two strides', `ab<${z(n)}>cd${z(20)}`],
+    ['two side by side', `x<${z(n)}><${z(n)}>`],
+    ['one at the very end', `${'y'.repeat(21)}<${z(n)}>`],
+    ['one too long, one too short', `x<${z(n + 1)}>y<${z(n - 1)}>z<${z(2 * n)}>`],
+    ['zeros without brackets', `(${z(n)})${z(3 * n)}<${z(n)}`],
+    ['nothing', ''],
+  ])('%s', (_, text) => {
+    const expected: number[] = []
+    const needle = `<${z(n)}>`
+    for (let i = text.indexOf(needle); i >= 0; i = text.indexOf(needle, i + 1)) expected.push(i)
+    expect(placeholderPlaces(new TextEncoder().encode(text), n)).toEqual(expected)
+  })
+})
+
 describe('checking', () => {
   let ours: Uint8Array
+  // Signed over a few megabytes: the ranges are hashed a block at a time.
+  let large: Uint8Array
   const cases: Array<[string, () => Uint8Array, SignatureStatus, string]> = []
   beforeAll(async () => {
     ours = await signPdf(base, { p12Data: p12.chain, password: PASS })
@@ -437,11 +468,24 @@ describe('checking', () => {
       file('plain.pdf', base),
       'pdfsig-SHA256.pdf',
     ])
+    const noise = randomBytes(3 * 1048576 + 11)
+    sh('qpdf', [file('plain.pdf'), '--add-attachment', file('noise.bin', noise), '--', 'att.pdf'])
+    expect(statSync(file('att.pdf')).size).toBeGreaterThan(3 * 1048576)
+    large = await signPdf(new Uint8Array(readFileSync(file('att.pdf'))), {
+      p12Data: p12.chain,
+      password: PASS,
+    })
   }, 60000)
 
   const changed = () => {
     const out = ours.slice()
     out[200] ^= 1
+    return out
+  }
+  const changedDeep = () => {
+    const out = large.slice()
+    const [, firstEnd] = byteRangeOf(large)
+    out[Math.floor(firstEnd * 0.7)] ^= 1
     return out
   }
   const appended = () => {
@@ -489,6 +533,8 @@ describe('checking', () => {
       'valid',
     ],
     ['a changed byte', changed, 'modified', 'modified'],
+    ['a large file', () => large, 'intact', 'valid'],
+    ['a large file changed deep in its first range', changedDeep, 'modified', 'modified'],
     ['an appended update', appended, 'partial', 'partial'],
     ['a shifted ByteRange', shifted, 'modified', 'modified'],
   )

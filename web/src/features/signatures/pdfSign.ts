@@ -31,15 +31,14 @@ import { embedFieldFont, normaliseDrawnText, textWidth } from '../../document/fo
 import { drawTextInFonts } from '../../document/drawnText'
 import { displayedSize, displayToPage, roundToQuarterTurn } from '../../viewer/pageFrame'
 import {
-  DIGEST_OID,
   SignatureError,
+  attributesDigest,
   certificateNames,
-  createDigest,
   fromBinary,
   hashRanges,
-  useCertificateIssuer,
   readCertificateFile,
   readSignedData,
+  signDetached,
   toBinary,
   verifyRsa,
 } from './cms'
@@ -185,7 +184,7 @@ async function prepareDocument(
   now: Date,
 ): Promise<{ doc: PDFDocument; sigRef: PDFRef }> {
   // Described as it was; only the modification date says it was signed.
-  const doc = await loadPdfDocument(bytes, { updateMetadata: false })
+  const doc = await loadPdfDocument(bytes, { updateMetadata: false, inPlace: true })
   doc.setModificationDate(now)
   const pages = doc.getPages()
   if (!pages.length) throw new SignatureError('noPages', 'The document has no pages')
@@ -248,20 +247,85 @@ async function prepareDocument(
   return { doc, sigRef }
 }
 
-function indexOfAll(text: string, needle: string): number[] {
+/**
+ * Where the placeholder ("<", `digits` zeros, ">") stands in the bytes: the
+ * offset of each "<". Any run of `digits` zeros holds a multiple of `digits`,
+ * so only those offsets are looked at, and a run around each.
+ */
+export function placeholderPlaces(bytes: Uint8Array, digits: number): number[] {
   const at: number[] = []
-  for (let i = text.indexOf(needle); i >= 0; i = text.indexOf(needle, i + 1)) at.push(i)
+  for (let p = digits; p < bytes.length; p += digits) {
+    if (bytes[p] !== 0x30) continue
+    let from = p
+    while (from > 0 && bytes[from - 1] === 0x30) from--
+    let to = p + 1
+    while (to < bytes.length && bytes[to] === 0x30) to++
+    if (to - from === digits && bytes[from - 1] === 0x3c && bytes[to] === 0x3e) at.push(from - 1)
+    // The next offset looked at lies past this run.
+    p = Math.floor(to / digits) * digits
+  }
   return at
 }
 
-/** Where the object `ref` is written: from its "N G obj" to its "endobj". */
-function objectSpan(text: string, ref: PDFRef): [number, number] | null {
-  const head = new RegExp(`(^|[\\r\\n\\s])${ref.objectNumber} ${ref.generationNumber} obj\\b`, 'g')
-  const found = [...text.matchAll(head)]
-  if (found.length !== 1) return null
-  const start = found[0].index! + found[0][1].length
-  const end = text.indexOf('endobj', start)
-  return end < 0 ? null : [start, end]
+/** The first `word` at or after `from`, or -1. */
+function indexOfWord(bytes: Uint8Array, word: string, from: number): number {
+  const first = word.charCodeAt(0)
+  for (let i = bytes.indexOf(first, from); i >= 0; i = bytes.indexOf(first, i + 1)) {
+    let k = 1
+    while (k < word.length && bytes[i + k] === word.charCodeAt(k)) k++
+    if (k === word.length) return i
+  }
+  return -1
+}
+
+/**
+ * Where the object `ref` is written in a file as pdf-lib saves it (one
+ * cross-reference table, at its end): from the "N G obj" that its table
+ * entry points at to its "endobj". Null when the table does not name it or
+ * the object is not there.
+ */
+function objectSpan(bytes: Uint8Array, ref: PDFRef): [number, number] | null {
+  const tail = latin1.decode(bytes.subarray(Math.max(0, bytes.length - 1024)))
+  const startxref = /startxref\s+(\d+)\s+%%EOF\s*$/.exec(tail)
+  if (!startxref) return null
+  let at = Number(startxref[1])
+  const textAt = (from: number, length: number) =>
+    latin1.decode(bytes.subarray(from, from + length))
+  if (textAt(at, 4) !== 'xref') return null
+  at += 4
+  let offset: number | null = null
+  for (;;) {
+    // A subsection: "first count", then 20 bytes an entry.
+    const head = /^\s*(\d+) (\d+)[ \t]*(\r\n|\r|\n)/.exec(textAt(at, 64))
+    if (!head) break
+    const first = Number(head[1])
+    const count = Number(head[2])
+    at += head[0].length
+    const n = ref.objectNumber - first
+    if (n >= 0 && n < count) {
+      const entry = /^(\d{10}) (\d{5}) n/.exec(textAt(at + n * 20, 20))
+      if (entry && Number(entry[2]) === ref.generationNumber) offset = Number(entry[1])
+      break
+    }
+    at += count * 20
+  }
+  if (offset === null) return null
+  const header = `${ref.objectNumber} ${ref.generationNumber} obj`
+  if (!textAt(offset, header.length + 1).match(new RegExp(`^${header}\\b`))) return null
+  const end = indexOfWord(bytes, 'endobj', offset)
+  return end < 0 ? null : [offset, end]
+}
+
+/** Loads the document, adds the signature's field and dictionary, saves it once. */
+async function savePrepared(
+  bytes: Uint8Array,
+  options: SignOptions,
+  signerName: string,
+  now: Date,
+): Promise<{ out: Uint8Array; sigRef: PDFRef }> {
+  const { doc, sigRef } = await prepareDocument(bytes, options, signerName, now)
+  const out = await doc.save({ useObjectStreams: false, updateFieldAppearances: false })
+  return { out, sigRef }
 }
 
 /**
@@ -272,23 +336,21 @@ function objectSpan(text: string, ref: PDFRef): [number, number] | null {
 export async function signPdf(bytes: Uint8Array, options: SignOptions): Promise<Uint8Array> {
   const identity = readCertificateFile(options.p12Data, options.password)
   const now = new Date()
-  const { doc, sigRef } = await prepareDocument(bytes, options, identity.signerName, now)
-  const out = await doc.save({ useObjectStreams: false, updateFieldAppearances: false })
-  const text = latin1.decode(out)
+  // The loaded document is let go once saved: only the saved bytes are kept.
+  const { out, sigRef } = await savePrepared(bytes, options, identity.signerName, now)
 
-  const placeholder = `<${'0'.repeat(PLACEHOLDER_DIGITS)}>`
-  const places = indexOfAll(text, placeholder)
+  const places = placeholderPlaces(out, PLACEHOLDER_DIGITS)
   if (places.length === 0)
     throw new SignatureError('placeholder', 'Signature placeholder not found')
   // A second copy elsewhere (a decoy in the document) would let the signed
   // ranges leave other bytes out; both places must be this dictionary's.
-  const span = objectSpan(text, sigRef)
+  const span = objectSpan(out, sigRef)
   if (places.length !== 1 || !span || places[0] < span[0] || places[0] > span[1])
     throw new SignatureError('placeholder', 'Signature placeholder is not unique')
   const start = places[0]
-  const end = start + placeholder.length
+  const end = start + PLACEHOLDER_DIGITS + 2
 
-  const dictText = text.slice(span[0], span[1])
+  const dictText = latin1.decode(out.subarray(span[0], span[1]))
   const brAt = dictText.indexOf('/ByteRange')
   if (brAt < 0 || dictText.indexOf('/ByteRange', brAt + 1) >= 0)
     throw new SignatureError('byteRange', 'ByteRange not found')
@@ -307,35 +369,25 @@ export async function signPdf(bytes: Uint8Array, options: SignOptions): Promise<
   out.set(new TextEncoder().encode(written), span[0] + open)
 
   const hash = hashRanges('sha256', out, ranges)
-  const p7 = forge.pkcs7.createSignedData()
-  // The content is only hashed by forge; a detached signature does not carry it.
-  p7.content = forge.util.createBuffer(rangesBinary(out, ranges))
-  for (const cert of identity.certificates) p7.addCertificate(cert)
-  p7.addSigner({
-    key: identity.key as never,
-    certificate: identity.certificates[0],
-    digestAlgorithm: DIGEST_OID.sha256,
-    authenticatedAttributes: [
-      { type: forge.pki.oids.contentType, value: forge.pki.oids.data },
-      { type: forge.pki.oids.messageDigest },
-      { type: forge.pki.oids.signingTime, value: now as never },
-    ],
-  })
-  p7.sign({ detached: true })
-  const container = p7.toAsn1()
-  useCertificateIssuer(container, identity.certificates[0])
-  const der = forge.asn1.toDer(container).getBytes()
-  // forge hashed the same ranges; a mismatch would mean a wrong signature.
+  const der = signDetached(identity, hash, now)
+  // The container must carry this digest, signed by the certificate's key.
   const info = readSignedData(fromBinary(der))
-  if (info.messageDigest !== hash) throw new SignatureError('internal', 'Signature digest mismatch')
+  const key = identity.certificates[0].publicKey as forge.pki.rsa.PublicKey
+  if (
+    !info.signedAttrs ||
+    info.messageDigest !== hash ||
+    !verifyRsa(
+      key,
+      info.digestOid,
+      attributesDigest(info.signedAttrs, 'sha256').digest().getBytes(),
+      info.signature,
+    )
+  )
+    throw new SignatureError('internal', 'Signature digest mismatch')
   if (der.length > RESERVED_BYTES)
     throw new SignatureError('tooLarge', 'Signature container exceeds the reserved space')
   out.set(new TextEncoder().encode(forge.util.bytesToHex(der)), start + 1)
   return out
-}
-
-function rangesBinary(bytes: Uint8Array, ranges: ReadonlyArray<readonly [number, number]>): string {
-  return ranges.map(([s, l]) => toBinary(bytes.subarray(s, s + l))).join('')
 }
 
 // ---------------------------------------------------------------- checking
@@ -434,15 +486,8 @@ async function checkOne(sig: PDFDict, file: Uint8Array, check: SignatureCheck): 
   if (info.signedAttrs) {
     check.digestIntact = info.messageDigest === hash
     if (key) {
-      const set = forge.asn1.create(
-        forge.asn1.Class.UNIVERSAL,
-        forge.asn1.Type.SET,
-        true,
-        info.signedAttrs.value as forge.asn1.Asn1[],
-      )
-      const md = createDigest(info.digest)
-      md.update(forge.asn1.toDer(set).getBytes())
-      check.signatureValid = verifyRsa(key, info.digestOid, md.digest().getBytes(), info.signature)
+      const signed = attributesDigest(info.signedAttrs, info.digest).digest().getBytes()
+      check.signatureValid = verifyRsa(key, info.digestOid, signed, info.signature)
     }
   } else {
     check.digestIntact = true
@@ -471,7 +516,11 @@ function statusOf(check: SignatureCheck): SignatureStatus {
 export async function validateSignatures(bytes: Uint8Array): Promise<SignatureCheck[]> {
   let doc: PDFDocument
   try {
-    doc = await loadPdfDocument(bytes, { updateMetadata: false, ignoreEncryption: true })
+    doc = await loadPdfDocument(bytes, {
+      updateMetadata: false,
+      ignoreEncryption: true,
+      inPlace: true,
+    })
   } catch {
     return []
   }
