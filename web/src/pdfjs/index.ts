@@ -11,12 +11,7 @@
  * pdf.js parses on the caller's thread and reads its data files from the
  * package, when `setPdfjsDataBase` names it.
  */
-import type {
-  PDFDataRangeTransport,
-  PDFDocumentProxy,
-  PDFPageProxy,
-  PDFWorker,
-} from 'pdfjs-dist'
+import type { PDFDataRangeTransport, PDFDocumentProxy, PDFPageProxy, PDFWorker } from 'pdfjs-dist'
 import workerUrl from 'pdfjs-dist/build/pdf.worker.min.mjs?url'
 
 export type { PDFDocumentProxy, PDFPageProxy, PageViewport } from 'pdfjs-dist'

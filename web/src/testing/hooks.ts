@@ -4,7 +4,13 @@
  * automation; an ordinary run has no such handle.
  */
 import { invoke, isAutomation, listen } from '../ipc'
-import { dataUrls, pdfjsLib, sharedPdfWorker, sharedWorkerReady, type PdfJsDocument } from '../pdfjs'
+import {
+  dataUrls,
+  pdfjsLib,
+  sharedPdfWorker,
+  sharedWorkerReady,
+  type PdfJsDocument,
+} from '../pdfjs'
 import * as documentCore from '../document'
 import { dispatchRegisteredAction } from '../app/actions'
 import { useAppStore } from '../store/app'
@@ -57,7 +63,9 @@ export function installTestHooks(target: Window = window): boolean {
     listen,
     pdfWorker: async () => {
       await sharedWorkerReady()
-      return { worker: typeof Worker !== 'undefined' && (await sharedPdfWorker())?.port instanceof Worker }
+      return {
+        worker: typeof Worker !== 'undefined' && (await sharedPdfWorker())?.port instanceof Worker,
+      }
     },
     documentCore: async () => documentCore,
     action: dispatchRegisteredAction,
