@@ -76,8 +76,8 @@ export interface FlowDeps {
   /** The mounted viewer of the active document, if any. */
   viewer?: () => ViewerOperations | null
   /**
-   * Starts loading the viewer (a chunk of its own) as a file starts opening,
-   * so that it is there by the time the document is read.
+   * Starts loading the viewer and the side bar (chunks of their own) as a file starts opening,
+   * so that they are there by the time the document is read.
    */
   prepareViewer?: () => void
 }
