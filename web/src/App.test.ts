@@ -95,7 +95,10 @@ describe('App start-up', () => {
     calls.length = 0
     pending.push({ path: '/docs/handed.pdf', data: makePdf([{ width: 200, height: 200 }]) })
     listeners.get('open-pending-files')!(null)
-    await vi.waitFor(() => expect(wrapper.find('[data-testid=pdf-viewer]').exists()).toBe(true))
+    // The viewer's code loads with the first document.
+    await vi.waitFor(() => expect(wrapper.find('[data-testid=pdf-viewer]').exists()).toBe(true), {
+      timeout: 10000,
+    })
     expect(wrapper.get('[data-testid=tab-bar]').text()).toContain('handed.pdf')
     expect(calls).toContain('plugin:window|set_title {"title":"handed.pdf — Vellumo"}')
     document.dispatchEvent(new KeyboardEvent('keydown', { key: 'r', ctrlKey: true, bubbles: true }))
@@ -114,8 +117,8 @@ describe('App start-up', () => {
     })
     await flushPromises()
     document.querySelector<HTMLElement>(`[data-testid=${button}]`)!.click()
-    await flushPromises()
-    expect(document.querySelector(`[data-testid=${dialog}]`)).not.toBeNull()
+    // The dialog's code loads the first time it opens.
+    await vi.waitFor(() => expect(document.querySelector(`[data-testid=${dialog}]`)).not.toBeNull())
     wrapper.unmount()
   })
 })

@@ -75,9 +75,19 @@ export interface FlowDeps {
   t: Translate
   /** The mounted viewer of the active document, if any. */
   viewer?: () => ViewerOperations | null
+  /**
+   * Starts loading the viewer and the side bar (chunks of their own) as a file starts opening,
+   * so that they are there by the time the document is read.
+   */
+  prepareViewer?: () => void
 }
 
-export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps) {
+export function createDocumentFlows({
+  store,
+  t,
+  viewer = () => null,
+  prepareViewer = () => {},
+}: FlowDeps) {
   const state = reactive({
     openBusy: false,
     pendingLoop: false,
@@ -203,6 +213,7 @@ export function createDocumentFlows({ store, t, viewer = () => null }: FlowDeps)
     name: string,
     path: string | null,
   ): Promise<void> {
+    prepareViewer()
     const notPdf = () => new UnopenableDocument(t('app.errors.notPdf', { name }))
     // A large file read in parts is shown by ranges, or arrives whole for the road below.
     const data =

@@ -16,7 +16,7 @@
  * `setFontFileLoader` replaces the fetch (tests and tools in Node read the same
  * files from the system's font folder).
  */
-import fontkit from '@pdf-lib/fontkit'
+import type fontkitModule from '@pdf-lib/fontkit'
 import { PDFDocument, PDFFont, StandardFonts } from 'pdf-lib'
 import { fontStyleKey, standardFontTable, type FontChoice, type GenericFamily } from './fontFaces'
 
@@ -56,9 +56,15 @@ export function loadUnicodeFont(): Promise<Uint8Array> {
   return loadFontFile(UNICODE_FONT_FILE)
 }
 
+/** fontkit, a chunk of its own: loaded the first time a font program is read. */
+async function loadFontkit(): Promise<typeof fontkitModule> {
+  return (await import('@pdf-lib/fontkit')).default
+}
+
 async function coverageOf(file: FontFile): Promise<(codePoint: number) => boolean> {
   const cached = coverageCache.get(file)
   if (cached) return cached
+  const fontkit = await loadFontkit()
   const font = fontkit.create(await loadFontFile(file))
   const has = (codePoint: number) => font.hasGlyphForCodePoint(codePoint)
   coverageCache.set(file, has)
@@ -173,7 +179,7 @@ const paddedSubsets = new WeakSet<object>()
  * after one of odd length is cut (Droid Sans Fallback has many). Padding each
  * glyph to an even length keeps the short offsets exact.
  */
-function padSubsetGlyphs(font: fontkit.Font): void {
+function padSubsetGlyphs(font: fontkitModule.Font): void {
   const subset = (font as unknown as { createSubset?(): object }).createSubset?.()
   const proto = subset && (Object.getPrototypeOf(subset) as TrueTypeSubset)
   if (!proto || typeof proto._addGlyph !== 'function' || paddedSubsets.has(proto)) return
@@ -199,16 +205,18 @@ function subsetName(postscriptName: string): string {
 }
 
 /** fontkit as pdf-lib gets it: every font it parses subsets correctly. */
-const subsettingFontkit = {
-  create(buffer: Uint8Array, postscriptName?: string) {
-    const font = fontkit.create(buffer, postscriptName)
-    padSubsetGlyphs(font)
-    return font
-  },
+function subsettingFontkit(fontkit: typeof fontkitModule) {
+  return {
+    create(buffer: Uint8Array, postscriptName?: string) {
+      const font = fontkit.create(buffer, postscriptName)
+      padSubsetGlyphs(font)
+      return font
+    },
+  }
 }
 
 async function embedUnicodeFonts(doc: PDFDocument): Promise<UnicodeFonts> {
-  doc.registerFontkit(subsettingFontkit as unknown as typeof fontkit)
+  doc.registerFontkit(subsettingFontkit(await loadFontkit()) as unknown as typeof fontkitModule)
   const primary = await doc.embedFont(await loadUnicodeFont(), {
     subset: true,
     customName: subsetName('DejaVuSans'),

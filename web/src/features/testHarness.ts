@@ -10,6 +10,7 @@ import type { DocumentFlows } from '../app/flows'
 import { loadPDFDocument } from '../document'
 import { createInterfaceI18n } from '../i18n'
 import { useAppStore } from '../store/app'
+import { dialogsLoaded } from '../components/lazyDialog'
 import DocumentTools from './DocumentTools.vue'
 
 let mounted: { unmount(): void } | null = null
@@ -47,6 +48,9 @@ export async function mountTools(bytes: Uint8Array, name = 'report.pdf') {
   })
   const dispatch = async (action: string) => {
     const known = actions.dispatch(action)
+    await flushPromises()
+    // A dialog opened for the first time loads its code first.
+    await dialogsLoaded()
     await flushPromises()
     return known
   }

@@ -11,18 +11,10 @@
  * pdf.js parses on the caller's thread and reads its data files from the
  * package, when `setPdfjsDataBase` names it.
  */
-import {
-  getDocument,
-  GlobalWorkerOptions,
-  PDFDataRangeTransport,
-  PDFWorker,
-  type PDFDocumentProxy,
-  type PDFPageProxy,
-} from 'pdfjs-dist'
+import type { PDFDataRangeTransport, PDFDocumentProxy, PDFPageProxy, PDFWorker } from 'pdfjs-dist'
 import workerUrl from 'pdfjs-dist/build/pdf.worker.min.mjs?url'
 
 export type { PDFDocumentProxy, PDFPageProxy, PageViewport } from 'pdfjs-dist'
-export { AnnotationMode } from 'pdfjs-dist'
 
 export type PdfJsDocument = PDFDocumentProxy
 export type PdfJsPage = PDFPageProxy
@@ -32,7 +24,26 @@ export const PDFJS_DATA_BASE = '/pdfjs/'
 
 const inNode = typeof process !== 'undefined' && !!process.versions?.node
 
-if (!inNode) GlobalWorkerOptions.workerSrc = workerUrl
+type PdfjsLib = typeof import('pdfjs-dist')
+let lib: Promise<PdfjsLib> | undefined
+
+/**
+ * pdf.js itself, a chunk of its own that the welcome screen never loads:
+ * fetched the first time a document is read, then kept.
+ */
+export function pdfjsLib(): Promise<PdfjsLib> {
+  lib ??= import('pdfjs-dist').then(
+    (m) => {
+      if (!inNode) m.GlobalWorkerOptions.workerSrc = workerUrl
+      return m
+    },
+    (err: unknown) => {
+      lib = undefined
+      throw err
+    },
+  )
+  return lib
+}
 
 let worker: PDFWorker | undefined
 let workerFailed = false
@@ -42,8 +53,9 @@ let workerFailed = false
  * and again after it was destroyed. Nothing in Node, or where no worker can
  * start: pdf.js then parses on the caller's own thread.
  */
-export function sharedPdfWorker(): PDFWorker | undefined {
+export async function sharedPdfWorker(): Promise<PDFWorker | undefined> {
   if (inNode || workerFailed) return undefined
+  const { PDFWorker } = await pdfjsLib()
   if (worker && !worker.destroyed) return worker
   try {
     worker = new PDFWorker()
@@ -61,7 +73,7 @@ export function sharedPdfWorker(): PDFWorker | undefined {
 
 /** Resolves once the shared worker answers; rejects with the reason it cannot. */
 export async function sharedWorkerReady(): Promise<void> {
-  const w = sharedPdfWorker()
+  const w = await sharedPdfWorker()
   if (!w) throw new Error('no worker')
   await w.promise
 }
@@ -114,7 +126,8 @@ async function openOnWorker(
   options: OpenOptions,
   failed?: Promise<never>,
 ): Promise<PdfJsDocument> {
-  const w = sharedPdfWorker()
+  const { getDocument } = await pdfjsLib()
+  const w = await sharedPdfWorker()
   const task = getDocument({
     ...source,
     enableXfa: options.xfa ?? false,
@@ -144,6 +157,7 @@ export async function openPdfJsByRanges(
   read: (begin: number, end: number) => Promise<Uint8Array>,
   options: OpenOptions = {},
 ): Promise<PdfJsDocument> {
+  const { PDFDataRangeTransport } = await pdfjsLib()
   const transport = new PDFDataRangeTransport(length, null)
   let failRead: (err: unknown) => void = () => {}
   const readFailed = new Promise<never>((_, reject) => (failRead = reject))

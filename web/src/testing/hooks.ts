@@ -4,7 +4,13 @@
  * automation; an ordinary run has no such handle.
  */
 import { invoke, isAutomation, listen } from '../ipc'
-import { dataUrls, sharedPdfWorker, sharedWorkerReady, type PdfJsDocument } from '../pdfjs'
+import {
+  dataUrls,
+  pdfjsLib,
+  sharedPdfWorker,
+  sharedWorkerReady,
+  type PdfJsDocument,
+} from '../pdfjs'
 import * as documentCore from '../document'
 import { dispatchRegisteredAction } from '../app/actions'
 import { useAppStore } from '../store/app'
@@ -57,7 +63,9 @@ export function installTestHooks(target: Window = window): boolean {
     listen,
     pdfWorker: async () => {
       await sharedWorkerReady()
-      return { worker: typeof Worker !== 'undefined' && sharedPdfWorker()?.port instanceof Worker }
+      return {
+        worker: typeof Worker !== 'undefined' && (await sharedPdfWorker())?.port instanceof Worker,
+      }
     },
     documentCore: async () => documentCore,
     action: dispatchRegisteredAction,
@@ -66,12 +74,12 @@ export function installTestHooks(target: Window = window): boolean {
     currentTool: () => useAppStore().currentTool,
     currentPage: () => useAppStore().activeDocument?.currentPage ?? 0,
     pdfjsByRanges: async (length, read) => {
-      const { PDFDataRangeTransport, getDocument } = await import('pdfjs-dist')
+      const { PDFDataRangeTransport, getDocument } = await pdfjsLib()
       const transport = new PDFDataRangeTransport(length, null)
       transport.requestDataRange = (begin: number, end: number) => {
         void read(begin, end).then((chunk) => transport.onDataRange(begin, chunk))
       }
-      const w = sharedPdfWorker()
+      const w = await sharedPdfWorker()
       return getDocument({
         range: transport,
         disableAutoFetch: true,

@@ -3,7 +3,7 @@
  * kept as it is drawn, never re-encoded), its text items and its web links.
  * The canvas comes from a factory so that tests can render in Node.
  */
-import { AnnotationMode, withPdfJs, type PDFPageProxy, type PageViewport } from '../pdfjs'
+import { pdfjsLib, withPdfJs, type PDFPageProxy, type PageViewport } from '../pdfjs'
 import type { AnnotationRecord, PageRecord } from '../document/records'
 import { recordsOnlyPage } from '../document/standardAnnotations'
 import { canvasSize, MAX_CANVAS_PIXELS } from './layout'
@@ -76,6 +76,7 @@ export async function renderPagePicture(
   if (size.width < 1 || size.height < 1) throw new Error('The page has no area')
   const scale = ratio * size.scale
   const viewport = page.getViewport({ scale: zoom * scale, rotation })
+  const { AnnotationMode } = await pdfjsLib()
   const canvas = createCanvas(size.width, size.height)
   try {
     const ctx = canvas.getContext('2d', { alpha: false }) as CanvasRenderingContext2D
@@ -162,6 +163,7 @@ export async function paintRecordsOver(
 ): Promise<void> {
   if (records.length === 0) return
   const bytes = await recordsOnlyPage(view, page, records)
+  const { AnnotationMode } = await pdfjsLib()
   await withPdfJs(bytes, async (doc) => {
     const marks = await doc.getPage(1)
     await marks.render({

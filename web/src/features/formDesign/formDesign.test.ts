@@ -151,6 +151,7 @@ describe('the properties dialog', () => {
     store.setFormFields(doc().id, 1, [])
     ;(await import('../../app/actions')).dispatchRegisteredAction('edit-form-field', field.id)
     await flushPromises()
+    await (await import('../../components/lazyDialog')).dialogsLoaded()
     type('[data-testid=ff-label]', 'Town')
     type('[data-testid=ff-max]', '0')
     type('[data-testid=ff-tab]', '0')

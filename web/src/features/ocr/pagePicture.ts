@@ -3,8 +3,7 @@
  * resolution (never below 2 pixels a point on that account), never a side
  * longer than 4200 pixels, white behind the page, shown with the rotation given.
  */
-import { OPS } from 'pdfjs-dist'
-import type { PdfJsDocument, PdfJsPage } from '../../pdfjs'
+import { pdfjsLib, type PdfJsDocument, type PdfJsPage } from '../../pdfjs'
 import type { PageRecord } from '../../document/records'
 import type { OcrPagePicture } from './ocrService'
 
@@ -33,6 +32,7 @@ function imageOf(page: PdfJsPage, name: string): Promise<{ width?: number } | un
 /** The largest picture's pixels per point across the page shown `w1` points wide; 0 without one. */
 export async function nativeImageScale(page: PdfJsPage, w1: number): Promise<number> {
   try {
+    const { OPS } = await pdfjsLib()
     const list = await page.getOperatorList()
     let widest = 0
     for (let i = 0; i < list.fnArray.length; i++) {

@@ -13,7 +13,7 @@
  * in the frame of the page as shown and is carried over.
  */
 import { computed, ref, watch } from 'vue'
-import { AnnotationMode, type PDFDocumentProxy } from '../../pdfjs'
+import { pdfjsLib, type PDFDocumentProxy } from '../../pdfjs'
 import type { AnnotationRecord, DocumentRecord, PageRecord } from '../../document/records'
 import { DEFAULT_FONT_FACE, resolveFontFace, type FontFace } from '../../document/fontFaces'
 import { measureTextFit } from '../../document/textLayout'
@@ -246,7 +246,7 @@ export function useParagraphEditing(host: ParagraphHost) {
         canvas,
         canvasContext: ctx,
         viewport,
-        annotationMode: AnnotationMode.DISABLE,
+        annotationMode: (await pdfjsLib()).AnnotationMode.DISABLE,
       }).promise
       const pixels = ctx.getImageData(0, 0, canvas.width, canvas.height)
       canvas.width = canvas.height = 0

@@ -20,7 +20,7 @@ import {
 } from '../../document'
 import { attachEmbeddedFiles } from '../../document/embeddedFiles'
 import { registerCopiedFormFields } from '../../document/formFields'
-import { AnnotationMode } from '../../pdfjs'
+import { pdfjsLib } from '../../pdfjs'
 import { canvasPixels, pictureDpi } from '../pages/flatten'
 
 /** Pages burnt are rendered at this resolution (unless the page is too large for a canvas). */
@@ -83,7 +83,7 @@ const pdfJsBurner: PageBurnerFactory = async (source) => {
         await page.render({
           canvas,
           viewport,
-          annotationMode: AnnotationMode.DISABLE,
+          annotationMode: (await pdfjsLib()).AnnotationMode.DISABLE,
           background: '#ffffff',
         }).promise
         const context = canvas.getContext('2d')

@@ -16,7 +16,7 @@
  * shown until then; a page away from the view, when it comes back.
  */
 import { shallowReactive } from 'vue'
-import { AnnotationMode, shownPdfJs, stopAwaitingPdfJs, type PDFDocumentProxy } from '../../pdfjs'
+import { pdfjsLib, shownPdfJs, stopAwaitingPdfJs, type PDFDocumentProxy } from '../../pdfjs'
 import type { AnnotationRecord, PageRecord } from '../../document/records'
 import { paintRecordsOver } from '../../viewer/render'
 import { bytesIdentity } from '../../viewer/viewCache'
@@ -84,7 +84,7 @@ export const drawThumbnail: DrawPage = async (pdf, index, rotation, width, marks
       await page.render({
         canvas,
         viewport,
-        annotationMode: AnnotationMode.ENABLE_STORAGE,
+        annotationMode: (await pdfjsLib()).AnnotationMode.ENABLE_STORAGE,
       }).promise
       await paintRecordsOver(canvas, page.view, viewport.scale, rotation, marks.page, marks.records)
     }

@@ -12,9 +12,8 @@
  * Page numbers and indexes here are those of the bytes; `shownResults` maps
  * them to the pages the user sees.
  */
-import { OPS } from 'pdfjs-dist'
 import { withPdfJs, type PdfJsDocument } from '../../document'
-import type { PdfJsPage } from '../../pdfjs'
+import { pdfjsLib, type PdfJsPage } from '../../pdfjs'
 import type { PageRecord } from '../../document'
 import type { SearchResult } from '../../store/types'
 import { redactionPatterns } from './patterns'
@@ -309,6 +308,7 @@ export type GlyphWidths = Map<string, Map<string, number>>
  */
 export async function readGlyphWidths(page: PdfJsPage): Promise<GlyphWidths> {
   const widths: GlyphWidths = new Map()
+  const { OPS } = await pdfjsLib()
   const list = await page.getOperatorList()
   let font: Map<string, number> | undefined
   for (let i = 0; i < list.fnArray.length; i++) {
