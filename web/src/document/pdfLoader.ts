@@ -25,11 +25,19 @@ export interface LoadPdfOptions {
    */
   updateMetadata?: boolean
   /**
-   * Objects parsed between two yields to the event loop (pdf-lib's default is
-   * 100); more, for a read that something waits on.
+   * Objects parsed between two yields to the event loop; 1,500 unless set
+   * (pdf-lib's own default of 100 spends more time waiting for the timer of
+   * each yield than parsing).
    */
   parseSpeed?: number
 }
+
+/**
+ * Objects read or written between two yields to the event loop: each yield
+ * waits for a timer (a millisecond or more), and a few thousand objects take
+ * about as long to handle, so the page still answers between them.
+ */
+export const OBJECTS_PER_TICK = 1500
 
 /** Keeps only the highest generation of each object number; answers how many it deleted. */
 export function dropSupersededObjects(doc: PDFDocument): number {
@@ -164,7 +172,10 @@ export async function loadPdfDocument(
   bytes: Uint8Array,
   options: LoadPdfOptions = {},
 ): Promise<PDFDocument> {
-  const doc = await PDFDocument.load(copyBytes(bytes), options)
+  const doc = await PDFDocument.load(copyBytes(bytes), {
+    parseSpeed: OBJECTS_PER_TICK,
+    ...options,
+  })
   dropSupersededObjects(doc)
   restoreStreamData(doc, bytes)
   return doc
@@ -194,8 +205,9 @@ export async function saveKeepingVersion(
   version: string | null,
   options: SaveOptions = {},
 ): Promise<Uint8Array> {
-  if (version === null) return doc.save(options)
-  const bytes = await doc.save({ ...options, useObjectStreams: version >= '1.5' })
+  const written = { objectsPerTick: OBJECTS_PER_TICK, ...options }
+  if (version === null) return doc.save(written)
+  const bytes = await doc.save({ ...written, useObjectStreams: version >= '1.5' })
   if (!/^%PDF-\d\.\d$/.test(new TextDecoder('latin1').decode(bytes.subarray(0, 8)))) return bytes
   bytes.set(new TextEncoder().encode(`%PDF-${version}`), 0)
   return bytes

@@ -12,6 +12,7 @@ import {
   carryDocumentInfo,
   headerVersion,
   loadPdfDocument,
+  OBJECTS_PER_TICK,
   pageViewBox,
   quarterTurnOrZero,
   saveAsEdited,
@@ -104,7 +105,7 @@ export async function mergeFiles(
     options.onProgress?.(++done, sources.length)
   }
   checkCancelled(options.signal)
-  return writeCarriedRecords(await merged.save(), carried)
+  return writeCarriedRecords(await merged.save({ objectsPerTick: OBJECTS_PER_TICK }), carried)
 }
 
 /**
