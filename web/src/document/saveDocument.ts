@@ -274,6 +274,13 @@ function pictureFiles(records: Map<number, AnnotationRecord[]>): EmbeddedFile[] 
   return files
 }
 
+/** An open document written into a loaded one, not yet saved (see `writtenDocument`). */
+export interface WrittenDocument {
+  doc: PDFDocument
+  /** The header version of the bytes it was written from, for `saveAsEdited`. */
+  version: string | null
+}
+
 /**
  * Writes an open document into the bytes of a complete PDF file.
  *
@@ -290,6 +297,22 @@ export async function savePDF(
   annotationsByPage: AnnotationPages,
   outline?: readonly OutlineItem[],
 ): Promise<Uint8Array> {
+  const { doc, version } = await writtenDocument(bytes, pages, annotationsByPage, outline)
+  return saveAsEdited(doc, version)
+}
+
+/**
+ * What `savePDF` writes, as the loaded document it would save (with
+ * `saveAsEdited` and the version given): for work that goes on changing the
+ * document before its one save, instead of saving and reading the bytes
+ * again. Fails as `savePDF` does, but for the final save.
+ */
+export async function writtenDocument(
+  bytes: Uint8Array,
+  pages: readonly PageRecord[],
+  annotationsByPage: AnnotationPages,
+  outline?: readonly OutlineItem[],
+): Promise<WrittenDocument> {
   // Saving changes what the user changed: no Producer, Creator or creation
   // date of the writing library, the header's version kept; only the
   // modification date says that the file was saved.
@@ -395,6 +418,7 @@ export async function savePDF(
   await writeFormFieldValues(doc, pages)
 
   // Appearances were refreshed above with the right fonts; letting the save
-  // redo them with its default font would fail on text outside its encoding.
-  return saveAsEdited(doc, headerVersion(source))
+  // redo them with its default font would fail on text outside its encoding
+  // (`saveAsEdited` leaves them).
+  return { doc, version: headerVersion(source) }
 }
