@@ -305,13 +305,17 @@ export async function savePDF(
  * What `savePDF` writes, as the loaded document it would save (with
  * `saveAsEdited` and the version given): for work that goes on changing the
  * document before its one save, instead of saving and reading the bytes
- * again. Fails as `savePDF` does, but for the final save.
+ * again. With `records` false the annotation records themselves (their text
+ * in Keywords and their picture files) are not written, only what is drawn
+ * from them: for a copy that keeps no records. Fails as `savePDF` does, but
+ * for the final save.
  */
 export async function writtenDocument(
   bytes: Uint8Array,
   pages: readonly PageRecord[],
   annotationsByPage: AnnotationPages,
   outline?: readonly OutlineItem[],
+  { records: keepRecords = true }: { records?: boolean } = {},
 ): Promise<WrittenDocument> {
   // Saving changes what the user changed: no Producer, Creator or creation
   // date of the writing library, the header's version kept; only the
@@ -391,7 +395,7 @@ export async function writtenDocument(
     console.warn('Could not clean up embedded files:', err)
   }
   try {
-    attachEmbeddedFiles(doc, pictureFiles(records))
+    if (keepRecords) attachEmbeddedFiles(doc, pictureFiles(records))
   } catch (err) {
     console.error('Failed to attach image:', err)
   }
@@ -401,7 +405,9 @@ export async function writtenDocument(
   writeKeywords(
     info,
     userKeywords,
-    records.size ? `${ANNOTATIONS_MARKER}:${serializeStoredAnnotations(records)}` : null,
+    keepRecords && records.size
+      ? `${ANNOTATIONS_MARKER}:${serializeStoredAnnotations(records)}`
+      : null,
   )
 
   try {

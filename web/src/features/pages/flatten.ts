@@ -251,8 +251,11 @@ export async function flattenAsVector(
   annotations: AnnotationPages,
   work: FlattenOptions = {},
 ): Promise<Uint8Array> {
-  // The document as a save writes it, changed further before its one save.
-  const { doc, version } = await writtenDocument(bytes, pages, annotations, work.outline)
+  // The document as a save writes it, without the records, which the copy
+  // does not keep; changed further before its one save.
+  const { doc, version } = await writtenDocument(bytes, pages, annotations, work.outline, {
+    records: false,
+  })
   const redactions = redactionsByPosition(pages, annotations)
   if (hasFormValues(pages, annotations)) {
     // A failure here goes to the picture route, which shows the values.
@@ -346,7 +349,9 @@ export async function flattenAsPictures(
     // The marks as standard annotations, which the renderer draws; notes and
     // links, which leave no mark, taken out. On a page with redaction marks
     // the marks are drawn into the content, so that the boxes cover them.
-    const { doc, version } = await writtenDocument(bytes, pages, annotations)
+    const { doc, version } = await writtenDocument(bytes, pages, annotations, undefined, {
+      records: false,
+    })
     for (const [i, marks] of redactions) {
       const page = doc.getPage(i)
       burnOwnAnnotations(doc, page, i)
