@@ -44,6 +44,7 @@ export type { OwnPageSize } from './pageSizes'
 export {
   carryDocumentInfo,
   copyDocumentInfo,
+  insertPages,
   saveAsEdited,
   savePDF,
   writeOutline,

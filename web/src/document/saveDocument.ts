@@ -237,6 +237,17 @@ async function copyPagesInOrder(
   return result
 }
 
+/**
+ * Inserts the pages (of the document, copied or new) at `index`, in their
+ * order. The writing library finds the place of a page by walking the page
+ * tree from its first page, so pages added one after another at the end take
+ * time growing with the square of their number; put in last to first at the
+ * same place, each is placed after walking only the pages before `index`.
+ */
+export function insertPages(doc: PDFDocument, index: number, pages: readonly PDFPage[]): void {
+  for (let i = pages.length - 1; i >= 0; i--) doc.insertPage(index, pages[i])
+}
+
 function dropDanglingAnnotations(doc: PDFDocument): void {
   for (const page of doc.getPages()) {
     const annots = page.node.lookup(PDFName.of('Annots'))
@@ -326,12 +337,15 @@ export async function writtenDocument(
   let doc = source
   if (rebuild) {
     doc = await PDFDocument.create({ updateMetadata: false })
-    for (const page of await copyPagesInOrder(
+    insertPages(
       doc,
-      source,
-      pages.map((p) => p.originalPageIndex),
-    ))
-      doc.addPage(page)
+      0,
+      await copyPagesInOrder(
+        doc,
+        source,
+        pages.map((p) => p.originalPageIndex),
+      ),
+    )
     carryDocumentInfo(source, doc)
     copyFormDefaults(source, doc)
   }
