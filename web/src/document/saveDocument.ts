@@ -192,6 +192,15 @@ export function carryDocumentInfo(source: PDFDocument, target: PDFDocument): voi
 export async function saveAsEdited(doc: PDFDocument, version: string | null): Promise<Uint8Array> {
   const info = infoDictOf(doc)
   writeKeywords(info, userKeywordsOf(info), storedAnnotationsText(info))
+  return saveWithKeywords(doc, version)
+}
+
+/**
+ * `saveAsEdited` for a document whose Keywords `writeKeywords` has just
+ * written: the stored annotations text of many marks is long, and reading it
+ * back only to write it again costs time and memory.
+ */
+async function saveWithKeywords(doc: PDFDocument, version: string | null): Promise<Uint8Array> {
   doc.setModificationDate(new Date())
   dropUnreachableObjects(doc)
   return saveKeepingVersion(doc, version, { updateFieldAppearances: false })
@@ -309,7 +318,7 @@ export async function savePDF(
   outline?: readonly OutlineItem[],
 ): Promise<Uint8Array> {
   const { doc, version } = await writtenDocument(bytes, pages, annotationsByPage, outline)
-  return saveAsEdited(doc, version)
+  return saveWithKeywords(doc, version)
 }
 
 /**
