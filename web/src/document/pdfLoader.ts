@@ -55,6 +55,8 @@ export function dropSupersededObjects(doc: PDFDocument): number {
   return superseded.length
 }
 
+const LENGTH = PDFName.of('Length')
+
 /**
  * Deletes the objects that nothing reachable from the trailer (/Root, /Info,
  * /Encrypt) refers to: what an edit replaced (an annotation written anew, a
@@ -80,7 +82,10 @@ export function dropUnreachableObjects(doc: PDFDocument): number {
     } else if (value instanceof PDFArray) {
       for (const entry of value.asArray()) stack.push(entry)
     } else if (value instanceof PDFStream) {
-      stack.push(value.dict)
+      // Not /Length: the writer gives every stream its length as a number,
+      // and an object holding it (as Ghostscript writes them) would be left
+      // written with nothing referring to it.
+      for (const [key, entry] of value.dict.entries()) if (key !== LENGTH) stack.push(entry)
     }
   }
   const unreachable: PDFRef[] = []
