@@ -44,11 +44,17 @@ export type { OwnPageSize } from './pageSizes'
 export {
   carryDocumentInfo,
   copyDocumentInfo,
+  insertPages,
   saveAsEdited,
   savePDF,
   writeOutline,
 } from './saveDocument'
-export { loadPdfDocument, dropSupersededObjects, headerVersion } from './pdfLoader'
+export {
+  loadPdfDocument,
+  dropSupersededObjects,
+  headerVersion,
+  OBJECTS_PER_TICK,
+} from './pdfLoader'
 export type { LoadPdfOptions } from './pdfLoader'
 export { sharedPdfWorker, openPdfJs, closePdfJs, withPdfJs } from '../pdfjs'
 export type { PdfJsDocument } from '../pdfjs'

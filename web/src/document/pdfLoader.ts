@@ -14,7 +14,6 @@ import {
   PDFRawStream,
   PDFRef,
   PDFStream,
-  ParseSpeeds,
   type PDFObject,
   type SaveOptions,
 } from 'pdf-lib'
@@ -28,8 +27,9 @@ export interface LoadPdfOptions {
    */
   updateMetadata?: boolean
   /**
-   * Objects parsed between two yields to the event loop (pdf-lib's default is
-   * 100); more, for a read that something waits on.
+   * Objects parsed between two yields to the event loop; 1,500 unless set
+   * (pdf-lib's own default of 100 spends more time waiting for the timer of
+   * each yield than parsing).
    */
   parseSpeed?: number
   /**
@@ -40,6 +40,13 @@ export interface LoadPdfOptions {
    */
   inPlace?: boolean
 }
+
+/**
+ * Objects read or written between two yields to the event loop: each yield
+ * waits for a timer (a millisecond or more), and a few thousand objects take
+ * about as long to handle, so the page still answers between them.
+ */
+export const OBJECTS_PER_TICK = 1500
 
 /** Keeps only the highest generation of each object number; answers how many it deleted. */
 export function dropSupersededObjects(doc: PDFDocument): number {
@@ -56,6 +63,8 @@ export function dropSupersededObjects(doc: PDFDocument): number {
   for (const ref of superseded) doc.context.delete(ref)
   return superseded.length
 }
+
+const LENGTH = PDFName.of('Length')
 
 /**
  * Deletes the objects that nothing reachable from the trailer (/Root, /Info,
@@ -82,7 +91,10 @@ export function dropUnreachableObjects(doc: PDFDocument): number {
     } else if (value instanceof PDFArray) {
       for (const entry of value.asArray()) stack.push(entry)
     } else if (value instanceof PDFStream) {
-      stack.push(value.dict)
+      // Not /Length: the writer gives every stream its length as a number,
+      // and an object holding it (as Ghostscript writes them) would be left
+      // written with nothing referring to it.
+      for (const [key, entry] of value.dict.entries()) if (key !== LENGTH) stack.push(entry)
     }
   }
   const unreachable: PDFRef[] = []
@@ -174,7 +186,7 @@ async function loadSharing(
   bytes: Uint8Array,
   options: Omit<LoadPdfOptions, 'inPlace'>,
 ): Promise<PDFDocument> {
-  const parser = PDFParser.forBytesWithOptions(bytes, options.parseSpeed ?? ParseSpeeds.Slow)
+  const parser = PDFParser.forBytesWithOptions(bytes, options.parseSpeed ?? OBJECTS_PER_TICK)
   const reading = parser as unknown as { bytes: { slice(start: number, end: number): Uint8Array } }
   reading.bytes.slice = (start, end) => bytes.subarray(start, end)
   const context = await parser.parseDocument()
@@ -196,7 +208,8 @@ export async function loadPdfDocument(
   bytes: Uint8Array,
   options: LoadPdfOptions = {},
 ): Promise<PDFDocument> {
-  const { inPlace, ...loadOptions } = options
+  const { inPlace, ...rest } = options
+  const loadOptions = { parseSpeed: OBJECTS_PER_TICK, ...rest }
   const doc = inPlace
     ? await loadSharing(bytes, loadOptions)
     : await PDFDocument.load(copyBytes(bytes), loadOptions)
@@ -229,8 +242,9 @@ export async function saveKeepingVersion(
   version: string | null,
   options: SaveOptions = {},
 ): Promise<Uint8Array> {
-  if (version === null) return doc.save(options)
-  const bytes = await doc.save({ ...options, useObjectStreams: version >= '1.5' })
+  const written = { objectsPerTick: OBJECTS_PER_TICK, ...options }
+  if (version === null) return doc.save(written)
+  const bytes = await doc.save({ ...written, useObjectStreams: version >= '1.5' })
   if (!/^%PDF-\d\.\d$/.test(new TextDecoder('latin1').decode(bytes.subarray(0, 8)))) return bytes
   bytes.set(new TextEncoder().encode(`%PDF-${version}`), 0)
   return bytes

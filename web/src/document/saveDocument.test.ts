@@ -697,21 +697,27 @@ describe('a page turned and nothing else', () => {
     }
   }, 30000)
 
-  it('writes what the file holds once: saved again and again, it holds no object nothing uses', async () => {
-    let bytes = await annotated()
-    const first = bytes.length
-    for (let turn = 1; turn <= 3; turn++) {
-      const doc = await loadPDFDocument(bytes, 'again.pdf')
-      doc.pages[0].rotation = (turn * 90) % 360
-      bytes = await save(doc)
-    }
-    const stored = Object.entries(qpdfJson(bytes).qpdf[1]).filter(([key, entry]) => {
-      const type = (entry.stream?.dict as Record<string, unknown> | undefined)?.['/Type']
-      return key.startsWith('obj:') && type !== '/XRef' && type !== '/ObjStm'
-    })
-    expect(stored).toHaveLength(objectGraph(bytes).objects.length)
-    expect(Math.abs(bytes.length - first)).toBeLessThan(first / 100)
-  })
+  it.each([
+    ['an annotated file saved again and again', annotated, 3],
+    ['a Ghostscript file (stream lengths as objects) saved once', async () => pagesPdf(3), 1],
+  ])(
+    'writes what the file holds once: %s holds no object nothing uses',
+    async (_, source, saves) => {
+      let bytes = await source()
+      const first = bytes.length
+      for (let turn = 1; turn <= saves; turn++) {
+        const doc = await loadPDFDocument(bytes, 'again.pdf')
+        doc.pages[0].rotation = (turn * 90) % 360
+        bytes = await save(doc)
+      }
+      const stored = Object.entries(qpdfJson(bytes).qpdf[1]).filter(([key, entry]) => {
+        const type = (entry.stream?.dict as Record<string, unknown> | undefined)?.['/Type']
+        return key.startsWith('obj:') && type !== '/XRef' && type !== '/ObjStm'
+      })
+      expect(stored).toHaveLength(objectGraph(bytes).objects.length)
+      if (saves > 1) expect(Math.abs(bytes.length - first)).toBeLessThan(first / 100)
+    },
+  )
 
   it('keeps a text box written before text boxes kept their turn as its file shows it', async () => {
     // Written on the page turned by 90 by a version that drew text boxes for the page's turn.

@@ -192,6 +192,15 @@ export function carryDocumentInfo(source: PDFDocument, target: PDFDocument): voi
 export async function saveAsEdited(doc: PDFDocument, version: string | null): Promise<Uint8Array> {
   const info = infoDictOf(doc)
   writeKeywords(info, userKeywordsOf(info), storedAnnotationsText(info))
+  return saveWithKeywords(doc, version)
+}
+
+/**
+ * `saveAsEdited` for a document whose Keywords `writeKeywords` has just
+ * written: the stored annotations text of many marks is long, and reading it
+ * back only to write it again costs time and memory.
+ */
+async function saveWithKeywords(doc: PDFDocument, version: string | null): Promise<Uint8Array> {
   doc.setModificationDate(new Date())
   dropUnreachableObjects(doc)
   return saveKeepingVersion(doc, version, { updateFieldAppearances: false })
@@ -237,6 +246,17 @@ async function copyPagesInOrder(
   return result
 }
 
+/**
+ * Inserts the pages (of the document, copied or new) at `index`, in their
+ * order. The writing library finds the place of a page by walking the page
+ * tree from its first page, so pages added one after another at the end take
+ * time growing with the square of their number; put in last to first at the
+ * same place, each is placed after walking only the pages before `index`.
+ */
+export function insertPages(doc: PDFDocument, index: number, pages: readonly PDFPage[]): void {
+  for (let i = pages.length - 1; i >= 0; i--) doc.insertPage(index, pages[i])
+}
+
 function dropDanglingAnnotations(doc: PDFDocument): void {
   for (const page of doc.getPages()) {
     const annots = page.node.lookup(PDFName.of('Annots'))
@@ -274,6 +294,13 @@ function pictureFiles(records: Map<number, AnnotationRecord[]>): EmbeddedFile[] 
   return files
 }
 
+/** An open document written into a loaded one, not yet saved (see `writtenDocument`). */
+export interface WrittenDocument {
+  doc: PDFDocument
+  /** The header version of the bytes it was written from, for `saveAsEdited`. */
+  version: string | null
+}
+
 /**
  * Writes an open document into the bytes of a complete PDF file.
  *
@@ -290,6 +317,26 @@ export async function savePDF(
   annotationsByPage: AnnotationPages,
   outline?: readonly OutlineItem[],
 ): Promise<Uint8Array> {
+  const { doc, version } = await writtenDocument(bytes, pages, annotationsByPage, outline)
+  return saveWithKeywords(doc, version)
+}
+
+/**
+ * What `savePDF` writes, as the loaded document it would save (with
+ * `saveAsEdited` and the version given): for work that goes on changing the
+ * document before its one save, instead of saving and reading the bytes
+ * again. With `records` false the annotation records themselves (their text
+ * in Keywords and their picture files) are not written, only what is drawn
+ * from them: for a copy that keeps no records. Fails as `savePDF` does, but
+ * for the final save.
+ */
+export async function writtenDocument(
+  bytes: Uint8Array,
+  pages: readonly PageRecord[],
+  annotationsByPage: AnnotationPages,
+  outline?: readonly OutlineItem[],
+  { records: keepRecords = true }: { records?: boolean } = {},
+): Promise<WrittenDocument> {
   // Saving changes what the user changed: no Producer, Creator or creation
   // date of the writing library, the header's version kept; only the
   // modification date says that the file was saved.
@@ -299,12 +346,15 @@ export async function savePDF(
   let doc = source
   if (rebuild) {
     doc = await PDFDocument.create({ updateMetadata: false })
-    for (const page of await copyPagesInOrder(
+    insertPages(
       doc,
-      source,
-      pages.map((p) => p.originalPageIndex),
-    ))
-      doc.addPage(page)
+      0,
+      await copyPagesInOrder(
+        doc,
+        source,
+        pages.map((p) => p.originalPageIndex),
+      ),
+    )
     carryDocumentInfo(source, doc)
     copyFormDefaults(source, doc)
   }
@@ -368,7 +418,7 @@ export async function savePDF(
     console.warn('Could not clean up embedded files:', err)
   }
   try {
-    attachEmbeddedFiles(doc, pictureFiles(records))
+    if (keepRecords) attachEmbeddedFiles(doc, pictureFiles(records))
   } catch (err) {
     console.error('Failed to attach image:', err)
   }
@@ -378,7 +428,9 @@ export async function savePDF(
   writeKeywords(
     info,
     userKeywords,
-    records.size ? `${ANNOTATIONS_MARKER}:${serializeStoredAnnotations(records)}` : null,
+    keepRecords && records.size
+      ? `${ANNOTATIONS_MARKER}:${serializeStoredAnnotations(records)}`
+      : null,
   )
 
   try {
@@ -395,6 +447,7 @@ export async function savePDF(
   await writeFormFieldValues(doc, pages)
 
   // Appearances were refreshed above with the right fonts; letting the save
-  // redo them with its default font would fail on text outside its encoding.
-  return saveAsEdited(doc, headerVersion(source))
+  // redo them with its default font would fail on text outside its encoding
+  // (`saveAsEdited` leaves them).
+  return { doc, version: headerVersion(source) }
 }

@@ -43,7 +43,6 @@ import {
   pageViewBox,
   PICTURE_FILE_PREFIX,
   recordBoxToPdf,
-  savePDF,
   writeOutline,
   type AnnotationPages,
   type AnnotationRecord,
@@ -51,8 +50,8 @@ import {
   type PageRecord,
 } from '../../document'
 import { removeEmbeddedFiles } from '../../document/embeddedFiles'
-import { carryDocumentInfo, saveAsEdited } from '../../document/saveDocument'
-import { headerVersion, headerVersionOf } from '../../document/pdfLoader'
+import { carryDocumentInfo, saveAsEdited, writtenDocument } from '../../document/saveDocument'
+import { headerVersionOf } from '../../document/pdfLoader'
 import { colorComponents, num } from '../../document/pdfValues'
 import { annotationPageEntries } from '../../document/storedAnnotations'
 import { withoutPdfExtension } from '../../files/fileNames'
@@ -252,9 +251,12 @@ export async function flattenAsVector(
   annotations: AnnotationPages,
   work: FlattenOptions = {},
 ): Promise<Uint8Array> {
-  const saved = await savePDF(bytes, pages, annotations, work.outline)
+  // The document as a save writes it, without the records, which the copy
+  // does not keep; changed further before its one save.
+  const { doc, version } = await writtenDocument(bytes, pages, annotations, work.outline, {
+    records: false,
+  })
   const redactions = redactionsByPosition(pages, annotations)
-  const doc = await loadPdfDocument(saved, { updateMetadata: false })
   if (hasFormValues(pages, annotations)) {
     // A failure here goes to the picture route, which shows the values.
     doc.getForm().flatten({ updateFieldAppearances: false })
@@ -268,7 +270,7 @@ export async function flattenAsVector(
     work.onProgress?.(i + 1, list.length)
   }
   clearRecords(doc)
-  return saveAsEdited(doc, headerVersion(doc))
+  return saveAsEdited(doc, version)
 }
 
 /** One page rendered as shown: a JPEG and its size in points. */
@@ -340,13 +342,15 @@ export async function flattenAsPictures(
   work: FlattenOptions = {},
 ): Promise<Uint8Array> {
   let source: Uint8Array
+  // The document whose pages are pictured, when it was written here.
+  let written: PDFDocument | undefined
   const redactions = redactionsByPosition(pages, annotations)
   try {
     // The marks as standard annotations, which the renderer draws; notes and
     // links, which leave no mark, taken out. On a page with redaction marks
     // the marks are drawn into the content, so that the boxes cover them.
-    const doc = await loadPdfDocument(await savePDF(bytes, pages, annotations), {
-      updateMetadata: false,
+    const { doc, version } = await writtenDocument(bytes, pages, annotations, undefined, {
+      records: false,
     })
     for (const [i, marks] of redactions) {
       const page = doc.getPage(i)
@@ -363,7 +367,8 @@ export async function flattenAsPictures(
         if (subtype instanceof PDFName && NOT_DRAWN.has(subtype.decodeText())) annots.remove(i)
       }
     }
-    source = await doc.save()
+    source = await saveAsEdited(doc, version)
+    written = doc
   } catch (err) {
     // Pictured as it is, the pages would show what the boxes are to hide.
     if (redactions.size > 0) throw err
@@ -372,7 +377,7 @@ export async function flattenAsPictures(
   }
   // A new document of pictures, described as the document it pictures.
   const out = await PDFDocument.create({ updateMetadata: false })
-  const pictured = await loadPdfDocument(source, { updateMetadata: false })
+  const pictured = written ?? (await loadPdfDocument(source, { updateMetadata: false }))
   carryDocumentInfo(pictured, out)
   const count = pictured.getPageCount()
   for (let i = 0; i < count; i++) {

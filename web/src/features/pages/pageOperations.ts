@@ -11,7 +11,9 @@ import { PDFDocument, PDFName, type PDFPage } from 'pdf-lib'
 import {
   carryDocumentInfo,
   headerVersion,
+  insertPages,
   loadPdfDocument,
+  OBJECTS_PER_TICK,
   pageViewBox,
   quarterTurnOrZero,
   saveAsEdited,
@@ -92,19 +94,22 @@ export async function mergeFiles(
 ): Promise<Uint8Array> {
   const merged = await PDFDocument.create()
   const carried = new CarriedRecords()
+  // The pages copied so far, put into the document once all are copied.
+  const all: PDFPage[] = []
   let done = 0
   for (const source of sources) {
     checkCancelled(options.signal)
     const { doc, records } = await loadSource(source)
-    const first = merged.getPageCount()
+    const first = all.length
     const copied = await merged.copyPages(doc, doc.getPageIndices())
-    for (const page of copied) merged.addPage(page)
+    all.push(...copied)
     registerCopiedFormFields(merged, copied)
     for (const [n, list] of records) if (n <= copied.length) carried.add(first + n, list)
     options.onProgress?.(++done, sources.length)
   }
   checkCancelled(options.signal)
-  return writeCarriedRecords(await merged.save(), carried)
+  insertPages(merged, 0, all)
+  return writeCarriedRecords(await merged.save({ objectsPerTick: OBJECTS_PER_TICK }), carried)
 }
 
 /**
@@ -133,11 +138,12 @@ export async function addPagesToDocument(
     const copied = await doc.copyPages(loaded.doc, loaded.doc.getPageIndices())
     for (const [n, list] of loaded.records)
       if (n <= copied.length) insertedRecords.push([at + n, list])
-    for (const page of copied) doc.insertPage(at++, page)
+    at += copied.length
     copiedAll.push(...copied)
     options.onProgress?.(++done, sources.length)
   }
   checkCancelled(options.signal)
+  insertPages(doc, start, copiedAll)
   registerCopiedFormFields(doc, copiedAll)
   const added = at - start
   // The document's own records first, so they keep their ids.
@@ -181,11 +187,9 @@ async function copyOut(
     source,
     numbers.map((n) => n - 1),
   )
+  insertPages(out, 0, pages)
   const carried = new CarriedRecords()
-  pages.forEach((page, i) => {
-    out.addPage(page)
-    carried.add(i + 1, records.get(numbers[i]))
-  })
+  pages.forEach((_, i) => carried.add(i + 1, records.get(numbers[i])))
   return writeCarriedRecords(await saveAsEdited(out, headerVersion(source)), carried)
 }
 
