@@ -126,10 +126,10 @@ describe('opening a document', () => {
         'open/parse: started',
         'open/parse: finished in Nms',
         'open/pages: 3',
-        'open/attachments: started',
-        'open/attachments: finished in Nms',
         'open/metadata: started',
         'open/metadata: finished in Nms',
+        'open/attachments: started',
+        'open/attachments: finished in Nms',
         'open/pages-read: started',
         'open/pages-read: finished in Nms',
       ])

@@ -22,6 +22,8 @@ import {
   picturesOf,
   restorePictures,
 } from './storedAnnotations'
+import { readOwnAnnotationsEarly } from './standardAnnotations'
+import { startOwnAnnotationsReader } from './ownAnnotations'
 
 /**
  * Opens a copy of the bytes with pdf.js with XFA layout on; when that fails,
@@ -114,11 +116,18 @@ export async function loadPDFDocument(
   path: string | null = null,
 ): Promise<DocumentRecord> {
   noteDiagnostic('open', `${name}, ${bytes.length} bytes`)
+  startOwnAnnotationsReader()
   const doc = await timedDiagnosticStep('open/parse', () => openWithXfaIfPossible(bytes))
-  return recordOf(doc, name, path, (record) => {
-    record.data = bytes
-    return bytes
-  })
+  return recordOf(
+    doc,
+    name,
+    path,
+    (record) => {
+      record.data = bytes
+      return bytes
+    },
+    () => readOwnAnnotationsEarly(bytes),
+  )
 }
 
 /**
@@ -149,13 +158,15 @@ export async function loadArrivingDocument(
 /**
  * The record of an open pdf.js document. `setData` gives the record its
  * `data` and answers what the document is kept under for the viewer.
- * Closes `doc` unless it is kept.
+ * Closes `doc` unless it is kept. `hasRecords` is told when the file holds
+ * annotation records (their standard annotations are to be found for page 1).
  */
 async function recordOf(
   doc: PdfJsDocument,
   name: string,
   path: string | null,
   setData: (record: DocumentRecord) => object,
+  hasRecords?: () => void,
 ): Promise<DocumentRecord> {
   let opened: PdfJsDocument | null = doc
   try {
@@ -163,11 +174,12 @@ async function recordOf(
 
     let stored = new Map<number, AnnotationRecord[]>()
     try {
-      const pictures = await timedDiagnosticStep('open/attachments', () => picturesOf(doc))
       const keywords = await timedDiagnosticStep('open/metadata', () => readKeywords(doc))
       const prefix = `${ANNOTATIONS_MARKER}:`
       if (keywords?.startsWith(prefix))
         stored = parseStoredAnnotations(keywords.slice(prefix.length))
+      if (stored.size > 0) hasRecords?.()
+      const pictures = await timedDiagnosticStep('open/attachments', () => picturesOf(doc))
       restorePictures(stored.values(), pictures)
     } catch (err) {
       console.warn('Could not read annotation metadata:', err)
@@ -210,6 +222,14 @@ async function recordOf(
     if (!doc.isPureXfa || isXfa) {
       keepPdfJs(key, doc)
       opened = null
+      // Page 1 is drawn once pdf.js has read its annotations (to leave out
+      // the ones drawn from records): its worker reads them while the viewer
+      // is made.
+      if (stored.size > 0)
+        void doc
+          .getPage(1)
+          .then((page) => page.getAnnotations())
+          .catch(() => {})
     }
     return record
   } finally {

@@ -38,7 +38,12 @@ import { colorComponents, decodeText, num, pdfDate, textString } from './pdfValu
 import { parseDataUrl, pictureForPdf } from './pictures'
 import type { AnnotationRecord, PageRecord, Point } from './records'
 import { annotationPageEntries, type AnnotationPages } from './storedAnnotations'
-import { loadPdfDocument } from './pdfLoader'
+import {
+  OWN_ANNOTATION_PREFIX,
+  ownAnnotsArray,
+  readOwnAnnotationsAside,
+  type OwnAnnotations,
+} from './ownAnnotations'
 import { quarterTurnOrZero } from './pageSizes'
 import {
   layoutRuns,
@@ -52,7 +57,7 @@ import {
   type TextRun,
 } from './textLayout'
 
-export const OWN_ANNOTATION_PREFIX = 'vellumo-'
+export { OWN_ANNOTATION_PREFIX }
 
 /** Thickness and drop of an underline under a text line of height h. */
 export function underlineMetrics(h: number): { thickness: number; drop: number } {
@@ -70,11 +75,6 @@ export function strikeOffset(h: number, ascent?: number): number {
 export function safeLinkUrl(url: string | undefined): string | undefined {
   const target = (url ?? '').trim()
   return /^(mailto|https?):/i.test(target) ? target : undefined
-}
-
-function ownAnnotsArray(page: PDFPage): PDFArray | undefined {
-  const annots = page.node.lookup(PDFName.of('Annots'))
-  return annots instanceof PDFArray ? annots : undefined
 }
 
 /** Removes every annotation named "vellumo-…" from every page. */
@@ -761,8 +761,8 @@ export async function writeStandardAnnotations(
  * The program's own standard annotations in the bytes that stand for records
  * it holds (and draws itself), by page index, as pdf.js names annotations
  * ("12R", or "12R1" for generation 1). `recordIds` lists the record ids of
- * each page index; pages without records are not read. An own annotation whose
- * record is gone is left out: a reader paints it from its appearance.
+ * each page index; nothing is read when there are none. An own annotation
+ * whose record is gone is left out: a reader paints it from its appearance.
  */
 export async function ownAnnotationIdsOf(
   bytes: Uint8Array,
@@ -770,37 +770,42 @@ export async function ownAnnotationIdsOf(
 ): Promise<Map<number, string[]>> {
   const out = new Map<number, string[]>()
   if (![...recordIds.values()].some((ids) => ids.length > 0)) return out
-  // The page waits for this read before it is drawn, and each yield of
-  // pdf-lib's parser (by default one per 100 objects) can wait behind a frame
-  // of the window: it yields once per 1,500, so that a long file still lets
-  // the window answer between its pieces.
-  const doc = await loadPdfDocument(bytes, {
-    ignoreEncryption: true,
-    updateMetadata: false,
-    parseSpeed: 1500,
-  })
-  const pages = doc.getPages()
+  const own = await ownAnnotationsOfBytes(bytes)
   for (const [index, ids] of recordIds) {
-    const page = pages[index]
-    const annots = page ? ownAnnotsArray(page) : undefined
-    if (!annots || ids.length === 0) continue
-    const names = new Set(ids.map((id) => OWN_ANNOTATION_PREFIX + id))
-    const found: string[] = []
-    for (let i = 0; i < annots.size(); i++) {
-      try {
-        const ref = annots.get(i)
-        const entry = annots.lookup(i)
-        if (!(ref instanceof PDFRef) || !(entry instanceof PDFDict)) continue
-        const name = decodeText(entry.lookup(PDFName.of('NM')))
-        if (name && names.has(name))
-          found.push(`${ref.objectNumber}R${ref.generationNumber ? ref.generationNumber : ''}`)
-      } catch {
-        // An entry that cannot be read is painted as the file has it.
-      }
-    }
+    const named = own.get(index)
+    if (!named || ids.length === 0) continue
+    const wanted = new Set(ids)
+    const found = named.filter((n) => wanted.has(n.id)).map((n) => n.ref)
     if (found.length) out.set(index, found)
   }
   return out
+}
+
+const ownAnnotationsRead = new WeakMap<Uint8Array, Promise<OwnAnnotations>>()
+
+/**
+ * The own annotations of the bytes, read once per byte array: the viewer and
+ * the page thumbnails ask for the same bytes, and an opening starts the read
+ * early (`readOwnAnnotationsEarly`). A read that fails is tried again.
+ */
+function ownAnnotationsOfBytes(bytes: Uint8Array): Promise<OwnAnnotations> {
+  let read = ownAnnotationsRead.get(bytes)
+  if (!read) {
+    read = readOwnAnnotationsAside(bytes)
+    ownAnnotationsRead.set(bytes, read)
+    read.catch(() => ownAnnotationsRead.delete(bytes))
+  }
+  return read
+}
+
+/**
+ * Starts the read of the bytes' own annotations, for an opening whose page 1
+ * will wait for it: it runs beside the rest of the opening instead of after it.
+ */
+export function readOwnAnnotationsEarly(bytes: Uint8Array): void {
+  ownAnnotationsOfBytes(bytes).catch(() => {
+    // The viewer's own read tries again and says what failed.
+  })
 }
 
 /**

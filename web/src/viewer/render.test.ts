@@ -1,8 +1,10 @@
-import { describe, expect, it } from 'vitest'
+import { describe, expect, it, vi } from 'vitest'
+import { PDFDocument } from 'pdf-lib'
 import { createCanvas } from '@napi-rs/canvas'
 import { ghostscriptPdf, makePdf } from '../testing/pdfTools'
 import { closePdfJs, openPdfJs } from '../pdfjs'
 import { ownAnnotationIdsOf, savePDF } from '../document'
+import { readOwnAnnotationsEarly } from '../document/standardAnnotations'
 import type { PageRecord } from '../document/records'
 import { annotation } from '../testing/records'
 import {
@@ -126,6 +128,26 @@ describe("the file's own annotations", () => {
       expect(rgb(picture, 450, 142)).toEqual([255, 255, 255])
     } finally {
       await closePdfJs(pdf)
+    }
+  })
+
+  it("are read once per bytes, an opening's early read serving the viewer and the thumbnails", async () => {
+    const load = vi.spyOn(PDFDocument, 'load')
+    try {
+      const copy = bytes.slice()
+      readOwnAnnotationsEarly(copy)
+      const [viewer, thumbnails] = await Promise.all([
+        ownAnnotationIdsOf(copy, new Map([[0, ['3f2a']]])),
+        ownAnnotationIdsOf(copy, new Map([[0, ['3f2a', 'other']]])),
+      ])
+      expect(viewer).toEqual(thumbnails)
+      expect(viewer.get(0)).toHaveLength(1)
+      expect(load).toHaveBeenCalledTimes(1)
+      // Other bytes are read for themselves.
+      expect(await ownAnnotationIdsOf(bytes.slice(), new Map([[0, ['3f2a']]]))).toEqual(viewer)
+      expect(load).toHaveBeenCalledTimes(2)
+    } finally {
+      load.mockRestore()
     }
   })
 })

@@ -108,6 +108,13 @@ export function drawKind(
   return out
 }
 
+/** The kinds whose drawing inside their box is their own, whatever they hold. */
+const DRAWN_INSIDE = new Set(['strikethrough', 'redaction', 'text', 'stamp'])
+
+/** Whether a mark draws anything inside its box (its MarkDrawing); most boxes are their look alone. */
+export const drawsInside = (d: Drawn): boolean =>
+  !!(d.path || d.arrow || d.measure || d.picture) || DRAWN_INSIDE.has(d.a.type)
+
 export interface DrawnMarksTargets {
   page: () => PageRecord
   frame: () => PageFrame

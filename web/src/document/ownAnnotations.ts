@@ -1,0 +1,122 @@
+/**
+ * The program's own standard annotations in a file's bytes: the ones it wrote
+ * for its records, named "vellumo-" and the record's id, by page index. The
+ * read parses the whole file with pdf-lib; in the window it runs on a worker
+ * of its own (ownAnnotations.worker.ts), so that the page being opened is laid
+ * out meanwhile.
+ */
+import { PDFArray, PDFDict, PDFName, PDFRef, type PDFPage } from 'pdf-lib'
+import { loadPdfDocument } from './pdfLoader'
+import { decodeText } from './pdfValues'
+
+/** The name prefix of the program's own standard annotations (/NM). */
+export const OWN_ANNOTATION_PREFIX = 'vellumo-'
+
+/** Each page's own annotations (by page index): its reference as pdf.js names it ("12R", "12R1") and record id. */
+export type OwnAnnotations = Map<number, { ref: string; id: string }[]>
+
+export function ownAnnotsArray(page: PDFPage): PDFArray | undefined {
+  const annots = page.node.lookup(PDFName.of('Annots'))
+  return annots instanceof PDFArray ? annots : undefined
+}
+
+/** Reads the bytes' own annotations on this thread. */
+export async function readOwnAnnotations(bytes: Uint8Array): Promise<OwnAnnotations> {
+  // Each yield of pdf-lib's parser (by default one per 100 objects) can wait
+  // behind a frame of the window: it yields once per 1,500.
+  const doc = await loadPdfDocument(bytes, {
+    ignoreEncryption: true,
+    updateMetadata: false,
+    parseSpeed: 1500,
+  })
+  const out: OwnAnnotations = new Map()
+  doc.getPages().forEach((page, index) => {
+    const annots = ownAnnotsArray(page)
+    if (!annots) return
+    const found: { ref: string; id: string }[] = []
+    for (let i = 0; i < annots.size(); i++) {
+      try {
+        const ref = annots.get(i)
+        const entry = annots.lookup(i)
+        if (!(ref instanceof PDFRef) || !(entry instanceof PDFDict)) continue
+        const name = decodeText(entry.lookup(PDFName.of('NM')))
+        if (name?.startsWith(OWN_ANNOTATION_PREFIX))
+          found.push({
+            ref: `${ref.objectNumber}R${ref.generationNumber ? ref.generationNumber : ''}`,
+            id: name.slice(OWN_ANNOTATION_PREFIX.length),
+          })
+      } catch {
+        // An entry that cannot be read is painted as the file has it.
+      }
+    }
+    if (found.length) out.set(index, found)
+  })
+  return out
+}
+
+interface Waiting {
+  resolve: (own: OwnAnnotations) => void
+  reject: (err: Error) => void
+  /** Reads on this thread instead (the worker could not start). */
+  here: () => void
+}
+
+const inNode = typeof process !== 'undefined' && !!process.versions?.node
+let helper: { worker: Worker; waiting: Map<number, Waiting> } | null = null
+let helperFailed = inNode || typeof Worker === 'undefined'
+let asked = 0
+
+function helperWorker(): typeof helper {
+  if (helper || helperFailed) return helper
+  try {
+    const worker = new Worker(new URL('./ownAnnotations.worker.ts', import.meta.url), {
+      type: 'module',
+    })
+    const waiting = new Map<number, Waiting>()
+    worker.onmessage = (event: MessageEvent<{ id: number; own?: unknown; error?: string }>) => {
+      const { id, own, error } = event.data
+      const w = waiting.get(id)
+      if (!w) return
+      waiting.delete(id)
+      if (error !== undefined) w.reject(new Error(error))
+      else w.resolve(new Map(own as [number, { ref: string; id: string }[]][]))
+    }
+    worker.onerror = (event) => {
+      event.preventDefault()
+      console.warn('The reader of own annotations could not start; reading on the page', event)
+      helperFailed = true
+      helper = null
+      worker.terminate()
+      for (const w of waiting.values()) w.here()
+      waiting.clear()
+    }
+    helper = { worker, waiting }
+  } catch (err) {
+    console.warn('The reader of own annotations could not start; reading on the page', err)
+    helperFailed = true
+  }
+  return helper
+}
+
+/**
+ * Starts the worker, for an opening that may ask it to read: its script loads
+ * while the file is parsed.
+ */
+export function startOwnAnnotationsReader(): void {
+  helperWorker()
+}
+
+/** Reads the bytes' own annotations on the worker where there is one, else on this thread. */
+export function readOwnAnnotationsAside(bytes: Uint8Array): Promise<OwnAnnotations> {
+  const h = helperWorker()
+  if (!h) return readOwnAnnotations(bytes)
+  return new Promise((resolve, reject) => {
+    const id = ++asked
+    h.waiting.set(id, {
+      resolve,
+      reject,
+      here: () => readOwnAnnotations(bytes).then(resolve, reject),
+    })
+    h.worker.postMessage({ id, bytes })
+  })
+}
