@@ -22,12 +22,12 @@ export function ownAnnotsArray(page: PDFPage): PDFArray | undefined {
 
 /** Reads the bytes' own annotations on this thread. */
 export async function readOwnAnnotations(bytes: Uint8Array): Promise<OwnAnnotations> {
-  // Each yield of pdf-lib's parser (by default one per 100 objects) can wait
-  // behind a frame of the window: it yields once per 1,500.
+  // Only read, so the document can stand on the bytes themselves (on the
+  // worker they are its own copy already).
   const doc = await loadPdfDocument(bytes, {
     ignoreEncryption: true,
     updateMetadata: false,
-    parseSpeed: 1500,
+    inPlace: true,
   })
   const out: OwnAnnotations = new Map()
   doc.getPages().forEach((page, index) => {

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest'
-import { PDFDocument } from 'pdf-lib'
+import { PDFParser } from 'pdf-lib'
 import { createCanvas } from '@napi-rs/canvas'
 import { ghostscriptPdf, makePdf } from '../testing/pdfTools'
 import { closePdfJs, openPdfJs } from '../pdfjs'
@@ -132,7 +132,8 @@ describe("the file's own annotations", () => {
   })
 
   it("are read once per bytes, an opening's early read serving the viewer and the thumbnails", async () => {
-    const load = vi.spyOn(PDFDocument, 'load')
+    // Every parse of a file by pdf-lib starts with a parser for its bytes.
+    const load = vi.spyOn(PDFParser, 'forBytesWithOptions')
     try {
       const copy = bytes.slice()
       readOwnAnnotationsEarly(copy)
