@@ -30,14 +30,6 @@ Bytes save_or_fail(const Document& doc) {
     }
 }
 
-Bytes save_keeping_streams_or_fail(const Document& doc) {
-    try {
-        return doc.save_keeping_streams();
-    } catch (const Error& e) {
-        throw CommandError(vellumo::format("Failed to save PDF: {}", e.what()));
-    }
-}
-
 std::vector<Object> pages_or_fail(const Document& doc) {
     try {
         return doc.pages();
@@ -164,11 +156,11 @@ std::optional<Bytes> turned_document(std::span<const std::uint8_t> document, con
     for (const auto r : turns.rotations)
         if (r % 90 != 0 || r > 270)
             throw CommandError(vellumo::format("Rotation must be a multiple of 90 degrees, not {}", r));
-    Document doc = load_or_fail(document);
-    if (doc.was_encrypted()) return std::nullopt;
-    const auto pages = pages_or_fail(doc);
-    if (pages.size() != turns.rotations.size()) return std::nullopt;  // pages taken off its end
     try {
+        Document doc = Document::borrow(document);
+        if (doc.was_encrypted()) return std::nullopt;
+        const auto pages = doc.pages();
+        if (pages.size() != turns.rotations.size()) return std::nullopt;  // pages taken off its end
         if (holds_own_records(doc, pages)) return std::nullopt;
         const std::unordered_set<std::uint64_t> provisional(turns.provisional.begin(), turns.provisional.end());
         for (std::size_t i = 0; i < pages.size(); ++i) {
@@ -189,10 +181,11 @@ std::optional<Bytes> turned_document(std::span<const std::uint8_t> document, con
         }
         if (info.has("Keywords") && info.get("Keywords").text().empty()) info.remove("Keywords");
         info.set("ModDate", Object::string(pdf_date(now)));
-    } catch (const Error& e) {
-        throw CommandError(vellumo::format("Failed to save PDF: {}", e.what()));
+        return doc.save_keeping_streams();
+    } catch (const Error&) {
+        // What libqpdf cannot read or write, the interface's own writer may.
+        return std::nullopt;
     }
-    return save_keeping_streams_or_fail(doc);
 }
 
 Bytes extract_pages(std::span<const std::uint8_t> document, const std::vector<std::uint64_t>& page_numbers) {

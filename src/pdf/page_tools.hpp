@@ -66,10 +66,11 @@ struct PageTurns {
 // out, the file's version kept. Answers nothing, writing nothing, when that
 // save would change more: the file carries encryption or the program's own
 // records (stored annotations or user keywords in the Info, picture files, its
-// own standard annotations, which that save rewrites), or it has more or fewer
+// own standard annotations, which that save rewrites), it has more or fewer
 // pages than values are given (pages taken off its end: that save makes the
-// document anew). A rotation that is no multiple of 90 (or above 270) is
-// refused as rotate_page refuses it.
+// document anew), or libqpdf cannot read or write it (that save's own reader
+// may). A rotation that is no multiple of 90 (or above 270) is refused as
+// rotate_page refuses it.
 std::optional<Bytes> turned_document(std::span<const std::uint8_t> document, const PageTurns& turns, std::time_t now);
 
 // Keeps the pages whose numbers are listed, in document order; repeated numbers

@@ -135,6 +135,8 @@ TEST(TurnedDocument, LeavesToTheInterfaceWhatItsOwnSaveRewrites) {
         EXPECT_FALSE(turned_document(doc, one, 0));
     // Pages taken off the end: the interface makes the document anew.
     EXPECT_FALSE(turned_document(fixtures::pages_pdf(2), one, 0));
+    // What libqpdf cannot read, the interface's own reader may.
+    EXPECT_FALSE(turned_document(fixtures::as_bytes("%PDF-1.7 and nothing more"), one, 0));
     // Someone else's files and annotations are theirs.
     EXPECT_TRUE(turned_document(own("/Names << /EmbeddedFiles << /Names [(report.png) 5 0 R] >> >>", "",
                                     "/Annots [<< /Type /Annot /Subtype /Square /Rect [0 0 5 5] /NM (note-7) >>]"),
