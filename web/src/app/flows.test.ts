@@ -686,12 +686,17 @@ describe('closing', () => {
     'closing a modified tab, "%s" leaves %i documents and writes %i files',
     async (choice, left, writes) => {
       handlers.set('write_pdf_file', () => null)
+      handlers.set('write_turned_pdf_file', () => true)
       const doc = await open('a.pdf', true)
       const closing = flows.closeDocumentTab(doc.id)
       expect(await answerSave(choice)).toBe('a.pdf')
       await closing
       expect(store.documents).toHaveLength(left)
-      expect(called('write_pdf_file')).toHaveLength(writes)
+      // Turned and nothing else, it is written by the back end.
+      expect(called('write_turned_pdf_file').map((a) => a.path)).toEqual(
+        Array(writes).fill('/docs/a.pdf'),
+      )
+      expect(called('write_pdf_file')).toEqual([])
     },
   )
 
@@ -713,7 +718,7 @@ describe('closing', () => {
   })
 
   it('a failed save while closing asks; "Close Anyway" closes and loses the changes', async () => {
-    handlers.set('write_pdf_file', () => {
+    handlers.set('write_turned_pdf_file', () => {
       throw 'Failed to write file: disk full'
     })
     answerAsks(true)
@@ -739,7 +744,7 @@ describe('closing', () => {
   })
 
   it('asks about each modified document in order; Save then Cancel keeps the window open', async () => {
-    handlers.set('write_pdf_file', () => null)
+    handlers.set('write_turned_pdf_file', () => true)
     const first = await open('first.pdf', true)
     await open('second.pdf', true)
     const event = closeEvent()

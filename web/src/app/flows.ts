@@ -701,7 +701,11 @@ export function createDocumentFlows({
     if (!(await checkRedactions(doc))) return
     const reload = needsReload(doc)
     try {
-      if (await savedAsTurns(doc)) return
+      if (await writtenAsTurns(doc)) {
+        store.updateDocument(doc.id, { isModified: false })
+        showSaved(t('app.saved', { name: lastPart(doc.path!) || doc.name }))
+        return
+      }
       const bytes = await writeRecords(doc)
       if (doc.shared && hubExtensions.saveSharedDocument) {
         await hubExtensions.saveSharedDocument(doc, bytes, reload)
@@ -715,22 +719,19 @@ export function createDocumentFlows({
   }
 
   /**
-   * Saves a document changed only by page turns to its own file through the
+   * Writes a document changed only by page turns to its own file through the
    * back end, which turns the pages of the bytes it is sent (by their shelf
-   * name while it holds them) and writes the file: the window's thread
-   * neither reads nor writes the whole document. False when the usual save
-   * is to run: a shared or password-protected document, another change, or
-   * a file the back end found to hold more that the usual save rewrites.
+   * name while it holds them): the window's thread neither reads nor writes
+   * the whole document. False, having written nothing, when the usual save
+   * is to run: no file of its own, a shared, XFA or password-protected
+   * document, another change, or a file the back end found to hold more that
+   * the usual save rewrites.
    */
-  async function savedAsTurns(doc: DocumentRecord): Promise<boolean> {
+  async function writtenAsTurns(doc: DocumentRecord): Promise<boolean> {
     const path = doc.path
-    if (!path || doc.shared || passwords.has(doc.id)) return false
+    if (!path || doc.isXfa || doc.shared || passwords.has(doc.id)) return false
     const turns = pageTurnsOnly(doc)
-    if (!turns || !(await fileService.saveTurnsToPath(await documentBytes(doc), turns, path)))
-      return false
-    store.updateDocument(doc.id, { isModified: false })
-    showSaved(t('app.saved', { name: lastPart(path) || doc.name }))
-    return true
+    return !!turns && fileService.saveTurnsToPath(await documentBytes(doc), turns, path)
   }
 
   /**
@@ -843,6 +844,10 @@ export function createDocumentFlows({
       if (!(await checkRedactions(doc))) return false
     }
     try {
+      if (await writtenAsTurns(doc)) {
+        store.updateDocument(doc.id, { isModified: false })
+        return true
+      }
       const bytes = doc.isXfa ? await filledXfaBytes(doc) : await writeRecords(doc)
       if (doc.shared && hubExtensions.saveToOffice) {
         await hubExtensions.saveToOffice(doc, bytes)
