@@ -31,6 +31,7 @@ Prints figures; judges nothing.
 
 --short: a 20-page file, two runs, only to show that the benchmark runs (CI).
 """
+import json
 import os
 import shutil
 import statistics
@@ -110,7 +111,7 @@ def watch_replacement(pdf, deadline=60):
     raise TimeoutError("the file was not replaced")
 
 
-def turn_and_save(s, env, pdf, window, turned):
+def turn_and_save(s, env, pdf, turned):
     """Ctrl+R, the turned page looked at, then Ctrl+S timed: the stages (seconds)."""
     subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+r"], env=env, check=True)
     s.wait_for("const c = document.querySelector(`.pdf-page-wrapper[data-page='1'] canvas.pdf-page-canvas`);"
@@ -148,11 +149,11 @@ def ours(pdf, env):
         s.wait_for("return !!(window.__vellumo && document.querySelector('#root').children.length)", 60)
         open_through_prompts(s, timeout=120)
         width, height = wait_for_picture(s, timeout=120)
-        window = window_of(s, env)
+        window_of(s, env)  # the keyboard's focus, as a person's press on the window gives it
         time.sleep(1)
-        first = turn_and_save(s, env, pdf, window, [height, width])
+        first = turn_and_save(s, env, pdf, [height, width])
         time.sleep(0.5)
-        again = turn_and_save(s, env, pdf, window, [width, height])
+        again = turn_and_save(s, env, pdf, [width, height])
         return first, again
     finally:
         s.close()
@@ -168,7 +169,6 @@ def qpdf(pdf):
 def back_end_alone(source, runs):
     """write_turned_pdf_file of page 1 turned, by vellumo-invoke, less its own
     start: seconds, the median of `runs`."""
-    import json
     pages = int(subprocess.run(["qpdf", "--show-npages", str(source)], capture_output=True, text=True,
                                check=True).stdout)
     args = source.with_name("turns.json")
