@@ -247,6 +247,29 @@ def test_edit_save_and_reopen(app_env, tmp_path):
         app.close()
 
 
+def test_a_turned_page_saved_while_closing_its_tab(app_env, tmp_path):
+    pdf = make_pdf(tmp_path / "closing.pdf", [(612, 792, "Turn me"), (612, 792, "Two")])
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        press_key(app, "ctrl+r")
+        wait_until(lambda: wait_for_picture(app) == [990, 765])
+        press_key(app, "ctrl+r")
+        wait_until(lambda: wait_for_picture(app) == [765, 990])
+        press_key(app, "ctrl+w")
+        before = pdf.stat().st_mtime_ns
+        Person(app).press("[data-testid=save-confirm-save]")
+        app.wait_for("return !!document.querySelector('[data-testid=welcome-screen]')")
+        wait_until(lambda: pdf.stat().st_mtime_ns != before)
+        subprocess.run(["qpdf", "--check", str(pdf)], check=True, capture_output=True)
+        assert [page_rotation(pdf, n) for n in (1, 2)] == [180, 0]
+        assert "Turn me" in subprocess.run(["pdftotext", "-f", "1", "-l", "1", str(pdf), "-"],
+                                           capture_output=True, text=True, check=True).stdout
+    finally:
+        app.close()
+
+
 def test_password_protected_file_opens_after_the_prompt(app_env, tmp_path):
     plain = make_pdf(tmp_path / "plain.pdf", [(612, 792, "Secret")])
     locked = tmp_path / "locked.pdf"

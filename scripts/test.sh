@@ -91,6 +91,7 @@ VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/viewer.py" --fair --sho
 VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/marks_page.py" --short || status=1
 VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/marks_page.py" --objects --short || status=1
 VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/startup.py" --short || status=1
+VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/rotate_save.py" --short || status=1
 VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/pdf_inspections.py" --short || status=1
 "$here/bench/share_forms.sh" 2 || status=1
 VELLUMO_BUILD_DIR="$build" "$here/bench/share_host.sh" --short 64 || status=1

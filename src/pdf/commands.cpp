@@ -9,6 +9,7 @@
 #include "pdf/page_tree.hpp"
 #include "pdf/sanitiser.hpp"
 #include "pdf/security_scan.hpp"
+#include "platform/atomic_file.hpp"
 #include "platform/base64.hpp"
 #include "platform/format.hpp"
 #include "tools/commands.hpp"
@@ -16,8 +17,10 @@
 #include "tools/qpdf.hpp"
 #include "tools/tool_programs.hpp"
 
+#include <ctime>
 #include <limits>
 #include <optional>
+#include <system_error>
 
 namespace vellumo::pdf {
 
@@ -117,6 +120,28 @@ void register_pdf_commands(app::CommandTable& table) {
         auto page = a.whole("pageNumber");
         return [data = std::move(data), page, degrees = read_degrees(a)] {
             return deep([&] { return Reply::byte_array(rotate_page(data, page, degrees)); });
+        };
+    });
+    // Ctrl+S of a document changed only by page turns: the page sends the
+    // bytes it read (by their shelf name while the back end holds them) and
+    // the turns, instead of writing the whole document itself and sending it.
+    table.add("write_turned_pdf_file", RunMode::Pool, [](Args& a) {
+        auto path = a.text("path");
+        auto data = document_of(a);
+        PageTurns turns{a.whole_list("rotations"), a.whole_list("provisional")};
+        return [path = std::move(path), data = std::move(data), turns = std::move(turns)] {
+            std::optional<Bytes> written;
+            deep([&] {
+                written = turned_document(data, turns, std::time(nullptr));
+                return Reply::null();
+            });
+            if (!written) return Reply::json(false);
+            try {
+                platform::replace_file_atomically(path, *written);
+            } catch (const std::system_error& e) {
+                throw CommandError(vellumo::format("Failed to write file: {}", e.code().message()));
+            }
+            return Reply::json(true);
         };
     });
     table.add("extract_pdf_pages", RunMode::Pool, [](Args& a) {

@@ -3,7 +3,9 @@
 #include "pdf/document.hpp"
 #include "platform/format.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <unordered_set>
 
 namespace vellumo::pdf {
@@ -54,6 +56,55 @@ long long current_rotation(const Object& page) {
     return 0;
 }
 
+// The page's Rotate as it stands (its own, else the nearest ancestor's), as
+// the interface's writer reads it to decide whether to write one: any number,
+// 0 without one.
+double standing_rotation(const Object& page) {
+    std::unordered_set<ObjectId, ObjectIdHash> seen;
+    Object node = page;
+    for (int depth = 0; depth < 64 && node.is_dictionary(); ++depth) {
+        if (node.is_reference() && !seen.insert(node.id()).second) break;
+        if (node.has("Rotate")) return node.get("Rotate").number_value().value_or(0);
+        node = node.get("Parent");
+    }
+    return 0;
+}
+
+// A rotation as viewers read it: 0, 90, 180 or 270.
+long long quarter_turn(long long r) {
+    return r % 90 != 0 ? 0 : ((r % 360) + 360) % 360;
+}
+
+constexpr std::string_view kRecordsMarker = "Vellumo_Annotations:";
+constexpr std::string_view kPictureFilePrefix = "vellumo_img_";
+constexpr std::string_view kOwnAnnotationPrefix = "vellumo-";
+
+bool starts_with(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+// Whether the file holds what the interface's save rewrites from its records.
+bool holds_own_records(const Document& doc, const std::vector<Object>& pages) {
+    const Object info = doc.trailer().get("Info");
+    if (starts_with(info.get("Keywords").text(), kRecordsMarker) || info.has("VellumoKeywords")) return true;
+    const Object files = doc.catalog().get("Names").get("EmbeddedFiles");
+    if (files.is_dictionary())
+        for (const auto& [name, _] : name_tree_entries(files))
+            if (starts_with(name, kPictureFilePrefix)) return true;
+    for (const Object& page : pages)
+        for (const Object& annotation : page.get("Annots").items())
+            if (starts_with(annotation.get("NM").text(), kOwnAnnotationPrefix)) return true;
+    return false;
+}
+
+std::string pdf_date(std::time_t now) {
+    std::tm t{};
+    gmtime_r(&now, &t);
+    char text[32];
+    std::strftime(text, sizeof text, "D:%Y%m%d%H%M%SZ", &t);
+    return text;
+}
+
 }  // namespace
 
 app::Json to_json(const PdfInfo& info) {
@@ -99,6 +150,42 @@ Bytes rotate_page(std::span<const std::uint8_t> document, std::uint64_t page_num
         page.set("Rotate", Object::integer(sum % 360));
     }
     return save_or_fail(doc);
+}
+
+std::optional<Bytes> turned_document(std::span<const std::uint8_t> document, const PageTurns& turns, std::time_t now) {
+    for (const auto r : turns.rotations)
+        if (r % 90 != 0 || r > 270)
+            throw CommandError(vellumo::format("Rotation must be a multiple of 90 degrees, not {}", r));
+    try {
+        Document doc = Document::borrow(document);
+        if (doc.was_encrypted()) return std::nullopt;
+        const auto pages = doc.pages();
+        if (pages.size() != turns.rotations.size()) return std::nullopt;  // pages taken off its end
+        if (holds_own_records(doc, pages)) return std::nullopt;
+        const std::unordered_set<std::uint64_t> provisional(turns.provisional.begin(), turns.provisional.end());
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            Object page = pages[i];
+            if (!page.is_dictionary()) continue;
+            const long long asked = static_cast<long long>(turns.rotations[i]);
+            const long long wanted =
+                provisional.count(i + 1) ? quarter_turn(quarter_turn(current_rotation(page)) + asked) : asked;
+            if (standing_rotation(page) != static_cast<double>(wanted)) page.set("Rotate", Object::integer(wanted));
+        }
+        Object catalog = doc.readable_catalog();
+        catalog.remove("Outlines");
+        Object trailer = doc.trailer();
+        Object info = trailer.get("Info");
+        if (!info.is_dictionary()) {
+            info = doc.add_object(Object::dictionary());
+            trailer.set("Info", info);
+        }
+        if (info.has("Keywords") && info.get("Keywords").text().empty()) info.remove("Keywords");
+        info.set("ModDate", Object::string(pdf_date(now)));
+        return doc.save_keeping_streams();
+    } catch (const Error&) {
+        // What libqpdf cannot read or write, the interface's own writer may.
+        return std::nullopt;
+    }
 }
 
 Bytes extract_pages(std::span<const std::uint8_t> document, const std::vector<std::uint64_t>& page_numbers) {

@@ -15,6 +15,7 @@
 #include "app/reply.hpp"
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <span>
 #include <string>
@@ -44,6 +45,33 @@ Bytes delete_page(std::span<const std::uint8_t> document, std::uint64_t page_num
 // value that is no multiple of 90 counts as 0, as viewers read it. The result,
 // (current + degrees) mod 360 with the sign of the sum, is written on the page.
 Bytes rotate_page(std::span<const std::uint8_t> document, std::uint64_t page_number, std::int64_t degrees);
+
+// The page turns of an open document whose records are those of its file
+// but for the pages' rotations: one value a page, in page order, each the
+// page's rotation (0, 90, 180 or 270), or for a page listed in `provisional`
+// (numbers from 1: a page whose own rotation the interface had not read yet)
+// the turn made on the page's own rotation as viewers read it.
+struct PageTurns {
+    std::vector<std::uint64_t> rotations;
+    std::vector<std::uint64_t> provisional;
+};
+
+// The document as the interface's own save (savePDF) writes it from such
+// records: a page whose rotation (its own Rotate, else its nearest
+// ancestor's, as it stands) is not the one asked for has its Rotate set; the
+// outline is taken out (the records hold none); an empty Keywords entry goes;
+// the Info's ModDate is `now` ("D:YYYYMMDDHHmmSSZ", in UTC), an Info made
+// when the file has none. Everything else is written as it stands, every
+// stream with its bytes (save_keeping_streams), objects nothing refers to left
+// out, the file's version kept. Answers nothing, writing nothing, when that
+// save would change more: the file carries encryption or the program's own
+// records (stored annotations or user keywords in the Info, picture files, its
+// own standard annotations, which that save rewrites), it has more or fewer
+// pages than values are given (pages taken off its end: that save makes the
+// document anew), or libqpdf cannot read or write it (that save's own reader
+// may). A rotation that is no multiple of 90 (or above 270) is refused as
+// rotate_page refuses it.
+std::optional<Bytes> turned_document(std::span<const std::uint8_t> document, const PageTurns& turns, std::time_t now);
 
 // Keeps the pages whose numbers are listed, in document order; repeated numbers
 // and numbers that name no page have no effect. A result without pages is

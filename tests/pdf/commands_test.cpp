@@ -4,6 +4,7 @@
 
 #include "command_harness.hpp"
 #include "diagnostics/diagnostics.hpp"
+#include "pdf/document.hpp"
 #include "pdf/errors.hpp"
 #include "pdf/fixtures.hpp"
 #include "platform/base64.hpp"
@@ -34,14 +35,23 @@ Json byte_values(const fixtures::Bytes& b) {
 TEST(PdfCommands, RunModesOfTheTable) {
     Harness h;
     const std::map<std::string, RunMode> expected{
-        {"get_pdf_info", RunMode::Pool},      {"delete_pdf_page", RunMode::Pool},
-        {"rotate_pdf_page", RunMode::Pool},   {"extract_pdf_pages", RunMode::Pool},
-        {"merge_pdfs", RunMode::Pool},        {"is_pdf_encrypted", RunMode::Pool},
-        {"decrypt_pdf", RunMode::Pool},       {"inspect_pdf_forms", RunMode::Pool},
-        {"scan_pdf_security", RunMode::Pool}, {"sanitize_pdf", RunMode::Pool},
-        {"is_qpdf_available", RunMode::Pool}, {"repair_pdf", RunMode::Pool},
-        {"encrypt_pdf", RunMode::Pool},       {"is_ghostscript_available", RunMode::Pool},
-        {"convert_to_pdfa", RunMode::Pool},   {"cancel_external_work", RunMode::AtOnce},
+        {"get_pdf_info", RunMode::Pool},
+        {"delete_pdf_page", RunMode::Pool},
+        {"rotate_pdf_page", RunMode::Pool},
+        {"extract_pdf_pages", RunMode::Pool},
+        {"merge_pdfs", RunMode::Pool},
+        {"is_pdf_encrypted", RunMode::Pool},
+        {"decrypt_pdf", RunMode::Pool},
+        {"inspect_pdf_forms", RunMode::Pool},
+        {"scan_pdf_security", RunMode::Pool},
+        {"sanitize_pdf", RunMode::Pool},
+        {"is_qpdf_available", RunMode::Pool},
+        {"repair_pdf", RunMode::Pool},
+        {"encrypt_pdf", RunMode::Pool},
+        {"is_ghostscript_available", RunMode::Pool},
+        {"convert_to_pdfa", RunMode::Pool},
+        {"cancel_external_work", RunMode::AtOnce},
+        {"write_turned_pdf_file", RunMode::Pool},
     };
     EXPECT_EQ(h.table.size(), expected.size());
     for (const auto& [name, mode] : expected) {
@@ -156,6 +166,24 @@ TEST(PdfCommands, Answers) {
     EXPECT_EQ(pdfa.value["original_size"], doc.size());
     EXPECT_EQ(pdfa.value["conformance"], "PDF/A-1B");
     EXPECT_EQ(pdfa.value["converted_size"], pdfa.bytes.size());
+
+    // The file replaced with the pages turned; nothing written when the
+    // interface's own save is to write it; a folder that is not there.
+    fixtures::Scratch folder;
+    const auto saved = folder.dir / "saved.pdf";
+    const Json turns{{"data", byte_values(doc)}, {"rotations", {90, 0}}, {"provisional", Json::array()}};
+    const auto turned = [&](Json args, const std::filesystem::path& path) {
+        args["path"] = path.string();
+        return h.call("write_turned_pdf_file", args).value;
+    };
+    EXPECT_EQ(turned(turns, saved), true);
+    EXPECT_EQ(pdf::Document::load(folder.read("saved.pdf")).pages().at(0).get("Rotate").integer_value(), 90);
+    Json shorter = turns;
+    shorter["rotations"] = {90};
+    EXPECT_EQ(turned(shorter, folder.dir / "not-written.pdf"), false);
+    EXPECT_FALSE(std::filesystem::exists(folder.dir / "not-written.pdf"));
+    EXPECT_TRUE(fixtures::starts_with(turned(turns, folder.dir / "gone" / "saved.pdf").get<std::string>(),
+                                      "Failed to write file: "));
 
     const Reply repaired = h.call("repair_pdf", {{"data", byte_values(fixtures::as_bytes("not a pdf"))}});
     EXPECT_TRUE(fixtures::starts_with(repaired.value.get<std::string>(), "The document could not be repaired: "));

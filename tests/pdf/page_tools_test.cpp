@@ -73,6 +73,84 @@ TEST(RotatePage, RefusesWhatIsNoPageOrNoQuarterTurn) {
     EXPECT_EQ(rotate_of(rotate_page(two, 2, 90), 2), 90);
 }
 
+TEST(TurnedDocument, WritesTheRotationAskedWhereThePageStandsOtherwise) {
+    // The page's Rotate as written, -9999 for none: a page already standing as
+    // asked (its own or its ancestor's value, any number) is left alone.
+    const struct {
+        const char* page_extra;
+        const char* parent_extra;
+        std::uint64_t value;
+        bool provisional;
+        long long expected;
+    } cases[] = {
+        {"", "", 90, false, 90},
+        {"", "", 0, false, -9999},
+        {"/Rotate 90", "", 90, false, 90},
+        {"", "/Rotate 90", 90, false, -9999},  // inherited, standing as asked
+        {"", "/Rotate 90", 0, false, 0},       // written on the page over the inherited value
+        {"/Rotate 450", "", 90, false, 90},    // the number as it stands, not as read
+        {"/Rotate 270", "", 180, true, 90},    // a turn on the page's own rotation
+        {"", "/Rotate 180", 270, true, 90},
+        {"/Rotate -90", "", 0, true, 270},  // viewers read -90 as 270
+        {"/Rotate 45", "", 90, true, 90},   // no multiple of 90: viewers read 0
+    };
+    for (const auto& c : cases) {
+        const Bytes doc = fixtures::make_pdf(
+            {"<< /Type /Catalog /Pages 2 0 R /Outlines 4 0 R >>",
+             std::string("<< /Type /Pages /Kids [3 0 R] /Count 1 ") + c.parent_extra + " >>",
+             std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] ") + c.page_extra + " >>",
+             "<< /Type /Outlines /Count 0 >>", "<< /Producer (Maker) /Keywords () >>"},
+            "/Info 5 0 R");
+        const PageTurns turns{{c.value}, c.provisional ? std::vector<std::uint64_t>{1} : std::vector<std::uint64_t>{}};
+        const auto out = turned_document(doc, turns, 86400 * 365);
+        ASSERT_TRUE(out) << c.page_extra;
+        EXPECT_TRUE(fixtures::qpdf_checks(*out));
+        const auto d = Document::load(*out);
+        EXPECT_EQ(d.pages().at(0).get("Rotate").integer_value().value_or(-9999), c.expected)
+            << c.page_extra << " " << c.parent_extra << " " << c.value;
+        // The outline goes (the records hold none), the empty Keywords too; the rest stays.
+        const Object info = d.trailer().get("Info");
+        EXPECT_FALSE(d.catalog().has("Outlines"));
+        EXPECT_EQ(info.keys(), (std::vector<std::string>{"ModDate", "Producer"}));
+        EXPECT_EQ(info.get("ModDate").string_bytes(), "D:19710101000000Z");
+    }
+}
+
+TEST(TurnedDocument, LeavesToTheInterfaceWhatItsOwnSaveRewrites) {
+    const auto own = [](const std::string& catalog_extra, const std::string& info, const std::string& page_extra) {
+        return fixtures::make_pdf(
+            {"<< /Type /Catalog /Pages 2 0 R " + catalog_extra + " >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] " + page_extra + " >>", "<< " + info + " >>",
+             "<< /Type /Filespec /F (a.png) >>"},
+            "/Info 4 0 R");
+    };
+    const PageTurns one{{90}, {}};
+    for (const Bytes& doc : std::vector<Bytes>{
+             own("", "/Keywords (Vellumo_Annotations:{})", ""),
+             own("", "/VellumoKeywords (mine)", ""),
+             own("/Names << /EmbeddedFiles << /Names [(vellumo_img_1) 5 0 R] >> >>", "", ""),
+             own("", "", "/Annots [<< /Type /Annot /Subtype /Square /Rect [0 0 5 5] /NM (vellumo-7) >>]"),
+             fixtures::qpdf_encrypt(fixtures::pages_pdf(1), "", "owner", {"256"}),
+         })
+        EXPECT_FALSE(turned_document(doc, one, 0));
+    // Pages taken off the end: the interface makes the document anew.
+    EXPECT_FALSE(turned_document(fixtures::pages_pdf(2), one, 0));
+    // What libqpdf cannot read, the interface's own reader may.
+    EXPECT_FALSE(turned_document(fixtures::as_bytes("%PDF-1.7 and nothing more"), one, 0));
+    // Someone else's files and annotations are theirs.
+    EXPECT_TRUE(turned_document(own("/Names << /EmbeddedFiles << /Names [(report.png) 5 0 R] >> >>", "",
+                                    "/Annots [<< /Type /Annot /Subtype /Square /Rect [0 0 5 5] /NM (note-7) >>]"),
+                                one, 0));
+    EXPECT_EQ(error_of([] {
+                  turned_document(fixtures::pages_pdf(1), PageTurns{{45}, {}}, 0);
+              }),
+              "Rotation must be a multiple of 90 degrees, not 45");
+    EXPECT_EQ(error_of([] {
+                  turned_document(fixtures::pages_pdf(1), PageTurns{{360}, {}}, 0);
+              }),
+              "Rotation must be a multiple of 90 degrees, not 360");
+}
+
 TEST(ExtractPages, KeepsTheListedPagesInDocumentOrder) {
     const Bytes five = fixtures::pages_pdf(5);
     const Bytes out = extract_pages(five, {3, 1, 3, 9});

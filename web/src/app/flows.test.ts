@@ -522,10 +522,27 @@ describe('saving', () => {
     return doc
   }
 
+  it('Save of pages turned and nothing else hands the turns and the bytes as read to the back end', async () => {
+    handlers.set('write_turned_pdf_file', () => true)
+    const doc = await openModified()
+    store.rotatePage(doc.id, 2, 270)
+    await flows.saveActive()
+    expect(called('write_turned_pdf_file')).toEqual([
+      { path: '/docs/a.pdf', data: doc.data, rotations: [90, 270], provisional: [] },
+    ])
+    expect(called('write_pdf_file')).toEqual([])
+    expect(store.activeDocument!.isModified).toBe(false)
+    expect(passingNotice.text).toBe('Saved “a.pdf”.')
+    expect(dialogs()).toEqual([])
+  })
+
   it('Save writes the document back to its path', async () => {
     handlers.set('write_pdf_file', () => null)
+    // The back end leaves the turns to the document core (the file holds more it would rewrite).
+    handlers.set('write_turned_pdf_file', () => false)
     const doc = await openModified()
     await flows.saveActive()
+    expect(called('write_turned_pdf_file')).toHaveLength(1)
     const [args] = called('write_pdf_file')
     expect(args.path).toBe('/docs/a.pdf')
     const written = args.data as Uint8Array
@@ -557,18 +574,22 @@ describe('saving', () => {
     expect(passingNotice.text).toBe('Saved “renamed.pdf”.')
   })
 
-  it('a failed write shows the error and keeps the document modified', async () => {
-    handlers.set('write_pdf_file', () => {
-      throw 'Failed to write file: Permission denied'
-    })
-    await openModified()
-    await flows.saveActive()
-    expect(dialogs()).toEqual([
-      'Error saving file: Failed to save file: Failed to write file: Permission denied',
-    ])
-    expect(store.activeDocument!.isModified).toBe(true)
-    expect(passingNotice.text).toBe('')
-  })
+  it.each(['write_turned_pdf_file', 'write_pdf_file'])(
+    'a failed write (%s) shows the error and keeps the document modified',
+    async (command) => {
+      handlers.set('write_turned_pdf_file', () => false)
+      handlers.set(command, () => {
+        throw 'Failed to write file: Permission denied'
+      })
+      await openModified()
+      await flows.saveActive()
+      expect(dialogs()).toEqual([
+        'Error saving file: Failed to save file: Failed to write file: Permission denied',
+      ])
+      expect(store.activeDocument!.isModified).toBe(true)
+      expect(passingNotice.text).toBe('')
+    },
+  )
 
   it('Save As on an office document makes it an ordinary local one', async () => {
     handlers.set('save_pdf_dialog', () => '/out/copy.pdf')
@@ -665,12 +686,17 @@ describe('closing', () => {
     'closing a modified tab, "%s" leaves %i documents and writes %i files',
     async (choice, left, writes) => {
       handlers.set('write_pdf_file', () => null)
+      handlers.set('write_turned_pdf_file', () => true)
       const doc = await open('a.pdf', true)
       const closing = flows.closeDocumentTab(doc.id)
       expect(await answerSave(choice)).toBe('a.pdf')
       await closing
       expect(store.documents).toHaveLength(left)
-      expect(called('write_pdf_file')).toHaveLength(writes)
+      // Turned and nothing else, it is written by the back end.
+      expect(called('write_turned_pdf_file').map((a) => a.path)).toEqual(
+        Array(writes).fill('/docs/a.pdf'),
+      )
+      expect(called('write_pdf_file')).toEqual([])
     },
   )
 
@@ -692,7 +718,7 @@ describe('closing', () => {
   })
 
   it('a failed save while closing asks; "Close Anyway" closes and loses the changes', async () => {
-    handlers.set('write_pdf_file', () => {
+    handlers.set('write_turned_pdf_file', () => {
       throw 'Failed to write file: disk full'
     })
     answerAsks(true)
@@ -718,7 +744,7 @@ describe('closing', () => {
   })
 
   it('asks about each modified document in order; Save then Cancel keeps the window open', async () => {
-    handlers.set('write_pdf_file', () => null)
+    handlers.set('write_turned_pdf_file', () => true)
     const first = await open('first.pdf', true)
     await open('second.pdf', true)
     const event = closeEvent()

@@ -9,7 +9,7 @@
  * `state` and hands their events back.
  */
 import { reactive } from 'vue'
-import { documentBytes, loadPDFDocument, savePDF } from '../document'
+import { documentBytes, loadPDFDocument, pageTurnsOnly, savePDF } from '../document'
 import * as fileService from '../files/fileService'
 import { looksLikePdf } from '../files/fileService'
 import { getFileName, isPdfName, isPictureName } from '../files/fileNames'
@@ -701,6 +701,11 @@ export function createDocumentFlows({
     if (!(await checkRedactions(doc))) return
     const reload = needsReload(doc)
     try {
+      if (await writtenAsTurns(doc)) {
+        store.updateDocument(doc.id, { isModified: false })
+        showSaved(t('app.saved', { name: lastPart(doc.path!) || doc.name }))
+        return
+      }
       const bytes = await writeRecords(doc)
       if (doc.shared && hubExtensions.saveSharedDocument) {
         await hubExtensions.saveSharedDocument(doc, bytes, reload)
@@ -711,6 +716,22 @@ export function createDocumentFlows({
       console.error('Error saving file:', err)
       showError(t('app.errors.saveFile', { error: errorText(err) }))
     }
+  }
+
+  /**
+   * Writes a document changed only by page turns to its own file through the
+   * back end, which turns the pages of the bytes it is sent (by their shelf
+   * name while it holds them): the window's thread neither reads nor writes
+   * the whole document. False, having written nothing, when the usual save
+   * is to run: no file of its own, a shared, XFA or password-protected
+   * document, another change, or a file the back end found to hold more that
+   * the usual save rewrites.
+   */
+  async function writtenAsTurns(doc: DocumentRecord): Promise<boolean> {
+    const path = doc.path
+    if (!path || doc.isXfa || doc.shared || passwords.has(doc.id)) return false
+    const turns = pageTurnsOnly(doc)
+    return !!turns && fileService.saveTurnsToPath(await documentBytes(doc), turns, path)
   }
 
   /**
@@ -823,6 +844,10 @@ export function createDocumentFlows({
       if (!(await checkRedactions(doc))) return false
     }
     try {
+      if (await writtenAsTurns(doc)) {
+        store.updateDocument(doc.id, { isModified: false })
+        return true
+      }
       const bytes = doc.isXfa ? await filledXfaBytes(doc) : await writeRecords(doc)
       if (doc.shared && hubExtensions.saveToOffice) {
         await hubExtensions.saveToOffice(doc, bytes)

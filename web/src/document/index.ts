@@ -41,6 +41,7 @@ export {
   settledRotation,
 } from './pageSizes'
 export type { OwnPageSize } from './pageSizes'
+export { pageTurnsOnly, type PageTurns } from './pageTurns'
 export {
   carryDocumentInfo,
   copyDocumentInfo,

@@ -1,10 +1,11 @@
 // @vitest-environment node
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest'
-import { readFileSync, writeFileSync } from 'node:fs'
+import { existsSync, readFileSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { deflateSync } from 'node:zlib'
-import { loadPDFDocument, savePDF } from './index'
-import type { AnnotationRecord, DocumentRecord } from './records'
+import { loadPDFDocument, pageTurnsOnly, savePDF } from './index'
+import { available as backEndBuilt, invokeForJson } from '../features/backEnd'
+import type { AnnotationRecord, DocumentRecord, FormFieldRecord } from './records'
 import { annotation, formField } from '../testing/records'
 import { libreOfficeForm, taxForm } from '../testing/forms'
 import {
@@ -19,9 +20,12 @@ import {
   pageAnnotations,
   pagesPdf,
   pdftoppm,
+  pdfinfoPages,
   qpdfCheck,
+  qpdfEmpty,
   qpdfJson,
   qpdfObject,
+  qpdfRotate,
   qpdfText,
   qpdfUpdate,
   removeTempFolders,
@@ -148,6 +152,36 @@ function byPage(doc: DocumentRecord): Map<number, AnnotationRecord[]> {
 }
 
 const save = (doc: DocumentRecord) => savePDF(doc.data, doc.pages, byPage(doc), doc.outline)
+
+/**
+ * What Ctrl+S writes of a document changed only by page turns: the back end
+ * turns the pages of the bytes as read (`write_turned_pdf_file`); null when it
+ * leaves the save to `savePDF`, having written nothing.
+ */
+function turnedByBackEnd(doc: DocumentRecord): Uint8Array | null {
+  const turns = pageTurnsOnly(doc)
+  if (!turns) throw new Error('the records hold more than page turns')
+  const path = join(tempFolder(), 'saved.pdf')
+  const written = invokeForJson('write_turned_pdf_file', { path, data: doc.data, ...turns })
+  if (written !== true) {
+    expect(existsSync(path)).toBe(false)
+    return null
+  }
+  return new Uint8Array(readFileSync(path))
+}
+
+/** The two writers of a document changed only by page turns (the back end's once it is built). */
+const turnWriters: Array<[string, (doc: DocumentRecord) => Promise<Uint8Array>]> = [
+  ['savePDF', save],
+  ...(backEndBuilt
+    ? [
+        ['the back end', async (doc: DocumentRecord) => turnedByBackEnd(doc)!] as [
+          string,
+          (doc: DocumentRecord) => Promise<Uint8Array>,
+        ],
+      ]
+    : []),
+]
 
 /** What comparing records after a round trip ignores: the picture payload is compared apart. */
 const comparable = (r: AnnotationRecord) => ({
@@ -425,26 +459,37 @@ describe('what the user did not change', () => {
     )
 
   it.each([
-    ['one rotation', (d: DocumentRecord) => (d.pages[0].rotation = 90)],
-    ['a page removed (the document is rebuilt)', (d: DocumentRecord) => d.pages.splice(1, 1)],
-    ['a record added and removed again', (d: DocumentRecord) => (d.pages[0].annotations = [])],
-  ])('after %s, Producer, Keywords and the version stay as they were', async (_, change) => {
-    const source = original()
-    const before = pdfinfo(source)
-    expect(before['PDF version']).toBe('1.4')
-    const doc = await loadPDFDocument(source, 'plan.pdf')
-    change(doc)
-    const saved = await save(doc)
-    const after = pdfinfo(saved)
-    expect(after.Producer).toBe(before.Producer)
-    expect(after.Producer).not.toMatch(/pdf-lib/)
-    expect(after.Creator).toBe(before.Creator)
-    expect(after.Title).toBe('Plan')
-    expect(after['PDF version']).toBe('1.4')
-    expect(infoOf(qpdfJson(saved))['/Keywords']).toBeUndefined()
-    expect(new TextDecoder().decode(saved.subarray(0, 8))).toBe('%PDF-1.4')
-    qpdfCheck(saved)
-  })
+    ...turnWriters.map(([by, write]) => [
+      `one rotation, written by ${by}`,
+      (d: DocumentRecord) => (d.pages[0].rotation = 90),
+      write,
+    ]),
+    ['a page removed (the document is rebuilt)', (d: DocumentRecord) => d.pages.splice(1, 1), save],
+    [
+      'a record added and removed again',
+      (d: DocumentRecord) => (d.pages[0].annotations = []),
+      save,
+    ],
+  ] as Array<[string, (d: DocumentRecord) => void, typeof save]>)(
+    'after %s, Producer, Keywords and the version stay as they were',
+    async (_, change, write) => {
+      const source = original()
+      const before = pdfinfo(source)
+      expect(before['PDF version']).toBe('1.4')
+      const doc = await loadPDFDocument(source, 'plan.pdf')
+      change(doc)
+      const saved = await write(doc)
+      const after = pdfinfo(saved)
+      expect(after.Producer).toBe(before.Producer)
+      expect(after.Producer).not.toMatch(/pdf-lib/)
+      expect(after.Creator).toBe(before.Creator)
+      expect(after.Title).toBe('Plan')
+      expect(after['PDF version']).toBe('1.4')
+      expect(infoOf(qpdfJson(saved))['/Keywords']).toBeUndefined()
+      expect(new TextDecoder().decode(saved.subarray(0, 8))).toBe('%PDF-1.4')
+      qpdfCheck(saved)
+    },
+  )
 })
 
 describe('keywords', () => {
@@ -580,49 +625,63 @@ describe('a page turned and nothing else', () => {
     return save(first)
   }
 
-  it.each([
-    ['a LibreOffice form', async () => libreOfficeForm(), []],
-    [
-      'a filled tax-style form whose fields show their own values',
-      async () => taxForm(),
+  it.each(
+    (
       [
-        formField({ id: 'n', type: 'text', name: 'name', value: 'Ann Example' }),
-        formField({ id: 'i', type: 'text', name: 'income', value: '1200' }),
-        formField({ id: 'r', type: 'text', name: 'refund', value: '' }),
-        formField({
-          id: 's1',
-          type: 'radio',
-          name: 'status',
-          radioGroup: 'status',
-          exportValues: ['single'],
-          value: true,
-        }),
-        formField({
-          id: 's2',
-          type: 'radio',
-          name: 'status',
-          radioGroup: 'status',
-          exportValues: ['married'],
-          value: false,
-        }),
-        formField({
-          id: 'd',
-          type: 'checkbox',
-          name: 'dependents',
-          exportValues: ['Yes'],
-          value: false,
-        }),
-      ],
-    ],
-    ['a text box, a stamp and a picture saved before', annotated, []],
-  ])(
+        ['a LibreOffice form', async () => libreOfficeForm(), []],
+        [
+          'a filled tax-style form whose fields show their own values',
+          async () => taxForm(),
+          [
+            formField({ id: 'n', type: 'text', name: 'name', value: 'Ann Example' }),
+            formField({ id: 'i', type: 'text', name: 'income', value: '1200' }),
+            formField({ id: 'r', type: 'text', name: 'refund', value: '' }),
+            formField({
+              id: 's1',
+              type: 'radio',
+              name: 'status',
+              radioGroup: 'status',
+              exportValues: ['single'],
+              value: true,
+            }),
+            formField({
+              id: 's2',
+              type: 'radio',
+              name: 'status',
+              radioGroup: 'status',
+              exportValues: ['married'],
+              value: false,
+            }),
+            formField({
+              id: 'd',
+              type: 'checkbox',
+              name: 'dependents',
+              exportValues: ['Yes'],
+              value: false,
+            }),
+          ],
+        ],
+        ['a text box, a stamp and a picture saved before', annotated, []],
+      ] as Array<[string, () => Promise<Uint8Array>, FormFieldRecord[]]>
+    ).flatMap(([what, make, fields]) =>
+      turnWriters
+        // The back end writes only what holds no records: the form's values as the file has them.
+        .filter(
+          ([by]) => by === 'savePDF' || what !== 'a text box, a stamp and a picture saved before',
+        )
+        .map(
+          ([by, write]) =>
+            [`${what}, written by ${by}`, make, by === 'savePDF' ? fields : [], write] as const,
+        ),
+    ),
+  )(
     'changes only the rotation and the modification date of %s',
-    async (_, make, fields) => {
+    async (_, make, fields, write) => {
       const source = await make()
       const doc = await loadPDFDocument(source, 'turned.pdf')
       doc.pages[0].formFields = fields
       doc.pages[0].rotation = 90
-      const saved = await save(doc)
+      const saved = await write(doc)
       qpdfCheck(saved)
       const before = withoutTurn(source)
       const after = withoutTurn(saved)
@@ -681,34 +740,45 @@ describe('a page turned and nothing else', () => {
     return new Uint8Array(readFileSync(join(dir, 'out.pdf')))
   }
 
-  it('copies every stream it did not touch byte for byte, one whose data ends in a CR too', async () => {
-    const qdf = crEndedContent()
-    const crEnded = rawStreams(qdf).filter((d) => Buffer.from(d, 'base64').at(-1) === 0x0d)
-    expect(crEnded).toHaveLength(1)
-    for (const source of [qdf, pagesPdf(3), libreOfficeForm()]) {
-      const doc = await loadPDFDocument(source, 'turned.pdf')
-      doc.pages[0].rotation = 90
-      const saved = await save(doc)
-      qpdfCheck(saved)
-      const kept = new Set(rawStreams(saved))
-      const before = rawStreams(source)
-      expect(before.length).toBeGreaterThan(2)
-      for (const stream of before) expect(kept.has(stream)).toBe(true)
-    }
-  }, 30000)
+  it.each(turnWriters)(
+    'copies every stream it did not touch byte for byte, one whose data ends in a CR too (%s)',
+    async (_, write) => {
+      const qdf = crEndedContent()
+      const crEnded = rawStreams(qdf).filter((d) => Buffer.from(d, 'base64').at(-1) === 0x0d)
+      expect(crEnded).toHaveLength(1)
+      for (const source of [qdf, pagesPdf(3), libreOfficeForm()]) {
+        const doc = await loadPDFDocument(source, 'turned.pdf')
+        doc.pages[0].rotation = 90
+        const saved = await write(doc)
+        qpdfCheck(saved)
+        const kept = new Set(rawStreams(saved))
+        const before = rawStreams(source)
+        expect(before.length).toBeGreaterThan(2)
+        for (const stream of before) expect(kept.has(stream)).toBe(true)
+      }
+    },
+    30000,
+  )
 
   it.each([
-    ['an annotated file saved again and again', annotated, 3],
-    ['a Ghostscript file (stream lengths as objects) saved once', async () => pagesPdf(3), 1],
-  ])(
+    ['an annotated file saved again and again', annotated, 3, save],
+    ...turnWriters.map(([by, write]) => [
+      `a Ghostscript file (stream lengths as objects) saved by ${by}`,
+      async () => pagesPdf(3),
+      by === 'savePDF' ? 1 : 3,
+      write,
+    ]),
+  ] as Array<[string, () => Promise<Uint8Array>, number, typeof save]>)(
     'writes what the file holds once: %s holds no object nothing uses',
-    async (_, source, saves) => {
+    async (_, source, saves, write) => {
       let bytes = await source()
-      const first = bytes.length
+      // Saved again, a file keeps the size of its first save.
+      let first = 0
       for (let turn = 1; turn <= saves; turn++) {
         const doc = await loadPDFDocument(bytes, 'again.pdf')
         doc.pages[0].rotation = (turn * 90) % 360
-        bytes = await save(doc)
+        bytes = await write(doc)
+        first ||= bytes.length
       }
       const stored = Object.entries(qpdfJson(bytes).qpdf[1]).filter(([key, entry]) => {
         const type = (entry.stream?.dict as Record<string, unknown> | undefined)?.['/Type']
@@ -718,6 +788,65 @@ describe('a page turned and nothing else', () => {
       if (saves > 1) expect(Math.abs(bytes.length - first)).toBeLessThan(first / 100)
     },
   )
+
+  describe.runIf(backEndBuilt)('written by the back end', () => {
+    /** The object graph without the Info's ModDate (the two writers write it seconds apart). */
+    const graphOf = (bytes: Uint8Array) => {
+      const graph = objectGraph(bytes)
+      const info = graph.objects[Number(String(graph.info).slice(1))] as Record<string, unknown>
+      expect(info['/ModDate']).toMatch(/^u:D:\d{14}Z$/)
+      delete info['/ModDate']
+      return graph
+    }
+    // 70 pages: all but page 1 open provisional, their rotation not read yet.
+    const long = () => qpdfRotate(qpdfRotate(pagesPdf(70), '+90:3'), '-90:5')
+
+    it.each([
+      ['a Ghostscript file', () => pagesPdf(3), [0, 90, 270]],
+      ['a file without an Info dictionary', () => qpdfEmpty(pagesPdf(2)), [180, 0]],
+      ['a LibreOffice form', () => libreOfficeForm(), [90]],
+      ['a long file whose pages turned by the file are turned again', long, [90, 0, 90, 0, 180]],
+    ] as Array<[string, () => Uint8Array, number[]]>)(
+      'writes what savePDF writes of %s',
+      async (_, make, turns) => {
+        const source = make()
+        const doc = await loadPDFDocument(source, 'turned.pdf')
+        turns.forEach((turn, i) => (doc.pages[i].rotation = (doc.pages[i].rotation + turn) % 360))
+        const ours = turnedByBackEnd(doc)!
+        qpdfCheck(ours)
+        const theirs = await save(doc)
+        expect(graphOf(ours)).toEqual(graphOf(theirs))
+        expect(pdfinfoPages(ours)).toEqual(pdfinfoPages(theirs))
+        expect(new TextDecoder().decode(ours.subarray(0, 8))).toBe(
+          new TextDecoder().decode(source.subarray(0, 8)),
+        )
+      },
+      30000,
+    )
+
+    it.each([
+      [
+        "a file holding the program's own records, all taken off",
+        async () => {
+          const doc = await loadPDFDocument(await annotated(), 'own.pdf')
+          for (const page of doc.pages) page.annotations = []
+          return doc
+        },
+      ],
+      [
+        'a document whose last page was taken off',
+        async () => {
+          const doc = await loadPDFDocument(pagesPdf(3), 'short.pdf')
+          doc.pages.pop()
+          return doc
+        },
+      ],
+    ])('leaves %s to savePDF, writing nothing', async (_, open) => {
+      const doc = await open()
+      doc.pages[0].rotation = 90
+      expect(turnedByBackEnd(doc)).toBeNull()
+    })
+  })
 
   it('keeps a text box written before text boxes kept their turn as its file shows it', async () => {
     // Written on the page turned by 90 by a version that drew text boxes for the page's turn.

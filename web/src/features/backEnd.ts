@@ -16,9 +16,8 @@ const program = join(
 
 export const available = existsSync(program)
 
-/** Runs `name`; byte-array arguments go as files, the reply's bytes come back. */
-export function invokeForBytes(name: string, args: Record<string, unknown>): Uint8Array {
-  const dir = tempFolder()
+/** The command line for `name`: byte-array arguments written as files into `dir`. */
+function commandLine(dir: string, name: string, args: Record<string, unknown>): string[] {
   const json: Record<string, unknown> = {}
   const extra: string[] = []
   for (const [key, value] of Object.entries(args)) {
@@ -27,9 +26,24 @@ export function invokeForBytes(name: string, args: Record<string, unknown>): Uin
       extra.push('--bytes', `${key}=${join(dir, key)}`)
     } else json[key] = value
   }
-  execFileSync(program, [name, JSON.stringify(json), ...extra, '--out', join(dir, 'out')], {
+  return [name, JSON.stringify(json), ...extra]
+}
+
+/** Runs `name`; byte-array arguments go as files, the reply's bytes come back. */
+export function invokeForBytes(name: string, args: Record<string, unknown>): Uint8Array {
+  const dir = tempFolder()
+  execFileSync(program, [...commandLine(dir, name, args), '--out', join(dir, 'out')], {
     stdio: 'pipe',
     maxBuffer: 64 * 1024 * 1024,
   })
   return new Uint8Array(readFileSync(join(dir, 'out')))
+}
+
+/** Runs `name` as `invokeForBytes` does; its JSON reply comes back. */
+export function invokeForJson(name: string, args: Record<string, unknown>): unknown {
+  const out = execFileSync(program, commandLine(tempFolder(), name, args), {
+    encoding: 'utf8',
+    stdio: ['ignore', 'pipe', 'pipe'],
+  })
+  return JSON.parse(out)
 }

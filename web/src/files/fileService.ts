@@ -170,6 +170,24 @@ export async function saveToPath(bytes: Uint8Array, path: string): Promise<void>
   }
 }
 
+/**
+ * Writes the document read as `bytes`, its pages turned (`pageTurnsOnly`), to
+ * the path through the back end; false when that is left to `saveToPath` of
+ * what `savePDF` writes. Fails as `saveToPath` does.
+ */
+export async function saveTurnsToPath(
+  bytes: Uint8Array,
+  turns: commands.PageTurnsArg,
+  path: string,
+): Promise<boolean> {
+  try {
+    return await commands.writeTurnedPdfFile(path, bytes, turns)
+  } catch (err) {
+    console.error('Error saving file to path:', err)
+    throw new Error('Failed to save file: ' + errorText(err))
+  }
+}
+
 export const readFileBytes = commands.readFileBytes
 export const listPdfsInFolder = commands.listPdfsInFolder
 export const checkDocumentConverter = commands.checkDocumentConverter

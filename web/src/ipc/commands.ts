@@ -86,6 +86,27 @@ export async function writePdfFile(path: string, data: Uint8Array): Promise<void
   await invoke('write_pdf_file', { path, data })
 }
 
+/** Each page's rotation, or the turn of the pages listed in `provisional` (from 1). */
+export interface PageTurnsArg {
+  rotations: number[]
+  provisional: number[]
+}
+
+/**
+ * Writes the document whose bytes as read are `data`, its pages turned as
+ * `turns` says (see `pageTurnsOnly` of the document core), to `path`: what
+ * `savePDF` and `writePdfFile` would write, done by the back end. Answers
+ * false, having written nothing, when the file holds more that the interface's
+ * save would rewrite (its own records, encryption, pages it no longer has).
+ */
+export function writeTurnedPdfFile(
+  path: string,
+  data: Uint8Array,
+  turns: PageTurnsArg,
+): Promise<boolean> {
+  return invoke<boolean>('write_turned_pdf_file', { path, data, ...turns })
+}
+
 export async function readFileBytes(path: string): Promise<Uint8Array> {
   return toBytes(await invoke('read_file_bytes', { path }))
 }

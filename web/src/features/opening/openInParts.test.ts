@@ -86,6 +86,7 @@ beforeEach(() => {
     summary: '',
   }))
   handlers.set('write_pdf_file', () => null)
+  handlers.set('write_turned_pdf_file', () => true)
   handlers.set('plugin:dialog|message', () => null)
   vi.spyOn(console, 'warn').mockImplementation(() => {})
   vi.spyOn(console, 'error').mockImplementation(() => {})
@@ -132,7 +133,7 @@ describe('a large file read in parts', () => {
     await flushPromises()
     expect(seen).toEqual([])
     expect(doc.zoom).toBeGreaterThan(1.25)
-    expect(called('write_pdf_file')).toEqual([])
+    expect(called('write_turned_pdf_file')).toEqual([])
 
     // The whole read started as soon as something waited: one piece for this small file.
     expect(called('read_document_range').slice(ranges)).toEqual([
@@ -144,7 +145,10 @@ describe('a large file read in parts', () => {
     expect(seen).toHaveLength(1)
     const bytes = seen[0]
     expect(bytes).toEqual(PDF)
-    expect(called('write_pdf_file').map((a) => a.path)).toEqual(['/docs/big.pdf'])
+    // Changed in nothing but its pages' turns (none), it is written by the back end from those bytes.
+    expect(called('write_turned_pdf_file').map((a) => [a.path, a.data])).toEqual([
+      ['/docs/big.pdf', bytes],
+    ])
     expect(bytesPending(doc)).toBe(false)
     expect(await documentBytes(doc)).toBe(bytes)
     store.updateDocument(doc.id, { isModified: true })
@@ -166,7 +170,7 @@ describe('a large file read in parts', () => {
     await saving
     await flushPromises()
     expect(store.documents).toEqual([])
-    expect(called('write_pdf_file')).toEqual([])
+    expect([...called('write_pdf_file'), ...called('write_turned_pdf_file')]).toEqual([])
     const messages = called('plugin:dialog|message').map((a) => String(a.message))
     expect(messages.join('\n')).toContain('big.pdf')
     await expect(documentBytes(doc)).rejects.toBe('Task failed: the command ended without a reply')
