@@ -17,6 +17,8 @@
 namespace vellumo::shell {
 
 inline constexpr const char* kChannelWorld = "vellumo-ipc";
+// The script message handler the channel sends requests to, seen only in kChannelWorld.
+inline constexpr const char* kMessageHandler = "vellumoIpc";
 
 std::string bridge_script(bool automation);
 std::string channel_script(const std::string& token);
