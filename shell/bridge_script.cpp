@@ -22,7 +22,7 @@ std::string bridge_script(bool automation) {
 
 // Runs in its own world of the top frame: nothing here is visible to the page's
 // scripts. A request is a message the top frame's page posts to its own window
-// ({"__vellumoIpc": {name, contentType, body}}) with one port, on which the
+// ({"__vellumoIpc": {name, contentType, body, via?}}) with one port, on which the
 // reply comes back ({status, contentType, ref, body: ArrayBuffer} or
 // {failed: text}). A message whose source is another window (a sub-frame, even
 // one calling the top window's postMessage) is ignored, and once the page has
