@@ -85,7 +85,7 @@ echo "== end-to-end tests"
 VELLUMO_BUILD_DIR="$build" /usr/bin/python3 -m pytest -q -p no:cacheprovider -rfER "$here/e2e" || status=1
 
 echo "== benchmarks (short form: they run; their figures judge nothing)"
-VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/ipc.py" 5 || status=1
+VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/ipc.py" --short 10 || status=1
 VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/viewer.py" --short || status=1
 VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/viewer.py" --fair --short || status=1
 VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/marks_page.py" --short || status=1

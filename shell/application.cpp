@@ -6,6 +6,7 @@
 #include "shell/shell.hpp"
 
 #include "app/document_shelf.hpp"
+#include "platform/base64.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "platform/single_instance.hpp"
@@ -13,6 +14,7 @@
 #include "shell/dialogs.hpp"
 #include "shell/graphics.hpp"
 #include "shell/ipc_guard.hpp"
+#include "shell/ipc_parts.hpp"
 #include "shell/services.hpp"
 
 #include <gio/gio.h>
@@ -22,6 +24,8 @@
 
 #include <sys/random.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <algorithm>
@@ -33,6 +37,11 @@ namespace vellumo::shell {
 namespace {
 
 constexpr const char* kIpcPrefix = "/__ipc/";
+// Every path of the endpoint, the parts' too, begins so.
+constexpr const char* kEndpointPrefix = "/__ipc";
+constexpr const char* kPartPrefix = "/__ipc-part/";
+constexpr const char* kReplyPartPrefix = "/__ipc-reply/";
+constexpr const char* kPartsReply = "application/x-vellumo-parts";
 
 std::string random_token() {
     unsigned char raw[32];
@@ -75,6 +84,7 @@ struct Prepared {
     std::vector<GBytes*> chunks;
     const char* content_type = "application/json";
     std::string document_ref;  // X-Vellumo-Ref: the shelf's name of a byte-array reply
+    std::vector<std::string> base64;  // the chunks as Base64, for a script message's reply
 
     Prepared() = default;
     Prepared(const Prepared&) = delete;
@@ -186,11 +196,6 @@ std::unique_ptr<Prepared> prepare_reply(app::Reply reply) {
     return body;
 }
 
-void send_reply(WebKitURISchemeRequest* request, app::Reply reply) {
-    auto body = prepare_reply(std::move(reply));
-    finish_prepared(request, *body, nullptr);
-}
-
 // Runs fn on the main thread: at once when called there, else from the main loop.
 void run_on_main(std::function<void()> fn) {
     auto* f = new std::function<void()>(std::move(fn));
@@ -203,35 +208,133 @@ void run_on_main(std::function<void()> fn) {
         f, [](gpointer d) { delete static_cast<std::function<void()>*>(d); });
 }
 
-// One request's way back. Whoever holds the last reference without having
-// replied (a body that vanished) answers with an error, so the page's promise
-// never hangs; the request object is released on the main thread.
-class PendingReply {
+// Where a reply is delivered, on the main thread: a scheme request's response
+// or a script message's reply. Released on the main thread.
+class ReplyTarget {
 public:
-    explicit PendingReply(WebKitURISchemeRequest* r) : request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(r))) {}
-    ~PendingReply() {
-        WebKitURISchemeRequest* r = request_;
-        const bool replied = replied_;
-        run_on_main([r, replied] {
-            if (!replied) send_reply(r, app::Reply::error("Task failed: the command ended without a reply"));
-            g_object_unref(r);
-        });
-    }
-    void reply(app::Reply reply) {
-        if (replied_.exchange(true)) return;
-        WebKitURISchemeRequest* r = request_;
-        std::shared_ptr<Prepared> body = prepare_reply(std::move(reply));
-        run_on_main([r, body] { finish_prepared(r, *body, nullptr); });
+    virtual ~ReplyTarget() = default;
+    // On the thread that finished the command, before finish.
+    virtual void prepare(Prepared&) {}
+    virtual void finish(Prepared& body) = 0;
+};
+
+// A scheme request's response. A long one, when `parts` is given, is held
+// there and answered with its description,
+// `application/x-vellumo-parts` {"id", "size", "contentType"} (and the
+// X-Vellumo-Ref header), which the channel then reads in ranges.
+class SchemeTarget final : public ReplyTarget {
+public:
+    SchemeTarget(WebKitURISchemeRequest* r, std::shared_ptr<PartStore> parts)
+        : request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(r))), parts_(std::move(parts)) {}
+    ~SchemeTarget() override { g_object_unref(request_); }
+    void finish(Prepared& body) override {
+        std::size_t size = 0;
+        for (GBytes* b : body.chunks) size += g_bytes_get_size(b);
+        if (!parts_ || size < kPartedReply) return finish_prepared(request_, body, nullptr);
+        const app::Json description{{"id", parts_->hold(body.chunks)}, {"size", size}, {"contentType", body.content_type}};
+        Prepared parted;
+        parted.chunks.push_back(owned_bytes(description.dump()));
+        parted.content_type = kPartsReply;
+        parted.document_ref = body.document_ref;
+        finish_prepared(request_, parted, nullptr);
     }
 
 private:
     WebKitURISchemeRequest* request_;
+    std::shared_ptr<PartStore> parts_;
+};
+
+// The reply to a request that came as a script message:
+// {status, contentType, ref, body, parts?}, the response's fields, its chunks
+// as Base64 (script messages carry no typed arrays); a reply in two chunks
+// (framed JSON, then the parts) gives the second as `parts`. The Base64 is
+// made on the thread that finished the command.
+class MessageTarget final : public ReplyTarget {
+public:
+    MessageTarget(WebKitScriptMessageReply* reply, JSCContext* context)
+        : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
+    ~MessageTarget() override {
+        webkit_script_message_reply_unref(reply_);
+        g_object_unref(context_);
+    }
+    void prepare(Prepared& body) override {
+        for (GBytes* chunk : body.chunks) {
+            gsize size = 0;
+            const auto* data = static_cast<const std::uint8_t*>(g_bytes_get_data(chunk, &size));
+            body.base64.push_back(platform::base64_encode(std::span<const std::uint8_t>(data, size)));
+        }
+    }
+    void finish(Prepared& body) override {
+        if (body.base64.size() != body.chunks.size()) prepare(body);
+        JSCValue* answer = jsc_value_new_object(context_, nullptr, nullptr);
+        auto set = [&](const char* key, JSCValue* v) {
+            jsc_value_object_set_property(answer, key, v);
+            g_object_unref(v);
+        };
+        set("status", jsc_value_new_number(context_, 200));
+        set("contentType", jsc_value_new_string(context_, body.content_type));
+        set("ref", body.document_ref.empty() ? jsc_value_new_null(context_)
+                                             : jsc_value_new_string(context_, body.document_ref.c_str()));
+        set("body", jsc_value_new_string(context_, body.base64.empty() ? "" : body.base64[0].c_str()));
+        if (body.base64.size() > 1) set("parts", jsc_value_new_string(context_, body.base64[1].c_str()));
+        webkit_script_message_reply_return_value(reply_, answer);
+        g_object_unref(answer);
+    }
+
+private:
+    WebKitScriptMessageReply* reply_;
+    JSCContext* context_;
+};
+
+// Runs fn on a thread of GLib's pool.
+void run_in_thread(std::function<void()> fn) {
+    GTask* task = g_task_new(nullptr, nullptr, nullptr, nullptr);
+    g_task_set_task_data(task, new std::function<void()>(std::move(fn)),
+                         [](gpointer d) { delete static_cast<std::function<void()>*>(d); });
+    g_task_run_in_thread(task, [](GTask*, gpointer, gpointer data, GCancellable*) {
+        (*static_cast<std::function<void()>*>(data))();
+    });
+    g_object_unref(task);
+}
+
+// Below this a request's Base64 is decoded at once, on the window's thread.
+constexpr std::size_t kDecodeOnMain = std::size_t{1} << 20;
+
+// One request's way back. Whoever holds the last reference without having
+// replied (a body that vanished) answers with an error, so the page's promise
+// never hangs; the target is released on the main thread.
+class PendingReply {
+public:
+    explicit PendingReply(std::unique_ptr<ReplyTarget> target) : target_(std::move(target)) {}
+    ~PendingReply() {
+        std::shared_ptr<ReplyTarget> target = std::move(target_);
+        const bool replied = replied_;
+        run_on_main([target, replied] {
+            if (!replied) {
+                auto body = prepare_reply(app::Reply::error("Task failed: the command ended without a reply"));
+                target->finish(*body);
+            }
+        });
+    }
+    void reply(app::Reply reply) {
+        if (replied_.exchange(true)) return;
+        std::shared_ptr<Prepared> body = prepare_reply(std::move(reply));
+        target_->prepare(*body);
+        run_on_main([target = target_, body] { target->finish(*body); });
+    }
+
+private:
+    std::shared_ptr<ReplyTarget> target_;
     std::atomic<bool> replied_{false};
 };
 
-app::ReplySink make_sink(WebKitURISchemeRequest* request) {
-    auto pending = std::make_shared<PendingReply>(request);
+app::ReplySink make_sink(std::unique_ptr<ReplyTarget> target) {
+    auto pending = std::make_shared<PendingReply>(std::move(target));
     return [pending](app::Reply r) { pending->reply(std::move(r)); };
+}
+
+app::ReplySink make_sink(WebKitURISchemeRequest* request, std::shared_ptr<PartStore> parts = nullptr) {
+    return make_sink(std::make_unique<SchemeTarget>(request, std::move(parts)));
 }
 
 std::vector<std::string> uri_list_paths(GtkSelectionData* data) {
@@ -330,6 +433,11 @@ private:
     }
     void handle_scheme_request(WebKitURISchemeRequest* request);
     void handle_ipc(WebKitURISchemeRequest* request, std::string name);
+    void handle_part(WebKitURISchemeRequest* request, const std::string& id);
+    void handle_reply_part(WebKitURISchemeRequest* request, const std::string& id);
+    static gboolean on_ipc_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                                   gpointer self);
+    void dispatch(std::string name, app::Payload payload, app::ReplySink sink);
     bool request_is_ours(WebKitURISchemeRequest* request, bool ipc);
 
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer);
@@ -355,6 +463,8 @@ private:
     const Callbacks& callbacks_;
     std::string token_;
     std::string csp_;
+    // Large request bodies and replies in parts (main thread only).
+    std::shared_ptr<PartStore> parts_ = std::make_shared<PartStore>();
     GtkWidget* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
     WebKitWebContext* context_ = nullptr;
@@ -396,9 +506,14 @@ bool Shell::request_is_ours(WebKitURISchemeRequest* request, bool ipc) {
 
 void Shell::handle_scheme_request(WebKitURISchemeRequest* request) {
     const std::string path = webkit_uri_scheme_request_get_path(request);
-    if (path.rfind(kIpcPrefix, 0) == 0) {
-        if (!request_is_ours(request, true)) return finish_refused(request, "IPC refused");
-        return handle_ipc(request, percent_decode(path.substr(std::strlen(kIpcPrefix))));
+    if (path.rfind(kEndpointPrefix, 0) == 0) {
+        if (!request_is_ours(request, true)) return finish_refused(request, kRefused);
+        if (path.rfind(kIpcPrefix, 0) == 0)
+            return handle_ipc(request, percent_decode(path.substr(std::strlen(kIpcPrefix))));
+        if (path.rfind(kPartPrefix, 0) == 0) return handle_part(request, path.substr(std::strlen(kPartPrefix)));
+        if (path.rfind(kReplyPartPrefix, 0) == 0)
+            return handle_reply_part(request, path.substr(std::strlen(kReplyPartPrefix)));
+        return finish_refused(request, kRefused);
     }
     if (!request_is_ours(request, false)) return finish_refused(request, "not served");
     const AssetEntry* entry = config_.assets.resolve(path);
@@ -412,27 +527,112 @@ void Shell::handle_scheme_request(WebKitURISchemeRequest* request) {
     finish_with(request, config_.assets.contents(*entry), entry->content_type, html ? csp_.c_str() : nullptr);
 }
 
-void Shell::handle_ipc(WebKitURISchemeRequest* request, std::string name) {
-    // The body is read straight into one buffer sized by the announced length
-    // (never copied chunk by chunk), within the request size limit.
-    std::size_t expected = 0;
-    if (SoupMessageHeaders* h = webkit_uri_scheme_request_get_http_headers(request)) {
-        const goffset length = soup_message_headers_get_content_length(h);
-        if (length > 0) expected = static_cast<std::size_t>(length);
-    }
-    GInputStream* in = webkit_uri_scheme_request_get_http_body(request);
-    std::optional<std::string> body = read_request_body(in, kMaxRequestBytes, expected);
-    if (in) g_object_unref(in);
-    if (!body) return make_sink(request)(app::Reply::error(kTooLarge));
-    app::Payload payload = app::Payload::json(std::move(*body));
-    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
-    const char* type = headers ? soup_message_headers_get_one(headers, "Content-Type") : nullptr;
-    if (type && g_str_has_prefix(type, "application/octet-stream"))
-        payload.kind = app::Payload::Kind::Raw;
-    else if (type && g_str_has_prefix(type, "application/x-vellumo-args"))
-        payload.kind = app::Payload::Kind::JsonWithBinary;
+namespace {
 
-    app::ReplySink sink = make_sink(request);
+const char* header(WebKitURISchemeRequest* request, const char* name) {
+    SoupMessageHeaders* h = webkit_uri_scheme_request_get_http_headers(request);
+    return h ? soup_message_headers_get_one(h, name) : nullptr;
+}
+
+std::size_t content_length(WebKitURISchemeRequest* request) {
+    SoupMessageHeaders* h = webkit_uri_scheme_request_get_http_headers(request);
+    const goffset length = h ? soup_message_headers_get_content_length(h) : 0;
+    return length > 0 ? static_cast<std::size_t>(length) : 0;
+}
+
+// "A<sep>B", two decimal numbers.
+std::optional<std::pair<std::size_t, std::size_t>> number_pair(const char* text, char sep) {
+    if (!text) return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long a = std::strtoull(text, &end, 10);
+    if (end == text || *end != sep || errno) return std::nullopt;
+    const char* second = end + 1;
+    const unsigned long long b = std::strtoull(second, &end, 10);
+    if (end == second || *end || errno || !g_ascii_isdigit(*text) || !g_ascii_isdigit(*second)) return std::nullopt;
+    return std::pair<std::size_t, std::size_t>(a, b);
+}
+
+}  // namespace
+
+void Shell::handle_ipc(WebKitURISchemeRequest* request, std::string name) {
+    app::Payload payload;
+    payload.kind = payload_kind(header(request, "Content-Type"));
+    if (const char* staged = header(request, "X-Vellumo-Staged")) {
+        // The body came before, in parts.
+        auto body = parts_->claim(staged);
+        if (!body) return finish_refused(request, kPartRefused);
+        payload.view = std::string_view(body->data.get(), body->size);
+        payload.owner = std::move(body->data);
+    } else {
+        // The body is read straight into one buffer sized by the announced length
+        // (never copied chunk by chunk), within the request size limit.
+        GInputStream* in = webkit_uri_scheme_request_get_http_body(request);
+        std::optional<std::string> body = read_request_body(in, kMaxRequestBytes, content_length(request));
+        if (in) g_object_unref(in);
+        if (!body) return make_sink(request)(app::Reply::error(kTooLarge));
+        payload.body = std::move(*body);
+    }
+    // X-Vellumo-Whole: the reply in one response, however long (bench/ipc.py's comparison).
+    dispatch(std::move(name), std::move(payload), make_sink(request, header(request, "X-Vellumo-Whole") ? nullptr : parts_));
+}
+
+void Shell::handle_part(WebKitURISchemeRequest* request, const std::string& id) {
+    // X-Vellumo-Part: <offset>/<total>
+    const auto place = number_pair(header(request, "X-Vellumo-Part"), '/');
+    if (!place) return finish_refused(request, kPartRefused);
+    GInputStream* in = webkit_uri_scheme_request_get_http_body(request);
+    const char* refusal = parts_->stage(id, place->first, place->second, in);
+    if (in) g_object_unref(in);
+    if (refusal == kPartRefused) return finish_refused(request, kPartRefused);
+    make_sink(request)(refusal ? app::Reply::error(refusal) : app::Reply::json(nullptr));
+}
+
+void Shell::handle_reply_part(WebKitURISchemeRequest* request, const std::string& id) {
+    // X-Vellumo-Range: <begin>-<end>
+    const auto range = number_pair(header(request, "X-Vellumo-Range"), '-');
+    auto slice = range ? parts_->slice(id, range->first, range->second) : std::nullopt;
+    if (!slice) return finish_refused(request, kPartRefused);
+    Prepared body;
+    body.chunks = std::move(*slice);
+    body.content_type = "application/octet-stream";
+    finish_prepared(request, body, nullptr);
+}
+
+gboolean Shell::on_ipc_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                               gpointer self) {
+    auto* s = static_cast<Shell*>(self);
+    auto read = read_message_request(message, s->token_);
+    if (const char* const* refusal = std::get_if<const char*>(&read)) {
+        if (*refusal != kTooLarge) {
+            webkit_script_message_reply_return_error_message(reply, *refusal);
+            return TRUE;
+        }
+        make_sink(std::make_unique<MessageTarget>(reply, jsc_value_get_context(message)))(
+            app::Reply::error(kTooLarge));
+        return TRUE;
+    }
+    auto sink = make_sink(std::make_unique<MessageTarget>(reply, jsc_value_get_context(message)));
+    auto request = std::make_shared<MessageRequest>(std::move(std::get<MessageRequest>(read)));
+    std::string name = request->name;
+    // A document's Base64 is decoded off the window's thread; the command is
+    // then dispatched from it as any other.
+    auto decoded = [s, name = std::move(name), sink](std::optional<app::Payload> payload) mutable {
+        if (!payload) return sink(app::Reply::error(kRefused));
+        s->dispatch(std::move(name), std::move(*payload), std::move(sink));
+    };
+    if (!request->base64 || request->body.size() < kDecodeOnMain) {
+        decoded(message_payload(std::move(*request)));
+        return TRUE;
+    }
+    run_in_thread([request, decoded = std::move(decoded)]() mutable {
+        auto payload = std::make_shared<std::optional<app::Payload>>(message_payload(std::move(*request)));
+        run_on_main([payload, decoded = std::move(decoded)]() mutable { decoded(std::move(*payload)); });
+    });
+    return TRUE;
+}
+
+void Shell::dispatch(std::string name, app::Payload payload, app::ReplySink sink) {
     if (name.rfind("plugin:", 0) == 0) return handle_service(*this, name, std::move(payload), std::move(sink));
     app::Request req{name, std::move(payload)};
     if (!callbacks_.invoke(std::move(req), sink)) sink(app::Reply::error(app::command_not_found(name)));
@@ -674,6 +874,16 @@ void Shell::build() {
     for (WebKitUserScript* s : user_scripts) {
         webkit_user_content_manager_add_script(content, s);
         webkit_user_script_unref(s);
+    }
+    // The channel's other way in, kept to be measured against the endpoint
+    // (bench/ipc.py; slower both ways on WebKitGTK 2.50): a script message,
+    // whose handler only the channel's world sees (no page script, no frame's
+    // own script), under automation only.
+    if (options_.automation) {
+        g_signal_connect(content, (std::string("script-message-with-reply-received::") + kMessageHandler).c_str(),
+                         G_CALLBACK(on_ipc_message), this);
+        webkit_user_content_manager_register_script_message_handler_with_reply(content, kMessageHandler,
+                                                                                kChannelWorld);
     }
 
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content,

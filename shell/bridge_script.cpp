@@ -1,5 +1,7 @@
 #include "shell/bridge_script.hpp"
 
+#include "shell/ipc_parts.hpp"
+
 namespace vellumo::shell {
 
 std::string bridge_script(bool automation) {
@@ -20,7 +22,7 @@ std::string bridge_script(bool automation) {
 
 // Runs in its own world of the top frame: nothing here is visible to the page's
 // scripts. A request is a message the top frame's page posts to its own window
-// ({"__vellumoIpc": {name, contentType, body}}) with one port, on which the
+// ({"__vellumoIpc": {name, contentType, body, via?}}) with one port, on which the
 // reply comes back ({status, contentType, ref, body: ArrayBuffer} or
 // {failed: text}). A message whose source is another window (a sub-frame, even
 // one calling the top window's postMessage) is ignored, and once the page has
@@ -29,11 +31,75 @@ std::string channel_script(const std::string& token) {
     return R"JS((() => {
   const token = ")JS" + token + R"JS(";
   const origin = location.origin;
-  const post = (name, contentType, body) => fetch("/__ipc/" + encodeURIComponent(name), {
+  const call = (path, headers, body) => fetch(path, {
     method: "POST",
-    headers: { "X-Vellumo-Ipc": token, "Content-Type": contentType },
+    headers: { "X-Vellumo-Ipc": token, ...headers },
     body,
   });
+  const post = (name, contentType, body, headers) =>
+    call("/__ipc/" + encodeURIComponent(name), { "Content-Type": contentType, ...headers }, body);
+  const answer = async (r) => ({
+    status: r.status,
+    contentType: r.headers.get("Content-Type"),
+    ref: r.headers.get("X-Vellumo-Ref"),
+    body: await r.arrayBuffer(),
+  });
+  // WebKit carries one scheme request or response at a pace of its own but
+  // several side by side: a body of PARTED bytes or more goes as parts, sent
+  // together and staged by the shell until the request names them; a reply as
+  // long is described instead ("application/x-vellumo-parts") and read in
+  // ranges, together, into one buffer.
+  const PARTED = )JS" + std::to_string(kPartedReply) + R"JS(, PART = 4 << 20, PARTS = 8;
+  const spans = (size) => {
+    const step = Math.ceil(size / Math.min(PARTS, Math.ceil(size / PART)));
+    const out = [];
+    for (let b = 0; b < size; b += step) out.push([b, Math.min(size, b + step)]);
+    return out;
+  };
+  const fetched = async (name, contentType, body, whole) => {
+    const headers = whole ? { "X-Vellumo-Whole": "1" } : {};
+    if (!whole && typeof body !== "string" && body.byteLength >= PARTED) {
+      const bytes = body instanceof Uint8Array ? body : new Uint8Array(body);
+      const id = crypto.randomUUID();
+      const staged = await Promise.all(spans(bytes.byteLength).map(([b, e]) =>
+        call("/__ipc-part/" + id, { "Content-Type": "application/octet-stream", "X-Vellumo-Part": b + "/" + bytes.byteLength },
+             bytes.subarray(b, e)).then(answer)));
+      // A part refused by the shell's limit: its error is the request's answer.
+      const refused = staged.find((r) => !String(r.contentType).startsWith("application/json"));
+      if (refused) return refused;
+      headers["X-Vellumo-Staged"] = id;
+      body = "";
+    }
+    const r = await answer(await post(name, contentType, body, headers));
+    if (!String(r.contentType).startsWith("application/x-vellumo-parts")) return r;
+    const { id, size, contentType: type } = JSON.parse(new TextDecoder().decode(r.body));
+    const into = new Uint8Array(size);
+    await Promise.all(spans(size).map(async ([b, e]) => {
+      const part = await (await call("/__ipc-reply/" + id, { "X-Vellumo-Range": b + "-" + e })).arrayBuffer();
+      if (part.byteLength !== e - b) throw new Error("IPC reply part cut short");
+      into.set(new Uint8Array(part), b);
+    }));
+    return { status: r.status, contentType: type, ref: r.ref, body: into.buffer };
+  };
+  // The other way, measured by bench/ipc.py and slower in both directions:
+  // a script message, whose handler exists in this world only and only under
+  // automation. Script messages carry texts, not typed arrays: bytes go both
+  // ways as Base64, which the engine encodes and decodes natively.
+  const handler = window.webkit && window.webkit.messageHandlers.)JS" + std::string(kMessageHandler) + R"JS(;
+  const sent = (name, contentType, body) => {
+    if (!handler) return Promise.reject(new Error("IPC refused"));
+    const base64 = typeof body !== "string";
+    if (base64) body = (body instanceof Uint8Array ? body : new Uint8Array(body)).toBase64();
+    return handler.postMessage({ token, name, contentType, body, base64 }).then((r) => {
+      // A JSON reply's parts come apart from its framed JSON.
+      const head = Uint8Array.fromBase64(r.body);
+      const parts = Uint8Array.fromBase64(typeof r.parts === "string" ? r.parts : "");
+      const joined = new Uint8Array(head.byteLength + parts.byteLength);
+      joined.set(head);
+      joined.set(parts, head.byteLength);
+      return { status: r.status, contentType: r.contentType, ref: r.ref, body: joined.buffer };
+    });
+  };
   // The interface opens no frames. A frame of the page's origin shares its
   // script realm with the top window: its scripts could call the top window's
   // own functions on its behalf. So once any frame has been seen in the
@@ -54,7 +120,7 @@ std::string channel_script(const std::string& token) {
     if (!request || e.source !== window || e.origin !== origin || e.ports.length !== 1) return;
     e.stopImmediatePropagation();
     const port = e.ports[0];
-    const { name, contentType, body } = request;
+    const { name, contentType, body, via } = request;
     if (sawFrame()) {
       port.postMessage({ failed: "IPC refused: the page has opened a frame" });
       return port.close();
@@ -63,16 +129,8 @@ std::string channel_script(const std::string& token) {
       port.postMessage({ failed: "malformed request" });
       return port.close();
     }
-    post(name, contentType, body)
-      .then(async (r) => {
-        const buffer = await r.arrayBuffer();
-        port.postMessage({
-          status: r.status,
-          contentType: r.headers.get("Content-Type"),
-          ref: r.headers.get("X-Vellumo-Ref"),
-          body: buffer,
-        }, [buffer]);
-      })
+    (via === "message" ? sent : fetched)(name, contentType, body, via === "whole")
+      .then((r) => port.postMessage(r, [r.body]))
       .catch((err) => port.postMessage({ failed: err instanceof Error ? err.message : String(err) }))
       .finally(() => port.close());
   }, true);
@@ -88,7 +146,7 @@ std::string channel_script(const std::string& token) {
     if (!["http:", "https:", "mailto:", "tel:"].includes(url.protocol)) return;
     if (a.target !== "_blank" && !e.ctrlKey && !e.shiftKey) return;
     e.preventDefault();
-    post("plugin:opener|open_url", "application/json", JSON.stringify({ url: url.href })).catch(() => {});
+    post("plugin:opener|open_url", "application/json", JSON.stringify({ url: url.href }), {}).catch(() => {});
   });
 })();
 )JS";

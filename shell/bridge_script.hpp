@@ -6,7 +6,9 @@
 // the program was started with --automation). The per-run token lives only in
 // a world of its own (kChannelWorld), which page scripts and frames cannot
 // reach: it answers the top frame's requests, posted to the window with a port
-// for the reply, and sends them to the IPC endpoint with the token. It also
+// for the reply, and sends them to the IPC endpoint with the token, a long
+// body or reply in parts side by side (ipc_parts.hpp); under automation it can
+// also send one as a script message (kMessageHandler, for bench/ipc.py). It also
 // opens web, mail and telephone links outside the program. Every sub-frame
 // gets a script in that world too (frame_watch_script), which tells the
 // channel that the page holds a frame.
@@ -17,6 +19,8 @@
 namespace vellumo::shell {
 
 inline constexpr const char* kChannelWorld = "vellumo-ipc";
+// The script message handler the channel sends requests to, seen only in kChannelWorld.
+inline constexpr const char* kMessageHandler = "vellumoIpc";
 
 std::string bridge_script(bool automation);
 std::string channel_script(const std::string& token);
