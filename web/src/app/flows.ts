@@ -22,6 +22,7 @@ import type { DocumentRecord } from '../document/records'
 import { hubExtensions, type HubExtensions, type ViewerOperations } from './extensions'
 import { runPendingFeature } from './pendingFeatures'
 import { createPromptQueue } from './promptQueue'
+import { noteDocumentOpening } from '../viewer/pagesInView'
 import { OpeningDeclined, openWithRepairOffer, UnopenableDocument } from './repair'
 
 type Translate = (key: string, params?: Record<string, unknown>, plural?: number) => string
@@ -209,6 +210,21 @@ export function createDocumentFlows({
   }
 
   async function openBytes(
+    read: Uint8Array | DocumentInParts,
+    name: string,
+    path: string | null,
+  ): Promise<void> {
+    // The pictures being drawn for the documents open already wait: the
+    // shared pdf.js worker parses this one first.
+    const opened = noteDocumentOpening()
+    try {
+      await openBytesFirst(read, name, path)
+    } finally {
+      opened()
+    }
+  }
+
+  async function openBytesFirst(
     read: Uint8Array | DocumentInParts,
     name: string,
     path: string | null,

@@ -51,8 +51,12 @@ vi.mock('./render', async (importOriginal) => ({
   renderPagePicture: async (
     page: { getViewport(o: { scale: number }): { width: number; height: number } },
     zoom: number,
+    _rotation: number,
+    options: { signal?: AbortSignal } = {},
   ) => {
     await held
+    if (options.signal?.aborted)
+      throw Object.assign(new Error('cancelled'), { name: 'RenderingCancelledException' })
     const vp = page.getViewport({ scale: zoom })
     const canvas = document.createElement('canvas')
     canvas.width = vp.width
@@ -211,6 +215,28 @@ describe('PDFViewer on a long document', () => {
     for (const d of drawn) if (!shown.has(d.canvas)) expect(d.canvas.width).toBe(0)
     // What pdf.js kept for drawing each page was given back.
     for (const n of [1, 2, 500]) expect(pagesCleaned).toContain(n)
+  })
+
+  it('gives the pictures under way up while another document opens, and draws them once it is open', async () => {
+    const { noteDocumentOpening } = await import('./pagesInView')
+    await open(1000)
+    await vi.waitFor(() => expect(withPicture()).toEqual([1]), { timeout: 2000 })
+    let draw = () => {}
+    held = new Promise((resolve) => (draw = resolve))
+    try {
+      // Pages 2 to 4 asked for (after the render delay), their drawing held.
+      show([1, 2])
+      await new Promise((r) => setTimeout(r, 150))
+      const opened = noteDocumentOpening()
+      draw()
+      await new Promise((r) => setTimeout(r, 150))
+      expect(withPicture()).toEqual([1])
+      // The opening failed (or left this document in view): the pages are drawn.
+      opened()
+      await vi.waitFor(() => expect(withPicture()).toEqual([1, 2, 3, 4]), { timeout: 2000 })
+    } finally {
+      held = null
+    }
   })
 
   it('a page away from the view follows its size as it is read', async () => {

@@ -61,6 +61,8 @@ export interface RenderOptions {
    * each. What is drawn is the same.
    */
   immediate?: boolean
+  /** Gives the drawing up (it fails with pdf.js's RenderingCancelledException). */
+  signal?: AbortSignal
 }
 
 /**
@@ -99,7 +101,14 @@ export async function renderPagePicture(
       annotationMode: options.hidden ? AnnotationMode.ENABLE_STORAGE : AnnotationMode.ENABLE,
     })
     if (options.immediate) drawWithoutFrames(task)
-    await task.promise
+    const cancel = () => task.cancel()
+    if (options.signal?.aborted) cancel()
+    options.signal?.addEventListener('abort', cancel)
+    try {
+      await task.promise
+    } finally {
+      options.signal?.removeEventListener('abort', cancel)
+    }
     return { canvas, width: size.width, height: size.height, scale }
   } catch (err) {
     releaseCanvas(canvas)
