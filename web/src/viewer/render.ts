@@ -95,6 +95,8 @@ export async function renderPagePicture(
     ctx.fillRect(0, 0, size.width, size.height)
     for (const id of options.hidden?.ids ?? [])
       options.hidden!.storage.setValue(id, { noView: true })
+    // Given up already: nothing is asked of pdf.js's worker.
+    if (options.signal?.aborted) throw new Error('The drawing was given up')
     const task = page.render({
       canvas: canvas as unknown as HTMLCanvasElement,
       viewport,
@@ -102,7 +104,6 @@ export async function renderPagePicture(
     })
     if (options.immediate) drawWithoutFrames(task)
     const cancel = () => task.cancel()
-    if (options.signal?.aborted) cancel()
     options.signal?.addEventListener('abort', cancel)
     try {
       await task.promise

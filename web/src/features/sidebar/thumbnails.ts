@@ -20,7 +20,7 @@ import { pdfjsLib, shownPdfJs, stopAwaitingPdfJs, type PDFDocumentProxy } from '
 import type { AnnotationRecord, PageRecord } from '../../document/records'
 import { paintRecordsOver } from '../../viewer/render'
 import { bytesIdentity } from '../../viewer/viewCache'
-import { giveUpForOpening, pagesInViewDrawn } from '../../viewer/pagesInView'
+import { documentOpening, giveUpForOpening, pagesInViewDrawn } from '../../viewer/pagesInView'
 
 export const THUMBNAIL_SCALE = 0.3
 export const MAX_THUMBNAIL_RENDERS = 2
@@ -77,7 +77,12 @@ export const drawThumbnail: DrawPage = async (pdf, index, rotation, width, marks
     const ctx = canvas.getContext('2d')!
     ctx.fillStyle = '#fff'
     ctx.fillRect(0, 0, canvas.width, canvas.height)
-    // A document being opened goes first: the drawing is given up (and asked again).
+    // A document being opened goes first: the drawing is given up (and asked
+    // again), and not begun while it opens.
+    if (documentOpening())
+      throw Object.assign(new Error('Given up for an opening'), {
+        name: 'RenderingCancelledException',
+      })
     const drawn = async (task: { promise: Promise<void>; cancel(): void }) => {
       const stop = giveUpForOpening(() => task.cancel())
       try {
