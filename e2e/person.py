@@ -339,10 +339,12 @@ def open_through_prompts(app, count=1, timeout=30):
 
 
 def wait_for_picture(app, page=1, timeout=30):
-    """The size of the page's picture in the viewer, once it is painted."""
+    """The size of the page's picture in the viewer, once it is painted (on
+    opening, the places of the pages past it are made once it is: the spacer
+    that stands for them has gone)."""
     return app.wait_for(
         "const c = document.querySelector(`.pdf-page-wrapper[data-page='${arguments[0]}'] canvas.pdf-page-canvas`);"
-        "return c && c.width > 0 ? [c.width, c.height] : null;",
+        "return c && c.width > 0 && !document.querySelector('.pdf-opening-rest') ? [c.width, c.height] : null;",
         timeout, page)
 
 

@@ -141,6 +141,31 @@ describe('opening', () => {
     expect(called('scan_pdf_security')).toHaveLength(1)
   })
 
+  it('reads the bytes with pdf.js beside the checks, once, and shows them only once the checks pass', async () => {
+    const { setDiagnosticsSink } = await import('../document/diagnostics')
+    const parses: string[] = []
+    setDiagnosticsSink((stage, detail) => {
+      if (stage === 'open/parse') parses.push(detail)
+    })
+    try {
+      let answerScan = () => {}
+      handlers.set(
+        'scan_pdf_security',
+        () => new Promise((resolve) => (answerScan = () => resolve(safe))),
+      )
+      const opening = flows.openBytes(PDF, 'a.pdf', null)
+      await vi.waitFor(() => expect(parses.some((p) => p.startsWith('finished'))).toBe(true))
+      await flushPromises()
+      expect(store.activeDocument).toBeUndefined()
+      answerScan()
+      await opening
+      expect(store.activeDocument!.pageCount).toBe(2)
+      expect(parses.filter((p) => p === 'started')).toHaveLength(1)
+    } finally {
+      setDiagnosticsSink(null)
+    }
+  })
+
   it('an encryption this copy cannot read is said as it is, not offered for repair', async () => {
     handlers.set('is_pdf_encrypted', () => ({ encrypted: true, needs_password: false }))
     handlers.set('decrypt_pdf', () => {

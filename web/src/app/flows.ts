@@ -10,6 +10,7 @@
  */
 import { reactive } from 'vue'
 import { documentBytes, loadPDFDocument, pageTurnsOnly, savePDF } from '../document'
+import { closePdfJs, takeKeptPdfJs } from '../pdfjs'
 import * as fileService from '../files/fileService'
 import { looksLikePdf } from '../files/fileService'
 import { getFileName, isPdfName, isPictureName } from '../files/fileNames'
@@ -22,6 +23,7 @@ import type { DocumentRecord } from '../document/records'
 import { hubExtensions, type HubExtensions, type ViewerOperations } from './extensions'
 import { runPendingFeature } from './pendingFeatures'
 import { createPromptQueue } from './promptQueue'
+import { noteDocumentOpening } from '../viewer/pagesInView'
 import { OpeningDeclined, openWithRepairOffer, UnopenableDocument } from './repair'
 
 type Translate = (key: string, params?: Record<string, unknown>, plural?: number) => string
@@ -120,6 +122,30 @@ export function createDocumentFlows({
 
   /** A security scan already under way: its report, or what it failed with. */
   type ScanOutcome = Promise<{ report: SecurityReport } | { error: unknown }>
+  /** A reading of the bytes begun beside their checks: its record, or what it failed with. */
+  type EarlyReading = Promise<{ record: DocumentRecord } | { error: unknown }>
+
+  /**
+   * The record of `early` when it read the bytes, else the bytes read now (a
+   * repair offered when they do not read).
+   */
+  async function readRecord(
+    data: Uint8Array,
+    name: string,
+    path: string | null,
+    early?: EarlyReading,
+  ): Promise<DocumentRecord> {
+    const outcome = early && (await early)
+    if (outcome && 'record' in outcome) return outcome.record
+    return openWithRepairOffer(data, name, path, t)
+  }
+
+  /** An early reading not shown: its pdf.js document, kept for the viewer, is closed. */
+  function dropEarly(early: EarlyReading, data: Uint8Array): void {
+    void early.then((outcome) => {
+      if ('record' in outcome) void closePdfJs(takeKeptPdfJs(data))
+    })
+  }
 
   const role = () => hubExtensions.officeRole?.() ?? 'editor'
 
@@ -213,6 +239,21 @@ export function createDocumentFlows({
     name: string,
     path: string | null,
   ): Promise<void> {
+    // The pictures being drawn for the documents open already wait: the
+    // shared pdf.js worker parses this one first.
+    const opened = noteDocumentOpening()
+    try {
+      await openBytesFirst(read, name, path)
+    } finally {
+      opened()
+    }
+  }
+
+  async function openBytesFirst(
+    read: Uint8Array | DocumentInParts,
+    name: string,
+    path: string | null,
+  ): Promise<void> {
     prepareViewer()
     const notPdf = () => new UnopenableDocument(t('app.errors.notPdf', { name }))
     // A large file read in parts is shown by ranges, or arrives whole for the road below.
@@ -236,22 +277,33 @@ export function createDocumentFlows({
       (report) => ({ report }),
       (error: unknown) => ({ error }),
     )
+    // pdf.js reads the bytes beside the checks too, as it reads a file read in
+    // parts: the record is shown only once they pass on these same bytes.
+    const early: EarlyReading = loadPDFDocument(data, name, path).then(
+      (record) => ({ record }),
+      (error: unknown) => ({ error }),
+    )
     let bytes = data
     try {
       const status = await commands.isPdfEncrypted(data)
       if (status.needs_password) {
+        dropEarly(early, data)
         holdForPassword({ data, name, path })
         return
       }
       if (status.encrypted) bytes = await commands.decryptPdf(data, '')
     } catch (err) {
       // An encryption this copy cannot read is said as it is.
-      if (UNREADABLE_ENCRYPTION.test(errorText(err))) throw err
+      if (UNREADABLE_ENCRYPTION.test(errorText(err))) {
+        dropEarly(early, data)
+        throw err
+      }
       console.warn('Encryption check failed, trying direct load:', err)
       bytes = data
     }
+    if (bytes !== data) dropEarly(early, data)
     try {
-      await openChecked(bytes, name, path, bytes === data ? { scan } : {})
+      await openChecked(bytes, name, path, bytes === data ? { scan, early } : {})
     } catch (err) {
       if (PASSWORD_FAILURE.test(errorText(err))) {
         holdForPassword({ data, name, path })
@@ -265,7 +317,12 @@ export function createDocumentFlows({
     data: Uint8Array,
     name: string,
     path: string | null,
-    options: { skipXfaNotice?: boolean; password?: string; scan?: ScanOutcome } = {},
+    options: {
+      skipXfaNotice?: boolean
+      password?: string
+      scan?: ScanOutcome
+      early?: EarlyReading
+    } = {},
   ): Promise<void> {
     const opening: HeldOpening = { data, name, path, password: options.password }
     let report: SecurityReport
@@ -283,7 +340,7 @@ export function createDocumentFlows({
       // Read it first (offering the repair): a file that does not read at all
       // is said so once, without a notice about what it might contain.
       console.warn('Security scan failed:', err)
-      const record = await openWithRepairOffer(data, name, path, t)
+      const record = await readRecord(data, name, path, options.early)
       if (!skipped([UNCHECKED_KIND])) {
         holdForSecurity({ ...opening, kinds: [UNCHECKED_KIND], record }, null, errorText(err))
         return
@@ -296,6 +353,7 @@ export function createDocumentFlows({
     if (hasXfa && !options.skipXfaNotice) {
       const forms = await inspectForms(data)
       if (forms.has_xfa && !forms.is_dynamic && forms.acroform_field_count > 0) {
+        if (options.early) dropEarly(options.early, data)
         holdForXfa(opening, forms)
         return
       }
@@ -311,12 +369,13 @@ export function createDocumentFlows({
     if (!report.is_safe) {
       const kinds = findingKinds(report)
       if (!skipped(kinds)) {
+        if (options.early) dropEarly(options.early, data)
         holdForSecurity({ ...opening, kinds }, report, null)
         return
       }
     }
 
-    const record = await openWithRepairOffer(data, name, path, t)
+    const record = await readRecord(data, name, path, options.early)
     if (hasXfa && !record.isXfa && !options.skipXfaNotice) {
       const forms = await inspectForms(data)
       if (forms.is_dynamic) {

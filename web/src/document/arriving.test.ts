@@ -1,4 +1,4 @@
-import { describe, expect, it, vi } from 'vitest'
+import { describe, expect, it } from 'vitest'
 import { Arrival, ReadingStopped } from './arriving'
 
 /** Small pieces: the reading logic is the same as for megabytes. */
@@ -67,28 +67,6 @@ describe('bytes arriving', () => {
     await expect(arrival.ready).rejects.toThrow(/bytes at 0 instead of/)
   })
 
-  it('starts the whole read once the ranges have been quiet, not while they are asked for', async () => {
-    // On the test's own clock, so a busy machine cannot stretch the quiet.
-    vi.useFakeTimers()
-    try {
-      const { asked, read } = source(10)
-      const arrival = new Arrival(10, read)
-      arrival.startWhenQuiet(40, 10_000)
-      await vi.advanceTimersByTimeAsync(20)
-      await arrival.range(0, 1)
-      await vi.advanceTimersByTimeAsync(20)
-      expect(asked).toEqual([[0, 1]])
-      await vi.advanceTimersByTimeAsync(100)
-      await arrival.ready
-      expect(asked).toEqual([
-        [0, 1],
-        [0, 10],
-      ])
-    } finally {
-      vi.useRealTimers()
-    }
-  })
-
   describe('stopped (the document was closed)', () => {
     const STOPPED = 'The document was closed before its bytes were read'
 
@@ -96,7 +74,6 @@ describe('bytes arriving', () => {
       const { asked, read } = source(3 * WHOLE_PIECE)
       const arrival = new Arrival(3 * WHOLE_PIECE, read, noop, WHOLE_PIECE)
       await arrival.range(0, 4)
-      arrival.startWhenQuiet(1, 1)
       arrival.stop()
       arrival.start()
       await expect(arrival.ready).rejects.toThrow(ReadingStopped)

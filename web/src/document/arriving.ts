@@ -35,8 +35,8 @@ export const WHOLE_PIECE = 4 << 20
  * The whole bytes of a document, arriving; its ranges meanwhile. The whole
  * is read piece after piece, from the start, beginning with `start`: at once
  * when anything waits for the bytes (see `documentBytes`), when the viewer has
- * drawn the page in view and lends the document to its neighbours, or
- * (`startWhenQuiet`) once pdf.js has read what it needed. Until it starts, a
+ * drawn the page in view and lends the document to its neighbours, or when
+ * its opener's time for that has passed. Until it starts, a
  * range is asked for on its own; afterwards it comes from the pieces (as soon
  * as they reach it), so that the document crosses once. `stop` ends it all
  * (the document was closed): nothing more is asked for.
@@ -50,8 +50,6 @@ export class Arrival {
   private stopWhole: (error: unknown) => void = () => {}
   /** The whole read has answered (its bytes are on their way to `ready`). */
   private done = false
-  private reading = 0
-  private lastRead = 0
   /** The whole read under way: its buffer and how far it is filled. */
   private partial: Uint8Array | null = null
   private received = 0
@@ -140,23 +138,6 @@ export class Arrival {
     this.stopWhole(error)
   }
 
-  /**
-   * Starts reading the whole bytes once no range has been asked for during
-   * `quietMs`, and at the latest after `latestMs`.
-   */
-  startWhenQuiet(quietMs: number, latestMs: number): void {
-    const from = Date.now()
-    const check = () => {
-      if (!this.begin) return
-      const now = Date.now()
-      if (now - from >= latestMs || (this.reading === 0 && now - this.lastRead >= quietMs))
-        this.start()
-      else setTimeout(check, quietMs / 4)
-    }
-    this.lastRead = Math.max(this.lastRead, from)
-    setTimeout(check, quietMs / 4)
-  }
-
   /** The whole bytes once arrived, else null. */
   get arrived(): Uint8Array | null {
     return this.bytes
@@ -175,13 +156,7 @@ export class Arrival {
         await new Promise<void>((wake, fail) => this.waiting.push({ end, wake, fail }))
       return partial.slice(begin, end)
     }
-    this.reading++
-    try {
-      return await this.readRange(begin, end)
-    } finally {
-      this.reading--
-      this.lastRead = Date.now()
-    }
+    return this.readRange(begin, end)
   }
 }
 

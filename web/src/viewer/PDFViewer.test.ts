@@ -42,14 +42,21 @@ vi.mock('../pdfjs', async (importOriginal) => ({
   closePdfJs: async () => {},
 }))
 
-// Every picture drawn, to see which were given back.
+// Every picture drawn, to see which were given back; while `held` is set,
+// drawing waits for it.
 const drawn: Array<{ page: number; canvas: HTMLCanvasElement }> = []
+let held: Promise<void> | null = null
 vi.mock('./render', async (importOriginal) => ({
   ...(await importOriginal<typeof import('./render')>()),
   renderPagePicture: async (
     page: { getViewport(o: { scale: number }): { width: number; height: number } },
     zoom: number,
+    _rotation: number,
+    options: { signal?: AbortSignal } = {},
   ) => {
+    await held
+    if (options.signal?.aborted)
+      throw Object.assign(new Error('cancelled'), { name: 'RenderingCancelledException' })
     const vp = page.getViewport({ scale: zoom })
     const canvas = document.createElement('canvas')
     canvas.width = vp.width
@@ -106,7 +113,8 @@ afterEach(() => {
   document.body.innerHTML = ''
 })
 
-async function open(count: number) {
+/** Mounts a viewer of `count` pages; `settled`: waits until it watches its pages (page 1 drawn). */
+async function open(count: number, settled = true) {
   pageCount = count
   setActivePinia(createPinia())
   const store = useAppStore()
@@ -138,7 +146,7 @@ async function open(count: number) {
     global: { plugins: [createInterfaceI18n('en')] },
     attachTo: document.body,
   })
-  await vi.waitFor(() => expect(report).not.toBeNull(), { timeout: 2000 })
+  if (settled) await vi.waitFor(() => expect(report).not.toBeNull(), { timeout: 2000 })
   return store
 }
 
@@ -165,6 +173,30 @@ describe('PDFViewer on a long document', () => {
     )
   })
 
+  it('until page 1 is on screen, only the places near it are made, and one spacer keeps the room of the others', async () => {
+    let draw = () => {}
+    held = new Promise((resolve) => (draw = resolve))
+    try {
+      await open(1000, false)
+      await flushPromises()
+      expect(withPicture()).toEqual([])
+      const places = w!.findAll('.pdf-page-wrapper').map((p) => Number(p.attributes('data-page')))
+      expect(places).toEqual(Array.from({ length: 9 }, (_, i) => i + 1))
+      // 991 pages of 792 px, a gap of 20 px before each but the spacer's own.
+      expect(w!.find('.pdf-opening-rest').attributes('style')).toContain(
+        `height: ${991 * 792 + 990 * 20}px`,
+      )
+      draw()
+      await vi.waitFor(() => expect(withPicture()).toEqual([1]), { timeout: 2000 })
+      await vi.waitFor(() => expect(w!.findAll('.pdf-page-wrapper')).toHaveLength(1000), {
+        timeout: 2000,
+      })
+      expect(w!.find('.pdf-opening-rest').exists()).toBe(false)
+    } finally {
+      held = null
+    }
+  })
+
   it('after a jump, only the pages near it are pages of their own and the pictures left behind are given back', async () => {
     await open(1000)
     await vi.waitFor(() => expect(withPicture()).toEqual([1]), { timeout: 2000 })
@@ -183,6 +215,28 @@ describe('PDFViewer on a long document', () => {
     for (const d of drawn) if (!shown.has(d.canvas)) expect(d.canvas.width).toBe(0)
     // What pdf.js kept for drawing each page was given back.
     for (const n of [1, 2, 500]) expect(pagesCleaned).toContain(n)
+  })
+
+  it('gives the pictures under way up while another document opens, and draws them once it is open', async () => {
+    const { noteDocumentOpening } = await import('./pagesInView')
+    await open(1000)
+    await vi.waitFor(() => expect(withPicture()).toEqual([1]), { timeout: 2000 })
+    let draw = () => {}
+    held = new Promise((resolve) => (draw = resolve))
+    try {
+      // Pages 2 to 4 asked for (after the render delay), their drawing held.
+      show([1, 2])
+      await new Promise((r) => setTimeout(r, 150))
+      const opened = noteDocumentOpening()
+      draw()
+      await new Promise((r) => setTimeout(r, 150))
+      expect(withPicture()).toEqual([1])
+      // The opening failed (or left this document in view): the pages are drawn.
+      opened()
+      await vi.waitFor(() => expect(withPicture()).toEqual([1, 2, 3, 4]), { timeout: 2000 })
+    } finally {
+      held = null
+    }
   })
 
   it('a page away from the view follows its size as it is read', async () => {

@@ -1,5 +1,13 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
-import { LONGEST_WAIT_MS, pagesInViewDrawn, setPagesInViewWaiting } from './pagesInView'
+import {
+  LONGEST_WAIT_MS,
+  documentOpening,
+  giveUpForOpening,
+  noteDocumentOpening,
+  openingsDone,
+  pagesInViewDrawn,
+  setPagesInViewWaiting,
+} from './pagesInView'
 
 describe('waiting for the pages in view', () => {
   afterEach(() => {
@@ -29,5 +37,44 @@ describe('waiting for the pages in view', () => {
     expect(released).toBe(false)
     await vi.advanceTimersByTimeAsync(1)
     expect(released).toBe(true)
+  })
+
+  it('while a document opens, the work under way is given up and other work waits until it is open', async () => {
+    vi.useFakeTimers()
+    const given: string[] = []
+    const stopA = giveUpForOpening(() => given.push('a'))
+    const stopB = giveUpForOpening(() => given.push('b'))
+    stopB()
+    const opened = noteDocumentOpening()
+    expect(given).toEqual(['a'])
+    expect(documentOpening()).toBe(true)
+    // A second opening gives up what is still under way again.
+    const second = noteDocumentOpening()
+    expect(given).toEqual(['a', 'a'])
+    stopA()
+    const released: string[] = []
+    void pagesInViewDrawn().then(() => released.push('other work'))
+    void openingsDone().then(() => released.push('given up'))
+    await vi.advanceTimersByTimeAsync(100)
+    opened()
+    opened()
+    await vi.advanceTimersByTimeAsync(0)
+    expect(released).toEqual([])
+    // A page in view waiting holds the other work, not what was given up.
+    setPagesInViewWaiting(true)
+    second()
+    await vi.advanceTimersByTimeAsync(0)
+    expect(released).toEqual(['given up'])
+    expect(documentOpening()).toBe(false)
+    setPagesInViewWaiting(false)
+    await vi.advanceTimersByTimeAsync(0)
+    expect(released).toEqual(['given up', 'other work'])
+    // An opening that never ends holds nobody longer than the longest wait.
+    const never = noteDocumentOpening()
+    let late = false
+    void openingsDone().then(() => (late = true))
+    await vi.advanceTimersByTimeAsync(LONGEST_WAIT_MS)
+    expect(late).toBe(true)
+    never()
   })
 })

@@ -91,6 +91,33 @@ describe('page pictures from a real PDF', () => {
       await closePdfJs(pdf)
     }
   })
+
+  it('draws a page to the end without animation frames when asked to, the same picture', async () => {
+    // A window whose frames never come: pdf.js goes on only on frames in a window.
+    const pdf = await openPdfJs(bytes)
+    vi.stubGlobal('window', { requestAnimationFrame: () => 0, cancelAnimationFrame: () => {} })
+    try {
+      const page = await pdf.getPage(1)
+      const framed = renderPagePicture(page, 1, 0, { createCanvas: nodeCanvas })
+      const waited = await Promise.race([
+        framed.then(() => false),
+        new Promise<boolean>((r) => setTimeout(() => r(true), 300)),
+      ])
+      expect(waited).toBe(true)
+      const picture = await renderPagePicture(page, 1, 0, {
+        createCanvas: nodeCanvas,
+        immediate: true,
+      })
+      vi.unstubAllGlobals()
+      const reference = await renderPagePicture(page, 1, 0, { createCanvas: nodeCanvas })
+      expect(Buffer.from(pixels(picture).data).equals(Buffer.from(pixels(reference).data))).toBe(
+        true,
+      )
+    } finally {
+      vi.unstubAllGlobals()
+      await closePdfJs(pdf)
+    }
+  })
 })
 
 describe("the file's own annotations", () => {

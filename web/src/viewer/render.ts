@@ -4,6 +4,7 @@
  * The canvas comes from a factory so that tests can render in Node.
  */
 import { pdfjsLib, withPdfJs, type PDFPageProxy, type PageViewport } from '../pdfjs'
+import type { RenderTask } from 'pdfjs-dist'
 import type { AnnotationRecord, PageRecord } from '../document/records'
 import { recordsOnlyPage } from '../document/standardAnnotations'
 import { canvasSize, MAX_CANVAS_PIXELS } from './layout'
@@ -52,6 +53,16 @@ export interface RenderOptions {
    * which they are marked as not viewed.
    */
   hidden?: { storage: HiddenAnnotations; ids: string[] }
+  /**
+   * Drawn to the end at once: pdf.js otherwise goes on with a page's drawing
+   * only on animation frames (as its operators arrive, and every 15 ms of
+   * drawing), so that a long page does not hold up scrolling; on opening, a
+   * new view's first frames come 70 to 250 ms apart and page 1 waited for
+   * each. What is drawn is the same.
+   */
+  immediate?: boolean
+  /** Gives the drawing up (it fails with pdf.js's RenderingCancelledException). */
+  signal?: AbortSignal
 }
 
 /**
@@ -84,16 +95,40 @@ export async function renderPagePicture(
     ctx.fillRect(0, 0, size.width, size.height)
     for (const id of options.hidden?.ids ?? [])
       options.hidden!.storage.setValue(id, { noView: true })
-    await page.render({
+    // Given up already: nothing is asked of pdf.js's worker.
+    if (options.signal?.aborted) throw new Error('The drawing was given up')
+    const task = page.render({
       canvas: canvas as unknown as HTMLCanvasElement,
       viewport,
       annotationMode: options.hidden ? AnnotationMode.ENABLE_STORAGE : AnnotationMode.ENABLE,
-    }).promise
+    })
+    if (options.immediate) drawWithoutFrames(task)
+    const cancel = () => task.cancel()
+    options.signal?.addEventListener('abort', cancel)
+    try {
+      await task.promise
+    } finally {
+      options.signal?.removeEventListener('abort', cancel)
+    }
     return { canvas, width: size.width, height: size.height, scale }
   } catch (err) {
     releaseCanvas(canvas)
     throw err
   }
+}
+
+/**
+ * Has a render task go on as soon as it can rather than on the next animation
+ * frame. pdf.js chooses frames for every render but a print's (whose intent
+ * also changes what is drawn); its task keeps that choice in a field it reads
+ * each time it goes on, set before the page's drawing starts.
+ */
+function drawWithoutFrames(task: RenderTask): void {
+  const internal = (
+    task as unknown as { _internalRenderTask?: { _useRequestAnimationFrame?: boolean } }
+  )._internalRenderTask
+  if (internal && typeof internal._useRequestAnimationFrame === 'boolean')
+    internal._useRequestAnimationFrame = false
 }
 
 function releaseCanvas(canvas: PictureCanvas): void {

@@ -23,7 +23,8 @@ const { useAppStore } = await import('../../store/app')
 const { createInterfaceI18n } = await import('../../i18n')
 const { bytesPending, contentKeyOf, documentBytes, DocumentStillReading, ReadingStopped } =
   await import('../../document')
-const { readHeldRange, RANGE_PIECE } = await import('./openInParts')
+const { readHeldRange, LATEST_MS, RANGE_PIECE } = await import('./openInParts')
+const { showPdfJs } = await import('../../pdfjs')
 const { registerOpening } = await import('./register')
 // The window registers opening with the hub at start.
 registerOpening()
@@ -158,6 +159,38 @@ describe('a large file read in parts', () => {
     const other = PDF.slice()
     store.updateDocument(doc.id, { data: other })
     expect(contentKeyOf(store.activeDocument!)).toBe(other)
+  })
+
+  it('has its whole bytes asked for once the viewer lends its document, or at the latest time', async () => {
+    let shown = 0
+    /** The ranges asked for since the document was shown (pdf.js's own come before). */
+    const later = () => called('read_document_range').slice(shown)
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] })
+    try {
+      handOver(PDF)
+      await flows.openPendingFiles()
+      shown = called('read_document_range').length
+      await vi.advanceTimersByTimeAsync(LATEST_MS / 2)
+      // pdf.js's ranges are quiet long since: the whole waits for page 1.
+      expect(later()).toEqual([])
+      // The viewer has painted page 1 and lends the document.
+      showPdfJs(contentKeyOf(store.activeDocument!), {} as never)
+      await flushPromises()
+      expect(later()).toEqual([{ name: NAME, begin: 0, end: PDF.byteLength }])
+
+      store.closeDocument(store.activeDocument!.id)
+      calls.length = 0
+      handOver(PDF)
+      await flows.openPendingFiles()
+      shown = called('read_document_range').length
+      await vi.advanceTimersByTimeAsync(LATEST_MS - 1)
+      expect(later()).toEqual([])
+      // No viewer lent it: the whole is asked for at the latest time.
+      await vi.advanceTimersByTimeAsync(1)
+      expect(later()).toEqual([{ name: NAME, begin: 0, end: PDF.byteLength }])
+    } finally {
+      vi.useRealTimers()
+    }
   })
 
   it('whose whole read fails is closed with a message, and nothing waiting on it is written', async () => {

@@ -35,8 +35,7 @@ export async function readHeldRange(
   return out
 }
 
-/** How long pdf.js's ranges are quiet (page 1 read) before the whole read starts; at the latest. */
-export const QUIET_MS = 200
+/** When the whole read starts at the latest, if no viewer has drawn the document's page in view. */
 export const LATEST_MS = 2000
 
 export interface InPartsDeps extends InPartsHooks {
@@ -89,8 +88,11 @@ export async function openInParts(
     return arrival.ready
   }
   deps.show(record)
-  // The whole bytes follow once the viewer has read page 1 by ranges.
-  arrival.startWhenQuiet(QUIET_MS, LATEST_MS)
+  // The whole bytes follow once the viewer has painted page 1 and lends its
+  // document (arriving.ts). Started as soon as pdf.js's ranges were quiet,
+  // they crossed while page 1 of a file of photographs was still being drawn,
+  // 4 MiB a reply on the page's thread.
+  setTimeout(() => arrival.start(), LATEST_MS)
   arrival.ready.catch((err: unknown) => {
     if (!(err instanceof ReadingStopped)) deps.readFailed(record, err)
   })

@@ -51,6 +51,29 @@ describe('ThumbnailMaker', () => {
     expect(open).toHaveBeenCalledTimes(2)
   })
 
+  it('asks again for a picture given up for a document being opened', async () => {
+    const drawn: number[] = []
+    let giveUp = true
+    const m = new ThumbnailMaker(
+      () => new Uint8Array([5]),
+      undefined,
+      async (_pdf, index) => {
+        drawn.push(index)
+        if (giveUp) {
+          giveUp = false
+          throw Object.assign(new Error('Rendering cancelled'), {
+            name: 'RenderingCancelledException',
+          })
+        }
+        return `data:image/jpeg;base64,${index}`
+      },
+      async () => ({}) as PDFDocumentProxy,
+    )
+    m.request(3, 0)
+    await vi.waitFor(() => expect(m.made.has(3)).toBe(true))
+    expect(drawn).toEqual([3, 3])
+  })
+
   it('drops only the turned or removed pages', async () => {
     const bytes = { current: new Uint8Array([9]) }
     const { m } = maker(bytes)

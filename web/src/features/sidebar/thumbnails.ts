@@ -20,7 +20,7 @@ import { pdfjsLib, shownPdfJs, stopAwaitingPdfJs, type PDFDocumentProxy } from '
 import type { AnnotationRecord, PageRecord } from '../../document/records'
 import { paintRecordsOver } from '../../viewer/render'
 import { bytesIdentity } from '../../viewer/viewCache'
-import { pagesInViewDrawn } from '../../viewer/pagesInView'
+import { documentOpening, giveUpForOpening, pagesInViewDrawn } from '../../viewer/pagesInView'
 
 export const THUMBNAIL_SCALE = 0.3
 export const MAX_THUMBNAIL_RENDERS = 2
@@ -77,15 +77,26 @@ export const drawThumbnail: DrawPage = async (pdf, index, rotation, width, marks
     const ctx = canvas.getContext('2d')!
     ctx.fillStyle = '#fff'
     ctx.fillRect(0, 0, canvas.width, canvas.height)
-    if (!marks) await page.render({ canvas, viewport }).promise
+    // A document being opened goes first: the drawing is given up (and asked
+    // again), and not begun while it opens.
+    if (documentOpening())
+      throw Object.assign(new Error('Given up for an opening'), {
+        name: 'RenderingCancelledException',
+      })
+    const drawn = async (task: { promise: Promise<void>; cancel(): void }) => {
+      const stop = giveUpForOpening(() => task.cancel())
+      try {
+        await task.promise
+      } finally {
+        stop()
+      }
+    }
+    if (!marks) await drawn(page.render({ canvas, viewport }))
     else {
       // As the viewer does: the own annotations the records stand for are not drawn.
       for (const id of marks.hidden) pdf.annotationStorage.setValue(id, { noView: true })
-      await page.render({
-        canvas,
-        viewport,
-        annotationMode: (await pdfjsLib()).AnnotationMode.ENABLE_STORAGE,
-      }).promise
+      const { AnnotationMode } = await pdfjsLib()
+      await drawn(page.render({ canvas, viewport, annotationMode: AnnotationMode.ENABLE_STORAGE }))
       await paintRecordsOver(canvas, page.view, viewport.scale, rotation, marks.page, marks.records)
     }
     return canvas.toDataURL('image/jpeg', 0.7)
@@ -288,6 +299,11 @@ export class ThumbnailMaker {
         })
         .catch(async (err: unknown) => {
           if (this.disposed) return
+          // Given up for a document being opened: asked again (it waits for that).
+          if ((err as { name?: string } | null)?.name === 'RenderingCancelledException') {
+            this.queue.unshift(next)
+            return
+          }
           // The lent document was closed by its owner: the next request asks again.
           const pdf = await loading.catch(() => null)
           if (this.pdf === loading && (!pdf || pdf.loadingTask?.destroyed)) this.pdf = null
