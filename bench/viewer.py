@@ -17,9 +17,10 @@
 Prints figures; judges nothing.
 
     /usr/bin/python3 bench/viewer.py [--short] [--open-only | --scroll-only] [--runs N]
-        [--thousand-only | --pictures-only | --book-only]
+        [--scale N] [--thousand-only | --pictures-only | --book-only]
         (after ./scripts/test.sh has built; --open-only leaves out the scrolling,
-        --scroll-only the opening; --runs: the scrolling's runs, 5 by default)
+        --scroll-only the opening; --runs: the scrolling's runs, 5 by default;
+        --scale: device pixels per CSS pixel, GDK_SCALE's)
     /usr/bin/python3 bench/viewer.py --fair [--short] [--thousand-only | --pictures-only]
 
 --fair: the opening alone, fairly paired, for the 1,000 pages and for about
@@ -491,6 +492,9 @@ def fair(label, pdf, env, runs):
 
 def main():
     tmp, xvfb, env = bench_display()
+    # --scale N: the window at N device pixels per CSS pixel (GDK_SCALE).
+    if "--scale" in sys.argv:
+        env["GDK_SCALE"] = sys.argv[sys.argv.index("--scale") + 1]
     # --short: small documents, only to show that the benchmark runs (CI).
     short = "--short" in sys.argv
     try:
