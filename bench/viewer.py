@@ -7,15 +7,20 @@
   same file; and that time split into stages (read and carried, checked,
   parsed, page list shown, page 1 drawn, painted);
 - for the 1,000 pages, the time from a jump to page 500 to its picture;
-- the resident memory of the web process after the first page, and after
-  scrolling;
-- scrolling through every page one view at a time: how long the pages in view
-  wait for their pictures, and whether any is left blank.
+- the resident memory of the web process after the first page;
+- scrolling through every page one view at a time: the web process's resident
+  memory before, at its peak and after, against pdf.js alone as a viewer in the
+  same web view keeping 10 canvases (fresh windows, alternating, medians of five
+  runs, the load beside them); how long the pages in view wait for their
+  pictures, and whether any is left blank.
 
 Prints figures; judges nothing.
 
-    /usr/bin/python3 bench/viewer.py [--short | --open-only] [--thousand-only | --pictures-only]
-        (after ./scripts/test.sh has built; --open-only leaves out the scrolling)
+    /usr/bin/python3 bench/viewer.py [--short] [--open-only | --scroll-only] [--runs N]
+        [--scale N] [--thousand-only | --pictures-only | --book-only]
+        (after ./scripts/test.sh has built; --open-only leaves out the scrolling,
+        --scroll-only the opening; --runs: the scrolling's runs, 5 by default;
+        --scale: device pixels per CSS pixel, GDK_SCALE's)
     /usr/bin/python3 bench/viewer.py --fair [--short] [--thousand-only | --pictures-only]
 
 --fair: the opening alone, fairly paired, for the 1,000 pages and for about
@@ -282,17 +287,21 @@ def jump_stages(bench, n):
     return (f"page mounted {since(bench.get('jumpMounted'))}, render asked {since(asked[0] if asked else None)}, "
             f"drawn {since(drawn[0] if drawn else None)}")
 
+# Scrolls a container through every page one view at a time: at each view,
+# waits until every page in view has a drawn canvas (10 s at most: a view left
+# blank), then scrolls on by the view's height. The same for both viewers.
 SCROLL = (
-    "const c = document.querySelector('.pdf-viewer-container'); window.__scroll = null;"
+    "const [container, pages, canvas] = arguments;"
+    "const c = document.querySelector(container); window.__scroll = null;"
     "const done = (r) => { window.__scroll = r; };"
     "c.scrollTop = 0;"
-    "const inView = () => [...document.querySelectorAll('.pdf-page-wrapper')].filter(w => {"
+    "const inView = () => [...c.querySelectorAll(pages)].filter(w => {"
     "  const r = w.getBoundingClientRect(), v = c.getBoundingClientRect();"
     "  return r.bottom > v.top && r.top < v.bottom; });"
     "const waits = []; let blank = 0;"
     "const step = async () => {"
     "  const start = performance.now();"
-    "  while (inView().some(w => !w.querySelector('canvas.pdf-page-canvas')?.width)) {"
+    "  while (inView().some(w => !w.querySelector(canvas)?.width)) {"
     "    if (performance.now() - start > 10000) { blank++; break; }"
     "    await new Promise(r => setTimeout(r, 10)); }"
     "  waits.push(performance.now() - start);"
@@ -300,124 +309,125 @@ SCROLL = (
     "  c.scrollTop += c.clientHeight; await new Promise(r => setTimeout(r, 16)); step(); };"
     "step(); return true;"
 )
+OUR_PAGES = (".pdf-viewer-container", ".pdf-page-wrapper", "canvas.pdf-page-canvas")
+
+# pdf.js alone as a viewer in the same web view, through the program's own door
+# to it: a scrolling box where the program's page view stands (same place and
+# size), one place per page at page 1's size, the pages in view and the next
+# one drawn at the viewer's zoom (two at a time), the 10 canvases drawn last
+# kept; a canvas dropped is zeroed and its page cleaned up. With `text`, each
+# page drawn also has its text and annotations read and a layer of one span
+# per text run, dropped with its canvas.
+PDFJS_VIEWER = (
+    "const [path, zoom, box, text, done] = arguments;"
+    "(async () => { const core = await window.__vellumo.documentCore();"
+    "  const bytes = await window.__vellumo.invoke('read_pdf_file', {path});"
+    "  const doc = await core.openPdfJs(bytes);"
+    "  const size = (await doc.getPage(1)).getViewport({scale: zoom});"
+    "  const c = document.createElement('div'); c.className = 'bench-pdfjs';"
+    "  c.style.cssText = `position:fixed;left:${box[0]}px;top:${box[1]}px;width:${box[2]}px;"
+    "    height:${box[3]}px;overflow:auto;z-index:10000;background:#777`;"
+    "  const places = [];"
+    "  for (let n = 1; n <= doc.numPages; n++) { const w = document.createElement('div'); w.className = 'bench-page';"
+    "    w.style.cssText = `width:${size.width}px;height:${size.height}px;margin:0 auto 8px;background:#fff;position:relative`;"
+    "    c.appendChild(w); places.push(w); }"
+    "  document.body.appendChild(c);"
+    "  const kept = [], busy = new Set();"
+    "  const drawn = (n) => kept.some(k => k[0] === n);"
+    "  const draw = async (n) => { busy.add(n);"
+    "    try { const page = await doc.getPage(n); const vp = page.getViewport({scale: zoom * devicePixelRatio});"
+    "      const cv = document.createElement('canvas'); cv.width = vp.width; cv.height = vp.height;"
+    "      cv.style.cssText = 'width:100%;height:100%;display:block';"
+    "      await page.render({canvas: cv, viewport: vp}).promise;"
+    "      places[n - 1].appendChild(cv);"
+    "      let layer = null;"
+    "      if (text) { const [content] = await Promise.all([page.getTextContent(), page.getAnnotations()]);"
+    "        const t = page.getViewport({scale: zoom}); layer = document.createElement('div');"
+    "        layer.style.cssText = 'position:absolute;inset:0;color:transparent';"
+    "        for (const item of content.items) { if (!item.str) continue; const span = document.createElement('span');"
+    "          const [x, y] = t.convertToViewportPoint(item.transform[4], item.transform[5]);"
+    "          span.textContent = item.str; span.style.cssText = `position:absolute;left:${x}px;top:${y - item.height * zoom}px;"
+    "            font-size:${item.height * zoom}px;white-space:pre`; layer.appendChild(span); }"
+    "        places[n - 1].appendChild(layer); }"
+    "      kept.push([n, cv, page, layer]);"
+    "      while (kept.length > 10) { const [, old, p, l] = kept.shift(); old.remove(); l?.remove(); old.width = 0; old.height = 0; p.cleanup(); }"
+    "    } finally { busy.delete(n); update(); } };"
+    "  const update = () => { const pitch = size.height + 8;"
+    "    const first = Math.floor(c.scrollTop / pitch), last = Math.floor((c.scrollTop + c.clientHeight) / pitch) + 1;"
+    "    for (let n = first + 1; n <= Math.min(last + 1, doc.numPages) && busy.size < 2; n++)"
+    "      if (!drawn(n) && !busy.has(n)) void draw(n); };"
+    "  c.addEventListener('scroll', update); update(); done(true); })().catch(e => done(String(e)));"
+)
+PDFJS_PAGES = (".bench-pdfjs", ".bench-page", "canvas")
 
 
-READS = frozenset({"get_pending_file_data", "read_pdf_file"})
-# A large file read in parts: its ranges, pdf.js's and the whole bytes' pieces.
-RANGES = frozenset({"read_document_range"})
+def scroll_through(s, pages):
+    """Scrolls through every page; (peak and after resident memory of the web
+    process in MiB, the scroll's result)."""
+    s.execute(SCROLL, *pages)
+    peak = web_process_rss(s.driver.pid)
+    while True:
+        result = s.execute("return window.__scroll")
+        peak = max(peak, web_process_rss(s.driver.pid))
+        if result:
+            return peak, web_process_rss(s.driver.pid), result
+        time.sleep(0.2)
 
 
-def seconds(ms):
-    return ms / 1000 if ms is not None else None
+def scroll_memory(label, pdf, env, runs):
+    """The web process's memory while scrolling through every page, ours against
+    pdf.js alone as a viewer keeping 10 canvases, without a text layer and with
+    one (its pages' text and annotations read, one span per text run, as the
+    program's own page does): each run a fresh window for each, in alternating
+    order (ours first in the first run, which measures the page view's box the
+    peers stand in)."""
+    figures = {"ours": [], "pdf.js": [], "pdf.js with text": []}
+    loads, box = [], None
 
-
-def stages(bench):
-    """The open's stages, in seconds from the hand-over: the document read and
-    carried into the page, the back end's checks, pdf.js's parse in the document
-    core, the viewer made and mounted, the page list shown, page 1 asked of the
-    viewer, its pdf.js page read, drawn on its canvas, the canvas in the page
-    ("first render"), page 1 painted; for a large file read in parts also the
-    whole bytes arrived (after page 1, as a rule)."""
-    t0 = bench["t0"]
-    parse = [t for stage, detail, t in bench["notes"] if stage == "open/parse" and detail.startswith("finished")]
-    parsed = parse[0] if parse else bench["t1"]
-    # The requests of this opening: from the hand-over to the parse's end (the
-    # queue is asked again afterwards, and answers that it is empty).
-    ipc = [(n, a, e) for n, a, e in bench["ipc"] if a >= t0 and a <= parsed]
-    ranges = [e for n, a, e in bench["ipc"] if n in RANGES and a >= t0]
-    def end_of(names):
-        ends = [e for n, _, e in ipc if n in names]
-        return (min(ends) if names == READS else max(ends)) - t0 if ends else None
-    def note(stage, prefix):
-        at = [t for s, detail, t in bench["notes"] if s == stage and detail.startswith(prefix)]
-        return (at[0] - t0) / 1000 if at else None
-    def step(detail):
-        at = [t for s, d, t in bench["notes"] if s == "view/first-page/step" and d == detail]
-        return (at[0] - t0) / 1000 if at else None
-    return {
-        "read+transfer": seconds(end_of(READS)),
-        "checks": seconds(end_of({"is_pdf_encrypted", "scan_pdf_security", "inspect_pdf_forms", "decrypt_pdf"})),
-        "parse": (parse[0] - t0) / 1000 if parse else None,
-        "viewer made": note("view/created", ""),
-        "viewer mounted": note("view/mounted", ""),
-        "pages shown": (bench["shell"] - t0) / 1000 if bench.get("shell") else None,
-        "page 1 asked": note("view/first-page", "started"),
-        "page 1 read": step("page read"),
-        "page 1 drawn": step("drawn"),
-        "first render": (bench["t1"] - t0) / 1000,
-        "painted": (bench["t2"] - t0) / 1000,
-        "whole bytes arrived": (max(ranges) - t0) / 1000 if ranges else None,
-    }
-
-
-def measure(label, pdf, env, jump_to=None, scroll=True):
-    s = Session(str(BINARY), ["--automation"], env)
-    try:
-        s.wait_for("return !!window.__vellumo")
-        # pdf.js alone first, warm (its worker started, its data files fetched),
-        # then the program's open in the same warm window.
-        s.execute_async(PDFJS_ALONE, str(pdf), ZOOM)
-        alone = statistics.median(s.execute_async(PDFJS_ALONE, str(pdf), ZOOM) for _ in range(3)) / 1000
-        by_ranges = [s.execute_async(PDFJS_RANGES, str(pdf), pdf.stat().st_size, ZOOM) for _ in range(3)]
-        if any(isinstance(r, str) for r in by_ranges):
-            raise RuntimeError(f"pdf.js by ranges failed: {by_ranges}")
-        ranges = statistics.median(r[0] for r in by_ranges) / 1000
-        ranges_read = max(r[1] for r in by_ranges) / 1e6
-        s.execute_async(FIRST_PAGE)
-        s.execute(f"window.__bench.size = {pdf.stat().st_size}")
+    def ours(s):
+        nonlocal box
+        s.execute_async(ARM_OPEN)
         subprocess.run([str(BINARY), str(pdf)], env=env, timeout=60, check=True)
-        s.wait_for("return window.__bench.t2 ? true : null", 300)
-        # Read in parts: the whole bytes' pieces until the last.
-        s.wait_for(f"return window.__bench.pieces >= {pdf.stat().st_size} || !window.__bench.ipc.some("
-                   "r => r[0] === 'read_document_range') ? true : null", 300)
-        bench = s.execute("return window.__bench")
-        split = stages(bench)
-        first = split["painted"]
-        rss_first = web_process_rss(s.driver.pid)
-        t = time.perf_counter()
-        subprocess.run(["pdftoppm", "-f", "1", "-l", "1", "-r", "96", str(pdf), str(pdf.with_suffix(""))], check=True)
-        reference = time.perf_counter() - t
-        jump = s.execute_async(JUMP, jump_to) if jump_to else None
-        peak = rss_first
-        result = None
-        if scroll:
-            s.execute(SCROLL)
-            while True:
-                result = s.execute("return window.__scroll")
-                peak = max(peak, web_process_rss(s.driver.pid))
-                if result:
-                    break
-                time.sleep(0.2)
-        rss_scrolled = web_process_rss(s.driver.pid)
-        print(f"{label}: {pdf.stat().st_size / 1e6:.1f} MB")
-        print(f"  first page painted {first:.2f} s after the hand-over; pdf.js alone in the same web view "
-              f"{alone:.2f} s (ratio {first / alone:.1f}); pdftoppm -f 1 -l 1 -r 96 {reference:.3f} s "
-              f"(ratio {first / reference:.0f})")
-        print(f"  pdf.js by ranges through the IPC, nothing read beforehand: page 1 shown in {ranges:.2f} s, "
-              f"{ranges_read:.1f} MB asked (ratio to pdf.js alone {ranges / alone:.1f})")
-        size = pdf.stat().st_size
-        road = (f"read in parts: {bench['ranged'] / 1e6:.1f} MB asked by pdf.js's ranges, the whole "
-                f"{bench['pieces'] / 1e6:.1f} MB once in pieces"
-                if split["whole bytes arrived"] is not None
-                else f"read whole: {pdf.stat().st_size / 1e6:.1f} MB in one reply")
-        print(f"  crossed the IPC for the open: {road}")
-        print("  stages (s from the hand-over): " + ", ".join(
-            f"{k} {v:.2f}" if v is not None else f"{k} -" for k, v in split.items()))
-        if jump_to:
-            print(f"  page {jump_to} drawn {jump / 1000:.2f} s after the jump "
-                  f"({jump_stages(s.execute('return window.__bench'), jump_to)})" if jump is not None
-                  else f"  page {jump_to} not drawn within 30 s of the jump")
-        if not result:
-            print(f"  web process: {rss_first:.0f} MiB after the first page", flush=True)
-            return
-        waits = result["waits"]
-        print(f"  web process: {rss_first:.0f} MiB after the first page, peak {peak:.0f} MiB while scrolling, "
-              f"{rss_scrolled:.0f} MiB after")
-        print(f"  scrolling, {len(waits)} views: wait for pictures median {statistics.median(waits):.0f} ms, "
-              f"90th percentile {sorted(waits)[int(len(waits) * 0.9)]:.0f} ms, max {max(waits):.0f} ms; "
-              f"views left blank: {result['blank']}", flush=True)
-    finally:
-        s.close()
+        s.wait_for("return window.__open.t2 ? true : null", 300)
+        time.sleep(1)
+        box = s.execute("const r = document.querySelector('.pdf-viewer-container').getBoundingClientRect();"
+                        "return [r.left, r.top, r.width, r.height]")
+        first = web_process_rss(s.driver.pid)
+        figures["ours"].append((first, *scroll_through(s, OUR_PAGES)))
+
+    def alone(text):
+        def step(s):
+            r = s.execute_async(PDFJS_VIEWER, str(pdf), ZOOM, box, text)
+            if r is not True:
+                raise RuntimeError(f"pdf.js alone failed: {r}")
+            s.wait_for("return document.querySelector('.bench-pdfjs canvas')?.width ? true : null", 60)
+            time.sleep(1)
+            first = web_process_rss(s.driver.pid)
+            figures["pdf.js with text" if text else "pdf.js"].append((first, *scroll_through(s, PDFJS_PAGES)))
+        return step
+
+    steps = [ours, alone(False), alone(True)]
+    for run in range(runs):
+        for step in (steps if run % 2 == 0 else steps[::-1]):
+            loads.append(os.getloadavg()[0])
+            s = Session(str(BINARY), ["--automation"], env)
+            try:
+                s.wait_for("return !!window.__vellumo")
+                step(s)
+            finally:
+                s.close()
+    print(f"{label}, scrolling through every page one view at a time: web process resident memory, "
+          f"medians of {runs} alternating runs (load average {min(loads):.1f}-{max(loads):.1f}):")
+    med = {k: [statistics.median(r[i] for r in v) for i in range(3)] for k, v in figures.items()}
+    for i, what in ((0, "before scrolling"), (1, "peak"), (2, "after")):
+        a, b, c = med["ours"][i], med["pdf.js"][i], med["pdf.js with text"][i]
+        print(f"  {what}: ours {a:.0f} MiB; pdf.js alone keeping 10 canvases {b:.0f} MiB (ratio {a / b:.2f}), "
+              f"with their text layers {c:.0f} MiB (ratio {a / c:.2f})")
+    for name, v in figures.items():
+        waits = [w for r in v for w in r[3]["waits"]]
+        print(f"  {name}: peaks {[round(r[1]) for r in v]}; {len(waits) // runs} views a run, wait for pictures "
+              f"median {statistics.median(waits):.0f} ms, 90th percentile {sorted(waits)[int(len(waits) * 0.9)]:.0f} ms, "
+              f"max {max(waits):.0f} ms; views left blank {[r[3]['blank'] for r in v]}", flush=True)
 
 
 # Armed before a hand-over in the program's window: t0 when the open request
@@ -482,6 +492,9 @@ def fair(label, pdf, env, runs):
 
 def main():
     tmp, xvfb, env = bench_display()
+    # --scale N: the window at N device pixels per CSS pixel (GDK_SCALE).
+    if "--scale" in sys.argv:
+        env["GDK_SCALE"] = sys.argv[sys.argv.index("--scale") + 1]
     # --short: small documents, only to show that the benchmark runs (CI).
     short = "--short" in sys.argv
     try:
@@ -492,21 +505,32 @@ def main():
                      thousand_pages(tmp / "thousand.pdf", 20 if short else 1000), env, runs)
             if "--thousand-only" not in sys.argv:
                 fair("JPEG photographs", photographs(tmp / "photographs.pdf", 4e6 if short else 100e6), env, runs)
-        elif short:
-            measure("20 pages", thousand_pages(tmp / "twenty.pdf", 20), env, jump_to=15)
-            measure("pictures", pictures(tmp / "pictures.pdf", 4 * 1000 * 1000, 4), env)
-            # Large enough to be read in parts.
-            measure("pictures read in parts", pictures(tmp / "parts.pdf", 12 * 1000 * 1000, 4), env, scroll=False)
         else:
-            # --open-only: the opening and the jump, without scrolling through.
+            # --open-only: the opening and the jump; --scroll-only: the scrolling
+            # through; --runs N: the scrolling's runs (5; 1 with --short).
+            opening = "--scroll-only" not in sys.argv
             scroll = "--open-only" not in sys.argv
+            runs = int(sys.argv[sys.argv.index("--runs") + 1]) if "--runs" in sys.argv else 1 if short else 5
+
+            def both(label, pdf, jump_to=None, scrolled=True):
+                if opening:
+                    measure(label, pdf, env, jump_to=jump_to)
+                if scroll and scrolled:
+                    scroll_memory(label, pdf, env, runs)
+
+            if short:
+                both("20 pages", thousand_pages(tmp / "twenty.pdf", 20), jump_to=15)
+                both("pictures", pictures(tmp / "pictures.pdf", 4 * 1000 * 1000, 4))
+                # Large enough to be read in parts.
+                both("pictures read in parts", pictures(tmp / "parts.pdf", 12 * 1000 * 1000, 4), scrolled=False)
+                return
             # --pictures-only: the 100 MB file of pictures alone.
-            if "--pictures-only" not in sys.argv:
-                measure("1,000 pages", thousand_pages(tmp / "thousand.pdf"), env, jump_to=500, scroll=scroll)
-            if "--thousand-only" not in sys.argv:
-                measure("pictures", pictures(tmp / "pictures.pdf"), env, scroll=scroll)
+            if "--pictures-only" not in sys.argv and "--book-only" not in sys.argv:
+                both("1,000 pages", thousand_pages(tmp / "thousand.pdf"), jump_to=500)
+            if "--thousand-only" not in sys.argv and "--book-only" not in sys.argv:
+                both("pictures", pictures(tmp / "pictures.pdf"))
             if "--thousand-only" not in sys.argv and "--pictures-only" not in sys.argv:
-                measure("book", book(tmp / "book.pdf"), env, jump_to=175, scroll=scroll)
+                both("book", book(tmp / "book.pdf"), jump_to=175)
     finally:
         xvfb.terminate()
         shutil.rmtree(tmp, ignore_errors=True)

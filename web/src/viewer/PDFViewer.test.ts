@@ -4,11 +4,14 @@ import { createPinia, setActivePinia } from 'pinia'
 import { createInterfaceI18n } from '../i18n'
 import type { DocumentRecord } from '../document/records'
 import { useAppStore } from '../store/app'
-import { clearViewCache } from './viewCache'
+import { clearViewCache, readCachedView } from './viewCache'
+import { contentKeyOf } from '../document/arriving'
 
 // pdf.js stands in: pages of 612 x 792 points whose drawing is a canvas of the right size.
 const pagesAsked: number[] = []
 const pagesCleaned: number[] = []
+/** Pages whose text is read only when the test lets it go. */
+const textHeld = new Map<number, () => void>()
 function fakePage(n: number) {
   return {
     n,
@@ -19,7 +22,10 @@ function fakePage(n: number) {
       viewBox: [0, 0, 612, 792],
       convertToViewportPoint: (x: number, y: number) => [x, y],
     }),
-    getTextContent: async () => ({ items: [] }),
+    getTextContent: async () => {
+      if (textHeld.has(n)) await new Promise<void>((resolve) => textHeld.set(n, resolve))
+      return { items: [{ str: `page ${n}`, transform: [12, 0, 0, 12, 72, 700] }] }
+    },
     getAnnotations: async () => [],
     cleanup: () => pagesCleaned.push(n),
   }
@@ -103,6 +109,7 @@ beforeEach(() => {
   observed = []
   pagesAsked.length = 0
   pagesCleaned.length = 0
+  textHeld.clear()
   drawn.length = 0
   clearViewCache()
 })
@@ -237,6 +244,26 @@ describe('PDFViewer on a long document', () => {
     } finally {
       held = null
     }
+  })
+
+  it('a page scrolled away while its text is read keeps neither picture nor text', async () => {
+    const store = await open(1000)
+    await vi.waitFor(() => expect(withPicture()).toEqual([1]), { timeout: 2000 })
+    textHeld.set(3, () => {})
+    show([1, 2])
+    await vi.waitFor(() => expect(withPicture()).toEqual([1, 2, 3, 4]), { timeout: 2000 })
+    show([500])
+    await vi.waitFor(() => expect(withPicture()).toEqual([498, 499, 500, 501, 502]), {
+      timeout: 2000,
+    })
+    textHeld.get(3)!()
+    await flushPromises()
+    // What the viewer held is kept in the view cache as it goes.
+    const doc = store.activeDocument!
+    w!.unmount()
+    w = null
+    const cached = readCachedView(doc.id, doc.zoom, contentKeyOf(doc))!
+    expect([...cached.textLayers.keys()].sort((a, b) => a - b)).toEqual([497, 498, 499, 500, 501])
   })
 
   it('a page away from the view follows its size as it is read', async () => {

@@ -44,8 +44,8 @@ describe('rendering near the visible pages', () => {
     expect(renderQueue([5, 6], 20, (p) => p === 5)).toEqual([4, 6, 3, 7, 8])
   })
 
-  it('keeps pictures within three positions of a visible page; short documents keep all', () => {
-    expect([...keptPositions([10], 30)!].sort((a, b) => a - b)).toEqual([7, 8, 9, 10, 11, 12, 13])
+  it('keeps pictures within two positions of a visible page; short documents keep all', () => {
+    expect([...keptPositions([10], 30)!].sort((a, b) => a - b)).toEqual([8, 9, 10, 11, 12])
     expect(keptPositions([1], 3)).toBeNull()
     expect(keptPositions([], 30)).toBeNull()
   })

@@ -5,8 +5,11 @@
 
 /** Pages queued for rendering on each side of a visible page. */
 export const QUEUE_SPREAD = 2
-/** Pages kept rendered on each side of a visible page. */
-export const KEEP_SPREAD = 3
+/**
+ * Pages kept rendered on each side of a visible page: the pages queued, no
+ * more (a page further away is drawn again when it comes back).
+ */
+export const KEEP_SPREAD = QUEUE_SPREAD
 /** A document of at most this many pages keeps every picture. */
 export const NEVER_PRUNE_UP_TO = 3
 /** Margin by which a page's visible fraction must beat the best to become current. */
