@@ -374,6 +374,22 @@ def scroll_through(s, pages):
         time.sleep(0.2)
 
 
+def alternating(steps, runs, env):
+    """Runs each step in a fresh window, `runs` times, the order reversed every
+    other run; answers the one-minute load average as each window started."""
+    loads = []
+    for run in range(runs):
+        for step in (steps if run % 2 == 0 else steps[::-1]):
+            loads.append(os.getloadavg()[0])
+            s = Session(str(BINARY), ["--automation"], env)
+            try:
+                s.wait_for("return !!window.__vellumo")
+                step(s)
+            finally:
+                s.close()
+    return loads
+
+
 def scroll_memory(label, pdf, env, runs):
     """The web process's memory while scrolling through every page, ours against
     pdf.js alone as a viewer keeping 10 canvases, without a text layer and with
@@ -406,16 +422,7 @@ def scroll_memory(label, pdf, env, runs):
             figures["pdf.js with text" if text else "pdf.js"].append((first, *scroll_through(s, PDFJS_PAGES)))
         return step
 
-    steps = [ours, alone(False), alone(True)]
-    for run in range(runs):
-        for step in (steps if run % 2 == 0 else steps[::-1]):
-            loads.append(os.getloadavg()[0])
-            s = Session(str(BINARY), ["--automation"], env)
-            try:
-                s.wait_for("return !!window.__vellumo")
-                step(s)
-            finally:
-                s.close()
+    loads += alternating([ours, alone(False), alone(True)], runs, env)
     print(f"{label}, scrolling through every page one view at a time: web process resident memory, "
           f"medians of {runs} alternating runs (load average {min(loads):.1f}-{max(loads):.1f}):")
     med = {k: [statistics.median(r[i] for r in v) for i in range(3)] for k, v in figures.items()}
@@ -428,6 +435,105 @@ def scroll_memory(label, pdf, env, runs):
         print(f"  {name}: peaks {[round(r[1]) for r in v]}; {len(waits) // runs} views a run, wait for pictures "
               f"median {statistics.median(waits):.0f} ms, 90th percentile {sorted(waits)[int(len(waits) * 0.9)]:.0f} ms, "
               f"max {max(waits):.0f} ms; views left blank {[r[3]['blank'] for r in v]}", flush=True)
+
+
+READS = frozenset({"get_pending_file_data", "read_pdf_file"})
+# A large file read in parts: its ranges, pdf.js's and the whole bytes' pieces.
+RANGES = frozenset({"read_document_range"})
+
+
+def seconds(ms):
+    return ms / 1000 if ms is not None else None
+
+
+def stages(bench):
+    """The open's stages, in seconds from the hand-over: the document read and
+    carried into the page, the back end's checks, pdf.js's parse in the document
+    core, the viewer made and mounted, the page list shown, page 1 asked of the
+    viewer, its pdf.js page read, drawn on its canvas, the canvas in the page
+    ("first render"), page 1 painted; for a large file read in parts also the
+    whole bytes arrived (after page 1, as a rule)."""
+    t0 = bench["t0"]
+    parse = [t for stage, detail, t in bench["notes"] if stage == "open/parse" and detail.startswith("finished")]
+    parsed = parse[0] if parse else bench["t1"]
+    # The requests of this opening: from the hand-over to the parse's end (the
+    # queue is asked again afterwards, and answers that it is empty).
+    ipc = [(n, a, e) for n, a, e in bench["ipc"] if a >= t0 and a <= parsed]
+    ranges = [e for n, a, e in bench["ipc"] if n in RANGES and a >= t0]
+    def end_of(names):
+        ends = [e for n, _, e in ipc if n in names]
+        return (min(ends) if names == READS else max(ends)) - t0 if ends else None
+    def note(stage, prefix):
+        at = [t for s, detail, t in bench["notes"] if s == stage and detail.startswith(prefix)]
+        return (at[0] - t0) / 1000 if at else None
+    def step(detail):
+        at = [t for s, d, t in bench["notes"] if s == "view/first-page/step" and d == detail]
+        return (at[0] - t0) / 1000 if at else None
+    return {
+        "read+transfer": seconds(end_of(READS)),
+        "checks": seconds(end_of({"is_pdf_encrypted", "scan_pdf_security", "inspect_pdf_forms", "decrypt_pdf"})),
+        "parse": (parse[0] - t0) / 1000 if parse else None,
+        "viewer made": note("view/created", ""),
+        "viewer mounted": note("view/mounted", ""),
+        "pages shown": (bench["shell"] - t0) / 1000 if bench.get("shell") else None,
+        "page 1 asked": note("view/first-page", "started"),
+        "page 1 read": step("page read"),
+        "page 1 drawn": step("drawn"),
+        "first render": (bench["t1"] - t0) / 1000,
+        "painted": (bench["t2"] - t0) / 1000,
+        "whole bytes arrived": (max(ranges) - t0) / 1000 if ranges else None,
+    }
+
+
+def measure(label, pdf, env, jump_to=None):
+    s = Session(str(BINARY), ["--automation"], env)
+    try:
+        s.wait_for("return !!window.__vellumo")
+        # pdf.js alone first, warm (its worker started, its data files fetched),
+        # then the program's open in the same warm window.
+        s.execute_async(PDFJS_ALONE, str(pdf), ZOOM)
+        alone = statistics.median(s.execute_async(PDFJS_ALONE, str(pdf), ZOOM) for _ in range(3)) / 1000
+        by_ranges = [s.execute_async(PDFJS_RANGES, str(pdf), pdf.stat().st_size, ZOOM) for _ in range(3)]
+        if any(isinstance(r, str) for r in by_ranges):
+            raise RuntimeError(f"pdf.js by ranges failed: {by_ranges}")
+        ranges = statistics.median(r[0] for r in by_ranges) / 1000
+        ranges_read = max(r[1] for r in by_ranges) / 1e6
+        s.execute_async(FIRST_PAGE)
+        s.execute(f"window.__bench.size = {pdf.stat().st_size}")
+        subprocess.run([str(BINARY), str(pdf)], env=env, timeout=60, check=True)
+        s.wait_for("return window.__bench.t2 ? true : null", 300)
+        # Read in parts: the whole bytes' pieces until the last.
+        s.wait_for(f"return window.__bench.pieces >= {pdf.stat().st_size} || !window.__bench.ipc.some("
+                   "r => r[0] === 'read_document_range') ? true : null", 300)
+        bench = s.execute("return window.__bench")
+        split = stages(bench)
+        first = split["painted"]
+        rss_first = web_process_rss(s.driver.pid)
+        t = time.perf_counter()
+        subprocess.run(["pdftoppm", "-f", "1", "-l", "1", "-r", "96", str(pdf), str(pdf.with_suffix(""))], check=True)
+        reference = time.perf_counter() - t
+        jump = s.execute_async(JUMP, jump_to) if jump_to else None
+        print(f"{label}: {pdf.stat().st_size / 1e6:.1f} MB")
+        print(f"  first page painted {first:.2f} s after the hand-over; pdf.js alone in the same web view "
+              f"{alone:.2f} s (ratio {first / alone:.1f}); pdftoppm -f 1 -l 1 -r 96 {reference:.3f} s "
+              f"(ratio {first / reference:.0f})")
+        print(f"  pdf.js by ranges through the IPC, nothing read beforehand: page 1 shown in {ranges:.2f} s, "
+              f"{ranges_read:.1f} MB asked (ratio to pdf.js alone {ranges / alone:.1f})")
+        size = pdf.stat().st_size
+        road = (f"read in parts: {bench['ranged'] / 1e6:.1f} MB asked by pdf.js's ranges, the whole "
+                f"{bench['pieces'] / 1e6:.1f} MB once in pieces"
+                if split["whole bytes arrived"] is not None
+                else f"read whole: {pdf.stat().st_size / 1e6:.1f} MB in one reply")
+        print(f"  crossed the IPC for the open: {road}")
+        print("  stages (s from the hand-over): " + ", ".join(
+            f"{k} {v:.2f}" if v is not None else f"{k} -" for k, v in split.items()))
+        if jump_to:
+            print(f"  page {jump_to} drawn {jump / 1000:.2f} s after the jump "
+                  f"({jump_stages(s.execute('return window.__bench'), jump_to)})" if jump is not None
+                  else f"  page {jump_to} not drawn within 30 s of the jump")
+        print(f"  web process: {rss_first:.0f} MiB after the first page", flush=True)
+    finally:
+        s.close()
 
 
 # Armed before a hand-over in the program's window: t0 when the open request
@@ -471,15 +577,7 @@ def fair(label, pdf, env, runs):
                 raise RuntimeError(f"pdf.js alone failed: {t}")
             figures[key].append(t / 1000)
 
-    for run in range(runs):
-        for step in ((ours, alone) if run % 2 == 0 else (alone, ours)):
-            loads.append(os.getloadavg()[0])
-            s = Session(str(BINARY), ["--automation"], env)
-            try:
-                s.wait_for("return !!window.__vellumo")
-                step(s)
-            finally:
-                s.close()
+    loads += alternating([ours, alone], runs, env)
     m = {k: statistics.median(v) for k, v in figures.items()}
     print(f"{label}: {pdf.stat().st_size / 1e6:.1f} MB, page 1 painted, medians of {runs} alternating runs "
           f"(load average {min(loads):.1f}-{max(loads):.1f}):")
