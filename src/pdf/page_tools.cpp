@@ -79,21 +79,17 @@ constexpr std::string_view kRecordsMarker = "Vellumo_Annotations:";
 constexpr std::string_view kPictureFilePrefix = "vellumo_img_";
 constexpr std::string_view kOwnAnnotationPrefix = "vellumo-";
 
-bool starts_with(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
 // Whether the file holds what the interface's save rewrites from its records.
 bool holds_own_records(const Document& doc, const std::vector<Object>& pages) {
     const Object info = doc.trailer().get("Info");
-    if (starts_with(info.get("Keywords").text(), kRecordsMarker) || info.has("VellumoKeywords")) return true;
+    if (info.get("Keywords").text().starts_with(kRecordsMarker) || info.has("VellumoKeywords")) return true;
     const Object files = doc.catalog().get("Names").get("EmbeddedFiles");
     if (files.is_dictionary())
         for (const auto& [name, _] : name_tree_entries(files))
-            if (starts_with(name, kPictureFilePrefix)) return true;
+            if (name.starts_with(kPictureFilePrefix)) return true;
     for (const Object& page : pages)
         for (const Object& annotation : page.get("Annots").items())
-            if (starts_with(annotation.get("NM").text(), kOwnAnnotationPrefix)) return true;
+            if (annotation.get("NM").text().starts_with(kOwnAnnotationPrefix)) return true;
     return false;
 }
 

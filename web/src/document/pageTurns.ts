@@ -9,14 +9,10 @@
  */
 import { quarterTurnOrZero } from './pageSizes'
 import type { DocumentRecord } from './records'
+import type { PageTurnsArg } from '../ipc/commands'
 
 /** The pages' rotations as `write_turned_pdf_file` takes them. */
-export interface PageTurns {
-  /** One a page, in the file's order: its rotation, or for a provisional page the turn made since. */
-  rotations: number[]
-  /** The pages (numbered from 1) whose value is a turn on the page's own rotation in the file. */
-  provisional: number[]
-}
+export type PageTurns = PageTurnsArg
 
 /** The turns of a document whose records differ from its bytes by nothing else; null otherwise. */
 export function pageTurnsOnly(doc: Pick<DocumentRecord, 'pages' | 'outline'>): PageTurns | null {

@@ -160,14 +160,19 @@ export async function saveFileAs(
   return path ?? null
 }
 
-/** Writes the bytes to the path. Fails with "Failed to save file: " and the cause. */
-export async function saveToPath(bytes: Uint8Array, path: string): Promise<void> {
+/** What a write to a path answers; it fails with "Failed to save file: " and the cause. */
+async function savingToPath<T>(write: Promise<T>): Promise<T> {
   try {
-    await commands.writePdfFile(path, bytes)
+    return await write
   } catch (err) {
     console.error('Error saving file to path:', err)
     throw new Error('Failed to save file: ' + errorText(err))
   }
+}
+
+/** Writes the bytes to the path. Fails with "Failed to save file: " and the cause. */
+export function saveToPath(bytes: Uint8Array, path: string): Promise<void> {
+  return savingToPath(commands.writePdfFile(path, bytes))
 }
 
 /**
@@ -180,12 +185,7 @@ export async function saveTurnsToPath(
   turns: commands.PageTurnsArg,
   path: string,
 ): Promise<boolean> {
-  try {
-    return await commands.writeTurnedPdfFile(path, bytes, turns)
-  } catch (err) {
-    console.error('Error saving file to path:', err)
-    throw new Error('Failed to save file: ' + errorText(err))
-  }
+  return savingToPath(commands.writeTurnedPdfFile(path, bytes, turns))
 }
 
 export const readFileBytes = commands.readFileBytes

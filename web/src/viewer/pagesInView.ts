@@ -39,9 +39,12 @@ function waitUntil(ready: () => boolean): Promise<void> {
 }
 
 function wake(): void {
-  const ready = waiters.filter((w) => w.ready())
-  waiters = waiters.filter((w) => !w.ready())
-  for (const w of ready) w.wake()
+  const list = waiters
+  waiters = []
+  for (const w of list) {
+    if (w.ready()) w.wake()
+    else waiters.push(w)
+  }
 }
 
 /** The viewer says whether some page in view has no picture yet. */
