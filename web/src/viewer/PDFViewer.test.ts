@@ -266,6 +266,26 @@ describe('PDFViewer on a long document', () => {
     expect([...cached.textLayers.keys()].sort((a, b) => a - b)).toEqual([497, 498, 499, 500, 501])
   })
 
+  it('a picture finished after its page was scrolled away is given back, not kept', async () => {
+    await open(1000)
+    await vi.waitFor(() => expect(withPicture()).toEqual([1]), { timeout: 2000 })
+    let release!: () => void
+    held = new Promise<void>((resolve) => (release = resolve))
+    show([1, 2])
+    await vi.waitFor(() => expect(pagesAsked).toContain(3), { timeout: 2000 })
+    show([500])
+    release()
+    held = null
+    await vi.waitFor(() => expect(withPicture()).toEqual([498, 499, 500, 501, 502]), {
+      timeout: 2000,
+    })
+    await flushPromises()
+    expect(withPicture()).toEqual([498, 499, 500, 501, 502])
+    const early = drawn.filter((d) => d.page >= 2 && d.page <= 4)
+    expect(early.length).toBeGreaterThan(0)
+    for (const d of early) expect(d.canvas.width).toBe(0)
+  })
+
   it('a page away from the view follows its size as it is read', async () => {
     const store = await open(1000)
     await vi.waitFor(() => expect(withPicture()).toEqual([1]), { timeout: 2000 })
