@@ -380,3 +380,47 @@ def test_deleted_text_leaves_the_file_and_a_moved_picture_shows_whole(app_env, t
             same += all(abs(p - q) <= 40 for p, q in zip(before[y][x], after[y][x + dx]))
     assert same / total > 0.95, (dx, same / total)
     assert all(min(after[y][x]) > 235 for y in range(400, 508) for x in range(88, 252))
+
+
+def test_deleting_a_run_amid_a_ghostscript_line(app_env, tmp_path):
+    """On a page of Ghostscript's pdfwrite, one line in three fonts: the bold
+    middle run is deleted with the key; the saved file reads the other two
+    runs in their places and nothing of the deleted one, and the page is
+    drawn as before outside the run."""
+    from person import words
+    ps = tmp_path / "line.ps"
+    ps.write_text(
+        "<< /PageSize [612 792] >> setpagedevice "
+        "/Helvetica findfont 14 scalefont setfont 72 700 moveto (Plain words ) show "
+        "/Times-Bold findfont 14 scalefont setfont (secret bold) show "
+        "/Courier findfont 12 scalefont setfont ( and mono after) show showpage")
+    pdf = tmp_path / "line.pdf"
+    subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
+                    f"-sOutputFile={pdf}", str(ps)], check=True)
+    before, placed = raster(pdf), words(pdf)
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        person = Person(app)
+        person.press("[data-tool=edit-object]")
+        app.wait_for("return document.querySelectorAll('.page-mark').length >= 3", 20)
+        d0 = digest(app)
+        x0, y0, x1, y1 = placed["secret"]
+        person.press_page(x0 + 4, (y0 + y1) / 2)
+        app.wait_for("return document.querySelectorAll('.page-mark.selected').length === 1", 10)
+        person.keys("Delete")
+        wait_until(lambda: (d := digest(app)) != d0 and d, 20)
+        save_with_keys(app, pdf)
+    finally:
+        app.close()
+
+    subprocess.run(["qpdf", "--check", str(pdf)], check=True, capture_output=True)
+    text = pdftotext(pdf)
+    assert "secret" not in text and "bold" not in text, text
+    now = words(pdf)
+    for w in ("Plain", "words", "and", "mono", "after"):
+        assert all(abs(a - b) < 0.05 for a, b in zip(now[w], placed[w])), (w, now[w], placed[w])
+    run = [placed["secret"], placed["bold"]]
+    box = (min(b[0] for b in run), min(b[1] for b in run), max(b[2] for b in run), max(b[3] for b in run))
+    assert changed_outside(before, raster(pdf), [box]) == []
