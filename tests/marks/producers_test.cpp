@@ -5,6 +5,7 @@
 // characters); a picture's own clip moves, scales and repeats with it, and
 // other clips stay.
 #include "marks/page_edits.hpp"
+#include "marks/text_advance.hpp"
 #include "support.hpp"
 
 #include <array>
@@ -282,6 +283,81 @@ TEST(ProducerPages, APicturesOwnClipGoesWithIt) {
         EXPECT_TRUE(fixtures::qpdf_checks(edited));
         const auto got = pixels(edited), want = pixels(picture_page(c.expected));
         EXPECT_EQ(differences_outside(got, want, 0, 0, -1, -1), 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using vellumo::marks::FontWidths;
+using vellumo::marks::TextAt;
+
+TEST(TextAdvance, TheNumberThatMovesAsTheGlyphsDid) {
+    const std::string cmap =
+        "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Mixed def "
+        "2 begincodespacerange <00> <7F> <8000> <FFFF> endcodespacerange "
+        "1 begincidrange <8000> <80FF> 100 endcidrange 1 begincidchar <41> 7 endcidchar "
+        "endcmap CMapName currentdict /CMap defineresource pop end end";
+    const std::string resources =
+        "<< /Font << /Tt 5 0 R /T3 6 0 R /V 7 0 R /Cm 8 0 R /Co 10 0 R /He 11 0 R >> >>";
+    const Bytes doc = one_page(
+        "", resources,
+        {"<< /Type /Font /Subtype /TrueType /BaseFont /Any /FirstChar 65 /LastChar 66 /Widths [500 250] "
+         "/FontDescriptor << /Type /FontDescriptor /MissingWidth 333 >> >>",
+         "<< /Type /Font /Subtype /Type3 /FontMatrix [0.01 0 0 0.01 0 0] /FirstChar 65 /LastChar 65 /Widths [60] "
+         "/CharProcs << >> /Encoding << /Differences [65 /a] >> /FontBBox [0 0 100 100] >>",
+         "<< /Type /Font /Subtype /Type0 /BaseFont /V /Encoding /Identity-V /DescendantFonts [<< /Type /Font "
+         "/Subtype /CIDFontType0 /BaseFont /V /DW2 [880 -900] /W2 [5 [-700 250 880]] >>] >>",
+         "<< /Type /Font /Subtype /Type0 /BaseFont /C /Encoding 9 0 R /DescendantFonts [<< /Type /Font "
+         "/Subtype /CIDFontType2 /BaseFont /C /DW 400 /W [7 [900] 100 110 550] >>] >>",
+         fixtures::stream("/Type /CMap /CMapName /Mixed", cmap),
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Courier-Bold >>",
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+    auto d = vellumo::pdf::Document::load(doc);
+    FontWidths fonts(vellumo::marks::page_resources(d.pages().at(0)));
+    auto op = [](const char* o, std::vector<vellumo::pdf::Object> operands) {
+        return vellumo::marks::make_operation(o, std::move(operands));
+    };
+    using O = vellumo::pdf::Object;
+    auto at = [](const char* font, double size, double tc = 0, double tw = 0) {
+        TextAt t;
+        t.font = font;
+        t.size = size;
+        t.char_spacing = tc;
+        t.word_spacing = tw;
+        return t;
+    };
+    struct Case {
+        const char* name;
+        vellumo::pdf::Operation op;
+        TextAt t;
+        std::optional<double> number;
+    } cases[] = {
+        {"widths, one missing", op("Tj", {O::string("ABZ")}), at("Tt", 10), -(500 + 250 + 333)},
+        {"a TJ's own numbers count", op("TJ", {O::array({O::string("A"), O::integer(120), O::string("B")})}),
+         at("Tt", 10), -(500 - 120 + 250)},
+        {"character and word spacing, by the size", op("Tj", {O::string("A B")}), at("Tt", 10, 1, 2),
+         -(500 + 333 + 250 + 3 * 100 + 200)},
+        {"a double quote sets its own spacing", op("\"", {O::integer(2), O::integer(1), O::string("A B")}),
+         at("Tt", 10), -(500 + 333 + 250 + 3 * 100 + 200)},
+        {"a Type3 font's widths go through its matrix", op("Tj", {O::string("AA")}), at("T3", 12), -1200},
+        {"a vertical font advances by W2, else DW2", op("Tj", {O::string(std::string("\0\5\0\6", 4))}),
+         at("V", 10), 700 + 900},
+        {"an embedded CMap: one- and two-byte codes, no word spacing on two", op("Tj", {O::string(std::string("A\x80\x05 ", 4))}),
+         at("Cm", 10, 0, 5), -(900 + 550 + 400 + 500)},
+        {"Courier without widths", op("Tj", {O::string("abc")}), at("Co", 10), -1800},
+        {"Helvetica without widths is not known", op("Tj", {O::string("abc")}), at("He", 10), std::nullopt},
+        {"a font that is not there", op("Tj", {O::string("abc")}), at("Nope", 10), std::nullopt},
+        {"only numbers need no font", op("TJ", {O::array({O::integer(-250)})}), at("Nope", 10), -250},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto got = fonts.shown_as_number(c.op, c.t);
+        ASSERT_EQ(got.has_value(), c.number.has_value());
+        if (got) {
+            EXPECT_NEAR(*got, *c.number, 1e-9);
+        }
     }
 }
 
