@@ -362,3 +362,39 @@ TEST(TextAdvance, TheNumberThatMovesAsTheGlyphsDid) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProducerPages, ACroppedPictureCopiedToAnotherPageStaysCropped) {
+    const char* cropped = "0.1 w q 50 150 100 60 re W* n q 140 0 0 100 30 130 cm /Im0 Do Q Q";
+    const Bytes doc = fixtures::make_pdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 /MediaBox [0 0 300 300] /Resources << /XObject << /Im0 7 0 R >> >> >>",
+        "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>",
+        fixtures::stream("", cropped),
+        "<< /Type /Page /Parent 2 0 R /Contents 6 0 R >>",
+        fixtures::stream("", "0 0 1 rg 200 20 50 50 re f"),
+        picture_object(),
+    });
+    Editor ed;
+    const auto id = ed.open(doc);
+    const Json marks = ed.read(id);
+    ASSERT_EQ(marks["objects"].size(), 1u);
+    const Json& m = marks["objects"][0];
+    EXPECT_EQ(m["op_start"], 2);
+    const auto r = ed.call("copy_marks_to_page", {{"session", id}, {"sourcePageIndex", 0}, {"streamId", nullptr},
+                                                  {"marks", Json::array({Json::array({m["op_start"], m["op_end"]})})},
+                                                  {"destinationPageIndex", 1},
+                                                  {"offset", {1, 0, 0, 1, 0, 0}}});
+    ASSERT_FALSE(r.is_error()) << r.value.dump();
+    EXPECT_TRUE(fixtures::qpdf_checks(r.bytes));
+    fixtures::Scratch s;
+    s.write("d.pdf", r.bytes);
+    fixtures::run("qpdf", {(s.dir / "d.pdf").string(), "--pages", ".", "2", "--", (s.dir / "p2.pdf").string()});
+    EXPECT_EQ(differences_outside(pixels(s.read("p2.pdf")),
+                                  pixels(picture_page(std::string(cropped) + " 0 0 1 rg 200 20 50 50 re f")), 0, 0, -1,
+                                  -1),
+              0);
+}
+
+}  // namespace
