@@ -28,7 +28,9 @@ public:
         auto it = std::upper_bound(ranges_.begin(), ranges_.end(), key,
                                    [](long k, const auto& r) { return k < std::get<0>(r); });
         // The later of overlapping entries wins, as readers take the last.
-        while (it != ranges_.begin()) {
+        // Only so many are looked at, so a table of wide overlapping ranges
+        // costs no more per glyph than a few steps.
+        for (int looked = 0; it != ranges_.begin() && looked < 64; ++looked) {
             --it;
             if (std::get<0>(*it) <= key && key <= std::get<1>(*it)) return std::get<2>(*it);
             if (std::get<0>(*it) + widest_ < key) break;
