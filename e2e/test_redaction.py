@@ -46,8 +46,9 @@ def mark_the_secret(app, env):
     app.wait_for("return !!document.querySelector('.tool-layer')", 5)
     person.drag_page(MARK[:2], MARK[2:])
     app.wait_for("return document.querySelectorAll('.annotation-layer .annotation.redaction').length === 1", 10)
-    # The first mark of a document says that it only covers.
-    answer(env, "Redaction marks", "Return")
+    # The first mark of a document says, in passing, that it only covers.
+    app.wait_for("return document.querySelector('[data-testid=passing-notice]')?.textContent.trim()"
+                 ".startsWith('Redaction marks only cover the content on screen')", 10)
     return person
 
 
@@ -111,6 +112,26 @@ def test_save_and_flatten_applies_the_mark_and_keeps_the_renamed_bookmark(app_en
                              capture_output=True, text=True, check=True).stdout
     assert "Renamed bookmark" in outline and "Second bookmark" in outline, outline
     assert "First bookmark" not in outline
+
+
+def test_the_first_marks_notice_takes_no_key_meant_for_the_window(app_env, tmp_path):
+    pdf = words_pdf(tmp_path / "secret.pdf")
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        env = app_env
+        person = Person(app, env)
+        person.press("[data-tool=redact]")
+        app.wait_for("return !!document.querySelector('.tool-layer')", 5)
+        person.drag_page(MARK[:2], MARK[2:])
+        # Ctrl+S right after the first mark reaches the window: the save asks about the mark.
+        person.keys("ctrl+s")
+        assert wait_for_window(env, "Apply Redactions", 20)
+        assert not xdotool(env, "search", "--onlyvisible", "--name", "^Redaction marks$", check=False).split()
+        answer(env, "Apply Redactions", "Escape")
+    finally:
+        app.close()
 
 
 def test_printing_without_applying_covers_the_word_with_the_box(cups_printer, app_env, tmp_path):
