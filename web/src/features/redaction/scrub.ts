@@ -20,15 +20,16 @@ import { USER_KEYWORDS_KEY } from '../../document/metadata'
 import type { AnnotationRecord, OutlineItem } from '../../document/records'
 import { joinTextRuns, type PageTextRun, type RawItem } from '../text/pageText'
 import { burntAreas, type MarksByPage, type ViewRect } from './applyRedactions'
-import { matchRects } from './redactionTargets'
+import { matchRects, textsOf, type AnnotationText } from './redactionTargets'
 
 const overlaps = (a: ViewRect, b: ViewRect) =>
   a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height
 
 /**
  * The words (runs of non-space characters) the marks cover on the pages of
- * `bytes`: a word is covered when the middle of its box lies in a mark's
- * black area. Distinct, longest first.
+ * `bytes`: a word of the page's text is covered when the middle of its box
+ * lies in a mark's black area; every word of a field or an annotation is when
+ * its box meets one (applying removes it whole). Distinct, longest first.
  */
 export async function wordsUnderMarks(bytes: Uint8Array, marks: MarksByPage): Promise<string[]> {
   const words = new Set<string>()
@@ -48,6 +49,20 @@ export async function wordsUnderMarks(bytes: Uint8Array, marks: MarksByPage): Pr
             height: i.height || 0,
             hasEOL: !!i.hasEOL,
           }))
+        // What a field or an annotation under a mark shows or carries goes too.
+        const annotations = (await page.getAnnotations().catch(() => [])) as AnnotationText[]
+        for (const a of annotations) {
+          if (a.subtype === 'Popup' || !Array.isArray(a.rect) || a.rect.length !== 4) continue
+          const [x1, y1, x2, y2] = a.rect
+          const box = {
+            x: Math.min(x1, x2) - page.view[0],
+            y: page.view[3] - Math.max(y1, y2),
+            width: Math.abs(x2 - x1),
+            height: Math.abs(y2 - y1),
+          }
+          if (!areas.some((area) => overlaps(area, box))) continue
+          for (const t of textsOf(a)) for (const w of t.match(/\S+/g) ?? []) words.add(w)
+        }
         const { text, runOf, charOf } = joinTextRuns(runs)
         for (const m of text.matchAll(/\S+/g)) {
           for (const r of matchRects(
