@@ -258,7 +258,7 @@ def save_through_dialog(app_env, target, *keys, apply=False):
     time.sleep(1)
 
 
-def test_no_save_route_leaves_a_redacted_name_in_the_file(app_env, tmp_path):
+def test_no_save_route_leaves_a_redacted_name_in_the_file(cups_printer, app_env, tmp_path):
     out = tmp_path / "out"
     out.mkdir()
     pdf = named_pdf(tmp_path / "named.pdf")
@@ -283,6 +283,19 @@ def test_no_save_route_leaves_a_redacted_name_in_the_file(app_env, tmp_path):
         person.move(5, 300)
         person.keys("ctrl+shift+s")
         save_through_dialog(app_env, saved_as)
+        # Printing to a file (a cups-pdf printer): nothing left to apply, so no question.
+        person.keys("ctrl+p")
+        window = wait_for_window(app_env, "Print")
+        xdotool(app_env, "windowfocus", "--sync", window)
+
+        def printed():
+            found = list(cups_printer.glob("*.pdf"))
+            if not found and xdotool(app_env, "search", "--name", "^Print$", check=False).split():
+                xdotool(app_env, "key", "--window", window, "Return", check=False)
+                time.sleep(0.5)
+            return found
+        printout = wait_until(printed, 60)[0]
+        time.sleep(3)  # cups-pdf writes the file in place
     finally:
         app.close()
 
@@ -300,6 +313,14 @@ def test_no_save_route_leaves_a_redacted_name_in_the_file(app_env, tmp_path):
     finally:
         app.close()
 
+    # cups-pdf draws text as glyphs: the printout is read back by its strings and by eye (OCR).
+    assert NAME.split()[0] not in decompressed(printout)
+    png = tmp_path / "printed"
+    subprocess.run(["pdftoppm", "-r", "100", "-png", str(printout), str(png)], check=True)
+    seen = " ".join(subprocess.run(["tesseract", str(picture), "-"], capture_output=True, text=True).stdout
+                    for picture in sorted(tmp_path.glob("printed*.png")))
+    assert "Page two" in seen and "Page three" in seen, seen
+    assert "Moriarty" not in seen and "Holdings" not in seen, seen
     for route in (flattened, saved_as, saved):
         subprocess.run(["qpdf", "--check", str(route)], check=True, capture_output=True)
         assert NAME.split()[0] not in decompressed(route), route.name
