@@ -178,8 +178,8 @@ TEST(Sanitiser, ADocumentWhosePagesCannotBeReadIsRefused) {
             << c.name << ": " << fixtures::error_of([&] { strip_active_content(c.doc); });
     }
     // A document that has no pages to begin with is sanitised as before.
-    const Bytes empty = fixtures::make_pdf(
-        {"<< /Type /Catalog /Pages 2 0 R /OpenAction << /S /Launch /F (x) >> >>", "<< /Type /Pages /Kids [] /Count 0 >>"});
+    const Bytes empty = fixtures::make_pdf({"<< /Type /Catalog /Pages 2 0 R /OpenAction << /S /Launch /F (x) >> >>",
+                                            "<< /Type /Pages /Kids [] /Count 0 >>"});
     EXPECT_FALSE(Document::load(strip_active_content(empty).data).catalog().has("OpenAction"));
 }
 
@@ -234,12 +234,13 @@ TEST(Sanitiser, AssociatedFilesAreFoundAndRemoved) {
 TEST(Sanitiser, GhostscriptMadeDocument) {
     // Ghostscript writes the annotations of pdfmarks: a launch link and a web link.
     fixtures::Scratch s;
-    std::ofstream(s.dir / "in.ps") << "[ /Rect [10 10 100 100] /Action << /S /Launch /F (calc.exe) >> /Subtype /Link "
-                                      "/ANN pdfmark\n"
-                                      "[ /Rect [10 110 100 200] /Action << /Subtype /URI /URI (https://example.invalid/) "
-                                      ">> /Subtype /Link /ANN pdfmark\n"
-                                      "/Helvetica findfont 20 scalefont setfont 20 300 moveto (One) show showpage\n"
-                                      "20 300 moveto (Two) show showpage\n";
+    std::ofstream(s.dir / "in.ps")
+        << "[ /Rect [10 10 100 100] /Action << /S /Launch /F (calc.exe) >> /Subtype /Link "
+           "/ANN pdfmark\n"
+           "[ /Rect [10 110 100 200] /Action << /Subtype /URI /URI (https://example.invalid/) "
+           ">> /Subtype /Link /ANN pdfmark\n"
+           "/Helvetica findfont 20 scalefont setfont 20 300 moveto (One) show showpage\n"
+           "20 300 moveto (Two) show showpage\n";
     const auto r = fixtures::run("gs", {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
                                         "-sOutputFile=" + (s.dir / "out.pdf").string(), (s.dir / "in.ps").string()});
     ASSERT_EQ(r.exit_status, 0) << r.err;

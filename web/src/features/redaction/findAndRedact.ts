@@ -60,7 +60,8 @@ const share = (a: ViewRect, b: ViewRect) => {
 /**
  * The listed hits with those in the program's own annotation records added
  * (their contents, comments and rich text, as edited in the window): each
- * covers the record's box. A hit the file's copy of a record gave already
+ * covers the record's box, on the record's shown page (its `pageIndex` is -1:
+ * a record has no page of the bytes). A hit the file's copy of a record gave already
  * (its standard annotation, written on the last save) is not listed twice.
  */
 export function withRecordHits(
