@@ -14,6 +14,8 @@ import { namedPdf, popplerPageBurner, wordsPdf } from '../../testing/redaction'
 import { setPageBurner } from './applyRedactions'
 import { redactDocument } from './redactDocument'
 import { findRedactionTargets } from './redactionTargets'
+import { annotation } from '../../testing/records'
+import { createInterfaceI18n } from '../../i18n'
 
 afterAll(removeTempFolders)
 afterEach(() => setPageBurner(null))
@@ -67,5 +69,32 @@ describe('text drawn by form fields and annotations', () => {
     expect(decompressed).not.toMatch(/Moriarty/)
     expect(JSON.stringify(qpdfJson(out.bytes))).not.toMatch(/Moriarty/)
     expect(qpdfText(infoOf(qpdfJson(out.bytes))['/Title'])).toBe('Report')
+  })
+})
+
+describe('the question before applying', () => {
+  it('counts the fields and annotations under the marks, which go whole', async () => {
+    const { rebuildFacts, rebuildNotes } = await import('./rebuildNotes')
+    const marks = new Map([
+      // Over the field on page 2 (72 500 300 520), and over the FreeText and the note on page 3.
+      [1, [{ x: 100, y: 280, width: 20, height: 5 }]],
+      [2, [{ x: 60, y: 360, width: 380, height: 40 }]],
+    ])
+    expect((await rebuildFacts(namedPdf(), marks)).covered).toBe(3)
+    expect(
+      (await rebuildFacts(namedPdf(), new Map([[0, [{ x: 0, y: 0, width: 9, height: 9 }]]])))
+        .covered,
+    ).toBe(0)
+    const { loadPDFDocument } = await import('../../document')
+    const doc = await loadPDFDocument(namedPdf(), 'named.pdf')
+    doc.pages[1].annotations.push(
+      annotation('redaction', { id: 'r', pageNumber: 2, x: 100, y: 280, width: 20, height: 5 }),
+    )
+    const { t } = createInterfaceI18n('en').global
+    expect(
+      await rebuildNotes(doc, (k, p, n) => (n !== undefined ? t(k, p ?? {}, n) : t(k, p ?? {}))),
+    ).toBe(
+      '\n\n1 form field or annotation under the marks is removed whole, with its value and what it shows.',
+    )
   })
 })

@@ -38,6 +38,8 @@ const textTexts = {
     keepThere: '残す',
     attachmentsLost: '添付ファイルは隠した内容を含む可能性があるため、残されません: {names}。',
     tagsLost: '文書のタグ（スクリーンリーダー向けの構造）は失われます。',
+    fieldsCovered:
+      'マークの下にあるフォームフィールドと注釈 {count} 個は、値と表示内容ごとすべて削除されます。',
     info_Title: 'タイトル',
     info_Author: '作成者',
     info_Creator: '作成アプリケーション',
