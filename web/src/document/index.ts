@@ -132,6 +132,7 @@ export {
   registerCopiedFormFields,
   writeFormFieldValues,
   fieldFormatScripts,
+  FormValuesNotWritten,
 } from './formFields'
 export * from './formValues'
 export {
