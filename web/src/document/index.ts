@@ -133,6 +133,7 @@ export {
   writeFormFieldValues,
   fieldFormatScripts,
   FormValuesNotWritten,
+  boundFieldTree,
 } from './formFields'
 export * from './formValues'
 export {
