@@ -6,6 +6,12 @@
  * those fields alone drawn anew in the default appearances the form gave
  * them. Everything else of the form is written as it was read.
  *
+ * The widgets of one field are written as one field (a check box field of
+ * several widgets holds the on-value of the one ticked); the field tree is
+ * walked with a visited set and a depth budget (`boundFieldTree`), so a
+ * tree that loops is filled and kept as it was; a typed value that cannot be
+ * written fails the save (`FormValuesNotWritten`) rather than being lost.
+ *
  * A field taken over from a hierarchical field ("person.name") is created
  * again under the same parent with its full dotted name; other designed
  * fields get flat names without dots or brackets.
@@ -603,7 +609,10 @@ function asInFile(record: FormFieldRecord, field: PDFField): boolean {
   return true
 }
 
-/** The value a record held when its page was read from the file, as far as the viewer says. */
+/**
+ * Whether a record holds something other than what its widget held in the
+ * file when its page was read (something typed), for a field the form lacks.
+ */
 function typedAway(record: FormFieldRecord): boolean {
   const read =
     record.fileValue ?? (record.type === 'checkbox' || record.type === 'radio' ? false : '')
@@ -671,7 +680,8 @@ function writeField(field: PDFField, records: readonly FormFieldRecord[]): boole
       const exportValue = chosen.exportValues?.[0] ?? ''
       const choice =
         exportValue === '' ? undefined : radioChoice(field, exportValue, field.getName())
-      if (choice === undefined || field.getSelected() === choice) return false
+      if (choice === undefined) throw new Error('No such choice')
+      if (field.getSelected() === choice) return false
       field.select(choice)
       return true
     }
@@ -722,6 +732,7 @@ function writeValues(
   return { touched, unwritten }
 }
 
+/** `asInFile`, false when the field cannot be read as the record's type. */
 function asInFileSafe(record: FormFieldRecord, field: PDFField): boolean {
   try {
     return asInFile(record, field)
