@@ -350,6 +350,10 @@ export function runCalculations(run: CalculationRun): {
         continue
       }
       if (result.kind === 'empty') continue
+      // Before anything was changed, a field that reads one not read yet (on
+      // a page not drawn yet) keeps what the file holds: its result would
+      // leave out what it cannot see.
+      if (firstRun && (field.dependencies ?? []).some((d) => !byName.has(d))) continue
       const text = shownCalculatedValue(field, result.value)
       if (holdsAlready(field, run.value(field.id), result.value, text, firstRun)) continue
       run.set(field, text)

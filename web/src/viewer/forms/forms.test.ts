@@ -363,6 +363,11 @@ describe('calculations over an untouched form', () => {
     })
     expect(set).toEqual([])
     expect(run.changed).toBe(false)
+    // Nor, before a change, one that reads a field of a page not read yet.
+    const partial = [field('P1', '5'), field('T', '12', 'AFSimple_Calculate("SUM", ["P1", "P2"]);')]
+    const shown: Record<string, unknown> = { P1: '5', T: '12' }
+    runCalculations({ fields: partial, value: (id) => shown[id], set: (f, t) => (shown[f.id] = t) })
+    expect(shown.T).toBe('12')
     // A change of what they read does change them.
     values['N.CASSNONDED'] = '2'
     runCalculations({
