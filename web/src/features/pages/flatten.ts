@@ -51,6 +51,7 @@ import {
 } from '../../document'
 import { removeEmbeddedFiles } from '../../document/embeddedFiles'
 import { carryDocumentInfo, saveAsEdited, writtenDocument } from '../../document/saveDocument'
+import { boundFieldTree } from '../../document/formFields'
 import { headerVersionOf } from '../../document/pdfLoader'
 import { colorComponents, num } from '../../document/pdfValues'
 import { infoDictOf, writeKeywords } from '../../document/metadata'
@@ -286,7 +287,12 @@ export async function flattenAsVector(
   const redactions = work.keepRedactionMarks ? new Map<number, AnnotationRecord[]>() : marks
   if (hasFormValues(pages, annotations)) {
     // A failure here goes to the picture route, which shows the values.
-    doc.getForm().flatten({ updateFieldAppearances: false })
+    const restore = boundFieldTree(doc)
+    try {
+      doc.getForm().flatten({ updateFieldAppearances: false })
+    } finally {
+      restore()
+    }
     sweepWidgets(doc)
   }
   const list = doc.getPages()
