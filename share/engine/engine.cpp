@@ -334,8 +334,7 @@ CommandResult Engine::execute_for_session(const SessionCredentials& session, Act
                       "this computer's pairing with the office has been revoked \u2014 pair it again from the host's "
                       "Sharing screen");
     const auto person = std::find_if(b.people.begin(), b.people.end(), [&](const Person& p) {
-        return p.id == actor.user_id && !p.suspended && p.created == session.created &&
-               p.password_hash == session.password_epoch;
+        return p.id == actor.user_id && !p.suspended && p.created == session.created;
     });
     if (person == b.people.end())
         return denied("share.denied.accountGone", "your account in this office has been suspended or removed");

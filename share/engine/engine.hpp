@@ -77,12 +77,11 @@ using CommandResult = std::variant<Response, CommandError>;
 inline constexpr std::size_t kSessionTextLimit = 200;
 
 // What a signed-in session keeps of its sign-in to check its standing before every
-// request: the computer, and the person's creation time and password hash then (a
-// removed and re-created person, or a new password, ends the session's rights).
+// request: the computer, and the person's creation time then (a removed and
+// re-created person ends the session's rights; a new password does not).
 struct SessionCredentials {
     std::int64_t computer_id = 0;
     std::string created;
-    std::string password_epoch;
 };
 
 class Engine {
@@ -116,8 +115,8 @@ public:
     CommandResult execute(const Actor& actor, const Command& command);
     // A signed-in computer's request: refused with "share.denied.deviceRevoked" when
     // the computer is revoked or gone, with "share.denied.accountGone" when the
-    // person is removed, suspended, replaced (another `created`) or has a new
-    // password since the sign-in; otherwise the actor's name and role are refreshed
+    // person is removed, suspended or replaced (another `created`) since the
+    // sign-in (a password change leaves the session running); otherwise the actor's name and role are refreshed
     // from the book and the command runs. The connection stays open either way.
     CommandResult execute_for_session(const SessionCredentials& session, Actor& actor, const Command& command);
     // True for the account-gone refusal above.
