@@ -78,7 +78,7 @@ TEST(HostStop, StoppingMidRequestJoinsEveryConnection) {
         const std::string big_id = std::get<resp::Saved>(std::get<Response>(added)).row.id;
         const HostIdentity identity = load_or_create_identity(scratch.path() / "office");
         HostOptions options{"hostbox"};
-        options.handshake_read_timeout = 30s;
+        options.handshake_timeout = 30s;
         auto server = HostServer::start(Listener::bind("127.0.0.1", 0), std::move(engine), identity, options);
         const std::uint16_t port = server->port();
         const std::string code = server->start_pairing_window();
