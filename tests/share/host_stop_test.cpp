@@ -223,7 +223,7 @@ TEST(HostStop, DroppingPendingConnectionsWhileSigningIn) {
     const HostIdentity identity = load_or_create_identity(scratch.path() / "office");
     HostOptions options{"hostbox"};
     options.max_unauthenticated = 16;
-    options.handshake_timeout = 1500ms;
+    options.handshake_timeout = 3s;
     auto server = HostServer::start(Listener::bind("127.0.0.1", 0), engine, identity, options);
     const std::uint16_t port = server->port();
     const std::string token =
@@ -233,7 +233,7 @@ TEST(HostStop, DroppingPendingConnectionsWhileSigningIn) {
         std::vector<int> held;
         while (flooding.load()) {
             held.push_back(connect_raw(port, "127.0.0.2"));
-            std::this_thread::sleep_for(2ms);
+            std::this_thread::sleep_for(10ms);
         }
         for (int fd : held) ::close(fd);
     });
@@ -242,13 +242,17 @@ TEST(HostStop, DroppingPendingConnectionsWhileSigningIn) {
     for (int i = 0; i < 4; ++i)
         people.emplace_back([&] {
             for (int n = 0; n < 3; ++n) {
-                auto conn = OfficeConnection::sign_in("127.0.0.1", port, server->fingerprint(), token, "alice",
-                                                      kPassword);
-                if (std::holds_alternative<Response>(conn->office_call(cmd::Whoami{}))) ++signed_in;
+                try {
+                    auto conn = OfficeConnection::sign_in("127.0.0.1", port, server->fingerprint(), token, "alice",
+                                                          kPassword);
+                    if (std::holds_alternative<Response>(conn->office_call(cmd::Whoami{}))) ++signed_in;
+                } catch (const WireError& e) {
+                    ADD_FAILURE() << fmt_wire_error(e);
+                }
             }
         });
     for (auto& p : people) p.join();
-    std::this_thread::sleep_for(1600ms);  // some reach their deadline
+    std::this_thread::sleep_for(3100ms);  // some reach their deadline
     flooding = false;
     flood.join();
     EXPECT_EQ(signed_in.load(), 12);

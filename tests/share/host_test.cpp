@@ -397,6 +397,22 @@ private:
     std::unique_ptr<TlsStream> stream_;
 };
 
+TEST_F(Hosting, AHostThatCannotProveTheCodeIsAnImpostor) {
+    // A host made by hand answers a pairing "paired" with a made-up proof.
+    Listener listener = Listener::bind("127.0.0.1", 0);
+    const TlsConfig config = TlsConfig::server(identity_);
+    std::thread impostor([&] {
+        auto stream = TlsStream::accept(::accept4(listener.fd(), nullptr, nullptr, SOCK_CLOEXEC), config);
+        write_hello_frame(*stream, Hello{1, "hostbox", "Office", true});
+        read_greeting_frame(*stream);
+        write_welcome_frame(*stream, Welcome{welcome::Paired{"ABCDEFGHJKLMNPQRTUVWXY23", std::string(64, '0')}});
+        stream->close_notify();
+    });
+    EXPECT_EQ(refusal_of([&] { pair_with_office("127.0.0.1", listener.port(), "ABCD-EFGH", "pc", std::nullopt); }),
+              "share.pair.impostor {}");
+    impostor.join();
+}
+
 TEST_F(Hosting, TheClientKeepsPartFramesAndBreaksOnAForeignReply) {
     HandHost hand(identity_);
     auto conn = hand.connect(identity_.fingerprint);
