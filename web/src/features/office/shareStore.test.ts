@@ -316,6 +316,14 @@ describe('the office status store', () => {
     expect(shareErrorText({ key: 'share.lost.title', message: 'x' })).toBe('Connection lost')
     expect(shareErrorText({ key: 'share.err.none', message: 'English' })).toBe('English')
     expect(shareErrorText(new Error('plain'))).toBe('plain')
+    // A count picks the plural form.
+    const throttled = (count: number) =>
+      shareErrorText({ key: 'share.signIn.throttled', message: 'x', params: { count } })
+    expect(throttled(1)).toBe('Too many sign-in attempts. Wait 1 second and try again.')
+    expect(throttled(16)).toBe('Too many sign-in attempts. Wait 16 seconds and try again.')
+    expect(shareErrorText({ key: 'share.pair.incorrect', message: 'x', params: { count: 2 } })).toBe(
+      'That code is not right. Attempts left: 2.',
+    )
     await expect(share.stopHosting()).rejects.toMatchObject({ key: 'share.err.notHosting' })
   })
 })

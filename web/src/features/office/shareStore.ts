@@ -65,7 +65,12 @@ export function isShareError(value: unknown): value is ShareError {
 export function shareErrorText(failure: unknown): string {
   if (isShareError(failure)) {
     const { t, te } = i18n.global
-    return te(failure.key) ? t(failure.key, failure.params ?? {}) : failure.message
+    if (!te(failure.key)) return failure.message
+    const params = failure.params ?? {}
+    // A count picks the text's plural form.
+    return typeof params.count === 'number'
+      ? t(failure.key, params, params.count)
+      : t(failure.key, params)
   }
   if (failure instanceof Error) return failure.message
   return String(failure)

@@ -41,7 +41,8 @@ const officeTexts = {
         'Der antwortende Computer konnte nicht beweisen, dass er derjenige ist, der den Code anzeigt. Fahren Sie in diesem Netzwerk nicht fort.',
     },
     signIn: {
-      throttled: 'Zu viele Anmeldeversuche. Versuchen Sie es in {count} s erneut.',
+      throttled:
+        'Zu viele Anmeldeversuche. Warten Sie {count} Sekunde und versuchen Sie es erneut. | Zu viele Anmeldeversuche. Warten Sie {count} Sekunden und versuchen Sie es erneut.',
       notPaired: 'Dieser Computer ist nicht mehr mit dem Büro gekoppelt. Koppeln Sie ihn erneut.',
       wrongPassword: 'Name und Passwort passen zu keinem aktiven Konto.',
       noAccounts:

@@ -43,7 +43,8 @@ const officeTexts = {
         'The computer that answered could not prove it is the one showing the code. Do not continue on this network.',
     },
     signIn: {
-      throttled: 'Too many sign-in attempts. Try again in {count} s.',
+      throttled:
+        'Too many sign-in attempts. Wait {count} second and try again. | Too many sign-in attempts. Wait {count} seconds and try again.',
       notPaired: 'This computer is no longer paired with the office. Pair it again.',
       wrongPassword: 'That name and password do not match an active account.',
       noAccounts:

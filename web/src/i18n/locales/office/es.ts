@@ -42,7 +42,7 @@ const officeTexts = {
     },
     signIn: {
       throttled:
-        'Demasiados intentos de inicio de sesión. Vuelva a intentarlo dentro de {count} s.',
+        'Demasiados intentos de inicio de sesión. Espere {count} segundo y vuelva a intentarlo. | Demasiados intentos de inicio de sesión. Espere {count} segundos y vuelva a intentarlo.',
       notPaired: 'Este equipo ya no está emparejado con la oficina. Vuelva a emparejarlo.',
       wrongPassword: 'Ese nombre y esa contraseña no corresponden a ninguna cuenta activa.',
       noAccounts:

@@ -40,7 +40,8 @@ const officeTexts = {
         'L’ordinateur qui a répondu n’a pas pu prouver qu’il est celui qui affiche le code. Ne continuez pas sur ce réseau.',
     },
     signIn: {
-      throttled: 'Trop de tentatives de connexion. Réessayez dans {count} s.',
+      throttled:
+        'Trop de tentatives de connexion. Attendez {count} seconde et réessayez. | Trop de tentatives de connexion. Attendez {count} secondes et réessayez.',
       notPaired: 'Cet ordinateur n’est plus associé au bureau. Associez-le de nouveau.',
       wrongPassword: 'Ce nom et ce mot de passe ne correspondent à aucun compte actif.',
       noAccounts:

@@ -41,7 +41,8 @@ const officeTexts = {
         'Il computer che ha risposto non ha potuto dimostrare di essere quello che mostra il codice. Non continuare su questa rete.',
     },
     signIn: {
-      throttled: 'Troppi tentativi di accesso. Riprova tra {count} s.',
+      throttled:
+        'Troppi tentativi di accesso. Attendi {count} secondo e riprova. | Troppi tentativi di accesso. Attendi {count} secondi e riprova.',
       notPaired: "Questo computer non è più abbinato all'ufficio. Abbinalo di nuovo.",
       wrongPassword: 'Nome e password non corrispondono a nessun account attivo.',
       noAccounts:

@@ -41,7 +41,8 @@ const officeTexts = {
         'De computer die antwoordde kon niet bewijzen dat hij de computer is die de code toont. Ga op dit netwerk niet verder.',
     },
     signIn: {
-      throttled: 'Te veel aanmeldpogingen. Probeer het over {count} s opnieuw.',
+      throttled:
+        'Te veel aanmeldpogingen. Wacht {count} seconde en probeer het opnieuw. | Te veel aanmeldpogingen. Wacht {count} seconden en probeer het opnieuw.',
       notPaired: 'Deze computer is niet meer gekoppeld met het kantoor. Koppel hem opnieuw.',
       wrongPassword: 'Die naam en dat wachtwoord horen bij geen actief account.',
       noAccounts:

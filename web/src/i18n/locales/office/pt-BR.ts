@@ -41,7 +41,8 @@ const officeTexts = {
         'O computador que respondeu não conseguiu provar que é o que mostra o código. Não continue nesta rede.',
     },
     signIn: {
-      throttled: 'Tentativas de entrada demais. Tente de novo em {count} s.',
+      throttled:
+        'Tentativas de entrada demais. Aguarde {count} segundo e tente de novo. | Tentativas de entrada demais. Aguarde {count} segundos e tente de novo.',
       notPaired: 'Este computador não está mais pareado com o escritório. Pareie-o de novo.',
       wrongPassword: 'Esse nome e essa senha não correspondem a uma conta ativa.',
       noAccounts:
