@@ -65,6 +65,8 @@ const officeTexts = {
         '{address} hat nicht geantwortet. Der Computer ist vielleicht ausgeschaltet, oder eine Firewall blockiert ihn.',
       connectionLost:
         'Die Verbindung zu {host} wurde unterbrochen. Verbinden Sie sich erneut über die Bürofreigabe.',
+      searchUnavailable:
+        'Die Suche im Netzwerk ist auf diesem Computer nicht verfügbar. Koppeln Sie stattdessen über die Adresse.',
       noAddress:
         'Dieser Computer bot keine Adresse an, die dieser erreichen kann. Prüfen Sie, ob beide Computer im selben Netzwerk sind.',
       hostingHere:

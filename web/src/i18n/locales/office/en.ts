@@ -66,6 +66,8 @@ const officeTexts = {
       noAnswer:
         '{address} did not answer. The computer may be switched off, or a firewall may be blocking it.',
       connectionLost: 'The connection to {host} was lost. Connect again from Office Sharing.',
+      searchUnavailable:
+        'The network search is not available on this computer. Pair by address instead.',
       noAddress:
         'That computer offered no address this one can reach. Check that both computers are on the same network.',
       hostingHere: 'This computer is hosting an office. Stop sharing before connecting to another.',

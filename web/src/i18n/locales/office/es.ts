@@ -65,6 +65,8 @@ const officeTexts = {
         '{address} no respondió. Puede que el equipo esté apagado o que un cortafuegos lo bloquee.',
       connectionLost:
         'Se perdió la conexión con {host}. Vuelva a conectarse desde Compartir en la oficina.',
+      searchUnavailable:
+        'La búsqueda en la red no está disponible en este equipo. Empareje por dirección.',
       noAddress:
         'Ese equipo no ofreció ninguna dirección que este pueda alcanzar. Compruebe que ambos equipos están en la misma red.',
       hostingHere: 'Este equipo aloja una oficina. Deje de compartir antes de conectarse a otra.',

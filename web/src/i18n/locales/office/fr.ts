@@ -64,6 +64,8 @@ const officeTexts = {
         '{address} n’a pas répondu. L’ordinateur est peut-être éteint, ou un pare-feu le bloque.',
       connectionLost:
         'La connexion à {host} a été perdue. Reconnectez-vous depuis le partage au bureau.',
+      searchUnavailable:
+        'La recherche sur le réseau n’est pas disponible sur cet ordinateur. Associez-le plutôt par adresse.',
       noAddress:
         'Cet ordinateur n’a proposé aucune adresse joignable d’ici. Vérifiez que les deux ordinateurs sont sur le même réseau.',
       hostingHere:

@@ -65,6 +65,8 @@ const officeTexts = {
         '{address} non ha risposto. Il computer potrebbe essere spento, o un firewall potrebbe bloccarlo.',
       connectionLost:
         'La connessione a {host} si è interrotta. Connettiti di nuovo da Condivisione in ufficio.',
+      searchUnavailable:
+        'La ricerca in rete non è disponibile su questo computer. Associa tramite indirizzo.',
       noAddress:
         'Quel computer non ha offerto alcun indirizzo raggiungibile da qui. Verifica che i due computer siano sulla stessa rete.',
       hostingHere:

@@ -65,6 +65,8 @@ const officeTexts = {
         '{address} antwoordde niet. De computer staat misschien uit, of een firewall blokkeert hem.',
       connectionLost:
         'De verbinding met {host} is verbroken. Maak opnieuw verbinding via Kantoor delen.',
+      searchUnavailable:
+        'Zoeken op het netwerk is op deze computer niet beschikbaar. Koppel in plaats daarvan via het adres.',
       noAddress:
         'Die computer bood geen adres aan dat deze kan bereiken. Controleer of beide computers op hetzelfde netwerk zitten.',
       hostingHere:

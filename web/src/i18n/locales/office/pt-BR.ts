@@ -65,6 +65,8 @@ const officeTexts = {
         '{address} não respondeu. O computador pode estar desligado, ou um firewall pode estar bloqueando-o.',
       connectionLost:
         'A conexão com {host} foi perdida. Conecte-se de novo em Compartilhamento no escritório.',
+      searchUnavailable:
+        'A busca na rede não está disponível neste computador. Emparelhe pelo endereço.',
       noAddress:
         'Esse computador não ofereceu nenhum endereço que este possa alcançar. Verifique se os dois computadores estão na mesma rede.',
       hostingHere:
