@@ -138,7 +138,7 @@ void Engine::open_library(const fs::path& folder) {
 }
 
 Actor Engine::host_actor() const {
-    return share::host_actor(server_name_);
+    return share::host_actor(host_display_name_.empty() ? server_name_ : host_display_name_);
 }
 
 void Engine::push_notice(What what) {

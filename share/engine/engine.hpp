@@ -106,7 +106,12 @@ public:
 
     BookStore& book() { return book_; }
     const std::string& server_name() const { return server_name_; }
+    // The actor of the host's own window: user id 0, editor, `is_host`, and the
+    // display name set below (the server name until then).
     Actor host_actor() const;
+    // The name the host's own person is shown by (their holds, saves and check-outs):
+    // set once, before the engine is shared with other threads.
+    void set_host_display_name(std::string name) { host_display_name_ = std::move(name); }
     bool has_library() const { return library_.has_value(); }
     Library* library() { return library_ ? &*library_ : nullptr; }
     const std::map<std::string, CheckOutRecord>& checkouts() const { return checkouts_; }
@@ -158,6 +163,7 @@ private:
     mutable std::mutex mutex_;
     BookStore book_;
     std::string server_name_;
+    std::string host_display_name_;
     EngineClock clock_;
     std::deque<Notice> notices_;
     std::shared_ptr<std::atomic<std::uint64_t>> counter_;
