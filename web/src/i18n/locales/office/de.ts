@@ -133,6 +133,8 @@ const officeTexts = {
       notFound: 'Dieser Computer ist nicht mehr gekoppelt.',
     },
     banner: {
+      notAnswering: '{office} antwortet nicht. Es wird gewartet…',
+      answeringAgain: '{office} antwortet wieder.',
       connected: 'Mit {office} verbunden als {name}',
       hostingNamed: 'Gastgeber von {office}',
       hosting: 'Gastgeber des Büros',

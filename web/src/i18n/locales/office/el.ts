@@ -135,6 +135,8 @@ const officeTexts = {
       notFound: 'Αυτός ο υπολογιστής δεν είναι πλέον αντιστοιχισμένος.',
     },
     banner: {
+      notAnswering: 'Το {office} δεν απαντά. Αναμονή…',
+      answeringAgain: 'Το {office} απαντά ξανά.',
       connected: 'Συνδεδεμένος στο {office} ως {name}',
       hostingNamed: 'Φιλοξενία του {office}',
       hosting: 'Φιλοξενία του γραφείου',

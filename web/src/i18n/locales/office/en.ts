@@ -133,6 +133,8 @@ const officeTexts = {
       notFound: 'That computer is no longer paired.',
     },
     banner: {
+      notAnswering: '{office} is not answering. Waiting for it…',
+      answeringAgain: '{office} is answering again.',
       connected: 'Connected to {office} as {name}',
       hostingNamed: 'Hosting {office}',
       hosting: 'Hosting the office',

@@ -132,6 +132,8 @@ const officeTexts = {
       notFound: 'Ese equipo ya no está emparejado.',
     },
     banner: {
+      notAnswering: '{office} no responde. Esperando…',
+      answeringAgain: '{office} vuelve a responder.',
       connected: 'Conectado a {office} como {name}',
       hostingNamed: 'Anfitrión de {office}',
       hosting: 'Anfitrión de la oficina',

@@ -132,6 +132,8 @@ const officeTexts = {
       notFound: 'Cet ordinateur n’est plus associé.',
     },
     banner: {
+      notAnswering: '{office} ne répond pas. En attente…',
+      answeringAgain: '{office} répond de nouveau.',
       connected: 'Connecté à {office} en tant que {name}',
       hostingNamed: 'Hôte de {office}',
       hosting: 'Hôte du bureau',

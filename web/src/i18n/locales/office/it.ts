@@ -133,6 +133,8 @@ const officeTexts = {
       notFound: 'Quel computer non è più abbinato.',
     },
     banner: {
+      notAnswering: '{office} non risponde. In attesa…',
+      answeringAgain: '{office} risponde di nuovo.',
       connected: 'Connesso a {office} come {name}',
       hostingNamed: 'Host di {office}',
       hosting: "Host dell'ufficio",

@@ -134,6 +134,8 @@ const officeTexts = {
       notFound: 'そのコンピューターはもうペアリングされていません。',
     },
     banner: {
+      notAnswering: '{office} が応答していません。待機しています…',
+      answeringAgain: '{office} が再び応答しています。',
       connected: '{office} に {name} として接続中',
       hostingNamed: '{office} をホスト中',
       hosting: 'オフィスをホスト中',

@@ -133,6 +133,8 @@ const officeTexts = {
       notFound: 'Die computer is niet meer gekoppeld.',
     },
     banner: {
+      notAnswering: '{office} antwoordt niet. Er wordt gewacht…',
+      answeringAgain: '{office} antwoordt weer.',
       connected: 'Verbonden met {office} als {name}',
       hostingNamed: 'Host van {office}',
       hosting: 'Host van het kantoor',

@@ -133,6 +133,8 @@ const officeTexts = {
       notFound: 'Esse computador não está mais pareado.',
     },
     banner: {
+      notAnswering: '{office} não está respondendo. Aguardando…',
+      answeringAgain: '{office} voltou a responder.',
       connected: 'Conectado a {office} como {name}',
       hostingNamed: 'Hospedando {office}',
       hosting: 'Hospedando o escritório',
