@@ -2,7 +2,7 @@
 """The office host under a hostile network, on loopback (127.0.0.0/8, so that the
 attackers can come from addresses of their own): connections that never finish their
 greeting are dropped at the handshake deadline; 136 slow greeters from 8 addresses
-and 3,000 plain TCP connections from 40 more cannot keep a paired computer from
+and 10,000 plain TCP connections from 40 more cannot keep a paired computer from
 signing in; 20 sign-ins at once from one address all succeed; the host's resident
 memory after 400 sign-ins is back near its idle size; and connections that fail
 together write one whole standard-error line each.
@@ -83,10 +83,11 @@ def plain(port, source):
     return s
 
 
-def rss_mib(pid):
+def rss_mib(pid, field="VmRSS"):
+    """The process's resident memory now (VmRSS) or at its highest (VmHWM)."""
     with open("/proc/%d/status" % pid) as f:
         for line in f:
-            if line.startswith("VmRSS:"):
+            if line.startswith(field + ":"):
                 return int(line.split()[1]) / 1024.0
     return 0.0
 
@@ -146,7 +147,7 @@ def main():
     for i in range(136):
         greeters.append(SlowGreeter(host.port, "127.0.0.%d" % (2 + i % 8)))
     held = []
-    for i in range(3000):
+    for i in range(10000):
         try:
             held.append(plain(host.port, "127.0.1.%d" % (1 + i % 40)))
         except OSError:
@@ -177,7 +178,7 @@ def main():
     peak, signed_in = idle, 0
     for _ in range(20):
         signed_in += at_once(20, lambda i: welcome_of(mem.port, mem.tokens[0])).count("authenticated")
-        peak = max(peak, rss_mib(mem.proc.pid))
+        peak = max(peak, rss_mib(mem.proc.pid, "VmHWM"))
     time.sleep(1.5)
     after = rss_mib(mem.proc.pid)
     check(signed_in == 400 and after < idle + 64,
