@@ -330,7 +330,9 @@ describe('the office status store', () => {
     expect(office.calls.length).toBe(before)
     share.watchAnswers(Date.now() + 10_500)
     await settle()
-    expect(office.calls.slice(before)).toEqual([['share_execute', { command: { command: 'whoami' } }]])
+    expect(office.calls.slice(before)).toEqual([
+      ['share_execute', { command: { command: 'whoami' } }],
+    ])
     // Not connected: nothing is asked, nothing is said.
     office.session = false
     await share.refresh()
@@ -355,9 +357,9 @@ describe('the office status store', () => {
       shareErrorText({ key: 'share.signIn.throttled', message: 'x', params: { count } })
     expect(throttled(1)).toBe('Too many sign-in attempts. Wait 1 second and try again.')
     expect(throttled(16)).toBe('Too many sign-in attempts. Wait 16 seconds and try again.')
-    expect(shareErrorText({ key: 'share.pair.incorrect', message: 'x', params: { count: 2 } })).toBe(
-      'That code is not right. Attempts left: 2.',
-    )
+    expect(
+      shareErrorText({ key: 'share.pair.incorrect', message: 'x', params: { count: 2 } }),
+    ).toBe('That code is not right. Attempts left: 2.')
     await expect(share.stopHosting()).rejects.toMatchObject({ key: 'share.err.notHosting' })
   })
 })
