@@ -64,6 +64,31 @@ describe('batch actions', () => {
     ).toEqual(['File 1.pdf', 'File 2.pdf', 'File 3.pdf'])
   })
 
+  it("orders Bates files in the interface language's order whatever the process locale", () => {
+    // A web view started under C.UTF-8 takes the POSIX order for a collator of no language.
+    const Collator = Intl.Collator
+    const posix = function (locales?: string | string[], options?: Intl.CollatorOptions) {
+      return new Collator(locales ?? 'en-US-u-va-posix', options)
+    } as unknown as typeof Intl.Collator
+    Intl.Collator = posix
+    try {
+      const named = ['Test.pdf', 'File 10.pdf', 'annotation.pdf', 'file 2.pdf', 'Éclair.pdf']
+      const listed = named.map((name) => ({ path: `/x/${name}`, name }))
+      expect(sortByFileName(listed, 'en').map((f) => f.name)).toEqual([
+        'annotation.pdf',
+        'Éclair.pdf',
+        'file 2.pdf',
+        'File 10.pdf',
+        'Test.pdf',
+      ])
+      expect(sortByFileName(listed).map((f) => f.name)).toEqual(
+        sortByFileName(listed, 'en').map((f) => f.name),
+      )
+    } finally {
+      Intl.Collator = Collator
+    }
+  })
+
   it.each(['docx', 'odt', 'xlsx', 'ods'] as BatchAction[])(
     'converts twenty files to %s, each a package LibreOffice and unzip read',
     async (action) => {

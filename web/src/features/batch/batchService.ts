@@ -11,6 +11,7 @@
  */
 import { withPdfJs } from '../../document'
 import { readFileBytes } from '../../files/fileService'
+import { compareFileNames } from '../../files/fileNames'
 import { i18n } from '../../i18n'
 import { compressPdf, convertToPdfa, writeBatchOutput, type PdfaLevel } from '../../ipc/commands'
 import { errorText } from '../../shell/messages'
@@ -113,11 +114,12 @@ export function batchOutputName(name: string, action: BatchAction): string {
   return `${stem || name}.${BATCH_OUTPUT_EXTENSIONS[action]}`
 }
 
-const collator = () => new Intl.Collator(undefined, { numeric: true, sensitivity: 'base' })
-
-export function sortByFileName(files: readonly BatchFile[]): BatchFile[] {
-  const c = collator()
-  return [...files].sort((a, b) => c.compare(a.name, b.name))
+/** The files by name, in the interface language's order (`compareFileNames`). */
+export function sortByFileName(
+  files: readonly BatchFile[],
+  language: string = i18n.global.locale.value,
+): BatchFile[] {
+  return [...files].sort((a, b) => compareFileNames(a.name, b.name, language))
 }
 
 export function needsAttention(result: BatchResult): boolean {
