@@ -82,6 +82,10 @@ def test_recognise_export_and_scan(app_env, tmp_path):
                               capture_output=True, text=True).stdout
         # Page 2 is stored sideways and shown upright: its picture stands upright too (612 x 300 pt at 150 dpi).
         assert size == "1275 625"
+        # And it says so, so that other programs print it at the page's size.
+        density = subprocess.run(["identify", "-units", "PixelsPerInch", "-format", "%x",
+                                  str(out / "scan_page2.png")], capture_output=True, text=True).stdout
+        assert round(float(density)) == 150, density
         # The box that tells where the pictures went.
         answer(app_env, "Vellumo", "Return", box=True)
 
