@@ -695,8 +695,14 @@ export function scanDeviceOptions(device: string): Promise<ScannerOption[]> {
   return invoke<ScannerOption[]>('scan_device_options', { device })
 }
 
-/** Scans one page; answers the picture's bytes (a PNG). */
-export async function scanImage(options: ScanRequest): Promise<Uint8Array> {
-  const answer = await invoke<{ data: unknown }>('scan_image', { options })
+/**
+ * Scans one page; answers the picture's bytes (a PNG). With `workId`,
+ * `cancelExternalWork` stops the scan, which then fails as cancelled.
+ */
+export async function scanImage(options: ScanRequest, workId?: string): Promise<Uint8Array> {
+  const answer = await invoke<{ data: unknown }>('scan_image', {
+    options,
+    ...(workId ? { workId } : {}),
+  })
   return toBytes(answer.data)
 }

@@ -171,6 +171,11 @@ const recognitionTexts = {
     detailAlreadyText: '{count} página ya tenía texto | {count} páginas ya tenían texto',
     detailBates: '{first} – {last}',
     stoppedFile: 'se detuvo antes de terminar; no se escribió nada de él',
+    needsPassword:
+      'necesita una contraseña: ábralo con su contraseña, guarde una copia sin ella y use esa',
+    notReadable: 'no es un PDF legible: está dañado o no es un PDF',
+    resultUnreadable:
+      'el resultado no se pudo volver a leer con la única página del documento, así que no se escribió nada | el resultado no se pudo volver a leer con las {count} páginas del documento, así que no se escribió nada',
     stop: 'Detener',
     start: 'Iniciar',
   },

@@ -171,6 +171,11 @@ const recognitionTexts = {
     detailAlreadyText: '{count} page avait déjà du texte | {count} pages avaient déjà du texte',
     detailBates: '{first} – {last}',
     stoppedFile: "arrêté avant la fin ; rien n'en a été écrit",
+    needsPassword:
+      'nécessite un mot de passe : ouvrez-le avec son mot de passe, enregistrez une copie sans mot de passe et utilisez-la',
+    notReadable: "pas un PDF lisible : le fichier est endommagé, ou ce n'est pas un PDF",
+    resultUnreadable:
+      "le résultat ne se relit pas avec l'unique page du document, rien n'a donc été écrit | le résultat ne se relit pas avec les {count} pages du document, rien n'a donc été écrit",
     stop: 'Arrêter',
     start: 'Démarrer',
   },

@@ -170,6 +170,11 @@ const recognitionTexts = {
     detailAlreadyText: '{count} ページには既にテキストがありました',
     detailBates: '{first} – {last}',
     stoppedFile: '終了前に中止しました。何も書き込まれていません',
+    needsPassword:
+      'パスワードが必要です。パスワードを入れて開き、パスワードなしのコピーを保存してから、そのコピーで試してください',
+    notReadable: '読み取れる PDF ではありません。壊れているか、PDF ではありません',
+    resultUnreadable:
+      '結果を読み直すと文書の {count} ページになりませんでした。何も書き込まれていません',
     stop: '中止',
     start: '開始',
   },

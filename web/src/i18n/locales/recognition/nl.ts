@@ -173,6 +173,11 @@ const recognitionTexts = {
     detailAlreadyText: "{count} pagina had al tekst | {count} pagina's hadden al tekst",
     detailBates: '{first} – {last}',
     stoppedFile: 'gestopt voordat het klaar was; er is niets van geschreven',
+    needsPassword:
+      'heeft een wachtwoord nodig: open het met het wachtwoord, sla een kopie zonder wachtwoord op en gebruik die',
+    notReadable: 'geen leesbare PDF: het bestand is beschadigd, of helemaal geen PDF',
+    resultUnreadable:
+      "het resultaat liet zich niet teruglezen met de ene pagina van het document, dus er is niets geschreven | het resultaat liet zich niet teruglezen met de {count} pagina's van het document, dus er is niets geschreven",
     stop: 'Stoppen',
     start: 'Starten',
   },

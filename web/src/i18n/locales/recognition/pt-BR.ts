@@ -171,6 +171,10 @@ const recognitionTexts = {
     detailAlreadyText: '{count} página já tinha texto | {count} páginas já tinham texto',
     detailBates: '{first} – {last}',
     stoppedFile: 'interrompido antes do fim; nada dele foi gravado',
+    needsPassword: 'precisa de uma senha: abra-o com a senha, salve uma cópia sem senha e use essa',
+    notReadable: 'não é um PDF legível: está danificado ou não é um PDF',
+    resultUnreadable:
+      'o resultado não foi lido de volta com a única página do documento, por isso nada foi gravado | o resultado não foi lido de volta com as {count} páginas do documento, por isso nada foi gravado',
     stop: 'Parar',
     start: 'Iniciar',
   },
