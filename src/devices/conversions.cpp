@@ -61,8 +61,12 @@ std::optional<Bytes> read_output(const std::filesystem::path& p) {
 std::optional<Bytes> run_converter(const std::string& program, const std::vector<std::string>& args,
                                    const ConversionFolder& f, std::chrono::milliseconds timeout) {
     try {
-        const ProgramRun run =
-            tools::run_program(program, args, RunOptions{.timeout = timeout, .memory_limit = tools::kOfficeMemory});
+        // The converter's own work files go into the folder too, so a kill
+        // leaves none of them behind.
+        const ProgramRun run = tools::run_program(program, args,
+                                                  RunOptions{.timeout = timeout,
+                                                             .environment = tools::temp_environment(f.temp()),
+                                                             .memory_limit = tools::kOfficeMemory});
         if (run.timed_out || run.exit_status != 0) return std::nullopt;
     } catch (const std::exception&) {
         return std::nullopt;
@@ -127,32 +131,21 @@ std::string extension_of(const std::string& filename) {
 ConversionFolder::ConversionFolder(const std::string& prefix, const std::string& input_name, const Bytes& input,
                                    const std::string& output_name)
     : output_name_(output_name) {
-    const std::filesystem::path base = std::filesystem::absolute(platform::temp_dir());
-    const std::filesystem::path folder = base / (prefix + platform::random_uuid_v4());
-    if (::mkdir(folder.c_str(), 0700) != 0)
-        throw CommandError("Failed to create temp directory: " + std::generic_category().message(errno));
-    folder_ = folder;
-    input_ = folder_ / input_name;
     try {
-        try {
-            tools::write_new_file(input_, input);
-            if (::mkdir(output_dir().c_str(), 0700) != 0) throw std::system_error(errno, std::generic_category());
-        } catch (const std::system_error& e) {
-            throw CommandError("Failed to write temp file: " + tools::failure_text(e));
-        }
-        if (!platform::is_valid_utf8(folder_.string())) throw CommandError("Invalid temp directory path encoding");
-        if (!platform::is_valid_utf8(input_.string())) throw CommandError("Invalid input path encoding");
-    } catch (...) {
-        // The destructor does not run for an object that was never made.
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-        throw;
+        folder_.emplace(tools::TempFolder::create_as(platform::temp_dir(), prefix + platform::random_uuid_v4()));
+    } catch (const std::exception& e) {
+        throw CommandError("Failed to create temp directory: " + tools::failure_text(e));
     }
-}
-
-ConversionFolder::~ConversionFolder() {
-    std::error_code ec;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+    input_ = folder() / input_name;
+    try {
+        tools::write_new_file(input_, input);
+        for (const auto& dir : {output_dir(), temp()})
+            if (::mkdir(dir.c_str(), 0700) != 0) throw std::system_error(errno, std::generic_category());
+    } catch (const std::system_error& e) {
+        throw CommandError("Failed to write temp file: " + tools::failure_text(e));
+    }
+    if (!platform::is_valid_utf8(folder().string())) throw CommandError("Invalid temp directory path encoding");
+    if (!platform::is_valid_utf8(input_.string())) throw CommandError("Invalid input path encoding");
 }
 
 std::vector<std::string> libreoffice_arguments(const ConversionFolder& f, Conversion c, const std::string& target) {

@@ -533,3 +533,17 @@ TEST(CompressPdfCommand, CancelEndsTheGhostscriptStage) {
     EXPECT_TRUE(
         h.call("compress_pdf", {{"data", Json(input)}, {"options", Json::object()}, {"workId", ""}}).is_error());
 }
+
+// Ghostscript's scratch files (gs_*) go into the program's own work folder,
+// not loose into TMPDIR: a Ghostscript killed with the program leaves them
+// where the next start removes them. The stand-in writes one and fails.
+TEST(CompressDocument, GhostscriptScratchFilesStayInTheWorkFolder) {
+    fixtures::Scratch s;  // made before TMPDIR is pointed at the test's own folder
+    fixtures::PrivateTmp tmp;
+    const auto gs = fixtures::fake_program(s.dir, "gs", "echo scratch > \"$TMPDIR/gs_left\"; echo killed >&2; exit 1");
+    EXPECT_EQ(error_of(pictures_pdf(), "{}", {gs, "qpdf"}), "Compression failed: killed\n");
+    std::vector<std::string> loose;
+    for (const auto& e : std::filesystem::directory_iterator(tmp.scratch.dir))
+        loose.push_back(e.path().filename().string());
+    EXPECT_TRUE(loose.empty()) << loose.front();
+}
