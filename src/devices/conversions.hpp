@@ -92,15 +92,24 @@ std::optional<Bytes> run_onlyoffice_conversion(const std::string& program, const
 // convert_document_to_pdf. Failures (app::CommandError):
 //   "File has no recognizable extension"
 //   the folder's texts
-//   "No document converter available. Install Microsoft Office or LibreOffice."
+//   "No document converter available. Install Microsoft Office or LibreOffice."   (none was found)
+//   "The conversion failed: {converter} {why}"   (one was there and gave nothing; one part per
+//        converter tried, joined by "; ": "LibreOffice did not finish within 300 seconds",
+//        "LibreOffice ended with status {n}: {its last line}", "LibreOffice wrote no document",
+//        "LibreOffice could not be started: {system text}", likewise for OnlyOffice)
 Bytes document_to_pdf(const Bytes& data, const std::string& filename, OfficeProbe& office);
-// convert_pdf_to_document. Failures:
+// convert_pdf_to_document. A Word format (docx, rtf) through LibreOffice goes
+// by its import as OpenDocument text laid out in pages (word_pages.hpp).
+// Failures:
 //   "Unsupported target format: {cleaned}"
 //   the folder's texts
-//   "No PDF converter available. Install Microsoft Word or LibreOffice."
+//   "No PDF converter available. Install Microsoft Word or LibreOffice."   (none was found)
+//   "The conversion failed: …"   (as above; also "LibreOffice's import could not be laid out in
+//                                 pages: {why}")
 Bytes pdf_to_document(const Bytes& data, const std::string& target_ext, OfficeProbe& office);
 // convert_text_to_pdf. Failures: the folder's texts,
 //   "No document converter available. Please install LibreOffice or OnlyOffice."
+//   "The conversion failed: …"   (as above)
 Bytes text_to_pdf(const std::string& text, bool markdown);
 
 // check_document_converter: {available, converter}; "msoffice" when any Office
