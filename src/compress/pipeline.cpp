@@ -251,6 +251,7 @@ CompressOutcome compress_document(Bytes document, const CompressionOptions& opti
     auto& log = report.log;
     report.original_size = document.size();
     Document doc = load_or_fail(std::move(document), "Could not read the PDF: ");
+    pdf::check_pages_kept(doc, "Compression refused");
     // A document that opens without a password may still be encrypted (its
     // permissions kept by an owner password): the copy is encrypted as it is.
     // Its bytes lend their encryption to the writer at the end.

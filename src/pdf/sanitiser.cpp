@@ -116,6 +116,7 @@ Sanitised strip_active_content(std::span<const std::uint8_t> document) {
     } catch (const Error& e) {
         throw CommandError(vellumo::format("Failed to load PDF: {}", e.what()));
     }
+    check_pages_kept(*doc, "Sanitizing refused");
     const Marker marker = read_marker(*doc);
     Object catalog = doc->catalog();
     if (catalog.is_dictionary()) {

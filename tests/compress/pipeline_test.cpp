@@ -582,3 +582,18 @@ TEST(CompressDocument, ACopyWithoutTheInputsPagesIsRefused) {
     }
     EXPECT_EQ(tmp.leftovers(), 0u);
 }
+
+// A page libqpdf reads as null (its dictionary holds an array 50,000 deep,
+// which poppler draws) is refused rather than answered blank.
+TEST(CompressDocument, APageThatCannotBeReadIsRefused) {
+    const std::string deep = std::string(50000, '[') + std::string(50000, ']');
+    const Bytes doc = fixtures::raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Deep " +
+                                             deep + " >>",
+                                         fixtures::stream("", "0 0 1 rg 20 20 100 100 re f")});
+    for (const char* json : {"{}", R"({"preset":"lossless"})"})
+        EXPECT_EQ(error_of(doc, json, real_tools()),
+                  "Compression refused: page 1 could not be read (it is damaged or nested too deeply), so a copy "
+                  "would lose it")
+            << json;
+}
