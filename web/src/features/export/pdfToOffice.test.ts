@@ -32,8 +32,17 @@ describe('the Word route', () => {
     await expect(exportPdfToOpenDocumentText(pdf)).rejects.toBe(failure)
   })
 
-  it("answers the converter's document", async () => {
-    convert.answer = () => Promise.resolve(new Uint8Array([0x50, 0x4b, 3, 4]))
-    expect((await exportPdfToWord(await twoPages())).engine).toBe('converter')
+  it("answers the converter's document, and says while the converter works", async () => {
+    const heard: boolean[] = []
+    convert.answer = () => {
+      heard.push(true)
+      return Promise.resolve(new Uint8Array([0x50, 0x4b, 3, 4]))
+    }
+    const answer = await exportPdfToWord(await twoPages(), {
+      onConverter: (running) => heard.push(running),
+    })
+    expect(answer.engine).toBe('converter')
+    // Told before the converter is asked (then the stand-in's own mark), and after.
+    expect(heard).toEqual([true, true, false])
   })
 })

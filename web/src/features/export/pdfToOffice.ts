@@ -26,6 +26,8 @@ export { buildDocx, buildOdt }
 export interface PageSteps {
   onPage?: (done: number, total: number) => void
   shouldStop?: () => boolean
+  /** Hears when the back end's converter starts (true) and ends (false): it tells no pages. */
+  onConverter?: (running: boolean) => void
 }
 
 export class ExportStopped extends Error {
@@ -325,6 +327,7 @@ async function wordProcessing(
   steps: PageSteps,
 ): Promise<{ bytes: Uint8Array; engine: Engine }> {
   try {
+    steps.onConverter?.(true)
     return { bytes: await convertPdfToDocument(bytes, target), engine: 'converter' }
   } catch (err) {
     // A converter that is there and failed says what failed; only when there
@@ -334,6 +337,8 @@ async function wordProcessing(
       `External PDF->${target === 'docx' ? 'Word' : 'ODT'} converter unavailable, using built-in text export:`,
       err,
     )
+  } finally {
+    steps.onConverter?.(false)
   }
   const model = await buildTextModel(bytes, steps)
   return { bytes: target === 'docx' ? buildDocx(model) : buildOdt(model), engine: 'builtin' }
