@@ -103,18 +103,26 @@ def fan_out_pdf(tmp_path, levels=20):
 
 
 def children_named(parent, name):
+    """The live processes called `name` that `parent` started: its children or,
+    below the supervisor that runs each outside program, its grandchildren."""
+    def stat_of(pid):
+        stat = (Path("/proc") / str(pid) / "stat").read_text()
+        command = stat[stat.index("(") + 1:stat.rindex(")")]
+        state, ppid = stat[stat.rindex(")") + 2:].split()[:2]
+        return command, state, int(ppid)
+
     found = []
     for entry in Path("/proc").iterdir():
         if not entry.name.isdigit():
             continue
         try:
-            stat = (entry / "stat").read_text()
-        except OSError:
+            command, state, ppid = stat_of(entry.name)
+            if command != name or state == "Z":
+                continue
+            if ppid == parent or stat_of(ppid)[2] == parent:
+                found.append(int(entry.name))
+        except (OSError, ValueError):
             continue
-        command = stat[stat.index("(") + 1:stat.rindex(")")]
-        state, ppid = stat[stat.rindex(")") + 2:].split()[:2]
-        if command == name and int(ppid) == parent and state != "Z":
-            found.append(int(entry.name))
     return found
 
 

@@ -127,6 +127,7 @@ Sanitised strip_active_content(std::span<const std::uint8_t> document) {
         throw CommandError(
             vellumo::format("The pages of this document cannot be read, so it cannot be sanitized: {}", e.what()));
     }
+    check_pages_kept(*doc, "Sanitizing refused");
     const Marker marker = read_marker(*doc);
     Object catalog = doc->catalog();
     if (catalog.is_dictionary()) {

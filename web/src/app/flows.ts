@@ -297,7 +297,7 @@ export function createDocumentFlows({
         holdForPassword({ data, name, path })
         return
       }
-      if (status.encrypted) bytes = await commands.decryptPdf(data, '')
+      if (status.encrypted) bytes = await commands.decryptPdf(data, '', name)
     } catch (err) {
       // An encryption this copy cannot read is said as it is.
       if (UNREADABLE_ENCRYPTION.test(errorText(err))) {
@@ -486,7 +486,7 @@ export function createDocumentFlows({
     if (!held) return
     let bytes: Uint8Array
     try {
-      bytes = await commands.decryptPdf(held.data, password)
+      bytes = await commands.decryptPdf(held.data, password, held.name)
     } catch (err) {
       const text = errorText(err)
       state.password.error = {

@@ -83,6 +83,7 @@ const recognitionTexts = {
     formatLabel: 'Format: {format}',
     pagesLabel: 'Seiten: {pages}',
     exporting: 'Wird exportiert…',
+    converting: 'Wird mit dem installierten Textverarbeitungsprogramm umgewandelt… Ein langes Dokument kann einige Minuten dauern.',
     officeNote:
       'Der Word-Export verwendet Microsoft Word oder LibreOffice, wenn vorhanden, für ein möglichst getreues Layout, sonst die Textextraktion. Der Excel-Export baut Zeilen und Spalten aus der Textanordnung jeder Seite auf.',
     openDocumentNote:

@@ -83,6 +83,7 @@ const recognitionTexts = {
     formatLabel: 'Format: {format}',
     pagesLabel: 'Pages: {pages}',
     exporting: 'Exporting…',
+    converting: 'Converting with the installed word processor… A long document can take a few minutes.',
     officeNote:
       'Word export uses Microsoft Word or LibreOffice when available for best layout fidelity, falling back to text extraction. Excel export reconstructs rows and columns from the text layout of each page.',
     openDocumentNote:

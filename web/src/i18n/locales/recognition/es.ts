@@ -83,6 +83,7 @@ const recognitionTexts = {
     formatLabel: 'Formato: {format}',
     pagesLabel: 'Páginas: {pages}',
     exporting: 'Exportando…',
+    converting: 'Convirtiendo con el procesador de textos instalado… Un documento largo puede tardar unos minutos.',
     officeNote:
       'La exportación a Word usa Microsoft Word o LibreOffice si están disponibles para conservar mejor el diseño; si no, extrae el texto. La exportación a Excel reconstruye filas y columnas a partir de la disposición del texto de cada página.',
     openDocumentNote:

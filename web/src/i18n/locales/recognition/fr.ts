@@ -83,6 +83,7 @@ const recognitionTexts = {
     formatLabel: 'Format : {format}',
     pagesLabel: 'Pages : {pages}',
     exporting: 'Export en cours…',
+    converting: 'Conversion avec le traitement de texte installé… Un long document peut prendre quelques minutes.',
     officeNote:
       "L'export Word utilise Microsoft Word ou LibreOffice s'ils sont disponibles pour une mise en page plus fidèle, sinon il extrait le texte. L'export Excel reconstitue lignes et colonnes à partir de la disposition du texte de chaque page.",
     openDocumentNote:

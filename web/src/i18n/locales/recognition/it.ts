@@ -83,6 +83,8 @@ const recognitionTexts = {
     formatLabel: 'Formato: {format}',
     pagesLabel: 'Pagine: {pages}',
     exporting: 'Esportazione…',
+    converting:
+      "Conversione con l'elaboratore di testi installato… Un documento lungo può richiedere qualche minuto.",
     officeNote:
       "L'esportazione in Word usa Microsoft Word o LibreOffice, se disponibili, per un layout più fedele; altrimenti estrae il testo. L'esportazione in Excel ricostruisce righe e colonne dalla disposizione del testo di ogni pagina.",
     openDocumentNote:

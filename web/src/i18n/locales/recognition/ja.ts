@@ -82,6 +82,7 @@ const recognitionTexts = {
     formatLabel: '形式: {format}',
     pagesLabel: 'ページ: {pages}',
     exporting: 'エクスポート中…',
+    converting: 'インストールされているワープロで変換しています… 長い文書では数分かかることがあります。',
     officeNote:
       'Word へのエクスポートは、レイアウトを忠実に保つため Microsoft Word または LibreOffice があればそれを使い、なければテキストを抽出します。Excel へのエクスポートは各ページのテキスト配置から行と列を組み立てます。',
     openDocumentNote:

@@ -83,6 +83,7 @@ const recognitionTexts = {
     formatLabel: 'Formaat: {format}',
     pagesLabel: "Pagina's: {pages}",
     exporting: 'Bezig met exporteren…',
+    converting: 'Bezig met omzetten met de geïnstalleerde tekstverwerker… Een lang document kan enkele minuten duren.',
     officeNote:
       'Exporteren naar Word gebruikt Microsoft Word of LibreOffice als die er zijn, voor de trouwste opmaak, en anders tekstextractie. Exporteren naar Excel bouwt rijen en kolommen op uit de tekstindeling van elke pagina.',
     openDocumentNote:

@@ -83,6 +83,7 @@ const recognitionTexts = {
     formatLabel: 'Formato: {format}',
     pagesLabel: 'Páginas: {pages}',
     exporting: 'Exportando…',
+    converting: 'Convertendo com o processador de texto instalado… Um documento longo pode levar alguns minutos.',
     officeNote:
       'A exportação para Word usa o Microsoft Word ou o LibreOffice, quando disponíveis, para preservar melhor o layout; caso contrário, extrai o texto. A exportação para Excel reconstrói linhas e colunas a partir da disposição do texto de cada página.',
     openDocumentNote:
