@@ -10,6 +10,20 @@ import type { AnnotationRecord } from './records'
 
 export const DEFAULT_FONT_SIZE = 14
 export const LINE_ADVANCE = 1.2
+/** A text box's inner margin on every side, in page units: in the viewer and in the file. */
+export const TEXT_BOX_PADDING = 2
+/** How far below its baseline a line's letters may reach (g, y, p), in ems. */
+export const TEXT_DEPTH = 0.3
+
+/**
+ * The height a text box needs to show `lines` lines of `size` whole: the
+ * first baseline one size below the inner margin, the next ones a line
+ * advance apart, room for the last line's descenders and the margin below.
+ */
+export function textBoxHeight(lines: number, size: number): number {
+  const n = Math.max(1, lines)
+  return 2 * TEXT_BOX_PADDING + size + (n - 1) * LINE_ADVANCE * size + TEXT_DEPTH * size
+}
 
 export interface TextRun {
   text: string

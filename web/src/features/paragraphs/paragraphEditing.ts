@@ -16,7 +16,12 @@ import { computed, ref, watch } from 'vue'
 import { pdfjsLib, type PDFDocumentProxy } from '../../pdfjs'
 import type { AnnotationRecord, DocumentRecord, PageRecord } from '../../document/records'
 import { DEFAULT_FONT_FACE, resolveFontFace, type FontFace } from '../../document/fontFaces'
-import { measureTextFit } from '../../document/textLayout'
+import {
+  TEXT_BOX_PADDING,
+  measureTextFit,
+  textBoxHeight,
+  wrapWords,
+} from '../../document/textLayout'
 import {
   displayBoxToPage,
   displayedSize,
@@ -26,6 +31,8 @@ import {
 } from '../../viewer/pageFrame'
 import type { PageViewport, TextItem } from '../../viewer/viewCache'
 import type { TextSelection } from '../../viewer/text/selection'
+import { joinTextRuns, readGlyphWidths, type PageTextRun } from '../text/pageText'
+import { EDGE, matchRects } from '../redaction/redactionTargets'
 import { detectParagraphs, type TextParagraph } from './layout'
 import { dominantColors, type AreaColors } from './colors'
 
@@ -34,6 +41,8 @@ const SAMPLE_MAX_PIXELS = 1600
 const SAMPLE_MARGIN = 1
 const SMALLEST_TEXT_SIZE = 8
 const UNKNOWN_PAGE = { width: 612, height: 792 }
+/** Room a measured line gets beyond its width, so that another measure's rounding keeps it on one line. */
+const WIDTH_SLACK = 1.02
 
 /** One run of page text to set again (find and replace). */
 export interface TextRunReplacement {
@@ -43,17 +52,45 @@ export interface TextRunReplacement {
   originalPageIndex?: number
   /** Page units of the unrotated page, origin top-left (the frame of annotation records). */
   rect: Box
+  /** The run's baseline (y of the same frame); else read from the rectangle. */
+  baseline?: number
   text: string
   fontSize: number
   fontName: string
 }
 
-/** A replacement: the box in the unrotated frame of page `pageNum`. */
+/** A replacement: the box (what the cover hides) in the unrotated frame of page `pageNum`. */
 export interface ReplacementRequest extends Box {
   pageNum: number
   text: string
   fontSize: number
   fontName: string
+}
+
+/**
+ * Where a text box holding `text` goes so that its first line starts at
+ * (`left`, `baseline`) where the old text did, wide and tall enough for every
+ * line of it (each measured with `widthOf`) and its descenders. `lines` is
+ * the number of lines it wraps to when it is wrapped (a paragraph), else its
+ * lines are its own.
+ */
+export function textBoxOver(
+  left: number,
+  baseline: number,
+  size: number,
+  text: string,
+  widthOf: WidthOf,
+  least: { width: number; lines?: number },
+): Box {
+  const own = text.split('\n')
+  const lines = least.lines ?? own.length
+  const widest = least.lines === undefined ? Math.max(0, ...own.map(widthOf)) * WIDTH_SLACK : 0
+  return {
+    x: left - TEXT_BOX_PADDING,
+    y: baseline - TEXT_BOX_PADDING - size,
+    width: Math.max(least.width, widest) + 2 * TEXT_BOX_PADDING,
+    height: textBoxHeight(lines, size),
+  }
 }
 
 export interface ParagraphFit {
@@ -85,7 +122,7 @@ export interface ParagraphHost {
   contentKey(): unknown
 }
 
-type WidthOf = (text: string) => number
+export type WidthOf = (text: string) => number
 
 /** A measure of texts in a CSS font; without a 2D context, half an em a character. */
 export function measureTextWidth(
@@ -101,12 +138,33 @@ export function measureTextWidth(
   return (text) => ctx.measureText(text).width
 }
 
+/** The measure of texts in a text box's own font. */
+function widthOfBox(box: AnnotationRecord): WidthOf {
+  return measureTextWidth(
+    box.fontFamily || 'Helvetica',
+    box.fontSize,
+    box.fontWeight === 'bold',
+    box.fontStyle === 'italic',
+  )
+}
+
 /** The font key a run names, or one of the page's keys with the same "_f<digits>" end. */
 export function resolveFontKey(name: string, keys: Iterable<string>): string {
   const list = [...keys]
   if (!name || list.includes(name)) return name
   const end = /_f\d+$/.exec(name)?.[0]
   return (end && list.find((k) => k.endsWith(end))) || ''
+}
+
+function unionBox(a: Box, b: Box): Box {
+  const x = Math.min(a.x, b.x)
+  const y = Math.min(a.y, b.y)
+  return {
+    x,
+    y,
+    width: Math.max(a.x + a.width, b.x + b.width) - x,
+    height: Math.max(a.y + a.height, b.y + b.height) - y,
+  }
 }
 
 /** The paragraph box of `p` (PDF units) in the unrotated frame of `frame`. */
@@ -258,12 +316,12 @@ export function useParagraphEditing(host: ParagraphHost) {
 
   /**
    * Adds the cover and the text box for `request` as one undo step; the text
-   * box, or null when the store refused. `widen` replaces the text box's
-   * width when it needs more room.
+   * box, or null when the store refused. `place` gives the text box its own
+   * box once its font is known (else it takes the cover's).
    */
   async function replaceWithEditableText(
     request: ReplacementRequest,
-    widen?: (box: AnnotationRecord) => number,
+    place?: (textBox: AnnotationRecord, widthOf: WidthOf) => Box,
   ): Promise<AnnotationRecord | null> {
     const { index } = pageInfo(request.pageNum)
     const box: Box = { x: request.x, y: request.y, width: request.width, height: request.height }
@@ -304,7 +362,7 @@ export function useParagraphEditing(host: ParagraphHost) {
       ...(face.bold ? { fontWeight: 'bold' as const } : {}),
       ...(face.italic ? { fontStyle: 'italic' as const } : {}),
     }
-    if (widen) textBox.width = Math.max(textBox.width, widen(textBox))
+    if (place) Object.assign(textBox, place(textBox, widthOfBox(textBox)))
     const id = host.document().id
     return host.store.addAnnotations(id, [cover, textBox]) ? textBox : null
   }
@@ -337,16 +395,83 @@ export function useParagraphEditing(host: ParagraphHost) {
     host.store.setTool('select')
   }
 
+  /**
+   * Where the selected characters lie, from the glyphs' own positions (the
+   * page fonts' widths), spaces at either end left out: the cover over them
+   * and where their first line starts. Null when the selection names no runs
+   * of upright text of the page's text layer.
+   */
+  async function selectedGlyphs(
+    selection: TextSelection,
+  ): Promise<{ cover: Box; left: number; baseline: number; size: number } | null> {
+    const { index, frame } = pageInfo(selection.pageNum)
+    const items = host.textItems(index)
+    if (!selection.parts?.length || !items) return null
+    const runs: PageTextRun[] = items.map((item) => ({ ...item, hasEOL: false }))
+    const { runOf, charOf } = joinTextRuns(runs)
+    const offsets: number[] = []
+    let k = 0
+    for (const run of runs) {
+      offsets.push(k)
+      k += run.str.length
+    }
+    const view = [
+      frame.offsetX,
+      frame.offsetY,
+      frame.offsetX + frame.width,
+      frame.offsetY + frame.height,
+    ]
+    const pdf = await host.pdfDocument()
+    const page = pdf ? await pdf.getPage(index + 1).catch(() => null) : null
+    const widths = page ? await readGlyphWidths(page).catch(() => undefined) : undefined
+    let cover: Box | null = null
+    let first: { left: number; baseline: number; size: number } | null = null
+    for (const part of selection.parts) {
+      const run = runs[part.index]
+      if (!run) return null
+      const [a, b, c] = run.transform
+      if (!(a > 0) || Math.abs(b) >= 0.01 * a || Math.abs(c) >= 0.01 * a) return null
+      const piece = run.str.slice(part.from, part.to)
+      const from = part.from + (piece.length - piece.trimStart().length)
+      const to = part.to - (piece.length - piece.trimEnd().length)
+      if (to <= from) continue
+      const start = offsets[part.index]
+      const [rect] = matchRects(runs, runOf, charOf, start + from, start + to, view, widths)
+      if (!rect) continue
+      const h = run.height || Math.hypot(run.transform[2], run.transform[3])
+      const runLeft = run.transform[4] - frame.offsetX
+      const left = Math.max(runLeft, rect.x + (rect.x > runLeft ? EDGE * h : 0))
+      const baseline = frame.height + frame.offsetY - run.transform[5]
+      if (
+        !first ||
+        baseline < first.baseline - 0.5 * h ||
+        (Math.abs(baseline - first.baseline) <= 0.5 * h && left < first.left)
+      )
+        first = { left, baseline, size: h }
+      cover = cover ? unionBox(cover, rect) : rect
+    }
+    return cover && first ? { cover, ...first } : null
+  }
+
   /** Replaces a text selection by a text box ("Edit", and the text-editing tool). */
   async function editSelection(selection: TextSelection): Promise<AnnotationRecord | null> {
-    const { box } = selectionBox(selection, true)
-    const textBox = await replaceWithEditableText({
-      pageNum: selection.pageNum,
-      ...box,
-      text: selection.text,
-      fontSize: selection.fontSize,
-      fontName: selection.fontName,
-    })
+    const glyphs = await selectedGlyphs(selection).catch(() => null)
+    const box = glyphs?.cover ?? selectionBox(selection, true).box
+    const textBox = await replaceWithEditableText(
+      {
+        pageNum: selection.pageNum,
+        ...box,
+        text: selection.text,
+        fontSize: glyphs?.size ?? selection.fontSize,
+        fontName: selection.fontName,
+      },
+      glyphs
+        ? (tb, widthOf) =>
+            textBoxOver(glyphs.left, glyphs.baseline, tb.fontSize, tb.content, widthOf, {
+              width: 0,
+            })
+        : undefined,
+    )
     finish(textBox)
     return textBox
   }
@@ -369,13 +494,33 @@ export function useParagraphEditing(host: ParagraphHost) {
       return null
     }
     const area = paragraphBox(paragraph, info.frame)
-    const textBox = await replaceWithEditableText({
-      pageNum: selection.pageNum,
-      ...area,
-      text: paragraph.text,
-      fontSize: paragraph.fontSize,
-      fontName: paragraph.fontName,
-    })
+    const width = paragraph.right - paragraph.left
+    // The text box starts where the paragraph's first line did, wraps at the
+    // paragraph's width and is as tall as the lines its text wraps to.
+    const textBox = await replaceWithEditableText(
+      {
+        pageNum: selection.pageNum,
+        ...area,
+        text: paragraph.text,
+        fontSize: paragraph.fontSize,
+        fontName: paragraph.fontName,
+      },
+      (tb, widthOf) =>
+        textBoxOver(
+          area.x,
+          info.frame.height + info.frame.offsetY - paragraph.top,
+          tb.fontSize,
+          tb.content,
+          widthOf,
+          {
+            width,
+            lines: Math.max(
+              paragraph.lines.length,
+              wrapWords(tb.content, Math.max(width, 1), widthOf).length,
+            ),
+          },
+        ),
+    )
     if (textBox)
       paragraphFit.value = {
         annotationId: textBox.id,
@@ -404,15 +549,14 @@ export function useParagraphEditing(host: ParagraphHost) {
       const fonts = await pageFontMap(page.originalPageIndex)
       fontName = resolveFontKey(run.fontName, fonts.keys())
     }
+    // The run's rectangle reaches 0.95 of its height above the baseline and 0.25 below.
+    const baseline = run.baseline ?? run.rect.y + (run.rect.height * 0.95) / 1.2
     await replaceWithEditableText(
       { pageNum: page.pageNumber, ...run.rect, text: run.text, fontSize: run.fontSize, fontName },
-      (box) =>
-        measureTextWidth(
-          box.fontFamily || 'Helvetica',
-          box.fontSize || run.fontSize,
-          box.fontWeight === 'bold',
-          box.fontStyle === 'italic',
-        )(run.text) + 4,
+      (tb, widthOf) =>
+        textBoxOver(run.rect.x, baseline, tb.fontSize, tb.content, widthOf, {
+          width: run.rect.width,
+        }),
     )
   }
 
