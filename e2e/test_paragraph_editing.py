@@ -143,18 +143,13 @@ import shutil
 
 import pytest
 
-from text_pages import PRODUCERS, VOLUNTEERS, annotation_words, changes_outside, inside, own_boxes, picture, word_boxes
+from text_pages import (PRODUCERS, VOLUNTEERS, annotation_words, changes_outside, inside, own_boxes, picture,
+                        same_line, word_boxes)
 
 
 def find_word(words, text, after=None):
     """The first of poppler's words reading `text` (below `after`'s line, when given)."""
     return next(w for w in words if w[0] == text and (after is None or w[2] > after[2] + 1))
-
-
-def same_line(a, b):
-    """Two words' boxes share most of their height (fonts' ascents differ)."""
-    overlap = min(a[4], b[4]) - max(a[2], b[2])
-    return overlap >= 0.8 * min(a[4] - a[2], b[4] - b[2])
 
 
 def open_page(app_env, pdf):
@@ -229,10 +224,10 @@ def test_edited_paragraph_and_word_are_drawn_whole_where_they_were(app_env, tmp_
         # The viewer shows every line of the paragraph's box.
         lines = app.execute(
             "const c = [...document.querySelectorAll('.annotation.text .text-annotation-content')]"
-            ".find(e => e.textContent.includes('Volunteers'));"
-            "const r = c.getBoundingClientRect(); const range = document.createRange(); range.selectNodeContents(c);"
-            "return [...range.getClientRects()].map(l => [l.top - r.top, l.bottom - r.top, r.height]);")
-        assert lines and all(bottom <= height + 0.5 for _, bottom, height in lines), lines
+            ".find(e => e.textContent.includes('Volunteers')); const box = c.getBoundingClientRect();"
+            "return [...c.querySelectorAll('.text-line')].map(l => { const r = l.getBoundingClientRect();"
+            "  return [l.textContent, r.left >= box.left - 0.5 && r.right <= box.right + 0.5 && r.bottom <= box.bottom + 0.5]; });")
+        assert " ".join(t for t, _ in lines) == paragraph_text and all(whole for _, whole in lines), lines
         save_with_keys(app, pdf)
     finally:
         app.close()

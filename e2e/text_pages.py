@@ -121,6 +121,12 @@ def annotation_words(pdf, page=1):
     return word_boxes(fixed, page)
 
 
+def same_line(a, b):
+    """Whether two words' boxes share most of their height (fonts' ascents differ)."""
+    overlap = min(a[4], b[4]) - max(a[2], b[2])
+    return overlap >= 0.8 * min(a[4] - a[2], b[4] - b[2])
+
+
 def own_boxes(pdf, page=1):
     """The program's text boxes (/FreeText) and covers (/Square) of a saved
     page, each as (subtype, x0, y0, x1, y1) in points from the top-left."""

@@ -15,6 +15,7 @@ export interface TextRunReplacement {
   pageNumber: number
   originalPageIndex?: number
   rect: { x: number; y: number; width: number; height: number }
+  baseline?: number
   text: string
   fontSize: number
   fontName: string
@@ -63,6 +64,7 @@ export function createFindReplaceFlow(
           pageNumber: page.pageNumber,
           originalPageIndex: line.pageIndex,
           rect: line.rect,
+          baseline: line.baseline,
           text: line.replaced,
           fontSize: line.fontSize,
           fontName: line.fontName,

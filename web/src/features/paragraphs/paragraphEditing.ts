@@ -18,6 +18,7 @@ import type { AnnotationRecord, DocumentRecord, PageRecord } from '../../documen
 import { DEFAULT_FONT_FACE, resolveFontFace, type FontFace } from '../../document/fontFaces'
 import {
   TEXT_BOX_PADDING,
+  fontMeasure,
   measureTextFit,
   textBoxHeight,
   wrapWords,
@@ -124,18 +125,14 @@ export interface ParagraphHost {
 
 export type WidthOf = (text: string) => number
 
-/** A measure of texts in a CSS font; without a 2D context, half an em a character. */
+/** A measure of texts in a CSS font, by its own advances; without a 2D context, half an em a character. */
 export function measureTextWidth(
   family: string,
   size: number,
   bold: boolean,
   italic: boolean,
 ): WidthOf {
-  const ctx =
-    typeof document === 'undefined' ? null : document.createElement('canvas').getContext('2d')
-  if (!ctx) return (text) => text.length * size * 0.5
-  ctx.font = `${italic ? 'italic ' : ''}${bold ? 'bold ' : ''}${size}px ${family}`
-  return (text) => ctx.measureText(text).width
+  return fontMeasure(family, size, bold, italic)
 }
 
 /** The measure of texts in a text box's own font. */
