@@ -215,3 +215,39 @@ def test_replaced_lines_are_drawn_whole_in_the_nearest_font(app_env, tmp_path, p
     assert sum("Courier" in da for da in fonts) == 1, fonts
     # The page is as it was outside the covers and boxes.
     assert changes_outside(picture(original, 144), picture(pdf, 144), [b[1:] for b in boxes], dpi=144) == []
+
+
+@pytest.mark.parametrize("producer", sorted(PRODUCERS))
+def test_a_second_replacement_builds_on_the_first(app_env, tmp_path, producer):
+    pdf = PRODUCERS[producer](tmp_path)
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        person = Person(app, app_env)
+        replace_all(app, person, "gadgetry", "gizmos", 2)
+        wait_until(lambda: len(app.execute(BOX_TEXTS)) == 2, 20)
+        # The page now shows "gizmos": the covered words are not found again...
+        person.move(5, 300)
+        person.keys("ctrl+h")
+        person.fill("[data-testid=find-query]", "gadgetry")
+        person.press("[data-testid=find-all]")
+        app.wait_for("return (document.querySelector('[data-testid=find-replace]')?.textContent || '')"
+                     ".includes('Not found.')", 30)
+        person.keys("Escape")
+        app.wait_for("return !document.querySelector('[data-testid=find-replace]')", 10)
+        # ...and the replacement's words are, in its own boxes, which change.
+        replace_all(app, person, "gizmos", "widgets", 2)
+        mono = MONO.replace("gadgetry", "widgets")
+        line = VOLUNTEERS.replace("gadgetry", "widgets").split(" of ")[0] + " of"
+        shown = wait_until(lambda: (t := app.execute(BOX_TEXTS)) and sorted(x[0] for x in t) == sorted([mono, line])
+                           and t, 20)
+        assert all(n == 1 and whole for _, n, whole in shown), shown
+        assert len(app.execute("return window.__vellumo.annotations()")) == 4
+        save_with_keys(app, pdf)
+    finally:
+        app.close()
+
+    new = annotation_words(pdf)
+    assert sorted(w[0] for w in new) == sorted(mono.split() + line.split()), new
+    assert len(own_boxes(pdf)) == 4

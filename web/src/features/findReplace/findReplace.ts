@@ -35,6 +35,8 @@ export interface LineReplacement {
   rect: ViewRect
   /** The line's baseline, y in page view space. */
   baseline: number
+  /** The program's text box that shows the line, when it is one: its text is changed. */
+  annotationId?: string
   original: string
   replaced: string
   fontSize: number
@@ -114,6 +116,8 @@ export function lineAround(
   const size = base.height || 12
   const continues = (a: PageTextRun, b: PageTextRun) =>
     !a.hasEOL &&
+    !a.annotationId &&
+    !b.annotationId &&
     !!a.rect &&
     !!b.rect &&
     a.fontName === base.fontName &&
@@ -193,6 +197,7 @@ export function buildLineReplacements(
       replaced,
       fontSize: first.height || 12,
       fontName: first.fontName ?? '',
+      ...(first.annotationId ? { annotationId: first.annotationId } : {}),
     })
   }
   return lines.sort(

@@ -16,6 +16,8 @@ export interface TextRunReplacement {
   originalPageIndex?: number
   rect: { x: number; y: number; width: number; height: number }
   baseline?: number
+  /** The program's text box holding the line: its text is changed instead. */
+  annotationId?: string
   text: string
   fontSize: number
   fontName: string
@@ -65,6 +67,7 @@ export function createFindReplaceFlow(
           originalPageIndex: line.pageIndex,
           rect: line.rect,
           baseline: line.baseline,
+          ...(line.annotationId ? { annotationId: line.annotationId } : {}),
           text: line.replaced,
           fontSize: line.fontSize,
           fontName: line.fontName,

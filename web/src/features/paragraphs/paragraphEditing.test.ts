@@ -231,6 +231,25 @@ describe('paragraph editing', () => {
     expect(page.annotations.find((a) => a.type === 'rectangle')!.width).toBe(10)
   })
 
+  it('changes the text of an earlier replacement instead of covering it again', async () => {
+    const editing = setUp(doc([0]))
+    const line = { pageNumber: 1, rect: { x: 50, y: 60, width: 40, height: 12 }, fontSize: 10 }
+    await editing.replaceTextRun({ ...line, text: 'first', fontName: 'g_d0_f1' })
+    const [, box] = store.activeDocument!.pages[0].annotations
+    await editing.replaceTextRun({
+      ...line,
+      text: 'a second and much longer text',
+      fontName: '',
+      annotationId: box.id,
+    })
+    const marks = store.activeDocument!.pages[0].annotations
+    expect(marks).toHaveLength(2)
+    expect(marks[1]).toMatchObject({ id: box.id, content: 'a second and much longer text' })
+    // Still one line, as wide as its text (half an em a letter here) and its margins.
+    expect(marks[1].width).toBeCloseTo(29 * 5 * 1.02 + 4)
+    expect(marks[1].height).toBe(box.height)
+  })
+
   it.each([
     ['g_d0_f3', ['g_d0_f3'], 'g_d0_f3'],
     ['g_d1_f3', ['g_d0_f2', 'g_d0_f3'], 'g_d0_f3'],

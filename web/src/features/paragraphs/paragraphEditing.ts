@@ -55,6 +55,8 @@ export interface TextRunReplacement {
   rect: Box
   /** The run's baseline (y of the same frame); else read from the rectangle. */
   baseline?: number
+  /** The text box of an earlier replacement that shows the run: its text is changed instead. */
+  annotationId?: string
   text: string
   fontSize: number
   fontName: string
@@ -107,6 +109,7 @@ export interface ParagraphFit {
 
 export interface ParagraphStore {
   addAnnotations(id: string, annotations: AnnotationRecord[]): boolean
+  updateAnnotation(id: string, annotation: AnnotationRecord): boolean
   setTool(tool: string): void
 }
 
@@ -541,6 +544,24 @@ export function useParagraphEditing(host: ParagraphHost) {
         ? pages.find((p) => p.originalPageIndex === run.originalPageIndex)
         : pages[run.pageNumber - 1]
     if (!page) return
+    const shown = run.annotationId && page.annotations.find((a) => a.id === run.annotationId)
+    if (shown) {
+      // An earlier replacement's box: its text changes, its box grows to hold it.
+      const next: AnnotationRecord = { ...shown, content: run.text, updatedAt: new Date() }
+      delete next.richContent
+      const widthOf = widthOfBox(next)
+      const size = next.fontSize
+      if (!run.text.includes('\n') && Math.abs(next.height) < textBoxHeight(2, size)) {
+        // A line set again stays one line.
+        next.width = Math.max(next.width, widthOf(run.text) * WIDTH_SLACK + 2 * TEXT_BOX_PADDING)
+      } else {
+        const inner = Math.max(Math.abs(next.width) - 2 * TEXT_BOX_PADDING, 1)
+        const lines = wrapWords(run.text, inner, widthOf).length
+        next.height = Math.max(next.height, textBoxHeight(lines, size))
+      }
+      host.store.updateAnnotation(host.document().id, next)
+      return
+    }
     let fontName = ''
     if (run.fontName) {
       const fonts = await pageFontMap(page.originalPageIndex)
