@@ -220,6 +220,7 @@ def test_replaced_lines_are_drawn_whole_in_the_nearest_font(app_env, tmp_path, p
 @pytest.mark.parametrize("producer", sorted(PRODUCERS))
 def test_a_second_replacement_builds_on_the_first(app_env, tmp_path, producer):
     pdf = PRODUCERS[producer](tmp_path)
+    late = next(w for w in word_boxes(pdf) if w[0] == "late")
     app = start(app_env, str(pdf))
     try:
         open_through_prompts(app)
@@ -244,10 +245,21 @@ def test_a_second_replacement_builds_on_the_first(app_env, tmp_path, producer):
                            and t, 20)
         assert all(n == 1 and whole for _, n, whole in shown), shown
         assert len(app.execute("return window.__vellumo.annotations()")) == 4
+        # Edit Whole Paragraph reads it as shown too: the box takes the
+        # replaced line's words, and the line's own box goes. (The replaced
+        # line cannot be selected: its last line can.)
+        y = (late[2] + late[4]) / 2
+        person.drag_page((late[1] + 1, y), (late[1] + 50, y))
+        app.wait_for("return document.getSelection().toString().length > 5", 10)
+        person.press_at(*person.on_page(late[1] + 20, y), button=3)
+        person.press("[data-action=edit-paragraph]", timeout=10)
+        paragraph = VOLUNTEERS.replace("gadgetry", "widgets")
+        wait_until(lambda: sorted(x[0] for x in app.execute(BOX_TEXTS)) == sorted([mono, paragraph]), 20)
+        assert len(app.execute("return window.__vellumo.annotations()")) == 5
         save_with_keys(app, pdf)
     finally:
         app.close()
 
     new = annotation_words(pdf)
-    assert sorted(w[0] for w in new) == sorted(mono.split() + line.split()), new
-    assert len(own_boxes(pdf)) == 4
+    assert sorted(w[0] for w in new) == sorted(mono.split() + paragraph.split()), new
+    assert len(own_boxes(pdf)) == 5

@@ -231,6 +231,53 @@ describe('paragraph editing', () => {
     expect(page.annotations.find((a) => a.type === 'rectangle')!.width).toBe(10)
   })
 
+  it('reads the paragraph as the page shows it and takes an earlier replacement into its box', async () => {
+    items.set(0, paragraph(72, 700))
+    const editing = setUp(doc([0]))
+    const now = new Date()
+    const mark = { pageNumber: 1, opacity: 1, strokeWidth: 0, createdAt: now, updatedAt: now }
+    // The second line (baseline 688, 112 from the top) replaced earlier.
+    store.addAnnotations('doc', [
+      {
+        ...mark,
+        id: 'cover',
+        type: 'rectangle',
+        x: 72,
+        y: 102,
+        width: 200,
+        height: 13,
+        color: '#FFFFFF',
+        fillStyle: 'solid',
+        locked: true,
+        content: '',
+        fontSize: 0,
+        fontFamily: '',
+      },
+      {
+        ...mark,
+        id: 'line',
+        type: 'text',
+        x: 70,
+        y: 100,
+        width: 120,
+        height: 18,
+        color: '#000000',
+        content: 'second line changed',
+        fontSize: 10,
+        fontFamily: 'Arial',
+      },
+    ])
+    const box = await editing.editWholeParagraph(selection(1, 100, 104))
+    expect(box!.content).toBe('first line of it second line changed third line ends')
+    const ids = () => store.activeDocument!.pages[0].annotations.map((a) => a.id)
+    expect(ids()).toEqual(['cover', expect.any(String), box!.id])
+    store.undo()
+    expect(ids()).toEqual(['cover', 'line'])
+    store.redo()
+    expect(ids()).toHaveLength(3)
+    expect(ids()).not.toContain('line')
+  })
+
   it('changes the text of an earlier replacement instead of covering it again', async () => {
     const editing = setUp(doc([0]))
     const line = { pageNumber: 1, rect: { x: 50, y: 60, width: 40, height: 12 }, fontSize: 10 }

@@ -15,6 +15,7 @@
 import { computed, ref, watch } from 'vue'
 import { pdfjsLib, type PDFDocumentProxy } from '../../pdfjs'
 import type { AnnotationRecord, DocumentRecord, PageRecord } from '../../document/records'
+import type { UndoStep } from '../../store/types'
 import { DEFAULT_FONT_FACE, resolveFontFace, type FontFace } from '../../document/fontFaces'
 import {
   TEXT_BOX_PADDING,
@@ -32,7 +33,13 @@ import {
 } from '../../viewer/pageFrame'
 import type { PageViewport, TextItem } from '../../viewer/viewCache'
 import type { TextSelection } from '../../viewer/text/selection'
-import { joinTextRuns, readGlyphWidths, type PageTextRun } from '../text/pageText'
+import {
+  joinTextRuns,
+  readGlyphWidths,
+  shownPageRuns,
+  uprightRect,
+  type PageTextRun,
+} from '../text/pageText'
 import { EDGE, matchRects } from '../redaction/redactionTargets'
 import { detectParagraphs, type TextParagraph } from './layout'
 import { dominantColors, type AreaColors } from './colors'
@@ -110,6 +117,9 @@ export interface ParagraphFit {
 export interface ParagraphStore {
   addAnnotations(id: string, annotations: AnnotationRecord[]): boolean
   updateAnnotation(id: string, annotation: AnnotationRecord): boolean
+  deleteAnnotations(id: string, annotationIds: string[]): boolean
+  getDocumentHistory(id: string): { undoStack: UndoStep[] }
+  pushHistory(id: string, step: UndoStep): void
   setTool(tool: string): void
 }
 
@@ -322,6 +332,7 @@ export function useParagraphEditing(host: ParagraphHost) {
   async function replaceWithEditableText(
     request: ReplacementRequest,
     place?: (textBox: AnnotationRecord, widthOf: WidthOf) => Box,
+    absorbed: string[] = [],
   ): Promise<AnnotationRecord | null> {
     const { index } = pageInfo(request.pageNum)
     const box: Box = { x: request.x, y: request.y, width: request.width, height: request.height }
@@ -364,7 +375,24 @@ export function useParagraphEditing(host: ParagraphHost) {
     }
     if (place) Object.assign(textBox, place(textBox, widthOfBox(textBox)))
     const id = host.document().id
-    return host.store.addAnnotations(id, [cover, textBox]) ? textBox : null
+    if (!host.store.addAnnotations(id, [cover, textBox])) return null
+    // Earlier text boxes whose words the new one holds go with the same step.
+    if (absorbed.length && host.store.deleteAnnotations(id, absorbed)) {
+      const [added, removed] = host.store.getDocumentHistory(id).undoStack.splice(-2)
+      host.store.pushHistory(id, {
+        type: 'annotation',
+        ...(added.label ? { label: added.label } : {}),
+        undo: () => {
+          removed.undo()
+          return added.undo()
+        },
+        redo: () => {
+          added.redo()
+          return removed.redo()
+        },
+      })
+    }
+    return textBox
   }
 
   /** A selection on the page as shown, as a box of the unrotated page; clamped to the page. */
@@ -476,23 +504,74 @@ export function useParagraphEditing(host: ParagraphHost) {
     return textBox
   }
 
+  /**
+   * The page's text items as the page shows them: those under the program's
+   * covers left out, its text boxes read as items of their own.
+   */
+  function shownItems(
+    index: number,
+    frame: PageFrame,
+  ): Array<TextItem & { annotationId?: string }> {
+    const items = host.textItems(index) ?? []
+    const annotations = host
+      .document()
+      .pages.find((p) => p.originalPageIndex === index)?.annotations
+    if (!annotations?.length) return items
+    const view = [
+      frame.offsetX,
+      frame.offsetY,
+      frame.offsetX + frame.width,
+      frame.offsetY + frame.height,
+    ]
+    const runs = items.map((item) => {
+      const run: PageTextRun = { ...item, hasEOL: false }
+      return { ...run, rect: uprightRect(run, view) }
+    })
+    return shownPageRuns({ pageIndex: index, runs, view }, annotations).runs.map((r) => ({
+      str: r.str,
+      transform: r.transform,
+      width: r.width,
+      height: r.height,
+      fontName: r.fontName ?? '',
+      ...(r.annotationId ? { annotationId: r.annotationId } : {}),
+    }))
+  }
+
+  /** The paragraph under a box of the unrotated page, and the program's text boxes in it; or null. */
+  function paragraphAround(index: number, box: Box, rotation = 0) {
+    const vp = host.viewport(index)
+    if (!vp) return null
+    const frame = frameOfViewport(vp, rotation, host.document().zoom)
+    const items = shownItems(index, frame)
+    if (!items.length) return null
+    const paragraph = paragraphAt(detectParagraphs(items), box, frame)
+    if (!paragraph) return null
+    const s = paragraph.fontSize
+    const boxes = items.filter(
+      (i) =>
+        i.annotationId &&
+        i.transform[5] >= paragraph.bottom - 0.35 * s &&
+        i.transform[5] <= paragraph.top + 0.35 * s &&
+        i.transform[4] >= paragraph.left - s &&
+        i.transform[4] <= paragraph.right,
+    )
+    return { paragraph, boxes: boxes.map((i) => i.annotationId!) }
+  }
+
   /** The paragraph under a box of the unrotated page, or null. */
   function findParagraphAt(index: number, box: Box, rotation = 0): TextParagraph | null {
-    const items = host.textItems(index)
-    const vp = host.viewport(index)
-    if (!items?.length || !vp) return null
-    const frame = frameOfViewport(vp, rotation, host.document().zoom)
-    return paragraphAt(detectParagraphs(items), box, frame)
+    return paragraphAround(index, box, rotation)?.paragraph ?? null
   }
 
   /** Replaces the paragraph around a selection by one text box as wide as it. */
   async function editWholeParagraph(selection: TextSelection): Promise<AnnotationRecord | null> {
     const { info, box } = selectionBox(selection, false)
-    const paragraph = findParagraphAt(info.index, box, info.rotation)
-    if (!paragraph) {
+    const found = paragraphAround(info.index, box, info.rotation)
+    if (!found) {
       markProblem.value = 'viewer.noParagraphHere'
       return null
     }
+    const { paragraph, boxes } = found
     const area = paragraphBox(paragraph, info.frame)
     const width = paragraph.right - paragraph.left
     // The text box starts where the paragraph's first line did, wraps at the
@@ -520,6 +599,7 @@ export function useParagraphEditing(host: ParagraphHost) {
             ),
           },
         ),
+      boxes,
     )
     if (textBox)
       paragraphFit.value = {
