@@ -196,9 +196,14 @@ def test_edited_paragraph_and_word_are_drawn_whole_where_they_were(app_env, tmp_
         assert found[1]["content"] == VOLUNTEERS
         open_editor(app, person, volunteers[1] + 120, y)
         person.keys("ctrl+End", *["BackSpace"] * len("spring."))
-        person.type("summertime.")
+        more = ("summertime. Every gauge was read again in the autumn and the notes were filed with the valley "
+                "office for the year to come.")
+        person.type(more)
+        # A line more than the paragraph had: the warning says so, and the box grows to hold it.
+        banner = app.wait_for("const b = document.querySelector('.reflow-banner'); return b && b.textContent", 10)
+        assert "1 more line" in banner
         leave_editor(app, person)
-        paragraph_text = VOLUNTEERS.replace("spring.", "summertime.")
+        paragraph_text = VOLUNTEERS.replace("spring.", more)
         wait_until(lambda: marks(app)[1]["content"] == paragraph_text, 10)
 
         # "Edit" on one word selected with the space before it: the cover is

@@ -222,6 +222,8 @@ export function useParagraphEditing(host: ParagraphHost) {
   const fontMaps = new Map<number, Map<string, FontFace>>()
   /** What is being typed into the replaced paragraph's box, over the content it started from. */
   const typing = ref<{ id: string; over: string; text: string } | null>(null)
+  /** The text boxes this viewer set over page text. */
+  const madeHere = new Set<string>()
 
   watch(
     () => [host.contentKey(), host.document().zoom],
@@ -376,6 +378,7 @@ export function useParagraphEditing(host: ParagraphHost) {
     if (place) Object.assign(textBox, place(textBox, widthOfBox(textBox)))
     const id = host.document().id
     if (!host.store.addAnnotations(id, [cover, textBox])) return null
+    madeHere.add(textBox.id)
     // Earlier text boxes whose words the new one holds go with the same step.
     if (absorbed.length && host.store.deleteAnnotations(id, absorbed)) {
       const [added, removed] = host.store.getDocumentHistory(id).undoStack.splice(-2)
@@ -658,6 +661,22 @@ export function useParagraphEditing(host: ParagraphHost) {
     )
   }
 
+  /**
+   * A text box set over page text, as typed: as tall as the lines its text
+   * now wraps to, so that nothing typed is cut (the fit warning says when it
+   * runs past the paragraph). Other records come back as they are.
+   */
+  function fitTyped(typed: AnnotationRecord): AnnotationRecord {
+    if (typed.type !== 'text' || !madeHere.has(typed.id)) return typed
+    const text = typed.richContent?.length
+      ? typed.richContent.map((r) => r.text).join('')
+      : (typed.content ?? '')
+    const inner = Math.max(Math.abs(typed.width) - 2 * TEXT_BOX_PADDING, 1)
+    const lines = wrapWords(text, inner, widthOfBox(typed)).length
+    const height = textBoxHeight(lines, typed.fontSize)
+    return height > Math.abs(typed.height) ? { ...typed, height } : typed
+  }
+
   /** The text box editor of `annotationId` now holds `text` (not yet in the store). */
   function noteTyping(annotationId: string, text: string, annotations: AnnotationRecord[]): void {
     const box = annotations.find((a) => a.id === annotationId)
@@ -693,5 +712,6 @@ export function useParagraphEditing(host: ParagraphHost) {
     replaceTextRun,
     linesOver,
     noteTyping,
+    fitTyped,
   }
 }
