@@ -175,8 +175,9 @@ def line_of(words, first, count):
     return words[at:at + count]
 
 
-@pytest.mark.parametrize("producer", sorted(PRODUCERS))
-def test_replaced_lines_are_drawn_whole_in_the_nearest_font(app_env, tmp_path, producer):
+@pytest.mark.parametrize("producer, scale", [("ghostscript", "1"), ("libreoffice", "1"), ("libreoffice", "2")])
+def test_replaced_lines_are_drawn_whole_in_the_nearest_font(app_env, tmp_path, producer, scale):
+    app_env = dict(app_env, GDK_SCALE=scale)
     pdf = PRODUCERS[producer](tmp_path)
     original = tmp_path / "original.pdf"
     shutil.copy(pdf, original)
