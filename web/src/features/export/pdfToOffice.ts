@@ -11,6 +11,7 @@
 import { withPdfJs, type PdfJsPage } from '../../pdfjs'
 import { resolveFontFace } from '../../document/fontFaces'
 import { convertPdfToDocument } from '../../ipc/commands'
+import { IPC_UNAVAILABLE } from '../../ipc'
 import {
   buildDocx,
   buildOds,
@@ -318,7 +319,10 @@ export async function buildTextModel(
 
 export type Engine = 'converter' | 'builtin'
 
-/** The back end's answer when no converter is installed (any other failure is the converter's own). */
+/**
+ * The back end's answer when no converter is installed (any other failure is
+ * the converter's own); without a back end there is none either.
+ */
 const NO_CONVERTER = /^No PDF converter available\b/
 
 async function wordProcessing(
@@ -332,7 +336,8 @@ async function wordProcessing(
   } catch (err) {
     // A converter that is there and failed says what failed; only when there
     // is none is the document rebuilt here.
-    if (!NO_CONVERTER.test(err instanceof Error ? err.message : String(err))) throw err
+    const reason = err instanceof Error ? err.message : String(err)
+    if (reason !== IPC_UNAVAILABLE && !NO_CONVERTER.test(reason)) throw err
     console.warn(
       `External PDF->${target === 'docx' ? 'Word' : 'ODT'} converter unavailable, using built-in text export:`,
       err,
