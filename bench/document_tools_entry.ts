@@ -46,4 +46,6 @@ if (op === 'bates') {
   writeFileSync(output, await signPdf(bytes, { p12Data: new Uint8Array(readFileSync(p12)), password }))
 }
 const ms = performance.now() - start
+// The stage after the modules loaded, beside the whole process's figure.
+note += `${note ? '; ' : ''}${ms.toFixed(0)} ms after the modules loaded`
 console.log(JSON.stringify({ ms, note }))
