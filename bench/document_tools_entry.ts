@@ -11,14 +11,23 @@
  */
 import { execFileSync } from 'node:child_process'
 import { readFileSync, writeFileSync } from 'node:fs'
-import { readFontAsset } from '../web/fontAssets'
-import { setFontFileLoader } from '../web/src/document/index'
-import { applyBatesNumbers } from '../web/src/features/bates/batesService'
-import { signPdf, validateSignatures, type RangeDigests } from '../web/src/features/signatures/pdfSign'
+import type { RangeDigests } from '../web/src/features/signatures/pdfSign'
 
-setFontFileLoader(async (file) => readFontAsset(file))
+// Each operation loads only the modules it needs, as the program loads a
+// tool's modules when it is first used: a check does not load the writer's fonts.
+async function withFonts(): Promise<void> {
+  const [{ readFontAsset }, { setFontFileLoader }] = await Promise.all([
+    import('../web/fontAssets'),
+    import('../web/src/document/index'),
+  ])
+  setFontFileLoader(async (file) => readFontAsset(file))
+}
 
 const [op, input, output, p12, password] = process.argv.slice(2)
+if (op === 'bates' || op === 'sign') await withFonts()
+const { applyBatesNumbers } =
+  op === 'bates' ? await import('../web/src/features/bates/batesService') : ({} as never)
+const { signPdf, validateSignatures } = await import('../web/src/features/signatures/pdfSign')
 const start = performance.now()
 const bytes = new Uint8Array(readFileSync(input))
 const invoke = process.env.VELLUMO_INVOKE
