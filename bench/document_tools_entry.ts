@@ -58,3 +58,6 @@ const ms = performance.now() - start
 // The stage after the modules loaded, beside the whole process's figure.
 note += `${note ? '; ' : ''}${ms.toFixed(0)} ms after the modules loaded`
 console.log(JSON.stringify({ ms, note }))
+// The operation is over once its output is written: what pdf.js or a library left
+// pending (a timer of a fake worker) would keep the process, and its figure, alive.
+process.exit(0)

@@ -65,13 +65,15 @@ try {
     ])),
   );
 
-  // Flatten: 500 pages, 1,000 annotations, both sides from the same file saved with them.
+  // Flatten: 500 pages, 1,000 annotations; qpdf flattens the file saved with
+  // them, ours either their records drawn in this session over the file
+  // without them, or the records read back from the file qpdf flattens.
   const big = gs(500 / scale, join(tmp, "big.pdf"));
   const savedWithMarks = join(tmp, "marked.pdf");
   runEntry(built.entry, ["mark", savedWithMarks, big], { heapMb: 8192 });
-  line(
-    `Save & Flatten ${500 / scale} pages, 1,000 annotations (qpdf --generate-appearances --flatten-annotations=all)`,
-    ...alternate(ours("flatten", join(tmp, "flat.pdf"), [savedWithMarks]),
+  const flatten = (task, input) => line(
+    `Save & Flatten ${500 / scale} pages, 1,000 annotations ${task === "flatten" ? "read back from the file" : "drawn in the session"} (qpdf --generate-appearances --flatten-annotations=all of the file saved with them)`,
+    ...alternate(ours(task, join(tmp, "flat.pdf"), [input]),
     peerRss("qpdf", [
       "--generate-appearances",
       "--flatten-annotations=all",
@@ -79,6 +81,8 @@ try {
       join(tmp, "qflat.pdf"),
     ])),
   );
+  flatten("flatten-drawn", big);
+  flatten("flatten", savedWithMarks);
 
   // Pictures: 100 photos of 12 Mpx (four different ones, in turn).
   const photos = Array.from({ length: 4 }, (_, i) => {

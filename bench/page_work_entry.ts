@@ -4,7 +4,9 @@
  * process as a whole, as it times the peers). Built for Node by page_work.mjs;
  * run as `node entry.mjs merge OUT IN…`, `… flatten OUT IN` (IN made by
  * `… mark IN.marked.pdf IN`: the document saved with 1,000 annotations, which
- * the flatten reads back as its records) or `… pictures OUT IN…`.
+ * the flatten reads back as its records), `… flatten-drawn OUT IN` (IN
+ * without them, the records made in the process as if drawn in the session)
+ * or `… pictures OUT IN…`.
  * Prints {ms, note} as JSON, ms being the work after the modules loaded.
  */
 import { readFileSync, writeFileSync } from "node:fs";
@@ -89,6 +91,12 @@ if (task === "merge") {
 } else if (task === "mark") {
   const doc = await loadPDFDocument(read(inputs[0]), "bench.pdf");
   out = await savePDF(doc.data, doc.pages, records(doc.pageCount));
+} else if (task === "flatten-drawn") {
+  // The records drawn in this session: the document as read holds none of them.
+  const doc = await loadPDFDocument(read(inputs[0]), "bench.pdf");
+  const annotations = records(doc.pageCount);
+  for (const [page, list] of annotations) doc.pages[page - 1].annotations = list;
+  out = await saveFlattenedPDF(doc.data, doc.pages, annotations);
 } else if (task === "flatten") {
   const doc = await loadPDFDocument(read(inputs[0]), "bench.pdf");
   const annotations = new Map<number, AnnotationRecord[]>();
@@ -107,4 +115,9 @@ if (task === "merge") {
 }
 writeFileSync(output, out);
 const ms = performance.now() - start;
+// The stage from the read to the write, beside the whole process's figure.
+note += `${note ? "; " : ""}${ms.toFixed(0)} ms from the read to the write`;
 console.log(JSON.stringify({ ms, note }));
+// The operation is over once its output is written: what pdf.js or a library left
+// pending (a timer of a fake worker) would keep the process, and its figure, alive.
+process.exit(0);

@@ -57,3 +57,6 @@ await new Promise<void>((done) => {
   for (let i = 0; i < pages; i++) maker.request(i, 0)
 })
 console.log(JSON.stringify({ first, pages }))
+// The operation is over once its output is written: what pdf.js or a library left
+// pending (a timer of a fake worker) would keep the process, and its figure, alive.
+process.exit(0)
