@@ -4,7 +4,8 @@ marks, pictures, distances and areas), saved by the program's own writer:
 the time from the open request reaching the window (the event of a second
 launch) to page 1 painted with every mark in the annotation layer, against
 `mutool draw` of the same page (annotations drawn) in the same run, as a
-ratio; `pdftoppm` of the page beside it. And the save itself: the
+ratio; `pdftoppm` of the page beside it. The peers run between the
+window's runs (first in every other run), on the same file. And the save itself: the
 program's writer in the window putting the marks on the page (at half and at
 the full count, which shows whether the time per mark stays level) against
 `qpdf` rewriting the saved file. The marked page is opened twice a run:
@@ -193,8 +194,11 @@ def object_overlay(env, tmp, short, runs):
     from marks import heavy_page  # noqa: E402
     count = 1500 if short else 15000
     pdf = heavy_page(tmp, 3 * count, "objects")
-    drawn, moves = [], []
-    for _ in range(runs):
+    drawn, moves, mutool = [], [], []
+    draw = ["mutool", "draw", "-q", "-r", "96", "-o", str(tmp / "objects.png"), str(pdf), "1"]
+    for run in range(runs):
+        if run % 2:
+            mutool.append(timed(draw))
         s = Session(str(BINARY), ["--automation"], env)
         try:
             s.wait_for("return !!window.__vellumo")
@@ -211,10 +215,10 @@ def object_overlay(env, tmp, short, runs):
             moves.append(statistics.median(times))
         finally:
             s.close()
-    mutool = [timed(["mutool", "draw", "-q", "-r", "96", "-o", str(tmp / "objects.png"), str(pdf), "1"])
-              for _ in range(runs)]
+        if run % 2 == 0:
+            mutool.append(timed(draw))
     d, m, mu = statistics.median(drawn), statistics.median(moves), statistics.median(mutool)
-    print(f"page of {count} path marks, object tool, median of {runs}:")
+    print(f"page of {count} path marks, object tool, median of {runs} (ours and mutool alternating):")
     print(f"  read's answer to the overlay painted {d:.3f} s; mutool draw -r 96 of the page {mu:.3f} s "
           f"(ratio {d / mu:.1f})")
     print(f"  dragging all {count} selected: {m:.1f} ms per pointer move to the next frame "
@@ -306,7 +310,24 @@ def main():
                     raise SystemExit(f"could not make the page: {made}")
                 saves[n].append(s.execute("return window.__saveSeconds"))
             return made
+        out = tmp / "drawn"
+        peers = {"mutool": ["mutool", "draw", "-q", "-r", "96", "-o", f"{out}-mu.png", str(marked), "1"],
+                 "poppler": ["pdftoppm", "-f", "1", "-l", "1", "-r", "96", "-png", str(marked), f"{out}-pp"],
+                 "plain": ["mutool", "draw", "-q", "-r", "96", "-o", f"{out}-base.png", str(base), "1"],
+                 "rewrite": ["qpdf", str(marked), f"{out}-qpdf.pdf"]}
+        peer_times = {k: [] for k in peers}
+
+        def run_peers():
+            for k, command in peers.items():
+                peer_times[k].append(timed(command))
+        # The marked page made once before the runs, so that the peers can go
+        # first in every other run (each run's window makes it again, the same).
+        make_only(env, make)
+        for n in saves:
+            saves[n].clear()
         for run in range(runs):
+            if run % 2:
+                run_peers()
             for pdf, marks, times in ((marked, count, viewer), (base, 0, bare), (marked, count, forced)):
                 if times is forced:
                     preference.write_text("[graphics]\nacceleration=on\n")
@@ -319,18 +340,14 @@ def main():
                 else:
                     t = open_marked(env, pdf, held if marks else 0)
                 times.append(t["t2"])
-        out = tmp / "drawn"
-        mutool = [timed(["mutool", "draw", "-q", "-r", "96", "-o", f"{out}-mu.png", str(marked), "1"])
-                  for _ in range(runs)]
-        poppler = [timed(["pdftoppm", "-f", "1", "-l", "1", "-r", "96", "-png", str(marked), f"{out}-pp"])
-                   for _ in range(runs)]
-        plain = [timed(["mutool", "draw", "-q", "-r", "96", "-o", f"{out}-base.png", str(base), "1"])
-                 for _ in range(runs)]
-        rewrite = [timed(["qpdf", str(marked), f"{out}-qpdf.pdf"]) for _ in range(runs)]
+            if run % 2 == 0:
+                run_peers()
+        mutool, poppler, plain, rewrite = (peer_times[k] for k in ("mutool", "poppler", "plain", "rewrite"))
         v, b, m, mb, p, f = (statistics.median(x) for x in (viewer, bare, mutool, plain, poppler, forced))
         q = statistics.median(rewrite)
         half, full = (statistics.median(saves[n]) for n in saves)
-        print(f"page with {held} marks ({marked.stat().st_size / 1e6:.2f} MB), median of {runs}:")
+        print(f"page with {held} marks ({marked.stat().st_size / 1e6:.2f} MB), median of {runs} "
+              f"(the window and the peers alternating):")
         print(f"  viewer: open request to page 1 painted with every mark {v:.2f} s; "
               f"mutool draw -r 96 {m:.3f} s (ratio {v / m:.1f}); pdftoppm -r 96 {p:.3f} s (ratio {v / p:.1f})")
         print(f"  the same page without marks: viewer {b:.2f} s, mutool draw {mb:.3f} s; "

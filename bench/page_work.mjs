@@ -4,7 +4,10 @@
  * all against `qpdf --empty --pages`; Save & Flatten of 500 pages carrying
  * 1,000 annotations against `qpdf --generate-appearances
  * --flatten-annotations=all` on the same file saved with its annotations; 100
- * photos of 12 Mpx into one PDF against img2pdf. Judges nothing.
+ * photos of 12 Mpx into one PDF against img2pdf. Each side is a whole process
+ * from reading its input to writing its output (ours: the program's code in
+ * Node, not in its web view), the two alternating, medians of five runs, with
+ * the load. Judges nothing.
  *
  *     node bench/page_work.mjs [--short]   (Node 22 from .tools, after npm ci in web/)
  *
@@ -13,13 +16,14 @@
 import { execFileSync } from "node:child_process";
 import { copyFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { buildEntry, peer as peerRss, ratioLine as line, runEntry, short, tempFolder } from "./webEntry.mjs";
+import { alternate, buildEntry, fairLine as line, peer, runEntry, runWhole, short, tempFolder } from "./webEntry.mjs";
 
 const scale = short ? 10 : 1;
 const tmp = tempFolder();
 const built = await buildEntry("page_work", { legacyPdfjs: true });
-const ours = (task, output, inputs) =>
-  runEntry(built.entry, [task, output, ...inputs], { heapMb: 8192 });
+const ours = (task, output, inputs) => () =>
+  runWhole(built.entry, [task, output, ...inputs], { heapMb: 8192 });
+const peerRss = (program, args) => () => peer(program, args);
 
 try {
 
@@ -51,30 +55,34 @@ try {
   });
   line(
     `merge ${files} files, ${files * 40} pages (qpdf --empty --pages)`,
-    ours("merge", join(tmp, "merged.pdf"), parts),
+    ...alternate(ours("merge", join(tmp, "merged.pdf"), parts),
     peerRss("qpdf", [
       "--empty",
       "--pages",
       ...parts,
       "--",
       join(tmp, "qmerged.pdf"),
-    ]),
+    ])),
   );
 
-  // Flatten: 500 pages, 1,000 annotations; qpdf flattens the same file saved with them.
+  // Flatten: 500 pages, 1,000 annotations; qpdf flattens the file saved with
+  // them, ours either their records drawn in this session over the file
+  // without them, or the records read back from the file qpdf flattens.
   const big = gs(500 / scale, join(tmp, "big.pdf"));
-  const flat = ours("flatten", join(tmp, "flat.pdf"), [big]);
-  const savedWithMarks = join(tmp, "flat.pdf.marked.pdf");
-  line(
-    `Save & Flatten ${500 / scale} pages, 1,000 annotations (qpdf --generate-appearances --flatten-annotations=all)`,
-    flat,
+  const savedWithMarks = join(tmp, "marked.pdf");
+  runEntry(built.entry, ["mark", savedWithMarks, big], { heapMb: 8192 });
+  const flatten = (task, input) => line(
+    `Save & Flatten ${500 / scale} pages, 1,000 annotations ${task === "flatten" ? "read back from the file" : "drawn in the session"} (qpdf --generate-appearances --flatten-annotations=all of the file saved with them)`,
+    ...alternate(ours(task, join(tmp, "flat.pdf"), [input]),
     peerRss("qpdf", [
       "--generate-appearances",
       "--flatten-annotations=all",
       savedWithMarks,
       join(tmp, "qflat.pdf"),
-    ]),
+    ])),
   );
+  flatten("flatten-drawn", big);
+  flatten("flatten", savedWithMarks);
 
   // Pictures: 100 photos of 12 Mpx (four different ones, in turn).
   const photos = Array.from({ length: 4 }, (_, i) => {
@@ -94,8 +102,8 @@ try {
   const list = Array.from({ length: 100 / scale }, (_, i) => photos[i % 4]);
   line(
     `${list.length} photos of ${short ? "0.12" : "12"} Mpx (img2pdf)`,
-    ours("pictures", join(tmp, "photos.pdf"), list),
-    peerRss("img2pdf", [...list, "-o", join(tmp, "img2pdf.pdf")]),
+    ...alternate(ours("pictures", join(tmp, "photos.pdf"), list),
+    peerRss("img2pdf", [...list, "-o", join(tmp, "img2pdf.pdf")])),
   );
 } finally {
   built.remove();

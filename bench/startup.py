@@ -1,9 +1,12 @@
 """Start-up to the welcome screen painted, beside WebKitGTK's MiniBrowser
 showing a small local page, in the same run (a ratio): each launched by
-WebKitWebDriver in a fresh process, alternating, timed from the launch request
-to two frames after the page shows its content; and the memory of the
-launched process tree (resident, the driver left out) at that moment. Prints
-figures; judges nothing.
+WebKitWebDriver in a fresh process, alternating (which goes first changes
+every run), timed from the launch request to two frames after the page shows
+its content; and the memory of the launched process tree (resident, the
+driver left out) at that moment. MiniBrowser runs in the compositing mode the
+program chose on this machine (it says which on its standard error), so
+neither side draws through a mode the other does not. Prints medians and the
+load; judges nothing.
 
     /usr/bin/python3 bench/startup.py [--short]   (after ./scripts/test.sh has built)
 
@@ -60,11 +63,11 @@ def resident_mb(pids):
     return total / 1024
 
 
-def launch(binary, args, env, shown, url=None):
+def launch(binary, args, env, shown, url=None, folder=None):
     """Seconds from the launch request to two frames after `shown` holds, and
     the launched tree's resident memory in MB then."""
     started = time.perf_counter()
-    s = Session(str(binary), args, env)
+    s = Session(str(binary), args, env, folder=folder)
     try:
         if url:
             s._call("POST", f"/session/{s.id}/url", {"url": url})
@@ -85,14 +88,31 @@ def main():
                     "<h1 id=welcome>Welcome</h1><p>Open a file to begin.</p>")
     try:
         ours, peer = [], []
-        for _ in range(runs):
-            ours.append(launch(BINARY, ["--automation"], env,
-                               "return !!document.querySelector('[data-testid=welcome-screen]')"))
-            peer.append(launch(MINIBROWSER, ["--automation"], env,
-                               "return !!document.getElementById('welcome')", page.as_uri()))
+        # The program's own choice of compositing, read from a first launch
+        # (not counted), given to MiniBrowser through WebKit's own switches.
+        log = tmp / "first"
+        log.mkdir()
+        launch(BINARY, ["--automation"], env, "return !!document.querySelector('[data-testid=welcome-screen]')",
+               folder=str(log))
+        said = (log / "output.log").read_text(errors="replace")
+        compositing = "on" if "vellumo: compositing on" in said else "off"
+        peer_env = dict(env)
+        peer_env.pop("WEBKIT_FORCE_COMPOSITING_MODE", None)
+        peer_env.pop("WEBKIT_DISABLE_COMPOSITING_MODE", None)
+        peer_env["WEBKIT_FORCE_COMPOSITING_MODE" if compositing == "on" else "WEBKIT_DISABLE_COMPOSITING_MODE"] = "1"
+        # MiniBrowser has had its first launch too: the same warm state.
+        launch(MINIBROWSER, ["--automation"], peer_env, "return !!document.getElementById('welcome')", page.as_uri())
+        for run in range(runs):
+            sides = [lambda: ours.append(launch(BINARY, ["--automation"], env,
+                                                "return !!document.querySelector('[data-testid=welcome-screen]')")),
+                     lambda: peer.append(launch(MINIBROWSER, ["--automation"], peer_env,
+                                                "return !!document.getElementById('welcome')", page.as_uri()))]
+            for side in (sides if run % 2 == 0 else sides[::-1]):
+                side()
         (o, om), (p, pm) = ((statistics.median(x[0] for x in xs), statistics.median(x[1] for x in xs))
                             for xs in (ours, peer))
-        print(f"start-up to the welcome screen painted, median of {runs} alternating runs:")
+        print(f"start-up to the welcome screen painted, median of {runs} alternating runs, "
+              f"compositing {compositing} on both sides:")
         print(f"  ours {o:.2f} s, {om:.0f} MB; MiniBrowser showing a local page {p:.2f} s, {pm:.0f} MB; "
               f"ratio {o / p:.2f} (time), {om / pm:.2f} (memory); load average {os.getloadavg()[0]:.1f}",
               flush=True)

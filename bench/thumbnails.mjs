@@ -3,13 +3,18 @@
  * time to the thumbnails of the first screen, and to those of every page (a
  * full scroll), made by the sidebar's thumbnail maker with pdf.js, against
  * `pdftoppm -scale-to 150 -jpeg` of the same pages in the same run (ratios).
- * Prints figures; judges nothing.
+ * Both sides are whole processes that read the file and write every
+ * thumbnail to a file (ours: the sidebar's code in Node, not in the program's
+ * web view): the first screen is ours from the process's start to its fourth
+ * thumbnail, beside pdftoppm of those four pages; the full scroll the whole
+ * process beside pdftoppm of every page. The sides alternate; medians of five
+ * runs, with the load. Prints figures; judges nothing.
  *
  *     node bench/thumbnails.mjs [--short]   (Node 22 from .tools, after npm ci in web/)
  */
 import { execFileSync } from 'node:child_process'
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs'
-import { tmpdir } from 'node:os'
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs'
+import { loadavg, tmpdir } from 'node:os'
 import { dirname, join } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { createRequire } from 'node:module'
@@ -21,6 +26,8 @@ const entry = join(web, 'node_modules', '.vellumo-thumbnail-bench-entry.mjs')
 const short = process.argv.includes('--short')
 const pageCount = short ? 40 : 1000
 const firstScreen = 4
+const runs = short ? 1 : 5
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)]
 
 const timed = (run) => {
   const start = performance.now()
@@ -60,24 +67,41 @@ try {
   )
   execFileSync('gs', ['-q', '-dNOPAUSE', '-dBATCH', '-dSAFER', '-sDEVICE=pdfwrite', `-sOutputFile=${input}`, join(tmp, 'pages.ps')])
 
-  const ours = JSON.parse(
-    execFileSync(process.execPath, [entry, input, String(pageCount), String(firstScreen)], { encoding: 'utf8', maxBuffer: 1 << 26 })
-      .trim()
-      .split('\n')
-      .pop(),
-  )
+  const thumbs = join(tmp, 'thumbs')
+  mkdirSync(thumbs)
+  const ours = () => {
+    const all = timed(() => {
+      ours.last = JSON.parse(
+        execFileSync(process.execPath, [entry, input, String(pageCount), String(firstScreen), thumbs], {
+          encoding: 'utf8',
+          maxBuffer: 1 << 26,
+        })
+          .trim()
+          .split('\n')
+          .pop(),
+      )
+    })
+    return { first: ours.last.first, all }
+  }
   const peer = (last) =>
     timed(() =>
       execFileSync('pdftoppm', ['-f', '1', '-l', String(last), '-scale-to', '150', '-jpeg', input, join(tmp, 'p')]),
     )
-  const peerFirst = peer(firstScreen)
-  const peerAll = peer(ours.pages)
-  console.log(`document: ${ours.pages} pages; first screen: ${firstScreen} thumbnails`)
+  const mine = []
+  const theirs = []
+  for (let r = 0; r < runs; r++) {
+    const sides = [() => mine.push(ours()), () => theirs.push({ first: peer(firstScreen), all: peer(pageCount) })]
+    for (const side of r % 2 ? sides.reverse() : sides) side()
+  }
+  const [oFirst, oAll, pFirst, pAll] = [mine, theirs].flatMap((xs) => [median(xs.map((x) => x.first)), median(xs.map((x) => x.all))])
   console.log(
-    `first screen: ours ${ours.first.toFixed(0)} ms, pdftoppm -scale-to 150 ${peerFirst.toFixed(0)} ms; ratio ${(ours.first / peerFirst).toFixed(2)}x`,
+    `document: ${ours.last.pages} pages; first screen: ${firstScreen} thumbnails; whole processes, median of ${runs} alternating; load average ${loadavg()[0].toFixed(1)}`,
   )
   console.log(
-    `full scroll (every page): ours ${ours.all.toFixed(0)} ms, pdftoppm -scale-to 150 ${peerAll.toFixed(0)} ms; ratio ${(ours.all / peerAll).toFixed(2)}x`,
+    `first screen: ours ${oFirst.toFixed(0)} ms, pdftoppm -scale-to 150 ${pFirst.toFixed(0)} ms; ratio ${(oFirst / pFirst).toFixed(2)}x`,
+  )
+  console.log(
+    `full scroll (every page): ours ${oAll.toFixed(0)} ms, pdftoppm -scale-to 150 ${pAll.toFixed(0)} ms; ratio ${(oAll / pAll).toFixed(2)}x`,
   )
 } finally {
   rmSync(entry, { force: true })

@@ -5,6 +5,7 @@ signature dialog's verdict on a file that pdfsig signed, and
 Fill In My Details, chosen with the pointer, whose values the page shows at
 once, before any saving."""
 import base64
+import os
 import subprocess
 import time
 
@@ -94,10 +95,15 @@ def test_bates_signature_and_password_dialogs_from_the_menu(app_env, tmp_path):
         app.close()
 
 
-def pdfsig_signed(tmp_path):
-    """A two-page file signed by pdfsig with a certificate made by openssl (a throw-away NSS database)."""
+def pdfsig_signed(tmp_path, attachment_mb=0):
+    """A two-page file signed by pdfsig with a certificate made by openssl (a throw-away NSS database);
+    with `attachment_mb`, carrying an attachment of that many MB of random bytes (qpdf)."""
     pdf = make_pdf(tmp_path / "plain.pdf", [(612, 792, "Agreement"), (612, 792, "Annex")])
     run = lambda *args: subprocess.run(args, cwd=tmp_path, check=True, capture_output=True)
+    if attachment_mb:
+        (tmp_path / "noise.bin").write_bytes(os.urandom(attachment_mb << 20))
+        run("qpdf", str(pdf), "--add-attachment", "noise.bin", "--", "attached.pdf")
+        pdf = tmp_path / "attached.pdf"
     run("openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "k.pem", "-out", "c.pem",
         "-subj", "/CN=Window Signer", "-days", "2")
     run("openssl", "pkcs12", "-export", "-inkey", "k.pem", "-in", "c.pem", "-name", "signer", "-out", "s.p12",
@@ -108,12 +114,16 @@ def pdfsig_signed(tmp_path):
     return (tmp_path / "signed.pdf").read_bytes()
 
 
-@pytest.mark.parametrize("changed, verdict", [
-    (False, "Unchanged since signing; the signer's identity is not verified."),
-    (True, "INVALID — the document was modified after this signature was applied."),
+# The 12 MB file is read in parts: its bytes are held by the back end, which
+# the check names (the shelf) when it asks for the digest of the signed ranges.
+@pytest.mark.parametrize("changed, verdict, attachment_mb", [
+    (False, "Unchanged since signing; the signer's identity is not verified.", 0),
+    (True, "INVALID — the document was modified after this signature was applied.", 0),
+    (False, "Unchanged since signing; the signer's identity is not verified.", 12),
+    (True, "INVALID — the document was modified after this signature was applied.", 12),
 ])
-def test_the_signature_dialog_checks_a_signed_file(app_env, tmp_path, changed, verdict):
-    signed = bytearray(pdfsig_signed(tmp_path))
+def test_the_signature_dialog_checks_a_signed_file(app_env, tmp_path, changed, verdict, attachment_mb):
+    signed = bytearray(pdfsig_signed(tmp_path, attachment_mb))
     if changed:
         signed[11] ^= 1  # inside the binary comment under the header: signed, read by nothing
     path = tmp_path / "opened.pdf"

@@ -10,6 +10,7 @@
 #include "marks/commands.hpp"
 #include "recovery/recovery_store.hpp"
 #include "pdf/commands.hpp"
+#include "pdf/signature_digest.hpp"
 #include "sharing/commands.hpp"
 #include "tools/commands.hpp"
 #include "devices/commands.hpp"
@@ -27,6 +28,7 @@ const CommandTable& command_table() {
         diagnostics::register_diagnostics_commands(t);
         desktop::register_desktop_commands(t);
         pdf::register_pdf_commands(t);
+        pdf::register_signature_commands(t);
         marks::register_marks_commands(t);
         tools::register_tools_commands(t);
         devices::register_devices_commands(t);

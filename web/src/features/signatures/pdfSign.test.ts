@@ -3,7 +3,7 @@
 // pdfsig's and openssl's verdicts on ours. Nothing here reaches the network.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import { execFileSync } from 'node:child_process'
-import { randomBytes } from 'node:crypto'
+import { createHash, randomBytes } from 'node:crypto'
 import { readFileSync, statSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import forge from 'node-forge'
@@ -18,7 +18,13 @@ import {
 } from '../../testing/pdfTools'
 import { shown, words } from '../bandTesting'
 import { derLength, fromBinary, readSignedData, toBinary, useCertificateIssuer } from './cms'
-import { placeholderPlaces, signPdf, validateSignatures, type SignatureStatus } from './pdfSign'
+import {
+  placeholderPlaces,
+  signPdf,
+  validateSignatures,
+  type RangeDigests,
+  type SignatureStatus,
+} from './pdfSign'
 
 const PASS = 'secret'
 let dir: string
@@ -593,6 +599,60 @@ describe('checking', () => {
       expect(check).toMatchObject({ status: 'error', errorCode: 'byteRange' })
     },
   )
+
+  // The back end's digests (rangeDigests.ts): asked once for every signature,
+  // used when they have the digest's form, and computed here where they do not.
+  it('takes the digests of the signed ranges from the back end, or hashes them itself', async () => {
+    // Signed again by pdfsig, after what ours signed: two signatures to check.
+    sh('pdfsig', [
+      '-nssdir',
+      `sql:${dir}`,
+      '-add-signature',
+      '-nick',
+      'signer',
+      file('ours-once.pdf', ours),
+      'ours-twice.pdf',
+    ])
+    const twice = new Uint8Array(readFileSync(file('ours-twice.pdf')))
+    const hex = (algorithm: string, ranges: [number, number][]) => {
+      const h = createHash(algorithm)
+      for (const [start, length] of ranges) h.update(twice.subarray(start, start + length))
+      return h.digest('hex')
+    }
+    const asked: unknown[] = []
+    const native: RangeDigests = async (bytes, digests) => {
+      asked.push(digests)
+      expect(bytes).toBe(twice)
+      return digests.map((d) => hex(d.algorithm, d.ranges))
+    }
+    const statuses = async (digests?: RangeDigests) =>
+      (await validateSignatures(twice, digests)).map((c) => c.status)
+    const unaided = await statuses()
+    expect(unaided).toEqual(['partial', 'intact'])
+    expect(await statuses(native)).toEqual(unaided)
+    expect(asked).toHaveLength(1)
+    expect(asked[0]).toEqual([
+      { algorithm: 'sha256', ranges: expect.any(Array) },
+      { algorithm: 'sha256', ranges: expect.any(Array) },
+    ])
+    // A digest the signature does not carry: the answer is the one used.
+    expect(await statuses(async (_, d) => d.map(() => '00'.repeat(32)))).toEqual([
+      'modified',
+      'modified',
+    ])
+    // No answer, or one not of the digest's form: hashed here.
+    for (const wrong of [
+      async () => {
+        throw new Error('no back end')
+      },
+      async () => null,
+      async (_: Uint8Array, d: unknown[]) => d.map(() => null),
+      async (_: Uint8Array, d: { algorithm: string; ranges: [number, number][] }[]) =>
+        d.map((x) => hex(x.algorithm, x.ranges).toUpperCase().replace(/./, 'Z')),
+      async (_: Uint8Array, d: unknown[]) => d.map(() => '00'.repeat(20)),
+    ] as RangeDigests[])
+      expect(await statuses(wrong)).toEqual(unaided)
+  })
 
   it('lists unnamed fields by position and leaves out unsigned ones', async () => {
     const doc = await PDFDocument.load(ours)

@@ -34,6 +34,7 @@ import { displayedSize, displayToPage, roundToQuarterTurn } from '../../viewer/p
 import {
   SignatureError,
   attributesDigest,
+  type DigestName,
   certificateNames,
   fromBinary,
   hashRanges,
@@ -455,7 +456,33 @@ function coversFile(file: Uint8Array, end: number): boolean {
   return true
 }
 
-async function checkOne(sig: PDFDict, file: Uint8Array, check: SignatureCheck): Promise<void> {
+/** A signature checked up to the digest of its signed ranges; `finish` takes that digest (binary string). */
+interface PendingDigest {
+  digest: DigestName
+  ranges: [number, number][]
+  finish: (hash: string) => void
+}
+
+/**
+ * What the digests of signed ranges are asked of: the document's bytes once,
+ * and for each signature its algorithm and ranges; answers each digest in
+ * lowercase hexadecimal, or null (or throws) where it cannot, and the check
+ * hashes those itself.
+ */
+export type RangeDigests = (
+  bytes: Uint8Array,
+  asked: { algorithm: DigestName; ranges: [number, number][] }[],
+) => Promise<(string | null)[] | null>
+
+const DIGEST_BYTES: Record<DigestName, number> = {
+  md5: 16,
+  sha1: 20,
+  sha256: 32,
+  sha384: 48,
+  sha512: 64,
+}
+
+function checkOne(sig: PDFDict, file: Uint8Array, check: SignatureCheck): PendingDigest | null {
   const contents = sig.get(PDFName.of('Contents'))
   const byteRange = sig.lookup(PDFName.of('ByteRange'))
   if (!contents || !(byteRange instanceof PDFArray) || byteRange.size() !== 4)
@@ -471,7 +498,7 @@ async function checkOne(sig: PDFDict, file: Uint8Array, check: SignatureCheck): 
   const { ranges, gapIsContents } = checkByteRange(values, file, contentsBytes, isHex)
   check.coversWholeDocument = coversFile(file, ranges[1][0] + ranges[1][1])
 
-  let info
+  let info: ReturnType<typeof readSignedData>
   try {
     info = readSignedData(contentsBytes)
   } catch (err) {
@@ -481,26 +508,55 @@ async function checkOne(sig: PDFDict, file: Uint8Array, check: SignatureCheck): 
     check.signerName = info.signer.subjectName
     check.issuer = info.signer.issuerName
   }
-  if (!info.digest) throw new CheckFailure('digestUnknown', `Unsupported digest ${info.digestOid}`)
-  check.digestAlgorithm = info.digest.toUpperCase().replace(/^SHA/, 'SHA-')
+  const digest = info.digest
+  if (!digest) throw new CheckFailure('digestUnknown', `Unsupported digest ${info.digestOid}`)
+  check.digestAlgorithm = digest.toUpperCase().replace(/^SHA/, 'SHA-')
   // Bytes other than this signature were left out: not what was signed.
-  if (!gapIsContents) return
-  const hash = hashRanges(info.digest, file, ranges)
-  const key = info.signer?.cert?.publicKey as forge.pki.rsa.PublicKey | undefined
-  if (info.signedAttrs) {
-    check.digestIntact = info.messageDigest === hash
-    if (key) {
-      const signed = attributesDigest(info.signedAttrs, info.digest).digest().getBytes()
-      check.signatureValid = verifyRsa(key, info.digestOid, signed, info.signature)
+  if (!gapIsContents) return null
+  const finish = (hash: string) => {
+    const key = info.signer?.cert?.publicKey as forge.pki.rsa.PublicKey | undefined
+    if (info.signedAttrs) {
+      check.digestIntact = info.messageDigest === hash
+      if (key) {
+        const signed = attributesDigest(info.signedAttrs, digest).digest().getBytes()
+        check.signatureValid = verifyRsa(key, info.digestOid, signed, info.signature)
+      }
+    } else {
+      check.digestIntact = true
+      if (key) check.signatureValid = verifyRsa(key, info.digestOid, hash, info.signature)
     }
-  } else {
-    check.digestIntact = true
-    if (key) check.signatureValid = verifyRsa(key, info.digestOid, hash, info.signature)
+    if (!check.digestIntact) return
+    if (!info.signer)
+      throw new CheckFailure('noSigner', 'The signer certificate is not in the signature')
+    if (!key) throw new CheckFailure('rsaOnly', 'Only RSA signatures can be checked')
   }
-  if (!check.digestIntact) return
-  if (!info.signer)
-    throw new CheckFailure('noSigner', 'The signer certificate is not in the signature')
-  if (!key) throw new CheckFailure('rsaOnly', 'Only RSA signatures can be checked')
+  return { digest, ranges, finish }
+}
+
+/** The digests asked of `rangeDigests` (as binary strings), undefined where it gave none of the right form. */
+async function askedDigests(
+  rangeDigests: RangeDigests | undefined,
+  bytes: Uint8Array,
+  pending: PendingDigest[],
+): Promise<(string | undefined)[]> {
+  if (!rangeDigests || pending.length === 0) return []
+  let answers: (string | null)[] | null = null
+  try {
+    answers = await rangeDigests(
+      bytes,
+      pending.map((p) => ({ algorithm: p.digest, ranges: p.ranges })),
+    )
+  } catch (err) {
+    console.warn('The signed ranges are hashed here:', err)
+  }
+  return pending.map((p, i) => {
+    const hex = Array.isArray(answers) ? answers[i] : null
+    return typeof hex === 'string' &&
+      hex.length === DIGEST_BYTES[p.digest] * 2 &&
+      /^[0-9a-f]*$/.test(hex)
+      ? forge.util.hexToBytes(hex)
+      : undefined
+  })
 }
 
 function statusOf(check: SignatureCheck): SignatureStatus {
@@ -515,9 +571,14 @@ function statusOf(check: SignatureCheck): SignatureStatus {
 
 /**
  * Checks every signed signature field, in the order of the AcroForm's Fields
- * array; an empty list when the bytes do not load or have no Fields.
+ * array; an empty list when the bytes do not load or have no Fields. The
+ * digests of the signed ranges are asked of `rangeDigests` (the back end) in
+ * one call when it is given, and computed here where it gives none.
  */
-export async function validateSignatures(bytes: Uint8Array): Promise<SignatureCheck[]> {
+export async function validateSignatures(
+  bytes: Uint8Array,
+  rangeDigests?: RangeDigests,
+): Promise<SignatureCheck[]> {
   let doc: PDFDocument
   try {
     doc = await loadPdfDocument(bytes, {
@@ -533,6 +594,11 @@ export async function validateSignatures(bytes: Uint8Array): Promise<SignatureCh
     ?.lookupMaybe(PDFName.of('Fields'), PDFArray)
   if (!fields) return []
   const checks: SignatureCheck[] = []
+  const pending: { check: SignatureCheck; digest: PendingDigest }[] = []
+  const failed = (check: SignatureCheck, err: unknown) => {
+    check.error = err instanceof Error ? err.message : String(err)
+    check.errorCode = err instanceof CheckFailure ? err.code : 'unexpected'
+  }
   for (let i = 0; i < fields.size(); i++) {
     const field = fields.lookup(i)
     if (!(field instanceof PDFDict)) continue
@@ -556,14 +622,26 @@ export async function validateSignatures(bytes: Uint8Array): Promise<SignatureCh
       const m = v.lookup(PDFName.of('M'))
       if (m instanceof PDFString || m instanceof PDFHexString)
         check.signedAt = parsePdfDate(m.decodeText())
-      await checkOne(v, bytes, check)
+      const digest = checkOne(v, bytes, check)
+      if (digest) pending.push({ check, digest })
     } catch (err) {
-      check.error = err instanceof Error ? err.message : String(err)
-      check.errorCode = err instanceof CheckFailure ? err.code : 'unexpected'
+      failed(check, err)
     }
-    check.status = statusOf(check)
     checks.push(check)
   }
+  const answered = await askedDigests(
+    rangeDigests,
+    bytes,
+    pending.map((p) => p.digest),
+  )
+  pending.forEach(({ check, digest }, i) => {
+    try {
+      digest.finish(answered[i] ?? hashRanges(digest.digest, bytes, digest.ranges))
+    } catch (err) {
+      failed(check, err)
+    }
+  })
+  for (const check of checks) check.status = statusOf(check)
   return checks
 }
 
