@@ -6,7 +6,7 @@
  * has it, so that the scrolling keys work without a click.
  */
 import type { Ref } from 'vue'
-import { isTypingTarget, pressedBySpace } from '../components/typingTarget'
+import { isTypingTarget, modalDialogOpen, pressedBySpace } from '../components/typingTarget'
 import type { PanGesture } from './usePanGesture'
 
 export interface ViewerKeyTargets {
@@ -24,7 +24,7 @@ export interface ViewerKeyTargets {
 
 export function useViewerKeys(t: ViewerKeyTargets) {
   function onKeyDown(event: KeyboardEvent): void {
-    if (isTypingTarget(event.target)) return
+    if (isTypingTarget(event.target) || modalDialogOpen()) return
     if (t.annotationKey(event)) return
     const ctrl = event.ctrlKey || event.metaKey
     if (ctrl && !event.shiftKey && !event.altKey && event.key.toLowerCase() === 'c') {

@@ -1,0 +1,67 @@
+"""The window's keys as a person expects them, with real keys and presses:
+closing the search with Escape gives the keyboard back to the document (the
+zoom keys act at once); while a modal dialog is open the window's shortcuts
+(Ctrl+Tab, Ctrl+O, the zoom keys) do nothing and the dialog stays; once it
+is closed they act again."""
+import time
+
+from conftest import start, wait_until, xdotool
+from person import Person, open_through_prompts, wait_for_picture
+from test_main_road import make_pdf
+
+ZOOM = "return document.querySelector('.zoom-input').value"
+ACTIVE_TAB = "return document.querySelector('.gtk-tab.active .tab-title').textContent"
+FOCUS = ("const a = document.activeElement;"
+         "return a === document.body ? 'body' : a.classList.contains('pdf-viewer-container') ? 'document'"
+         " : a.classList.contains('search-input') ? 'search' : a.tagName")
+
+
+def keys(app, *names):
+    for k in names:
+        xdotool(app.env, "key", "--clearmodifiers", k)
+        time.sleep(0.1)
+
+
+def zoom_changes(app, key):
+    before = app.execute(ZOOM)
+    keys(app, key)
+    wait_until(lambda: app.execute(ZOOM) != before, 5)
+
+
+def test_escape_in_the_search_and_shortcuts_behind_a_modal(app_env, tmp_path):
+    a = make_pdf(tmp_path / "alpha.pdf", [(612, 792, f"Alpha {n}") for n in range(1, 4)])
+    b = make_pdf(tmp_path / "beta.pdf", [(612, 792, f"Beta {n}") for n in range(1, 4)])
+    app = start(app_env, str(a), str(b))
+    try:
+        open_through_prompts(app, 2)
+        wait_for_picture(app)
+        person = Person(app, app_env)
+        assert app.execute(ACTIVE_TAB) == "beta.pdf"
+
+        # Ctrl+F, a query, Escape: the document has the keys again.
+        keys(app, "ctrl+f")
+        wait_until(lambda: app.execute(FOCUS) == "search", 5)
+        person.type("beta")
+        app.wait_for("return /\\d+\\/\\d+/.test(document.querySelector('.search-group .counter')?.textContent)", 20)
+        keys(app, "Escape")
+        wait_until(lambda: app.execute(FOCUS) == "document", 5)
+        zoom_changes(app, "ctrl+equal")
+        zoom_changes(app, "ctrl+0")
+
+        # New Blank Document is open: Ctrl+Tab, Ctrl+O and Ctrl+plus do nothing behind it.
+        person.menu("file", "newBlank")
+        app.wait_for("return !!document.querySelector('[data-testid=new-document-modal]')", 10)
+        zoom = app.execute(ZOOM)
+        keys(app, "ctrl+Tab", "ctrl+o", "ctrl+equal", "ctrl+Next")
+        time.sleep(1.5)
+        assert app.execute(ACTIVE_TAB) == "beta.pdf"
+        assert app.execute(ZOOM) == zoom
+        assert not xdotool(app_env, "search", "--onlyvisible", "--name", "^Open", check=False).strip()
+        assert app.execute("return !!document.querySelector('[data-testid=new-document-modal]')")
+        keys(app, "Escape")
+        app.wait_for("return !document.querySelector('[data-testid=new-document-modal]')", 5)
+        zoom_changes(app, "ctrl+equal")
+        keys(app, "ctrl+Tab")
+        wait_until(lambda: app.execute(ACTIVE_TAB) == "alpha.pdf", 5)
+    finally:
+        app.close()
