@@ -2,7 +2,8 @@
 closing the search with Escape gives the keyboard back to the document (the
 zoom keys act at once); while a modal dialog is open the window's shortcuts
 (Ctrl+Tab, Ctrl+O, the zoom keys) do nothing and the dialog stays; once it
-is closed they act again."""
+is closed they act again. A freehand drawing, chosen with the pointer at
+scale factor 2, goes with Delete and with Edit › Delete, as a rectangle does."""
 import time
 
 from conftest import start, wait_until, xdotool
@@ -63,5 +64,39 @@ def test_escape_in_the_search_and_shortcuts_behind_a_modal(app_env, tmp_path):
         zoom_changes(app, "ctrl+equal")
         keys(app, "ctrl+Tab")
         wait_until(lambda: app.execute(ACTIVE_TAB) == "alpha.pdf", 5)
+    finally:
+        app.close()
+
+
+def marks(app, kind):
+    return app.execute("return document.querySelectorAll(`.annotation-layer .annotation.${arguments[0]}`).length",
+                       kind)
+
+
+def test_delete_and_edit_delete_take_a_selected_freehand_drawing_at_scale_two(app_env, tmp_path):
+    pdf = make_pdf(tmp_path / "draw.pdf", [(612, 792, "Drawing")])
+    env = dict(app_env, GDK_SCALE="2")
+    app = start(env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        person = Person(app, env)
+        for n, how in enumerate(("Delete", "menu", "rectangle")):
+            kind = "rectangle" if how == "rectangle" else "freehand"
+            person.choose_tool("toolRectangle" if kind == "rectangle" else "toolFreehand")
+            person.drag_page((100, 120 + 40 * n), (300, 120 + 40 * n + (60 if kind == "rectangle" else 0)),
+                             steps=10)
+            wait_until(lambda: marks(app, kind) == 1, 5)
+            person.choose_tool("toolSelect")
+            person.press_page(200, 120 + 40 * n)
+            app.wait_for("return !!document.querySelector('.annotation-layer .annotation.selected')", 5)
+            if how == "menu":
+                person.menu("edit", "delete")
+            else:
+                person.keys("Delete")
+            wait_until(lambda: marks(app, kind) == 0, 5)
+        # Undone, the drawing is back.
+        person.keys("ctrl+z")
+        wait_until(lambda: marks(app, "rectangle") == 1, 5)
     finally:
         app.close()

@@ -207,6 +207,14 @@ export function useAnnotationEditing(store: Store, doc: () => DocumentRecord) {
     return selectedId.value ? currentRecord(doc(), selectedId.value) : undefined
   }
 
+  /** Deletes the selected annotation (Delete, Edit › Delete); false when none is selected. */
+  function deleteSelected(): boolean {
+    const a = selected()
+    if (!a) return false
+    if (!isFrozen(a) && store.deleteAnnotation(doc().id, a.id)) selectedId.value = null
+    return true
+  }
+
   /** The viewer's keys for annotations; true when the key was taken. */
   function onKey(event: KeyboardEvent): boolean {
     if (isTypingTarget(event.target)) return false
@@ -214,8 +222,7 @@ export function useAnnotationEditing(store: Store, doc: () => DocumentRecord) {
     if (!a) return false
     if (event.key === 'Delete' || event.key === 'Backspace') {
       event.preventDefault()
-      if (isFrozen(a)) return true
-      if (store.deleteAnnotation(doc().id, a.id)) selectedId.value = null
+      deleteSelected()
       return true
     }
     if (event.key === 'ContextMenu' || (event.key === 'F10' && event.shiftKey)) {
@@ -326,6 +333,7 @@ export function useAnnotationEditing(store: Store, doc: () => DocumentRecord) {
     openMenu,
     closeMenu,
     onKey,
+    deleteSelected,
     actions,
     editor: {
       editingId,
