@@ -3,7 +3,10 @@ closing the search with Escape gives the keyboard back to the document (the
 zoom keys act at once); while a modal dialog is open the window's shortcuts
 (Ctrl+Tab, Ctrl+O, the zoom keys) do nothing and the dialog stays; once it
 is closed they act again. A freehand drawing, chosen with the pointer at
-scale factor 2, goes with Delete and with Edit › Delete, as a rectangle does."""
+scale factor 2, goes with Delete and with Edit › Delete, as a rectangle does.
+Ctrl+End and Ctrl+Home go to the document's end and start. Ctrl+A selects
+the page's text; the Edit Text tool edits the word clicked, once for a
+double-click, and nothing for a double-click beside the text."""
 import time
 
 from conftest import start, wait_until, xdotool
@@ -64,6 +67,13 @@ def test_escape_in_the_search_and_shortcuts_behind_a_modal(app_env, tmp_path):
         zoom_changes(app, "ctrl+equal")
         keys(app, "ctrl+Tab")
         wait_until(lambda: app.execute(ACTIVE_TAB) == "alpha.pdf", 5)
+
+        # Ctrl+End and Ctrl+Home go to the last and the first page.
+        wait_for_picture(app)
+        keys(app, "ctrl+End")
+        wait_until(lambda: app.execute("return window.__vellumo.currentPage()") == 3, 5)
+        keys(app, "ctrl+Home")
+        wait_until(lambda: app.execute("return window.__vellumo.currentPage()") == 1, 5)
     finally:
         app.close()
 
@@ -98,5 +108,54 @@ def test_delete_and_edit_delete_take_a_selected_freehand_drawing_at_scale_two(ap
         # Undone, the drawing is back.
         person.keys("ctrl+z")
         wait_until(lambda: marks(app, "rectangle") == 1, 5)
+    finally:
+        app.close()
+
+
+def words_pdf(path):
+    """One letter page of two lines of words, by Ghostscript."""
+    ps = path.with_suffix(".ps")
+    ps.write_text("<< /PageSize [612 792] >> setpagedevice /Helvetica findfont 24 scalefont setfont "
+                  "72 700 moveto (Gentle words stay here) show 72 660 moveto (Second line of words) show showpage")
+    import subprocess
+    subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
+                    f"-sOutputFile={path}", str(ps)], check=True)
+    return path
+
+
+ANNOTS = "return window.__vellumo.annotations().map(a => [a.type, a.content ?? ''])"
+
+
+def test_the_edit_text_tool_takes_words_and_ctrl_a_takes_the_page_text(app_env, tmp_path):
+    pdf = words_pdf(tmp_path / "words.pdf")
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        app.wait_for("return document.querySelectorAll('.text-layer-item').length > 0", 20)
+        person = Person(app, app_env)
+        # Ctrl+A selects the page's text, not the window's (the tab's name, the menus).
+        person.press_page(400, 500)
+        person.keys("ctrl+a")
+        chosen = app.wait_for("return String(document.getSelection()) || null", 5)
+        assert "Gentle words" in chosen and "Second line" in chosen and "words.pdf" not in chosen, chosen
+
+        def edit_text():
+            person.press("[data-tool=edit-text]")
+            app.wait_for("return window.__vellumo.currentTool() === 'edit-text'", 5)
+
+        # A double-click in the margin, far from the text, adds nothing.
+        edit_text()
+        person.press_page(300, 300, repeat=2)
+        time.sleep(1)
+        assert app.execute(ANNOTS) == []
+        # A click on a word edits that word.
+        person.press_page(100, 85)
+        wait_until(lambda: app.execute(ANNOTS) == [["rectangle", ""], ["text", "Gentle"]], 5)
+        # A double-click on a word edits it once.
+        edit_text()
+        person.press_page(120, 125, repeat=2)
+        time.sleep(1)
+        assert app.execute(ANNOTS)[2:] == [["rectangle", ""], ["text", "Second"]], app.execute(ANNOTS)
     finally:
         app.close()
