@@ -6,7 +6,8 @@ is closed they act again. A freehand drawing, chosen with the pointer at
 scale factor 2, goes with Delete and with Edit › Delete, as a rectangle does.
 Ctrl+End and Ctrl+Home go to the document's end and start. Ctrl+A selects
 the page's text; the Edit Text tool edits the word clicked, once for a
-double-click, and nothing for a double-click beside the text."""
+double-click, and nothing for a double-click beside the text. At 288 %
+stepping through the search hits brings each word itself into view."""
 import time
 
 from conftest import start, wait_until, xdotool
@@ -157,5 +158,47 @@ def test_the_edit_text_tool_takes_words_and_ctrl_a_takes_the_page_text(app_env, 
         person.press_page(120, 125, repeat=2)
         time.sleep(1)
         assert app.execute(ANNOTS)[2:] == [["rectangle", ""], ["text", "Second"]], app.execute(ANNOTS)
+    finally:
+        app.close()
+
+
+HIT_IN_VIEW = """
+const h = document.querySelector('.search-highlight.current');
+const c = document.querySelector('.pdf-viewer-container');
+if (!h || !c) return null;
+const r = h.getBoundingClientRect(), v = c.getBoundingClientRect();
+return {page: h.closest('.pdf-page-wrapper').dataset.page,
+        inside: r.left >= v.left && r.right <= v.right && r.top >= v.top && r.bottom <= v.bottom};
+"""
+
+
+def test_stepping_through_hits_at_288_percent_shows_each_word(app_env, tmp_path):
+    import subprocess
+    ps = tmp_path / "needles.ps"
+    ps.write_text("/Helvetica findfont 14 scalefont setfont "
+                  "480 60 moveto (needle) show showpage "
+                  "60 720 moveto (needle) show 470 400 moveto (needle) show showpage "
+                  "300 100 moveto (needle) show showpage")
+    pdf = tmp_path / "needles.pdf"
+    subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", "-sPAPERSIZE=letter",
+                    f"-sOutputFile={pdf}", str(ps)], check=True)
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        person = Person(app, app_env)
+        person.fill(".zoom-input", "288")
+        keys(app, "Return")
+        app.wait_for("return document.querySelector('.zoom-input').value.startsWith('288')", 5)
+        person.press(".search-input")
+        person.type("needle")
+        counter = "return document.querySelector('.search-group .counter').textContent.trim()"
+        app.wait_for(counter + " === '1/4'", 20)
+        for n, page in enumerate(["1", "2", "2", "3", "1"], start=1):
+            if n > 1:
+                keys(app, "Return")
+            want = f"{(n - 1) % 4 + 1}/4"
+            app.wait_for(counter + " === arguments[0]", 5, want)
+            wait_until(lambda: (s := app.execute(HIT_IN_VIEW)) and s["page"] == page and s["inside"], 5)
     finally:
         app.close()

@@ -137,11 +137,15 @@ describe('shortcuts behind a modal dialog', () => {
     const k = press(spec)
     const event = new KeyboardEvent('keydown', { ...k, cancelable: true, bubbles: true })
     field.dispatchEvent(event)
-    document.body.dispatchEvent(new KeyboardEvent('keydown', { ...k, cancelable: true, bubbles: true }))
+    document.body.dispatchEvent(
+      new KeyboardEvent('keydown', { ...k, cancelable: true, bubbles: true }),
+    )
     expect(run).not.toHaveBeenCalled()
     expect(event.defaultPrevented).toBe(false)
     dialog.remove()
-    document.body.dispatchEvent(new KeyboardEvent('keydown', { ...k, cancelable: true, bubbles: true }))
+    document.body.dispatchEvent(
+      new KeyboardEvent('keydown', { ...k, cancelable: true, bubbles: true }),
+    )
     expect(run).toHaveBeenCalledTimes(1)
   })
 })

@@ -166,6 +166,7 @@ const de: MessageSchema = {
     open: 'Öffnen',
     searchPlaceholder: 'Suchen…',
     noResults: '0 Treffer',
+    searching: 'Suche läuft…',
     previousResult: 'Vorheriger Treffer',
     nextResult: 'Nächster Treffer',
     clearSearch: 'Suche leeren',

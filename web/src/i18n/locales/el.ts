@@ -164,6 +164,7 @@ const el: MessageSchema = {
     open: 'Άνοιγμα',
     searchPlaceholder: 'Αναζήτηση…',
     noResults: '0 αποτελέσματα',
+    searching: 'Αναζήτηση…',
     previousResult: 'Προηγούμενο αποτέλεσμα',
     nextResult: 'Επόμενο αποτέλεσμα',
     clearSearch: 'Εκκαθάριση αναζήτησης',

@@ -159,6 +159,7 @@ const en = {
     open: 'Open',
     searchPlaceholder: 'Search…',
     noResults: '0 results',
+    searching: 'Searching…',
     previousResult: 'Previous result',
     nextResult: 'Next result',
     clearSearch: 'Clear search',

@@ -162,6 +162,7 @@ const es: MessageSchema = {
     open: 'Abrir',
     searchPlaceholder: 'Buscar…',
     noResults: '0 resultados',
+    searching: 'Buscando…',
     previousResult: 'Resultado anterior',
     nextResult: 'Resultado siguiente',
     clearSearch: 'Borrar búsqueda',

@@ -166,6 +166,7 @@ const fr: MessageSchema = {
     open: 'Ouvrir',
     searchPlaceholder: 'Rechercher…',
     noResults: '0 résultat',
+    searching: 'Recherche…',
     previousResult: 'Résultat précédent',
     nextResult: 'Résultat suivant',
     clearSearch: 'Effacer la recherche',

@@ -163,6 +163,7 @@ const it: MessageSchema = {
     open: 'Apri',
     searchPlaceholder: 'Cerca…',
     noResults: '0 risultati',
+    searching: 'Ricerca in corso…',
     previousResult: 'Risultato precedente',
     nextResult: 'Risultato successivo',
     clearSearch: 'Cancella ricerca',

@@ -163,6 +163,7 @@ const nl: MessageSchema = {
     open: 'Openen',
     searchPlaceholder: 'Zoeken…',
     noResults: '0 resultaten',
+    searching: 'Bezig met zoeken…',
     previousResult: 'Vorig resultaat',
     nextResult: 'Volgend resultaat',
     clearSearch: 'Zoekopdracht wissen',

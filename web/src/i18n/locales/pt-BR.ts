@@ -163,6 +163,7 @@ const ptBR: MessageSchema = {
     open: 'Abrir',
     searchPlaceholder: 'Pesquisar…',
     noResults: '0 resultados',
+    searching: 'Pesquisando…',
     previousResult: 'Resultado anterior',
     nextResult: 'Próximo resultado',
     clearSearch: 'Limpar pesquisa',
