@@ -7,7 +7,9 @@ scale factor 2, goes with Delete and with Edit › Delete, as a rectangle does.
 Ctrl+End and Ctrl+Home go to the document's end and start. Ctrl+A selects
 the page's text; the Edit Text tool edits the word clicked, once for a
 double-click, and nothing for a double-click beside the text. At 288 %
-stepping through the search hits brings each word itself into view."""
+stepping through the search hits brings each word itself into view. The
+menu entry reached with F10 and Down, and each control Tab reaches in a
+dialog, shows a solid focus ring, in the light and the dark theme."""
 import time
 
 from conftest import start, wait_until, xdotool
@@ -200,5 +202,43 @@ def test_stepping_through_hits_at_288_percent_shows_each_word(app_env, tmp_path)
             want = f"{(n - 1) % 4 + 1}/4"
             app.wait_for(counter + " === arguments[0]", 5, want)
             wait_until(lambda: (s := app.execute(HIT_IN_VIEW)) and s["page"] == page and s["inside"], 5)
+    finally:
+        app.close()
+
+
+RING = """const a = document.activeElement, s = getComputedStyle(a);
+const panel = getComputedStyle(a.closest('[role=dialog], [role=menu], [role=menubar]') || document.body);
+return {what: a.dataset.item || a.className || a.tagName, style: s.outlineStyle, width: parseFloat(s.outlineWidth),
+        colour: s.outlineColor, panel: panel.backgroundColor};"""
+
+
+def ring_shown(app):
+    r = app.execute(RING)
+    assert r["style"] == "solid" and r["width"] >= 2 and r["colour"] != r["panel"], r
+
+
+def test_the_focused_menu_entry_and_dialog_control_are_marked_in_both_themes(app_env, tmp_path):
+    pdf = make_pdf(tmp_path / "a.pdf", [(612, 792, "A")])
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        person = Person(app, app_env)
+        for theme in ("light", "dark"):
+            # The theme as the system would set it.
+            app.execute("document.documentElement.dataset.theme = arguments[0]", theme)
+            keys(app, "F10", "Down")
+            app.wait_for("return document.activeElement.dataset.item === 'newFromImages'", 5)
+            ring_shown(app)
+            keys(app, "Escape")
+            person.menu("file", "newBlank")
+            app.wait_for("return !!document.querySelector('[data-testid=new-document-modal]')", 10)
+            time.sleep(0.5)
+            for _ in range(5):
+                keys(app, "Tab")
+                time.sleep(0.2)
+                ring_shown(app)
+            keys(app, "Escape")
+            app.wait_for("return !document.querySelector('[data-testid=new-document-modal]')", 5)
     finally:
         app.close()
