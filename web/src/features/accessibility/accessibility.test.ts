@@ -21,6 +21,7 @@ import {
   listAccessibilityChecks,
   listStructureElements,
   readAccessibilityFacts,
+  languageTag,
 } from './accessibility'
 
 afterAll(removeTempFolders)
@@ -154,5 +155,22 @@ describe('structure and fixes', () => {
       '/S',
       undefined,
     ])
+  })
+})
+
+describe('the language offered for a document', () => {
+  it.each([
+    ['C', null],
+    ['POSIX', null],
+    ['', null],
+    [undefined, null],
+    ['C.UTF-8', null],
+    ['de-DE', 'de-DE'],
+    ['pt_BR.UTF-8', 'pt-BR'],
+    ['en', 'en'],
+    ['sr_RS@latin', 'sr-RS'],
+    ['zh-hant-tw', 'zh-Hant-TW'],
+  ])('%j → %j', (locale, tag) => {
+    expect(languageTag(locale)).toBe(tag)
   })
 })
