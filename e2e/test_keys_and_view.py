@@ -242,3 +242,34 @@ def test_the_focused_menu_entry_and_dialog_control_are_marked_in_both_themes(app
             app.wait_for("return !document.querySelector('[data-testid=new-document-modal]')", 5)
     finally:
         app.close()
+
+
+PAGE_TOP = "return document.querySelector(\".pdf-page-wrapper[data-page='1']\").getBoundingClientRect().top"
+
+
+def test_a_tool_moves_no_page_and_the_next_document_opens_with_the_default_tool(app_env, tmp_path):
+    from conftest import wait_for_window
+    from person import type_path_and_accept
+    a = make_pdf(tmp_path / "first.pdf", [(612, 792, "First")])
+    b = make_pdf(tmp_path / "second.pdf", [(612, 792, "Second")])
+    app = start(app_env, str(a))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        person = Person(app, app_env)
+        top = app.execute(PAGE_TOP)
+        for tool in ("rectangle", "redact"):
+            person.press(f"[data-tool={tool}]")
+            app.wait_for("return window.__vellumo.currentTool() === arguments[0]", 5, tool)
+            time.sleep(0.5)
+            assert app.execute(PAGE_TOP) == top, tool
+            if tool == "rectangle":
+                # Its settings show, over the top of the page view.
+                assert app.execute("return !!document.querySelector('[data-testid=tool-settings]')")
+        keys(app, "ctrl+o")
+        type_path_and_accept(app_env, wait_for_window(app_env, "Open", 30), b)
+        open_through_prompts(app, 2)
+        wait_until(lambda: app.execute(ACTIVE_TAB) == "second.pdf", 10)
+        assert app.execute("return window.__vellumo.currentTool()") == "select"
+    finally:
+        app.close()
