@@ -273,3 +273,25 @@ def test_a_tool_moves_no_page_and_the_next_document_opens_with_the_default_tool(
         assert app.execute("return window.__vellumo.currentTool()") == "select"
     finally:
         app.close()
+
+
+ACTIVE_INDEX = "return [...document.querySelectorAll('.gtk-tab')].findIndex(t => t.classList.contains('active'))"
+
+
+def test_ten_tabs_fit_the_strip_and_the_last_is_pressed(app_env, tmp_path):
+    files = [make_pdf(tmp_path / f"quarterly report part {n}.pdf", [(612, 792, f"Part {n}")]) for n in range(1, 11)]
+    app = start(app_env, *map(str, files))
+    try:
+        open_through_prompts(app, 10, timeout=90)
+        wait_for_picture(app)
+        person = Person(app, app_env)
+        keys(app, "ctrl+Next")
+        wait_until(lambda: app.execute(ACTIVE_INDEX) == 0, 10)
+        strip = app.execute("const s = document.querySelector('[data-testid=tab-bar]');"
+                            "const last = [...s.querySelectorAll('.gtk-tab')].at(-1).getBoundingClientRect();"
+                            "return [s.scrollWidth, s.clientWidth, last.right, s.getBoundingClientRect().right]")
+        assert strip[0] <= strip[1] and strip[2] <= strip[3], strip
+        person.press(".gtk-tab", index=9)
+        wait_until(lambda: app.execute(ACTIVE_INDEX) == 9, 10)
+    finally:
+        app.close()
