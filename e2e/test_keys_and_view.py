@@ -295,3 +295,35 @@ def test_ten_tabs_fit_the_strip_and_the_last_is_pressed(app_env, tmp_path):
         wait_until(lambda: app.execute(ACTIVE_INDEX) == 9, 10)
     finally:
         app.close()
+
+
+WATCH_BLANK = """
+window.__blank = 0; window.__frames = 0;
+const tick = () => {
+  const w = document.querySelector(".pdf-page-wrapper[data-page='1']");
+  const c = w && w.querySelector('canvas.pdf-page-canvas');
+  if (!c || c.width === 0 || w.querySelector('.pdf-page-placeholder') || document.querySelector('.loading-spinner'))
+    window.__blank++;
+  if (++window.__frames < 150) requestAnimationFrame(tick);
+};
+requestAnimationFrame(tick);
+"""
+
+
+def test_zooming_keeps_the_old_picture_until_the_new_one_is_drawn(app_env, tmp_path):
+    pdf = make_pdf(tmp_path / "zoom.pdf", [(612, 792, f"Zoom {n}") for n in range(1, 4)])
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        Person(app, app_env)
+        for key in ("ctrl+equal", "ctrl+minus", "ctrl+1"):
+            before = app.execute(ZOOM)
+            app.execute(WATCH_BLANK)
+            keys(app, key)
+            wait_until(lambda: app.execute(ZOOM) != before, 5)
+            wait_until(lambda: app.execute("return window.__frames >= 150"), 20)
+            assert app.execute("return window.__blank") == 0, key
+            wait_for_picture(app)
+    finally:
+        app.close()
