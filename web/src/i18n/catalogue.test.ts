@@ -98,13 +98,7 @@ describe('message catalogue', () => {
   // Counted texts whose counted word does not yet take its plural forms.
   const NOT_YET_COUNTED = new Set([
     'objectEdit.selectedPartly',
-    'objectEdit.selectedCount',
     'objectEdit.tooDense',
-    'history.redactionMarksRemoved',
-    'share.signIn.full',
-    'share.err.tooLong',
-    'share.people.passwordShort',
-    'share.people.passwordLong',
     'pageWork.errors.parts',
     'compress.log_flattened_forms',
     'compress.log_flattened_comments',

@@ -314,7 +314,7 @@ const de: MessageSchema = {
     findReplace: 'Text ersetzen ({count})',
     removeRedactionMarks: 'Schwärzungsmarkierungen entfernen ({count})',
     redactionMarksRemoved:
-      '{count} Schwärzungsmarkierungen entfernt. Bearbeiten → Rückgängig stellt sie wieder her.',
+      '{count} Schwärzungsmarkierung entfernt. Bearbeiten → Rückgängig stellt sie wieder her. | {count} Schwärzungsmarkierungen entfernt. Bearbeiten → Rückgängig stellt sie wieder her.',
     repair: 'Dokument reparieren',
     autofill: 'Meine Angaben eintragen',
     takeOverFields: 'Formularfelder übernehmen ({count})',

@@ -305,7 +305,8 @@ const en = {
     addPages: 'Add pages',
     findReplace: 'Replace text ({count})',
     removeRedactionMarks: 'Remove redaction marks ({count})',
-    redactionMarksRemoved: '{count} redaction marks removed. Edit → Undo puts them back.',
+    redactionMarksRemoved:
+      '{count} redaction mark removed. Edit → Undo puts it back. | {count} redaction marks removed. Edit → Undo puts them back.',
     repair: 'Repair document',
     autofill: 'Fill in my details',
     takeOverFields: 'Take over form fields ({count})',

@@ -311,7 +311,7 @@ const es: MessageSchema = {
     findReplace: 'Reemplazar texto ({count})',
     removeRedactionMarks: 'Quitar marcas de censura ({count})',
     redactionMarksRemoved:
-      'Se quitaron {count} marcas de censura. Editar → Deshacer las vuelve a poner.',
+      'Se quitó {count} marca de censura. Editar → Deshacer la vuelve a poner. | Se quitaron {count} marcas de censura. Editar → Deshacer las vuelve a poner.',
     repair: 'Reparar documento',
     autofill: 'Rellenar con mis datos',
     takeOverFields: 'Tomar campos de formulario ({count})',

@@ -314,7 +314,8 @@ const fr: MessageSchema = {
     addPages: 'Ajouter des pages',
     findReplace: 'Remplacer du texte ({count})',
     removeRedactionMarks: 'Retirer les marques de caviardage ({count})',
-    redactionMarksRemoved: '{count} marques de caviardage retirées. Édition → Annuler les remet.',
+    redactionMarksRemoved:
+      '{count} marque de caviardage retirée. Édition → Annuler la remet. | {count} marques de caviardage retirées. Édition → Annuler les remet.',
     repair: 'Réparer le document',
     autofill: 'Remplir avec mes informations',
     takeOverFields: 'Reprendre les champs de formulaire ({count})',

@@ -311,7 +311,7 @@ const it: MessageSchema = {
     findReplace: 'Sostituisci testo ({count})',
     removeRedactionMarks: 'Rimuovi segni di oscuramento ({count})',
     redactionMarksRemoved:
-      '{count} segni di oscuramento rimossi. Modifica → Annulla li ripristina.',
+      '{count} segno di oscuramento rimosso. Modifica → Annulla lo ripristina. | {count} segni di oscuramento rimossi. Modifica → Annulla li ripristina.',
     repair: 'Ripara documento',
     autofill: 'Compila con i miei dati',
     takeOverFields: 'Rendi modificabili i campi ({count})',

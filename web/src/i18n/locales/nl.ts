@@ -311,7 +311,7 @@ const nl: MessageSchema = {
     findReplace: 'Tekst vervangen ({count})',
     removeRedactionMarks: 'Weglakmarkeringen verwijderen ({count})',
     redactionMarksRemoved:
-      '{count} weglakmarkeringen verwijderd. Bewerken → Ongedaan maken zet ze terug.',
+      '{count} weglakmarkering verwijderd. Bewerken → Ongedaan maken zet hem terug. | {count} weglakmarkeringen verwijderd. Bewerken → Ongedaan maken zet ze terug.',
     repair: 'Document herstellen',
     autofill: 'Mijn gegevens invullen',
     takeOverFields: 'Formuliervelden overnemen ({count})',

@@ -311,7 +311,8 @@ const ptBR: MessageSchema = {
     addPages: 'Adicionar páginas',
     findReplace: 'Substituir texto ({count})',
     removeRedactionMarks: 'Remover marcas de redação ({count})',
-    redactionMarksRemoved: '{count} marcas de redação removidas. Editar → Desfazer as recoloca.',
+    redactionMarksRemoved:
+      '{count} marca de redação removida. Editar → Desfazer a recoloca. | {count} marcas de redação removidas. Editar → Desfazer as recoloca.',
     repair: 'Reparar documento',
     autofill: 'Preencher com meus dados',
     takeOverFields: 'Assumir campos de formulário ({count})',
