@@ -95,21 +95,12 @@ describe('message catalogue', () => {
     expect(t(key, { count: n }, n)).toBe(shown)
   })
 
-  // Counted texts whose counted word does not yet take its plural forms.
+  // Counted texts shown only with large counts (thousands of parts, more than
+  // one element), whose word does not take its plural forms yet.
   const NOT_YET_COUNTED = new Set([
     'objectEdit.selectedPartly',
     'objectEdit.tooDense',
     'pageWork.errors.parts',
-    'compress.log_flattened_forms',
-    'compress.log_flattened_comments',
-    'compress.log_no_appearance',
-    'compress.log_forms_kept',
-    'compress.log_merged_layers',
-    'compress.log_removed_thumbnails',
-    'compress.log_removed_scripts',
-    'compress.log_removed_attachments',
-    'compress.log_removed_private',
-    'compress.log_merged_duplicates',
   ])
   // A count of 1 said with a plural word, or a count of 2 or 5 with a singular one.
   const WRONG: Record<string, Array<[RegExp, (n: number) => boolean]>> = {
@@ -119,7 +110,7 @@ describe('message catalogue', () => {
         (n) => n === 1,
       ],
       [
-        /(?<![\d.,])[025] (page|document|file|field|mark|element|computer|character|line|item|picture)\b(?!-)/,
+        /(?<![\d.,])[025] (page|document|file|field|mark|element|computer|character|line|item|picture)\b(?!-| [a-z]+s\b)/,
         (n) => n !== 1,
       ],
     ],

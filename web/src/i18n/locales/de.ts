@@ -947,22 +947,30 @@ const de: MessageSchema = {
     logHeading: 'Was getan wurde',
     log_images_reduced: 'Bilder auf {value} ppi verkleinert (Farbe / Grau / Schwarzweiß)',
     log_converted_gray: 'In Graustufen umgewandelt',
-    log_flattened_forms: '{count} Formularfelder in die Seite übernommen',
-    log_flattened_comments: '{count} Kommentare in die Seite übernommen',
-    log_no_appearance: '{count} Formularfelder hatten kein Erscheinungsbild und wurden weggelassen',
-    log_forms_kept: '{count} Formularfelder bleiben ausfüllbar',
+    log_flattened_forms:
+      '{count} Formularfeld in die Seite übernommen | {count} Formularfelder in die Seite übernommen',
+    log_flattened_comments:
+      '{count} Kommentar in die Seite übernommen | {count} Kommentare in die Seite übernommen',
+    log_no_appearance:
+      '{count} Formularfeld hatte kein Erscheinungsbild und wurde weggelassen | {count} Formularfelder hatten kein Erscheinungsbild und wurden weggelassen',
+    log_forms_kept:
+      '{count} Formularfeld bleibt ausfüllbar | {count} Formularfelder bleiben ausfüllbar',
     log_annotations_lost:
       'Kommentare und Formularfelder konnten nicht zurückgesetzt werden, da sich die Seitenzahl geändert hat',
-    log_merged_layers: '{count} Ebenen zusammengeführt: nur Sichtbares bleibt',
+    log_merged_layers:
+      '{count} Ebene zusammengeführt: nur Sichtbares bleibt | {count} Ebenen zusammengeführt: nur Sichtbares bleibt',
     log_tags_lost:
       'Tags entfernt: beim Verkleinern von Bildern bleiben sie nicht erhalten. Wählen Sie Verlustfrei, um sie zu behalten.',
     log_removed_metadata: 'Dokumentinformationen und Metadaten entfernt',
-    log_removed_thumbnails: '{count} Seitenminiaturen entfernt',
-    log_removed_scripts: '{count} Skripte und Aktionen entfernt',
-    log_removed_attachments: '{count} Anhänge entfernt',
+    log_removed_thumbnails: '{count} Seitenminiatur entfernt | {count} Seitenminiaturen entfernt',
+    log_removed_scripts:
+      '{count} Skript oder Aktion entfernt | {count} Skripte und Aktionen entfernt',
+    log_removed_attachments: '{count} Anhang entfernt | {count} Anhänge entfernt',
     log_removed_tags: 'Tags entfernt',
-    log_removed_private: '{count} private Anwendungsdaten entfernt',
-    log_merged_duplicates: '{count} doppelte Bilder, Schriften oder andere Objekte zusammengeführt',
+    log_removed_private:
+      '{count} private Anwendungsdaten entfernt | {count} private Anwendungsdaten entfernt',
+    log_merged_duplicates:
+      '{count} doppeltes Bild, doppelte Schrift oder anderes Objekt zusammengeführt | {count} doppelte Bilder, Schriften oder andere Objekte zusammengeführt',
     log_object_streams: 'Dateistruktur verdichtet',
     log_fast_web_view: 'Für schnelle Webansicht angeordnet',
     log_structure_skipped:

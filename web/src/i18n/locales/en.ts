@@ -923,21 +923,27 @@ const en = {
     logHeading: 'What was done',
     log_images_reduced: 'Images reduced to {value} ppi (colour / grey / black and white)',
     log_converted_gray: 'Converted to greyscale',
-    log_flattened_forms: '{count} form fields flattened into the page',
-    log_flattened_comments: '{count} comments flattened into the page',
-    log_no_appearance: '{count} form fields had no appearance to draw and were left out',
-    log_forms_kept: '{count} form fields kept fillable',
+    log_flattened_forms:
+      '{count} form field flattened into the page | {count} form fields flattened into the page',
+    log_flattened_comments:
+      '{count} comment flattened into the page | {count} comments flattened into the page',
+    log_no_appearance:
+      '{count} form field had no appearance to draw and was left out | {count} form fields had no appearance to draw and were left out',
+    log_forms_kept: '{count} form field kept fillable | {count} form fields kept fillable',
     log_annotations_lost:
       'Comments and form fields could not be put back, as the number of pages changed',
-    log_merged_layers: '{count} layers merged: only what was visible is kept',
+    log_merged_layers:
+      '{count} layer merged: only what was visible is kept | {count} layers merged: only what was visible is kept',
     log_tags_lost: 'Tags removed: reducing images cannot keep them. Choose Lossless to keep them.',
     log_removed_metadata: 'Document information and metadata removed',
-    log_removed_thumbnails: '{count} page thumbnails removed',
-    log_removed_scripts: '{count} scripts and actions removed',
-    log_removed_attachments: '{count} attachments removed',
+    log_removed_thumbnails: '{count} page thumbnail removed | {count} page thumbnails removed',
+    log_removed_scripts: '{count} script or action removed | {count} scripts and actions removed',
+    log_removed_attachments: '{count} attachment removed | {count} attachments removed',
     log_removed_tags: 'Tags removed',
-    log_removed_private: '{count} pieces of private application data removed',
-    log_merged_duplicates: '{count} duplicate images, fonts or other objects merged',
+    log_removed_private:
+      '{count} piece of private application data removed | {count} pieces of private application data removed',
+    log_merged_duplicates:
+      '{count} duplicate image, font or other object merged | {count} duplicate images, fonts or other objects merged',
     log_object_streams: 'File structure compacted',
     log_fast_web_view: 'Arranged for fast web view',
     log_structure_skipped: "The file's structure was not compacted, as qpdf could not be run",

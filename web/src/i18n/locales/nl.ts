@@ -939,24 +939,31 @@ const nl: MessageSchema = {
     logHeading: 'Wat er is gedaan',
     log_images_reduced: 'Afbeeldingen verkleind tot {value} ppi (kleur / grijs / zwart-wit)',
     log_converted_gray: 'Omgezet naar grijstinten',
-    log_flattened_forms: '{count} formuliervelden in de pagina opgenomen',
-    log_flattened_comments: '{count} opmerkingen in de pagina opgenomen',
+    log_flattened_forms:
+      '{count} formulierveld in de pagina opgenomen | {count} formuliervelden in de pagina opgenomen',
+    log_flattened_comments:
+      '{count} opmerking in de pagina opgenomen | {count} opmerkingen in de pagina opgenomen',
     log_no_appearance:
-      '{count} formuliervelden hadden geen weergave om te tekenen en zijn weggelaten',
-    log_forms_kept: '{count} formuliervelden blijven invulbaar',
+      '{count} formulierveld had geen weergave om te tekenen en is weggelaten | {count} formuliervelden hadden geen weergave om te tekenen en zijn weggelaten',
+    log_forms_kept:
+      '{count} formulierveld blijft invulbaar | {count} formuliervelden blijven invulbaar',
     log_annotations_lost:
       "Opmerkingen en formuliervelden konden niet worden teruggezet, omdat het aantal pagina's veranderde",
-    log_merged_layers: '{count} lagen samengevoegd: alleen het zichtbare blijft',
+    log_merged_layers:
+      '{count} laag samengevoegd: alleen het zichtbare blijft | {count} lagen samengevoegd: alleen het zichtbare blijft',
     log_tags_lost:
       'Tags verwijderd: bij het verkleinen van afbeeldingen blijven ze niet behouden. Kies Verliesvrij om ze te houden.',
     log_removed_metadata: 'Documentgegevens en metagegevens verwijderd',
-    log_removed_thumbnails: '{count} paginaminiaturen verwijderd',
-    log_removed_scripts: '{count} scripts en acties verwijderd',
-    log_removed_attachments: '{count} bijlagen verwijderd',
+    log_removed_thumbnails:
+      '{count} paginaminiatuur verwijderd | {count} paginaminiaturen verwijderd',
+    log_removed_scripts:
+      '{count} script of actie verwijderd | {count} scripts en acties verwijderd',
+    log_removed_attachments: '{count} bijlage verwijderd | {count} bijlagen verwijderd',
     log_removed_tags: 'Tags verwijderd',
-    log_removed_private: '{count} privégegevens van toepassingen verwijderd',
+    log_removed_private:
+      '{count} privégegeven van toepassingen verwijderd | {count} privégegevens van toepassingen verwijderd',
     log_merged_duplicates:
-      '{count} dubbele afbeeldingen, lettertypen of andere objecten samengevoegd',
+      '{count} dubbele afbeelding, dubbel lettertype of ander object samengevoegd | {count} dubbele afbeeldingen, lettertypen of andere objecten samengevoegd',
     log_object_streams: 'Bestandsstructuur compacter gemaakt',
     log_fast_web_view: 'Ingedeeld voor snelle webweergave',
     log_structure_skipped:
