@@ -10,10 +10,11 @@ double-click, and nothing for a double-click beside the text. At 288 %
 stepping through the search hits brings each word itself into view. The
 menu entry reached with F10 and Down, and each control Tab reaches in a
 dialog, shows a solid focus ring, in the light and the dark theme."""
+import subprocess
 import time
 
-from conftest import start, wait_until, xdotool
-from person import Person, open_through_prompts, wait_for_picture
+from conftest import start, wait_for_window, wait_until, xdotool
+from person import Person, open_through_prompts, type_path_and_accept, wait_for_picture
 from test_main_road import make_pdf
 
 ZOOM = "return document.querySelector('.zoom-input').value"
@@ -120,7 +121,6 @@ def words_pdf(path):
     ps = path.with_suffix(".ps")
     ps.write_text("<< /PageSize [612 792] >> setpagedevice /Helvetica findfont 24 scalefont setfont "
                   "72 700 moveto (Gentle words stay here) show 72 660 moveto (Second line of words) show showpage")
-    import subprocess
     subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
                     f"-sOutputFile={path}", str(ps)], check=True)
     return path
@@ -175,7 +175,6 @@ return {page: h.closest('.pdf-page-wrapper').dataset.page,
 
 
 def test_stepping_through_hits_at_288_percent_shows_each_word(app_env, tmp_path):
-    import subprocess
     ps = tmp_path / "needles.ps"
     ps.write_text("/Helvetica findfont 14 scalefont setfont "
                   "480 60 moveto (needle) show showpage "
@@ -248,8 +247,6 @@ PAGE_TOP = "return document.querySelector(\".pdf-page-wrapper[data-page='1']\").
 
 
 def test_a_tool_moves_no_page_and_the_next_document_opens_with_the_default_tool(app_env, tmp_path):
-    from conftest import wait_for_window
-    from person import type_path_and_accept
     a = make_pdf(tmp_path / "first.pdf", [(612, 792, "First")])
     b = make_pdf(tmp_path / "second.pdf", [(612, 792, "Second")])
     app = start(app_env, str(a))
