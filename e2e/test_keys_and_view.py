@@ -9,7 +9,9 @@ the page's text; the Edit Text tool edits the word clicked, once for a
 double-click, and nothing for a double-click beside the text. At 288 %
 stepping through the search hits brings each word itself into view. The
 menu entry reached with F10 and Down, and each control Tab reaches in a
-dialog, shows a solid focus ring, in the light and the dark theme."""
+dialog, shows a solid focus ring, in the light and the dark theme. Choosing
+a tool moves no page, and the next document opens with the default tool;
+ten tabs fit their strip; a zoom step never shows a blank page."""
 import subprocess
 import time
 
