@@ -103,18 +103,26 @@ def fan_out_pdf(tmp_path, levels=20):
 
 
 def children_named(parent, name):
+    """The live processes called `name` that `parent` started: its children or,
+    below the supervisor that runs each outside program, its grandchildren."""
+    def stat_of(pid):
+        stat = (Path("/proc") / str(pid) / "stat").read_text()
+        command = stat[stat.index("(") + 1:stat.rindex(")")]
+        state, ppid = stat[stat.rindex(")") + 2:].split()[:2]
+        return command, state, int(ppid)
+
     found = []
     for entry in Path("/proc").iterdir():
         if not entry.name.isdigit():
             continue
         try:
-            stat = (entry / "stat").read_text()
-        except OSError:
+            command, state, ppid = stat_of(entry.name)
+            if command != name or state == "Z":
+                continue
+            if ppid == parent or stat_of(ppid)[2] == parent:
+                found.append(int(entry.name))
+        except (OSError, ValueError):
             continue
-        command = stat[stat.index("(") + 1:stat.rindex(")")]
-        state, ppid = stat[stat.rindex(")") + 2:].split()[:2]
-        if command == name and int(ppid) == parent and state != "Z":
-            found.append(int(entry.name))
     return found
 
 
@@ -150,3 +158,50 @@ def test_a_killed_program_leaves_no_ghostscript_and_its_folder_goes_at_the_next_
         wait_until(lambda: not folder.exists(), timeout=20)
     finally:
         second.close()
+
+
+def test_batch_compression_fails_a_truncated_and_a_locked_file_and_writes_only_the_good_one(app_env, tmp_path):
+    from person import Person, type_path_and_accept
+    from conftest import wait_for_window
+    from test_text_tools_keyboard import choose_option
+    source = tmp_path / "papers"
+    source.mkdir()
+    good = source / "Good.pdf"
+    subprocess.run(["gs", "-q", "-sDEVICE=pdfwrite", "-o", str(good), "-c",
+                    "/Helvetica findfont 20 scalefont setfont 1 1 3 { 72 700 moveto (Page ) show 3 string cvs show"
+                    " showpage } for"], check=True)
+    whole = good.read_bytes()
+    (source / "Truncated.pdf").write_bytes(whole[: len(whole) // 2])
+    subprocess.run(["qpdf", "--encrypt", "user", "owner", "256", "--", str(good), str(source / "Locked.pdf")],
+                   check=True)
+    out = tmp_path / "compressed"
+    out.mkdir()
+    app = start(app_env)
+    try:
+        person = Person(app)
+        person.menu("file", "batchConvert")
+        app.wait_for("return !!document.querySelector('[data-testid=batch-modal]')", 10)
+        person.press("[data-testid=batch-folder]")
+        type_path_and_accept(app_env, wait_for_window(app_env, "Select the folder of PDFs"), str(source) + "/")
+        app.wait_for("return document.querySelector('[data-testid=batch-files-line]')?.textContent"
+                     ".includes('3 PDFs')", 10)
+        choose_option(app, app_env, "[data-testid=batch-action]", "compress")
+        person.press("[data-testid=batch-output]")
+        type_path_and_accept(app_env, wait_for_window(app_env, "Select where the results should go"),
+                             str(out) + "/")
+        person.press("[data-testid=batch-start]:not([disabled])")
+        app.wait_for("return !!document.querySelector('[data-testid=batch-results]')", 120)
+        shown = app.execute("return document.querySelector('[data-testid=batch-results]').innerText")
+    finally:
+        app.close()
+    assert "Finished: 1 done, 2 failed." in shown, shown
+    assert "Truncated.pdf — not a readable PDF: it is damaged, or not a PDF at all" in shown, shown
+    assert ("Locked.pdf — needs a password: open it with its password, save a copy without one and try that"
+            in shown), shown
+    assert sorted(p.name for p in out.iterdir()) == ["Good.pdf"]
+    check = subprocess.run(["qpdf", "--check", str(out / "Good.pdf")], capture_output=True, text=True)
+    assert "No syntax or stream encoding errors" in check.stdout, check.stdout
+    pages = subprocess.run(["qpdf", "--show-npages", str(out / "Good.pdf")], capture_output=True, text=True)
+    assert pages.stdout.strip() == "3"
+    # The sources are as they were.
+    assert good.read_bytes() == whole

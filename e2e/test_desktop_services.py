@@ -8,7 +8,7 @@ from pathlib import Path
 
 from conftest import (app_pid, finished_invoke, start, start_invoke, wait_for_window,
                       wait_until, xdotool)
-from person import type_path_and_accept
+from person import Person, type_path_and_accept
 
 
 def three_page_pdf(path):
@@ -153,3 +153,18 @@ def test_closing_the_window_removes_this_runs_session(app_env):
         assert not mine.exists()
     finally:
         app.close()
+
+
+def test_a_folder_chooser_with_no_folder_used_yet_takes_a_typed_path(app, app_env, tmp_path):
+    """The batch window's folder choosers on a first run, with no folder used
+    yet: they open on the documents folder (not "Recent", where a typed path
+    and Return do nothing), so the path typed is taken; the next opens there."""
+    out = tmp_path / "batch results"
+    out.mkdir()
+    person = Person(app)
+    person.menu("file", "batchConvert")
+    app.wait_for("return !!document.querySelector('[data-testid=batch-modal]')", 10)
+    person.press("[data-testid=batch-output]")
+    type_path_and_accept(app_env, wait_for_window(app_env, "Select where the results should go"), str(out) + "/")
+    app.wait_for("return document.querySelector('[data-testid=batch-output-path]')?.textContent.trim()"
+                 " === arguments[0]", 10, str(out))

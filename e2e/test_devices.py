@@ -183,3 +183,57 @@ def test_document_conversions_with_libreoffice(app, tmp_path):
     assert pages(tmp_path / "t.pdf") == 1
     assert "Budget" in subprocess.run(["pdftotext", str(tmp_path / "t.pdf"), "-"], capture_output=True,
                                       text=True).stdout
+
+
+def processes_naming(text):
+    """The live processes whose command line holds `text`."""
+    from pathlib import Path
+    found = []
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            if text.encode() in (entry / "cmdline").read_bytes() and \
+                    (entry / "stat").read_text().rsplit(")", 1)[1].split()[0] != "Z":
+                found.append(int(entry.name))
+        except (OSError, IndexError):
+            continue
+    return found
+
+
+def test_a_killed_program_leaves_no_converter_and_no_copy(app_env, tmp_path):
+    """kill -9 during a real LibreOffice conversion: LibreOffice's real process
+    (a grandchild, started by its wrapper) ends with the program, and the
+    conversion folder with the copy of the document goes at the next start."""
+    import os
+    import signal
+    from conftest import app_pid
+    temp = tmp_path / "tmp"
+    temp.mkdir(mode=0o700)
+    app_env["TMPDIR"] = str(temp)
+    lines = "".join(f"Line {i} of a long report with several words on it\n" for i in range(1, 6000))
+    (tmp_path / "report.txt").write_text(lines)
+    subprocess.run(["soffice", f"-env:UserInstallation=file://{tmp_path}/profile", "--headless", "--convert-to",
+                    "pdf", "--outdir", str(tmp_path), str(tmp_path / "report.txt")], check=True, capture_output=True)
+    heavy = base64.b64encode((tmp_path / "report.pdf").read_bytes()).decode()
+
+    app = start(app_env)
+    try:
+        from conftest import start_invoke
+        start_invoke(app, "convert_pdf_to_document", {"data": heavy, "targetExt": "docx"})
+        folders = wait_until(lambda: [f for f in temp.glob("vellumo_convert_*") if (f / "input.pdf").exists()], 30)
+        converter = wait_until(lambda: [p for p in processes_naming(str(folders[0]))
+                                        if "soffice.bin" in open(f"/proc/{p}/cmdline", "rb").read().decode(
+                                            errors="replace")], 60)
+        assert converter
+        os.kill(app_pid(app), signal.SIGKILL)
+        wait_until(lambda: not processes_naming(str(temp)), 10)
+    finally:
+        app.close()
+    assert (folders[0] / "input.pdf").exists()  # nothing of the killed run could remove it
+
+    again = start(app_env)
+    try:
+        wait_until(lambda: not list(temp.glob("vellumo_*")), 20)
+    finally:
+        again.close()

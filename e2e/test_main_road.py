@@ -188,7 +188,8 @@ def test_close_questions_for_a_modified_document(app_env, tmp_path):
         open_through_prompts(app)
         wait_for_picture(app)
         press_key(app, "ctrl+r")
-        assert wait_for_picture(app) == [990, 765]
+        # The picture drawn before the turn stays until the turned one is ready.
+        wait_until(lambda: wait_for_picture(app) == [990, 765])
         assert app.execute("return !!document.querySelector('[data-testid=modified-dot]')")
         # Closing the tab asks; Cancel keeps it.
         press_key(app, "ctrl+w")

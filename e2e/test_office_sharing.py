@@ -1,5 +1,17 @@
 """Office sharing through the real window: the share_* commands answer through the
-page's IPC, and the office's news reaches the page as the window event "share-news"."""
+page's IPC, and the office's news reaches the page as the window event "share-news";
+the connection's own refusals (no mDNS daemon, a pairing impostor) are said in the
+window from the catalogue."""
+import json
+import socket
+import ssl
+import struct
+import subprocess
+import threading
+
+from conftest import start
+from person import Person
+from test_office_two_windows import MARK_JS
 
 
 def test_sharing_commands_answer_through_the_window(app):
@@ -24,3 +36,75 @@ def test_office_news_reaches_the_page(app):
     assert "news" in result, result
     assert result["news"] > 1_600_000_000_000
     assert app.execute("return window.__renamed") == "Studio"
+
+
+ERROR_JS = "const e = document.querySelector('.modal-panel .error'); return e && e.textContent.trim()"
+
+
+def impostor_host(folder):
+    """A TLS host on loopback that answers one pairing "paired" with a made-up
+    proof (it cannot know the code); its port."""
+    key, cert = folder / "key.pem", folder / "cert.pem"
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                    "-nodes", "-keyout", str(key), "-out", str(cert), "-days", "1", "-subj", "/CN=impostor"],
+                   check=True, capture_output=True)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(str(cert), str(key))
+    listener = socket.create_server(("127.0.0.1", 0))
+    listener.settimeout(60)
+
+    def frame(obj):
+        body = json.dumps(obj).encode()
+        return struct.pack(">I", len(body)) + body
+
+    def serve():
+        try:
+            raw, _ = listener.accept()
+            with context.wrap_socket(raw, server_side=True) as s:
+                s.settimeout(30)
+                s.sendall(frame({"protocol": 1, "server": "impostor", "office": "Studio", "pairing_open": True}))
+                data = b""
+                while len(data) < 4 or len(data) < 4 + struct.unpack(">I", data[:4])[0]:
+                    chunk = s.recv(65536)
+                    if not chunk:
+                        return
+                    data += chunk
+                s.sendall(frame({"welcome": "paired", "args": {"device_token": "ABCDEFGHJKLMNPQRTUVWXY23",
+                                                                "proof": "0" * 64}}))
+        except OSError:
+            pass
+        finally:
+            listener.close()
+
+    threading.Thread(target=serve, daemon=True).start()
+    return listener.getsockname()[1]
+
+
+def test_the_connections_own_refusals_are_said_from_the_catalogue(app_env, tmp_path):
+    # No mDNS daemon to ask: the system bus is not there.
+    app = start(dict(app_env, DBUS_SYSTEM_BUS_ADDRESS="unix:path=/nonexistent/bus"))
+    try:
+        person = Person(app)
+
+        def press_text(selector, text):
+            app.wait_for(MARK_JS, 20, selector, text, "target")
+            person.press("[data-e2e=target]")
+
+        person.menu("file", "officeSharing")
+        app.wait_for("return !!document.querySelector('.modal-panel .sharing')", 10)
+        press_text(".modal-panel button", "Look on the network")
+        error = app.wait_for(ERROR_JS, 20)
+        assert error == "The network search is not available on this computer. Pair by address instead.", error
+
+        # A host that cannot prove it knows the code is named an impostor.
+        port = impostor_host(tmp_path)
+        press_text(".modal-panel button", "Pair by address")
+        person.fill(".modal-panel input.address", f"127.0.0.1:{port}")
+        person.fill(".modal-panel input.code", "ABCD-EFGH")
+        press_text(".modal-panel button[type=submit]", "Pair")
+        error = app.wait_for(ERROR_JS + " && e.textContent.includes('prove') && e.textContent.trim()", 30)
+        assert error == ("The computer that answered could not prove it is the one showing the code. "
+                         "Do not continue on this network."), error
+        assert app.invoke("share_status")["ok"]["known_hosts"] == [], "nothing of the impostor is kept"
+    finally:
+        app.close()

@@ -16,9 +16,11 @@ shown on a rectangle."""
 import hashlib
 import json
 import os
+import pwd
 import re
 import shutil
 import signal
+import socket
 import subprocess
 import tempfile
 import time
@@ -48,6 +50,12 @@ def make_library(folder):
                    check=True, capture_output=True)
     subprocess.run(["qpdf", "--empty", "--pages", str(plan), "1", "--", str(folder / "Notes.pdf")],
                    check=True, capture_output=True)
+
+
+def host_person_name():
+    """The name the host's person goes by: the account's full name, else its login."""
+    entry = pwd.getpwuid(os.getuid())
+    return entry.pw_gecos.split(",")[0].strip() or entry.pw_name
 
 
 def sha256(path):
@@ -307,7 +315,22 @@ def test_markup_drawn_in_one_window_shows_in_the_other_and_holds_refuse(office):
     b.person.press(box)
     toast = b.wait("const t = document.querySelector('.office-toast'); return t && t.textContent.trim()", 10)
     assert "is editing this right now" in toast, toast
+    # The person at the host is named by their account's name, not by the computer's.
+    assert toast.startswith(host_person_name()), toast
+    assert socket.gethostname() not in toast, toast
     assert not b.js(f"return !!document.querySelector('{box}.selected')")
+
+    # A drag of the held mark is refused the same way, and moves nothing.
+    b.wait("return !document.querySelector('.office-toast')", 10)
+    before = [i for i in a.annotations() if i.get("type") == "rectangle"][0]
+    x, y = b.person.centre(box)
+    b.person.drag((x, y), (x + 60, y + 40))
+    toast = b.wait("const t = document.querySelector('.office-toast'); return t && t.textContent.trim()", 10)
+    assert "is editing this right now" in toast, toast
+    time.sleep(1)
+    for window in (a, b):
+        now = [i for i in window.annotations() if i.get("type") == "rectangle"][0]
+        assert (now["x"], now["y"]) == (before["x"], before["y"]), (window.name, now, before)
 
     # A lets go (a press on the bare page): B may select it now.
     a.person.press_page(520, 250)
@@ -315,6 +338,24 @@ def test_markup_drawn_in_one_window_shows_in_the_other_and_holds_refuse(office):
     b.person.press(box)
     b.wait(f"return !!document.querySelector('{box}.selected')", 10)
     b.person.press_page(520, 250)
+
+
+def test_a_stopped_host_is_shown_as_not_answering_and_again_when_it_answers(office):
+    a, b = office["a"], office["b"]
+    b.close_modals()
+    b.wait_text(f"Connected to {OFFICE}", 10)
+    host = app_pid(a.app)
+    os.kill(host, signal.SIGSTOP)
+    try:
+        banner = b.wait("const e = document.querySelector('.office-banner.not-answering');"
+                        "return e && e.textContent.trim()", 40)
+        assert f"{OFFICE} is not answering" in banner, banner
+    finally:
+        os.kill(host, signal.SIGCONT)
+    banner = b.wait("const e = document.querySelector('.office-banner'); const t = e && e.textContent.trim();"
+                    "return t && t.includes('answering again') && t", 60)
+    assert banner == f"{OFFICE} is answering again.", banner
+    b.wait_text(f"Connected to {OFFICE}", 20)
 
 
 def test_an_editors_rotation_checks_out_and_saving_checks_in(office):

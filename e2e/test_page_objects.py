@@ -250,3 +250,177 @@ def test_marquee_group_move_and_reselection(app_env, tmp_path):
     assert after[282][230][2] > 200 and after[282][230][0] < 60
     assert after[282][350][0] > 200 and after[282][350][2] < 60
     assert after[212][150] == (255, 255, 255) and after[212][350] == (255, 255, 255)
+
+
+def libreoffice_page(tmp_path):
+    """A LibreOffice page: one line of text in three runs (a sans opening, a
+    serif middle in a larger size, a sans end), a monospace line, and a
+    picture cropped in its frame, so that LibreOffice clips it to the frame
+    in a group of its own. The frame stands at x 85..255, y 397..510 (PDF
+    units from the top)."""
+    import base64
+    png = tmp_path / "stripes.png"
+    subprocess.run(["convert", "-size", "120x80", "gradient:red-blue", "-fill", "yellow",
+                    "-draw", "rectangle 10,10 50,40", str(png)], check=True)
+    picture = base64.b64encode(png.read_bytes()).decode()
+    ns = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+          'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
+          'xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" '
+          'xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" '
+          'xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" '
+          'xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"')
+    fodt = tmp_path / "letter.fodt"
+    fodt.write_text(
+        f'<?xml version="1.0" encoding="UTF-8"?><office:document {ns} office:version="1.3" '
+        'office:mimetype="application/vnd.oasis.opendocument.text"><office:automatic-styles>'
+        '<style:style style:name="S" style:family="text"><style:text-properties fo:font-family="DejaVu Serif" '
+        'fo:font-size="14pt"/></style:style>'
+        '<style:style style:name="M" style:family="text"><style:text-properties fo:font-family="DejaVu Sans Mono" '
+        'fo:font-size="10pt"/></style:style>'
+        '<style:style style:name="fr" style:family="graphic"><style:graphic-properties '
+        'fo:clip="rect(0.5cm, 0.5cm, 0.5cm, 0.5cm)" style:wrap="none" style:vertical-pos="from-top" '
+        'style:horizontal-pos="from-left" style:vertical-rel="page" style:horizontal-rel="page"/></style:style>'
+        '</office:automatic-styles><office:body><office:text>'
+        '<text:p>Plain opening words <text:span text:style-name="S">hidden secret clause</text:span> and after.</text:p>'
+        '<text:p><text:span text:style-name="M">monospace line kept</text:span></text:p>'
+        '<text:p><draw:frame draw:style-name="fr" text:anchor-type="page" text:anchor-page-number="1" '
+        'svg:x="3cm" svg:y="14cm" svg:width="6cm" svg:height="4cm"><draw:image><office:binary-data>'
+        f'{picture}</office:binary-data></draw:image></draw:frame></text:p>'
+        '</office:text></office:body></office:document>')
+    profile = tmp_path / "lo-profile"
+    subprocess.run(["soffice", f"-env:UserInstallation=file://{profile}", "--headless", "--convert-to", "pdf",
+                    "--outdir", str(tmp_path), str(fodt)], check=True, capture_output=True, timeout=180)
+    return tmp_path / "letter.pdf"
+
+
+def pdftotext(pdf):
+    return subprocess.run(["pdftotext", str(pdf), "-"], capture_output=True, text=True, check=True).stdout
+
+
+def changed_outside(before, after, boxes):
+    """The pixels that differ outside the boxes (x0, y0, x1, y1), 2 pixels of margin."""
+    return [(x, y) for y in range(len(before)) for x in range(len(before[0]))
+            if before[y][x] != after[y][x]
+            and not any(x0 - 2 <= x <= x1 + 2 and y0 - 2 <= y <= y1 + 2 for x0, y0, x1, y1 in boxes)]
+
+
+def test_deleted_text_leaves_the_file_and_a_moved_picture_shows_whole(app_env, tmp_path):
+    """On a LibreOffice page: the serif run in the middle of the first line is
+    selected and deleted with the key, then the cropped picture is dragged
+    250 to the right; the saved file no longer reads the run's words (nor
+    holds them), keeps the rest of the line in place, and draws the whole
+    cropped picture at its new place."""
+    from person import words
+    pdf = libreoffice_page(tmp_path)
+    original = tmp_path / "original.pdf"
+    original.write_bytes(pdf.read_bytes())
+    before, placed = raster(pdf), words(pdf)
+    run = [placed[w] for w in ("hidden", "secret", "clause")]
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        person = Person(app)
+        person.press("[data-tool=edit-object]")
+        app.wait_for("return document.querySelectorAll('.page-mark').length >= 4", 20)
+        d0 = digest(app)
+
+        # Select the serif run by a press on its first word and delete it with the key.
+        x0, y0, x1, y1 = run[0]
+        person.press_page(x0 + 4, (y0 + y1) / 2)
+        app.wait_for("return document.querySelectorAll('.page-mark.selected').length === 1", 10)
+        person.keys("Delete")
+        d1 = wait_until(lambda: (d := digest(app)) != d0 and d, 20)
+        app.wait_for("return document.querySelectorAll('.page-mark').length >= 3", 20)
+
+        # Drag the picture (the frame's middle) 250 to the right.
+        person.press_page(170, 453)
+        app.wait_for("return document.querySelectorAll('.page-mark.selected').length === 1", 10)
+        person.drag_page((170, 453), (420, 453), steps=10, pause=0.05)
+        wait_until(lambda: (d := digest(app)) not in (d0, d1) and d, 20)
+        save_with_keys(app, pdf)
+    finally:
+        app.close()
+
+    subprocess.run(["qpdf", "--check", str(pdf)], check=True, capture_output=True)
+    text = pdftotext(pdf)
+    for gone in ("hidden", "secret", "clause"):
+        assert gone not in text, text
+    for kept in ("Plain", "opening", "words", "after.", "monospace", "line", "kept"):
+        assert kept in text, text
+    # Not even as invisible text: Ghostscript's text output lists that too.
+    listed = subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=txtwrite",
+                             "-sOutputFile=-", str(pdf)], capture_output=True, text=True, check=True).stdout
+    assert "secret" not in listed and "after." in listed
+    # The words kept stand where they stood.
+    now = words(pdf)
+    for w in ("Plain", "opening", "after.", "monospace"):
+        assert all(abs(a - b) < 0.05 for a, b in zip(now[w], placed[w])), (w, now[w], placed[w])
+
+    after = raster(pdf)
+    run_box = (min(b[0] for b in run), min(b[1] for b in run), max(b[2] for b in run), max(b[3] for b in run))
+
+    # The shift the drag made (a person's drag ends near, not exactly at, 250).
+    def matching(dx):
+        rows = range(402, 506, 6)
+        return sum(all(abs(p - q) <= 40 for p, q in zip(before[y][x], after[y][x + dx]))
+                   for y in rows for x in range(90, 250, 4))
+    dx = max(range(200, 300), key=matching)
+    frame, moved = (85, 397, 255, 511), (85 + dx, 397, 255 + dx, 511)
+    assert changed_outside(before, after, [run_box, frame, moved]) == []
+    # The run's place is blank now.
+    x0, y0, x1, y1 = (int(v) for v in run_box)
+    assert all(min(after[y][x]) > 235 for y in range(y0 + 2, y1 - 1) for x in range(x0 + 1, x1 - 1))
+    # The whole cropped picture is drawn at its new place, not only where its
+    # old frame overlapped it (nowhere): its old place is blank.
+    same = total = 0
+    for y in range(400, 508):
+        for x in range(88, 252):
+            total += 1
+            same += all(abs(p - q) <= 40 for p, q in zip(before[y][x], after[y][x + dx]))
+    assert same / total > 0.95, (dx, same / total)
+    assert all(min(after[y][x]) > 235 for y in range(400, 508) for x in range(88, 252))
+
+
+def test_deleting_a_run_amid_a_ghostscript_line(app_env, tmp_path):
+    """On a page of Ghostscript's pdfwrite, one line in three fonts: the bold
+    middle run is deleted with the key; the saved file reads the other two
+    runs in their places and nothing of the deleted one, and the page is
+    drawn as before outside the run."""
+    from person import words
+    ps = tmp_path / "line.ps"
+    ps.write_text(
+        "<< /PageSize [612 792] >> setpagedevice "
+        "/Helvetica findfont 14 scalefont setfont 72 700 moveto (Plain words ) show "
+        "/Times-Bold findfont 14 scalefont setfont (secret bold) show "
+        "/Courier findfont 12 scalefont setfont ( and mono after) show showpage")
+    pdf = tmp_path / "line.pdf"
+    subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
+                    f"-sOutputFile={pdf}", str(ps)], check=True)
+    before, placed = raster(pdf), words(pdf)
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        person = Person(app)
+        person.press("[data-tool=edit-object]")
+        app.wait_for("return document.querySelectorAll('.page-mark').length >= 3", 20)
+        d0 = digest(app)
+        x0, y0, x1, y1 = placed["secret"]
+        person.press_page(x0 + 4, (y0 + y1) / 2)
+        app.wait_for("return document.querySelectorAll('.page-mark.selected').length === 1", 10)
+        person.keys("Delete")
+        wait_until(lambda: (d := digest(app)) != d0 and d, 20)
+        save_with_keys(app, pdf)
+    finally:
+        app.close()
+
+    subprocess.run(["qpdf", "--check", str(pdf)], check=True, capture_output=True)
+    text = pdftotext(pdf)
+    assert "secret" not in text and "bold" not in text, text
+    now = words(pdf)
+    for w in ("Plain", "words", "and", "mono", "after"):
+        assert all(abs(a - b) < 0.05 for a, b in zip(now[w], placed[w])), (w, now[w], placed[w])
+    run = [placed["secret"], placed["bold"]]
+    box = (min(b[0] for b in run), min(b[1] for b in run), max(b[2] for b in run), max(b[3] for b in run))
+    assert changed_outside(before, raster(pdf), [box]) == []

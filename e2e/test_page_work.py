@@ -236,12 +236,15 @@ def test_save_and_flatten_writes_a_flattened_copy(app_env, tmp_path):
     pdf = make_pdf(tmp_path / "report.PDF", [(612, 792, "Kept text"), (400, 500, "Two")])
     target = tmp_path / "flat" / "report_flattened.pdf"
     target.parent.mkdir()
-    app = start(app_env, str(pdf))
+    # Input reaches the page late, as on a loaded machine: the menu chosen next
+    # still comes after the turn.
+    app = start(dict(app_env, VELLUMO_TEST_INPUT_LAG_MS="600"), str(pdf))
     try:
         open_through_prompts(app)
         app.wait_for("return document.querySelectorAll('.pdf-page-wrapper').length === 2", 30)
+        person = Person(app)
         press_key(app, "ctrl+r")
-        action(app, "save-flatten")
+        person.menu("file", "saveFlatten")
         type_path_and_accept(app_env, wait_for_window(app_env, "Save"), target, select_name=True)
         # Said in passing, as every save is.
         app.wait_for("return document.querySelector('[data-testid=passing-notice]')?.textContent.trim()"

@@ -75,8 +75,12 @@ def test_edit_paragraph_and_words(app_env, tmp_path):
         assert box["type"] == "text" and box["content"] == " ".join(PARA_A)
         assert (box["fontFamily"], box["fontWeight"], box["fontSize"], box["color"]) == \
             ("Helvetica", "bold", 14, "#000000")
-        # As wide as the paragraph's longest line; from 0.9 em above its first baseline.
-        assert abs(box["x"] - 72) < 1 and abs(box["y"] - (792 - 700 - 12.6)) < 1
+        # The cover: the paragraph from 0.9 em above its first baseline. The
+        # box: its text starts on the paragraph's first baseline, inside the
+        # box's 2-point margin, and wraps at the paragraph's width.
+        assert abs(cover["x"] - 72) < 1 and abs(cover["y"] - (792 - 700 - 12.6)) < 1
+        assert abs(box["x"] - 70) < 1 and abs(box["y"] - (792 - 700 - 14 - 2)) < 1
+        assert abs(box["width"] - cover["width"] - 4) < 0.01
         assert app.execute("return !document.querySelector('.reflow-banner')")
 
         # Typing on past the paragraph's three lines shows the warning.
@@ -130,3 +134,129 @@ def test_edit_paragraph_and_words(app_env, tmp_path):
     assert "Bannerword" in text and "kilo lima mike" in text
     # On the page: the band's cover is its own blue, the words white over it.
     assert pixel(pdf, 300, 395)[2] > 120 and pixel(pdf, 300, 395)[0] < 20
+
+
+# On pages from LibreOffice and Ghostscript (text_pages): the replaced text is
+# drawn whole, in the viewer and in the saved file, and nothing else changes.
+
+import shutil
+
+import pytest
+
+from text_pages import (PRODUCERS, VOLUNTEERS, annotation_words, changes_outside, inside, own_boxes, picture,
+                        same_line, word_boxes)
+
+
+def find_word(words, text, after=None):
+    """The first of poppler's words reading `text` (below `after`'s line, when given)."""
+    return next(w for w in words if w[0] == text and (after is None or w[2] > after[2] + 1))
+
+
+def open_page(app_env, pdf):
+    app = start(app_env, str(pdf))
+    open_through_prompts(app)
+    wait_for_picture(app)
+    app.wait_for("return document.querySelectorAll(\".pdf-page-wrapper[data-page='1'] .text-layer-item\").length >= 5", 30)
+    return app, Person(app)
+
+
+def leave_editor(app, person):
+    """A press on the empty page: the editor commits and the box is no longer selected."""
+    person.press_at(*person.on_page(450, 400))
+    app.wait_for("return !document.querySelector('.text-annotation-editor')", 10)
+
+
+def open_editor(app, person, x, y):
+    """Presses the selected text box (the page moves under its font settings), then twice to edit it."""
+    person.press_at(*person.on_page(x, y))
+    wait_until(lambda: (a := person.on_page(x, y)) == (time.sleep(0.4) or person.on_page(x, y)) and a, 10)
+    person.press_at(*person.on_page(x, y), repeat=2)
+    app.wait_for("return !!document.querySelector('.text-annotation-editor')", 10)
+
+
+@pytest.mark.parametrize("producer", sorted(PRODUCERS))
+def test_edited_paragraph_and_word_are_drawn_whole_where_they_were(app_env, tmp_path, producer):
+    pdf = PRODUCERS[producer](tmp_path)
+    original = tmp_path / "original.pdf"
+    shutil.copy(pdf, original)
+    before = word_boxes(original)
+    volunteers = find_word(before, "Volunteers")
+    # A word far along its line, where a width that is not the font's own strays most.
+    at = [w[0] for w in before].index("northern")
+    the, northern, ridge = before[at - 1:at + 2]
+    app, person = open_page(app_env, pdf)
+    try:
+        # "Edit Whole Paragraph" on the two-line paragraph, then one word changed.
+        y = (volunteers[2] + volunteers[4]) / 2
+        person.drag_page((volunteers[1] + 30, y), (volunteers[1] + 200, y))
+        app.wait_for("return document.getSelection().toString().length > 10", 10)
+        person.press_at(*person.on_page(volunteers[1] + 120, y), button=3)
+        person.press("[data-action=edit-paragraph]", timeout=10)
+        found = wait_until(lambda: (m := marks(app)) and len(m) == 2 and m, 15)
+        assert found[1]["content"] == VOLUNTEERS
+        open_editor(app, person, volunteers[1] + 120, y)
+        person.keys("ctrl+End", *["BackSpace"] * len("spring."))
+        more = ("summertime. Every gauge was read again in the autumn and the notes were filed with the valley "
+                "office for the year to come.")
+        person.type(more)
+        # A line more than the paragraph had: the warning says so, and the box grows to hold it.
+        banner = app.wait_for("const b = document.querySelector('.reflow-banner'); return b && b.textContent", 10)
+        assert "1 more line" in banner
+        leave_editor(app, person)
+        paragraph_text = VOLUNTEERS.replace("spring.", more)
+        wait_until(lambda: marks(app)[1]["content"] == paragraph_text, 10)
+
+        # "Edit" on one word selected with the space before it: the cover is
+        # the word's own, from its glyphs, and the box holds the word alone.
+        y = (northern[2] + northern[4]) / 2
+        person.drag_page((the[3] + 0.8, y), (northern[3] - 0.2, y))
+        app.wait_for("return document.getSelection().toString().trim().length >= 5", 10)
+        person.press_at(*person.on_page((northern[1] + northern[3]) / 2, y), button=3)
+        person.press("[data-action=edit]", timeout=10)
+        found = wait_until(lambda: (m := marks(app)) and len(m) == 4 and m, 15)
+        word_cover, word_box = found[2], found[3]
+        assert word_box["content"] == "northern"
+        # Over the word's glyphs and a tenth of an em beside them, not the space before.
+        left, right = word_cover["x"], word_cover["x"] + word_cover["width"]
+        assert northern[1] - 1.5 <= left <= northern[1] and northern[3] <= right <= northern[3] + 1.5, \
+            (left, right, northern)
+        open_editor(app, person, (northern[1] + northern[3]) / 2, y)
+        person.keys("ctrl+a")
+        person.type("eastern")
+        leave_editor(app, person)
+        wait_until(lambda: marks(app)[3]["content"] == "eastern", 10)
+
+        # The viewer shows every line of the paragraph's box.
+        lines = app.execute(
+            "const c = [...document.querySelectorAll('.annotation.text .text-annotation-content')]"
+            ".find(e => e.textContent.includes('Volunteers')); const box = c.getBoundingClientRect();"
+            "return [...c.querySelectorAll('.text-line')].map(l => { const r = l.getBoundingClientRect();"
+            "  return [l.textContent, r.left >= box.left - 0.5 && r.right <= box.right + 0.5 && r.bottom <= box.bottom + 0.5]; });")
+        assert " ".join(t for t, _ in lines) == paragraph_text and all(whole for _, whole in lines), lines
+        save_with_keys(app, pdf)
+    finally:
+        app.close()
+
+    after = word_boxes(pdf)
+    boxes = own_boxes(pdf)
+    texts = [b[1:] for b in boxes if b[0] == "/FreeText"]
+    # Every word of the two boxes is in the saved page, inside its box: none
+    # past its end, no line below its bottom, descenders included (poppler's
+    # word boxes reach down by the font's descent).
+    new = annotation_words(pdf)
+    assert sorted(w[0] for w in new) == sorted(paragraph_text.split() + ["eastern"]), new
+    for w in new:
+        assert any(inside(w, box) for box in texts), (w, texts)
+    # Where the old words stood: the first word on the old one, the new word on "northern".
+    eastern = find_word(new, "eastern")
+    first = find_word(new, "Volunteers")
+    for now, then in ((eastern, northern), (first, volunteers)):
+        assert abs(now[1] - then[1]) < 1.5 and same_line(now, then), (now, then)
+    # The old words stay in the file (only covered); the neighbours of the
+    # word are drawn as they were, and nothing changed outside the boxes.
+    assert "Volunteers" in [w[0] for w in after] and "northern" in [w[0] for w in after]
+    drawn, saved = picture(original, 144), picture(pdf, 144)
+    assert changes_outside(drawn, saved, [b[1:] for b in boxes], dpi=144) == []
+    changed = changes_outside(drawn, saved, [], dpi=144)
+    for word in (the, ridge):
+        assert not [p for p in changed if word[1] * 2 <= p[0] <= word[3] * 2 and word[2] * 2 <= p[1] <= word[4] * 2], word

@@ -3,6 +3,7 @@ engines: a scanned page made searchable (Tesseract), the pages exported as
 pictures into a folder chosen in the GTK chooser, and three pages scanned from
 SANE's test backend, added to the document in one undo step and opened as a new
 document. One window session."""
+import re
 import subprocess
 import time
 
@@ -81,6 +82,10 @@ def test_recognise_export_and_scan(app_env, tmp_path):
                               capture_output=True, text=True).stdout
         # Page 2 is stored sideways and shown upright: its picture stands upright too (612 x 300 pt at 150 dpi).
         assert size == "1275 625"
+        # And it says so, so that other programs print it at the page's size.
+        density = subprocess.run(["identify", "-units", "PixelsPerInch", "-format", "%x",
+                                  str(out / "scan_page2.png")], capture_output=True, text=True).stdout
+        assert round(float(density)) == 150, density
         # The box that tells where the pictures went.
         answer(app_env, "Vellumo", "Return", box=True)
 
@@ -112,3 +117,70 @@ def test_recognise_export_and_scan(app_env, tmp_path):
         time.sleep(0.2)
     finally:
         app.close()
+
+
+def slow_test_scanner(folder, seconds_per_page=3):
+    """SANE's test backend, reading a 300 dpi colour page (80 × 100 mm) in
+    about `seconds_per_page` seconds."""
+    folder.mkdir()
+    (folder / "dll.conf").write_text("test\n")
+    reads = 944 * 1181 * 3 // 65536 + 1
+    (folder / "test.conf").write_text(
+        "read-limit true\nread-limit-size 65536\nread-delay true\n"
+        f"read-delay-duration {seconds_per_page * 1_000_000 // reads}\n")
+    return folder
+
+
+def scanimage_running(app):
+    from conftest import app_pid
+    done = subprocess.run(["pgrep", "-P", str(app_pid(app)), "-x", "scanimage"], capture_output=True, text=True)
+    return done.stdout.split()
+
+
+def test_a_scanned_page_has_its_paper_size_and_a_scan_can_be_stopped(app_env, tmp_path):
+    from test_main_road import make_pdf
+    app_env["SANE_CONFIG_DIR"] = str(slow_test_scanner(tmp_path / "sane"))
+    pdf = make_pdf(tmp_path / "letter.pdf", [(612, 792, "Covering letter")])
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        app.wait_for("return document.querySelectorAll('.pdf-page-wrapper').length === 1", 30)
+        person = Person(app)
+        tiles = "return document.querySelectorAll('[data-testid=scanner-pages] img').length"
+
+        # Escape while a page is being scanned: the scanner stops, the dialog closes.
+        person.menu("tools", "scanDocument")
+        person.press("[data-testid=scanner-scan]:not([disabled])", timeout=60)
+        app.wait_for("return !!document.querySelector('[data-testid=scanner-scanning]')", 10)
+        wait_until(lambda: scanimage_running(app), 10)
+        press_key(app, "Escape")
+        app.wait_for("return !document.querySelector('[data-testid=scanner-modal]')", 5)
+        wait_until(lambda: not scanimage_running(app), 5)
+
+        # One page scanned; Cancel, pressed during the next, stops that one too.
+        person.menu("tools", "scanDocument")
+        person.press("[data-testid=scanner-scan]:not([disabled])", timeout=60)
+        app.wait_for(tiles + " === 1", 60)
+        person.press("[data-testid=scanner-more]:not([disabled])")
+        app.wait_for("return !!document.querySelector('[data-testid=scanner-scanning]')", 10)
+        wait_until(lambda: scanimage_running(app), 10)
+        person.press("[data-testid=scanner-cancel]")
+        app.wait_for("return !document.querySelector('[data-testid=scanner-modal]')", 5)
+        wait_until(lambda: not scanimage_running(app), 5)
+        assert app.execute("return document.querySelectorAll('.pdf-page-wrapper').length") == 1
+
+        # A page scanned at 300 dpi and added: a page of 80 × 100 mm (226.8 × 283.5 pt).
+        person.menu("tools", "scanDocument")
+        person.press("[data-testid=scanner-scan]:not([disabled])", timeout=60)
+        app.wait_for(tiles + " === 1", 60)
+        assert app.execute("return document.querySelector('[data-testid=scanner-resolution]').value") == "300"
+        person.press("[data-testid=scanner-add]")
+        person.press("[data-testid=scanner-create]")
+        app.wait_for("return document.querySelectorAll('.pdf-page-wrapper').length === 2", 60)
+        save_with_keys(app, pdf)
+    finally:
+        app.close()
+    info = subprocess.run(["pdfinfo", "-f", "1", "-l", "2", str(pdf)], capture_output=True, text=True).stdout
+    assert re.search(r"Page\s+1 size:\s+612 x 792 pts", info), info
+    w, h = map(float, re.search(r"Page\s+2 size:\s+([\d.]+) x ([\d.]+) pts", info).groups())
+    assert abs(w - 226.8) < 1 and abs(h - 283.5) < 1, info

@@ -9,7 +9,8 @@ import subprocess
 import time
 
 from conftest import start, wait_for_window, wait_until, xdotool
-from person import Person, answer, open_through_prompts, text_in, type_path_and_accept, wait_for_picture
+from person import (Person, answer, open_through_prompts, page_count, save_with_keys, text_in, type_path_and_accept,
+                    wait_for_picture)
 
 # The mark, in points from the page's top-left corner: over "Secret one" on page 1.
 MARK = (60, 66, 260, 100)
@@ -46,8 +47,9 @@ def mark_the_secret(app, env):
     app.wait_for("return !!document.querySelector('.tool-layer')", 5)
     person.drag_page(MARK[:2], MARK[2:])
     app.wait_for("return document.querySelectorAll('.annotation-layer .annotation.redaction').length === 1", 10)
-    # The first mark of a document says that it only covers.
-    answer(env, "Redaction marks", "Return")
+    # The first mark of a document says, in passing, that it only covers.
+    app.wait_for("return document.querySelector('[data-testid=passing-notice]')?.textContent.trim()"
+                 ".startsWith('Redaction marks only cover the content on screen')", 10)
     return person
 
 
@@ -113,6 +115,26 @@ def test_save_and_flatten_applies_the_mark_and_keeps_the_renamed_bookmark(app_en
     assert "First bookmark" not in outline
 
 
+def test_the_first_marks_notice_takes_no_key_meant_for_the_window(app_env, tmp_path):
+    pdf = words_pdf(tmp_path / "secret.pdf")
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        env = app_env
+        person = Person(app, env)
+        person.press("[data-tool=redact]")
+        app.wait_for("return !!document.querySelector('.tool-layer')", 5)
+        person.drag_page(MARK[:2], MARK[2:])
+        # Ctrl+S right after the first mark reaches the window: the save asks about the mark.
+        person.keys("ctrl+s")
+        assert wait_for_window(env, "Apply Redactions", 20)
+        assert not xdotool(env, "search", "--onlyvisible", "--name", "^Redaction marks$", check=False).split()
+        answer(env, "Apply Redactions", "Escape")
+    finally:
+        app.close()
+
+
 def test_printing_without_applying_covers_the_word_with_the_box(cups_printer, app_env, tmp_path):
     pdf = words_pdf(tmp_path / "secret.pdf")
     app = start(app_env, str(pdf))
@@ -144,3 +166,175 @@ def test_printing_without_applying_covers_the_word_with_the_box(cups_printer, ap
                    check=True)
     words = subprocess.run(["tesseract", str(png.with_suffix(".png")), "-"], capture_output=True, text=True).stdout
     assert "Public one" in words and not re.search("Secret", words), words
+
+
+NAME = "Moriarty Holdings"
+MARKS = "return document.querySelectorAll('.annotation-layer .annotation.redaction').length"
+# Over "Report for Moriarty Holdings" on page 1 (baseline 92 points below the top).
+LINE = (60, 64, 420, 100)
+
+
+def named_pdf(path):
+    """Ghostscript's three pages holding the name in page 1's text, a filled text
+    field (page 2), a FreeText and a note (page 3), the Author (and so the XMP)
+    and a bookmark."""
+    ps = path.with_suffix(".ps")
+    ps.write_text("\n".join([
+        "<< /PageSize [612 792] >> setpagedevice",
+        f"[ /Author ({NAME}) /Title (Report) /DOCINFO pdfmark",
+        f"[ /Title ({NAME} chapter) /Page 1 /OUT pdfmark",
+        f"/Helvetica findfont 24 scalefont setfont 72 700 moveto (Report for {NAME}) show showpage",
+        f"[ /_objdef {{company}} /Subtype /Widget /FT /Tx /T (company) /V ({NAME}) /Rect [72 500 300 520] /F 4 "
+        "/DA (/Helv 12 Tf 0 g) /ANN pdfmark",
+        "[ {Catalog} << /AcroForm << /Fields [ {company} ] /DA (/Helv 12 Tf 0 g) /NeedAppearances true >> >> "
+        "/PUT pdfmark",
+        "72 700 moveto (Page two) show showpage",
+        f"[ /Rect [72 400 300 430] /Subtype /FreeText /Contents (Call {NAME}) /DA (/Helv 12 Tf 0 g) /ANN pdfmark",
+        f"[ /Rect [400 400 420 420] /Subtype /Text /Contents (Ask {NAME}) /Title (Reviewer) /ANN pdfmark",
+        "72 700 moveto (Page three) show showpage",
+    ]) + "\n")
+    subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
+                    f"-sOutputFile={path}", str(ps)], check=True)
+    return path
+
+
+def decompressed(path):
+    """The file as qpdf writes it with every stream decompressed and no object streams."""
+    return subprocess.run(["qpdf", "--qdf", "--object-streams=disable", str(path), "-"],
+                          capture_output=True, check=False).stdout.decode("latin-1")
+
+
+def mark_the_name(app, env):
+    """Find and Redact marks the name in the field, the FreeText and the note; its
+    hit in page 1's text is unticked and covered by a hand-drawn mark instead."""
+    open_through_prompts(app)
+    wait_for_picture(app)
+    person = Person(app, env)
+    person.menu("tools", "findAndRedact")
+    app.wait_for("return !!document.querySelector('[data-testid=redact-search]')", 10)
+    for kind in ("email", "phone", "ssn", "card", "iban"):
+        person.press(f"[data-testid=redact-kind-{kind}]")
+    person.press("[data-testid=redact-terms]")
+    person.type(NAME)
+    person.press("[data-testid=redact-search-button]")
+    # Page 1's text, page 2's field value, page 3's FreeText and note.
+    app.wait_for("return document.querySelectorAll('[data-testid=redact-hits] .hit').length === 4", 30)
+    assert app.execute("return [...document.querySelectorAll('[data-testid=redact-hits] section')]"
+                       ".map(s => s.querySelectorAll('.hit').length)") == [1, 1, 2]
+    person.press("[data-testid=redact-hits] .hit input")
+    person.press("[data-testid=redact-mark]")
+    answer(env, "Vellumo", "Return")  # "3 items marked for redaction…"
+    app.wait_for("return window.__vellumo.currentTool() === 'redact'", 5)
+    wait_until(lambda: app.execute("return document.querySelectorAll("
+                                   "'.annotation-layer .annotation.redaction').length") >= 1, 10)
+    person.move(5, 300)
+    app.execute("document.querySelector(\".pdf-page-wrapper[data-page='1']\").scrollIntoView()")
+    time.sleep(0.5)
+    before = app.execute("return document.querySelectorAll(\".pdf-page-wrapper[data-page='1'] "
+                         ".annotation.redaction\").length")
+    person.drag_page(LINE[:2], LINE[2:])
+    app.wait_for("return document.querySelectorAll(\".pdf-page-wrapper[data-page='1'] .annotation.redaction\")"
+                 ".length === arguments[0] + 1", 10, before)
+    return person
+
+
+def apply_and_remove_everywhere(app_env):
+    """Answers Apply (Tab reaches it), then "Remove There Too" (the default) for
+    the Author, the XMP and the bookmark."""
+    answer(app_env, "Apply Redactions", "Tab", "space")
+    wait_until(lambda: not xdotool(app_env, "search", "--onlyvisible", "--name", "^Apply Redactions$",
+                                   check=False).split(), 30)
+    answer(app_env, "Apply Redactions", "Return", timeout=60)
+
+
+def save_through_dialog(app_env, target, *keys, apply=False):
+    """Answers the redaction question (when keys are given or `apply`), then the save dialog."""
+    if apply:
+        apply_and_remove_everywhere(app_env)
+    elif keys:
+        answer(app_env, "Apply Redactions", *keys)
+    type_path_and_accept(app_env, wait_for_window(app_env, "Save", 60), target, select_name=True)
+    wait_until(lambda: target.exists() and target.stat().st_size > 0, 60)
+    time.sleep(1)
+
+
+def test_no_save_route_leaves_a_redacted_name_in_the_file(cups_printer, app_env, tmp_path):
+    out = tmp_path / "out"
+    out.mkdir()
+    pdf = named_pdf(tmp_path / "named.pdf")
+    assert decompressed(pdf).count(NAME) >= 6  # text, value, FreeText, note, Author, XMP, bookmark
+    again = tmp_path / "again.pdf"
+    again.write_bytes(pdf.read_bytes())
+    kept, flattened, saved_as, saved = (out / "kept.pdf", out / "flattened.pdf", out / "saved-as.pdf", again)
+
+    app = start(app_env, str(pdf))
+    try:
+        person = mark_the_name(app, app_env)
+        # Save & Flatten, "Save without applying" (Enter): the marks stay marks, and the notice says so.
+        person.menu("file", "saveFlatten")
+        save_through_dialog(app_env, kept, "Return")
+        app.wait_for("return document.querySelector('[data-testid=passing-notice]')?.textContent.trim()"
+                     ".startsWith('Flattened copy saved. Its 4 redaction marks were not applied')", 20)
+        # Save & Flatten, Apply (Tab reaches it).
+        person.menu("file", "saveFlatten")
+        save_through_dialog(app_env, flattened, apply=True)
+        assert app.execute(MARKS) == 0
+        # Save As: nothing left to apply.
+        person.move(5, 300)
+        person.keys("ctrl+shift+s")
+        save_through_dialog(app_env, saved_as)
+        # Printing to a file (a cups-pdf printer): nothing left to apply, so no question.
+        person.keys("ctrl+p")
+        window = wait_for_window(app_env, "Print")
+        xdotool(app_env, "windowfocus", "--sync", window)
+
+        def printed():
+            found = list(cups_printer.glob("*.pdf"))
+            if not found and xdotool(app_env, "search", "--name", "^Print$", check=False).split():
+                xdotool(app_env, "key", "--window", window, "Return", check=False)
+                time.sleep(0.5)
+            return found
+        printout = wait_until(printed, 60)[0]
+        time.sleep(3)  # cups-pdf writes the file in place
+    finally:
+        app.close()
+
+    # Save, applying (Tab, space), in a second window on a fresh copy.
+    app = start(app_env, str(again))
+    try:
+        person = mark_the_name(app, app_env)
+        person.move(5, 300)
+        import threading
+        saver = threading.Thread(target=save_with_keys, args=(app, again), kwargs={"timeout": 90})
+        saver.start()
+        apply_and_remove_everywhere(app_env)
+        saver.join()
+        app.wait_for(MARKS + " === 0", 20)
+    finally:
+        app.close()
+
+    # cups-pdf draws text as glyphs: the printout is read back by its strings and by eye (OCR).
+    assert NAME.split()[0] not in decompressed(printout)
+    png = tmp_path / "printed"
+    subprocess.run(["pdftoppm", "-r", "100", "-png", str(printout), str(png)], check=True)
+    seen = " ".join(subprocess.run(["tesseract", str(picture), "-"], capture_output=True, text=True).stdout
+                    for picture in sorted(tmp_path.glob("printed*.png")))
+    assert "Page two" in seen and "Page three" in seen, seen
+    assert "Moriarty" not in seen and "Holdings" not in seen, seen
+    for route in (flattened, saved_as, saved):
+        subprocess.run(["qpdf", "--check", str(route)], check=True, capture_output=True)
+        assert NAME.split()[0] not in decompressed(route), route.name
+        shown = subprocess.run(["pdftotext", str(route), "-"], capture_output=True, text=True).stdout
+        assert "Moriarty" not in shown, (route.name, shown)
+        # Every page held the name, so every page is a picture of itself now.
+        assert page_count(route) == 3
+        info = subprocess.run(["pdfinfo", str(route)], capture_output=True, text=True).stdout
+        assert "Moriarty" not in info
+
+    # The copy saved without applying does not look redacted: no black box over
+    # the words it keeps (here pictured: the form field has no appearance, so the
+    # copy is made of page pictures); the marks are kept as marks.
+    assert darkness(kept, 1, (72, 70, 300, 26), tmp_path, "kept") > 120
+    keywords = subprocess.run(["qpdf", "--json", "--json-key=qpdf", str(kept)], capture_output=True,
+                              text=True).stdout
+    assert keywords.count('\\"type\\":\\"redaction\\"') == 4, keywords[:2000]

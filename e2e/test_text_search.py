@@ -4,10 +4,15 @@ Redact from the Tools menu marks a word and an e-mail address, saving offers
 to apply the marks and Apply burns them in; the saved file holds neither the
 word nor the address anywhere, the untouched page keeps its text, and one
 Ctrl+Z brings the marks back."""
+import shutil
 import subprocess
 
+import pytest
+
 from conftest import start, wait_until
-from person import Person, answer, open_through_prompts, save_with_keys, wait_for_picture
+from person import Person, annotations, answer, open_through_prompts, save_with_keys, wait_for_picture
+from text_pages import (MONO, PRODUCERS, VOLUNTEERS, annotation_words, changes_outside, inside, own_boxes, picture,
+                        same_line, word_boxes)
 
 COUNTER = "return document.querySelector('.search-group .counter')?.textContent.trim()"
 MARKS = "return document.querySelectorAll('.annotation-layer .annotation.redaction').length"
@@ -138,3 +143,124 @@ def test_ctrl_h_replaces_three_lines_and_one_undo_takes_all_six_marks(app_env, t
         wait_until(lambda: app.execute(marks) == 0, 10)
     finally:
         app.close()
+
+
+# Find and Replace on pages from LibreOffice and Ghostscript (text_pages).
+
+# Each text box's text, its number of lines and whether every line shows whole inside it.
+BOX_TEXTS = ("return [...document.querySelectorAll('.annotation.text .text-annotation-content')].map(c => {"
+             "const box = c.getBoundingClientRect(); const lines = [...c.querySelectorAll('.text-line')];"
+             "const whole = lines.every(l => { const r = l.getBoundingClientRect();"
+             "  return r.left >= box.left - 0.5 && r.right <= box.right + 0.5 && r.bottom <= box.bottom + 0.5; });"
+             "return [lines.map(l => l.textContent).join(' '), lines.length, whole];"
+             "})")
+
+
+def replace_all(app, person, query, replacement, count):
+    """Ctrl+H, the query and its replacement typed, Find All, Replace, the report answered."""
+    person.move(5, 300)
+    person.keys("ctrl+h")
+    app.wait_for("return !!document.querySelector('[data-testid=find-replace]')", 10)
+    person.fill("[data-testid=find-query]", query)
+    person.fill("[data-testid=find-replacement]", replacement)
+    person.press("[data-testid=find-all]")
+    app.wait_for("return document.querySelectorAll('[data-testid=find-hits] .hit').length === arguments[0]", 30, count)
+    person.press("[data-testid=find-replace-button]")
+    answer(app.env, "Vellumo", "Return")
+
+
+def line_of(words, first, count):
+    """`count` of poppler's words from the one reading `first`."""
+    at = [w[0] for w in words].index(first)
+    return words[at:at + count]
+
+
+@pytest.mark.parametrize("producer, scale", [("ghostscript", "1"), ("libreoffice", "1"), ("libreoffice", "2")])
+def test_replaced_lines_are_drawn_whole_in_the_nearest_font(app_env, tmp_path, producer, scale):
+    app_env = dict(app_env, GDK_SCALE=scale)
+    pdf = PRODUCERS[producer](tmp_path)
+    original = tmp_path / "original.pdf"
+    shutil.copy(pdf, original)
+    before = word_boxes(original)
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        person = Person(app, app_env)
+        replace_all(app, person, "gadgetry", "gizmos", 2)
+        shown = wait_until(lambda: (t := app.execute(BOX_TEXTS)) and len(t) == 2 and t, 20)
+        mono = MONO.replace("gadgetry", "gizmos")
+        line = VOLUNTEERS.replace("gadgetry", "gizmos").split(" of ")[0] + " of"
+        # Each line set again whole, on one line of its box, nothing cut off.
+        assert sorted(shown) == sorted([[mono, 1, True], [line, 1, True]]), shown
+        save_with_keys(app, pdf)
+    finally:
+        app.close()
+
+    new = annotation_words(pdf)
+    assert sorted(w[0] for w in new) == sorted(mono.split() + line.split()), new
+    boxes = own_boxes(pdf)
+    texts = [b[1:] for b in boxes if b[0] == "/FreeText"]
+    for w in new:
+        assert any(inside(w, box) for box in texts), (w, texts)
+    # Each word on its line where the line stood, the monospace line's words a
+    # monospace font's steps apart.
+    for first, count in (("gauge_total", len(mono.split())), ("Volunteers", len(line.split()))):
+        now, then = line_of(new, first, count), line_of(before, first, count)
+        assert abs(now[0][1] - then[0][1]) < 1.5, (now[0], then[0])
+        assert all(same_line(a, b) for a, b in zip(now, then)), (now, then)
+    gauge = line_of(new, "gauge_total", 1)[0]
+    assert abs((gauge[3] - gauge[1]) / len("gauge_total") - 0.6 * 11) < 0.05, gauge
+    # The monospace line in the monospace font nearest the page's.
+    fonts = [str(a.get("/DA")) for a in annotations(pdf) if a.get("/Subtype") == "/FreeText"]
+    assert sum("Courier" in da for da in fonts) == 1, fonts
+    # The page is as it was outside the covers and boxes.
+    assert changes_outside(picture(original, 144), picture(pdf, 144), [b[1:] for b in boxes], dpi=144) == []
+
+
+@pytest.mark.parametrize("producer", sorted(PRODUCERS))
+def test_a_second_replacement_builds_on_the_first(app_env, tmp_path, producer):
+    pdf = PRODUCERS[producer](tmp_path)
+    late = next(w for w in word_boxes(pdf) if w[0] == "late")
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        person = Person(app, app_env)
+        replace_all(app, person, "gadgetry", "gizmos", 2)
+        wait_until(lambda: len(app.execute(BOX_TEXTS)) == 2, 20)
+        # The page now shows "gizmos": the covered words are not found again...
+        person.move(5, 300)
+        person.keys("ctrl+h")
+        person.fill("[data-testid=find-query]", "gadgetry")
+        person.press("[data-testid=find-all]")
+        app.wait_for("return (document.querySelector('[data-testid=find-replace]')?.textContent || '')"
+                     ".includes('Not found.')", 30)
+        person.keys("Escape")
+        app.wait_for("return !document.querySelector('[data-testid=find-replace]')", 10)
+        # ...and the replacement's words are, in its own boxes, which change.
+        replace_all(app, person, "gizmos", "widgets", 2)
+        mono = MONO.replace("gadgetry", "widgets")
+        line = VOLUNTEERS.replace("gadgetry", "widgets").split(" of ")[0] + " of"
+        shown = wait_until(lambda: (t := app.execute(BOX_TEXTS)) and sorted(x[0] for x in t) == sorted([mono, line])
+                           and t, 20)
+        assert all(n == 1 and whole for _, n, whole in shown), shown
+        assert len(app.execute("return window.__vellumo.annotations()")) == 4
+        # Edit Whole Paragraph reads it as shown too: the box takes the
+        # replaced line's words, and the line's own box goes. (The replaced
+        # line cannot be selected: its last line can.)
+        y = (late[2] + late[4]) / 2
+        person.drag_page((late[1] + 1, y), (late[1] + 50, y))
+        app.wait_for("return document.getSelection().toString().length > 5", 10)
+        person.press_at(*person.on_page(late[1] + 20, y), button=3)
+        person.press("[data-action=edit-paragraph]", timeout=10)
+        paragraph = VOLUNTEERS.replace("gadgetry", "widgets")
+        wait_until(lambda: sorted(x[0] for x in app.execute(BOX_TEXTS)) == sorted([mono, paragraph]), 20)
+        assert len(app.execute("return window.__vellumo.annotations()")) == 5
+        save_with_keys(app, pdf)
+    finally:
+        app.close()
+
+    new = annotation_words(pdf)
+    assert sorted(w[0] for w in new) == sorted(mono.split() + paragraph.split()), new
+    assert len(own_boxes(pdf)) == 5

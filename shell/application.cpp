@@ -24,13 +24,15 @@
 
 #include <sys/random.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <algorithm>
-#include <atomic>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 namespace vellumo::shell {
 
@@ -42,6 +44,77 @@ constexpr const char* kEndpointPrefix = "/__ipc";
 constexpr const char* kPartPrefix = "/__ipc-part/";
 constexpr const char* kReplyPartPrefix = "/__ipc-reply/";
 constexpr const char* kPartsReply = "application/x-vellumo-parts";
+
+// Under automation only, with VELLUMO_TEST_INPUT_LAG_MS set: every key, button,
+// pointer move and scroll reaches the web view that many milliseconds late, in
+// the order they came, as input does on a loaded machine. The window tests use
+// it to show that what a person does next (a menu chosen) waits behind what
+// they did before (a key pressed), while a script sent straight to the page
+// overtakes both.
+class InputLag {
+public:
+    static void install(WebKitWebView* view) {
+        const char* text = g_getenv("VELLUMO_TEST_INPUT_LAG_MS");
+        const guint ms = text ? static_cast<guint>(std::strtoul(text, nullptr, 10)) : 0;
+        if (ms == 0) return;
+        auto* lag = new InputLag{GTK_WIDGET(view), ms};
+        for (const char* signal : {"key-press-event", "key-release-event", "button-press-event", "button-release-event",
+                                   "motion-notify-event", "scroll-event"})
+            g_signal_connect(view, signal, G_CALLBACK(on_input), lag);
+        g_object_weak_ref(
+            G_OBJECT(view), [](gpointer p, GObject*) { delete static_cast<InputLag*>(p); }, lag);
+    }
+
+private:
+    InputLag(GtkWidget* view, guint ms) : view_(view), ms_(ms) {}
+    ~InputLag() {
+        for (GdkEvent* e : waiting_) gdk_event_free(e);
+        for (guint id : timers_) g_source_remove(id);
+    }
+
+    static gboolean on_input(GtkWidget*, GdkEvent* event, gpointer p) {
+        auto* self = static_cast<InputLag*>(p);
+        if (self->replaying_) return FALSE;  // the late delivery: WebKit's own handler takes it
+        // A key the page left alone comes back from WebKit, to go to the window:
+        // it passes at once, or WebKit would take the next key for it.
+        const auto known = std::find(self->delivered_.begin(), self->delivered_.end(), signature(event));
+        if (known != self->delivered_.end()) {
+            self->delivered_.erase(known);
+            return FALSE;
+        }
+        self->waiting_.push_back(gdk_event_copy(event));
+        self->timers_.push_back(g_timeout_add(self->ms_, deliver, self));
+        return TRUE;
+    }
+
+    static std::tuple<int, guint32, guint> signature(const GdkEvent* e) {
+        const bool key = e->type == GDK_KEY_PRESS || e->type == GDK_KEY_RELEASE;
+        return {e->type, gdk_event_get_time(e), key ? e->key.hardware_keycode : 0u};
+    }
+
+    static gboolean deliver(gpointer p) {
+        auto* self = static_cast<InputLag*>(p);
+        self->timers_.erase(self->timers_.begin());
+        GdkEvent* e = self->waiting_.front();
+        self->waiting_.erase(self->waiting_.begin());
+        if (e->type == GDK_KEY_PRESS || e->type == GDK_KEY_RELEASE) {
+            self->delivered_.push_back(signature(e));
+            if (self->delivered_.size() > 64) self->delivered_.erase(self->delivered_.begin());
+        }
+        self->replaying_ = true;
+        gtk_widget_event(self->view_, e);
+        self->replaying_ = false;
+        gdk_event_free(e);
+        return G_SOURCE_REMOVE;
+    }
+
+    GtkWidget* view_;
+    guint ms_;
+    bool replaying_ = false;
+    std::vector<GdkEvent*> waiting_;
+    std::vector<guint> timers_;
+    std::vector<std::tuple<int, guint32, guint>> delivered_;
+};
 
 std::string random_token() {
     unsigned char raw[32];
@@ -908,6 +981,7 @@ void Shell::build() {
               << (preference == Acceleration::Automatic ? "automatic" : preference == Acceleration::On ? "on" : "off")
               << ")" << std::endl;
 
+    if (options_.automation) InputLag::install(view_);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "context-menu", G_CALLBACK(on_context_menu), this);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);

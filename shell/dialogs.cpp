@@ -133,8 +133,15 @@ void Dialogs::choose_files(GtkWindow* parent, const app::FileChooserRequest& req
         gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
         gtk_file_chooser_set_current_name(chooser, request.suggested_name.c_str());
     }
-    if (request.current_folder && is_folder(*request.current_folder))
+    if (request.current_folder && is_folder(*request.current_folder)) {
         gtk_file_chooser_set_current_folder(chooser, request.current_folder->c_str());
+    } else if (request.kind == Kind::ChooseFolder) {
+        // Left to itself a folder chooser opens on "Recent", where a typed path
+        // and Return do nothing: it opens on the documents folder (or home).
+        const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+        const std::string start = documents && is_folder(documents) ? documents : g_get_home_dir();
+        if (is_folder(start)) gtk_file_chooser_set_current_folder(chooser, start.c_str());
+    }
     for (const auto& f : request.filters) {
         GtkFileFilter* filter = gtk_file_filter_new();
         gtk_file_filter_set_name(filter, f.name.c_str());

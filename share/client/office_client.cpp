@@ -54,7 +54,10 @@ PairingOutcome pair_with_office(const std::string& host, std::uint16_t port, std
     auto* paired = std::get_if<welcome::Paired>(&welcome);
     if (!paired) throw WireError::protocol("the host answered a pairing with a sign-in");
     if (!proofs_equal(paired->proof, server_proof(key, fingerprint, nonce)))
-        throw WireError::protocol("the host could not prove that it knows the code");
+        throw WireError::refused(
+            "the computer that answered could not prove it is the one showing the code \u2014 do not continue on "
+            "this network",
+            said("share.pair.impostor"));
     return PairingOutcome{fingerprint, std::move(paired->device_token), std::move(hello)};
 }
 

@@ -330,7 +330,12 @@ struct Browse {
 
 std::vector<FoundOffice> browse_offices(std::chrono::milliseconds timeout) {
     Browse b;
-    b.session.open();
+    try {
+        b.session.open();
+    } catch (const WireError& e) {
+        // No daemon to ask (or none that answers): the search is not to be had here.
+        throw WireError::refused(e.detail(), said("share.err.searchUnavailable"));
+    }
     b.browser = avahi_service_browser_new(b.session.client, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC,
                                           std::string(kServiceType).c_str(), nullptr, AvahiLookupFlags(0),
                                           &Browse::on_browse, &b);

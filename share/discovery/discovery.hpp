@@ -15,7 +15,8 @@
 //
 // Failures are WireError Protocol with the texts "could not start mDNS: {}",
 // "could not describe the service: {}", "could not publish the service: {}" and
-// "could not browse: {}".
+// "could not browse: {}"; except that a browse whose mDNS daemon cannot be reached
+// is refused ("share.err.searchUnavailable", its text "could not start mDNS: {}").
 //
 // Any thread; each publication and each browse has its own Avahi client and thread.
 // browse_offices blocks its caller for the whole time-out.

@@ -138,7 +138,7 @@ void Engine::open_library(const fs::path& folder) {
 }
 
 Actor Engine::host_actor() const {
-    return share::host_actor(server_name_);
+    return share::host_actor(host_display_name_.empty() ? server_name_ : host_display_name_);
 }
 
 void Engine::push_notice(What what) {
@@ -334,8 +334,7 @@ CommandResult Engine::execute_for_session(const SessionCredentials& session, Act
                       "this computer's pairing with the office has been revoked \u2014 pair it again from the host's "
                       "Sharing screen");
     const auto person = std::find_if(b.people.begin(), b.people.end(), [&](const Person& p) {
-        return p.id == actor.user_id && !p.suspended && p.created == session.created &&
-               p.password_hash == session.password_epoch;
+        return p.id == actor.user_id && !p.suspended && p.created == session.created;
     });
     if (person == b.people.end())
         return denied("share.denied.accountGone", "your account in this office has been suspended or removed");

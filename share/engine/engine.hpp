@@ -77,12 +77,11 @@ using CommandResult = std::variant<Response, CommandError>;
 inline constexpr std::size_t kSessionTextLimit = 200;
 
 // What a signed-in session keeps of its sign-in to check its standing before every
-// request: the computer, and the person's creation time and password hash then (a
-// removed and re-created person, or a new password, ends the session's rights).
+// request: the computer, and the person's creation time then (a removed and
+// re-created person ends the session's rights; a new password does not).
 struct SessionCredentials {
     std::int64_t computer_id = 0;
     std::string created;
-    std::string password_epoch;
 };
 
 class Engine {
@@ -107,7 +106,12 @@ public:
 
     BookStore& book() { return book_; }
     const std::string& server_name() const { return server_name_; }
+    // The actor of the host's own window: user id 0, editor, `is_host`, and the
+    // display name set below (the server name until then).
     Actor host_actor() const;
+    // The name the host's own person is shown by (their holds, saves and check-outs):
+    // set once, before the engine is shared with other threads.
+    void set_host_display_name(std::string name) { host_display_name_ = std::move(name); }
     bool has_library() const { return library_.has_value(); }
     Library* library() { return library_ ? &*library_ : nullptr; }
     const std::map<std::string, CheckOutRecord>& checkouts() const { return checkouts_; }
@@ -116,8 +120,8 @@ public:
     CommandResult execute(const Actor& actor, const Command& command);
     // A signed-in computer's request: refused with "share.denied.deviceRevoked" when
     // the computer is revoked or gone, with "share.denied.accountGone" when the
-    // person is removed, suspended, replaced (another `created`) or has a new
-    // password since the sign-in; otherwise the actor's name and role are refreshed
+    // person is removed, suspended or replaced (another `created`) since the
+    // sign-in (a password change leaves the session running); otherwise the actor's name and role are refreshed
     // from the book and the command runs. The connection stays open either way.
     CommandResult execute_for_session(const SessionCredentials& session, Actor& actor, const Command& command);
     // True for the account-gone refusal above.
@@ -159,6 +163,7 @@ private:
     mutable std::mutex mutex_;
     BookStore book_;
     std::string server_name_;
+    std::string host_display_name_;
     EngineClock clock_;
     std::deque<Notice> notices_;
     std::shared_ptr<std::atomic<std::uint64_t>> counter_;

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <iostream>
 #include <list>
 #include <map>
@@ -83,9 +84,16 @@ struct SessionRecord {
 
 using SessionKey = std::pair<std::int64_t, std::int64_t>;  // person id, computer id
 
-std::chrono::seconds lockout_for(std::uint32_t failures) {
-    if (failures < 3) return std::chrono::seconds(0);
-    const std::uint32_t exponent = std::min<std::uint32_t>(failures - 3, 16);
+// Failures a key may have before it locks: a log-in name 2, an address (where
+// several people may share one, behind a router) 9.
+constexpr std::uint32_t kFreeLoginFailures = 2;
+constexpr std::uint32_t kFreeAddressFailures = 9;
+const std::string kLoginKey = "login:";
+const std::string kAddressKey = "address:";
+
+std::chrono::seconds lockout_for(std::uint32_t failures, std::uint32_t free_failures) {
+    if (failures <= free_failures) return std::chrono::seconds(0);
+    const std::uint32_t exponent = std::min<std::uint32_t>(failures - free_failures - 1, 16);
     return std::chrono::seconds(std::min<std::uint64_t>(std::uint64_t{1} << exponent, 30));
 }
 
@@ -100,6 +108,9 @@ struct ConnectionThread {
     std::mutex mutex;
     int socket = -1;
     std::atomic<bool> finished{false};
+    // Dropped by the host before its greeting (past its deadline, or to make room):
+    // its end is not reported.
+    std::atomic<bool> dropped{false};
 
     void shut_down() {
         std::lock_guard lock(mutex);
@@ -110,6 +121,18 @@ struct ConnectionThread {
         if (socket >= 0) ::close(socket);
         socket = -1;
     }
+};
+
+namespace {
+class ConnectionSlot;
+}  // namespace
+
+// A connection that has not sent its greeting yet, in the order of acceptance.
+struct PendingConnection {
+    std::string address;
+    Clock::time_point accepted;
+    std::shared_ptr<ConnectionThread> thread;
+    ConnectionSlot* slot = nullptr;
 };
 
 struct HostState {
@@ -130,8 +153,8 @@ struct HostState {
 
     mutable std::mutex connections_mutex;
     std::size_t open_connections = 0;
-    std::size_t unauthenticated = 0;
-    std::map<std::string, std::size_t> unauthenticated_by_address;
+    std::list<PendingConnection> pending;  // oldest first
+    std::map<std::string, std::size_t> pending_by_address;
 
     mutable std::mutex problem_mutex;
     std::optional<std::string> listener_problem;
@@ -146,52 +169,106 @@ struct HostState {
 
 namespace {
 
-// One connection's place in the counters; the unauthenticated slot is given back
-// at sign-in or at the end, whichever comes first.
+// How long a pending connection is spared by its own address's share: a burst of
+// connections from one address (people behind one router signing in together)
+// goes past the share rather than cut its own first connections short.
+constexpr std::chrono::seconds kShareGrace{2};
+
+// One connection's place in the counters: among the pending connections from its
+// acceptance until its greeting has been read (or the host drops it), and among the
+// open ones until its thread ends.
 class ConnectionSlot {
 public:
     ConnectionSlot(std::shared_ptr<HostState> host, std::string address)
         : host_(std::move(host)), address_(std::move(address)) {}
-    // False when a cap is reached (nothing taken then).
-    bool take() {
+    ConnectionSlot(const ConnectionSlot&) = delete;
+    ConnectionSlot& operator=(const ConnectionSlot&) = delete;
+
+    // The listener, before the thread starts: takes a place among the pending
+    // connections. When the pending connections are at `max_unauthenticated`, the
+    // oldest of the address that holds the most is dropped; when this address
+    // already holds its share (`max_unauthenticated_per_address`), its own oldest is
+    // dropped once that has waited kShareGrace. A newcomer is never refused, so no
+    // set of connections that do not greet can keep another computer out.
+    void admit(const std::shared_ptr<ConnectionThread>& thread, Clock::time_point now) {
         std::lock_guard lock(host_->connections_mutex);
-        std::size_t& mine = host_->unauthenticated_by_address[address_];
-        if (host_->unauthenticated >= host_->options.max_unauthenticated ||
-            mine >= host_->options.max_unauthenticated_per_address) {
-            if (mine == 0) host_->unauthenticated_by_address.erase(address_);
-            return false;
+        const HostOptions& o = host_->options;
+        std::size_t& mine = host_->pending_by_address[address_];
+        if (mine >= std::max<std::size_t>(o.max_unauthenticated_per_address, 1)) {
+            for (auto it = host_->pending.begin(); it != host_->pending.end(); ++it) {
+                if (it->address != address_) continue;
+                if (now - it->accepted >= kShareGrace) drop_locked(*host_, it);
+                break;
+            }
         }
-        ++mine;
-        ++host_->unauthenticated;
+        while (!host_->pending.empty() && host_->pending.size() >= std::max<std::size_t>(o.max_unauthenticated, 1))
+            drop_locked(*host_, busiest_oldest_locked(*host_));
+        host_->pending.push_back(PendingConnection{address_, now, thread, this});
+        pending_ = std::prev(host_->pending.end());
+        ++host_->pending_by_address[address_];
         ++host_->open_connections;
-        taken_ = unauth_ = true;
-        return true;
+        taken_ = true;
     }
-    void signed_in() {
+    // The greeting has been read: the connection is no longer pending.
+    void greeted() {
         std::lock_guard lock(host_->connections_mutex);
-        give_back_unauthenticated();
+        if (pending_) drop_locked(*host_, *pending_, false);
     }
+    const std::string& address() const { return address_; }
     ~ConnectionSlot() {
         if (!taken_) return;
         std::lock_guard lock(host_->connections_mutex);
-        give_back_unauthenticated();
+        if (pending_) drop_locked(*host_, *pending_, false);
         --host_->open_connections;
     }
 
+    // Under the connections mutex: the listener drops pending connections whose
+    // greeting has not come within `handshake_timeout` of their acceptance.
+    static void drop_expired_locked(HostState& host, Clock::time_point now);
+    // Under the connections mutex: when the oldest pending connection's deadline
+    // falls, if there is one.
+    static std::optional<Clock::time_point> next_deadline_locked(const HostState& host);
+
 private:
-    void give_back_unauthenticated() {
-        if (!unauth_) return;
-        unauth_ = false;
-        --host_->unauthenticated;
-        auto it = host_->unauthenticated_by_address.find(address_);
-        if (it != host_->unauthenticated_by_address.end() && --it->second == 0)
-            host_->unauthenticated_by_address.erase(it);
-    }
+    // Takes `it` out of the pending connections; `shut` shuts its socket down (the
+    // host drops it), which ends its thread's read or write at once.
+    static void drop_locked(HostState& host, std::list<PendingConnection>::iterator it, bool shut = true);
+    static std::list<PendingConnection>::iterator busiest_oldest_locked(HostState& host);
+
     std::shared_ptr<HostState> host_;
     std::string address_;
+    std::optional<std::list<PendingConnection>::iterator> pending_;
     bool taken_ = false;
-    bool unauth_ = false;
 };
+
+void ConnectionSlot::drop_locked(HostState& host, std::list<PendingConnection>::iterator it, bool shut) {
+    if (shut) {
+        it->thread->dropped.store(true);
+        it->thread->shut_down();
+    }
+    it->slot->pending_.reset();
+    auto count = host.pending_by_address.find(it->address);
+    if (count != host.pending_by_address.end() && --count->second == 0) host.pending_by_address.erase(count);
+    host.pending.erase(it);
+}
+
+std::list<PendingConnection>::iterator ConnectionSlot::busiest_oldest_locked(HostState& host) {
+    std::size_t most = 0;
+    for (const auto& [address, n] : host.pending_by_address) most = std::max(most, n);
+    for (auto it = host.pending.begin(); it != host.pending.end(); ++it)
+        if (host.pending_by_address[it->address] == most) return it;
+    return host.pending.begin();
+}
+
+void ConnectionSlot::drop_expired_locked(HostState& host, Clock::time_point now) {
+    while (!host.pending.empty() && now - host.pending.front().accepted >= host.options.handshake_timeout)
+        drop_locked(host, host.pending.begin());
+}
+
+std::optional<Clock::time_point> ConnectionSlot::next_deadline_locked(const HostState& host) {
+    if (host.pending.empty()) return std::nullopt;
+    return host.pending.front().accepted + host.options.handshake_timeout;
+}
 
 // A signed-in session's record in the host's table; ending it releases the
 // person's holds when it was their last.
@@ -296,12 +373,14 @@ std::uint64_t throttled_seconds(HostState& host, const std::vector<std::string>&
 
 std::optional<SignedInSession> handle_sign_in(const std::shared_ptr<HostState>& host_ptr,
                                               const greeting::Authenticate& auth, LockedStream& stream,
-                                              const std::optional<std::string>& peer_address) {
+                                              const std::optional<std::string>& peer_address,
+                                              const std::optional<std::string>& peer_ip) {
     HostState& host = *host_ptr;
     Engine& engine = *host.engine;
-    // The name as the sign-in check reads it, so blanks and case buy no attempts.
-    const std::vector<std::string> keys{"login:" + lowercase(trim_whitespace(auth.login)),
-                                        "device:" + token_hash(auth.device_token)};
+    // The name as sent, in lower case (so case buys no attempts; a name with a
+    // blank before it is a key of its own), and the peer's address.
+    std::vector<std::string> keys{kLoginKey + lowercase(auth.login)};
+    if (peer_ip) keys.push_back(kAddressKey + *peer_ip);
     {
         std::lock_guard lock(host.throttle_mutex);
         if (const std::uint64_t wait = throttled_seconds(host, keys, Clock::now())) {
@@ -336,7 +415,9 @@ std::optional<SignedInSession> handle_sign_in(const std::shared_ptr<HostState>& 
                 SignInThrottle& t = host.throttle[key];
                 t.failures += 1;
                 t.last_failure = now;
-                t.locked_until = now + lockout_for(t.failures);
+                t.locked_until =
+                    now + lockout_for(t.failures, key.starts_with(kAddressKey) ? kFreeAddressFailures
+                                                                                : kFreeLoginFailures);
             }
         }
         if (has_people)
@@ -374,7 +455,7 @@ std::optional<SignedInSession> handle_sign_in(const std::shared_ptr<HostState>& 
         if (peer_address) record.address = peer_address;
     }
     SignedInSession session{Actor{person.id, person.display_name, person.role, false},
-                            SessionCredentials{device->id, person.created, person.password_hash},
+                            SessionCredentials{device->id, person.created},
                             std::make_unique<SessionGuard>(host_ptr, key)};
     write_welcome_frame(stream, Welcome{welcome::Authenticated{session.actor}});
     return session;
@@ -397,7 +478,7 @@ void serve_connection(int fd, const std::shared_ptr<HostState>& host, Connection
         const int one = 1;
         if (::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one) != 0) fail(errno);
         set_timeout(fd, SO_SNDTIMEO, kWriteTimeout);
-        set_timeout(fd, SO_RCVTIMEO, host->options.handshake_read_timeout);
+        set_timeout(fd, SO_RCVTIMEO, host->options.handshake_timeout);
     } catch (const std::system_error& e) {
         ::close(fd);
         throw WireError::io(e.code().message());
@@ -412,15 +493,16 @@ void serve_connection(int fd, const std::shared_ptr<HostState>& host, Connection
     write_hello_frame(
         stream, Hello{kProtocolVersion, host->options.server_name, host->engine->current_office_name(), pairing_open});
     Greeting greeting = read_greeting_frame(stream);
+    slot.greeted();
     std::uint64_t news_seen = host->engine->news_counter();
     std::optional<SignedInSession> session;
     if (const auto* pair = std::get_if<greeting::Pair>(&greeting)) {
         handle_pairing(*host, *pair, stream);
         return;
     }
-    session = handle_sign_in(host, std::get<greeting::Authenticate>(greeting), stream, peer_address);
+    session = handle_sign_in(host, std::get<greeting::Authenticate>(greeting), stream, peer_address,
+                             slot.address().empty() ? std::nullopt : std::optional<std::string>(slot.address()));
     if (!session) return;
-    slot.signed_in();
     try {
         stream.set_read_timeout(kSessionPoll);
     } catch (const std::system_error& e) {
@@ -467,18 +549,26 @@ void serve_connection(int fd, const std::shared_ptr<HostState>& host, Connection
     }
 }
 
-// The connection's end is reported unless the host's stop ended it.
+// One line to the standard error stream in one write, so that the lines of
+// connections that end together do not run into one another.
+void report_end(const std::string& what) {
+    const std::string line = "vellumo: connection ended: " + what + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+// The connection's end is reported unless the host's stop ended it or the host
+// dropped it before its greeting.
 void connection_thread_body(int fd, std::shared_ptr<HostState> host, std::optional<std::string> peer_address,
                             std::shared_ptr<ConnectionSlot> slot, std::shared_ptr<ConnectionThread> self) {
+    const auto quiet = [&] { return host->stopping.load() || self->dropped.load(); };
     try {
         serve_connection(fd, host, *slot, std::move(peer_address));
     } catch (const WireError& e) {
-        if (!host->stopping.load()) std::cerr << "vellumo: connection ended: " << fmt_wire_error(e) << "\n";
+        if (!quiet()) report_end(fmt_wire_error(e));
     } catch (const std::system_error& e) {
-        if (!host->stopping.load() && !is_orderly_end(e))
-            std::cerr << "vellumo: connection ended: io: " << e.what() << "\n";
+        if (!quiet() && !is_orderly_end(e)) report_end(std::string("io: ") + e.what());
     } catch (const std::exception& e) {
-        if (!host->stopping.load()) std::cerr << "vellumo: connection ended: " << e.what() << "\n";
+        if (!quiet()) report_end(e.what());
     }
     slot.reset();  // the counters first: open_connections() is 0 once every thread has ended
     self->close_socket();
@@ -505,10 +595,23 @@ bool passing_accept_error(int err) {
            err == ENOMEM || err == EAGAIN || err == EWOULDBLOCK || err == EPERM;
 }
 
+// Drops the pending connections past their deadline; how long the listener may
+// wait before it looks again (at most kJoinEvery).
+int sweep_pending(HostState& host) {
+    const auto now = Clock::now();
+    std::lock_guard lock(host.connections_mutex);
+    ConnectionSlot::drop_expired_locked(host, now);
+    auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(kJoinEvery);
+    if (const auto next = ConnectionSlot::next_deadline_locked(host))
+        wait = std::clamp(std::chrono::ceil<std::chrono::milliseconds>(*next - now), std::chrono::milliseconds(1),
+                          wait);
+    return static_cast<int>(wait.count());
+}
+
 void accept_loop(int listener, int wake, const std::shared_ptr<HostState>& host) {
     for (;;) {
         pollfd fds[2] = {{listener, POLLIN, 0}, {wake, POLLIN, 0}};
-        const int n = ::poll(fds, 2, static_cast<int>(kJoinEvery.count()));
+        const int n = ::poll(fds, 2, sweep_pending(*host));
         if (host->stopping.load()) return;
         join_finished(*host);
         if (n == 0) continue;
@@ -545,10 +648,6 @@ void accept_loop(int listener, int wake, const std::shared_ptr<HostState>& host)
         }
         auto [peer_text, address] = peer_of(fd);
         auto slot = std::make_shared<ConnectionSlot>(host, address);
-        if (!slot->take()) {
-            ::close(fd);  // too many connections that have not signed in
-            continue;
-        }
         std::optional<std::string> peer = peer_text.empty() ? std::nullopt : std::optional<std::string>(peer_text);
         // The thread serves the duplicate; `fd` stays for stop() to shut down.
         const int served = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
@@ -558,6 +657,7 @@ void accept_loop(int listener, int wake, const std::shared_ptr<HostState>& host)
         }
         auto record = std::make_shared<ConnectionThread>();
         record->socket = fd;
+        slot->admit(record, Clock::now());
         std::lock_guard lock(host->threads_mutex);
         host->threads.push_back(record);
         try {
@@ -566,7 +666,7 @@ void accept_loop(int listener, int wake, const std::shared_ptr<HostState>& host)
             host->threads.pop_back();
             ::close(served);
             record->close_socket();
-            std::cerr << "vellumo: connection ended: a thread could not be started: " << e.what() << "\n";
+            report_end(std::string("a thread could not be started: ") + e.what());
         }
     }
 }

@@ -4,30 +4,39 @@
 // and starts one thread per accepted connection; it joins those that have ended
 // (every second), and stop() joins the rest. A connection runs TLS
 // (the handshake bounded by 10 s), sends the Hello, reads the client's Greeting
-// (64 KiB at most, within the handshake read time-out) and then either pairs the
-// computer (and ends) or signs a person in and serves that person's requests
-// through Engine::execute_for_session, pushing {"id":0, news} whenever the engine's
-// news counter has moved on (checked every 200 ms).
+// (64 KiB at most) and then either pairs the computer (and ends) or signs a person
+// in and serves that person's requests through Engine::execute_for_session,
+// pushing {"id":0, news} whenever the engine's news counter has moved on (checked
+// every 200 ms).
 //
 // Limits and time-outs:
-//   - before sign-in: at most `max_unauthenticated` connections in all and
-//     `max_unauthenticated_per_address` from one IP address; more are closed at
-//     once, before TLS;
+//   - a connection is pending from its acceptance until its greeting has been read,
+//     which must happen within `handshake_timeout` (30 s) in all: the listener
+//     drops it at that deadline, whatever it is still sending;
+//   - no newcomer is refused: with `max_unauthenticated` (128) connections
+//     pending, the oldest of the address that holds the most is dropped to make
+//     room; an address that holds its share (`max_unauthenticated_per_address`, 16)
+//     has its own oldest dropped once that has waited 2 s. So connections that
+//     never greet, from any set of addresses, cannot keep a paired computer from
+//     signing in, and people behind one address can sign in together;
 //   - at most kMaxSignedInComputers (64) distinct paired computers signed in (any
 //     number of people on one of them);
 //   - a partly received frame is cut ("the client announced a message and stopped
 //     sending it") after `stalled_frame_timeout` (60 s) without any new byte;
-//   - writes time out after 30 s.
+//   - writes time out after 30 s;
+//   - at most kArgonAtOnce password checks run at once (pairing/hashing.hpp).
 //
-// Sign-in throttle: failures are counted per log-in name as the sign-in check
-// reads it (trimmed, lower-cased) and per paired computer; from the third failure
-// a key is locked for 1, 2, 4, 8, 16 and then 30 s. A success clears the name's
-// and the computer's entries; entries idle for `throttle_idle` are dropped.
+// Sign-in throttle: failures are counted per log-in name as sent, in lower case
+// (a name with a leading blank is a key of its own), and per peer address; a name
+// is locked from its third failure, an address (several people may share one)
+// from its tenth, for 1, 2, 4, 8, 16 and then 30 s. A success clears its name's and
+// its address's entries; entries idle for `throttle_idle` are dropped. One
+// person's typos thus never lock another name out.
 //
-// A signed-in session keeps the person's creation time and password hash from its
-// sign-in: after a password change, a removal or a suspension, its next request is
-// denied ("share.denied.accountGone") and its record removed. When the last record
-// of a person goes, that person's markup holds and check-outs are released.
+// A signed-in session keeps the person's creation time from its sign-in: after a
+// removal or a suspension, its next request is denied ("share.denied.accountGone")
+// and its record removed; a password change leaves it running. When the last
+// record of a person goes, that person's markup holds and check-outs are released.
 //
 // Accept errors that pass (EMFILE, ENFILE, ENOBUFS, ENOMEM: retried after 100 ms;
 // ECONNABORTED, EPROTO, EINTR: at once) are retried; any other ends accepting and is
@@ -39,8 +48,8 @@
 // is finished first (its reply is not sent); nothing else waits.
 //
 // A failing connection writes one line "vellumo: connection ended: {}" to the
-// standard error stream; orderly ends (refusal, pairing, the client leaving, the
-// stop) write nothing. No password, token or document text is ever written.
+// standard error stream, in one write; orderly ends (refusal, pairing, the client
+// leaving, the stop, a pending connection the host dropped) write nothing. No password, token or document text is ever written.
 //
 // Any thread. Locks: the pairing window's mutex may be held while the engine's is
 // taken (a pairing registers the computer), never the other way round; the
@@ -67,8 +76,9 @@ inline constexpr std::size_t kMaxSignedInComputers = 64;
 struct HostOptions {
     // The host computer's name, sent in every Hello and published.
     std::string server_name;
-    // The socket read time-out until the handshake is over.
-    std::chrono::milliseconds handshake_read_timeout{30000};
+    // The whole time a connection has from its acceptance until its greeting has
+    // been read (TLS, the Hello and the greeting); also each read's time-out then.
+    std::chrono::milliseconds handshake_timeout{30000};
     std::size_t max_unauthenticated = 128;
     std::size_t max_unauthenticated_per_address = 16;
     std::chrono::milliseconds stalled_frame_timeout{60000};

@@ -4,6 +4,7 @@
 #include "text/conversions.hpp"
 #include "text/orderings.hpp"
 
+#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -37,6 +38,41 @@ const std::string& key_of(const std::string& id) {
 }
 
 void log_line(const std::string& text);
+
+// A save in progress, written to "saving/{id}.json" before the document's file is
+// replaced and removed once the index and the history know of the save: a host
+// killed in between finds it at its next scan, so the version is the person's save
+// and not a change on disk by nobody.
+struct SaveJournal {
+    std::uint64_t version = 0;
+    std::string by;
+    std::string kind;
+    std::optional<std::uint64_t> restored_from;
+    std::uint64_t size = 0;
+};
+
+std::string journal_text(const SaveJournal& j) {
+    nlohmann::json o{{"version", j.version}, {"by", j.by}, {"kind", j.kind}, {"size", j.size}};
+    o["restored_from"] = j.restored_from ? nlohmann::json(*j.restored_from) : nlohmann::json(nullptr);
+    return o.dump();
+}
+
+std::optional<SaveJournal> read_journal(const LibraryDir& saving, const std::string& name) {
+    try {
+        const auto bytes = saving.read_file(name);
+        if (!bytes) return std::nullopt;
+        const auto o = nlohmann::json::parse(bytes->begin(), bytes->end());
+        SaveJournal j;
+        j.version = o.at("version").get<std::uint64_t>();
+        j.by = o.at("by").get<std::string>();
+        j.kind = o.at("kind").get<std::string>();
+        if (!o.at("restored_from").is_null()) j.restored_from = o.at("restored_from").get<std::uint64_t>();
+        j.size = o.at("size").get<std::uint64_t>();
+        return j;
+    } catch (const std::exception&) {
+        return std::nullopt;  // damaged or unreadable: the change stays a change on disk
+    }
+}
 
 // Room kept after a cut name for the numbering " (n)" of a name that is taken.
 constexpr std::size_t kNumberingRoom = 24;
@@ -369,18 +405,37 @@ bool Library::rescan() {
     }
     std::map<std::string, std::string> by_path;
     for (const auto& [id, e] : index_.docs) by_path[e.path] = id;
+    // Saves that a stop cut short between the document's file and the index.
+    std::optional<LibraryDir> saving;
+    std::vector<std::string> journals;
+    try {
+        saving = state(false).sub("saving", false);
+        for (const FolderEntry& f : saving->list())
+            if (f.type == FolderEntry::Type::File && f.name.ends_with(".json")) journals.push_back(f.name);
+    } catch (const std::system_error&) {
+        saving.reset();  // none yet
+    }
     std::vector<std::pair<std::string, HistoryEntry>> rows;
     for (const auto& [path, f] : found) {
         if (auto hit = by_path.find(path); hit != by_path.end()) {
             Entry& e = index_.docs[hit->second];
             if (e.size == f.size && e.mtime_ms == f.mtime_ms) continue;
+            std::optional<SaveJournal> journal;
+            if (saving && is_file_safe_document_id(hit->second) &&
+                std::find(journals.begin(), journals.end(), hit->second + ".json") != journals.end())
+                journal = read_journal(*saving, hit->second + ".json");
+            if (journal && (journal->version != e.version + 1 || journal->size != f.size)) journal.reset();
             e.size = f.size;
             e.mtime_ms = f.mtime_ms;
             e.version += 1;
-            e.updated_by.reset();
+            e.updated_by = journal ? std::optional<std::string>(journal->by) : std::nullopt;
             e.updated_at = now_text();
             changed = true;
-            rows.emplace_back(hit->second, HistoryEntry{e.version, std::nullopt, now_text(), f.size, "disk"});
+            if (journal)
+                rows.emplace_back(hit->second, HistoryEntry{e.version, journal->by, now_text(), f.size, journal->kind,
+                                                            journal->restored_from});
+            else
+                rows.emplace_back(hit->second, HistoryEntry{e.version, std::nullopt, now_text(), f.size, "disk"});
         } else {
             index_.next += 1;
             const std::string id = "d" + std::to_string(index_.next);
@@ -394,6 +449,9 @@ bool Library::rescan() {
         append_histories(std::move(rows));
         save_index();
     }
+    // Every journal has now been used or was of a save that never reached its file.
+    if (saving)
+        for (const std::string& name : journals) saving->remove(name);
     return changed;
 }
 
@@ -513,6 +571,10 @@ DocumentRow Library::save_document_version(const std::string& id, std::uint64_t 
             }
         }
         prune_old_versions(versions);
+        state(true).sub("saving", true, kStateFolderMode)
+            .write_file(key + ".json",
+                        as_bytes(journal_text(SaveJournal{w + 1, by, details.kind, details.restored_from, bytes.size()})),
+                        kStateFileMode);
         home.write_file(name, bytes);
         const auto meta = home.stat(name);
         if (!meta) throw library_io_error("vanished");
@@ -533,6 +595,10 @@ DocumentRow Library::save_document_version(const std::string& id, std::uint64_t 
     }
     const Entry& e = index_.docs[id];
     append_history(id, HistoryEntry{e.version, by, now_text(), e.size, details.kind, details.restored_from});
+    try {
+        state(false).sub("saving", false).remove(key + ".json");
+    } catch (const std::system_error&) {
+    }
     return find_entry(id);
 }
 

@@ -2,7 +2,10 @@
 // shared documents, with its bookkeeping in the hidden state folder
 // ".vellumo-share": "index.json" (ids, paths, versions), "history/{id}.json" (one
 // row per version, at most 80), "versions/{id}/{n}.pdf" and "{n}.markup.json" (the
-// 20 newest old versions with their markup).
+// 20 newest old versions with their markup) and "saving/{id}.json" (a save in
+// progress: who saves which version, written before the document's file is
+// replaced and removed after the index and history rows are written; a scan that
+// finds the file changed to that version's size records it as that save).
 //
 // Every file is written through LibraryDir (library/folder.hpp): relative to the
 // opened folder, never through a link, through short random temporary names.

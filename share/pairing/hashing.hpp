@@ -5,10 +5,13 @@
 // 16-byte salt: "$argon2id$v=19$m=19456,t=2,p=1${salt}${hash}" (97 characters).
 //
 // Any thread; a hash takes about 19 MiB and tens of milliseconds on the caller's
-// thread, so it is made only when a password is set or checked.
+// thread, so it is made only when a password is set or checked. At most
+// kArgonAtOnce runs go at once in the process (a burst of sign-ins waits its turn),
+// and each run's memory is mapped for it and given back to the system after it.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -21,6 +24,7 @@ namespace vellumo::share {
 inline constexpr std::uint32_t kArgonMemoryKiB = 19456;
 inline constexpr std::uint32_t kArgonPasses = 2;
 inline constexpr std::uint32_t kArgonLanes = 1;
+inline constexpr std::ptrdiff_t kArgonAtOnce = 4;
 
 // 64 lower-case hexadecimal digits of SHA-256 over the token's bytes.
 std::string token_hash(std::string_view token);

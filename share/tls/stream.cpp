@@ -1,6 +1,7 @@
 #include "tls/stream.hpp"
 #include "tls/openssl_error.hpp"
 
+#include "protocol/said.hpp"
 #include "protocol/wire_error.hpp"
 
 #include <arpa/inet.h>
@@ -25,6 +26,33 @@ namespace vellumo::share {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How long one address is given to answer a connection.
+constexpr std::chrono::seconds kConnectTimeout{5};
+
+// "1.2.3.4:5", "[fe80::1%2]:5"; empty for another family.
+std::string address_text(const sockaddr* addr) {
+    char text[INET6_ADDRSTRLEN] = {};
+    if (addr->sa_family == AF_INET) {
+        const auto* a = reinterpret_cast<const sockaddr_in*>(addr);
+        ::inet_ntop(AF_INET, &a->sin_addr, text, sizeof text);
+        return std::string(text) + ":" + std::to_string(ntohs(a->sin_port));
+    }
+    if (addr->sa_family == AF_INET6) {
+        const auto* a = reinterpret_cast<const sockaddr_in6*>(addr);
+        ::inet_ntop(AF_INET6, &a->sin6_addr, text, sizeof text);
+        std::string scope = a->sin6_scope_id ? "%" + std::to_string(a->sin6_scope_id) : "";
+        return "[" + std::string(text) + scope + "]:" + std::to_string(ntohs(a->sin6_port));
+    }
+    return {};
+}
+
+// An IPv6 link-local address without a scope cannot be dialled.
+bool undialable(const addrinfo* a) {
+    if (a->ai_family != AF_INET6) return false;
+    const auto* v6 = reinterpret_cast<const sockaddr_in6*>(a->ai_addr);
+    return IN6_IS_ADDR_LINKLOCAL(&v6->sin6_addr) && v6->sin6_scope_id == 0;
+}
 
 [[noreturn]] void unexpected_eof() {
     throw std::system_error(std::make_error_code(std::errc::connection_reset), "unexpected end of file");
@@ -192,7 +220,12 @@ std::unique_ptr<TlsStream> TlsStream::connect(const std::string& host, std::uint
         throw WireError::io(::gai_strerror(rc));
     std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> list(found, ::freeaddrinfo);
     std::string last = "no address";
+    bool dialled = false;
+    std::optional<std::string> no_answer;  // the last address tried, when it did not answer
     for (addrinfo* a = found; a; a = a->ai_next) {
+        if (undialable(a)) continue;
+        dialled = true;
+        no_answer.reset();
         FdGuard fd(::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol));
         if (fd.get() < 0) {
             last = std::generic_category().message(errno);
@@ -203,7 +236,10 @@ std::unique_ptr<TlsStream> TlsStream::connect(const std::string& host, std::uint
             last = std::generic_category().message(errno);
             continue;
         }
-        if (!wait_for(fd.get(), POLLOUT, deadline)) throw WireError::io("the connection timed out");
+        if (!wait_for(fd.get(), POLLOUT, std::min(deadline, Clock::now() + kConnectTimeout))) {
+            no_answer = address_text(a->ai_addr);
+            continue;
+        }
         int so_error = 0;
         socklen_t len = sizeof so_error;
         ::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &so_error, &len);
@@ -214,6 +250,15 @@ std::unique_ptr<TlsStream> TlsStream::connect(const std::string& host, std::uint
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         return handshake(fd.release(), config, true, std::max(left, std::chrono::milliseconds(1)));
     }
+    if (!dialled)
+        throw WireError::refused(
+            "that computer only offered a link-local IPv6 address, which cannot be dialled from here. Check that "
+            "both computers are on the same network, and that the host's network has IPv4 enabled.",
+            said("share.err.linkLocal"));
+    if (no_answer)
+        throw WireError::refused(*no_answer + " did not answer within " + std::to_string(kConnectTimeout.count()) +
+                                     "s. The computer may be switched off, or a firewall may be blocking it.",
+                                 said_with_str(said("share.err.noAnswer"), "address", *no_answer));
     throw WireError::io(last);
 }
 
@@ -291,15 +336,7 @@ std::string TlsStream::peer_address() const {
     sockaddr_storage addr{};
     socklen_t len = sizeof addr;
     if (::getpeername(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return {};
-    char text[INET6_ADDRSTRLEN] = {};
-    if (addr.ss_family == AF_INET) {
-        const auto* a = reinterpret_cast<const sockaddr_in*>(&addr);
-        ::inet_ntop(AF_INET, &a->sin_addr, text, sizeof text);
-        return std::string(text) + ":" + std::to_string(ntohs(a->sin_port));
-    }
-    const auto* a = reinterpret_cast<const sockaddr_in6*>(&addr);
-    ::inet_ntop(AF_INET6, &a->sin6_addr, text, sizeof text);
-    return "[" + std::string(text) + "]:" + std::to_string(ntohs(a->sin6_port));
+    return address_text(reinterpret_cast<const sockaddr*>(&addr));
 }
 
 std::size_t LockedStream::read_some(std::span<std::uint8_t> buffer) {

@@ -90,8 +90,13 @@ private:
 class TlsStream final : public ByteStream {
 public:
     // Connects to host:port over TCP and runs the client handshake with the server
-    // name "vellumo-host". Throws WireError: Io for the socket, Tls for the
-    // handshake (the pin's refusal carries kPinRefusal), Io "handshake timed out".
+    // name "vellumo-host". Each address the name gives is tried in turn, for 5 s at
+    // most (within `timeout` in all); IPv6 link-local addresses without a scope are
+    // skipped. Throws WireError: Refused "share.err.linkLocal" when only such
+    // addresses were given, Refused "share.err.noAnswer" {address} when the last
+    // address tried did not answer in time, Io for any other socket failure, Tls
+    // for the handshake (the pin's refusal carries kPinRefusal), Io "handshake
+    // timed out".
     static std::unique_ptr<TlsStream> connect(const std::string& host, std::uint16_t port, const TlsConfig& config,
                                               std::chrono::milliseconds timeout = kHandshakeTimeout);
     // Runs the server handshake on an accepted socket (taken over, closed with the

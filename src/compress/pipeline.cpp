@@ -7,6 +7,7 @@
 #include "compress/removal.hpp"
 #include "compress/stages.hpp"
 #include "diagnostics/diagnostics.hpp"
+#include "platform/format.hpp"
 #include "tools/tool_programs.hpp"
 
 #include <algorithm>
@@ -250,6 +251,7 @@ CompressOutcome compress_document(Bytes document, const CompressionOptions& opti
     auto& log = report.log;
     report.original_size = document.size();
     Document doc = load_or_fail(std::move(document), "Could not read the PDF: ");
+    pdf::check_pages_kept(doc, "Compression refused");
     // A document that opens without a password may still be encrypted (its
     // permissions kept by an owner password): the copy is encrypted as it is.
     // Its bytes lend their encryption to the writer at the end.
@@ -331,6 +333,12 @@ CompressOutcome compress_document(Bytes document, const CompressionOptions& opti
     report.compressed_size = result.data.size();
     report.after = measure_sizes(result.result, result.data.size());
     report.features_after = count_document_features(result.result);
+    // The copy as read back from its own bytes: one that does not give the
+    // input's pages (an encryption the writer could not carry over, say) is
+    // no answer.
+    if (report.features_after.pages != report.features_before.pages)
+        throw CommandError(vellumo::format("Compression failed: the compressed document has {} pages instead of {}",
+                                           report.features_after.pages, report.features_before.pages));
     return {std::move(result.data), std::move(report)};
 }
 

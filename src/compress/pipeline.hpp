@@ -43,6 +43,8 @@ struct ToolPaths {
 //   the qpdf fallback's texts (stages.hpp)
 //   "Could not read the result: {library's text}"
 //   "Could not keep the document's encryption"
+//   "Compression failed: the compressed document has {n} pages instead of {m}"   (read back from
+//                                          its own bytes, the copy must give the input's pages)
 // A result larger than the input is answered as it is. An encrypted document
 // (one that opens with the empty password) is answered encrypted as it was:
 // the same security handler, permissions and passwords.

@@ -121,8 +121,12 @@ pdf::Document run_ghostscript_stage(const std::string& gs, pdf::Document& doc, c
     write_document_to(doc, in.string());
     tools::ProgramRun run;
     try {
+        // Ghostscript's scratch files go into the folder, which the next start
+        // removes should this program be killed while it runs.
         run = tools::run_program(gs, ghostscript_arguments(options, out.string(), in.string()),
-                                 tools::RunOptions{.timeout = timeout, .memory_limit = memory_limit});
+                                 tools::RunOptions{.timeout = timeout,
+                                                   .environment = tools::temp_environment(folder->path()),
+                                                   .memory_limit = memory_limit});
     } catch (const tools::StartError& e) {
         throw CommandError(vellumo::format("Failed to run Ghostscript: {}", e.what()));
     }

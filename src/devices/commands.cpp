@@ -7,6 +7,8 @@
 #include "platform/base64.hpp"
 #include "platform/format.hpp"
 #include "platform/text.hpp"
+#include "tools/commands.hpp"
+#include "tools/process.hpp"
 
 #include <limits>
 
@@ -126,8 +128,18 @@ void register_devices_commands(app::CommandTable& table) {
             return Reply::json(std::move(list));
         };
     });
-    table.add("scan_image", RunMode::Pool,
-              [](Args& a) { return [options = read_scan_options(a)] { return scan_reply(scan_with_sane(options)); }; });
+    // A scan may carry `workId`: cancel_external_work then stops scanimage, and
+    // the scan fails with "The operation was cancelled".
+    table.add("scan_image", RunMode::Pool, [](Args& a) {
+        return [options = read_scan_options(a), work = tools::read_work_id(a)] {
+            const tools::WorkScope scope(work);
+            try {
+                return scan_reply(scan_with_sane(options));
+            } catch (const tools::Cancelled& e) {
+                throw CommandError(e.what());
+            }
+        };
+    });
     table.add(
         "scan_device_options", RunMode::Pool,
         [](Args& a) {

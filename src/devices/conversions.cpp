@@ -1,5 +1,7 @@
 #include "devices/conversions.hpp"
 
+#include "devices/word_pages.hpp"
+
 #include "platform/files.hpp"
 #include "platform/format.hpp"
 #include "platform/paths.hpp"
@@ -58,24 +60,103 @@ std::optional<Bytes> read_output(const std::filesystem::path& p) {
     }
 }
 
-std::optional<Bytes> run_converter(const std::string& program, const std::vector<std::string>& args,
-                                   const ConversionFolder& f, std::chrono::milliseconds timeout) {
+// What a converter run that gave nothing tells the user: the converter's
+// name and why.
+struct Failures {
+    std::vector<std::string> said;
+    std::string text() const {
+        std::string t;
+        for (const auto& s : said) t += (t.empty() ? "" : "; ") + s;
+        return t;
+    }
+};
+
+// Runs the converter and reads `output`; none when it gave nothing, with the
+// reason added to `why` (when given).
+std::optional<Bytes> run_converter_to(const std::string& name, const std::string& program,
+                                      const std::vector<std::string>& args, const ConversionFolder& f,
+                                      const std::filesystem::path& output, std::chrono::milliseconds timeout,
+                                      Failures* why) {
+    auto failed = [&](std::string reason) -> std::optional<Bytes> {
+        if (why) why->said.push_back(name + " " + reason);
+        return std::nullopt;
+    };
     try {
-        const ProgramRun run =
-            tools::run_program(program, args, RunOptions{.timeout = timeout, .memory_limit = tools::kOfficeMemory});
-        if (run.timed_out || run.exit_status != 0) return std::nullopt;
-    } catch (const std::exception&) {
+        // The converter's own work files go into the folder too, so a kill
+        // leaves none of them behind.
+        const ProgramRun run = tools::run_program(program, args,
+                                                  RunOptions{.timeout = timeout,
+                                                             .environment = tools::temp_environment(f.temp()),
+                                                             .memory_limit = tools::kOfficeMemory});
+        if (run.timed_out)
+            return failed(vellumo::format("did not finish within {} seconds",
+                                          std::chrono::duration_cast<std::chrono::seconds>(timeout).count()));
+        if (run.exit_status != 0) {
+            std::string err = tools::trimmed_output(run.err);
+            if (const auto nl = err.rfind('\n'); nl != std::string::npos) err.erase(0, nl + 1);
+            return failed(run.exit_status < 0 ? vellumo::format("was ended by signal {}", run.signal)
+                                              : vellumo::format("ended with status {}{}", run.exit_status,
+                                                                err.empty() ? "" : ": " + err));
+        }
+    } catch (const tools::StartError& e) {
+        return failed(vellumo::format("could not be started: {}", e.what()));
+    } catch (const std::exception& e) {
+        return failed(e.what());
+    }
+    if (auto bytes = read_output(output)) return bytes;
+    return failed("wrote no document");
+}
+
+std::optional<Bytes> run_converter(const std::string& name, const std::string& program,
+                                   const std::vector<std::string>& args, const ConversionFolder& f,
+                                   std::chrono::milliseconds timeout, Failures* why = nullptr) {
+    return run_converter_to(name, program, args, f, f.output(), timeout, why);
+}
+
+constexpr const char* kLibreOffice = "LibreOffice";
+constexpr const char* kOnlyOffice = "OnlyOffice";
+
+std::vector<std::string> onlyoffice_arguments(const ConversionFolder& f, const std::string& target) {
+    return {"--convert-to:" + target, f.input().string(), "--output-dir=" + f.output_dir().string()};
+}
+
+// A PDF to a Word format through LibreOffice: its import as OpenDocument text,
+// each page's boxes anchored to a paragraph of that page (word_pages.hpp),
+// then that document in the Word format. Exported straight from the import,
+// every page's boxes pile up on the first page.
+std::optional<Bytes> libreoffice_pdf_to_word(const std::string& program, const std::string& target,
+                                             const ConversionFolder& f, Failures* why) {
+    auto args = libreoffice_arguments(f, Conversion::ImportPdf, "odt");
+    const auto imported =
+        run_converter_to(kLibreOffice, program, args, f, f.output_dir() / "input.odt", kConverterTimeout, why);
+    if (!imported) return std::nullopt;
+    const auto pages = f.folder() / "pages.odt";
+    try {
+        tools::write_new_file(pages, word_pages_odt(*imported));
+    } catch (const std::exception& e) {
+        if (why) why->said.push_back(vellumo::format("LibreOffice's import could not be laid out in pages: {}", e.what()));
         return std::nullopt;
     }
-    return read_output(f.output());
+    args = {"--headless", "-env:UserInstallation=" + file_url(f.profile()), "--convert-to", target, "--outdir",
+            f.output_dir().string(), pages.string()};
+    return run_converter_to(kLibreOffice, program, args, f, f.output_dir() / ("pages." + target), kConverterTimeout,
+                            why);
 }
 
 // The converters after Office, in order, until one gives the output.
-std::optional<Bytes> libreoffice_then_onlyoffice(Conversion c, const std::string& target, const ConversionFolder& f) {
-    if (auto lo = find_libreoffice())
-        if (auto bytes = run_libreoffice_conversion(*lo, c, target, f)) return bytes;
+std::optional<Bytes> libreoffice_then_onlyoffice(Conversion c, const std::string& target, const ConversionFolder& f,
+                                                 Failures* why = nullptr) {
+    if (auto lo = find_libreoffice()) {
+        if (c == Conversion::ImportPdf && target != "odt") {
+            if (auto bytes = libreoffice_pdf_to_word(*lo, target, f, why)) return bytes;
+        } else if (auto bytes = run_converter(kLibreOffice, *lo, libreoffice_arguments(f, c, target), f,
+                                              kConverterTimeout, why)) {
+            return bytes;
+        }
+    }
     if (auto oo = find_onlyoffice())
-        if (auto bytes = run_onlyoffice_conversion(*oo, target, f)) return bytes;
+        if (auto bytes = run_converter(kOnlyOffice, *oo, onlyoffice_arguments(f, target), f, kConverterTimeout, why))
+            return bytes;
     return std::nullopt;
 }
 
@@ -127,32 +208,21 @@ std::string extension_of(const std::string& filename) {
 ConversionFolder::ConversionFolder(const std::string& prefix, const std::string& input_name, const Bytes& input,
                                    const std::string& output_name)
     : output_name_(output_name) {
-    const std::filesystem::path base = std::filesystem::absolute(platform::temp_dir());
-    const std::filesystem::path folder = base / (prefix + platform::random_uuid_v4());
-    if (::mkdir(folder.c_str(), 0700) != 0)
-        throw CommandError("Failed to create temp directory: " + std::generic_category().message(errno));
-    folder_ = folder;
-    input_ = folder_ / input_name;
     try {
-        try {
-            tools::write_new_file(input_, input);
-            if (::mkdir(output_dir().c_str(), 0700) != 0) throw std::system_error(errno, std::generic_category());
-        } catch (const std::system_error& e) {
-            throw CommandError("Failed to write temp file: " + tools::failure_text(e));
-        }
-        if (!platform::is_valid_utf8(folder_.string())) throw CommandError("Invalid temp directory path encoding");
-        if (!platform::is_valid_utf8(input_.string())) throw CommandError("Invalid input path encoding");
-    } catch (...) {
-        // The destructor does not run for an object that was never made.
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-        throw;
+        folder_.emplace(tools::TempFolder::create_as(platform::temp_dir(), prefix + platform::random_uuid_v4()));
+    } catch (const std::exception& e) {
+        throw CommandError("Failed to create temp directory: " + tools::failure_text(e));
     }
-}
-
-ConversionFolder::~ConversionFolder() {
-    std::error_code ec;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+    input_ = folder() / input_name;
+    try {
+        tools::write_new_file(input_, input);
+        for (const auto& dir : {output_dir(), temp()})
+            if (::mkdir(dir.c_str(), 0700) != 0) throw std::system_error(errno, std::generic_category());
+    } catch (const std::system_error& e) {
+        throw CommandError("Failed to write temp file: " + tools::failure_text(e));
+    }
+    if (!platform::is_valid_utf8(folder().string())) throw CommandError("Invalid temp directory path encoding");
+    if (!platform::is_valid_utf8(input_.string())) throw CommandError("Invalid input path encoding");
 }
 
 std::vector<std::string> libreoffice_arguments(const ConversionFolder& f, Conversion c, const std::string& target) {
@@ -166,14 +236,23 @@ std::vector<std::string> libreoffice_arguments(const ConversionFolder& f, Conver
 
 std::optional<Bytes> run_libreoffice_conversion(const std::string& program, Conversion c, const std::string& target,
                                                 const ConversionFolder& f, std::chrono::milliseconds timeout) {
-    return run_converter(program, libreoffice_arguments(f, c, target), f, timeout);
+    return run_converter(kLibreOffice, program, libreoffice_arguments(f, c, target), f, timeout);
 }
 
 std::optional<Bytes> run_onlyoffice_conversion(const std::string& program, const std::string& target,
                                                const ConversionFolder& f, std::chrono::milliseconds timeout) {
-    return run_converter(
-        program, {"--convert-to:" + target, f.input().string(), "--output-dir=" + f.output_dir().string()}, f, timeout);
+    return run_converter(kOnlyOffice, program, onlyoffice_arguments(f, target), f, timeout);
 }
+
+namespace {
+
+// A converter was there and gave nothing: what failed; else `none`.
+[[noreturn]] void conversion_failed(const Failures& why, const char* none) {
+    if (why.said.empty()) throw CommandError(none);
+    throw CommandError("The conversion failed: " + why.text());
+}
+
+}  // namespace
 
 Bytes document_to_pdf(const Bytes& data, const std::string& filename, OfficeProbe& office) {
     const std::string ext = extension_of(filename);
@@ -187,8 +266,9 @@ Bytes document_to_pdf(const Bytes& data, const std::string& filename, OfficeProb
             std::cerr << "Vellumo: Office conversion unavailable/failed: " << e.what() << "\n";
         }
     }
-    if (auto bytes = libreoffice_then_onlyoffice(Conversion::ToPdf, "pdf", f)) return std::move(*bytes);
-    throw CommandError("No document converter available. Install Microsoft Office or LibreOffice.");
+    Failures why;
+    if (auto bytes = libreoffice_then_onlyoffice(Conversion::ToPdf, "pdf", f, &why)) return std::move(*bytes);
+    conversion_failed(why, "No document converter available. Install Microsoft Office or LibreOffice.");
 }
 
 Bytes pdf_to_document(const Bytes& data, const std::string& target_ext, OfficeProbe& office) {
@@ -199,15 +279,17 @@ Bytes pdf_to_document(const Bytes& data, const std::string& target_ext, OfficePr
     ConversionFolder f("vellumo_convert_", "input.pdf", data, "input." + target);
     if (office.apps().word)
         if (auto bytes = word_import_pdf(f.input(), f.output(), target)) return std::move(*bytes);
-    if (auto bytes = libreoffice_then_onlyoffice(Conversion::ImportPdf, target, f)) return std::move(*bytes);
-    throw CommandError("No PDF converter available. Install Microsoft Word or LibreOffice.");
+    Failures why;
+    if (auto bytes = libreoffice_then_onlyoffice(Conversion::ImportPdf, target, f, &why)) return std::move(*bytes);
+    conversion_failed(why, "No PDF converter available. Install Microsoft Word or LibreOffice.");
 }
 
 Bytes text_to_pdf(const std::string& text, bool markdown) {
     const std::string name = markdown ? "document.md" : "document.txt";
     ConversionFolder f("vellumo_text_", name, Bytes(text.begin(), text.end()), "document.pdf");
-    if (auto bytes = libreoffice_then_onlyoffice(Conversion::ToPdf, "pdf", f)) return std::move(*bytes);
-    throw CommandError("No document converter available. Please install LibreOffice or OnlyOffice.");
+    Failures why;
+    if (auto bytes = libreoffice_then_onlyoffice(Conversion::ToPdf, "pdf", f, &why)) return std::move(*bytes);
+    conversion_failed(why, "No document converter available. Please install LibreOffice or OnlyOffice.");
 }
 
 Json detect_document_converter(OfficeProbe& office) {

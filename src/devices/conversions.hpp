@@ -5,7 +5,9 @@
 //
 // A conversion works in its own folder "vellumo_convert_{uuid}" (or
 // "vellumo_text_{uuid}"), mode 0700, in the system temporary folder, removed
-// with everything in it when the conversion ends:
+// with everything in it when the conversion ends, and locked while it lives
+// like every work folder (temp_files.hpp), so that the next start removes it
+// when the program was killed during the conversion:
 //   input.{ext} / document.{txt|md}    the input
 //   out/                               where the converter writes (so an input
 //                                      named like the expected output, a ".pdf"
@@ -15,6 +17,7 @@
 //                                      (-env:UserInstallation), so a LibreOffice
 //                                      the user has open neither takes the job
 //                                      over nor sees it
+//   tmp/                               the converter's TMPDIR
 // Every converter run and probe has a time-out; past it the converter's whole
 // process group is killed and the next converter is tried.
 //
@@ -23,6 +26,7 @@
 
 #include "app/reply.hpp"
 #include "devices/office.hpp"
+#include "tools/temp_files.hpp"
 
 #include <chrono>
 #include <filesystem>
@@ -56,18 +60,18 @@ public:
     // "Invalid input path encoding"; the folder is removed then.
     ConversionFolder(const std::string& prefix, const std::string& input_name, const Bytes& input,
                      const std::string& output_name);
-    ~ConversionFolder();
     ConversionFolder(const ConversionFolder&) = delete;
     ConversionFolder& operator=(const ConversionFolder&) = delete;
 
-    const std::filesystem::path& folder() const { return folder_; }
+    const std::filesystem::path& folder() const { return folder_->path(); }
     const std::filesystem::path& input() const { return input_; }
-    std::filesystem::path output_dir() const { return folder_ / "out"; }
-    std::filesystem::path output() const { return folder_ / "out" / output_name_; }
-    std::filesystem::path profile() const { return folder_ / "profile"; }
+    std::filesystem::path output_dir() const { return folder() / "out"; }
+    std::filesystem::path output() const { return folder() / "out" / output_name_; }
+    std::filesystem::path profile() const { return folder() / "profile"; }
+    std::filesystem::path temp() const { return folder() / "tmp"; }
 
 private:
-    std::filesystem::path folder_;
+    std::optional<tools::TempFolder> folder_;
     std::filesystem::path input_;
     std::string output_name_;
 };
@@ -88,15 +92,24 @@ std::optional<Bytes> run_onlyoffice_conversion(const std::string& program, const
 // convert_document_to_pdf. Failures (app::CommandError):
 //   "File has no recognizable extension"
 //   the folder's texts
-//   "No document converter available. Install Microsoft Office or LibreOffice."
+//   "No document converter available. Install Microsoft Office or LibreOffice."   (none was found)
+//   "The conversion failed: {converter} {why}"   (one was there and gave nothing; one part per
+//        converter tried, joined by "; ": "LibreOffice did not finish within 300 seconds",
+//        "LibreOffice ended with status {n}: {its last line}", "LibreOffice wrote no document",
+//        "LibreOffice could not be started: {system text}", likewise for OnlyOffice)
 Bytes document_to_pdf(const Bytes& data, const std::string& filename, OfficeProbe& office);
-// convert_pdf_to_document. Failures:
+// convert_pdf_to_document. A Word format (docx, rtf) through LibreOffice goes
+// by its import as OpenDocument text laid out in pages (word_pages.hpp).
+// Failures:
 //   "Unsupported target format: {cleaned}"
 //   the folder's texts
-//   "No PDF converter available. Install Microsoft Word or LibreOffice."
+//   "No PDF converter available. Install Microsoft Word or LibreOffice."   (none was found)
+//   "The conversion failed: …"   (as above; also "LibreOffice's import could not be laid out in
+//                                 pages: {why}")
 Bytes pdf_to_document(const Bytes& data, const std::string& target_ext, OfficeProbe& office);
 // convert_text_to_pdf. Failures: the folder's texts,
 //   "No document converter available. Please install LibreOffice or OnlyOffice."
+//   "The conversion failed: …"   (as above)
 Bytes text_to_pdf(const std::string& text, bool markdown);
 
 // check_document_converter: {available, converter}; "msoffice" when any Office

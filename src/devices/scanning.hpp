@@ -15,6 +15,7 @@
 //   "Scan failed: Scanner not found"              (a device the listing does not name)
 //   "Scan failed: {scanimage's trimmed standard error}"
 //   "Failed to read scan output: {system text}"
+//   "The operation was cancelled"                 (scan_image with a workId cancelled)
 //
 // Any thread; every call starts its own processes.
 #pragma once

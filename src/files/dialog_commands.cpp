@@ -9,6 +9,7 @@
 #include "platform/printing.hpp"
 #include "platform/random.hpp"
 #include "platform/text.hpp"
+#include "tools/temp_files.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -154,16 +155,11 @@ void send_to_printer(const app::PrintChoice& choice, std::span<const std::uint8_
             platform::replace_file_atomically(*choice.output_file, pdf);
             return;
         }
-        // CUPS reads the file while the job is submitted; it is removed right after.
-        const auto path = platform::temp_dir() / ("vellumo_print_" + platform::random_uuid_v4() + ".pdf");
-        platform::Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
-        if (!fd) throw std::system_error(errno, std::generic_category());
-        struct Remove {
-            std::filesystem::path p;
-            ~Remove() { ::unlink(p.c_str()); }
-        } remove{path};
-        platform::write_all(fd.get(), pdf);
-        fd.reset();
+        // CUPS reads the file while the job is submitted; it is removed right
+        // after, and by the next start should this program be killed meanwhile.
+        const auto folder = tools::TempFolder::create();
+        const auto path = folder.name("vellumo_print_", ".pdf");
+        tools::write_new_file(path, pdf);
         platform::submit_print_job({choice.printer, path, "Vellumo", choice.options});
     } catch (const std::system_error& e) {
         throw CommandError(vellumo::format("The print job was refused: {}", e.code().message()));

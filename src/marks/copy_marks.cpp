@@ -2,6 +2,7 @@
 
 #include "app/reply.hpp"
 #include "marks/page_edits.hpp"
+#include "marks/text_advance.hpp"
 
 #include <algorithm>
 #include <array>
@@ -123,13 +124,34 @@ void copy_marks_to_page_body(pdf::Document& d, const Object& source_page, const 
     for (std::uint64_t i = lo; i <= hi; ++i)
         if (is_copy_painting(ops[i].op) && !selected.count(i)) wanted.insert(i);
     const TextStates text = track_text(ops, wanted);
+    Object resources;
+    if (stream) {
+        const Object form = d.object(*stream);
+        if (form.is_stream() && form.has("Resources")) resources = form.get("Resources");
+    }
+    if (resources.is_null()) resources = page_resources(source_page);
+    FontWidths widths(resources);
     std::vector<Operation> body;
     body.reserve(hi - lo + 8);
     for (std::uint64_t i = lo; i <= hi; ++i) {
-        if (is_copy_painting(ops[i].op) && !selected.count(i))
-            neutralise_painting(ops[i], text[i], body);
-        else
+        if (!is_copy_painting(ops[i].op) || selected.count(i)) {
             body.push_back(ops[i]);
+        } else if (!is_text_showing(ops[i].op)) {
+            neutralise_painting(ops[i], std::nullopt, body);
+        } else {
+            // Text not selected is left out of the copy; where a selected run
+            // after it on its line needs its advance and its font's widths
+            // are not known, it is shown invisibly instead.
+            std::optional<double> number;
+            if (line_continues_after(ops, i, hi)) {
+                number = widths.shown_as_number(ops[i], text[i]);
+                if (!number) {
+                    hide_text(ops[i], text[i], body);
+                    continue;
+                }
+            }
+            neutralise_painting(ops[i], number, body);
+        }
     }
 
     // The graphics state of every q level open where the selection begins.
@@ -185,12 +207,6 @@ void copy_marks_to_page_body(pdf::Document& d, const Object& source_page, const 
     const std::string content = encode(list, "Could not write the copy: ");
 
     // Up to here the document is unchanged.
-    Object resources;
-    if (stream) {
-        const Object form = d.object(*stream);
-        if (form.is_stream() && form.has("Resources")) resources = form.get("Resources");
-    }
-    if (resources.is_null()) resources = page_resources(source_page);
     Object dict = Object::dictionary();
     dict.set("Type", Object::name("XObject"));
     dict.set("Subtype", Object::name("Form"));

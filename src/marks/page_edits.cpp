@@ -1,10 +1,12 @@
 #include "marks/page_edits.hpp"
 
 #include "app/args.hpp"
+#include "marks/text_advance.hpp"
 
 #include <zlib.h>
 
 #include <charconv>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 #include <cmath>
@@ -188,10 +190,13 @@ TextStates track_text(const std::vector<Operation>& ops, const std::unordered_se
             t.line_start = -1;
         } else if (o == "Tf") {
             if (auto v = num(op, 1)) t.size = *v;
+            if (!op.operands.empty() && op.operands[0].is_name()) t.font = op.operands[0].name_value();
             t.setters[kTf] = here;
         } else if (o == "Tc") {
+            if (auto v = num(op, 0)) t.char_spacing = *v;
             t.setters[kTc] = here;
         } else if (o == "Tw") {
+            if (auto v = num(op, 0)) t.word_spacing = *v;
             t.setters[kTw] = here;
         } else if (o == "Tz") {
             t.scale = num(op, 0).value_or(100.0) / 100.0;
@@ -219,6 +224,8 @@ TextStates track_text(const std::vector<Operation>& ops, const std::unordered_se
             if (o == "\"") {
                 t.setters[kTw] = here;
                 t.setters[kTc] = here;
+                t.word_spacing = num(op, 0).value_or(0);
+                t.char_spacing = num(op, 1).value_or(0);
             }
         }
         if (t.line_start == here) line_state = before;
@@ -263,10 +270,15 @@ void emit_plain_show(const Operation& op, std::vector<Operation>& out) {
 int invisible_mode(int mode) { return (mode & 4) ? 7 : 3; }
 bool is_invisible(int mode) { return (mode & ~4) == 3; }
 
+// The text runs deleted by one list of edits, each with the TJ number that
+// moves as its glyphs did when the text after it on its line needs it.
+using DeletedRuns = std::unordered_map<std::size_t, std::optional<double>>;
+
 // Shows the line's runs from its start through operation `last` invisibly,
 // starting from the text state of the line's start, then restores `mode`.
+// Runs in `deleted` only move the position.
 void replay_through(const std::vector<Operation>& ops, const TextStates& text, std::size_t at,
-                    long last, int mode, std::vector<Operation>& out) {
+                    long last, int mode, std::vector<Operation>& out, const DeletedRuns* deleted = nullptr) {
     const long line = text[at].line_start;
     if (line < 0) return;
     const bool quote = ops[static_cast<std::size_t>(line)].op == "'" || ops[static_cast<std::size_t>(line)].op == "\"";
@@ -277,8 +289,22 @@ void replay_through(const std::vector<Operation>& ops, const TextStates& text, s
     out.push_back(make_operation("Tr", {Object::integer(invisible_mode(mode))}));
     for (long k = first; k <= last; ++k) {
         const Operation& op = ops[static_cast<std::size_t>(k)];
-        if (is_text_state(op.op)) out.push_back(op);
-        else if (is_text_showing(op.op)) emit_plain_show(op, out);
+        if (is_text_state(op.op)) {
+            out.push_back(op);
+        } else if (is_text_showing(op.op)) {
+            auto gone = deleted ? deleted->find(static_cast<std::size_t>(k)) : DeletedRuns::const_iterator{};
+            if (!deleted || gone == deleted->end()) {
+                emit_plain_show(op, out);
+                continue;
+            }
+            if (op.op == "\"") {
+                auto arg = [&](std::size_t n) { return n < op.operands.size() ? op.operands[n] : Object::integer(0); };
+                out.push_back(make_operation("Tw", {arg(0)}));
+                out.push_back(make_operation("Tc", {arg(1)}));
+            }
+            if (gone->second && *gone->second != 0)
+                out.push_back(make_operation("TJ", {Object::array({real32(*gone->second)})}));
+        }
     }
     out.push_back(make_operation("Tr", {Object::integer(mode)}));
 }
@@ -290,24 +316,38 @@ void replay_line(const std::vector<Operation>& ops, const TextStates& text, std:
     replay_through(ops, text, end, static_cast<long>(end) - 1, text[end].mode, out);
 }
 
-void neutralise_painting(const Operation& op, const TextAt& text, std::vector<Operation>& out) {
+void neutralise_painting(const Operation& op, std::optional<double> advance, std::vector<Operation>& out) {
     if (is_path_painting(op.op)) {
         out.push_back(make_operation("n"));
     } else if (op.op == "Do") {
         // removed
     } else if (is_text_showing(op.op)) {
-        // Shown invisibly, the run still advances the position, so the runs
-        // after it on its line stay where they were.
-        if (is_invisible(text.mode)) {
-            out.push_back(op);
-            return;
+        // The characters are taken out of the content, not only hidden, so
+        // that the page no longer reads, searches or copies them.
+        const bool moves = advance && *advance != 0;
+        if (op.op == "'") {
+            out.push_back(make_operation("'", {Object::string("")}));
+        } else if (op.op == "\"") {
+            auto arg = [&](std::size_t k) { return k < op.operands.size() ? op.operands[k] : Object::integer(0); };
+            out.push_back(make_operation("\"", {arg(0), arg(1), Object::string("")}));
+        } else if (!moves) {
+            out.push_back(op.op == "Tj" ? make_operation("Tj", {Object::string("")})
+                                        : make_operation("TJ", {Object::array()}));
         }
-        out.push_back(make_operation("Tr", {Object::integer(invisible_mode(text.mode))}));
-        out.push_back(op);
-        out.push_back(make_operation("Tr", {Object::integer(text.mode)}));
+        if (moves) out.push_back(make_operation("TJ", {Object::array({real32(*advance)})}));
     } else {
         throw CommandError("Operation `" + op.op + "` is not something that paints.");
     }
+}
+
+void hide_text(const Operation& op, const TextAt& text, std::vector<Operation>& out) {
+    if (is_invisible(text.mode)) {
+        out.push_back(op);
+        return;
+    }
+    out.push_back(make_operation("Tr", {Object::integer(invisible_mode(text.mode))}));
+    out.push_back(op);
+    out.push_back(make_operation("Tr", {Object::integer(text.mode)}));
 }
 
 // ---- Containers ----
@@ -378,14 +418,100 @@ void store_container_content(pdf::Document& d, ObjectId id, const std::string& c
     }
 }
 
+// A range repeated: its operations, and the matrix written before them.
+struct Repeat {
+    std::size_t first, last;
+    Matrix matrix;
+};
+
 struct Plan {
     bool deleted = false;
+    // Plain q that wrap a range whose repeat is drawn at the stream's end.
+    std::size_t wrap_before = 0;
     std::vector<Matrix> open_before;
     std::size_t close_after = 0;
-    std::vector<std::tuple<std::size_t, std::size_t, Matrix>> repeat_after;
+    std::vector<Repeat> repeat_after;
     std::optional<std::pair<double, double>> shift;
     std::vector<std::pair<double, double>> copies;
 };
+
+std::optional<Matrix> inverse_of(const Matrix& c) {
+    const double det = c.a * c.d - c.c * c.b;
+    if (!std::isfinite(det) || std::abs(det) < 1e-12) return std::nullopt;
+    return Matrix{c.d / det, -c.b / det, -c.c / det, c.a / det, (c.c * c.f - c.d * c.e) / det,
+                  (c.b * c.e - c.a * c.f) / det};
+}
+
+// The `cm` made by the stream itself before each wanted operation (index
+// `ops.size()`: at its end), from the identity at its start, q and Q taken.
+std::unordered_map<std::size_t, Matrix> stream_matrices(const std::vector<Operation>& ops,
+                                                        const std::unordered_set<std::size_t>& wanted) {
+    std::unordered_map<std::size_t, Matrix> out;
+    if (wanted.empty()) return out;
+    Matrix m;
+    std::vector<Matrix> saved;
+    for (std::size_t i = 0; i <= ops.size(); ++i) {
+        if (wanted.count(i)) out[i] = m;
+        if (i == ops.size()) break;
+        const std::string& o = ops[i].op;
+        if (o == "q") {
+            saved.push_back(m);
+        } else if (o == "Q") {
+            if (!saved.empty()) {
+                m = saved.back();
+                saved.pop_back();
+            }
+        } else if (o == "cm") {
+            if (auto k = matrix_from_operands(ops[i].operands)) m = multiply(*k, m);
+        }
+    }
+    return out;
+}
+
+// Where the repeat of a range that sets a clip is drawn: after the Q that
+// closes the q level the range begins in (that Q's index), or at the
+// stream's end (none) with the depth of q the stream leaves open from the
+// range's start on. A range that gives up its own start's level (a Q
+// without its q in it) is repeated in place (the first index past it).
+struct RepeatPlace {
+    std::optional<std::size_t> after;
+    std::size_t open_at_end = 0;
+};
+RepeatPlace repeat_place(const std::vector<Operation>& ops, std::size_t first, std::size_t last) {
+    bool clips = false;
+    long depth = 0;
+    for (std::size_t k = first; k <= last; ++k) {
+        const std::string& o = ops[k].op;
+        if (o == "W" || o == "W*") clips = true;
+        if (o == "q") ++depth;
+        if (o == "Q" && --depth < 0) return {last, 0};
+    }
+    if (!clips) return {last, 0};
+    for (std::size_t k = last + 1; k < ops.size(); ++k) {
+        if (ops[k].op == "q") ++depth;
+        if (ops[k].op == "Q" && --depth < 0) return {k, 0};
+    }
+    return {std::nullopt, static_cast<std::size_t>(depth)};
+}
+
+// The operations `first` to `last` as read, their own q closed and no Q
+// closing more than they opened.
+void emit_balanced(const std::vector<Operation>& ops, std::size_t first, std::size_t last,
+                   std::vector<Operation>& out, const std::function<void()>& flush_now) {
+    std::size_t open = 0;
+    for (std::size_t k = first; k <= last; ++k) {
+        const Operation& o = ops[k];
+        if (o.op == "q") {
+            ++open;
+        } else if (o.op == "Q") {
+            if (open == 0) continue;
+            --open;
+        }
+        out.push_back(o);
+        if (out.size() >= 4096) flush_now();
+    }
+    for (std::size_t k = 0; k < open; ++k) out.push_back(make_operation("Q"));
+}
 
 // The run shown `dx` along its line and `dy` across it (text space), the
 // position after it unchanged.
@@ -459,20 +585,73 @@ void apply_page_edits(pdf::Document& d, const Object& page, const std::optional<
         }
     }
 
+    // The transformation where each range begins and where its repeat is
+    // drawn, from the mark's own (at the painting operation) and the `cm`
+    // of the stream between them.
+    std::unordered_set<std::size_t> places;
+    std::vector<RepeatPlace> repeat_places(edits.size());
+    for (std::size_t n = 0; n < edits.size(); ++n) {
+        const auto& e = edits[n];
+        if (e.kind != PageEdit::Kind::Transform && e.kind != PageEdit::Kind::Duplicate) continue;
+        places.insert(e.op_start);
+        places.insert(e.op_end);
+        if (e.kind == PageEdit::Kind::Duplicate) {
+            repeat_places[n] = repeat_place(ops, e.op_start, e.op_end);
+            places.insert(repeat_places[n].after ? *repeat_places[n].after + 1 : e.op_start);
+        }
+    }
+    const auto made = stream_matrices(ops, places);
+    // ctm × inverse(made at op_end) × made at `at`: the CTM before operation `at`.
+    auto ctm_at = [&](const PageEdit& e, std::size_t at) -> std::optional<Matrix> {
+        const Matrix& here = made.at(at);
+        const Matrix& there = made.at(e.op_end);
+        if (here == there) return e.ctm;
+        auto back = inverse_of(there);
+        if (!back) return e.ctm;
+        return multiply(multiply(here, *back), *e.ctm);
+    };
+    // The matrix that, written where the CTM is `place`, draws the range
+    // (whose CTM was `start`) moved by m in page space.
+    auto placed = [](const Matrix& m, const std::optional<Matrix>& start, const std::optional<Matrix>& place) {
+        if (!start || !place) return m;
+        if (*start == *place) return conjugate_matrix(m, start);
+        auto back = inverse_of(*place);
+        if (!back || !inverse_of(*start)) return m;
+        return multiply(multiply(*start, m), *back);
+    };
+
     // Only the operations edited have a plan and a text state kept.
     std::unordered_map<std::size_t, Plan> plan;
-    for (const auto& e : edits) {
+    // Repeats drawn at the stream's end, and the Q that come before them.
+    std::vector<Repeat> at_end;
+    std::size_t wraps = 0, open_at_end = 0;
+    for (std::size_t n = 0; n < edits.size(); ++n) {
+        const auto& e = edits[n];
         switch (e.kind) {
         case PageEdit::Kind::Delete:
             plan[e.op_end].deleted = true;
             break;
-        case PageEdit::Kind::Transform:
-            plan[e.op_start].open_before.push_back(conjugate_matrix(e.matrix, e.ctm));
+        case PageEdit::Kind::Transform: {
+            const auto start = e.ctm ? ctm_at(e, e.op_start) : std::nullopt;
+            plan[e.op_start].open_before.push_back(placed(e.matrix, start, start));
             ++plan[e.op_end].close_after;
             break;
-        case PageEdit::Kind::Duplicate:
-            plan[e.op_end].repeat_after.emplace_back(e.op_start, e.op_end, conjugate_matrix(e.matrix, e.ctm));
+        }
+        case PageEdit::Kind::Duplicate: {
+            const RepeatPlace& where = repeat_places[n];
+            const auto start = e.ctm ? ctm_at(e, e.op_start) : std::nullopt;
+            if (where.after) {
+                const auto place = e.ctm ? ctm_at(e, *where.after + 1) : std::nullopt;
+                plan[*where.after].repeat_after.push_back({e.op_start, e.op_end, placed(e.matrix, start, place)});
+            } else {
+                ++plan[e.op_start].wrap_before;
+                ++wraps;
+                // Counted from the earliest range, which holds the others' q.
+                open_at_end = std::max(open_at_end, where.open_at_end);
+                at_end.push_back({e.op_start, e.op_end, placed(e.matrix, start, start)});
+            }
             break;
+        }
         case PageEdit::Kind::MoveText:
             plan[e.op_end].shift = std::pair{e.dx, e.dy};
             break;
@@ -486,8 +665,30 @@ void apply_page_edits(pdf::Document& d, const Object& page, const std::optional<
         wanted.insert(i);
         if (i + 1 < count) wanted.insert(i + 1);
     }
-
     const TextStates text = track_text(ops, wanted);
+
+    // Deleted text: the number each run's replacement moves by, when the
+    // text after it on its line starts where it ended.
+    DeletedRuns deleted;
+    {
+        Object resources = page_resources(page);
+        if (stream) {
+            const Object own = d.object(*stream).get("Resources");
+            if (own.is_dictionary()) resources = own;
+        }
+        FontWidths widths(resources);
+        for (const auto& [i, p] : plan) {
+            if (!p.deleted || !is_text_showing(ops[i].op)) continue;
+            std::optional<double> number;
+            if (line_continues_after(ops, i, count - 1)) {
+                number = widths.shown_as_number(ops[i], text[i]);
+                if (!number)
+                    throw CommandError("The widths of that text's font are not known, so deleting it would move the "
+                                       "text after it on its line.");
+            }
+            deleted.emplace(i, number);
+        }
+    }
     // Written a batch at a time, so the rewritten stream is not held twice
     // as operations.
     std::string content;
@@ -517,12 +718,14 @@ void apply_page_edits(pdf::Document& d, const Object& page, const std::optional<
             continue;
         }
         const Plan& p = found->second;
+        for (std::size_t k = 0; k < p.wrap_before; ++k) out.push_back(make_operation("q"));
         for (const auto& r : p.open_before) {
             out.push_back(make_operation("q"));
             out.push_back(cm_operation(r));
         }
         if (p.deleted) {
-            neutralise_painting(op, text[i], out);
+            auto gone = deleted.find(i);
+            neutralise_painting(op, gone == deleted.end() ? std::nullopt : gone->second, out);
         } else if (p.shift) {
             emit_moved(op, text[i], p.shift->first, p.shift->second, out);
         } else {
@@ -531,27 +734,32 @@ void apply_page_edits(pdf::Document& d, const Object& page, const std::optional<
         for (const auto& [dx, dy] : p.copies) {
             // From the line's start, shifted, to where the run begins.
             out.push_back(make_operation("Td", {real32(dx), real32(dy)}));
-            replay_line(ops, text, i, out);
+            replay_through(ops, text, i, static_cast<long>(i) - 1, text[i].mode, out, &deleted);
             std::vector<Operation> shown;
             emit_plain_show(op, shown);
             for (auto& s : shown) out.push_back(std::move(s));
             out.push_back(make_operation("Td", {negated_real32(dx), negated_real32(dy)}));
             // Back on the line as it was, after the run.
             const int mode = i + 1 < count ? text[i + 1].mode : text[i].mode;
-            replay_through(ops, text, i, static_cast<long>(i), mode, out);
+            replay_through(ops, text, i, static_cast<long>(i), mode, out, &deleted);
             if (out.size() >= 4096) flush();
         }
         for (std::size_t k = 0; k < p.close_after; ++k) out.push_back(make_operation("Q"));
-        for (const auto& [s, e, r] : p.repeat_after) {
+        for (const auto& r : p.repeat_after) {
             out.push_back(make_operation("q"));
-            out.push_back(cm_operation(r));
-            for (std::size_t k = s; k <= e; ++k) {
-                out.push_back(ops[k]);
-                if (out.size() >= 4096) flush();
-            }
+            out.push_back(cm_operation(r.matrix));
+            emit_balanced(ops, r.first, r.last, out, flush);
             out.push_back(make_operation("Q"));
         }
         if (out.size() >= 4096) flush();
+    }
+    if (wraps > 0)
+        for (std::size_t k = 0; k < wraps + open_at_end; ++k) out.push_back(make_operation("Q"));
+    for (const auto& r : at_end) {
+        out.push_back(make_operation("q"));
+        out.push_back(cm_operation(r.matrix));
+        emit_balanced(ops, r.first, r.last, out, flush);
+        out.push_back(make_operation("Q"));
     }
     flush();
     ops.clear();

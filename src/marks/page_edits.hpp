@@ -9,17 +9,28 @@
 // stream as read before the list is applied. Everything is checked before the
 // single write at the end, so a refused list leaves the document unchanged.
 //
-// Text is edited so that the other runs of its line stay where they were
-// (text showing advances the position by widths we cannot measure without
-// the font):
-//  - deleting a text run shows the same string invisibly (render mode 3, or 7
-//    in a clipping mode), so the run still advances the position;
+// Text is edited so that the other runs of its line stay where they were:
+//  - deleting a text run takes its characters out of the content: the
+//    operation shows no glyphs, and when text after it on its line starts
+//    where it ended, it becomes a TJ holding only the number that moves the
+//    position as far as its glyphs did (measured by the font's widths,
+//    text_advance.hpp); a run whose font's widths are not known is then
+//    refused, as deleting it would move that text;
 //  - moving a run shows it inside a TJ whose first number shifts it along the
 //    line and whose last number shifts back, with the text rise raised and
 //    restored around it for the vertical part;
 //  - copying a run steps to the line's start shifted, replays the line's
 //    earlier runs invisibly, shows the copy, steps back and replays the line
 //    once more, invisibly, up to and including the run.
+//
+// A picture's range may begin with the clip that belongs to it (see the
+// listing); moving it then moves the clip too, under the transformation in
+// force where the range begins (the mark's `ctm` is the one at the picture,
+// and the `cm` between the two are read from the stream). A repeat of a
+// range that sets a clip is drawn after the clip is given up again (after the
+// Q closing the group the range began in, or at the stream's end with the
+// range's start wrapped in q), so the copy is not cut by the original's clip;
+// every repeat closes the q it opens.
 //
 // Threading: runs under the mark-editing session's lock.
 #pragma once
@@ -69,6 +80,8 @@ std::vector<Operation> read_container_operations(const pdf::Document& d, ObjectI
 struct TextAt {
     double size = 0, scale = 1, rise = 0;
     int mode = 0;
+    std::string font;  // the resource name Tf set
+    double char_spacing = 0, word_spacing = 0;
     // The operation that began the current line: BT, Tm, Td, TD, T*, or a
     // quote operator (which begins its own line); -1 outside a text object.
     long line_start = -1;
@@ -101,10 +114,18 @@ void replay_line(const std::vector<Operation>& ops, const TextStates& text, std:
                  std::vector<Operation>& out);
 
 // What is written in place of a painting operation to make it paint nothing:
-// `n` for a path painting, nothing for Do, the same text shown invisibly for
-// the text operators. Throws app::CommandError "Operation `{}` is not something
-// that paints." for any other operator.
-void neutralise_painting(const Operation& op, const TextAt& text, std::vector<Operation>& out);
+// `n` for a path painting, nothing for Do. A text-showing operation shows no
+// glyphs: Tj and TJ become a TJ holding only `advance` when it is given and
+// not 0 (the number moving the position as the glyphs did), else an empty
+// string or array; ' and " keep their step to the next line (and the
+// spacings " sets) with an empty string, followed by that TJ. Throws
+// app::CommandError "Operation `{}` is not something that paints." for any
+// other operator.
+void neutralise_painting(const Operation& op, std::optional<double> advance, std::vector<Operation>& out);
+// A text-showing operation shown invisibly (render mode 3, or 7 in a
+// clipping mode): it paints nothing but still advances the position, though
+// its characters stay in the content.
+void hide_text(const Operation& op, const TextAt& text, std::vector<Operation>& out);
 
 bool is_text_showing(const std::string& op);
 // The path-painting operators: S s f F f* B B* b b*.

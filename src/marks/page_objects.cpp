@@ -296,13 +296,28 @@ namespace {
 
 constexpr double kBig = std::numeric_limits<double>::max();
 
+// The clips set one after another with nothing painted since the first:
+// where the first one's path began, the q depth it was set at, the count of
+// paintings then and the box of the last one.
+struct ClipRun {
+    std::size_t start = 0, depth = 0;
+    std::uint64_t paintings = 0;
+    double box[4] = {0, 0, 0, 0};
+};
+
 struct GraphicsState {
     Matrix ctm;
     double line_width = 1.0;
     double fill_alpha = 1.0;
     double stroke_alpha = 1.0;
     bool clipped = false;
+    std::optional<ClipRun> clips;
 };
+
+bool paints(const std::string& o) {
+    return o == "S" || o == "s" || o == "f" || o == "F" || o == "f*" || o == "B" || o == "B*" || o == "b" ||
+           o == "b*" || o == "Do" || o == "sh" || o == "BI" || o == "Tj" || o == "TJ" || o == "'" || o == "\"";
+}
 
 struct TextState {
     Matrix tm, tlm;
@@ -373,6 +388,12 @@ private:
         if (++c_.interpreted > kMaxPageOperations)
             throw app::CommandError(too_large_text(pdf::LimitError::Bound::Operations));
         ++c_.operator_counts[op.op];
+        interpret(op);
+        // Counted after the operation: a picture's own clip is read at its Do.
+        if (paints(op.op)) ++paintings_;
+    }
+
+    void interpret(const Operation& op) {
         const std::string& o = op.op;
         const auto& a = op.operands;
         switch (o.size()) {
@@ -611,10 +632,59 @@ private:
         current_ = {x3, y3};
     }
     void end_path() {
-        if (clip_pending_) gs_.clipped = true;
+        if (clip_pending_) {
+            gs_.clipped = true;
+            note_clip();
+        }
         subpaths_.clear();
         path_start_.reset();
         clip_pending_ = false;
+    }
+
+    // A clip ended by `n`: it begins a run of clips, or adds to the one in
+    // force when nothing was painted since that run began.
+    void note_clip() {
+        Box b;
+        for (const auto& sp : subpaths_)
+            for (const auto& p : sp) b.add(p);
+        const std::size_t start = path_start_.value_or(pos_);
+        if (!gs_.clips || gs_.clips->paintings != paintings_) gs_.clips = ClipRun{start, stack_.size(), paintings_};
+        gs_.clips->depth = std::min(gs_.clips->depth, stack_.size());
+        if (b.any) {
+            gs_.clips->box[0] = b.x0;
+            gs_.clips->box[1] = b.y0;
+            gs_.clips->box[2] = b.x1;
+            gs_.clips->box[3] = b.y1;
+        } else {
+            gs_.clips->box[0] = gs_.clips->box[1] = gs_.clips->box[2] = gs_.clips->box[3] = 0;
+        }
+    }
+
+    // Where a picture's operations begin: at the clip that belongs to it, when
+    // one does, so that moving or repeating the picture takes its clip along.
+    // A clip belongs to the picture when it is set in the picture's own q
+    // group (or one holding it) right before it, nothing painted in between,
+    // nothing painted after the picture until that group ends (or the stream
+    // does), and it overlaps the picture.
+    std::size_t picture_start(const Box& picture) const {
+        if (!gs_.clips || gs_.clips->paintings != paintings_) return pos_;
+        const ClipRun& run = *gs_.clips;
+        const bool overlaps = run.box[0] < picture.x1 && picture.x0 < run.box[2] && run.box[1] < picture.y1 &&
+                              picture.y0 < run.box[3];
+        if (!overlaps) return pos_;
+        std::size_t depth = stack_.size();
+        for (std::size_t k = pos_ + 1; k < ops_.size(); ++k) {
+            const std::string& o = ops_[k].op;
+            if (o == "q") {
+                ++depth;
+            } else if (o == "Q") {
+                if (depth == 0) continue;
+                if (--depth < run.depth) break;
+            } else if (paints(o)) {
+                return pos_;
+            }
+        }
+        return run.start;
     }
 
     void paint(bool fill, bool stroke) {
@@ -740,7 +810,7 @@ private:
         } else if (subtype.is_name("Image")) {
             Box b = unit_square_box(gs_.ctm);
             if (b.any) {
-                PageMark m = base_mark("image", b, pos_, pos_);
+                PageMark m = base_mark("image", b, picture_start(b), pos_);
                 m.xobject = name;
                 add(std::move(m));
             }
@@ -824,6 +894,8 @@ private:
     GraphicsState gs_;
     std::vector<GraphicsState> stack_;
     bool clip_pending_ = false;
+    // The painting operations met so far in this stream.
+    std::uint64_t paintings_ = 0;
     std::vector<std::vector<Point>> subpaths_;
     Point current_, start_;
     std::optional<std::size_t> path_start_;

@@ -8,6 +8,12 @@
 // state (reset by BT) and the marked-content stack. It never fails: operands of
 // the wrong kind, missing resources and unreadable forms are passed over.
 //
+// A picture's range (op_start) begins at the clip that belongs to it: clips set
+// right before it in its q group (or one holding it) with nothing painted since,
+// nothing else painted in that group, overlapping the picture, as office
+// programs write a cropped or framed picture (`q x y w h re W n q … cm /Im Do
+// Q Q`). Its `ctm` stays the one at the picture. Other clips are left out.
+//
 // Bounds that a hostile file cannot exceed:
 //  - forms are walked at most 8 levels deep, and a form already being walked
 //    (one that paints itself, directly or through others) is not entered again;

@@ -47,8 +47,8 @@ std::int64_t read_degrees(Args& a) {
 // copies as it is) laid out again, so that the copy opens where the file did not.
 // The copy keeps every page the loader reaches in qpdf's rebuild, or the repair
 // is refused: it never answers fewer pages.
-Bytes repair_document(std::span<const std::uint8_t> data) {
-    Bytes repaired = tools::qpdf_repair(tools::find_tool_program(tools::kQpdf), data);
+Bytes repair_document(std::span<const std::uint8_t> data, const std::string& name) {
+    Bytes repaired = tools::qpdf_repair(tools::find_tool_program(tools::kQpdf), data, name);
     std::optional<Document> doc;
     try {
         doc.emplace(Document::load(repaired));
@@ -103,7 +103,10 @@ void register_pdf_commands(app::CommandTable& table) {
     table.add(
         "repair_pdf", RunMode::Pool,
         [](Args& a) {
-            return [data = a.shared_byte_array("data")] { return deep([&] { return Reply::byte_array(repair_document(data)); }); };
+            auto data = a.shared_byte_array("data");
+            return [data = std::move(data), name = a.optional_text("name").value_or(tools::kUnnamedDocument)] {
+                return deep([&] { return Reply::byte_array(repair_document(data, name)); });
+            };
         },
         [](const std::string& failure) { return Reply::error("Repair task failed: " + failure); });
     table.add("get_pdf_info", RunMode::Pool, [](Args& a) {
@@ -188,8 +191,12 @@ void register_pdf_commands(app::CommandTable& table) {
     });
     table.add("decrypt_pdf", RunMode::Pool, [](Args& a) {
         auto data = a.shared_byte_array("data");
-        return [data = std::move(data), password = a.text("password")] {
-            return deep([&] { return Reply::byte_array(decrypt_document(data, password)); });
+        return [data = std::move(data), password = a.text("password"),
+                name = a.optional_text("name").value_or(tools::kUnnamedDocument)] {
+            return deep([&] {
+                return Reply::byte_array(
+                    decrypt_document(data, password, tools::find_tool_program(tools::kQpdf), name));
+            });
         };
     });
     table.add("encrypt_pdf", RunMode::Pool, [](Args& a) {

@@ -274,6 +274,12 @@ public:
     // deeper than kMaxPageTreeDepth levels (checked by a bounded walk of our
     // own before libqpdf's recursive one).
     std::vector<Object> pages() const;
+    // The number (from 1) of the first page that is not a dictionary: one
+    // libqpdf could not read (a page dictionary nested deeper than its parser
+    // goes reads as null), which a copy would hold as a blank page while a
+    // reader of the original still draws it. None when every page reads.
+    // Throws Error as pages() does.
+    std::optional<std::size_t> unreadable_page() const;
     // Removes the pages numbered (from 1) in `numbers` from the page tree;
     // numbers that name no page are passed over. Throws Error.
     void remove_pages(const std::vector<std::size_t>& numbers);
@@ -402,5 +408,12 @@ std::vector<std::pair<std::string, Object>> name_tree_entries(const Object& root
 // UTF-16BE (after its FE FF mark) or UTF-8 bytes as UTF-8, invalid sequences
 // and unpaired surrogates replaced by U+FFFD.
 std::string script_text_of(std::string_view bytes);
+
+// For the writers (a turn, the sanitiser, the optimiser): refuses a document
+// with a page it cannot keep (unreadable_page) rather than answer a copy with
+// a blank page in its place. Throws app::CommandError:
+//   "{refused}: page {n} could not be read (it is damaged or nested too deeply), so a copy would lose it"
+// A page tree that cannot be walked at all is left to the writer's own rules.
+void check_pages_kept(const Document& doc, std::string_view refused);
 
 }  // namespace vellumo::pdf

@@ -89,10 +89,11 @@ Bytes decrypt_document(std::span<const std::uint8_t> document, const std::string
     return decrypt_document(document, password, tools::find_tool_program(tools::kQpdf));
 }
 
-Bytes decrypt_document(std::span<const std::uint8_t> document, const std::string& password, const std::string& qpdf) {
+Bytes decrypt_document(std::span<const std::uint8_t> document, const std::string& password, const std::string& qpdf,
+                       const std::string& name) {
     if (password.find_first_of("\r\n") == std::string::npos) {
         try {
-            return tools::qpdf_decrypt(qpdf, document, password);
+            return tools::qpdf_decrypt(qpdf, document, password, name);
         } catch (const CommandError& e) {
             if (std::string_view(e.what()) == "Incorrect password") throw;
             std::cerr << "qpdf could not decrypt this document (" << e.what()

@@ -6,6 +6,8 @@
 // Any thread (the command bodies run on the blocking pool; qpdf runs there too).
 #pragma once
 
+#include "tools/qpdf.hpp"
+
 #include "app/reply.hpp"
 
 #include <functional>
@@ -52,8 +54,10 @@ Bytes decrypt_with_password(std::span<const std::uint8_t> document, const std::s
 // "Incorrect password" from qpdf is final. A password holding a line break goes
 // straight to the library (qpdf reads one line).
 Bytes decrypt_document(std::span<const std::uint8_t> document, const std::string& password);
-// The same with the qpdf program given.
-Bytes decrypt_document(std::span<const std::uint8_t> document, const std::string& password, const std::string& qpdf);
+// The same with the qpdf program given, qpdf's messages naming the document
+// `name` (its file name, when the caller knows it).
+Bytes decrypt_document(std::span<const std::uint8_t> document, const std::string& password, const std::string& qpdf,
+                       const std::string& name = tools::kUnnamedDocument);
 
 // The body of encrypt_pdf: AES-256 (revision 6) with the user password and
 // these permissions. When the owner password is empty it is the user password,
@@ -61,7 +65,8 @@ Bytes decrypt_document(std::span<const std::uint8_t> document, const std::string
 // password equal to the user password would lift the restrictions for anyone
 // who can open the document. Failures:
 //   "Encryption failed: {library text}"   (the document does not load, or cannot be written)
-Bytes encrypt_document(std::span<const std::uint8_t> document, const std::string& user_password, const std::string& owner_password,
-                       bool allow_printing, bool allow_copying, bool allow_modification);
+Bytes encrypt_document(std::span<const std::uint8_t> document, const std::string& user_password,
+                       const std::string& owner_password, bool allow_printing, bool allow_copying,
+                       bool allow_modification);
 
 }  // namespace vellumo::pdf

@@ -139,6 +139,7 @@ Bytes rotate_page(std::span<const std::uint8_t> document, std::uint64_t page_num
     const auto pages = pages_or_fail(doc);
     if (page_number < 1 || page_number > pages.size())
         throw CommandError(vellumo::format("Page {} not found", page_number));
+    check_pages_kept(doc, "Rotation refused");
     Object page = pages[page_number - 1];
     if (page.is_dictionary()) {
         // |current| <= 1e9 and degrees is a 32-bit value: the sum cannot overflow.

@@ -48,8 +48,11 @@ bool is_file_attachment(const Object& annotation) {
 }
 
 // Cleans one dictionary (or stream dictionary) in place.
-void clean_dictionary(Object& dict) {
-    for (const char* key : {"JS", "JavaScript", "AA", "XFA"}) dict.remove(key);
+void clean_dictionary(Object& dict, const Marker& marker) {
+    for (const char* key : {"JS", "JavaScript", "AA", "XFA", "AF"}) dict.remove(key);
+    // A file specification keeps its name (a link to another file needs it)
+    // but loses the file stored in it, unless it is one of the program's own pictures.
+    if (dict.has("EF") && !is_own_picture(marker, dict.get("F").string_bytes(), dict)) dict.remove("EF");
     // A file attachment annotation loses its file, and leaves the page.
     if (is_file_attachment(dict)) dict.remove("FS");
     const Object annots = dict.get("Annots");
@@ -77,7 +80,7 @@ void clean_dictionary(Object& dict) {
 // The object and every direct dictionary and array inside it, with an explicit
 // stack; references are not followed (every indirect object is visited from
 // the object table).
-void clean_tree(const Object& root) {
+void clean_tree(const Object& root, const Marker& marker) {
     std::vector<Object> stack{root};
     bool first = true;
     while (!stack.empty()) {
@@ -86,7 +89,7 @@ void clean_tree(const Object& root) {
         if (!first && node.is_reference()) continue;
         first = false;
         if (node.is_dictionary_like()) {
-            clean_dictionary(node);
+            clean_dictionary(node, marker);
             for (const auto& key : node.keys()) {
                 Object value = node.get(key);
                 if (!value.is_reference() && (value.is_dictionary() || value.is_array())) stack.push_back(value);
@@ -116,6 +119,15 @@ Sanitised strip_active_content(std::span<const std::uint8_t> document) {
     } catch (const Error& e) {
         throw CommandError(vellumo::format("Failed to load PDF: {}", e.what()));
     }
+    // A copy without the pages is no sanitised document: what cannot keep them refuses.
+    std::size_t page_count = 0;
+    try {
+        page_count = doc->pages().size();
+    } catch (const Error& e) {
+        throw CommandError(
+            vellumo::format("The pages of this document cannot be read, so it cannot be sanitized: {}", e.what()));
+    }
+    check_pages_kept(*doc, "Sanitizing refused");
     const Marker marker = read_marker(*doc);
     Object catalog = doc->catalog();
     if (catalog.is_dictionary()) {
@@ -125,11 +137,11 @@ Sanitised strip_active_content(std::span<const std::uint8_t> document) {
     std::vector<ObjectId> doomed;
     for (const auto& object : doc->objects()) {
         if (object.is_dictionary() && object.get("Type").is_name("JavaScript")) doomed.push_back(object.id());
-        clean_tree(object);
+        clean_tree(object, marker);
     }
     // The trailer is a direct dictionary of its own.
     Object trailer = doc->trailer();
-    clean_dictionary(trailer);
+    clean_dictionary(trailer, marker);
     // libqpdf writes no file without a catalog: an unreadable one is left out
     // and an empty catalog stands in for it.
     if (!catalog.is_dictionary()) {
@@ -145,6 +157,14 @@ Sanitised strip_active_content(std::span<const std::uint8_t> document) {
     } catch (const Error& e) {
         throw CommandError(vellumo::format("Failed to save sanitized PDF: {}", e.what()));
     }
+    std::size_t kept = 0;
+    try {
+        kept = Document::borrow(result.data).pages().size();
+    } catch (const Error&) {
+    }
+    if (kept != page_count)
+        throw CommandError(
+            vellumo::format("The sanitized copy lost pages ({} of {} kept), so it was not made", kept, page_count));
     try {
         const Document again = Document::borrow(result.data);
         result.remaining = scan_active_content(again, read_marker(again));

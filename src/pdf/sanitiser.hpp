@@ -11,7 +11,9 @@
 //  - A entries whose action is dangerous (Launch, JavaScript, SubmitForm,
 //    ImportData), and dangerous actions in an action's Next chain, each with
 //    the rest of its own chain;
-//  - objects whose Type is JavaScript (references to them read as null).
+//  - objects whose Type is JavaScript (references to them read as null);
+//  - associated files: every AF array, and the stored file (EF) of every file
+//    specification other than the program's own pictures.
 // Links, page jumps and named actions stay. The result is scanned again and
 // what remains is reported.
 //
@@ -40,7 +42,11 @@ struct Sanitised {
 // null, "unchecked": null or why the result could not be checked}.
 app::Reply to_reply(Sanitised s);
 
-// Failures: "Failed to load PDF: {library text}", "Failed to save sanitized PDF: {library text}".
+// Failures: "Failed to load PDF: {library text}", "Failed to save sanitized PDF: {library text}";
+// a document whose pages cannot be read is refused rather than answered with
+// a copy that has none: "The pages of this document cannot be read, so it
+// cannot be sanitized: {why}", and "The sanitized copy lost pages ({n} of {m}
+// kept), so it was not made" should the written copy hold fewer.
 Sanitised strip_active_content(std::span<const std::uint8_t> document);
 
 }  // namespace vellumo::pdf

@@ -155,6 +155,17 @@ Origin field_trigger_origin(const std::string& key) {
     return Origin::FieldEvent;
 }
 
+// Whether an associated-files array (AF, on the catalog, a page, an
+// annotation or any other dictionary) carries a stored file: one of its file
+// specifications has an EF entry, unless it is one of the program's own pictures.
+bool carries_embedded_file(const ScanContext& ctx, const Object& af) {
+    for (const auto& spec : af.items()) {
+        if (!spec.is_dictionary() || !spec.has("EF")) continue;
+        if (!is_own_picture(ctx.marker, spec.get("F").string_bytes(), spec)) return true;
+    }
+    return false;
+}
+
 // A form field or an annotation, and its kids at any depth (each reached
 // through a reference once, within the scan's field budget).
 void walk_field(ScanContext& ctx, const Object& start) {
@@ -170,6 +181,8 @@ void walk_field(ScanContext& ctx, const Object& start) {
         if (aa.is_dictionary())
             for (const auto& key : aa.keys()) walk_action(ctx, aa.get(key), field_trigger_origin(key));
         if (field.get("Subtype").is_name("FileAttachment")) ctx.count(ThreatKind::EmbeddedFiles);
+        // An indirect one's associated files are counted with the object table.
+        if (!field.is_reference() && carries_embedded_file(ctx, field.get("AF"))) ctx.count(ThreatKind::EmbeddedFiles);
         const auto kids = field.get("Kids").items();
         for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
     }
@@ -345,6 +358,12 @@ SecurityReport scan_active_content(const Document& doc, const Marker& marker) {
         walk_additional_actions(ctx, page.get("AA"), Origin::Document);
         for (const auto& annot : page.get("Annots").items()) walk_field(ctx, annot);
     }
+    // Associated files: a PDF/A-3 invoice or a TeX-made file carries its
+    // attachments in AF arrays, often with no name tree at all.
+    if (!catalog.is_reference() && carries_embedded_file(ctx, catalog.get("AF"))) ctx.count(ThreatKind::EmbeddedFiles);
+    for (const auto& object : doc.objects())
+        if (object.is_dictionary_like() && carries_embedded_file(ctx, object.get("AF")))
+            ctx.count(ThreatKind::EmbeddedFiles);
     for (const auto& object : doc.objects()) {
         if (ctx.visited_actions.count(object.id()) || !object.is_dictionary()) continue;
         const Object s = object.get("S");

@@ -3,6 +3,10 @@
 // actions) and reports one finding per kind with the number of places found.
 // It only reads.
 //
+// Embedded files are counted where the name tree lists them, where a file
+// attachment annotation holds one, and where an associated-files array (AF,
+// of any dictionary) reaches one.
+//
 // Walks: every action and every field or annotation reached through a
 // reference is examined once (visited sets, which also end cycles); Next
 // chains, name trees, field trees and annotation kids are followed at any

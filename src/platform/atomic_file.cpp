@@ -40,15 +40,24 @@ private:
     std::filesystem::path path_;
 };
 
-// ".{name}.{16 hex digits}.tmp": the temporary files this module makes.
-bool is_our_temporary(std::string_view n) {
-    constexpr std::string_view kTail = ".tmp";
-    constexpr std::size_t kHex = 16;
-    if (n.size() < 1 + 1 + 1 + kHex + kTail.size() || n.front() != '.' || !n.ends_with(kTail)) return false;
-    const std::string_view hex = n.substr(n.size() - kTail.size() - kHex, kHex);
-    for (char c : hex)
+constexpr std::string_view kTempPrefix = ".vellumo-";
+constexpr std::string_view kTempTail = ".tmp";
+constexpr std::size_t kTempHex = 16;
+
+bool is_hex(std::string_view s) {
+    for (char c : s)
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-    return n[n.size() - kTail.size() - kHex - 1] == '.';
+    return true;
+}
+
+// ".vellumo-{16 hex digits}.tmp", the temporary files this module makes, and
+// ".{name}.{16 hex digits}.tmp", those of earlier versions.
+bool is_our_temporary(std::string_view n) {
+    if (n.size() < 1 + 1 + 1 + kTempHex + kTempTail.size() || n.front() != '.' || !n.ends_with(kTempTail)) return false;
+    const std::string_view hex = n.substr(n.size() - kTempTail.size() - kTempHex, kTempHex);
+    if (!is_hex(hex)) return false;
+    if (n.size() == kTempPrefix.size() + kTempHex + kTempTail.size() && n.starts_with(kTempPrefix)) return true;
+    return n[n.size() - kTempTail.size() - kTempHex - 1] == '.';
 }
 
 }  // namespace
@@ -118,7 +127,10 @@ void replace_file_atomically(const std::filesystem::path& given, std::span<const
     const mode_t mode = exists ? (old.st_mode & 07777) : default_file_mode();
 
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    const std::filesystem::path temp = folder / ("." + path.filename().string() + "." + random_hex(8) + ".tmp");
+    // Short and of one length whatever the file's name, so that any name the
+    // file system takes can be saved.
+    const std::filesystem::path temp =
+        folder / (std::string(kTempPrefix) + random_hex(kTempHex / 2) + std::string(kTempTail));
     Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!fd && (errno == EACCES || errno == EPERM) && exists) {
         // The folder takes no new files but the file itself may be writable: the

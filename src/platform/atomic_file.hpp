@@ -12,7 +12,9 @@
 
 namespace vellumo::platform {
 
-// Writes `bytes` to a new temporary file beside `path` (created exclusively),
+// Writes `bytes` to a new temporary file beside `path` (created exclusively,
+// named ".vellumo-{16 hex digits}.tmp": short and of one length, so that a
+// name up to the file system's longest can be saved),
 // flushes it to the disk, gives it the mode of the file it replaces (a new file
 // gets 0666 less the umask), renames it over `path` and flushes the folder.
 // When `path` is a symbolic link, the file it names (read with readlink, one
@@ -31,8 +33,8 @@ namespace vellumo::platform {
 // then removed and `path` is untouched.
 void replace_file_atomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
-// A save that is killed half way leaves its temporary file ".{name}.{16 hex
-// digits}.tmp" behind. Every replacement removes those of its folder that are
+// A save that is killed half way leaves its temporary file ".vellumo-{16 hex
+// digits}.tmp" (earlier versions: ".{name}.{16 hex digits}.tmp") behind. Every replacement removes those of its folder that are
 // stale: plain files of this user, unchanged for at least kStaleTemporaryAge,
 // on which no writer holds its lock (a writer holds an flock on its temporary
 // file until it is renamed or removed). Other files are never touched.

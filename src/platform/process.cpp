@@ -70,7 +70,7 @@ int wait_status(pid_t pid, bool block) {
 // The register of running programs and of work being cancelled.
 struct Register {
     std::mutex mutex;
-    std::map<pid_t, std::string> running;  // process group -> its work ("" for none)
+    std::map<pid_t, std::string> running;  // supervisor -> its work ("" for none)
     std::map<std::string, bool> scopes;    // live work -> cancelled
     std::deque<std::string> early;         // cancelled before their work began
 };
@@ -83,6 +83,9 @@ Register& the_register() {
 thread_local std::string current_work;
 
 constexpr std::size_t kEarlyCancels = 64;
+
+// How long a supervisor told to stop may take to end what is below it.
+constexpr std::chrono::seconds kSupervisorGrace{10};
 
 // The path execve gets: `program` itself when it holds a "/", else the first
 // executable regular file of that name on PATH. Empty when there is none; `e`
@@ -117,6 +120,186 @@ bool has_ended(pid_t pid) {
         if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0) return info.si_pid == pid;
         if (errno != EINTR) return true;
     }
+}
+
+// ---- The supervisor -------------------------------------------------------
+// Everything below runs in a forked copy of this threaded process, so only
+// async-signal-safe calls are made (no allocation, no locks, no stdio).
+
+constexpr int kReportFd = 3;
+
+void reset_signals() {
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    for (int s = 1; s < NSIG; ++s)
+        if (s != SIGKILL && s != SIGSTOP) ::sigaction(s, &dfl, nullptr);
+}
+
+[[noreturn]] void report_and_exit(int e) {
+    (void)!::write(kReportFd, &e, sizeof e);
+    ::_exit(127);
+}
+
+// Puts the program's standard streams at 0, 1 and 2 and the start report at
+// kReportFd (closed by a successful execve), and closes every other
+// descriptor this process had: a socket or lock of the program held open by
+// a converter that runs for minutes would keep its peer waiting.
+void arrange_descriptors(const int (&fds)[4]) {
+    int moved[4];
+    for (int i = 0; i < 4; ++i) {
+        moved[i] = ::fcntl(fds[i], F_DUPFD, 10);
+        if (moved[i] < 0) ::_exit(127);
+    }
+    for (int i = 0; i < 4; ++i)
+        if (::dup2(moved[i], i) < 0) ::_exit(127);
+    ::fcntl(kReportFd, F_SETFD, FD_CLOEXEC);
+    if (::close_range(kReportFd + 1, ~0U, 0) != 0)
+        for (int fd = kReportFd + 1; fd < 65536; ++fd) ::close(fd);
+}
+
+// The process ids in /proc/{self}/task/{self}/children, at most `room` of
+// them; -1 when the list cannot be read.
+int read_children(pid_t self, pid_t* into, int room) {
+    char path[64] = "/proc/";
+    char digits[16];
+    auto append = [&](const char* text) {
+        std::size_t n = std::strlen(path);
+        for (; *text && n + 1 < sizeof path; ++text) path[n++] = *text;
+        path[n] = 0;
+    };
+    auto number = [&](pid_t v) {
+        int n = 0;
+        char rev[16];
+        do rev[n++] = static_cast<char>('0' + v % 10);
+        while ((v /= 10) > 0);
+        for (int i = 0; i < n; ++i) digits[i] = rev[n - 1 - i];
+        digits[n] = 0;
+        return digits;
+    };
+    append(number(self));
+    append("/task/");
+    append(number(self));
+    append("/children");
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    char buf[4096];
+    int count = 0;
+    pid_t value = 0;
+    bool in_number = false;
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        for (ssize_t i = 0; i < n; ++i) {
+            if (buf[i] >= '0' && buf[i] <= '9') {
+                value = value * 10 + (buf[i] - '0');
+                in_number = true;
+            } else if (in_number) {
+                if (count < room) into[count++] = value;
+                value = 0;
+                in_number = false;
+            }
+        }
+    }
+    if (in_number && count < room) into[count++] = value;
+    ::close(fd);
+    return count;
+}
+
+// Kills the worker's group and then every process left below the supervisor
+// (orphans come to it, being a subreaper), until none is left. Notes the
+// worker's wait status when it is reaped here.
+void end_every_descendant(pid_t worker, bool& worker_done, int& worker_status) {
+    const pid_t self = ::getpid();
+    ::kill(-worker, SIGKILL);
+    for (;;) {
+        pid_t children[256];
+        const int n = read_children(self, children, 256);
+        for (int i = 0; i < n; ++i) {
+            ::kill(-children[i], SIGKILL);  // its group, when it leads one
+            ::kill(children[i], SIGKILL);
+        }
+        int status = 0;
+        const pid_t r = ::waitpid(-1, &status, 0);
+        if (r == worker && !worker_done) {
+            worker_done = true;
+            worker_status = status;
+        }
+        if (r < 0 && errno == ECHILD) return;
+    }
+}
+
+// The child of run_program. It starts the program as its own child (the
+// worker, in a process group of its own, killed when the supervisor goes) and
+// stays as its subreaper, so that whatever the program starts, even in a
+// session of its own, comes back to it when its parent ends. It ends
+// everything below it when the worker ends, when it is told to (SIGTERM), and
+// when the thread that started it ends, this process included, even by
+// kill -9 (its parent-death signal). It then ends as the worker ended.
+[[noreturn]] void supervise(pid_t parent, const int (&fds)[4], const char* path, char* const* argv, char* const* env,
+                            std::uint64_t memory_limit) {
+    ::setpgid(0, 0);
+    reset_signals();
+    sigset_t waited;
+    sigemptyset(&waited);
+    for (int s : {SIGCHLD, SIGTERM, SIGINT, SIGHUP, SIGQUIT}) sigaddset(&waited, s);
+    ::sigprocmask(SIG_SETMASK, &waited, nullptr);
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    // The thread that started it has already gone: the signal would never come.
+    if (::getppid() != parent) ::_exit(127);
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    arrange_descriptors(fds);
+
+    const pid_t self = ::getpid();
+    const pid_t worker = ::fork();
+    if (worker < 0) report_and_exit(errno);
+    if (worker == 0) {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != self) ::_exit(127);
+        if (memory_limit) {
+            const rlimit memory{memory_limit, memory_limit};
+            const rlimit no_core{0, 0};
+            ::setrlimit(RLIMIT_AS, &memory);
+            ::setrlimit(RLIMIT_CORE, &no_core);
+        }
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::execve(path, argv, env);
+        report_and_exit(errno);
+    }
+    ::setpgid(worker, worker);
+    // Only the worker holds the streams and the report from here on.
+    for (int fd = 0; fd <= kReportFd; ++fd) ::close(fd);
+
+    bool worker_done = false;
+    int worker_status = 0;
+    while (!worker_done) {
+        siginfo_t info{};
+        const int sig = ::sigwaitinfo(&waited, &info);
+        if (sig < 0) continue;
+        if (sig != SIGCHLD) break;
+        int status = 0;
+        pid_t r;
+        while ((r = ::waitpid(-1, &status, WNOHANG)) > 0)
+            if (r == worker) {
+                worker_done = true;
+                worker_status = status;
+            }
+    }
+    end_every_descendant(worker, worker_done, worker_status);
+
+    if (worker_done && WIFEXITED(worker_status)) ::_exit(WEXITSTATUS(worker_status));
+    const int sig = worker_done && WIFSIGNALED(worker_status) ? WTERMSIG(worker_status) : SIGKILL;
+    const rlimit no_core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    ::kill(self, sig);
+    ::_exit(128 + sig);
 }
 
 }  // namespace
@@ -181,40 +364,12 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     if (!options.feed_input && !null_fd) throw_errno(errno);
     const int in_fd = options.feed_input ? in_read.get() : null_fd.get();
     const pid_t parent = ::getpid();
-    const rlimit memory{options.memory_limit, options.memory_limit};
-    const rlimit no_core{0, 0};
+
+    const int fds[4] = {in_fd, out_write.get(), err_write.get(), report_write.get()};
 
     const pid_t pid = ::fork();
     if (pid < 0) throw_errno(errno);
-    if (pid == 0) {
-        // Only async-signal-safe calls from here to execve: this is a copy of a
-        // threaded process.
-        ::setpgid(0, 0);
-        // Killed with the thread that started it; if that has already gone,
-        // the signal would never come, so end now.
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent) ::_exit(127);
-        if (options.memory_limit) {
-            ::setrlimit(RLIMIT_AS, &memory);
-            ::setrlimit(RLIMIT_CORE, &no_core);
-        }
-        struct sigaction dfl {};
-        dfl.sa_handler = SIG_DFL;
-        for (int s = 1; s < NSIG; ++s)
-            if (s != SIGKILL && s != SIGSTOP) ::sigaction(s, &dfl, nullptr);
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        if (::dup2(in_fd, 0) < 0 || ::dup2(out_write.get(), 1) < 0 || ::dup2(err_write.get(), 2) < 0) {
-            const int e = errno;
-            (void)!::write(report_write.get(), &e, sizeof e);
-            ::_exit(127);
-        }
-        ::execve(path.c_str(), argv.data(), env);
-        const int e = errno;
-        (void)!::write(report_write.get(), &e, sizeof e);
-        ::_exit(127);
-    }
+    if (pid == 0) supervise(parent, fds, path.c_str(), argv.data(), env, options.memory_limit);
     // Also here, so the group exists before any kill below is sent to it.
     ::setpgid(pid, pid);
     out_write.reset();
@@ -236,7 +391,7 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
         reg.running.erase(pid);
     };
     // A cancel between the check above and the register.
-    if (cancelled()) ::kill(-pid, SIGKILL);
+    if (cancelled()) ::kill(pid, SIGTERM);
 
     {
         int e = 0;
@@ -258,9 +413,13 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     set_nonblocking(err_read.get());
     if (in_write) set_nonblocking(in_write.get());
 
-    // Ends the group and reaps the leader; answers its wait status.
+    // Has the supervisor end everything below it (it does so by itself when
+    // the program has ended), then reaps it; answers its wait status. A
+    // supervisor that does not end in time is killed.
     auto finish = [&] {
-        ::kill(-pid, SIGKILL);
+        ::kill(pid, SIGTERM);
+        const auto limit = Clock::now() + kSupervisorGrace;
+        while (!has_ended(pid) && Clock::now() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ::kill(pid, SIGKILL);
         forget();
         return wait_status(pid, true);
@@ -369,7 +528,7 @@ bool cancel_work(const std::string& id) {
     bool any = false;
     for (const auto& [group, work] : reg.running)
         if (work == id) {
-            ::kill(-group, SIGKILL);
+            ::kill(group, SIGTERM);
             any = true;
         }
     return any;
@@ -378,7 +537,7 @@ bool cancel_work(const std::string& id) {
 void kill_running_programs() {
     Register& reg = the_register();
     std::lock_guard lock(reg.mutex);
-    for (const auto& [group, work] : reg.running) ::kill(-group, SIGKILL);
+    for (const auto& [supervisor, work] : reg.running) ::kill(supervisor, SIGTERM);
 }
 
 std::string output_text(const std::string& bytes) {

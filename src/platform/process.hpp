@@ -1,14 +1,17 @@
 // Running an external program: no shell, the arguments passed as they are, the
-// output captured, a time-out past which the program (and its process group) is
-// killed.
+// output captured, a time-out past which the program and everything it
+// started is killed.
 //
-// Every program runs in a process group of its own and is killed (SIGKILL) when
-// the thread that started it ends, this process included, even by kill -9
-// (the parent-death signal). Its whole group is killed when it outlives its
-// time-out, when its work is cancelled (cancel_work), when it exits (so that
-// nothing it left in the background runs on), and when this program ends
-// normally (kill_running_programs). What a program started in a group of its
-// own, or left running when this process was killed, is out of reach.
+// Each program runs under a small supervisor, a forked copy of this process
+// that makes no other call than the system's: the program is its child, in a
+// process group of its own, and the supervisor is its subreaper, so whatever
+// the program starts (LibreOffice's real process, a daemon in a session of
+// its own) stays below it. The supervisor kills everything below it (SIGKILL)
+// when the program ends (so that nothing it left in the background runs on),
+// when it outlives its time-out, when its work is cancelled (cancel_work),
+// when this program ends normally (kill_running_programs), and when the
+// thread that started it ends, this process included, even by kill -9 (its
+// parent-death signal). It holds none of this process's descriptors.
 //
 // Any thread. The register of running programs and of work being cancelled
 // has one mutex, held only to add, find or drop an entry and to send the kill.
@@ -36,7 +39,7 @@ struct RunOptions {
     // `feed_input` is false the program reads end of file at once (/dev/null).
     bool feed_input = false;
     std::string input;
-    // The program is killed (SIGKILL to its process group) once this has passed.
+    // The program and what it started are killed once this has passed.
     std::chrono::milliseconds timeout{std::chrono::minutes(10)};
     // Variables set for the program, on top of (or in place of) the inherited ones.
     std::vector<std::pair<std::string, std::string>> environment;
@@ -94,13 +97,13 @@ private:
 // A-Z, a-z, 0-9, "-" and "_".
 bool is_work_id(std::string_view id);
 
-// Kills the process groups of the programs running for `id` and makes every
+// Kills the programs running for `id` (and what they started) and makes every
 // later start for it throw Cancelled. A cancel that arrives before the work
 // has begun is kept (the latest 64 such names), so the work is cancelled as
 // it begins. Answers whether a program of the work was running.
 bool cancel_work(const std::string& id);
 
-// Kills the process group of every program still running (at the end of the
+// Kills every program still running and what it started (at the end of the
 // program: a body still waiting for one then sees it killed).
 void kill_running_programs();
 

@@ -3,7 +3,9 @@
 #include "platform/paths.hpp"
 #include "sharing/network.hpp"
 #include "store/book_store.hpp"
+#include "text/conversions.hpp"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <iostream>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace vellumo::sharing {
 
@@ -80,6 +83,7 @@ std::shared_ptr<share::Engine> Sharing::open_host_engine() {
     std::shared_ptr<share::Engine> engine;
     try {
         engine = std::make_shared<share::Engine>(share::BookStore::load(office_dir_), name);
+        engine->set_host_display_name(host_person_name());
     } catch (const share::BookError& e) {
         throw share_error_from_book(e);
     }
@@ -152,6 +156,20 @@ std::string computer_name_from(std::string_view raw) {
         }
     }
     return out.empty() ? "This computer" : out;
+}
+
+std::string host_person_name() {
+    std::string name;
+    std::vector<char> buf(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buf.data(), buf.size(), &found) == 0 && found) {
+        // The full name is the account's comment up to its first comma.
+        const std::string_view gecos = found->pw_gecos ? found->pw_gecos : "";
+        name = share::trim_whitespace(gecos.substr(0, gecos.find(',')));
+        if (name.empty() && found->pw_name) name = found->pw_name;
+    }
+    return name.empty() ? computer_name() : computer_name_from(name);
 }
 
 std::string computer_name() {

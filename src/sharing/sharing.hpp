@@ -234,6 +234,10 @@ private:
 // when empty.
 std::string computer_name();
 std::string computer_name_from(std::string_view raw);
+// The name the person at this computer is shown by to others in the office they
+// host: the account's full name (its comment up to the first comma, trimmed), else
+// the account's login name, else computer_name(); decoded as computer_name_from.
+std::string host_person_name();
 
 // The folder for sharing's files: the application data folder, else a private
 // per-user folder (0700, owned by this user, not a link): "vellumo" under

@@ -156,8 +156,11 @@ PdfaResult ghostscript_to_pdfa(const std::string& gs, const std::string& level, 
     }
     ProgramRun run;
     try {
+        // Ghostscript's scratch files go into the folder (see temp_environment).
         run = run_program(gs, pdfa_arguments(part, profile, out.string(), def.string(), in.string()),
-                          RunOptions{.timeout = timeout, .memory_limit = memory_limit});
+                          RunOptions{.timeout = timeout,
+                                     .environment = temp_environment(folder->path()),
+                                     .memory_limit = memory_limit});
     } catch (const StartError& e) {
         throw CommandError(vellumo::format("Failed to run Ghostscript: {}", e.what()));
     }

@@ -31,9 +31,22 @@ bool finished(const ProgramRun& run) {
     return run.exit_status == 0 || run.exit_status == 3;
 }
 
+// qpdf's standard error for the reader: the work files named as the document
+// and its copy (their temporary paths mean nothing to the reader).
+std::string told(const ProgramRun& run, const std::filesystem::path& in, const std::filesystem::path& out,
+                 const std::string& name, const std::string& copy) {
+    std::string text = trimmed_output(run.err);
+    for (const auto& [path, said] :
+         {std::pair{out.string(), copy}, std::pair{in.string(), name}, std::pair{out.parent_path().string(), name}})
+        for (std::size_t at = 0; (at = text.find(path, at)) != std::string::npos; at += said.size())
+            text.replace(at, path.size(), said);
+    return text;
+}
+
 }  // namespace
 
-Bytes qpdf_repair(const std::string& qpdf, std::span<const std::uint8_t> document, std::chrono::milliseconds timeout) {
+Bytes qpdf_repair(const std::string& qpdf, std::span<const std::uint8_t> document, const std::string& name,
+                  std::chrono::milliseconds timeout) {
     std::optional<TempFolder> folder;
     std::filesystem::path in, out;
     try {
@@ -56,13 +69,13 @@ Bytes qpdf_repair(const std::string& qpdf, std::span<const std::uint8_t> documen
                                            seconds_of(timeout)));
     Bytes result = read_output(out);
     if (finished(run) && !result.empty()) return result;
-    const std::string err = trimmed_output(run.err);
+    const std::string err = told(run, in, out, name, "the repaired copy");
     if (err.empty()) throw CommandError("The document is too damaged to repair");
     throw CommandError("The document could not be repaired: " + err);
 }
 
 Bytes qpdf_decrypt(const std::string& qpdf, std::span<const std::uint8_t> document, const std::string& password,
-                   std::chrono::milliseconds timeout) {
+                   const std::string& name, std::chrono::milliseconds timeout) {
     std::optional<TempFolder> folder;
     std::filesystem::path in, out;
     try {
@@ -90,7 +103,7 @@ Bytes qpdf_decrypt(const std::string& qpdf, std::span<const std::uint8_t> docume
     if (lower.find("invalid password") != std::string::npos) throw CommandError("Incorrect password");
     Bytes result = read_output(out);
     if (finished(run) && !result.empty()) return result;
-    const std::string err = trimmed_output(run.err);
+    const std::string err = told(run, in, out, name, "the decrypted copy");
     if (err.empty()) throw CommandError("The document could not be decrypted");
     throw CommandError("The document could not be decrypted: " + err);
 }

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <system_error>
 
 namespace vellumo::tools {
@@ -32,11 +33,23 @@ bool all_of(std::string_view s, int (*is)(int)) {
 
 enum class Kind { Other, Locked, Unlocked };
 
-// "vellumo_{pid}_XXXXXX", the name of a locked folder; "vellumo_XXXXXX", that
+bool is_uuid(std::string_view s) {
+    if (s.size() != 36) return false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? s[i] != '-' : !std::isxdigit(static_cast<unsigned char>(s[i]))) return false;
+    }
+    return true;
+}
+
+// "vellumo_{pid}_XXXXXX" and the conversions' "vellumo_convert_{uuid}" and
+// "vellumo_text_{uuid}", the names of locked folders; "vellumo_XXXXXX", that
 // of an earlier version's folder, never locked.
 Kind kind_of(std::string_view name) {
     if (name.substr(0, kPrefix.size()) != kPrefix) return Kind::Other;
     name.remove_prefix(kPrefix.size());
+    for (std::string_view work : {"convert_", "text_"})
+        if (name.substr(0, work.size()) == work) return is_uuid(name.substr(work.size())) ? Kind::Locked : Kind::Other;
     if (name.size() == 6 && all_of(name, std::isalnum)) return Kind::Unlocked;
     const auto underscore = name.find('_');
     if (underscore == std::string_view::npos || underscore == 0 || underscore > 10) return Kind::Other;
@@ -50,20 +63,46 @@ TempFolder TempFolder::create() {
     return create_in(platform::temp_dir());
 }
 
+namespace {
+
+// Makes a folder under the name the cleaner passes over, locks it and renames
+// it to `final_path`; answers the lock, or none with the error in `e`.
+platform::Fd make_locked(const std::filesystem::path& base,
+                         const std::function<std::filesystem::path(std::string_view)>& final_path,
+                         std::filesystem::path& made, int& e) {
+    std::string pattern = (base / (std::string(kNewPrefix) + "XXXXXX")).string();
+    if (!::mkdtemp(pattern.data())) throw_errno(errno);
+    platform::Fd lock(::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    e = lock ? 0 : errno;
+    if (!e && ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) e = errno;
+    made = final_path(std::string_view(pattern).substr(pattern.size() - 6));
+    if (!e && ::renameat2(AT_FDCWD, pattern.c_str(), AT_FDCWD, made.c_str(), RENAME_NOREPLACE) != 0) e = errno;
+    if (!e) return lock;
+    ::rmdir(pattern.c_str());
+    return {};
+}
+
+}  // namespace
+
+TempFolder TempFolder::create_as(const std::filesystem::path& where, const std::string& name) {
+    const std::filesystem::path base = std::filesystem::absolute(where);
+    std::filesystem::path made;
+    int e = 0;
+    platform::Fd lock = make_locked(
+        base, [&](std::string_view) { return base / name; }, made, e);
+    if (e) throw_errno(e);
+    return TempFolder(std::move(made), std::move(lock));
+}
+
 TempFolder TempFolder::create_in(const std::filesystem::path& where) {
     const std::filesystem::path base = std::filesystem::absolute(where);
+    const std::string prefix = std::string(kPrefix) + std::to_string(::getpid()) + "_";
     for (int attempt = 0;; ++attempt) {
-        std::string pattern = (base / (std::string(kNewPrefix) + "XXXXXX")).string();
-        if (!::mkdtemp(pattern.data())) throw_errno(errno);
-        platform::Fd lock(::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        int e = lock ? 0 : errno;
-        if (!e && ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) e = errno;
-        std::filesystem::path final_path =
-            base / (std::string(kPrefix) + std::to_string(::getpid()) + "_" + pattern.substr(pattern.size() - 6));
-        if (!e && ::renameat2(AT_FDCWD, pattern.c_str(), AT_FDCWD, final_path.c_str(), RENAME_NOREPLACE) != 0)
-            e = errno;
-        if (!e) return TempFolder(std::move(final_path), std::move(lock));
-        ::rmdir(pattern.c_str());
+        std::filesystem::path made;
+        int e = 0;
+        platform::Fd lock = make_locked(
+            base, [&](std::string_view random) { return base / (prefix + std::string(random)); }, made, e);
+        if (!e) return TempFolder(std::move(made), std::move(lock));
         if (e != EEXIST || attempt >= 16) throw_errno(e);
     }
 }
@@ -127,6 +166,10 @@ void write_new_file(const std::filesystem::path& path, std::string_view bytes) {
         done += static_cast<std::size_t>(w);
     }
     if (::close(fd.release()) != 0) throw std::system_error(errno, std::generic_category());
+}
+
+std::vector<std::pair<std::string, std::string>> temp_environment(const std::filesystem::path& folder) {
+    return {{"TMPDIR", folder.string()}, {"TEMP", folder.string()}, {"TMP", folder.string()}};
 }
 
 std::string failure_text(const std::exception& e) {

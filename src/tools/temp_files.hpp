@@ -27,6 +27,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vellumo::tools {
@@ -37,6 +38,10 @@ public:
     // Throws std::system_error (what() is the system's text) when it cannot.
     static TempFolder create();
     static TempFolder create_in(const std::filesystem::path& base);
+    // Makes `base`/`name`, locked the same way; `name` is one that
+    // remove_stale_temp_folders knows ("vellumo_convert_{uuid}", say).
+    // Throws std::system_error (EEXIST when the name is taken).
+    static TempFolder create_as(const std::filesystem::path& base, const std::string& name);
 
     TempFolder(TempFolder&& o) noexcept : path_(std::move(o.path_)), lock_(std::move(o.lock_)) { o.path_.clear(); }
     TempFolder& operator=(TempFolder&&) = delete;
@@ -59,7 +64,8 @@ inline constexpr std::chrono::hours kUnlockedFolderAge{24};
 
 // Removes the leftover private folders of earlier runs from the system
 // temporary folder (or `base`), and nothing else: a direct entry named
-// "vellumo_{pid}_XXXXXX" that is a real folder (not a link), owned by this
+// "vellumo_{pid}_XXXXXX", "vellumo_convert_{uuid}" or "vellumo_text_{uuid}"
+// (the document conversions') that is a real folder (not a link), owned by this
 // user with mode 0700, and that nobody holds locked; one named "vellumo_XXXXXX"
 // (an earlier version's, never locked) likewise, and only when it was last
 // changed more than `unlocked_age` ago. A folder of
@@ -75,6 +81,12 @@ void write_new_file(const std::filesystem::path& path, std::string_view bytes);
 inline void write_new_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     write_new_file(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
+
+// The variables that point a program's temporary files (TMPDIR, TEMP, TMP)
+// at `folder`: one inside a work folder, so that a program killed with this
+// one leaves nothing in the system temporary folder that the next start
+// does not remove.
+std::vector<std::pair<std::string, std::string>> temp_environment(const std::filesystem::path& folder);
 
 // The system's text of a failure (std::system_error gives only the message).
 std::string failure_text(const std::exception& e);

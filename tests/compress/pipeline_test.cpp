@@ -214,23 +214,17 @@ TEST(CompressDocument, CommentsAndFormsComeBackAfterGhostscript) {
     EXPECT_EQ(out.report.lost.comments + out.report.lost.form_fields + out.report.lost.links, 0u);
 }
 
-TEST(CompressDocument, LostAnnotationsAreReportedBeforeSaving) {
+TEST(CompressDocument, AGhostscriptCopyThatLostAPageIsRefused) {
     // A Ghostscript that answers a one-page document for a two-page one.
     fixtures::Scratch s;
     const auto one_page_path = s.write("one.pdf", fixtures::pages_pdf(1));
     const auto gs = fixtures::fake_program(
         s.dir, "gs",
         "for a; do case $a in -sOutputFile=*) cp '" + one_page_path.string() + "' \"${a#-sOutputFile=}\";; esac; done");
-    const auto out = compress_document(form_and_comments_pdf(), options("{}"), {gs, "qpdf"});
-    EXPECT_EQ(codes(out.report), "annotations_lost=4 object_streams ");
-    EXPECT_EQ(out.report.lost.comments, 1u);
-    EXPECT_EQ(out.report.lost.form_fields, 2u);
-    EXPECT_EQ(out.report.lost.links, 1u);
-    EXPECT_TRUE(out.report.lost.form);
-    const auto j = to_json(out.report);
-    EXPECT_EQ(j["lost"].dump(), R"({"comments":1,"form_fields":2,"links":1,"form":true})");
-    const auto doc = Document::load(out.data);
-    EXPECT_TRUE(page_annotations(page(doc, 0)).empty());
+    // A copy that lost a page is no answer at all (it is read back before it
+    // is answered), whatever could be said of the annotations on it.
+    EXPECT_EQ(error_of(form_and_comments_pdf(), "{}", {gs, "qpdf"}),
+              "Compression failed: the compressed document has 1 pages instead of 2");
 }
 
 TEST(CompressDocument, FlatteningFormsAndComments) {
@@ -532,4 +526,74 @@ TEST(CompressPdfCommand, CancelEndsTheGhostscriptStage) {
     EXPECT_TRUE(h.call("cancel_external_work", {{"workId", "../x"}}).is_error());
     EXPECT_TRUE(
         h.call("compress_pdf", {{"data", Json(input)}, {"options", Json::object()}, {"workId", ""}}).is_error());
+}
+
+// Ghostscript's scratch files (gs_*) go into the program's own work folder,
+// not loose into TMPDIR: a Ghostscript killed with the program leaves them
+// where the next start removes them. The stand-in writes one and fails.
+TEST(CompressDocument, GhostscriptScratchFilesStayInTheWorkFolder) {
+    fixtures::Scratch s;  // made before TMPDIR is pointed at the test's own folder
+    fixtures::PrivateTmp tmp;
+    const auto gs = fixtures::fake_program(s.dir, "gs", "echo scratch > \"$TMPDIR/gs_left\"; echo killed >&2; exit 1");
+    EXPECT_EQ(error_of(pictures_pdf(), "{}", {gs, "qpdf"}), "Compression failed: killed\n");
+    std::vector<std::string> loose;
+    for (const auto& e : std::filesystem::directory_iterator(tmp.scratch.dir))
+        loose.push_back(e.path().filename().string());
+    EXPECT_TRUE(loose.empty()) << loose.front();
+}
+
+// An RC4 document (V 2, R 3) whose encryption dictionary lacks /Length: qpdf
+// reads its page, but the copy it writes with that encryption is unreadable
+// (no pages, streams that do not inflate). The copy is read back before it is
+// answered, and one without the input's pages is refused. Made by qpdf in QDF
+// mode, /Length taken out, and fix-qdf.
+TEST(CompressDocument, ACopyWithoutTheInputsPagesIsRefused) {
+    fixtures::PrivateTmp tmp;
+    fixtures::Scratch s;
+    const auto plain = pictures_pdf();
+    s.write("plain.pdf", plain);
+    const auto qdf = fixtures::run("qpdf", {"--qdf", "--object-streams=disable", "--allow-weak-crypto", "--encrypt",
+                                            "", "owner", "128", "--use-aes=n", "--", (s.dir / "plain.pdf").string(),
+                                            (s.dir / "qdf.pdf").string()});
+    ASSERT_EQ(qdf.exit_status, 0) << qdf.err;
+    std::string text = fixtures::as_text(s.read("qdf.pdf"));
+    const auto at = text.find("/Filter /Standard /Length 128 ");
+    ASSERT_NE(at, std::string::npos);
+    text.erase(at + 18, 12);
+    s.write("nolength.pdf", fixtures::as_bytes(text));
+    const auto fixed = fixtures::run("fix-qdf", {(s.dir / "nolength.pdf").string()});
+    ASSERT_EQ(fixed.exit_status, 0) << fixed.err;
+    const Bytes input = fixtures::as_bytes(fixed.out);
+    s.write("input.pdf", input);
+    const auto pages = fixtures::run("qpdf", {"--show-npages", (s.dir / "input.pdf").string()});
+    ASSERT_EQ(pages.out, "3\n") << "qpdf reads the input's pages";
+
+    for (const char* json : {"{}", R"({"preset":"lossless"})"}) {
+        std::string said;
+        try {
+            const auto out = compress_document(input, options(json), real_tools());
+            s.write("out.pdf", out.data);
+            said = "answered a copy of " +
+                   fixtures::run("qpdf", {"--show-npages", (s.dir / "out.pdf").string()}).out + " pages";
+        } catch (const app::CommandError& e) {
+            said = e.what();
+        }
+        EXPECT_EQ(said, "Compression failed: the compressed document has 0 pages instead of 3") << json;
+    }
+    EXPECT_EQ(tmp.leftovers(), 0u);
+}
+
+// A page libqpdf reads as null (its dictionary holds an array 50,000 deep,
+// which poppler draws) is refused rather than answered blank.
+TEST(CompressDocument, APageThatCannotBeReadIsRefused) {
+    const std::string deep = std::string(50000, '[') + std::string(50000, ']');
+    const Bytes doc = fixtures::raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Deep " +
+                                             deep + " >>",
+                                         fixtures::stream("", "0 0 1 rg 20 20 100 100 re f")});
+    for (const char* json : {"{}", R"({"preset":"lossless"})"})
+        EXPECT_EQ(error_of(doc, json, real_tools()),
+                  "Compression refused: page 1 could not be read (it is damaged or nested too deeply), so a copy "
+                  "would lose it")
+            << json;
 }

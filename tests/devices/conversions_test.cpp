@@ -204,9 +204,70 @@ TEST(Conversions, AConverterThatWritesNothingNeverAnswersTheInput) {
     fixtures::StandIns stand_ins(true);
     stand_ins.add("libreoffice", "exit 0");
     const auto pdf = fixtures::as_bytes("%PDF-1.7 the input itself");
+    // LibreOffice is there and ran: the failure says so rather than asking to install it.
     EXPECT_EQ(fixtures::error_of([&] { document_to_pdf(pdf, "scan.PDF", office_probe()); }),
-              "No document converter available. Install Microsoft Office or LibreOffice.");
-    EXPECT_EQ(fixtures::error_of([&] { pdf_to_document(pdf, "docx", office_probe()); }),
-              "No PDF converter available. Install Microsoft Word or LibreOffice.");
+              "The conversion failed: LibreOffice wrote no document");
+    EXPECT_EQ(fixtures::error_of([&] { pdf_to_document(pdf, "odt", office_probe()); }),
+              "The conversion failed: LibreOffice wrote no document");
+    EXPECT_EQ(tmp.leftovers(), 0u);
+}
+
+// What failed, one row per way a converter that is there can fail; and the
+// request to install one only when none is there.
+TEST(Conversions, FailuresSayWhatFailed) {
+    fixtures::PrivateTmp tmp;
+    const auto pdf = fixtures::as_bytes("%PDF-1.7 x");
+    const struct {
+        const char* libreoffice;  // the stand-in's body after --version; null: none installed
+        std::string said;
+    } cases[] = {
+        {"echo 'Error: source file could not be loaded' >&2; exit 1",
+         "The conversion failed: LibreOffice ended with status 1: Error: source file could not be loaded"},
+        {"kill -9 $$", "The conversion failed: LibreOffice was ended by signal 9"},
+        {"exit 0", "The conversion failed: LibreOffice wrote no document"},
+        {nullptr, "No PDF converter available. Install Microsoft Word or LibreOffice."},
+    };
+    for (const auto& c : cases) {
+        fixtures::StandIns stand_ins(true);
+        if (c.libreoffice) stand_ins.add("libreoffice", std::string("[ \"$1\" = --version ] && exit 0\n") + c.libreoffice);
+        for (const char* target : {"docx", "odt"})
+            EXPECT_EQ(fixtures::error_of([&] { pdf_to_document(pdf, target, office_probe()); }), c.said) << target;
+    }
+    EXPECT_EQ(tmp.leftovers(), 0u);
+}
+
+// A PDF of several pages exported to Word through LibreOffice keeps each page
+// a page: read back by LibreOffice, as many pages as the PDF, the words in
+// their order. (Exported straight from LibreOffice's PDF import, every page's
+// text boxes were anchored to the first page.)
+TEST(Conversions, WordExportKeepsEachPage) {
+    fixtures::PrivateTmp tmp;
+    fixtures::Scratch s;
+    std::string text;
+    for (int i = 1; i <= 150; ++i) text += "Line " + std::to_string(i) + " of the quarterly report\n";
+    s.write("report.txt", fixtures::as_bytes(text));
+    const std::string profile = "-env:UserInstallation=file://" + (s.dir / "profile").string();
+    auto convert = [&](const char* target, const std::string& input) {
+        const auto run = fixtures::run("soffice", {profile, "--headless", "--convert-to", target, "--outdir",
+                                                   s.dir.string(), (s.dir / input).string()});
+        EXPECT_EQ(run.exit_status, 0) << run.err;
+    };
+    convert("pdf", "report.txt");
+    const auto pdf = s.read("report.pdf");
+    const int pages = page_count(pdf);
+    ASSERT_GE(pages, 3);
+
+    const auto docx = pdf_to_document(pdf, "docx", office_probe());
+    s.write("exported.docx", docx);
+    convert("pdf", "exported.docx");
+    const auto back = s.read("exported.pdf");
+    EXPECT_EQ(page_count(back), pages);
+    const std::string words = pdf_text(back);
+    std::size_t at = 0;
+    for (int i = 1; i <= 150; ++i) {
+        const auto found = words.find("Line " + std::to_string(i) + " of the quarterly report", at);
+        ASSERT_NE(found, std::string::npos) << "line " << i << " missing or out of order";
+        at = found;
+    }
     EXPECT_EQ(tmp.leftovers(), 0u);
 }

@@ -433,6 +433,22 @@ TEST_F(Files, BatchOutputsOfOneNameWrittenAtOnceTakeDistinctNames) {
     for (int i = 0; i < kWriters; ++i) EXPECT_EQ(read_file(written[i]), std::string(50000, static_cast<char>('a' + i)));
 }
 
+// Any name the file system takes can be saved, new or over an existing file:
+// the temporary file beside it has a short name of one length.
+TEST_F(Files, NamesUpToTheLongestCanBeSaved) {
+    for (const std::size_t length : {200, 233, 250, 255}) {
+        const std::string name = std::string(length - 4, 'n') + ".pdf";
+        const auto target = dir / name;
+        auto r = h.call("write_pdf_file", {{"path", target.string()}, {"data", "bmV3"}});
+        ASSERT_FALSE(r.is_error()) << length << ": " << r.value;
+        EXPECT_EQ(read_file(target), "new") << length;
+        r = h.call("write_pdf_file", {{"path", target.string()}, {"data", "YWdhaW4="}});
+        ASSERT_FALSE(r.is_error()) << length << ": " << r.value;
+        EXPECT_EQ(read_file(target), "again") << length;
+    }
+    for (const auto& name : names_in_dir()) EXPECT_FALSE(name.ends_with(".tmp")) << name;
+}
+
 // A save killed half way leaves its hidden temporary file; the next save in that
 // folder removes it, and every file that is not such a leftover stays.
 TEST_F(Files, WritePdfFileRemovesTemporaryFilesOfKilledSaves) {
@@ -451,7 +467,7 @@ TEST_F(Files, WritePdfFileRemovesTemporaryFilesOfKilledSaves) {
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
     std::string killed;
     for (const auto& name : names_in_dir())
-        if (name.starts_with(".doc.pdf.")) killed = name;
+        if (name.starts_with(".vellumo-")) killed = name;
     ASSERT_FALSE(killed.empty()) << "the killed save left no temporary file";
     EXPECT_EQ(read_file(target), "old");
 
@@ -465,7 +481,9 @@ TEST_F(Files, WritePdfFileRemovesTemporaryFilesOfKilledSaves) {
         int age;
         bool removed;
     } cases[] = {
-        {".other.pdf.0123456789abcdef.tmp", 3600, true},  // another document's leftover in the folder
+        {".vellumo-0123456789abcdef.tmp", 3600, true},    // another save's leftover in the folder
+        {".other.pdf.0123456789abcdef.tmp", 3600, true},  // an earlier version's leftover
+        {".vellumo-0123.tmp", 3600, false},               // not our naming: too few digits
         {".fresh.pdf.0123456789abcdef.tmp", 0, false},    // may be a save that is just starting
         {".busy.pdf.0123456789abcdef.tmp", 3600, false},  // its writer still holds the lock
         {".doc.pdf.0123456789ABCDEF.tmp", 3600, false},   // not our naming: upper-case digits

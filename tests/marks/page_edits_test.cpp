@@ -155,8 +155,8 @@ bool has_char(const std::vector<Char>& chars, const std::string& c, double x, do
 }
 
 // Ghostscript's text output lists invisible text too: the counts include the
-// runs that deletion and copying show in render mode 3; what is visible is
-// checked by the pixels below.
+// runs that copying shows in render mode 3 (a deleted run's characters are
+// gone from the content); what is visible is checked by the pixels below.
 TEST(PageEdits, TextRunsMoveAndCopyWithoutShiftingTheirLine) {
     struct Case {
         const char* name;
@@ -169,11 +169,11 @@ TEST(PageEdits, TextRunsMoveAndCopyWithoutShiftingTheirLine) {
          {{"B", 0, 41.6, 70}, {"C", 0, 63.2, 100}, {"D", 0, 20, 114}}, 3},
         {"move along", R"([{"kind":"movetext","op_end":5,"dx":10,"dy":-5}])",
          {{"B", 0, 51.6, 105}, {"C", 0, 63.2, 100}}, 3},
-        {"delete", R"([{"kind":"delete","op_end":5}])", {{"A", 0, 20, 100}, {"C", 0, 63.2, 100}}, 3},
+        {"delete", R"([{"kind":"delete","op_end":5}])", {{"A", 0, 20, 100}, {"C", 0, 63.2, 100}}, 0},
         {"copy", R"([{"kind":"copytext","op_end":5,"dx":5,"dy":-40}])",
          {{"B", 0, 41.6, 100}, {"B", 0, 46.6, 140}, {"C", 0, 63.2, 100}, {"D", 0, 20, 114}}, 9},
         {"copy and delete", R"([{"kind":"delete","op_end":5},{"kind":"copytext","op_end":5,"dx":0,"dy":50}])",
-         {{"B", 0, 41.6, 50}, {"C", 0, 63.2, 100}}, 9},
+         {{"B", 0, 41.6, 50}, {"C", 0, 63.2, 100}}, 3},
         {"move a quote's run", R"([{"kind":"movetext","op_end":7,"dx":30,"dy":0}])",
          {{"D", 0, 50, 114}, {"E", 0, 41.6, 114}}, 3},
         {"copy the run after a quote", R"([{"kind":"copytext","op_end":8,"dx":0,"dy":-60}])",

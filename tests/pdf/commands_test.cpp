@@ -227,11 +227,9 @@ TEST(PdfCommands, ADeepPageTreeIsRefused) {
         {"scan_pdf_security", {{"data", b64}}, "Could not check the document: " + refused},
     };
     for (const auto& c : cases) EXPECT_EQ(h.call(c.name, c.args).value, c.error) << c.name;
-    // The sanitiser cleans it all the same, and says its result could not be checked.
-    const Reply sanitized = h.call("sanitize_pdf", {{"data", byte_values(deep)}});
-    ASSERT_EQ(sanitized.kind, Reply::Kind::Json) << sanitized.value.dump();
-    EXPECT_EQ(sanitized.value["remaining"], nullptr);
-    EXPECT_EQ(sanitized.value["unchecked"], "Could not check the document: " + refused);
+    // The sanitiser refuses it too, rather than answer a copy without its pages.
+    EXPECT_EQ(h.call("sanitize_pdf", {{"data", byte_values(deep)}}).value,
+              "The pages of this document cannot be read, so it cannot be sanitized: " + refused);
     EXPECT_FALSE(h.call("inspect_pdf_forms", {{"data", b64}}).is_error());
 }
 

@@ -163,6 +163,15 @@ inline std::vector<int> page_widths(const Bytes& doc) {
     return out;
 }
 
+// The document as qpdf --qdf --object-streams=disable writes it: every
+// stream decompressed, every object on its own, for searching as text.
+inline Bytes qdf(const Bytes& doc) {
+    Scratch s;
+    s.write("d.pdf", doc);
+    run("qpdf", {"--qdf", "--object-streams=disable", (s.dir / "d.pdf").string(), (s.dir / "q.pdf").string()});
+    return s.read("q.pdf");
+}
+
 // qpdf --check: exit status 0 and no warnings.
 inline ::testing::AssertionResult qpdf_checks(const Bytes& doc, const std::string& password = "") {
     Scratch s;

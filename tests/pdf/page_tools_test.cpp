@@ -1,4 +1,5 @@
 #include "pdf/page_tools.hpp"
+#include "pdf/sanitiser.hpp"
 
 #include "pdf/document.hpp"
 #include "pdf/errors.hpp"
@@ -165,4 +166,31 @@ TEST(MergePdfs, AlwaysRefuses) {
     EXPECT_EQ(error_of([] { merge_pdfs({}); }), "PDF merging is handled on the frontend using pdf-lib");
     EXPECT_EQ(error_of([] { merge_pdfs({fixtures::pages_pdf(1)}); }),
               "PDF merging is handled on the frontend using pdf-lib");
+}
+
+namespace {
+
+// A page whose dictionary holds an array 50,000 deep: poppler draws its blue
+// square, libqpdf reads the whole page as null.
+Bytes deeply_nested_page() {
+    const std::string deep = std::string(50000, '[') + std::string(50000, ']');
+    return fixtures::raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Deep " + deep +
+                                  " >>",
+                              fixtures::stream("", "0 0 1 rg 20 20 100 100 re f")});
+}
+
+}  // namespace
+
+// What a writer cannot keep it refuses, rather than answer a blank page in
+// its place (the sanitiser and the optimiser call the same check).
+TEST(PageTools, APageThatCannotBeReadIsRefusedNotAnsweredBlank) {
+    const Bytes doc = deeply_nested_page();
+    EXPECT_EQ(Document::borrow(doc).unreadable_page(), std::optional<std::size_t>(1));
+    EXPECT_EQ(error_of([&] { rotate_page(doc, 1, 90); }),
+              "Rotation refused: page 1 could not be read (it is damaged or nested too deeply), so a copy would lose it");
+    EXPECT_EQ(error_of([&] { strip_active_content(doc); }),
+              "Sanitizing refused: page 1 could not be read (it is damaged or nested too deeply), so a copy would "
+              "lose it");
+    EXPECT_EQ(Document::borrow(fixtures::pages_pdf(2)).unreadable_page(), std::nullopt);
 }

@@ -154,29 +154,93 @@ TEST(Sanitiser, FileAttachmentsAreRemovedAndWhatRemainsIsReported) {
     EXPECT_EQ(reply.bytes, s.data);
 }
 
-// A trailer whose Root is no dictionary: the objects are cleaned and the file
-// is written (with an empty catalog, as libqpdf writes none without one).
-TEST(Sanitiser, ARootThatIsNoDictionary) {
-    const Bytes made = fixtures::raw_pdf({"42", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                                          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /AA 4 0 R >>",
-                                          "<< /O << /S /JavaScript /JS (app.alert(1)) >> >>"});
-    const Sanitised s = strip_active_content(made);
-    EXPECT_TRUE(fixtures::starts_with(fixtures::as_text(s.data), "%PDF"));
-    const Document d = Document::load(s.data);
-    for (const auto& object : d.objects()) EXPECT_FALSE(object.has("AA")) << object.describe();
-    ASSERT_TRUE(s.remaining.has_value());
-    EXPECT_TRUE(s.remaining->threats.empty());
+// A document whose pages cannot be read is refused: a copy without them
+// (libqpdf writes an empty catalog in place of an unreadable one) would
+// answer success with nothing in it.
+TEST(Sanitiser, ADocumentWhosePagesCannotBeReadIsRefused) {
+    const struct {
+        const char* name;
+        Bytes doc;
+        std::string error;
+    } cases[] = {
+        {"a Root that is no dictionary",
+         fixtures::raw_pdf({"42", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /AA 4 0 R >>",
+                            "<< /O << /S /JavaScript /JS (app.alert(1)) >> >>"}),
+         "The pages of this document cannot be read, so it cannot be sanitized: "},
+        {"a page tree nested too deep", fixtures::deep_page_tree_pdf(5000),
+         "The pages of this document cannot be read, so it cannot be sanitized: the page tree is nested deeper "
+         "than 1000 levels"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_THROW(scan_document_security(c.doc), vellumo::app::CommandError) << c.name;
+        EXPECT_TRUE(fixtures::starts_with(fixtures::error_of([&] { strip_active_content(c.doc); }), c.error))
+            << c.name << ": " << fixtures::error_of([&] { strip_active_content(c.doc); });
+    }
+    // A document that has no pages to begin with is sanitised as before.
+    const Bytes empty = fixtures::make_pdf({"<< /Type /Catalog /Pages 2 0 R /OpenAction << /S /Launch /F (x) >> >>",
+                                            "<< /Type /Pages /Kids [] /Count 0 >>"});
+    EXPECT_FALSE(Document::load(strip_active_content(empty).data).catalog().has("OpenAction"));
+}
+
+// Associated files (AF arrays of the catalog, pages and annotations), the way
+// PDF/A-3 invoices and TeX-made files carry their attachments, often with no
+// name tree: the scan counts them and the sanitiser removes them.
+TEST(Sanitiser, AssociatedFilesAreFoundAndRemoved) {
+    fixtures::Scratch s;
+    // Ghostscript's pdfmarks, as invoice tools use them: the invoice's XML as a
+    // stored file, listed in the catalog's and the page's AF and nowhere else.
+    std::ofstream(s.dir / "in.ps")
+        << "[ /_objdef {xml} /type /stream /OBJ pdfmark\n"
+           "[ {xml} << /Type /EmbeddedFile /Subtype (text/xml) cvn >> /PUT pdfmark\n"
+           "[ {xml} (<Invoice>Moriarty Holdings</Invoice>) /PUT pdfmark\n"
+           "[ /_objdef {fs} /type /dict /OBJ pdfmark\n"
+           "[ {fs} << /Type /Filespec /F (factur-x.xml) /UF (factur-x.xml) /AFRelationship /Alternative "
+           "/EF << /F {xml} /UF {xml} >> >> /PUT pdfmark\n"
+           "[ {Catalog} << /AF [ {fs} ] >> /PUT pdfmark\n"
+           "[ {ThisPage} << /AF [ {fs} ] >> /PUT pdfmark\n"
+           "/Helvetica findfont 20 scalefont setfont 20 300 moveto (Invoice) show showpage\n";
+    const auto r = fixtures::run("gs", {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
+                                        "-sOutputFile=" + (s.dir / "gs.pdf").string(), (s.dir / "in.ps").string()});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    const Bytes invoice = s.read("gs.pdf");
+    ASSERT_NE(fixtures::as_text(fixtures::qdf(invoice)).find("Moriarty Holdings"), std::string::npos);
+    // An annotation carrying its own associated file, as a TeX package writes it (direct in the array).
+    const Bytes annotated = fixtures::make_pdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [<< /Type /Annot /Subtype /Square "
+        "/Rect [0 0 20 20] /AF [<< /Type /Filespec /F (data.csv) /EF << /F 4 0 R >> >>] >>] >>",
+        stream("/Type /EmbeddedFile", "Moriarty Holdings,42"),
+    });
+    for (const Bytes& doc : {invoice, annotated}) {
+        const SecurityReport found = scan_document_security(doc);
+        ASSERT_FALSE(found.threats.empty());
+        EXPECT_EQ(found.threats.at(0).code, "embedded_files");
+        EXPECT_FALSE(found.is_safe);
+
+        const Sanitised clean = strip_active_content(doc);
+        EXPECT_TRUE(fixtures::qpdf_checks(clean.data));
+        ASSERT_TRUE(clean.remaining.has_value());
+        EXPECT_EQ(clean.remaining->summary, "No active content found");
+        EXPECT_EQ(fixtures::render(clean.data), fixtures::render(doc));
+        // Read back by qpdf: no AF, no stored file, not the file's text.
+        const std::string written = fixtures::as_text(fixtures::qdf(clean.data));
+        for (const char* gone : {"/AF", "/EmbeddedFile", "Moriarty Holdings"})
+            EXPECT_EQ(written.find(gone), std::string::npos) << gone;
+    }
 }
 
 TEST(Sanitiser, GhostscriptMadeDocument) {
     // Ghostscript writes the annotations of pdfmarks: a launch link and a web link.
     fixtures::Scratch s;
-    std::ofstream(s.dir / "in.ps") << "[ /Rect [10 10 100 100] /Action << /S /Launch /F (calc.exe) >> /Subtype /Link "
-                                      "/ANN pdfmark\n"
-                                      "[ /Rect [10 110 100 200] /Action << /Subtype /URI /URI (https://example.invalid/) "
-                                      ">> /Subtype /Link /ANN pdfmark\n"
-                                      "/Helvetica findfont 20 scalefont setfont 20 300 moveto (One) show showpage\n"
-                                      "20 300 moveto (Two) show showpage\n";
+    std::ofstream(s.dir / "in.ps")
+        << "[ /Rect [10 10 100 100] /Action << /S /Launch /F (calc.exe) >> /Subtype /Link "
+           "/ANN pdfmark\n"
+           "[ /Rect [10 110 100 200] /Action << /Subtype /URI /URI (https://example.invalid/) "
+           ">> /Subtype /Link /ANN pdfmark\n"
+           "/Helvetica findfont 20 scalefont setfont 20 300 moveto (One) show showpage\n"
+           "20 300 moveto (Two) show showpage\n";
     const auto r = fixtures::run("gs", {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
                                         "-sOutputFile=" + (s.dir / "out.pdf").string(), (s.dir / "in.ps").string()});
     ASSERT_EQ(r.exit_status, 0) << r.err;

@@ -72,6 +72,9 @@ TEST(Discovery, WithoutADaemonPublishingAndBrowsingSayWhy) {
         ADD_FAILURE() << "browsed without a daemon";
     } catch (const WireError& e) {
         EXPECT_EQ(std::string(e.detail()).rfind("could not start mDNS: ", 0), 0u) << e.detail();
+        // The window says that the search is not available, in its own language.
+        EXPECT_EQ(e.kind(), WireError::Kind::Refused);
+        EXPECT_EQ(e.refusal().key, "share.err.searchUnavailable");
     }
     EXPECT_THROW(publish_office_mdns("host", 7374, "O", "S", "fp"), WireError);
 }

@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
             return 0;
         }
     } catch (const WireError& e) {
+        if (e.kind() == WireError::Kind::Refused) std::cout << e.refusal().key << " ";
         std::cout << fmt_wire_error(e) << std::endl;
         return 1;
     }

@@ -362,29 +362,29 @@ TEST(Engine, RevokedComputersAndRemovedPeopleAreDeniedEachRequest) {
     Actor a = alice;
     a.display_name = "stale name";
     a.role = Role::Viewer;
-    auto ok = office.engine().execute_for_session({10, "t1", ""}, a, cmd::Whoami{});
+    auto ok = office.engine().execute_for_session({10, "t1"}, a, cmd::Whoami{});
     EXPECT_EQ(std::get<resp::Whoami>(std::get<Response>(ok)).actor.display_name, "Alice");
     EXPECT_EQ(a.role, Role::Editor);
     struct Row {
         std::int64_t computer;
         std::string created;
-        std::string password_epoch;
         std::string expected;
     };
-    for (const Row& row : std::vector<Row>{{11, "t1", "", "share.denied.deviceRevoked"},
-                                           {99, "t1", "", "share.denied.deviceRevoked"},
-                                           {10, "another", "", "share.denied.accountGone"},
-                                           // a password changed since the sign-in
-                                           {10, "t1", "$argon2id$old", "share.denied.accountGone"}}) {
+    for (const Row& row : std::vector<Row>{{11, "t1", "share.denied.deviceRevoked"},
+                                           {99, "t1", "share.denied.deviceRevoked"},
+                                           {10, "another", "share.denied.accountGone"}}) {
         Actor actor = alice;
         for (int twice = 0; twice < 2; ++twice)
-            EXPECT_EQ(outcome(office.engine().execute_for_session({row.computer, row.created, row.password_epoch},
-                                                                  actor, cmd::Whoami{})),
+            EXPECT_EQ(outcome(office.engine().execute_for_session({row.computer, row.created}, actor, cmd::Whoami{})),
                       row.expected);
     }
+    // A password changed since the sign-in leaves the session running.
+    office.engine().book().book().people[0].password_hash = "$argon2id$another";
+    Actor changed = alice;
+    EXPECT_EQ(outcome(office.engine().execute_for_session({10, "t1"}, changed, cmd::Whoami{})), "ok:whoami");
     office.engine().book().book().people[1].suspended = true;
     Actor b = bob;
-    EXPECT_EQ(outcome(office.engine().execute_for_session({10, "t2", ""}, b, cmd::Whoami{})),
+    EXPECT_EQ(outcome(office.engine().execute_for_session({10, "t2"}, b, cmd::Whoami{})),
               "share.denied.accountGone");
 }
 

@@ -219,12 +219,14 @@ def main():
     # The throttle: two failures answered at once, the third locks the name for 1 s.
     tok2 = host.tokens[0]
     answers = []
-    for login in ("alice", " Alice", "ALICE "):
+    for login in ("alice", "Alice", "ALICE"):
         answers.append(sign_in(host.port, tok2, login, "wrong password")[1]["args"]["said"]["key"])
     check(answers == ["share.signIn.wrongPassword"] * 3, "three wrong passwords")
-    w = sign_in(host.port, host.tokens[1], "alice ", PASSWORD)[1]
+    w = sign_in(host.port, host.tokens[1], "aLiCe", PASSWORD)[1]
     check(w["welcome"] == "refused" and w["args"]["said"] == {"key": "share.signIn.throttled", "params": {"count": 1}},
-          "the name is locked whatever its blanks and case: " + json.dumps(w["args"]))
+          "the name is locked whatever its case: " + json.dumps(w["args"]))
+    check(sign_in(host.port, host.tokens[1], " alice", PASSWORD)[1]["welcome"] == "authenticated",
+          "a name with a blank before it is counted on its own")
     time.sleep(1.1)
     check(sign_in(host.port, host.tokens[1])[1]["welcome"] == "authenticated", "and free again after 1 s")
 
@@ -252,4 +254,5 @@ def main():
         sys.exit(1)
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -42,9 +43,16 @@ bool eventually(F&& f, Clock::duration within = 10s) {
     return f();
 }
 
-// A plain TCP connection to the host's port.
-int connect_raw(std::uint16_t port) {
+// A plain TCP connection to the host's port, from 127.0.0.1 or the loopback
+// address given.
+int connect_raw(std::uint16_t port, const char* from = nullptr) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (from) {
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from, &source.sin_addr);
+        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source), 0);
+    }
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
@@ -78,7 +86,7 @@ TEST(HostStop, StoppingMidRequestJoinsEveryConnection) {
         const std::string big_id = std::get<resp::Saved>(std::get<Response>(added)).row.id;
         const HostIdentity identity = load_or_create_identity(scratch.path() / "office");
         HostOptions options{"hostbox"};
-        options.handshake_read_timeout = 30s;
+        options.handshake_timeout = 30s;
         auto server = HostServer::start(Listener::bind("127.0.0.1", 0), std::move(engine), identity, options);
         const std::uint16_t port = server->port();
         const std::string code = server->start_pairing_window();
@@ -202,6 +210,54 @@ TEST(HostStop, EndedConnectionsAreJoinedWhileHosting) {
     EXPECT_TRUE(eventually([&] { return server->open_connections() == 0; }));
     EXPECT_TRUE(eventually([&] { return entries_in("/proc/self/task") == hosting; }, 5s))
         << entries_in("/proc/self/task") << " threads, " << hosting << " with the listener alone";
+}
+
+// Pending connections from another address dropped by the listener (to make room
+// and at their deadline) while sign-ins run on other threads, then a stop: every
+// sign-in succeeds and the host comes back to nothing.
+TEST(HostStop, DroppingPendingConnectionsWhileSigningIn) {
+    test::Scratch scratch;
+    BookStore store = BookStore::load(scratch.path() / "office");
+    add_person(store, "alice", "Alice", Role::Editor, hash_new_password(kPassword));
+    auto engine = std::make_shared<Engine>(std::move(store), "hostbox");
+    const HostIdentity identity = load_or_create_identity(scratch.path() / "office");
+    HostOptions options{"hostbox"};
+    options.max_unauthenticated = 16;
+    options.handshake_timeout = 3s;
+    auto server = HostServer::start(Listener::bind("127.0.0.1", 0), engine, identity, options);
+    const std::uint16_t port = server->port();
+    const std::string token =
+        pair_with_office("127.0.0.1", port, server->start_pairing_window(), "laptop", std::nullopt).device_token;
+    std::atomic<bool> flooding{true};
+    std::thread flood([&] {
+        std::vector<int> held;
+        while (flooding.load()) {
+            held.push_back(connect_raw(port, "127.0.0.2"));
+            std::this_thread::sleep_for(10ms);
+        }
+        for (int fd : held) ::close(fd);
+    });
+    std::atomic<int> signed_in{0};
+    std::vector<std::thread> people;
+    for (int i = 0; i < 4; ++i)
+        people.emplace_back([&] {
+            for (int n = 0; n < 3; ++n) {
+                try {
+                    auto conn = OfficeConnection::sign_in("127.0.0.1", port, server->fingerprint(), token, "alice",
+                                                          kPassword);
+                    if (std::holds_alternative<Response>(conn->office_call(cmd::Whoami{}))) ++signed_in;
+                } catch (const WireError& e) {
+                    ADD_FAILURE() << fmt_wire_error(e);
+                }
+            }
+        });
+    for (auto& p : people) p.join();
+    std::this_thread::sleep_for(3100ms);  // some reach their deadline
+    flooding = false;
+    flood.join();
+    EXPECT_EQ(signed_in.load(), 12);
+    server->stop();
+    EXPECT_EQ(server->open_connections(), 0u);
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ protected:
     }
     void start(HostOptions options = {}) {
         if (options.server_name.empty()) options.server_name = "hostbox";
-        options.handshake_read_timeout = 3000ms;
+        options.handshake_timeout = 3000ms;
         server_ = HostServer::start(Listener::bind("127.0.0.1", 0), engine_, identity_, options);
     }
     std::string pair(const std::string& name = "laptop") {
@@ -181,27 +181,31 @@ TEST_F(Hosting, PairingRefusalsTheirCountsAndReplacingAComputer) {
               "wire tls: " + std::string(kPinRefusal));
 }
 
-TEST_F(Hosting, TheThrottleCountsTheNameAsTheSignInReadsItAndTheComputer) {
+TEST_F(Hosting, TheThrottleCountsEachLoginAsSentAndTheAddressNotTheComputer) {
     const std::string token = pair();
     const auto attempt = [&](const std::string& login, const std::string& password) {
         return refusal_of([&] { sign_in(token, login, password); });
     };
     EXPECT_EQ(attempt("alice", "wrong one"), "share.signIn.wrongPassword {}");
-    EXPECT_EQ(attempt(" ALICE ", "wrong one"), "share.signIn.wrongPassword {}");
+    EXPECT_EQ(attempt("ALICE", "wrong one"), "share.signIn.wrongPassword {}");
     EXPECT_EQ(attempt("Alice", "wrong one"), "share.signIn.wrongPassword {}");  // third: 1 s
-    EXPECT_EQ(attempt("  alice", kPassword), "share.signIn.throttled {\"count\":1}")
-        << "blanks and case buy no fresh attempts";
+    EXPECT_EQ(attempt("nobody", "wrong one"), "share.signIn.wrongPassword {}");
+    EXPECT_EQ(attempt("alice", kPassword), "share.signIn.throttled {\"count\":1}") << "case buys no fresh attempts";
+    // Another person on the same computer is not locked out by these typos, and a
+    // name with a blank before it is an entry of its own (the check ignores the blank).
+    EXPECT_EQ(attempt("bob", kPassword), "ok");
+    EXPECT_EQ(attempt(" alice", kPassword), "ok");
+    EXPECT_EQ(attempt("alice", kPassword), "share.signIn.throttled {\"count\":1}");
     std::this_thread::sleep_for(1100ms);
     EXPECT_EQ(attempt("alice", kPassword), "ok");
-    // Another name from the same computer was locked with it, and is cleared with it.
-    EXPECT_EQ(attempt("bob", kPassword), "ok");
-    // Attempts from one computer are limited whatever names it tries.
-    for (const std::string name : {"carol", "dave"}) EXPECT_EQ(attempt(name, "x"), "share.signIn.wrongPassword {}");
-    EXPECT_EQ(attempt("erin", "x"), "share.signIn.wrongPassword {}");
-    EXPECT_EQ(attempt("frank", "x"), "share.signIn.throttled {\"count\":1}");
+    // Attempts from one address are limited whatever names it tries: the tenth
+    // failure in a row locks the address.
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(attempt("guess" + std::to_string(i), "x"), "share.signIn.wrongPassword {}");
+    EXPECT_EQ(attempt("guess9", "x"), "share.signIn.wrongPassword {}");
+    EXPECT_EQ(attempt("bob", kPassword), "share.signIn.throttled {\"count\":1}");
 }
 
-TEST_F(Hosting, NewsIsPushedAndAPasswordChangeEndsTheOtherSessions) {
+TEST_F(Hosting, NewsIsPushedAndAPasswordChangeKeepsTheSessions) {
     const std::string token = pair();
     auto watcher = sign_in(token, "bob");
     auto writer = sign_in(token);
@@ -221,7 +225,13 @@ TEST_F(Hosting, NewsIsPushedAndAPasswordChangeEndsTheOtherSessions) {
     EXPECT_EQ(watcher->poll_office_news(500ms), engine_->news_counter());
     EXPECT_FALSE(watcher->poll_office_news(300ms));
 
+    // A new password: the session signed in goes on, only the new password signs in.
     engine_->with_book([&](BookStore& b) { set_person_password(b, bob_, hash_new_password("another one")); });
+    EXPECT_EQ(outcome(watcher->office_call(cmd::Whoami{})), "ok:whoami");
+    EXPECT_EQ(refusal_of([&] { sign_in(token, "bob"); }), "share.signIn.wrongPassword {}");
+    EXPECT_EQ(refusal_of([&] { sign_in(token, "bob", "another one"); }), "ok");
+    // Suspension ends the session's rights; the connection stays.
+    engine_->with_book([&](BookStore& b) { set_person_suspended(b, bob_, true); });
     EXPECT_EQ(outcome(watcher->office_call(cmd::Whoami{})), "share.denied.accountGone");
     EXPECT_EQ(outcome(watcher->office_call(cmd::Whoami{})), "share.denied.accountGone") << "the connection stays";
     EXPECT_EQ(outcome(writer->office_call(cmd::Whoami{})), "ok:whoami");
@@ -280,31 +290,78 @@ TEST_F(Hosting, StoppingEndsSessionsAndTheSamePortServesAgain) {
     EXPECT_EQ(outcome(sign_in(token)->office_call(cmd::Whoami{})), "ok:whoami");
 }
 
-TEST_F(Hosting, ConnectionsThatHaveNotSignedInAreCapped) {
-    server_.reset();
-    HostOptions options;
-    options.max_unauthenticated_per_address = 2;
-    start(options);
-    std::vector<int> raw;
-    for (int i = 0; i < 3; ++i) {
+TEST_F(Hosting, PendingConnectionsAreCappedByDroppingTheOldest) {
+    const auto connect_raw = [&] {
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_port = htons(server_->port());
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-        raw.push_back(fd);
+        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        timeval tv{3, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        return fd;
+    };
+    const auto closed = [](int fd) {
+        char byte = 0;
+        return ::recv(fd, &byte, 1, 0) <= 0 && errno != EAGAIN;
+    };
+    // In all: the newcomer is served, the oldest pending connection is dropped.
+    server_.reset();
+    HostOptions options;
+    options.max_unauthenticated = 2;
+    start(options);
+    std::vector<int> raw;
+    for (int i = 0; i < 3; ++i) {
+        raw.push_back(connect_raw());
+        ASSERT_TRUE(eventually([&] { return server_->open_connections() >= std::min(i + 1, 2); }));
     }
+    EXPECT_TRUE(closed(raw[0])) << "the oldest is closed";
     ASSERT_TRUE(eventually([&] { return server_->open_connections() == 2; }));
-    char byte = 0;
-    timeval tv{2, 0};
-    ::setsockopt(raw[2], SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    EXPECT_EQ(::recv(raw[2], &byte, 1, 0), 0) << "the third is closed at once";
-    EXPECT_EQ(refusal_of([&] { pair(); }).rfind("wire ", 0), 0u)
-        << "while two wait in their handshake, a third cannot start";
+    EXPECT_EQ(refusal_of([&] { pair(); }), "ok") << "while two wait in their handshake, a pairing goes through";
+    EXPECT_EQ(refusal_of([&] { sign_in(pair()); }), "ok");
     for (int fd : raw) ::close(fd);
     ASSERT_TRUE(eventually([&] { return server_->open_connections() == 0; }));
-    EXPECT_EQ(refusal_of([&] { pair(); }), "ok");
+
+    // One address's share: a burst goes past it; an old pending connection of that
+    // address makes room for a new one of the same address.
+    server_.reset();
+    options = {};
+    options.max_unauthenticated_per_address = 2;
+    start(options);
+    raw.clear();
+    for (int i = 0; i < 3; ++i) raw.push_back(connect_raw());
+    ASSERT_TRUE(eventually([&] { return server_->open_connections() == 3; }));
+    std::this_thread::sleep_for(2100ms);
+    raw.push_back(connect_raw());
+    EXPECT_TRUE(closed(raw[0])) << "the address's oldest, pending for 2 s, is dropped";
+    ASSERT_TRUE(eventually([&] { return server_->open_connections() == 3; }));
+    for (int fd : raw) ::close(fd);
+    ASSERT_TRUE(eventually([&] { return server_->open_connections() == 0; }));
+}
+
+TEST_F(Hosting, APendingConnectionHasOneDeadlineForItsWholeGreeting) {
+    // The fixture's handshake time-out is 3 s: a greeting announced and then sent a
+    // byte every 500 ms (well within each read's time-out) is cut at that deadline.
+    auto tls = TlsStream::connect("127.0.0.1", server_->port(), TlsConfig::client(server_->fingerprint()));
+    const auto start = Clock::now();
+    read_hello_frame(*tls);
+    const std::uint8_t header[] = {0, 0, 0, 200, '{'};
+    tls->write_all(header);
+    bool open = true;
+    while (open && Clock::now() - start < 8s) {
+        std::this_thread::sleep_for(500ms);
+        const std::uint8_t blank[] = {' '};
+        try {
+            tls->write_all(blank);
+        } catch (const std::exception&) {
+        }
+        open = server_->open_connections() == 1;
+    }
+    const auto took = Clock::now() - start;
+    EXPECT_FALSE(open);
+    EXPECT_GT(took, 2500ms);
+    EXPECT_LT(took, 4500ms);
 }
 
 // A host made by hand: TLS on an accepted socket, then frames written as the test says.
@@ -339,6 +396,22 @@ private:
     TlsConfig config_;
     std::unique_ptr<TlsStream> stream_;
 };
+
+TEST_F(Hosting, AHostThatCannotProveTheCodeIsAnImpostor) {
+    // A host made by hand answers a pairing "paired" with a made-up proof.
+    Listener listener = Listener::bind("127.0.0.1", 0);
+    const TlsConfig config = TlsConfig::server(identity_);
+    std::thread impostor([&] {
+        auto stream = TlsStream::accept(::accept4(listener.fd(), nullptr, nullptr, SOCK_CLOEXEC), config);
+        write_hello_frame(*stream, Hello{1, "hostbox", "Office", true});
+        read_greeting_frame(*stream);
+        write_welcome_frame(*stream, Welcome{welcome::Paired{"ABCDEFGHJKLMNPQRTUVWXY23", std::string(64, '0')}});
+        stream->close_notify();
+    });
+    EXPECT_EQ(refusal_of([&] { pair_with_office("127.0.0.1", listener.port(), "ABCD-EFGH", "pc", std::nullopt); }),
+              "share.pair.impostor {}");
+    impostor.join();
+}
 
 TEST_F(Hosting, TheClientKeepsPartFramesAndBreaksOnAForeignReply) {
     HandHost hand(identity_);

@@ -6,7 +6,7 @@
 //   notice  -> {"high": n}               (an office_changed notice)
 //   peers   -> {"peers": n}              (rows of the hosting status)
 //   quit
-// Usage: share_host_tool FOLDER [--devices N] [--stall-ms MS]
+// Usage: share_host_tool FOLDER [--devices N] [--stall-ms MS] [--handshake-ms MS]
 #include "host/host_server.hpp"
 #include "office/people.hpp"
 
@@ -28,11 +28,12 @@ int main(int argc, char** argv) {
     const fs::path root = argv[1];
     int devices = 0;
     HostOptions options{"hostbox"};
-    options.handshake_read_timeout = std::chrono::milliseconds(5000);
+    options.handshake_timeout = std::chrono::milliseconds(5000);
     for (int i = 2; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
         if (flag == "--devices") devices = std::stoi(argv[i + 1]);
         if (flag == "--stall-ms") options.stalled_frame_timeout = std::chrono::milliseconds(std::stoi(argv[i + 1]));
+        if (flag == "--handshake-ms") options.handshake_timeout = std::chrono::milliseconds(std::stoi(argv[i + 1]));
     }
     fs::create_directories(root / "library");
     std::ofstream(root / "library" / "a.pdf") << "%PDF-1.4\n%%EOF\n";

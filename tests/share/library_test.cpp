@@ -353,6 +353,43 @@ TEST_F(LibraryFolder, KilledSavesLoseNothingThatWasAnsweredAsSaved) {
     EXPECT_GT(answered, 1u);
 }
 
+TEST_F(LibraryFolder, AKillBetweenTheDocumentAndTheIndexKeepsWhoSaved) {
+    const std::string tool = quote(VELLUMO_LIBRARY_TOOL) + " save ";
+    const std::string pdf = quote((scratch_.path() / "v.pdf").string());
+    { Library::open(lib_); }
+    // Which rename puts the document in place, counted on a copy of the library.
+    sh("cp -a " + quote(lib_.string()) + " " + quote((scratch_.path() / "copy").string()));
+    std::istringstream trace(sh("strace -f -qq -e trace=renameat " + tool + quote((scratch_.path() / "copy").string()) +
+                                " " + pdf + " 1 2>&1 >/dev/null"));
+    int at = 0;
+    for (std::string line; std::getline(trace, line);) {
+        if (line.find("renameat(") == std::string::npos) continue;
+        ++at;
+        if (line.find("\"c.pdf\") = 0") != std::string::npos) break;
+    }
+    ASSERT_GT(at, 0);
+    // The saver is killed as the next rename (the index's) starts: the new file is
+    // in place, the index and the history still say version 1.
+    sh("strace -f -qq -e trace=renameat -e inject=renameat:signal=SIGKILL:when=" + std::to_string(at + 1) + " " + tool +
+       quote(lib_.string()) + " " + pdf + " 1 >/dev/null 2>&1 || true");
+    ASSERT_EQ(test::file_bytes(lib_ / "Sub" / "c.pdf"), pdf_);
+    Library lib = Library::open(lib_);
+    const Entry& e = lib.index().docs.at("d1");
+    EXPECT_EQ(e.version, 2u);
+    EXPECT_EQ(e.updated_by, "tool") << "the save's person, not a change on disk by nobody";
+    const auto rows = lib.read_history("d1");
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back().version, 2u);
+    EXPECT_EQ(rows.back().saved_by, "tool");
+    EXPECT_EQ(rows.back().kind, "save");
+    EXPECT_TRUE(fs::is_empty(lib_ / ".vellumo-share" / "saving")) << "the journal is used up";
+    // A later change by another program is a change on disk again.
+    sh("qpdf --empty " + quote((lib_ / "Sub" / "c.pdf").string()));
+    ASSERT_TRUE(lib.rescan());
+    EXPECT_EQ(lib.read_history("d1").back().kind, "disk");
+    EXPECT_FALSE(lib.index().docs.at("d1").updated_by);
+}
+
 TEST_F(LibraryFolder, DeepTreesAndLinkLoopsAreBounded) {
     // 300 folders deep: the scan stops at its depth budget and keeps what it knew.
     std::string deep = "deep";

@@ -143,5 +143,5 @@ PY
 kill "$avahi_pid"
 wait "$avahi_pid" 2>/dev/null || true
 out="$("$tool" browse 500 || true)"
-[[ "$out" == "protocol: could not start mDNS: "* ]] || fail "without avahi-daemon: $out"
+[[ "$out" == "share.err.searchUnavailable could not start mDNS: "* ]] || fail "without avahi-daemon: $out"
 echo "ok   without the daemon: $out"

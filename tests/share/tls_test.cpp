@@ -71,13 +71,13 @@ unsigned mode_of(const fs::path& p) {
 // A listening socket on 127.0.0.1 with a port of the system's choice.
 class Listener {
 public:
-    Listener() {
+    explicit Listener(int backlog = 8) {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(fd_, 8);
+        ::listen(fd_, backlog);
         socklen_t len = sizeof a;
         ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
         port_ = ntohs(a.sin_port);
@@ -402,6 +402,45 @@ TEST(PinnedTls, HandshakeAndReadTimeOuts) {
     c->set_read_timeout(0ms);
     EXPECT_EQ(read_hello_frame(*c).server, "h");
     host.join();
+}
+
+// The connection's own refusals: an address that does not answer within 5 s, and
+// an IPv6 link-local address without a scope, which is never dialled.
+TEST(PinnedTls, AnAddressThatDoesNotAnswerAndALinkLocalOne) {
+    const auto refusal = [](const std::string& host, std::uint16_t port) {
+        try {
+            TlsStream::connect(host, port, TlsConfig::client(std::nullopt));
+        } catch (const WireError& e) {
+            if (e.kind() == WireError::Kind::Refused)
+                return e.refusal().key + " " + nlohmann::json(e.refusal().params).dump();
+            return fmt_wire_error(e);
+        }
+        return std::string("connected");
+    };
+    // A listener whose queue is full drops further connection requests unanswered.
+    Listener full(0);
+    std::vector<int> queued;
+    for (int i = 0; i < 2; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(full.port());
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        queued.push_back(fd);
+    }
+    std::this_thread::sleep_for(100ms);
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(refusal("127.0.0.1", full.port()),
+              "share.err.noAnswer {\"address\":\"127.0.0.1:" + std::to_string(full.port()) + "\"}");
+    const auto took = std::chrono::steady_clock::now() - t0;
+    EXPECT_GT(took, 4500ms);
+    EXPECT_LT(took, 7s);
+    for (int fd : queued) ::close(fd);
+
+    const auto t1 = std::chrono::steady_clock::now();
+    EXPECT_EQ(refusal("fe80::1", 7374), "share.err.linkLocal {}");
+    EXPECT_LT(std::chrono::steady_clock::now() - t1, 1s) << "nothing is dialled";
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -209,6 +212,8 @@ TEST(ShareCommands, HostingPairingAndTheOfficesOwnCommandsOverAStandInServer) {
     EXPECT_EQ(who["response"], "whoami");
     EXPECT_EQ(who["args"]["user_id"], 0);
     EXPECT_EQ(who["args"]["is_host"], true);
+    // Shown to the others by the person's name (their holds, saves), not the computer's.
+    EXPECT_EQ(who["args"]["display_name"], host_person_name());
     EXPECT_EQ(o.fail("share_execute", {{"command", {{"command", "list_documents"}}}})["key"], "share.library.none");
     EXPECT_EQ(o.fail("share_connect", {{"fingerprint", "x"}, {"login", "a"}, {"password", "b"}})["key"],
               "share.err.hostingHere");
@@ -331,6 +336,31 @@ TEST(SharingFolders, TheComputersNameIsDecodedLossily) {
     EXPECT_EQ(computer_name_from("a\xff" "b"), "a\xEF\xBF\xBD" "b");
     EXPECT_EQ(computer_name_from("caf\xc3\xa9"), "caf\xc3\xa9");
     EXPECT_FALSE(computer_name().empty());
+}
+
+TEST(SharingFolders, TheHostsPersonIsTheAccountsFullName) {
+    // getent's line for this account: login:x:uid:gid:full name,room,…:home:shell
+    std::array<char, 4096> line{};
+    FILE* p = ::popen(("getent passwd " + std::to_string(::getuid())).c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    const bool read = std::fgets(line.data(), line.size(), p) != nullptr;
+    ::pclose(p);
+    ASSERT_TRUE(read);
+    std::vector<std::string> fields;
+    std::string field;
+    for (const char* c = line.data(); *c && *c != '\n'; ++c) {
+        if (*c == ':') {
+            fields.push_back(field);
+            field.clear();
+        } else {
+            field += *c;
+        }
+    }
+    fields.push_back(field);
+    ASSERT_GE(fields.size(), 5u);
+    std::string full = fields[4].substr(0, fields[4].find(','));
+    if (full.empty()) full = fields[0];
+    EXPECT_EQ(host_person_name(), full);
 }
 
 TEST(SharingFolders, SocketAddressesAreReadWithoutLookingUpNames) {

@@ -3,6 +3,7 @@
 #include "app/reply.hpp"
 #include "pdf/fixtures.hpp"
 #include "platform/base64.hpp"
+#include "tools/fake_program.hpp"
 #include "tools/temp_env.hpp"
 
 #include <gtest/gtest.h>
@@ -70,7 +71,11 @@ TEST(Pdfa, LevelsThatAreRefusedBeforeGhostscriptRuns) {
         {"3a", "PDF/A level 3a needs a tagged, accessible document, which Ghostscript cannot make. Use: 1b, 2b, or 3b"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(error_of([&] { ghostscript_to_pdfa("/nonexistent/gs", c.level, Bytes{1, 2, 3}, 3); }), c.text) << c.level;
+        EXPECT_EQ(error_of([&] {
+                      ghostscript_to_pdfa("/nonexistent/gs", c.level, Bytes{1, 2, 3}, 3);
+                  }),
+                  c.text)
+            << c.level;
     EXPECT_EQ(tmp.leftovers(), 0u);
 }
 
@@ -169,6 +174,21 @@ TEST(Pdfa, UnreadableDocumentsAreRefusedNotAnsweredBlank) {
         EXPECT_NE(text.find(c.holds), std::string::npos) << c.what << ": " << text;
     }
     EXPECT_EQ(tmp.leftovers(), 0u);
+}
+
+// Ghostscript's scratch files go into the program's own work folder (see
+// the same test of the compression).
+TEST(Pdfa, GhostscriptScratchFilesStayInTheWorkFolder) {
+    fixtures::Scratch s;  // made before TMPDIR is pointed at the test's own folder
+    fixtures::PrivateTmp tmp;
+    const auto gs = fixtures::fake_program(s.dir, "gs", "echo scratch > \"$TMPDIR/gs_left\"; exit 1");
+    const Bytes doc =
+        fixtures::raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>"});
+    const auto text = error_of([&] { ghostscript_to_pdfa(gs, "2b", doc, doc.size()); });
+    EXPECT_EQ(text.rfind("PDF/A conversion failed", 0), 0u) << text;
+    EXPECT_FALSE(std::filesystem::exists(tmp.scratch.dir / "gs_left"));
+    for (const auto& e : std::filesystem::directory_iterator(tmp.scratch.dir)) ADD_FAILURE() << e.path();
 }
 
 TEST(Pdfa, ReplyRecord) {

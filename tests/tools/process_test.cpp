@@ -1,5 +1,5 @@
-#include "platform/random.hpp"
 #include "tools/process.hpp"
+#include "platform/random.hpp"
 #include "tools/temp_files.hpp"
 
 #include "pdf/fixtures.hpp"
@@ -16,6 +16,7 @@
 #include <future>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <thread>
 
 using namespace vellumo::tools;
@@ -192,6 +193,59 @@ TEST(RunProgram, ChildDiesWithTheProgram) {
     EXPECT_TRUE(gone_within([&] { return alive(child); }, 2s));
 }
 
+// kill -9 (or SIGTERM) of the program also ends what its child started: a
+// grandchild in the child's group (the way LibreOffice's wrapper starts its
+// real process) and one that left for a session of its own.
+TEST(RunProgram, GrandchildrenDieWithTheProgram) {
+    const struct {
+        const char* name;
+        const char* start;  // runs `sleep 60` in the background, its pid in $1
+        int signal;
+    } cases[] = {
+        {"background, kill -9", "sleep 60 & echo $! > \"$1\"; wait", SIGKILL},
+        {"own session, kill -9", "setsid sh -c 'echo $$ > \"$0\"; exec sleep 60' \"$1\" & wait", SIGKILL},
+        {"background, SIGTERM", "sleep 60 & echo $! > \"$1\"; wait", SIGTERM},
+    };
+    for (const auto& c : cases) {
+        fixtures::Scratch s;
+        const auto pid_file = s.dir / "pid";
+        const pid_t helper = ::fork();
+        ASSERT_GE(helper, 0);
+        if (helper == 0) {
+            try {
+                run_program("sh", {"-c", c.start, "sh", pid_file.string()}, {.timeout = 60s});
+            } catch (...) {
+            }
+            ::_exit(0);
+        }
+        const pid_t grandchild = pid_written_to(pid_file);
+        ASSERT_GT(grandchild, 0) << c.name;
+        EXPECT_TRUE(alive(grandchild)) << c.name;
+        ::kill(helper, c.signal);
+        ::waitpid(helper, nullptr, 0);
+        EXPECT_TRUE(gone_within([&] { return alive(grandchild); }, 3s)) << c.name;
+        ::kill(grandchild, SIGKILL);
+    }
+}
+
+// The program holds none of this process's descriptors but its streams: a
+// socket the program closes is closed for its peer while the program runs.
+TEST(RunProgram, ProgramHoldsNoDescriptorOfThisProcess) {
+    const int opened = ::open("/dev/null", O_RDONLY);
+    const int plain = ::fcntl(opened, F_DUPFD, 50);  // not close-on-exec
+    ::close(opened);
+    ASSERT_GE(plain, 50);
+    const auto r = run_program("sh", {"-c", "ls /proc/self/fd"}, {.timeout = 20s});
+    ::close(plain);
+    EXPECT_EQ(r.exit_status, 0);
+    std::set<std::string> fds;
+    std::istringstream in(r.out);
+    for (std::string fd; in >> fd;) fds.insert(fd);
+    // 0, 1, 2 and the one ls opens to read the folder.
+    EXPECT_EQ(fds.count(std::to_string(plain)), 0u) << r.out;
+    EXPECT_LE(fds.size(), 4u) << r.out;
+}
+
 TEST(RunProgram, KillRunningProgramsEndsEveryGroup) {
     fixtures::Scratch s;
     const auto pid_file = s.dir / "pid";
@@ -278,7 +332,20 @@ TEST(TempFiles, StaleFoldersAreRemovedAtStart) {
     std::filesystem::create_directory_symlink(outside.dir, base.dir / "vellumo_78_linked");
     std::ofstream(base.dir / "vellumo_79_aFile1") << "a file";
 
-    EXPECT_EQ(remove_stale_temp_folders(base.dir), 2u);
+    // A conversion's folder (it holds a copy of the document) of a killed run,
+    // one of a running conversion, and a name that is not one of them.
+    const auto killed_conversion = folder("vellumo_convert_0f8e7d6c-5b4a-4392-8170-6f5e4d3c2b1a", 0700);
+    std::ofstream(killed_conversion / "input.pdf") << "%PDF";
+    const auto killed_text = folder("vellumo_text_1f8e7d6c-5b4a-4392-8170-6f5e4d3c2b1a", 0700);
+    auto live_conversion = TempFolder::create_as(base.dir, "vellumo_convert_2f8e7d6c-5b4a-4392-8170-6f5e4d3c2b1a");
+    EXPECT_THROW(TempFolder::create_as(base.dir, live_conversion.path().filename().string()), std::system_error);
+    const auto not_a_conversion = folder("vellumo_convert_notes", 0700);
+
+    EXPECT_EQ(remove_stale_temp_folders(base.dir), 4u);
+    EXPECT_FALSE(std::filesystem::exists(killed_conversion));
+    EXPECT_FALSE(std::filesystem::exists(killed_text));
+    EXPECT_TRUE(std::filesystem::exists(live_conversion.path()));
+    EXPECT_TRUE(std::filesystem::exists(not_a_conversion));
     EXPECT_FALSE(std::filesystem::exists(killed));
     EXPECT_FALSE(std::filesystem::exists(old_unlocked));
     for (const auto& kept : {live.path(), new_unlocked, shared_mode, other_name, base.dir / "vellumo_79_aFile1"})

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace vellumo;
 using namespace vellumo::tools;
 using namespace std::chrono_literals;
@@ -62,9 +64,36 @@ TEST(QpdfRepair, FailureTexts) {
     EXPECT_EQ(error_of([&] { qpdf_repair(no_output_status_2, as_bytes("%PDF")); }),
               "The document could not be repaired: qpdf: broken xref");
     EXPECT_EQ(error_of([&] { qpdf_repair(empty_silent, as_bytes("%PDF")); }), "The document is too damaged to repair");
-    EXPECT_EQ(error_of([&] { qpdf_repair(sleeper, as_bytes("%PDF"), 500ms); }),
+    EXPECT_EQ(error_of([&] { qpdf_repair(sleeper, as_bytes("%PDF"), kUnnamedDocument, 500ms); }),
               "The document could not be repaired: qpdf did not finish within 1 seconds");
     EXPECT_EQ(tmp.leftovers(), 0u);
+}
+
+// qpdf's messages name the document by its own name, never by the program's
+// temporary work files.
+TEST(QpdfMessages, NameTheDocumentNotTheWorkFiles) {
+    fixtures::PrivateTmp tmp;
+    const Bytes damaged = as_bytes("%PDF-1.4\ngarbage\n");
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        std::string starts;
+    } cases[] = {
+        {"repair", [&] { qpdf_repair("qpdf", damaged, "Quarterly report.pdf"); },
+         "The document could not be repaired: "},
+        {"decryption", [&] { qpdf_decrypt("qpdf", damaged, "pw", "Quarterly report.pdf"); },
+         "The document could not be decrypted: "},
+        {"repair, no name", [&] { qpdf_repair("qpdf", damaged); }, "The document could not be repaired: "},
+    };
+    for (const auto& c : cases) {
+        const std::string text = error_of(c.run);
+        EXPECT_EQ(text.rfind(c.starts, 0), 0u) << c.what << ": " << text;
+        EXPECT_EQ(text.find("vellumo_"), std::string::npos) << c.what << ": " << text;
+        EXPECT_EQ(text.find(tmp.scratch.dir.string()), std::string::npos) << c.what << ": " << text;
+        const std::string name =
+            std::string(c.what).find("no name") == std::string::npos ? "Quarterly report.pdf" : "the document";
+        EXPECT_NE(text.find(name + ": unable to find trailer dictionary"), std::string::npos) << c.what << ": " << text;
+    }
 }
 
 TEST(QpdfRepair, TemporaryNamesAreDistinctAndPrivate) {

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <utility>
 
 namespace fixtures {
 
@@ -37,20 +39,32 @@ struct PrivateTmp {
     }
 };
 
-// Ghostscript processes that are children of this test.
+// The parent of a process and its name, from /proc; 0 and "" when gone.
+inline std::pair<pid_t, std::string> parent_and_name(pid_t pid, char* state = nullptr) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return {0, ""};
+    const auto open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close + 4 >= line.size()) return {0, ""};
+    std::istringstream rest(line.substr(close + 2));
+    char s = 0;
+    pid_t parent = 0;
+    rest >> s >> parent;
+    if (state) *state = s;
+    return {parent, line.substr(open + 1, close - open - 1)};
+}
+
+// Ghostscript processes that this test started: its children's or, below the
+// supervisor that runs each program, its grandchildren.
 inline std::size_t ghostscripts_left() {
     std::size_t n = 0;
     for (const auto& e : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream stat(e.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line)) continue;
-        const auto open = line.find('('), close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos || close + 4 >= line.size()) continue;
-        std::istringstream rest(line.substr(close + 2));
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
         char state = 0;
-        pid_t parent = 0;
-        rest >> state >> parent;
-        if (line.substr(open + 1, close - open - 1) == "gs" && parent == ::getpid() && state != 'Z') ++n;
+        const auto [parent, program] = parent_and_name(std::stoi(name), &state);
+        if (program != "gs" || state == 'Z') continue;
+        if (parent == ::getpid() || parent_and_name(parent).first == ::getpid()) ++n;
     }
     return n;
 }

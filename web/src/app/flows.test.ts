@@ -115,6 +115,8 @@ describe('opening', () => {
     handlers.set('scan_pdf_security', (a) => (a.data === PDF ? safe : scriptReport))
     await flows.openBytes(OTHER_PDF, 'a.pdf', null)
     expect(called('decrypt_pdf')[0].password).toBe('')
+    // qpdf's messages name the document by its own name.
+    expect(called('decrypt_pdf')[0].name).toBe('a.pdf')
     expect(store.activeDocument!.pageCount).toBe(2)
     expect(flows.state.password.open).toBe(false)
     // What was opened is what was checked: the decrypted bytes.
@@ -198,6 +200,7 @@ describe('opening', () => {
     })
     await flows.submitPassword('secret')
     expect(flows.state.password.open).toBe(false)
+    expect(called('decrypt_pdf').map((a) => a.name)).toEqual(['locked.pdf', 'locked.pdf'])
     expect(store.activeDocument!.pageCount).toBe(2)
     expect(store.activeDocument!.path).toBe('/docs/locked.pdf')
     expect(flows.isProtected(store.activeDocument!.id)).toBe(true)

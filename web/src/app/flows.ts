@@ -9,7 +9,13 @@
  * `state` and hands their events back.
  */
 import { reactive } from 'vue'
-import { documentBytes, loadPDFDocument, pageTurnsOnly, savePDF } from '../document'
+import {
+  documentBytes,
+  FormValuesNotWritten,
+  loadPDFDocument,
+  pageTurnsOnly,
+  savePDF,
+} from '../document'
 import { closePdfJs, takeKeptPdfJs } from '../pdfjs'
 import * as fileService from '../files/fileService'
 import { looksLikePdf } from '../files/fileService'
@@ -291,7 +297,7 @@ export function createDocumentFlows({
         holdForPassword({ data, name, path })
         return
       }
-      if (status.encrypted) bytes = await commands.decryptPdf(data, '')
+      if (status.encrypted) bytes = await commands.decryptPdf(data, '', name)
     } catch (err) {
       // An encryption this copy cannot read is said as it is.
       if (UNREADABLE_ENCRYPTION.test(errorText(err))) {
@@ -480,7 +486,7 @@ export function createDocumentFlows({
     if (!held) return
     let bytes: Uint8Array
     try {
-      bytes = await commands.decryptPdf(held.data, password)
+      bytes = await commands.decryptPdf(held.data, password, held.name)
     } catch (err) {
       const text = errorText(err)
       state.password.error = {
@@ -698,6 +704,17 @@ export function createDocumentFlows({
     protectionChoice.delete(id)
   }
 
+  /** What a failed save says: which typed form values could not be written, or the error. */
+  function saveFailureText(err: unknown): string {
+    if (err instanceof FormValuesNotWritten)
+      return t(
+        'viewer.formValuesNotWritten',
+        { names: err.names.map((n) => `"${n}"`).join(', ') },
+        err.names.length,
+      )
+    return t('app.errors.saveFile', { error: errorText(err) })
+  }
+
   const needsReload = (doc: DocumentRecord) =>
     doc.pages.some(
       (p) =>
@@ -753,7 +770,7 @@ export function createDocumentFlows({
       if (doc.isXfa) return await saveXfa(doc, false)
     } catch (err) {
       console.error('Error saving file:', err)
-      showError(t('app.errors.saveFile', { error: errorText(err) }))
+      showError(saveFailureText(err))
       return
     }
     flushTextEditing()
@@ -773,7 +790,7 @@ export function createDocumentFlows({
       await saveBytes(doc, bytes, reload, doc.path)
     } catch (err) {
       console.error('Error saving file:', err)
-      showError(t('app.errors.saveFile', { error: errorText(err) }))
+      showError(saveFailureText(err))
     }
   }
 
@@ -849,7 +866,7 @@ export function createDocumentFlows({
       if (doc.isXfa) return await saveXfa(doc, true)
     } catch (err) {
       console.error('Error saving file:', err)
-      showError(t('app.errors.saveFile', { error: errorText(err) }))
+      showError(saveFailureText(err))
       return
     }
     flushTextEditing()
@@ -861,7 +878,7 @@ export function createDocumentFlows({
         store.updateDocument(doc.id, { shared: undefined, isModified: false })
     } catch (err) {
       console.error('Error saving file:', err)
-      showError(t('app.errors.saveFile', { error: errorText(err) }))
+      showError(saveFailureText(err))
     }
   }
 

@@ -41,8 +41,14 @@ describe('repairing the active document', () => {
     store.openDocument(record)
     for (const n of [1, 8, 9, 10])
       store.addAnnotation(record.id, annotation('text', { id: `a${n}`, pageNumber: n }))
-    replies.set('repair_pdf', () => EIGHT)
+    let named: unknown
+    replies.set('repair_pdf', (a) => {
+      named = (a as { name?: string }).name
+      return EIGHT
+    })
     await repairActiveDocument(store, translate)
+    // qpdf's messages name the document by its own name.
+    expect(named).toBe('ten.pdf')
     const doc = store.activeDocument!
     expect(doc.pageCount).toBe(8)
     expect(doc.pages.flatMap((p) => p.annotations.map((a) => [a.id, a.pageNumber]))).toEqual([

@@ -16,9 +16,9 @@ export function isQpdfAvailable(): Promise<boolean> {
   return answersYes(() => commands.isQpdfAvailable())
 }
 
-/** The document rebuilt by qpdf. Fails with the command's error text. */
-export function repairPdfBytes(bytes: Uint8Array): Promise<Uint8Array> {
-  return commands.repairPdf(bytes)
+/** The document rebuilt by qpdf. Fails with the command's error text, which names the document `name`. */
+export function repairPdfBytes(bytes: Uint8Array, name?: string): Promise<Uint8Array> {
+  return commands.repairPdf(bytes, name)
 }
 
 /**
@@ -76,7 +76,7 @@ export async function openWithRepairOffer(
     if (!yes) throw new OpeningDeclined(first)
     let record: DocumentRecord
     try {
-      record = await loadPDFDocument(await repairPdfBytes(bytes), name, path)
+      record = await loadPDFDocument(await repairPdfBytes(bytes, name), name, path)
     } catch (err) {
       console.warn('The repair did not give a readable document:', err)
       throw unopenable(err)
@@ -134,7 +134,7 @@ export async function repairActiveDocument(
     written = false
   }
   try {
-    const repaired = await repairPdfBytes(bytes)
+    const repaired = await repairPdfBytes(bytes, doc.name)
     const record = await loadPDFDocument(repaired, doc.name, doc.path)
     const oldPages = written
       ? [...doc.pages]

@@ -1,9 +1,11 @@
 // @vitest-environment node
+import { inflateSync } from 'node:zlib'
 import { afterAll, describe, expect, it } from 'vitest'
 import { loadPDFDocument, savePDF } from './index'
 import type { AnnotationRecord, DocumentRecord, FormFieldRecord } from './records'
 import { annotation, formField } from '../testing/records'
-import { libreOfficeForm, taxForm } from '../testing/forms'
+import { libreOfficeForm, taxForm, taxReturnForm } from '../testing/forms'
+import { FormValuesNotWritten } from './formFields'
 import {
   catalogOf,
   ghostscriptPdf,
@@ -20,6 +22,7 @@ import {
   qpdfObject,
   qpdfText,
   removeTempFolders,
+  formWidgetStates,
 } from '../testing/pdfTools'
 
 afterAll(removeTempFolders)
@@ -497,3 +500,157 @@ describe('a form of another program', () => {
 function objectText(json: ReturnType<typeof qpdfJson>, ref: unknown): string {
   return JSON.stringify(qpdfObject(json, ref))
 }
+
+describe('a tax return of another program', () => {
+  const STATUSES = ['S', 'MJ', 'MS', 'HoH', 'QW']
+  /** The return's fields as the window reads them, with what was typed. */
+  const shown = (
+    typed: {
+      status?: string
+      kind?: string
+      amount?: string
+      inner?: string
+      cass?: string
+      stray?: string
+    } = {},
+  ) => [
+    ...STATUSES.map((s) =>
+      formField({
+        id: `c-${s}`,
+        type: 'checkbox',
+        name: 'c1_04',
+        exportValues: [s],
+        value: typed.status === s,
+        fileValue: false,
+      }),
+    ),
+    formField({ id: 'm', type: 'text', name: 'X.minus1', value: '-1', hidden: true }),
+    formField({ id: 'cass', type: 'text', name: 'N.CASSNONDED', value: typed.cass ?? '' }),
+    formField({ id: 'prd', type: 'text', name: 'N.PRD', value: '0', readOnly: true }),
+    formField({ id: 'tot', type: 'text', name: 'N.TOTAL', value: '0', readOnly: true }),
+    ...['a', 'b', 'c'].map((k) =>
+      formField({
+        id: `k-${k}`,
+        type: 'radio',
+        name: 'kind',
+        radioGroup: 'kind',
+        exportValues: [k],
+        value: (typed.kind ?? 'a') === k,
+      }),
+    ),
+    ...['wide', 'narrow'].map((w) =>
+      formField({ id: w, type: 'text', name: 'amount', value: typed.amount ?? '' }),
+    ),
+    formField({ id: 'in', type: 'text', name: 'loop.part.inner', value: typed.inner ?? '' }),
+    ...(typed.stray !== undefined
+      ? [formField({ id: 's', type: 'text', name: 'stray', value: typed.stray, fileValue: '' })]
+      : []),
+  ]
+  const saveTyped = (typed: Parameters<typeof shown>[0], source = taxReturnForm()) =>
+    saveWith(source, [], (doc) => (doc.pages[0].formFields = shown(typed)))
+
+  it('ticks one check box of a field of five: the field holds its on-value, the others are off, no drawing changes', async () => {
+    const source = taxReturnForm()
+    const before = formWidgetStates(source)
+    for (const status of ['S', 'MJ', 'QW']) {
+      const after = formWidgetStates(await saveTyped({ status }, source))
+      STATUSES.forEach((s, i) => {
+        const widget = after[`c1_04#${i}`]
+        expect(widget.V).toBe(`/${status}`)
+        expect(widget.AS).toBe(s === status ? `/${status}` : '/Off')
+        expect(widget.AP).toEqual(before[`c1_04#${i}`].AP)
+      })
+    }
+    // Ticked twice in a row (saved, then another box): the last one holds.
+    const once = await saveTyped({ status: 'MJ' }, source)
+    const twice = formWidgetStates(
+      await saveWith(once, [], (doc) => {
+        doc.pages[0].formFields = shown({ status: 'HoH' })
+        for (const f of doc.pages[0].formFields) if (f.id === 'c-MJ') f.fileValue = true
+      }),
+    )
+    expect(STATUSES.map((_, i) => twice[`c1_04#${i}`].AS)).toEqual([
+      '/Off',
+      '/Off',
+      '/Off',
+      '/HoH',
+      '/Off',
+    ])
+    expect(twice['c1_04#0'].V).toBe('/HoH')
+    // Unticked: off.
+    const off = formWidgetStates(
+      await saveWith(once, [], (doc) => (doc.pages[0].formFields = shown({}))),
+    )
+    expect(off['c1_04#1']).toMatchObject({ V: '/Off', AS: '/Off' })
+  })
+
+  it('writes typed values into a form whose field tree loops, and keeps the tree as it was', async () => {
+    const source = taxReturnForm()
+    const saved = await saveTyped({ inner: 'inside', cass: '12', status: 'MS' })
+    const after = formWidgetStates(saved)
+    expect(after['loop.part.inner#0'].V).toBe('u:inside')
+    expect(after['N.CASSNONDED#0'].V).toBe('u:12')
+    expect(after['c1_04#2'].AS).toBe('/MS')
+    expect(after['loop.part.inner#0'].AP['/N']).toBeDefined()
+    // The loop is still there: the file's tree is not rewritten.
+    const loopKids = (bytes: Uint8Array) => {
+      const json = qpdfJson(bytes, { warnings: true })
+      const acro = qpdfObject(json, catalogOf(json)['/AcroForm'])
+      const loop = (acro['/Fields'] as string[])
+        .map((ref) => qpdfObject(json, ref))
+        .find((f) => qpdfText(f['/T']) === 'loop')!
+      const part = qpdfObject(json, (loop['/Kids'] as string[])[0])
+      return (part['/Kids'] as string[]).map((ref) => qpdfText(qpdfObject(json, ref)['/T']))
+    }
+    expect(loopKids(saved)).toEqual(loopKids(source))
+    expect(loopKids(saved)).toEqual(['loop', 'inner'])
+  })
+
+  it('fails the save, writing nothing, when a typed value has no field to go into', async () => {
+    const source = taxReturnForm({ orphan: true })
+    const doc = await loadPDFDocument(source, 'form.pdf')
+    doc.pages[0].formFields = shown({ stray: 'lost?', cass: '3' })
+    const failure = await savePDF(doc.data, doc.pages, new Map()).catch((e: unknown) => e)
+    expect(failure).toBeInstanceOf(FormValuesNotWritten)
+    expect((failure as FormValuesNotWritten).names).toEqual(['stray'])
+    // Nothing typed into it: saved.
+    doc.pages[0].formFields = shown({ stray: '', cass: '3' })
+    qpdfCheck(await savePDF(doc.data, doc.pages, new Map()))
+  })
+
+  it('keeps every value, state and appearance when saved with no value changed', async () => {
+    const source = taxReturnForm()
+    const saved = await saveWith(source, [], (doc) => {
+      doc.pages[0].formFields = shown({})
+      doc.pages[0].rotation = 90
+    })
+    expect(formWidgetStates(saved)).toEqual(formWidgetStates(source))
+  })
+
+  it('redraws no radio button whose state did not change, and only the state a button lacks', async () => {
+    const source = taxReturnForm()
+    const before = formWidgetStates(source)
+    const after = formWidgetStates(await saveTyped({ kind: 'b' }))
+    expect(['kind#0', 'kind#1', 'kind#2'].map((k) => after[k].AS)).toEqual(['/Off', '/b', '/Off'])
+    expect(after['kind#0'].V).toBe('/b')
+    expect(after['kind#0'].AP).toEqual(before['kind#0'].AP)
+    expect(after['kind#1'].AP).toEqual(before['kind#1'].AP)
+    // c lacked its off state: that alone is drawn, its on state kept.
+    expect(after['kind#2'].AP['/N/c']).toBe(before['kind#2'].AP['/N/c'])
+    expect(after['kind#2'].AP['/N/Off']).toBeDefined()
+    expect(before['kind#2'].AP['/N/Off']).toBeUndefined()
+  })
+
+  it('draws a field of automatic size at one size in all its widgets, one that fits each', async () => {
+    const saved = await saveTyped({ amount: '1200.50' })
+    const states = formWidgetStates(saved)
+    const sizeOf = (key: string) => {
+      const text = inflateSync(Buffer.from(states[key].AP['/N'], 'base64')).toString('latin1')
+      return Number(/([\d.]+) Tf/.exec(text)![1])
+    }
+    const [wide, narrow] = [sizeOf('amount#0'), sizeOf('amount#1')]
+    expect(wide).toBe(narrow)
+    // "1200.50" in Helvetica is 3.6 em wide: it fits the 40-point widget.
+    expect(narrow * 3.6).toBeLessThanOrEqual(40)
+  })
+})

@@ -6,6 +6,12 @@
  * those fields alone drawn anew in the default appearances the form gave
  * them. Everything else of the form is written as it was read.
  *
+ * The widgets of one field are written as one field (a check box field of
+ * several widgets holds the on-value of the one ticked); the field tree is
+ * walked with a visited set and a depth budget (`boundFieldTree`), so a
+ * tree that loops is filled and kept as it was; a typed value that cannot be
+ * written fails the save (`FormValuesNotWritten`) rather than being lost.
+ *
  * A field taken over from a hierarchical field ("person.name") is created
  * again under the same parent with its full dotted name; other designed
  * fields get flat names without dots or brackets.
@@ -17,10 +23,12 @@ import {
   PDFCheckBox,
   PDFDict,
   PDFDropdown,
+  PDFHexString,
   PDFName,
   PDFOptionList,
   PDFRadioGroup,
   PDFRef,
+  PDFString,
   PDFTextField,
   rgb,
   type PDFDocument,
@@ -497,62 +505,240 @@ function textValueOf(field: PDFField): string {
 }
 
 /**
- * Writes one typed value into its field when it differs from the field's own;
- * answers whether the field changed.
+ * Typed values that could not be written into the file's form, by field
+ * name. A save that meets them writes nothing, so the document stays
+ * modified and what was typed is not lost.
  */
-function writeOneValue(fields: ReadonlyMap<string, PDFField>, record: FormFieldRecord): boolean {
-  const field = fields.get(record.name)
+export class FormValuesNotWritten extends Error {
+  constructor(readonly names: readonly string[]) {
+    super(`The values of these form fields could not be written: ${names.join(', ')}`)
+    this.name = 'FormValuesNotWritten'
+  }
+}
+
+/** How deep the field tree is walked; fields below this are out of reach of the save. */
+const FIELD_TREE_DEPTH = 64
+
+/**
+ * Walks the form's field tree from /Fields, each node once (a visited set)
+ * and no deeper than `FIELD_TREE_DEPTH`. The kids that lead back into the
+ * walk (a field whose kids hold its parent) or past the depth, and the
+ * parents that lead round in a circle, are taken out while the writing
+ * library works on the form (its own walks recurse without end on a loop)
+ * and put back by the returned function, so that the file keeps its tree.
+ */
+export function boundFieldTree(doc: PDFDocument): () => void {
+  const acro = doc.catalog.lookup(PDFName.of('AcroForm'))
+  const fields = acro instanceof PDFDict ? acro.lookup(PDFName.of('Fields')) : undefined
+  if (!(fields instanceof PDFArray)) return () => {}
+  const cutKids: Array<{ array: PDFArray; index: number; value: ReturnType<PDFArray['get']> }> = []
+  const cutParents: Array<{ dict: PDFDict; value: ReturnType<PDFDict['get']> }> = []
+  const visited = new Set<PDFDict>()
+  const walk: Array<{ array: PDFArray; depth: number }> = [{ array: fields, depth: 0 }]
+  while (walk.length) {
+    const { array, depth } = walk.pop()!
+    const cut: number[] = []
+    for (let i = 0; i < array.size(); i++) {
+      const node = array.lookup(i)
+      if (!(node instanceof PDFDict)) continue
+      if (visited.has(node) || depth >= FIELD_TREE_DEPTH) {
+        cut.push(i)
+        continue
+      }
+      visited.add(node)
+      const kids = node.lookup(PDFName.of('Kids'))
+      if (kids instanceof PDFArray) walk.push({ array: kids, depth: depth + 1 })
+    }
+    for (const i of cut.reverse()) {
+      cutKids.push({ array, index: i, value: array.get(i) })
+      array.remove(i)
+    }
+  }
+  const key = PDFName.of('Parent')
+  for (const node of visited) {
+    const chain = new Set<PDFDict>([node])
+    let at = node
+    for (let steps = 0; ; steps++) {
+      const up = at.lookup(key)
+      if (!(up instanceof PDFDict)) break
+      if (chain.has(up) || steps >= FIELD_TREE_DEPTH) {
+        cutParents.push({ dict: at, value: at.get(key) })
+        at.delete(key)
+        break
+      }
+      chain.add(up)
+      at = up
+    }
+  }
+  return () => {
+    for (const { dict, value } of cutParents) if (value) dict.set(key, value)
+    for (const { array, index, value } of cutKids.reverse())
+      array.insert(Math.min(index, array.size()), value)
+  }
+}
+
+/** A check box's or radio button's on-value as the viewer read it ("Yes" when it read none). */
+const onValueOf = (record: FormFieldRecord) => record.exportValues?.[0] ?? 'Yes'
+
+/** The name a button field holds (/V), "Off" when none. */
+function buttonValue(field: PDFCheckBox | PDFRadioGroup): string {
+  const v = field.acroField.dict.lookup(PDFName.of('V'))
+  return v instanceof PDFName ? v.decodeText() : 'Off'
+}
+
+/** Whether a widget's record shows what the file holds (nothing typed into it). */
+function asInFile(record: FormFieldRecord, field: PDFField): boolean {
   switch (record.type) {
     case 'text':
+    case 'multiline':
+      return typeof record.value !== 'string' || record.value === textValueOf(field)
+    case 'checkbox': {
+      const held = buttonValue(field as PDFCheckBox)
+      return (record.value === true) === (held === onValueOf(record) || held === 'Yes')
+    }
+    case 'radio':
+      return (record.value === true) === (buttonValue(field as PDFRadioGroup) === onValueOf(record))
+    case 'dropdown': {
+      if (typeof record.value !== 'string' || record.value === '') return true
+      const k = record.exportValues?.indexOf(record.value) ?? -1
+      const choice = k >= 0 && record.options?.[k] !== undefined ? record.options[k] : record.value
+      const selected = (field as PDFDropdown).getSelected()
+      return selected.length === 1 && selected[0] === choice
+    }
+  }
+  return true
+}
+
+/**
+ * Whether a record holds something other than what its widget held in the
+ * file when its page was read (something typed), for a field the form lacks.
+ */
+function typedAway(record: FormFieldRecord): boolean {
+  const read =
+    record.fileValue ?? (record.type === 'checkbox' || record.type === 'radio' ? false : '')
+  return (
+    record.value !== read &&
+    (typeof record.value === 'string' || record.value === true || read === true)
+  )
+}
+
+/** Sets a check box field to hold `on` (an on-value, or "Off"), each widget showing its own state. */
+function setCheckBox(field: PDFCheckBox, on: string): void {
+  const value = PDFName.of(on)
+  field.acroField.dict.set(PDFName.of('V'), value)
+  for (const widget of field.acroField.getWidgets())
+    widget.setAppearanceState(widget.getOnValue() === value ? value : PDFName.of('Off'))
+  field.doc.getForm().markFieldAsDirty(field.ref)
+}
+
+/** Chooses a radio group's option for a button's on-value (the option itself, or by position). */
+function radioChoice(group: PDFRadioGroup, exportValue: string, name: string): string | undefined {
+  const options = group.getOptions()
+  const choice = options.includes(exportValue)
+    ? exportValue
+    : /^\d+$/.test(exportValue)
+      ? options[Number(exportValue)]
+      : undefined
+  if (choice === undefined)
+    console.warn(
+      `Radio export value "${exportValue}" not in group "${name}" options [${options.join(', ')}]`,
+    )
+  return choice
+}
+
+/**
+ * Writes the value of one field from the records of its widgets, where one
+ * of them differs from what the file holds; answers whether the field
+ * changed. The widgets of one field act as one: the widget typed into (the
+ * one that no longer shows the file's value) gives the field its value; a
+ * check box ticked gives the field its on-value, every widget with another
+ * on-value unticked.
+ */
+function writeField(field: PDFField, records: readonly FormFieldRecord[]): boolean {
+  const typed = records.filter((r) => !asInFile(r, field))
+  if (typed.length === 0) return false
+  const first = typed[0]
+  switch (first.type) {
+    case 'text':
     case 'multiline': {
-      if (typeof record.value !== 'string') return false
       if (!(field instanceof PDFTextField)) throw new Error('No such text field')
-      if (record.value === (field.getText() ?? '')) return false
-      field.setText(record.value)
+      // What was typed is kept even past the field's maximum length.
+      field.acroField.setValue(PDFHexString.fromText(first.value as string))
+      field.doc.getForm().markFieldAsDirty(field.ref)
       return true
     }
     case 'checkbox': {
       if (!(field instanceof PDFCheckBox)) throw new Error('No such check box')
-      const wanted = record.value === true
-      if (wanted === field.isChecked()) return false
-      if (wanted) field.check()
-      else field.uncheck()
+      const ticked = typed.find((r) => r.value === true) ?? records.find((r) => r.value === true)
+      setCheckBox(field, ticked ? onValueOf(ticked) : 'Off')
       return true
     }
     case 'radio': {
-      if (record.value !== true || !record.radioGroup) return false
-      const exportValue = record.exportValues?.[0] ?? ''
-      const group = fields.get(record.radioGroup)
-      if (!(group instanceof PDFRadioGroup) || exportValue === '') return false
-      const options = group.getOptions()
-      const choice = options.includes(exportValue)
-        ? exportValue
-        : /^\d+$/.test(exportValue)
-          ? options[Number(exportValue)]
-          : undefined
-      if (choice === undefined) {
-        console.warn(
-          `Radio export value "${exportValue}" not in group "${record.radioGroup}" options [${options.join(', ')}]`,
-        )
-        return false
-      }
-      if (group.getSelected() === choice) return false
-      group.select(choice)
+      if (!(field instanceof PDFRadioGroup)) throw new Error('No such radio group')
+      const chosen = typed.find((r) => r.value === true)
+      if (!chosen) return false
+      const exportValue = chosen.exportValues?.[0] ?? ''
+      const choice =
+        exportValue === '' ? undefined : radioChoice(field, exportValue, field.getName())
+      if (choice === undefined) throw new Error('No such choice')
+      if (field.getSelected() === choice) return false
+      field.select(choice)
       return true
     }
     case 'dropdown': {
-      if (typeof record.value !== 'string' || record.value === '') return false
       if (!(field instanceof PDFDropdown)) throw new Error('No such dropdown')
-      let choice = record.value
-      const k = record.exportValues?.indexOf(record.value) ?? -1
-      if (k >= 0 && record.options?.[k] !== undefined) choice = record.options[k]
-      const selected = field.getSelected()
-      if (selected.length === 1 && selected[0] === choice) return false
+      let choice = first.value as string
+      const k = first.exportValues?.indexOf(choice) ?? -1
+      if (k >= 0 && first.options?.[k] !== undefined) choice = first.options[k]
       field.select(choice)
       return true
     }
   }
   return false
+}
+
+/**
+ * Writes the typed values of the records into the form's fields by field
+ * name (a radio button's by its group). Answers the fields that changed and
+ * the names whose typed values could not be written.
+ */
+function writeValues(
+  fields: readonly PDFField[],
+  records: readonly FormFieldRecord[],
+): { touched: Set<PDFField>; unwritten: string[] } {
+  const byName = new Map<string, PDFField>()
+  for (const field of fields) byName.set(field.getName(), field)
+  const groups = new Map<string, FormFieldRecord[]>()
+  for (const record of records) {
+    if (!['text', 'multiline', 'checkbox', 'radio', 'dropdown'].includes(record.type)) continue
+    const key = record.type === 'radio' ? (record.radioGroup ?? '') : record.name
+    groups.set(key, [...(groups.get(key) ?? []), record])
+  }
+  const touched = new Set<PDFField>()
+  const unwritten: string[] = []
+  for (const [name, list] of groups) {
+    const field = byName.get(name)
+    try {
+      if (!field) {
+        if (list.some(typedAway)) throw new Error('No such field')
+        continue
+      }
+      if (writeField(field, list)) touched.add(field)
+    } catch (err) {
+      console.warn(`Could not set form field "${name}":`, err)
+      if (!field || list.some((r) => !asInFileSafe(r, field))) unwritten.push(name)
+    }
+  }
+  return { touched, unwritten }
+}
+
+/** `asInFile`, false when the field cannot be read as the record's type. */
+function asInFileSafe(record: FormFieldRecord, field: PDFField): boolean {
+  try {
+    return asInFile(record, field)
+  } catch {
+    return false
+  }
 }
 
 /** The font name of a default appearance text ("/He 8 Tf 0 g" gives "He"). */
@@ -576,16 +762,51 @@ function formFonts(form: PDFForm): PDFDict {
   return fonts as PDFDict
 }
 
+/** The size of a default appearance text ("/He 8 Tf 0 g" gives 8). */
+function appearanceFontSize(da: string | undefined): number | undefined {
+  const m = da ? /\/[^\s/()<>[\]{}%]+\s+([-+.\d]+)\s+Tf/.exec(da) : null
+  return m ? Number(m[1]) : undefined
+}
+
+/** A default appearance text with another font size. */
+function withFontSize(da: string, size: number): string {
+  return da.replace(/(\/[^\s/()<>[\]{}%]+\s+)[-+.\d]+(\s+Tf)/, `$1${size}$2`)
+}
+
 /**
  * Redraws one field in `font`, keeping the default appearances the form gave
  * it (its own font names and sizes, an automatic size staying automatic); the
  * font a default appearance names is one of the form's font resources, the
- * drawing font added under that name where the form lacks it.
+ * drawing font added under that name where the form lacks it. The widgets of
+ * a field of automatic size take one size: the largest at which the value
+ * fits each of them.
  */
 function redrawKeepingFonts(form: PDFForm, field: PDFField, font: PDFFont): void {
   const key = PDFName.of('DA')
-  const owners = [field.acroField.dict, ...field.acroField.getWidgets().map((w) => w.dict)]
+  const widgets = field.acroField.getWidgets()
+  const owners = [field.acroField.dict, ...widgets.map((w) => w.dict)]
   const before = owners.map((dict) => dict.get(key))
+  const fieldDa = field.acroField.getDefaultAppearance() ?? decodeOr(form.acroForm.dict.lookup(key))
+  const daOf = (i: number) => decodeOr(owners[i + 1].lookup(key)) ?? fieldDa
+  const automatic = widgets.map((_, i) => {
+    const da = daOf(i)
+    return da !== undefined && appearanceFontSize(da) === 0
+  })
+  if (widgets.length > 1 && automatic.some(Boolean)) {
+    // Each automatic widget measured on its own (the drawing writes the size it chose)...
+    widgets.forEach((w, i) => automatic[i] && w.dict.set(key, PDFString.of(daOf(i)!)))
+    ;(field as PDFTextField).defaultUpdateAppearances(font)
+    const sizes = widgets
+      .map((w, i) => (automatic[i] ? appearanceFontSize(decodeOr(w.dict.lookup(key))) : undefined))
+      .filter((n): n is number => n !== undefined && n > 0)
+    // ...then all drawn at the smallest of them.
+    if (sizes.length) {
+      const size = Math.min(...sizes)
+      widgets.forEach(
+        (w, i) => automatic[i] && w.dict.set(key, PDFString.of(withFontSize(daOf(i)!, size))),
+      )
+    }
+  }
   ;(field as PDFTextField).defaultUpdateAppearances(font)
   // A widget that inherited no default appearance keeps the one just written.
   const inherited = before[0] !== undefined || form.acroForm.dict.has(key)
@@ -605,16 +826,79 @@ function redrawKeepingFonts(form: PDFForm, field: PDFField, font: PDFFont): void
   if (name && !fonts.has(PDFName.of(name))) fonts.set(PDFName.of(name), font.ref)
 }
 
+function decodeOr(value: unknown): string | undefined {
+  return value instanceof PDFString || value instanceof PDFHexString ? decodeText(value) : undefined
+}
+
 /**
- * Draws the states a check box or radio button lacks. Its drawing uses no
- * font, so the default appearances stay as the form gave them (the drawing
- * library would name a font that does not exist).
+ * Draws the states the widgets of a check box or radio button lack for the
+ * state they now show, and nothing else: every appearance a widget has is
+ * kept as the form drew it. Its drawing uses no font, so the default
+ * appearances stay as the form gave them (the drawing library would name a
+ * font that does not exist).
  */
 function redrawButton(field: PDFCheckBox | PDFRadioGroup): void {
   const key = PDFName.of('DA')
   const owners = [field.acroField.dict, ...field.acroField.getWidgets().map((w) => w.dict)]
   const before = owners.map((dict) => dict.get(key))
-  field.defaultUpdateAppearances()
+  const lacking = new Set(
+    field.acroField
+      .getWidgets()
+      .filter((widget) => {
+        const normal = widget.getAppearances()?.normal
+        const state = widget.getAppearanceState()
+        return !(normal instanceof PDFDict) || (state !== undefined && !normal.has(state))
+      })
+      .map((widget) => widget.dict),
+  )
+  if (lacking.size) {
+    // The drawing library draws every widget anew, changing their appearance
+    // dictionaries in place: what each had is put back, and a lacking widget
+    // gains only the normal states it lacked.
+    const apKey = PDFName.of('AP')
+    const had = field.acroField.getWidgets().map((w) => {
+      const ap = w.dict.lookup(apKey)
+      const entries = ap instanceof PDFDict ? new Map(ap.entries()) : undefined
+      const normal = ap instanceof PDFDict ? ap.lookup(PDFName.of('N')) : undefined
+      return {
+        widget: w,
+        ap: w.dict.get(apKey),
+        entries,
+        normal: normal instanceof PDFDict ? new Map(normal.entries()) : undefined,
+      }
+    })
+    field.defaultUpdateAppearances()
+    for (const { widget, ap, entries, normal } of had) {
+      const drawn = widget.dict.lookup(apKey)
+      const drawnNormal = drawn instanceof PDFDict ? drawn.lookup(PDFName.of('N')) : undefined
+      if (ap === undefined) widget.dict.delete(apKey)
+      else widget.dict.set(apKey, ap)
+      const now = widget.dict.lookup(apKey)
+      if (now instanceof PDFDict && entries) {
+        for (const k of [...now.keys()]) now.delete(k)
+        for (const [k, v] of entries) now.set(k, v)
+      }
+      if (!lacking.has(widget.dict) || !(drawnNormal instanceof PDFDict)) continue
+      if (normal) {
+        const merged = widget.dict.context.obj({}) as PDFDict
+        for (const [k, v] of drawnNormal.entries()) merged.set(k, v)
+        for (const [k, v] of normal) merged.set(k, v)
+        let target = widget.dict.lookup(apKey)
+        if (!(target instanceof PDFDict)) {
+          target = widget.dict.context.obj({})
+          widget.dict.set(apKey, target)
+        }
+        ;(target as PDFDict).set(PDFName.of('N'), merged)
+      } else {
+        let target = widget.dict.lookup(apKey)
+        if (!(target instanceof PDFDict)) {
+          target = widget.dict.context.obj({})
+          widget.dict.set(apKey, target)
+        }
+        ;(target as PDFDict).set(PDFName.of('N'), drawnNormal)
+      }
+    }
+  }
   owners.forEach((dict, i) => {
     const was = before[i]
     if (was) dict.set(key, was)
@@ -642,7 +926,7 @@ async function refreshAppearances(
   for (const field of fields) {
     try {
       if (field instanceof PDFCheckBox || field instanceof PDFRadioGroup) {
-        if (field.needsAppearancesUpdate()) redrawButton(field)
+        redrawButton(field)
         continue
       }
       let use = font
@@ -662,57 +946,60 @@ async function refreshAppearances(
 
 /**
  * Writes the typed values of the page records into the document's form, each
- * only where it differs from the field's own, and redraws just the fields
- * that changed (and the fields created for this save). A form whose values
- * did not change keeps its fonts, appearances and XFA form as they are; once
- * a value changes the XFA form, which would disagree, is removed. Never
- * fails; problems are logged.
+ * field only where a widget's value differs from the field's own, and
+ * redraws just the fields that changed (and the fields created for this
+ * save). A form whose values did not change keeps its fonts, appearances and
+ * XFA form as they are; once a value changes the XFA form, which would
+ * disagree, is removed. Fails with `FormValuesNotWritten` when a typed value
+ * cannot be written; other problems (an appearance that cannot be drawn) are
+ * logged.
  */
 export async function writeFormFieldValues(
   doc: PDFDocument,
   pages: readonly PageRecord[],
 ): Promise<void> {
+  const records = pages.flatMap((p) => p.formFields ?? [])
+  // A document without a form gets none unless there are values to write.
+  const acro = doc.catalog.lookup(PDFName.of('AcroForm'))
+  if (!(acro instanceof PDFDict) && records.length === 0) return
+  // Held aside so that reading the form does not throw it away.
+  const xfaKey = PDFName.of('XFA')
+  const xfa = acro instanceof PDFDict ? acro.get(xfaKey) : undefined
+  if (xfa) (acro as PDFDict).delete(xfaKey)
+  let changed = false
+  let unwritten: string[] = []
+  const restore = boundFieldTree(doc)
   try {
-    const records = pages.flatMap((p) => p.formFields ?? [])
-    // A document without a form gets none unless there are values to write.
-    const acro = doc.catalog.lookup(PDFName.of('AcroForm'))
-    if (!(acro instanceof PDFDict) && records.length === 0) return
-    // Held aside so that reading the form does not throw it away.
-    const xfaKey = PDFName.of('XFA')
-    const xfa = acro instanceof PDFDict ? acro.get(xfaKey) : undefined
-    if (xfa) (acro as PDFDict).delete(xfaKey)
     const form = doc.getForm()
-    let changed = false
     try {
       if (form.getFields().length === 0 && records.length > 0)
         registerCopiedFormFields(doc, doc.getPages())
       const all = form.getFields()
-      if (all.length === 0) return
-      const byName = new Map<string, PDFField>()
-      for (const field of all) byName.set(field.getName(), field)
-      const touched = new Set<PDFField>()
-      for (const record of records)
-        try {
-          if (writeOneValue(byName, record)) {
-            changed = true
-            const field = byName.get(record.type === 'radio' ? record.radioGroup! : record.name)
-            if (field) touched.add(field)
-          }
-        } catch (err) {
-          console.warn(`Could not set form field "${record.name}":`, err)
-        }
+      const written = writeValues(all, records)
+      unwritten = written.unwritten
+      const touched = written.touched
+      changed = touched.size > 0
       for (const field of all) if (form.fieldIsDirty(field.ref)) touched.add(field)
-      if (touched.size === 0) return
-      const values = [...touched].map(textValueOf).filter((v) => v !== '')
-      try {
-        await refreshAppearances(doc, form, [...touched], values)
-      } catch (err) {
-        console.warn('Could not update field appearances (values are still saved):', err)
+      if (touched.size > 0 && unwritten.length === 0) {
+        const values = [...touched].map(textValueOf).filter((v) => v !== '')
+        try {
+          await refreshAppearances(doc, form, [...touched], values)
+        } catch (err) {
+          console.warn('Could not update field appearances (values are still saved):', err)
+        }
       }
     } finally {
       if (xfa && !changed) form.acroForm.dict.set(xfaKey, xfa)
     }
   } catch (err) {
     console.warn('Could not fill form fields:', err)
+    unwritten = [
+      ...new Set(
+        records.filter(typedAway).map((r) => (r.type === 'radio' ? r.radioGroup! : r.name)),
+      ),
+    ]
+  } finally {
+    restore()
   }
+  if (unwritten.length) throw new FormValuesNotWritten(unwritten)
 }

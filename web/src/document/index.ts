@@ -132,6 +132,8 @@ export {
   registerCopiedFormFields,
   writeFormFieldValues,
   fieldFormatScripts,
+  FormValuesNotWritten,
+  boundFieldTree,
 } from './formFields'
 export * from './formValues'
 export {

@@ -141,6 +141,10 @@ export interface FormFieldRecord {
   height: number
   /** Text for text and dropdown fields, boolean for check boxes and radio buttons. */
   value: string | boolean
+  /** The value the widget held in the file when its page was read. */
+  fileValue?: string | boolean
+  /** The widget is flagged hidden or not to be viewed (print-only included): no input shows it. */
+  hidden?: boolean
   options?: string[]
   /** Check box or radio button: the on-value first; dropdown: the export values. */
   exportValues?: string[]

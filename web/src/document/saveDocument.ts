@@ -21,6 +21,7 @@ import {
   createFormFields,
   removeFields,
   writeFormFieldValues,
+  boundFieldTree,
   type DesignedField,
 } from './formFields'
 import { releasedDesignerFields } from './formValues'
@@ -403,14 +404,18 @@ export async function writtenDocument(
     ))
       removeNames.add(name)
 
-  if (designed.length || removeNames.size)
+  if (designed.length || removeNames.size) {
+    const restore = boundFieldTree(doc)
     try {
       const { removed, parents } = removeFields(doc, removeNames)
       if (removed) dropDanglingAnnotations(doc)
       createFormFields(doc, written, positions, designed, parents)
     } catch (err) {
       console.warn('Could not create form fields:', err)
+    } finally {
+      restore()
     }
+  }
 
   try {
     removeEmbeddedFiles(doc, PICTURE_FILE_PREFIX)

@@ -46,6 +46,8 @@ import {
 } from './ownAnnotations'
 import { quarterTurnOrZero } from './pageSizes'
 import {
+  LINE_ADVANCE,
+  TEXT_BOX_PADDING,
   layoutRuns,
   lineBaselines,
   textRunsOf,
@@ -269,7 +271,7 @@ function writeFreeText(w: Writer, record: AnnotationRecord, view: ViewBox, rotat
   const uniform = uniformRun(runs)
   const main = uniform ?? runs.find((r) => r.text.trim() !== '') ?? runs[0]
   const mainFont = w.fontFor(main.choice)
-  const p = 2
+  const p = TEXT_BOX_PADDING
   const rect = recordBoxToPdf(view, record.x, record.y, record.width, record.height)
   const plain = normaliseDrawnText(
     record.richContent?.length
@@ -303,7 +305,7 @@ function writeFreeText(w: Writer, record: AnnotationRecord, view: ViewBox, rotat
       'BT',
       `/F1 ${num(size)} Tf`,
       `${rgb(uniform.color)} rg`,
-      `${num(1.2 * size)} TL`,
+      `${num(LINE_ADVANCE * size)} TL`,
       `${num(p)} ${num(E - p - size)} Td`,
       showText(names, mainFont, size, lines[0]),
     ]

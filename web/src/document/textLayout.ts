@@ -10,6 +10,20 @@ import type { AnnotationRecord } from './records'
 
 export const DEFAULT_FONT_SIZE = 14
 export const LINE_ADVANCE = 1.2
+/** A text box's inner margin on every side, in page units: in the viewer and in the file. */
+export const TEXT_BOX_PADDING = 2
+/** How far below its baseline a line's letters may reach (g, y, p), in ems. */
+export const TEXT_DEPTH = 0.3
+
+/**
+ * The height a text box needs to show `lines` lines of `size` whole: the
+ * first baseline one size below the inner margin, the next ones a line
+ * advance apart, room for the last line's descenders and the margin below.
+ */
+export function textBoxHeight(lines: number, size: number): number {
+  const n = Math.max(1, lines)
+  return 2 * TEXT_BOX_PADDING + size + (n - 1) * LINE_ADVANCE * size + TEXT_DEPTH * size
+}
 
 export interface TextRun {
   text: string
@@ -66,6 +80,38 @@ export function textRunsOf(annotation: AnnotationRecord): TextRun[] {
 }
 
 const isBlank = (text: string) => text.trim() === ''
+
+/** Size at which a font's own advances are read: large, so that whole-pixel advances do not count. */
+const TRUE_MEASURE_SIZE = 200
+let measureContext: CanvasRenderingContext2D | null | undefined
+
+/**
+ * A measure of texts in a CSS font at `size` (page units or pixels). By
+ * default the font's own advances, as a PDF writer sets them; with `drawnAt`,
+ * the width the browser draws the text at that pixel size, whose advances
+ * it rounds to whole pixels (at 12 to 15 pixels a line comes out several
+ * percent longer or shorter). Without a 2D context, half an em a character.
+ */
+export function fontMeasure(
+  family: string,
+  size: number,
+  bold: boolean,
+  italic: boolean,
+  drawnAt?: number,
+): (text: string) => number {
+  if (measureContext === undefined)
+    measureContext =
+      typeof document === 'undefined' ? null : document.createElement('canvas').getContext('2d')
+  const ctx = measureContext
+  if (!ctx) return (text) => text.length * size * 0.5
+  const px = drawnAt ?? TRUE_MEASURE_SIZE
+  const font = `${italic ? 'italic ' : ''}${bold ? 'bold ' : ''}${px}px ${family}`
+  const factor = drawnAt ? 1 : size / TRUE_MEASURE_SIZE
+  return (text) => {
+    ctx.font = font
+    return ctx.measureText(text).width * factor
+  }
+}
 
 /** The one style shared by every run with visible text, or nothing when they differ. */
 export function uniformRun(runs: readonly TextRun[]): TextRun | undefined {

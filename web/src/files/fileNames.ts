@@ -53,3 +53,24 @@ export function freeDocumentName(name: string, taken: Iterable<string>): string 
     if (!used.has(next.toLowerCase())) return next
   }
 }
+
+/**
+ * File names in the order a person expects in the interface's language:
+ * digit runs by their value ("File 2" before "File 10"), case and accents
+ * ignored. The language is named, never left to the process: a program
+ * started under the C locale would otherwise order by code point ("Test"
+ * before "annotation").
+ */
+export function compareFileNames(a: string, b: string, language: string): number {
+  return collator(language).compare(a, b)
+}
+
+const collators = new Map<string, Intl.Collator>()
+function collator(language: string): Intl.Collator {
+  let c = collators.get(language)
+  if (!c) {
+    c = new Intl.Collator(language, { numeric: true, sensitivity: 'base' })
+    collators.set(language, c)
+  }
+  return c
+}

@@ -220,8 +220,9 @@ export function isPdfEncrypted(data: DocumentArg): Promise<EncryptionStatus> {
   return invoke('is_pdf_encrypted', { data })
 }
 
-export async function decryptPdf(data: Uint8Array, password: string): Promise<Uint8Array> {
-  return toBytes(await invoke('decrypt_pdf', { data, password }))
+/** `name`, the document's file name, is how qpdf's messages name it. */
+export async function decryptPdf(data: Uint8Array, password: string, name?: string): Promise<Uint8Array> {
+  return toBytes(await invoke('decrypt_pdf', name === undefined ? { data, password } : { data, password, name }))
 }
 
 export interface SecurityThreat {
@@ -278,8 +279,9 @@ export function isQpdfAvailable(): Promise<boolean> {
   return invoke<boolean>('is_qpdf_available')
 }
 
-export async function repairPdf(data: Uint8Array): Promise<Uint8Array> {
-  return toBytes(await invoke('repair_pdf', { data }))
+/** `name`, the document's file name, is how qpdf's messages name it. */
+export async function repairPdf(data: Uint8Array, name?: string): Promise<Uint8Array> {
+  return toBytes(await invoke('repair_pdf', name === undefined ? { data } : { data, name }))
 }
 
 export interface EncryptOptions {
@@ -695,8 +697,14 @@ export function scanDeviceOptions(device: string): Promise<ScannerOption[]> {
   return invoke<ScannerOption[]>('scan_device_options', { device })
 }
 
-/** Scans one page; answers the picture's bytes (a PNG). */
-export async function scanImage(options: ScanRequest): Promise<Uint8Array> {
-  const answer = await invoke<{ data: unknown }>('scan_image', { options })
+/**
+ * Scans one page; answers the picture's bytes (a PNG). With `workId`,
+ * `cancelExternalWork` stops the scan, which then fails as cancelled.
+ */
+export async function scanImage(options: ScanRequest, workId?: string): Promise<Uint8Array> {
+  const answer = await invoke<{ data: unknown }>('scan_image', {
+    options,
+    ...(workId ? { workId } : {}),
+  })
   return toBytes(answer.data)
 }

@@ -1,6 +1,6 @@
 /**
  * Short notices in the shell's native message boxes, the passing notice that
- * tells a save was written, the text of any failure, and the refusal of page
+ * tells a save was written or gives a hint, the text of any failure, and the refusal of page
  * tools on XFA forms. Callers never wait for a notice to be dismissed.
  */
 import { reactive } from 'vue'
@@ -22,8 +22,11 @@ export function showInfo(text: string, title: string = PRODUCT_NAME): void {
   show(text, title, 'info')
 }
 
-/** The passing notice on show (`PassingNotice.vue`); `tick` counts the notices given. */
-export const passingNotice = reactive({ text: '', tick: 0 })
+/**
+ * The passing notice on show (`PassingNotice.vue`); `tick` counts the notices
+ * given; `kind` says whether it tells of a save or gives a hint.
+ */
+export const passingNotice = reactive({ text: '', tick: 0, kind: 'saved' as 'saved' | 'hint' })
 
 /**
  * Tells, without stopping the user, that a save has been written. Every save
@@ -32,6 +35,18 @@ export const passingNotice = reactive({ text: '', tick: 0 })
  */
 export function showSaved(text: string): void {
   passingNotice.text = text
+  passingNotice.kind = 'saved'
+  passingNotice.tick++
+}
+
+/**
+ * A hint given in passing, for a notice that must not stop the user: unlike
+ * a message box it takes neither the focus nor the next key, so a shortcut
+ * pressed right after still reaches the window.
+ */
+export function showHint(text: string): void {
+  passingNotice.text = text
+  passingNotice.kind = 'hint'
   passingNotice.tick++
 }
 

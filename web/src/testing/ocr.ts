@@ -21,7 +21,9 @@ export function officePdf(paragraphs: string[], fontSize = 20): Uint8Array {
     'xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" ' +
     'xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"'
   const size = `fo:font-size="${fontSize}pt" style:font-size-asian="${fontSize}pt"`
-  const body = paragraphs.map((p) => `<text:p text:style-name="P1">${escapeXml(p)}</text:p>`).join('')
+  const body = paragraphs
+    .map((p) => `<text:p text:style-name="P1">${escapeXml(p)}</text:p>`)
+    .join('')
   writeFileSync(
     join(dir, 'text.fodt'),
     `<?xml version="1.0" encoding="UTF-8"?><office:document ${ns} office:version="1.2" ` +
@@ -68,7 +70,8 @@ export function scanOf(pdf: Uint8Array, turn = 0): Uint8Array {
     `-sOutputFile=${join(dir, 'page.png')}`,
     join(dir, 'in.pdf'),
   ])
-  if (turn) run('convert', [join(dir, 'page.png'), '-rotate', String(360 - turn), join(dir, 'page.png')])
+  if (turn)
+    run('convert', [join(dir, 'page.png'), '-rotate', String(360 - turn), join(dir, 'page.png')])
   run('img2pdf', ['--imgsize', '300dpi', '-o', join(dir, 'scan.pdf'), join(dir, 'page.png')])
   if (!turn) return new Uint8Array(readFileSync(join(dir, 'scan.pdf')))
   run('qpdf', [`--rotate=${turn}`, join(dir, 'scan.pdf'), join(dir, 'turned.pdf')])

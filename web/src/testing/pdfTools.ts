@@ -72,8 +72,17 @@ export function pagesPdf(
 }
 
 /** qpdf's JSON view of a document (version 2). */
-export function qpdfJson(bytes: Uint8Array): QpdfJson {
-  return withFile(bytes, (path) => JSON.parse(run('qpdf', ['--json=2', path])))
+export function qpdfJson(bytes: Uint8Array, { warnings = false } = {}): QpdfJson {
+  if (!warnings) return withFile(bytes, (path) => JSON.parse(run('qpdf', ['--json=2', path])))
+  // qpdf ends with 3 when it warns (a loop in the field tree) and still answers.
+  return withFile(bytes, (path) => {
+    const out = spawnSync('qpdf', ['--json=2', path], {
+      encoding: 'utf8',
+      maxBuffer: 256 * 1024 * 1024,
+    })
+    if (out.status !== 0 && out.status !== 3) throw new Error(`qpdf failed: ${out.stderr}`)
+    return JSON.parse(out.stdout)
+  })
 }
 
 export interface QpdfJson {
@@ -567,4 +576,57 @@ export function popplerPicture(
     .split(' ')
     .map(Number)
   return { jpeg, width: (w * 72) / dpi, height: (h * 72) / dpi }
+}
+
+/** What a form holds for one widget: the field's value, the widget's state and its appearance streams' bytes. */
+export interface WidgetState {
+  V: unknown
+  AS: unknown
+  /** Normal (N) and down (D) appearances by state ("N" for a single stream), as base64 of the raw bytes. */
+  AP: Record<string, string>
+}
+
+/**
+ * Every widget of the form as qpdf reads it, by field name and the widget's
+ * place among that field's widgets ("c1_04#2"), its streams as written.
+ */
+export function formWidgetStates(bytes: Uint8Array): Record<string, WidgetState> {
+  // qpdf ends with 3 when it warns (a loop in the field tree) and still answers.
+  const json = withFile(bytes, (path) => {
+    const out = spawnSync(
+      'qpdf',
+      ['--json=2', '--json-stream-data=inline', '--decode-level=none', path],
+      { encoding: 'utf8', maxBuffer: 256 * 1024 * 1024 },
+    )
+    if (out.status !== 0 && out.status !== 3) throw new Error(`qpdf failed: ${out.stderr}`)
+    return JSON.parse(out.stdout)
+  }) as QpdfJson
+  const objects = Object.assign({}, ...json.qpdf) as Record<
+    string,
+    { value?: unknown; stream?: { data?: string } }
+  >
+  const value = (ref: unknown) =>
+    typeof ref === 'string' && objects[`obj:${ref}`] ? objects[`obj:${ref}`].value : ref
+  const data = (ref: unknown) =>
+    (typeof ref === 'string' && objects[`obj:${ref}`]?.stream?.data) || String(ref)
+  const states: Record<string, WidgetState> = {}
+  const seen = new Map<string, number>()
+  for (const entry of json.acroform.fields) {
+    const name = String(entry.fullname)
+    const n = seen.get(name) ?? 0
+    seen.set(name, n + 1)
+    const widget = value((entry.annotation as { object: string }).object) as Record<string, unknown>
+    const ap = (value(widget['/AP']) ?? {}) as Record<string, unknown>
+    const streams: Record<string, string> = {}
+    for (const kind of ['/N', '/D']) {
+      const entryOf = value(ap[kind])
+      if (typeof ap[kind] === 'string' && objects[`obj:${ap[kind]}`]?.stream)
+        streams[kind] = data(ap[kind])
+      else if (entryOf && typeof entryOf === 'object')
+        for (const [state, ref] of Object.entries(entryOf as Record<string, unknown>))
+          streams[`${kind}${state}`] = data(ref)
+    }
+    states[`${name}#${n}`] = { V: entry.value, AS: widget['/AS'], AP: streams }
+  }
+  return states
 }

@@ -72,3 +72,27 @@ export function popplerPageBurner(burnt: number[] = []): PageBurnerFactory {
     }
   }
 }
+
+/**
+ * Ghostscript's three pages carrying one name everywhere a reader may find
+ * it: page 1's text, a filled text field on page 2 (whose page text does not
+ * hold it), a FreeText and a note on page 3, the Author (and so the XMP) and
+ * a bookmark.
+ */
+export function namedPdf(name = 'Moriarty Holdings'): Uint8Array {
+  return ghostscriptPdf(
+    [
+      '%!PS',
+      '<< /PageSize [612 792] >> setpagedevice',
+      `[ /Author (${name}) /Title (Report) /DOCINFO pdfmark`,
+      `[ /Title (${name} chapter) /Page 1 /OUT pdfmark`,
+      `/Helvetica findfont 24 scalefont setfont 72 700 moveto (Report for ${name}) show showpage`,
+      `[ /_objdef {company} /Subtype /Widget /FT /Tx /T (company) /V (${name}) /Rect [72 500 300 520] /F 4 /DA (/Helv 12 Tf 0 g) /ANN pdfmark`,
+      '[ {Catalog} << /AcroForm << /Fields [ {company} ] /DA (/Helv 12 Tf 0 g) /NeedAppearances true >> >> /PUT pdfmark',
+      '72 700 moveto (Page two) show showpage',
+      `[ /Rect [72 400 300 430] /Subtype /FreeText /Contents (Call ${name}) /DA (/Helv 12 Tf 0 g) /ANN pdfmark`,
+      `[ /Rect [400 400 420 420] /Subtype /Text /Contents (Ask ${name}) /Title (Reviewer) /ANN pdfmark`,
+      '72 700 moveto (Page three) show showpage',
+    ].join('\n'),
+  )
+}

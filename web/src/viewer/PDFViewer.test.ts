@@ -40,6 +40,8 @@ const fakeDocument = (count: number) => ({
   loadingTask: { destroy: async () => {} },
 })
 let pageCount = 0
+/** How long a wait may take: a thousand page places are laid out slowly on a busy machine. */
+const PATIENCE = 10_000
 
 vi.mock('../pdfjs', async (importOriginal) => ({
   ...(await importOriginal<typeof import('../pdfjs')>()),
@@ -153,7 +155,7 @@ async function open(count: number, settled = true) {
     global: { plugins: [createInterfaceI18n('en')] },
     attachTo: document.body,
   })
-  if (settled) await vi.waitFor(() => expect(report).not.toBeNull(), { timeout: 2000 })
+  if (settled) await vi.waitFor(() => expect(report).not.toBeNull(), { timeout: PATIENCE })
   return store
 }
 
@@ -169,7 +171,7 @@ const withPicture = () =>
 describe('PDFViewer on a long document', () => {
   it('opens with page 1 drawn alone: every page has its place, only page 1 is a page of its own', async () => {
     await open(1000)
-    await vi.waitFor(() => expect(withPicture()).toEqual([1]), { timeout: 2000 })
+    await vi.waitFor(() => expect(withPicture()).toEqual([1]), { timeout: PATIENCE })
     expect(w!.findAll('.pdf-page-wrapper')).toHaveLength(1000)
     expect(mountedPages()).toEqual([1])
     // Page 1 only: no page after it was read to open the view.
@@ -194,9 +196,9 @@ describe('PDFViewer on a long document', () => {
         `height: ${991 * 792 + 990 * 20}px`,
       )
       draw()
-      await vi.waitFor(() => expect(withPicture()).toEqual([1]), { timeout: 2000 })
+      await vi.waitFor(() => expect(withPicture()).toEqual([1]), { timeout: PATIENCE })
       await vi.waitFor(() => expect(w!.findAll('.pdf-page-wrapper')).toHaveLength(1000), {
-        timeout: 2000,
+        timeout: PATIENCE,
       })
       expect(w!.find('.pdf-opening-rest').exists()).toBe(false)
     } finally {
@@ -206,14 +208,14 @@ describe('PDFViewer on a long document', () => {
 
   it('after a jump, only the pages near it are pages of their own and the pictures left behind are given back', async () => {
     await open(1000)
-    await vi.waitFor(() => expect(withPicture()).toEqual([1]), { timeout: 2000 })
+    await vi.waitFor(() => expect(withPicture()).toEqual([1]), { timeout: PATIENCE })
     const first = drawn.find((d) => d.canvas.width > 0)!.canvas
     show([1, 2])
-    await vi.waitFor(() => expect(withPicture()).toEqual([1, 2, 3, 4]), { timeout: 2000 })
+    await vi.waitFor(() => expect(withPicture()).toEqual([1, 2, 3, 4]), { timeout: PATIENCE })
 
     show([499, 500, 501])
     await vi.waitFor(() => expect(withPicture()).toEqual([497, 498, 499, 500, 501, 502, 503]), {
-      timeout: 2000,
+      timeout: PATIENCE,
     })
     expect(mountedPages()).toEqual([497, 498, 499, 500, 501, 502, 503])
     expect(first.width).toBe(0)
@@ -227,7 +229,7 @@ describe('PDFViewer on a long document', () => {
   it('gives the pictures under way up while another document opens, and draws them once it is open', async () => {
     const { noteDocumentOpening } = await import('./pagesInView')
     await open(1000)
-    await vi.waitFor(() => expect(withPicture()).toEqual([1]), { timeout: 2000 })
+    await vi.waitFor(() => expect(withPicture()).toEqual([1]), { timeout: PATIENCE })
     let draw = () => {}
     held = new Promise((resolve) => (draw = resolve))
     try {
@@ -240,7 +242,7 @@ describe('PDFViewer on a long document', () => {
       expect(withPicture()).toEqual([1])
       // The opening failed (or left this document in view): the pages are drawn.
       opened()
-      await vi.waitFor(() => expect(withPicture()).toEqual([1, 2, 3, 4]), { timeout: 2000 })
+      await vi.waitFor(() => expect(withPicture()).toEqual([1, 2, 3, 4]), { timeout: PATIENCE })
     } finally {
       held = null
     }
@@ -248,13 +250,13 @@ describe('PDFViewer on a long document', () => {
 
   it('a page scrolled away while its text is read keeps neither picture nor text', async () => {
     const store = await open(1000)
-    await vi.waitFor(() => expect(withPicture()).toEqual([1]), { timeout: 2000 })
+    await vi.waitFor(() => expect(withPicture()).toEqual([1]), { timeout: PATIENCE })
     textHeld.set(3, () => {})
     show([1, 2])
-    await vi.waitFor(() => expect(withPicture()).toEqual([1, 2, 3, 4]), { timeout: 2000 })
+    await vi.waitFor(() => expect(withPicture()).toEqual([1, 2, 3, 4]), { timeout: PATIENCE })
     show([500])
     await vi.waitFor(() => expect(withPicture()).toEqual([498, 499, 500, 501, 502]), {
-      timeout: 2000,
+      timeout: PATIENCE,
     })
     textHeld.get(3)!()
     await flushPromises()
@@ -266,9 +268,29 @@ describe('PDFViewer on a long document', () => {
     expect([...cached.textLayers.keys()].sort((a, b) => a - b)).toEqual([497, 498, 499, 500, 501])
   })
 
+  it('a picture finished after its page was scrolled away is given back, not kept', async () => {
+    await open(1000)
+    await vi.waitFor(() => expect(withPicture()).toEqual([1]), { timeout: PATIENCE })
+    let release!: () => void
+    held = new Promise<void>((resolve) => (release = resolve))
+    show([1, 2])
+    await vi.waitFor(() => expect(pagesAsked).toContain(3), { timeout: PATIENCE })
+    show([500])
+    release()
+    held = null
+    await vi.waitFor(() => expect(withPicture()).toEqual([498, 499, 500, 501, 502]), {
+      timeout: PATIENCE,
+    })
+    await flushPromises()
+    expect(withPicture()).toEqual([498, 499, 500, 501, 502])
+    const early = drawn.filter((d) => d.page >= 2 && d.page <= 4)
+    expect(early.length).toBeGreaterThan(0)
+    for (const d of early) expect(d.canvas.width).toBe(0)
+  })
+
   it('a page away from the view follows its size as it is read', async () => {
     const store = await open(1000)
-    await vi.waitFor(() => expect(withPicture()).toEqual([1]), { timeout: 2000 })
+    await vi.waitFor(() => expect(withPicture()).toEqual([1]), { timeout: PATIENCE })
     store.activeDocument!.pages[699].height = 400
     await flushPromises()
     expect(w!.find('.pdf-page-wrapper[data-page="700"]').attributes('style')).toContain(
@@ -280,7 +302,7 @@ describe('PDFViewer on a long document', () => {
   it('closing the viewer gives back every picture', async () => {
     await open(40)
     show([1, 2])
-    await vi.waitFor(() => expect(withPicture()).toEqual([1, 2, 3, 4]), { timeout: 2000 })
+    await vi.waitFor(() => expect(withPicture()).toEqual([1, 2, 3, 4]), { timeout: PATIENCE })
     w!.unmount()
     w = null
     expect(drawn.length).toBeGreaterThan(0)

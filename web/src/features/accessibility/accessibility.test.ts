@@ -158,6 +158,16 @@ describe('structure and fixes', () => {
   })
 })
 
+describe('a form whose field tree loops', () => {
+  it('is checked: every field counted once, the loop cut only while it is read', async () => {
+    const { taxReturnForm } = await import('../../testing/forms')
+    const facts = await readAccessibilityFacts(taxReturnForm(), [])
+    const names = facts.fieldsWithoutTooltip.map((f) => f.name)
+    expect(names).toContain('loop.part.inner')
+    expect(names.filter((n) => n === 'c1_04')).toHaveLength(1)
+  })
+})
+
 describe('the language offered for a document', () => {
   it.each([
     ['C', null],

@@ -15,7 +15,7 @@ import {
   type PDFDocument,
   type PDFObject,
 } from 'pdf-lib'
-import { loadPdfDocument } from '../../document'
+import { boundFieldTree, loadPdfDocument } from '../../document'
 
 export interface StructureElement {
   dict: PDFDict
@@ -176,18 +176,24 @@ export function gatherAccessibilityFacts(
   const fieldsWithoutTooltip: AccessibilityFacts['fieldsWithoutTooltip'] = []
   let fieldCount = 0
   if (catalog.lookup(PDFName.of('AcroForm')) instanceof PDFDict) {
-    for (const field of doc.getForm().getFields()) {
-      fieldCount++
-      if (textOf(field.acroField.dict.lookup(PDFName.of('TU')))) continue
-      let page: number | null = null
-      for (const w of field.acroField.getWidgets()) {
-        const n = widgetPage.get(w.dict)
-        if (n !== undefined) {
-          page = n
-          break
+    // The field tree is walked bounded, a loop in it cut while it is read.
+    const restore = boundFieldTree(doc)
+    try {
+      for (const field of doc.getForm().getFields()) {
+        fieldCount++
+        if (textOf(field.acroField.dict.lookup(PDFName.of('TU')))) continue
+        let page: number | null = null
+        for (const w of field.acroField.getWidgets()) {
+          const n = widgetPage.get(w.dict)
+          if (n !== undefined) {
+            page = n
+            break
+          }
         }
+        fieldsWithoutTooltip.push({ name: field.getName(), page })
       }
-      fieldsWithoutTooltip.push({ name: field.getName(), page })
+    } finally {
+      restore()
     }
   }
 
@@ -286,7 +292,9 @@ export function writeAccessibilityFix(doc: PDFDocument, fix: AccessibilityFix): 
     const form = doc.getForm()
     for (const [name, text] of Object.entries(fix.fieldTooltips)) {
       if (!text.trim()) continue
+      const restore = boundFieldTree(doc)
       const field = form.getFields().find((f) => f.getName() === name)
+      restore()
       if (field) field.acroField.dict.set(PDFName.of('TU'), PDFHexString.fromText(text.trim()))
     }
   }

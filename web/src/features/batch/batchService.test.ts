@@ -1,7 +1,14 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest'
 import { existsSync, readFileSync, readdirSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
-import { pagesPdf, qpdfCheck, removeTempFolders, run, tempFolder } from '../../testing/pdfTools'
+import {
+  ghostscriptPdf,
+  pagesPdf,
+  qpdfCheck,
+  removeTempFolders,
+  run,
+  tempFolder,
+} from '../../testing/pdfTools'
 import { popplerPageBurner } from '../../testing/redaction'
 import { setPageBurner } from '../redaction/applyRedactions'
 import {
@@ -55,6 +62,31 @@ describe('batch actions', () => {
         .map((f) => f.name)
         .slice(0, 3),
     ).toEqual(['File 1.pdf', 'File 2.pdf', 'File 3.pdf'])
+  })
+
+  it("orders Bates files in the interface language's order whatever the process locale", () => {
+    // A web view started under C.UTF-8 takes the POSIX order for a collator of no language.
+    const Collator = Intl.Collator
+    const posix = function (locales?: string | string[], options?: Intl.CollatorOptions) {
+      return new Collator(locales ?? 'en-US-u-va-posix', options)
+    } as unknown as typeof Intl.Collator
+    Intl.Collator = posix
+    try {
+      const named = ['Test.pdf', 'File 10.pdf', 'annotation.pdf', 'file 2.pdf', 'Éclair.pdf']
+      const listed = named.map((name) => ({ path: `/x/${name}`, name }))
+      expect(sortByFileName(listed, 'en').map((f) => f.name)).toEqual([
+        'annotation.pdf',
+        'Éclair.pdf',
+        'file 2.pdf',
+        'File 10.pdf',
+        'Test.pdf',
+      ])
+      expect(sortByFileName(listed).map((f) => f.name)).toEqual(
+        sortByFileName(listed, 'en').map((f) => f.name),
+      )
+    } finally {
+      Intl.Collator = Collator
+    }
   })
 
   it.each(['docx', 'odt', 'xlsx', 'ods'] as BatchAction[])(
@@ -185,5 +217,135 @@ describe('batch actions', () => {
     expect(existsSync(join(out, 'Long.txt'))).toBe(false)
     const bates = await runBatch(files.slice(0, 1), 'bates', out, { read, write: writeNew })
     expect(bates[0]).toMatchObject({ error: 'No Bates numbering was set up.' })
+  })
+})
+
+describe('files a batch cannot work on', () => {
+  const ALL: BatchAction[] = [
+    'docx',
+    'odt',
+    'xlsx',
+    'ods',
+    'txt',
+    'compress',
+    'ocr',
+    'redact',
+    'bates',
+    'pdfa',
+  ]
+  const bates = {
+    prefix: '',
+    suffix: '',
+    start: 1,
+    digits: 6,
+    position: 'footer' as const,
+    align: 'right' as const,
+    fontSize: 10,
+  }
+  let source: string
+  let good: BatchFile
+  let truncated: BatchFile
+  let locked: BatchFile
+  let restricted: BatchFile
+  beforeAll(() => {
+    source = tempFolder()
+    const put = (name: string, bytes: Uint8Array) => {
+      writeFileSync(join(source, name), bytes)
+      return { path: join(source, name), name }
+    }
+    const three = pagesPdf(3)
+    good = put('Good.pdf', three)
+    truncated = put('Truncated.pdf', three.slice(0, Math.floor(three.length / 2)))
+    run('qpdf', ['--encrypt', 'user', 'owner', '256', '--', good.path, join(source, 'Locked.pdf')])
+    locked = { path: join(source, 'Locked.pdf'), name: 'Locked.pdf' }
+    // No password to open it, one to change it: pdf.js reads it, pdf-lib refuses it.
+    run('qpdf', ['--encrypt', '', 'owner', '256', '--', good.path, join(source, 'Restricted.pdf')])
+    restricted = { path: join(source, 'Restricted.pdf'), name: 'Restricted.pdf' }
+  })
+
+  it.each(ALL)(
+    '%s says in the interface words that a file needs a password or is no readable PDF, and writes nothing of it',
+    async (action) => {
+      const out = tempFolder()
+      const results = await runBatch([truncated, locked], action, out, {
+        read,
+        write: writeNew,
+        bates,
+        redact: { kinds: ['email'], terms: [], wholeWords: true },
+      })
+      expect(results).toEqual([
+        {
+          name: 'Truncated.pdf',
+          error: 'not a readable PDF: it is damaged, or not a PDF at all',
+          stopped: false,
+        },
+        {
+          name: 'Locked.pdf',
+          error:
+            'needs a password: open it with its password, save a copy without one and try that',
+          stopped: false,
+        },
+      ])
+      expect(readdirSync(out)).toEqual([])
+    },
+  )
+
+  it('Bates numbering tells of a file it may not change in the same words', async () => {
+    const results = await runBatch([restricted, good], 'bates', tempFolder(), {
+      read,
+      write: writeNew,
+      bates,
+    })
+    expect(results[0]).toEqual({
+      name: 'Restricted.pdf',
+      error: 'needs a password: open it with its password, save a copy without one and try that',
+      stopped: false,
+    })
+    // The failed file used no numbers.
+    expect(results[1]).toMatchObject({ detail: { first: '000001', last: '000003' } })
+  })
+
+  it('fails a compressed result that does not read back with the source page count, writing nothing', async () => {
+    // What Ghostscript answers for a source it could not make sense of: a blank page, or less.
+    const blank = ghostscriptPdf('%!PS\nshowpage\n')
+    for (const answer of [blank, blank.slice(0, 200)]) {
+      const out = tempFolder()
+      const results = await runBatch([good], 'compress', out, {
+        read,
+        write: writeNew,
+        convert: async () => answer,
+      })
+      expect(results).toEqual([
+        {
+          name: 'Good.pdf',
+          error: "the result did not read back with the document's 3 pages, so nothing was written",
+          stopped: false,
+        },
+      ])
+      expect(readdirSync(out)).toEqual([])
+    }
+    // A real compression of the same file is kept.
+    const out = tempFolder()
+    const kept = await runBatch([good], 'compress', out, {
+      read,
+      write: writeNew,
+      convert: async (bytes) => {
+        const dir = tempFolder()
+        writeFileSync(join(dir, 'in.pdf'), bytes)
+        run('gs', [
+          '-q',
+          '-dNOPAUSE',
+          '-dBATCH',
+          '-dSAFER',
+          '-sDEVICE=pdfwrite',
+          '-dPDFSETTINGS=/ebook',
+          `-sOutputFile=${join(dir, 'out.pdf')}`,
+          join(dir, 'in.pdf'),
+        ])
+        return new Uint8Array(readFileSync(join(dir, 'out.pdf')))
+      },
+    })
+    expect(summariseBatch(kept)).toEqual({ done: 1, failed: 0 })
+    expect(run('pdfinfo', [join(out, 'Good.pdf')])).toMatch(/Pages:\s+3/)
   })
 })

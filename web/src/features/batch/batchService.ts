@@ -5,9 +5,14 @@
  * dialog or the chosen folder's listing) and writes only into that folder.
  * Stop ends the run after the file in hand; a long file (recognition of many
  * pages, an office conversion) is also left between its pages, reported as
- * stopped, and nothing of it is written.
+ * stopped, and nothing of it is written. A source that pdf.js cannot read, and
+ * a PDF result that does not read back with the source's page count, fail
+ * the file; nothing of it is written.
  */
+import { withPdfJs } from '../../document'
 import { readFileBytes } from '../../files/fileService'
+import { compareFileNames } from '../../files/fileNames'
+import { i18n } from '../../i18n'
 import { compressPdf, convertToPdfa, writeBatchOutput, type PdfaLevel } from '../../ipc/commands'
 import { errorText } from '../../shell/messages'
 import { applyBatesNumbers, formatBatesLabel, type BatesSettings } from '../bates/batesService'
@@ -109,11 +114,12 @@ export function batchOutputName(name: string, action: BatchAction): string {
   return `${stem || name}.${BATCH_OUTPUT_EXTENSIONS[action]}`
 }
 
-const collator = () => new Intl.Collator(undefined, { numeric: true, sensitivity: 'base' })
-
-export function sortByFileName(files: readonly BatchFile[]): BatchFile[] {
-  const c = collator()
-  return [...files].sort((a, b) => c.compare(a.name, b.name))
+/** The files by name, in the interface language's order (`compareFileNames`). */
+export function sortByFileName(
+  files: readonly BatchFile[],
+  language: string = i18n.global.locale.value,
+): BatchFile[] {
+  return [...files].sort((a, b) => compareFileNames(a.name, b.name, language))
 }
 
 export function needsAttention(result: BatchResult): boolean {
@@ -127,6 +133,48 @@ export function needsAttention(result: BatchResult): boolean {
 export function summariseBatch(results: readonly BatchResult[]): { done: number; failed: number } {
   const failed = results.filter((r) => 'error' in r).length
   return { done: results.length - failed, failed }
+}
+
+/**
+ * The text of a file's failure: a file that needs a password or is no readable
+ * PDF is told so in the interface's words, whichever reader found it out (the
+ * PDF libraries' own texts mean nothing to the user); any other failure keeps
+ * its text.
+ */
+export function batchErrorText(err: unknown): string {
+  const { t } = i18n.global
+  const name = (err as Error | null)?.name
+  const text = errorText(err)
+  if (name === 'PasswordException' || PDF_LIB_ENCRYPTED.test(text)) return t('batch.needsPassword')
+  if (
+    name === 'InvalidPDFException' ||
+    name === 'MissingPDFException' ||
+    PDF_LIB_UNREADABLE.test(text)
+  )
+    return t('batch.notReadable')
+  return text
+}
+
+// pdf-lib's errors reach us as plain Errors (its classes extend Error the ES5
+// way, so `instanceof` never holds): known by their texts.
+const PDF_LIB_ENCRYPTED = /^Input document to `PDFDocument\.load` is encrypted/
+const PDF_LIB_UNREADABLE =
+  /^(Failed to parse PDF|Missing catalog|No PDF header found|Parser stalled)/
+
+/** The number of pages pdf.js reads in the bytes; throws pdf.js's failure. */
+function pageCount(bytes: Uint8Array): Promise<number> {
+  return withPdfJs(bytes, async (doc) => doc.numPages)
+}
+
+/**
+ * Fails unless a PDF result reads back with the source's page count: a
+ * converter that was handed something it could not read may still answer a
+ * file (Ghostscript writes a blank page for a truncated one).
+ */
+async function checkResult(bytes: Uint8Array, pages: number): Promise<void> {
+  const read = await pageCount(bytes).catch(() => null)
+  if (read !== pages)
+    throw new Error(i18n.global.t('batch.resultUnreadable', { count: pages }, pages))
 }
 
 /** Converts one file's bytes; throws on failure. */
@@ -220,8 +268,11 @@ export async function runBatch(
     options.onProgress?.({ done: i, total: files.length, current: file.name })
     try {
       const bytes = await read(file.path)
+      // Every action starts from a source that reads as a PDF, with its page count.
+      const pages = await pageCount(bytes)
       const answer = await convert(bytes, action, options, carry)
       const out = answer instanceof Uint8Array ? { bytes: answer } : answer
+      if (BATCH_OUTPUT_EXTENSIONS[action] === 'pdf') await checkResult(out.bytes, pages)
       const outputPath = await write(folder, batchOutputName(file.name, action), out.bytes)
       if (out.nextBates !== undefined) carry.nextBates = out.nextBates
       results.push({
@@ -237,7 +288,7 @@ export async function runBatch(
         err instanceof OcrStopped ||
         err instanceof ReadCancelled ||
         (err as Error)?.name === 'ExportStopped'
-      results.push({ name: file.name, error: stopped ? 'stopped' : errorText(err), stopped })
+      results.push({ name: file.name, error: stopped ? 'stopped' : batchErrorText(err), stopped })
       if (stopped) break
     }
   }

@@ -25,6 +25,7 @@ const { createInterfaceI18n } = await import('../../i18n')
 const { useAppStore } = await import('../../store/app')
 const { default: ToolLayer } = await import('./ToolLayer.vue')
 const { createToolSession, toolSessionProvision } = await import('./toolSession')
+const { passingNotice } = await import('../../shell/messages')
 
 function page(rotation = 0): PageRecord {
   return {
@@ -126,6 +127,7 @@ describe('the tool layer', () => {
   })
 
   it('the first redaction mark of a document brings the notice, later ones do not', () => {
+    const ticks = passingNotice.tick
     const el = layer('redact')
     drag(el, [
       [10, 10],
@@ -136,7 +138,10 @@ describe('the tool layer', () => {
       [60, 140],
     ])
     expect(records().map((r) => r.type)).toEqual(['redaction', 'redaction'])
-    expect(messages.filter((m) => m.includes('until you apply'))).toHaveLength(1)
+    // Said in passing, once: a message box would take the next key meant for the window.
+    expect(passingNotice).toMatchObject({ kind: 'hint', tick: ticks + 1 })
+    expect(passingNotice.text).toMatch(/until you apply/)
+    expect(messages.filter((m) => m.includes('until you apply'))).toHaveLength(0)
   })
 
   it('Escape drops a drawing in progress', () => {

@@ -30,7 +30,15 @@ export interface ExportRequest {
 class Stopped extends Error {}
 
 export function createExportFlow(ctx: ToolContext) {
-  const state = reactive({ open: false, busy: false, done: 0, total: 0, stopping: false })
+  const state = reactive({
+    open: false,
+    busy: false,
+    done: 0,
+    total: 0,
+    stopping: false,
+    /** The back end's converter is at work (it tells no pages). */
+    converting: false,
+  })
 
   function open(): void {
     const doc = ctx.store.activeDocument
@@ -154,7 +162,13 @@ export function createExportFlow(ctx: ToolContext) {
 
   async function office(bytes: Uint8Array, format: ExportFormat, base: string): Promise<void> {
     const m = await import('./pdfToOffice')
-    const steps = { onPage: step, shouldStop }
+    const steps = {
+      onPage: step,
+      shouldStop,
+      onConverter: (running: boolean) => {
+        state.converting = running
+      },
+    }
     if (format === 'docx' || format === 'odt') {
       const answer =
         format === 'docx'

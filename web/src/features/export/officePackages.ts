@@ -3,6 +3,7 @@
  * a rebuilt text model, an ODS from sheet plans, in a ZIP of stored entries.
  * Pure functions from records to bytes.
  */
+import { crc32 } from '../../document/crc32'
 
 export interface OfficeRun {
   text: string
@@ -67,21 +68,6 @@ export function escapeXml(text: string): string {
     else out += text[i]
   }
   return out
-}
-
-let crcTable: Uint32Array | null = null
-function crc32(data: Uint8Array): number {
-  if (!crcTable) {
-    crcTable = new Uint32Array(256)
-    for (let n = 0; n < 256; n++) {
-      let c = n
-      for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1
-      crcTable[n] = c >>> 0
-    }
-  }
-  let crc = 0xffffffff
-  for (let i = 0; i < data.length; i++) crc = crcTable[(crc ^ data[i]) & 0xff] ^ (crc >>> 8)
-  return (crc ^ 0xffffffff) >>> 0
 }
 
 /** A ZIP archive of the entries in order, stored without compression, names flagged UTF-8. */

@@ -5,6 +5,7 @@
  * canvas holds for a very large page.
  */
 import { closePdfJs, openPdfJs, type PdfJsDocument } from '../../pdfjs'
+import { withPictureDensity } from '../../document/pictureDensity'
 import { canvasPixels, pictureDpi } from '../pages/flatten'
 
 export type PictureFormat = 'png' | 'jpg'
@@ -52,7 +53,9 @@ export async function exportPageToImage(
         canvas.toBlob(r, png ? 'image/png' : 'image/jpeg', png ? undefined : 0.9),
       )
       if (!blob || blob.size === 0) throw new Error(`Page ${pageNumber} could not be pictured`)
-      return { bytes: new Uint8Array(await blob.arrayBuffer()), dpi: used }
+      // The file states its resolution, so other programs print it at the page's size.
+      const bytes = withPictureDensity(new Uint8Array(await blob.arrayBuffer()), used)
+      return { bytes, dpi: used }
     } finally {
       canvas.width = 0
       canvas.height = 0

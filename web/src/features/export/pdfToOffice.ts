@@ -1,8 +1,9 @@
 /**
  * A PDF as an office document, loaded on first use. Word-processing documents
  * go to the back end's converter (an installed word processor keeps the
- * layout); when that fails the text is rebuilt here from the pages' positioned
- * text (lines, columns, paragraphs, headings, centring, bold, italic, sizes).
+ * layout); when none is installed the text is rebuilt here from the pages' positioned
+ * text (lines, columns, paragraphs, headings, centring, bold, italic, sizes),
+ * and a converter that is there but fails fails the export with its reason.
  * Spreadsheets are always built here: a sheet per page, text rows as rows,
  * positions clustered into columns. `onPage` hears each page read, and
  * `shouldStop` ends a long document between pages.
@@ -10,6 +11,7 @@
 import { withPdfJs, type PdfJsPage } from '../../pdfjs'
 import { resolveFontFace } from '../../document/fontFaces'
 import { convertPdfToDocument } from '../../ipc/commands'
+import { IPC_UNAVAILABLE } from '../../ipc'
 import {
   buildDocx,
   buildOds,
@@ -25,6 +27,8 @@ export { buildDocx, buildOdt }
 export interface PageSteps {
   onPage?: (done: number, total: number) => void
   shouldStop?: () => boolean
+  /** Hears when the back end's converter starts (true) and ends (false): it tells no pages. */
+  onConverter?: (running: boolean) => void
 }
 
 export class ExportStopped extends Error {
@@ -315,18 +319,31 @@ export async function buildTextModel(
 
 export type Engine = 'converter' | 'builtin'
 
+/**
+ * The back end's answer when no converter is installed (any other failure is
+ * the converter's own); without a back end there is none either.
+ */
+const NO_CONVERTER = /^No PDF converter available\b/
+
 async function wordProcessing(
   bytes: Uint8Array,
   target: 'docx' | 'odt',
   steps: PageSteps,
 ): Promise<{ bytes: Uint8Array; engine: Engine }> {
   try {
+    steps.onConverter?.(true)
     return { bytes: await convertPdfToDocument(bytes, target), engine: 'converter' }
   } catch (err) {
+    // A converter that is there and failed says what failed; only when there
+    // is none is the document rebuilt here.
+    const reason = err instanceof Error ? err.message : String(err)
+    if (reason !== IPC_UNAVAILABLE && !NO_CONVERTER.test(reason)) throw err
     console.warn(
       `External PDF->${target === 'docx' ? 'Word' : 'ODT'} converter unavailable, using built-in text export:`,
       err,
     )
+  } finally {
+    steps.onConverter?.(false)
   }
   const model = await buildTextModel(bytes, steps)
   return { bytes: target === 'docx' ? buildDocx(model) : buildOdt(model), engine: 'builtin' }

@@ -37,6 +37,7 @@ describe('finding', () => {
       {
         pageIndex: 0,
         rect,
+        baseline: 92,
         original: 'cat and cat',
         replaced: 'dog and dog',
         fontSize: 12,
@@ -93,5 +94,53 @@ describe('finding', () => {
     expect(line.replaced).toBe('dog and dog, category')
     expect(line.rect.x).toBeCloseTo(72, 3)
     expect(line.fontSize).toBeCloseTo(20, 0)
+  })
+})
+
+describe('setting a line again whole', () => {
+  // The monospace line of a LibreOffice page as pdf.js reads it: the runs
+  // of one line in one font, apart where the page spaced them.
+  const at = (str: string, x: number, width: number, more: Partial<PageTextRun> = {}) =>
+    run(str, {
+      transform: [11, 0, 0, 11, x, 615],
+      width,
+      height: 11,
+      fontName: 'g_d0_f3',
+      rect: { x, y: 792 - 615 - 10.45, width, height: 13.2 },
+      ...more,
+    })
+  const mono = [
+    at('gauge_total = count * 2; //', 72.1, 178.2),
+    at(' ', 250.3, 6.6),
+    at('gadgetry', 256.9, 52.8),
+    at(' ', 309.7, 6.6),
+    at('again', 316.3, 33, { hasEOL: true }),
+    at('next line', 72.1, 59.4, { transform: [11, 0, 0, 11, 72.1, 600] }),
+  ]
+
+  it('takes the runs around a match that continue its line in its font, as one line', () => {
+    const pages = [page(0, ...mono)]
+    const [line] = buildLineReplacements(pages, findReplaceHits(pages, 'gadgetry', plain), 'gizmos')
+    expect(line).toMatchObject({
+      original: 'gauge_total = count * 2; // gadgetry again',
+      replaced: 'gauge_total = count * 2; // gizmos again',
+      baseline: 792 - 615,
+      fontName: 'g_d0_f3',
+      fontSize: 11,
+    })
+    expect(line.rect.x).toBeCloseTo(72.1)
+    expect(line.rect.x + line.rect.width).toBeCloseTo(349.3)
+  })
+
+  it('keeps a run of another font, a far one and the next line apart', () => {
+    const other = [
+      at('gauge_total', 72.1, 72.6),
+      at(' bold', 144.7, 33, { fontName: 'g_d0_f4' }),
+      at(' gadgetry', 177.7, 59.4),
+      at('far away', 400, 52.8),
+    ]
+    const pages = [page(0, ...other)]
+    const [line] = buildLineReplacements(pages, findReplaceHits(pages, 'gadgetry', plain), 'gizmos')
+    expect(line.original).toBe(' gadgetry')
   })
 })

@@ -4,7 +4,13 @@
  * set again with the replacement. The page content itself is never edited:
  * the viewer covers each changed run and sets its new text over it.
  */
-import { findMatches, joinTextRuns, type PageRuns, type ViewRect } from '../text/pageText'
+import {
+  findMatches,
+  joinTextRuns,
+  type PageRuns,
+  type PageTextRun,
+  type ViewRect,
+} from '../text/pageText'
 
 export type BlockedReason = 'spansLines' | 'notHorizontal'
 
@@ -25,7 +31,12 @@ export interface ReplaceHit {
 
 export interface LineReplacement {
   pageIndex: number
+  /** The whole line's rectangle (every run of it set in the same font). */
   rect: ViewRect
+  /** The line's baseline, y in page view space. */
+  baseline: number
+  /** The program's text box that shows the line, when it is one: its text is changed. */
+  annotationId?: string
   original: string
   replaced: string
   fontSize: number
@@ -86,38 +97,107 @@ export function findReplaceHits(
   return hits
 }
 
+/** Runs further apart than this many ems are not set again as one line. */
+const LINE_GAP_EMS = 2.5
+/** A space stands between two runs of a line that lie this many ems apart. */
+const SPACE_GAP_EMS = 0.15
+
 /**
- * One line per run holding chosen matches: the run's text with each match
- * replaced (taken literally), sorted by page, then top, then left.
+ * The line around run `index`: it and the runs before and after it in the
+ * page's order that continue it (upright, on its baseline, in its font and
+ * size, not past a line end, not far apart), each with where its text starts
+ * in the line's text (a space put between two that stand apart without one).
+ */
+export function lineAround(
+  runs: readonly PageTextRun[],
+  index: number,
+): { runs: number[]; starts: number[]; text: string } {
+  const base = runs[index]
+  const size = base.height || 12
+  const continues = (a: PageTextRun, b: PageTextRun) =>
+    !a.hasEOL &&
+    !a.annotationId &&
+    !b.annotationId &&
+    !!a.rect &&
+    !!b.rect &&
+    a.fontName === base.fontName &&
+    b.fontName === base.fontName &&
+    Math.abs(b.rect.y - a.rect.y) <= 0.35 * size &&
+    Math.abs(b.rect.height - a.rect.height) <= 0.01 * a.rect.height &&
+    b.rect.x >= a.rect.x + a.rect.width - 0.5 * size &&
+    b.rect.x - (a.rect.x + a.rect.width) <= LINE_GAP_EMS * size
+  let first = index
+  while (first > 0 && continues(runs[first - 1], runs[first])) first--
+  let last = index
+  while (last + 1 < runs.length && continues(runs[last], runs[last + 1])) last++
+  const members: number[] = []
+  const starts: number[] = []
+  let text = ''
+  for (let r = first; r <= last; r++) {
+    const run = runs[r]
+    if (r > first) {
+      const prev = runs[r - 1].rect!
+      const gap = run.rect!.x - (prev.x + prev.width)
+      if (gap > SPACE_GAP_EMS * size && !/\s$/.test(text) && !/^\s/.test(run.str)) text += ' '
+    }
+    members.push(r)
+    starts.push(text.length)
+    text += run.str
+  }
+  return { runs: members, starts, text }
+}
+
+/**
+ * One line per line of text holding chosen matches (the runs around a match
+ * that continue its line in its font, so that the line is set again whole):
+ * the line's text with each match replaced (taken literally), sorted by page,
+ * then top, then left.
  */
 export function buildLineReplacements(
   pages: readonly PageRuns[],
   hits: readonly ReplaceHit[],
   replacement: string,
 ): LineReplacement[] {
-  const groups = new Map<string, ReplaceHit[]>()
+  const groups = new Map<
+    string,
+    { page: PageRuns; line: ReturnType<typeof lineAround>; at: Array<[number, number]> }
+  >()
   for (const hit of hits) {
     if (hit.blocked || hit.runIndex < 0) continue
-    const key = `${hit.pageIndex}:${hit.runIndex}`
-    const list = groups.get(key) ?? []
-    list.push(hit)
-    groups.set(key, list)
+    const page = pages.find((p) => p.pageIndex === hit.pageIndex)
+    if (!page?.runs[hit.runIndex]?.rect) continue
+    const line = lineAround(page.runs, hit.runIndex)
+    const key = `${hit.pageIndex}:${line.runs[0]}`
+    const group = groups.get(key) ?? { page, line, at: [] }
+    const start = group.line.starts[group.line.runs.indexOf(hit.runIndex)]
+    group.at.push([start + hit.start, start + hit.end])
+    groups.set(key, group)
   }
   const lines: LineReplacement[] = []
-  for (const group of groups.values()) {
-    const page = pages.find((p) => p.pageIndex === group[0].pageIndex)
-    const run = page?.runs[group[0].runIndex]
-    if (!run?.rect) continue
-    let replaced = run.str
-    for (const hit of [...group].sort((a, b) => b.start - a.start))
-      replaced = replaced.slice(0, hit.start) + replacement + replaced.slice(hit.end)
+  for (const { page, line, at } of groups.values()) {
+    let replaced = line.text
+    for (const [start, end] of [...at].sort((a, b) => b[0] - a[0]))
+      replaced = replaced.slice(0, start) + replacement + replaced.slice(end)
+    const members = line.runs.map((r) => page.runs[r])
+    const rects = members.map((r) => r.rect!)
+    const x = Math.min(...rects.map((r) => r.x))
+    const y = Math.min(...rects.map((r) => r.y))
+    const inked = members.filter((r) => r.str.trim() !== '')
+    const first = inked[0] ?? members[0]
     lines.push({
-      pageIndex: group[0].pageIndex,
-      rect: run.rect,
-      original: run.str,
+      pageIndex: page.pageIndex,
+      rect: {
+        x,
+        y,
+        width: Math.max(...rects.map((r) => r.x + r.width)) - x,
+        height: Math.max(...rects.map((r) => r.y + r.height)) - y,
+      },
+      baseline: page.view[3] - first.transform[5],
+      original: line.text,
       replaced,
-      fontSize: run.height || 12,
-      fontName: run.fontName ?? '',
+      fontSize: first.height || 12,
+      fontName: first.fontName ?? '',
+      ...(first.annotationId ? { annotationId: first.annotationId } : {}),
     })
   }
   return lines.sort(

@@ -26,6 +26,7 @@ const rect = { x: 72, y: 90, width: 200, height: 20 }
 const line = (pageIndex: number, replaced: string, y = 90) => ({
   pageIndex,
   rect: { ...rect, y },
+  baseline: y + 10,
   original: 'cat',
   replaced,
   fontSize: 12,

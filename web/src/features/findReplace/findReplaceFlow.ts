@@ -15,6 +15,9 @@ export interface TextRunReplacement {
   pageNumber: number
   originalPageIndex?: number
   rect: { x: number; y: number; width: number; height: number }
+  baseline?: number
+  /** The program's text box holding the line: its text is changed instead. */
+  annotationId?: string
   text: string
   fontSize: number
   fontName: string
@@ -63,6 +66,8 @@ export function createFindReplaceFlow(
           pageNumber: page.pageNumber,
           originalPageIndex: line.pageIndex,
           rect: line.rect,
+          baseline: line.baseline,
+          ...(line.annotationId ? { annotationId: line.annotationId } : {}),
           text: line.replaced,
           fontSize: line.fontSize,
           fontName: line.fontName,

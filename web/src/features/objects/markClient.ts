@@ -15,6 +15,9 @@ import { readJpegHeader } from '../../document/jpeg'
 import { uint8ArrayToBase64 } from '../../files/fileService'
 
 export const STALE_SESSION = 'That editing session is no longer open.'
+/** The back end's refusal to delete text whose font lists no widths, mid-line. */
+export const TEXT_WIDTHS_UNKNOWN =
+  "The widths of that text's font are not known, so deleting it would move the text after it on its line."
 
 export type StreamId = [number, number] | null
 

@@ -10,7 +10,13 @@ import type { DocumentRecord } from '../../document/records'
 import type { PageViewport } from '../../viewer/viewCache'
 import { isTypingTarget } from '../../components/typingTarget'
 import { openImageFile } from '../../files/fileService'
-import { decodePicture, type MarkClient, type PageEdit, type PageMark } from './markClient'
+import {
+  decodePicture,
+  TEXT_WIDTHS_UNKNOWN,
+  type MarkClient,
+  type PageEdit,
+  type PageMark,
+} from './markClient'
 import {
   canDeleteMark,
   canMoveMark,
@@ -247,6 +253,9 @@ export function useObjectTool(host: ObjectToolHost) {
       groups.map((g) => (session: string) => client.invokeEdit(session, page, g.edits, g.streamId)),
     )
     if (!done && reselection === guess) reselection = null
+    // The back end's one refusal a person can meet on an ordinary page, in their words.
+    if (!done && client.markProblem.value === TEXT_WIDTHS_UNKNOWN)
+      client.markProblem.value = host.t('objectEdit.textWidthsUnknown')
   }
 
   function editsOf(build: (m: PageMark) => PageEdit | null) {

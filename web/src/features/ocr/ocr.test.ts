@@ -74,6 +74,33 @@ describe('the engine', () => {
     expect(installedLanguages(['fra', 'eng+x'], [])).toEqual(['fra'])
   })
 
+  it('tells of a page being recognised only once its picture is in hand', async () => {
+    const steps: string[] = []
+    invoke.mockImplementation(async () => {
+      steps.push('recognition')
+      return answer
+    })
+    await ocrPages(
+      async (n) => {
+        steps.push(`getting ${n}`)
+        return n === 7 ? null : { dataUrl: 'data:image/png;base64,AAAA', width: 100, height: 200 }
+      },
+      {
+        pageNumbers: [5, 7, 9],
+        onProgress: (p) => p.phase === 'page' && steps.push(`processing ${p.pageNumber}`),
+      },
+    )
+    expect(steps).toEqual([
+      'getting 5',
+      'processing 5',
+      'recognition',
+      'getting 7',
+      'getting 9',
+      'processing 9',
+      'recognition',
+    ])
+  })
+
   it('recognises the pages in order, reporting the position in the run, and skips pages without a picture', async () => {
     invoke.mockResolvedValue(answer)
     const reports: Array<[string, number, number]> = []
@@ -92,7 +119,6 @@ describe('the engine', () => {
     expect(reports).toEqual([
       ['start', 0, 3],
       ['page', 1, 3],
-      ['page', 2, 3],
       ['page', 3, 3],
       ['done', 3, 3],
     ])

@@ -212,6 +212,10 @@ export async function ocrPages(
   for (let i = 0; i < total; i++) {
     if (stop()) throw new OcrStopped()
     const n = pages[i]
+    const picture = await getPicture(n)
+    if (stop()) throw new OcrStopped()
+    if (!picture) continue
+    // Told once the page's picture is in hand: what runs now is its recognition.
     report({
       phase: 'page',
       pageNumber: n,
@@ -220,9 +224,6 @@ export async function ocrPages(
       currentPage: i + 1,
       totalPages: total,
     })
-    const picture = await getPicture(n)
-    if (stop()) throw new OcrStopped()
-    if (!picture) continue
     const result = await ocrPageImage(picture, languages)
     result.pageNumber = n
     results.push(result)

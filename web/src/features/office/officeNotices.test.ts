@@ -85,6 +85,28 @@ describe('office banner', () => {
     else expect(wrapper.text().replace(/\s+/g, '')).toBe(text.replace(/\s+/g, ''))
   })
 
+  it('says that a connected office is not answering, and that it answers again', async () => {
+    const share = useShareStore()
+    share.status = {
+      office: { name: 'Front Desk' },
+      known_hosts: [],
+      hosting: { on: false },
+      session: { office: 'Annex', fingerprint: 'F', role: 'editor', signed_in_as: 'Ana' },
+    } as never
+    const wrapper = mountWith(OfficeBanner)
+    share.notAnswering = true
+    await nextTick()
+    expect(wrapper.text()).toBe('Annex is not answering. Waiting for it…')
+    expect(wrapper.find('.office-banner.not-answering').exists()).toBe(true)
+    share.answered()
+    await nextTick()
+    expect(wrapper.text()).toBe('Annex is answering again.')
+    vi.advanceTimersByTime(5_000)
+    await nextTick()
+    expect(wrapper.text()).toBe('Connected to Annex as Ana')
+    wrapper.unmount()
+  })
+
   it('refreshes the hosting status every 5 s while hosting, and not after', async () => {
     const share = useShareStore()
     share.status = {

@@ -305,6 +305,42 @@ describe('the office status store', () => {
     expect(share.toast).toMatchObject({ key: 'share.denied.accountGone', tick: 2 })
   })
 
+  it('says when the office stops answering, and again when it answers', async () => {
+    const share = useShareStore()
+    office.session = true
+    await share.refresh()
+    // A request the office leaves unanswered (a stopped host).
+    let release: () => void = () => {}
+    office.hold = new Promise((r) => (release = r))
+    const t0 = Date.now()
+    const pending = share.execute({ command: 'catch_up', args: { seen: 0 } })
+    share.watchAnswers(t0 + 9_000)
+    expect(share.notAnswering).toBe(false)
+    share.watchAnswers(t0 + 10_500)
+    expect(share.notAnswering).toBe(true)
+    expect(notes).toContain('share: the office is not answering')
+    release()
+    await pending
+    expect(share.notAnswering).toBe(false)
+    expect(share.answeringAgain).toBe(true)
+    office.hold = null
+    // A quiet office is asked once in a while, so a stop is noticed without a request.
+    const before = office.calls.length
+    share.watchAnswers(Date.now() + 5_000)
+    expect(office.calls.length).toBe(before)
+    share.watchAnswers(Date.now() + 10_500)
+    await settle()
+    expect(office.calls.slice(before)).toEqual([
+      ['share_execute', { command: { command: 'whoami' } }],
+    ])
+    // Not connected: nothing is asked, nothing is said.
+    office.session = false
+    await share.refresh()
+    share.watchAnswers(Date.now() + 60_000)
+    expect(share.notAnswering).toBe(false)
+    expect(office.calls.length).toBe(before + 2)
+  })
+
   it('turns error records into text, falling back to the English message', async () => {
     const share = useShareStore()
     share.say({ key: 'share.err.noSuchKey', message: 'Not hosting an office', params: {} })
@@ -316,6 +352,14 @@ describe('the office status store', () => {
     expect(shareErrorText({ key: 'share.lost.title', message: 'x' })).toBe('Connection lost')
     expect(shareErrorText({ key: 'share.err.none', message: 'English' })).toBe('English')
     expect(shareErrorText(new Error('plain'))).toBe('plain')
+    // A count picks the plural form.
+    const throttled = (count: number) =>
+      shareErrorText({ key: 'share.signIn.throttled', message: 'x', params: { count } })
+    expect(throttled(1)).toBe('Too many sign-in attempts. Wait 1 second and try again.')
+    expect(throttled(16)).toBe('Too many sign-in attempts. Wait 16 seconds and try again.')
+    expect(
+      shareErrorText({ key: 'share.pair.incorrect', message: 'x', params: { count: 2 } }),
+    ).toBe('That code is not right. Attempts left: 2.')
     await expect(share.stopHosting()).rejects.toMatchObject({ key: 'share.err.notHosting' })
   })
 })

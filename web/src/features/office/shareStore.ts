@@ -65,7 +65,12 @@ export function isShareError(value: unknown): value is ShareError {
 export function shareErrorText(failure: unknown): string {
   if (isShareError(failure)) {
     const { t, te } = i18n.global
-    return te(failure.key) ? t(failure.key, failure.params ?? {}) : failure.message
+    if (!te(failure.key)) return failure.message
+    const params = failure.params ?? {}
+    // A count picks the text's plural form.
+    return typeof params.count === 'number'
+      ? t(failure.key, params, params.count)
+      : t(failure.key, params)
   }
   if (failure instanceof Error) return failure.message
   return String(failure)
@@ -78,6 +83,17 @@ function modeOf(status: ShareStatus | null): string {
 }
 
 const note = (detail: string) => noteDiagnostic('share', detail)
+
+/** An office request unanswered this long: the office is said not to answer. */
+export const NOT_ANSWERING_MS = 10_000
+/** While connected and quiet, the office is asked who this is this often, so a host
+ * that stopped answering is noticed without waiting for the next request. */
+export const ANSWER_PROBE_MS = 10_000
+/** How long "answers again" stays in the banner. */
+export const ANSWERING_AGAIN_MS = 5_000
+const WATCH_EVERY_MS = 1_000
+let answerWatch: ReturnType<typeof setInterval> | null = null
+let againTimer: ReturnType<typeof setTimeout> | null = null
 
 export const useShareStore = defineStore('share', {
   state: () => ({
@@ -102,6 +118,14 @@ export const useShareStore = defineStore('share', {
     noticeCounter: 0,
     /** Counts the starts of the news; a reply asked under an earlier one is dropped. */
     newsRound: 0,
+    /** The office requests waiting for their answer: serial → when sent (ms). */
+    waiting: {} as Record<number, number>,
+    requestSerial: 0,
+    lastRequestAt: 0,
+    /** A request has waited past NOT_ANSWERING_MS (the banner says so). */
+    notAnswering: false,
+    /** The office answered after not answering (the banner says so for a moment). */
+    answeringAgain: false,
   }),
 
   getters: {
@@ -176,10 +200,41 @@ export const useShareStore = defineStore('share', {
       }
       this.following = true
       this.restartNews()
+      answerWatch ??= setInterval(() => this.watchAnswers(), WATCH_EVERY_MS)
     },
 
     stop(): void {
       for (const off of this.unlisten.splice(0)) off()
+      if (answerWatch) clearInterval(answerWatch)
+      answerWatch = null
+    },
+
+    /** Once a second while connected: marks the office as not answering when a
+     * request has waited too long, and asks a quiet office once in a while. */
+    watchAnswers(now = Date.now()): void {
+      if (!this.session) {
+        this.notAnswering = false
+        return
+      }
+      const sent = Object.values(this.waiting)
+      if (sent.some((at) => now - at >= NOT_ANSWERING_MS)) {
+        if (!this.notAnswering) note('the office is not answering')
+        this.notAnswering = true
+      } else if (sent.length === 0 && now - this.lastRequestAt >= ANSWER_PROBE_MS) {
+        void this.execute({ command: 'whoami' }).catch(() => {})
+      }
+    },
+
+    /** An answer came (a reply or a refusal of the office). */
+    answered(): void {
+      if (!this.notAnswering) return
+      note('the office answers again')
+      this.notAnswering = false
+      this.answeringAgain = true
+      if (againTimer) clearTimeout(againTimer)
+      againTimer = setTimeout(() => {
+        this.answeringAgain = false
+      }, ANSWERING_AGAIN_MS)
     },
 
     restartNews(): void {
@@ -358,14 +413,30 @@ export const useShareStore = defineStore('share', {
     },
     /** One office command. Commands without arguments (whoami, describe,
      * list_documents) are sent without "args", as the back end's reader wants. */
-    execute(command: { command: string; args?: Record<string, unknown> }) {
+    async execute(command: { command: string; args?: Record<string, unknown> }) {
       const form =
         command.args === undefined
           ? { command: command.command }
           : { command: command.command, args: command.args }
-      return shareCommand<{ response: string; args: Record<string, unknown> }>('share_execute', {
-        command: form,
-      })
+      const serial = ++this.requestSerial
+      this.lastRequestAt = Date.now()
+      if (this.session) this.waiting = { ...this.waiting, [serial]: this.lastRequestAt }
+      try {
+        const answer = await shareCommand<{ response: string; args: Record<string, unknown> }>(
+          'share_execute',
+          { command: form },
+        )
+        this.answered()
+        return answer
+      } catch (failure) {
+        // The office's own refusal is an answer too; a lost connection is not.
+        if (isShareError(failure) && failure.key !== 'share.err.connectionLost') this.answered()
+        throw failure
+      } finally {
+        const rest = { ...this.waiting }
+        delete rest[serial]
+        this.waiting = rest
+      }
     },
 
     async office(command: string, args?: Record<string, unknown>) {

@@ -51,9 +51,15 @@ import {
 } from '../../document'
 import { removeEmbeddedFiles } from '../../document/embeddedFiles'
 import { carryDocumentInfo, saveAsEdited, writtenDocument } from '../../document/saveDocument'
+import { boundFieldTree } from '../../document/formFields'
 import { headerVersionOf } from '../../document/pdfLoader'
 import { colorComponents, num } from '../../document/pdfValues'
-import { annotationPageEntries } from '../../document/storedAnnotations'
+import { infoDictOf, writeKeywords } from '../../document/metadata'
+import {
+  ANNOTATIONS_MARKER,
+  annotationPageEntries,
+  serializeStoredAnnotations,
+} from '../../document/storedAnnotations'
 import { withoutPdfExtension } from '../../files/fileNames'
 import { CancelledError, type WorkOptions } from './pageOperations'
 
@@ -65,6 +71,12 @@ export interface FlattenOptions extends WorkOptions {
   asImage?: boolean
   /** Written into the flattened copy (whose pages must then be all the document's, in order). */
   outline?: readonly OutlineItem[]
+  /**
+   * The redaction marks were not applied: the copy keeps them as marks (the
+   * program's records, to be applied when it is opened again) instead of
+   * drawing black boxes into the content over words that stay in the file.
+   */
+  keepRedactionMarks?: boolean
 }
 
 function nameOf(dict: PDFDict): string {
@@ -184,6 +196,21 @@ function redactionsByPosition(
 }
 
 /**
+ * Keeps the marks as the program's records of the copy (output page i is page
+ * i + 1): nothing is drawn for them, so nothing looks hidden that is not.
+ */
+function storeRedactionMarks(doc: PDFDocument, redactions: Map<number, AnnotationRecord[]>): void {
+  if (redactions.size === 0) return
+  const records = new Map<number, AnnotationRecord[]>()
+  for (const [i, marks] of redactions)
+    records.set(
+      i + 1,
+      marks.map((m) => ({ ...m, pageNumber: i + 1 })),
+    )
+  writeKeywords(infoDictOf(doc), '', `${ANNOTATIONS_MARKER}:${serializeStoredAnnotations(records)}`)
+}
+
+/**
  * Fills each redaction mark's box, in the mark's colour at full opacity, over
  * everything the page's content has drawn. Answers how many were drawn.
  */
@@ -256,10 +283,16 @@ export async function flattenAsVector(
   const { doc, version } = await writtenDocument(bytes, pages, annotations, work.outline, {
     records: false,
   })
-  const redactions = redactionsByPosition(pages, annotations)
+  const marks = redactionsByPosition(pages, annotations)
+  const redactions = work.keepRedactionMarks ? new Map<number, AnnotationRecord[]>() : marks
   if (hasFormValues(pages, annotations)) {
     // A failure here goes to the picture route, which shows the values.
-    doc.getForm().flatten({ updateFieldAppearances: false })
+    const restore = boundFieldTree(doc)
+    try {
+      doc.getForm().flatten({ updateFieldAppearances: false })
+    } finally {
+      restore()
+    }
     sweepWidgets(doc)
   }
   const list = doc.getPages()
@@ -270,6 +303,7 @@ export async function flattenAsVector(
     work.onProgress?.(i + 1, list.length)
   }
   clearRecords(doc)
+  if (work.keepRedactionMarks) storeRedactionMarks(doc, marks)
   return saveAsEdited(doc, version)
 }
 
@@ -344,7 +378,8 @@ export async function flattenAsPictures(
   let source: Uint8Array
   // The document whose pages are pictured, when it was written here.
   let written: PDFDocument | undefined
-  const redactions = redactionsByPosition(pages, annotations)
+  const marks = redactionsByPosition(pages, annotations)
+  const redactions = work.keepRedactionMarks ? new Map<number, AnnotationRecord[]>() : marks
   try {
     // The marks as standard annotations, which the renderer draws; notes and
     // links, which leave no mark, taken out. On a page with redaction marks
@@ -394,6 +429,7 @@ export async function flattenAsPictures(
     } catch (err) {
       console.warn('Could not write outline:', err)
     }
+  if (work.keepRedactionMarks) storeRedactionMarks(out, marks)
   return saveAsEdited(out, headerVersionOf(bytes))
 }
 

@@ -26,8 +26,7 @@ import { failureText } from './errors'
 import { flattenedName, saveFlattenedPDF } from './flatten'
 import { CancelledError, type WorkOptions } from './pageOperations'
 import { hubExtensions } from '../../app/extensions'
-
-type Translate = (key: string, params?: Record<string, unknown>) => string
+import type { Translate } from '../context'
 
 export interface PageWorkDeps {
   store: AppStore
@@ -210,13 +209,24 @@ export function createPageWork({ store, t, flushTextEditing, savePDFFile }: Page
         return false
       const doc = stillOpen(id)
       flushTextEditing?.()
-      const bytes = await saveFlattenedPDF(doc.data, doc.pages, annotationsByPage(doc), {
+      const annotations = annotationsByPage(doc)
+      // Marks left unapplied stay marks in the copy: a black box drawn into
+      // the content would look redacted over words still in the file.
+      const unapplied = [...annotations.values()]
+        .flat()
+        .filter((a) => a.type === 'redaction').length
+      const bytes = await saveFlattenedPDF(doc.data, doc.pages, annotations, {
         ...work,
         outline: doc.outline,
+        keepRedactionMarks: unapplied > 0,
       })
       const path = await savePDFFile(bytes, flattenedName(doc.name), doc.path)
       if (!path) return false
-      showSaved(t('app.flatten.success'))
+      showSaved(
+        unapplied > 0
+          ? t('app.flatten.successMarksKept', { count: unapplied }, unapplied)
+          : t('app.flatten.success'),
+      )
       return true
     } catch (err) {
       if (err instanceof DocumentClosedError || err instanceof CancelledError) return false

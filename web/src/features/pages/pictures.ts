@@ -113,20 +113,29 @@ export function setPictureRedrawer(next: PictureRedrawer | null): void {
   redrawer = next ?? browserRedrawer
 }
 
-/** PDF bytes of one page showing the picture, redrawn at most `limit` pixels on its longer side. */
+/**
+ * PDF bytes of one page showing the picture, redrawn at most `limit` pixels on
+ * its longer side. The page measures the picture's pixels × 72 / `dpi` points
+ * when the resolution is known (a scan), else a point a pixel (at most 1,440).
+ */
 export async function imageToPDF(
   bytes: Uint8Array,
   limit = 2000,
   quality = 0.85,
+  dpi?: number | null,
 ): Promise<Uint8Array> {
   const kind = pictureKind(bytes)
   const failures =
     kind === 'other'
       ? { load: 'Failed to load image', encode: 'Failed to convert image to JPEG' }
       : { load: 'Failed to load image for compression', encode: 'Failed to compress image' }
+  let original = { width: 0, height: 0 }
   const picture = await redrawer(
     bytes,
-    (w, h) => limitedSize(w, h, limit),
+    (w, h) => {
+      original = { width: w, height: h }
+      return limitedSize(w, h, limit)
+    },
     kind === 'png',
     quality,
     failures,
@@ -134,7 +143,11 @@ export async function imageToPDF(
   const doc = await PDFDocument.create()
   const image =
     picture.type === 'png' ? await doc.embedPng(picture.bytes) : await doc.embedJpg(picture.bytes)
-  const { width, height } = picturePageSize(image.width, image.height)
+  // At a known resolution the page has the paper's size, whatever the picture was reduced to.
+  const { width, height } =
+    dpi && dpi > 0 && original.width > 0
+      ? { width: (original.width * 72) / dpi, height: (original.height * 72) / dpi }
+      : picturePageSize(image.width, image.height)
   const page = doc.addPage([width, height])
   page.drawImage(image, { x: 0, y: 0, width, height })
   return doc.save()

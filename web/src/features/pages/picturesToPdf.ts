@@ -9,6 +9,8 @@ import { degrees, PDFDocument, type PDFImage } from 'pdf-lib'
 import { jpegOrientation, readJpegHeader } from '../../document'
 import { jpegForPdfLib } from '../../document/pictures'
 import { CancelledError, type WorkOptions } from './pageOperations'
+import { compareFileNames } from '../../files/fileNames'
+import { i18n } from '../../i18n'
 
 export type PictureSize = 'image' | 'a4' | 'letter' | 'legal'
 export type PictureMargin = 'none' | 'small' | 'normal'
@@ -247,11 +249,9 @@ export function picturesDocumentName(firstName: string | undefined): string {
   return `${stem || 'Images'}.pdf`
 }
 
-const collator = new Intl.Collator(undefined, { numeric: true, sensitivity: 'base' })
-
-/** Names in natural order: digits by value, case and accents ignored. */
+/** Names in natural order in the interface's language: digits by value, case and accents ignored. */
 export function compareNames(a: string, b: string): number {
-  return collator.compare(a, b)
+  return compareFileNames(a, b, i18n.global.locale.value)
 }
 
 export async function buildPdfFromPictures(

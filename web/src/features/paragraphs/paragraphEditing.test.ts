@@ -129,11 +129,16 @@ describe('paragraph editing', () => {
       color: '#000000',
       turn: 0,
     })
-    // 0.9 em above the first baseline (700) to 0.3 em below the last (676).
-    expect(text.x).toBeCloseTo(72)
-    expect(text.y).toBeCloseTo(800 - 709)
-    expect(text.width).toBeCloseTo(200)
-    expect(text.height).toBeCloseTo(709 - 673)
+    // The cover: 0.9 em above the first baseline (700) to 0.3 em below the last (676).
+    expect(cover).toMatchObject({ x: 72, width: 200 })
+    expect(cover.y).toBeCloseTo(800 - 709)
+    expect(cover.height).toBeCloseTo(709 - 673)
+    // The text box: its first baseline on the paragraph's, wrapping at the
+    // paragraph's width inside its margins, three lines and their descenders tall.
+    expect(text.x).toBeCloseTo(70)
+    expect(text.y).toBeCloseTo(800 - 700 - 2 - 10)
+    expect(text.width).toBeCloseTo(204)
+    expect(text.height).toBeCloseTo(2 + 10 + 2 * 12 + 3 + 2)
     expect(selected).toBe(box!.id)
     expect(store.currentTool).toBe('select')
     expect(editing.paragraphFit.value).toMatchObject({ maxWidth: 200, leading: 12, maxHeight: 24 })
@@ -163,7 +168,7 @@ describe('paragraph editing', () => {
     items.set(0, paragraph(1072, 2700))
     const shifted = setUp(doc([0]), { ox: 1000, oy: 2000 })
     const a = await shifted.editWholeParagraph(selection(1, 100, 104))
-    expect({ x: a!.x, y: a!.y }).toEqual({ x: expect.closeTo(72), y: expect.closeTo(91) })
+    expect({ x: a!.x, y: a!.y }).toEqual({ x: expect.closeTo(70), y: expect.closeTo(88) })
 
     setActivePinia(createPinia())
     store = useAppStore()
@@ -172,10 +177,27 @@ describe('paragraph editing', () => {
     // On a page shown at 90°, the paragraph's middle (100, 104) of the paper is (696, 100) on screen.
     const b = await turned.editWholeParagraph(selection(1, 800 - 104 - 5, 95, 10, 10))
     expect(b).toMatchObject({
-      x: expect.closeTo(72),
-      y: expect.closeTo(91),
-      width: expect.closeTo(200),
+      x: expect.closeTo(70),
+      y: expect.closeTo(88),
+      width: expect.closeTo(204),
     })
+  })
+
+  it('makes the text box as tall as the lines its text wraps to, more than the paragraph had', async () => {
+    // Two lines whose text, in the box's font (half an em a letter here), wraps to four.
+    items.set(0, [
+      { ...run('a paragraph of two lines', 72, 700), width: 60 },
+      { ...run('that wraps to more lines', 72, 688), width: 60 },
+    ])
+    const editing = setUp(doc([0]))
+    const box = await editing.editWholeParagraph(selection(1, 80, 104))
+    const [cover] = store.activeDocument!.pages[0].annotations
+    expect(cover.height).toBeCloseTo(9 + 12 + 3)
+    // "a paragraph" / "of two lines" / "that wraps" / "to more" / "lines"
+    const lines = 5
+    expect(box!.height).toBeCloseTo(2 + 10 + (lines - 1) * 12 + 3 + 2)
+    const over = editing.linesOver(() => store.activeDocument!.pages[0].annotations)
+    expect(over.value).toBe(lines - 2)
   })
 
   it('clamps an "Edit" selection to the last page and carries it into the unrotated frame', async () => {
@@ -207,6 +229,72 @@ describe('paragraph editing', () => {
     expect(text).toMatchObject({ fontSize: 12, fontFamily: 'Times New Roman', fontWeight: 'bold' })
     expect(text.width).toBeGreaterThan(10)
     expect(page.annotations.find((a) => a.type === 'rectangle')!.width).toBe(10)
+  })
+
+  it('reads the paragraph as the page shows it and takes an earlier replacement into its box', async () => {
+    items.set(0, paragraph(72, 700))
+    const editing = setUp(doc([0]))
+    const now = new Date()
+    const mark = { pageNumber: 1, opacity: 1, strokeWidth: 0, createdAt: now, updatedAt: now }
+    // The second line (baseline 688, 112 from the top) replaced earlier.
+    store.addAnnotations('doc', [
+      {
+        ...mark,
+        id: 'cover',
+        type: 'rectangle',
+        x: 72,
+        y: 102,
+        width: 200,
+        height: 13,
+        color: '#FFFFFF',
+        fillStyle: 'solid',
+        locked: true,
+        content: '',
+        fontSize: 0,
+        fontFamily: '',
+      },
+      {
+        ...mark,
+        id: 'line',
+        type: 'text',
+        x: 70,
+        y: 100,
+        width: 120,
+        height: 18,
+        color: '#000000',
+        content: 'second line changed',
+        fontSize: 10,
+        fontFamily: 'Arial',
+      },
+    ])
+    const box = await editing.editWholeParagraph(selection(1, 100, 104))
+    expect(box!.content).toBe('first line of it second line changed third line ends')
+    const ids = () => store.activeDocument!.pages[0].annotations.map((a) => a.id)
+    expect(ids()).toEqual(['cover', expect.any(String), box!.id])
+    store.undo()
+    expect(ids()).toEqual(['cover', 'line'])
+    store.redo()
+    expect(ids()).toHaveLength(3)
+    expect(ids()).not.toContain('line')
+  })
+
+  it('changes the text of an earlier replacement instead of covering it again', async () => {
+    const editing = setUp(doc([0]))
+    const line = { pageNumber: 1, rect: { x: 50, y: 60, width: 40, height: 12 }, fontSize: 10 }
+    await editing.replaceTextRun({ ...line, text: 'first', fontName: 'g_d0_f1' })
+    const [, box] = store.activeDocument!.pages[0].annotations
+    await editing.replaceTextRun({
+      ...line,
+      text: 'a second and much longer text',
+      fontName: '',
+      annotationId: box.id,
+    })
+    const marks = store.activeDocument!.pages[0].annotations
+    expect(marks).toHaveLength(2)
+    expect(marks[1]).toMatchObject({ id: box.id, content: 'a second and much longer text' })
+    // Still one line, as wide as its text (half an em a letter here) and its margins.
+    expect(marks[1].width).toBeCloseTo(29 * 5 * 1.02 + 4)
+    expect(marks[1].height).toBe(box.height)
   })
 
   it.each([

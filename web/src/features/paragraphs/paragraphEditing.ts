@@ -15,8 +15,15 @@
 import { computed, ref, watch } from 'vue'
 import { pdfjsLib, type PDFDocumentProxy } from '../../pdfjs'
 import type { AnnotationRecord, DocumentRecord, PageRecord } from '../../document/records'
+import type { UndoStep } from '../../store/types'
 import { DEFAULT_FONT_FACE, resolveFontFace, type FontFace } from '../../document/fontFaces'
-import { measureTextFit } from '../../document/textLayout'
+import {
+  TEXT_BOX_PADDING,
+  fontMeasure,
+  measureTextFit,
+  textBoxHeight,
+  wrapWords,
+} from '../../document/textLayout'
 import {
   displayBoxToPage,
   displayedSize,
@@ -26,6 +33,14 @@ import {
 } from '../../viewer/pageFrame'
 import type { PageViewport, TextItem } from '../../viewer/viewCache'
 import type { TextSelection } from '../../viewer/text/selection'
+import {
+  joinTextRuns,
+  readGlyphWidths,
+  shownPageRuns,
+  uprightRect,
+  type PageTextRun,
+} from '../text/pageText'
+import { EDGE, matchRects } from '../redaction/redactionTargets'
 import { detectParagraphs, type TextParagraph } from './layout'
 import { dominantColors, type AreaColors } from './colors'
 
@@ -34,6 +49,8 @@ const SAMPLE_MAX_PIXELS = 1600
 const SAMPLE_MARGIN = 1
 const SMALLEST_TEXT_SIZE = 8
 const UNKNOWN_PAGE = { width: 612, height: 792 }
+/** Room a measured line gets beyond its width, so that another measure's rounding keeps it on one line. */
+const WIDTH_SLACK = 1.02
 
 /** One run of page text to set again (find and replace). */
 export interface TextRunReplacement {
@@ -43,17 +60,47 @@ export interface TextRunReplacement {
   originalPageIndex?: number
   /** Page units of the unrotated page, origin top-left (the frame of annotation records). */
   rect: Box
+  /** The run's baseline (y of the same frame); else read from the rectangle. */
+  baseline?: number
+  /** The text box of an earlier replacement that shows the run: its text is changed instead. */
+  annotationId?: string
   text: string
   fontSize: number
   fontName: string
 }
 
-/** A replacement: the box in the unrotated frame of page `pageNum`. */
+/** A replacement: the box (what the cover hides) in the unrotated frame of page `pageNum`. */
 export interface ReplacementRequest extends Box {
   pageNum: number
   text: string
   fontSize: number
   fontName: string
+}
+
+/**
+ * Where a text box holding `text` goes so that its first line starts at
+ * (`left`, `baseline`) where the old text did, wide and tall enough for every
+ * line of it (each measured with `widthOf`) and its descenders. `lines` is
+ * the number of lines it wraps to when it is wrapped (a paragraph), else its
+ * lines are its own.
+ */
+export function textBoxOver(
+  left: number,
+  baseline: number,
+  size: number,
+  text: string,
+  widthOf: WidthOf,
+  least: { width: number; lines?: number },
+): Box {
+  const own = text.split('\n')
+  const lines = least.lines ?? own.length
+  const widest = least.lines === undefined ? Math.max(0, ...own.map(widthOf)) * WIDTH_SLACK : 0
+  return {
+    x: left - TEXT_BOX_PADDING,
+    y: baseline - TEXT_BOX_PADDING - size,
+    width: Math.max(least.width, widest) + 2 * TEXT_BOX_PADDING,
+    height: textBoxHeight(lines, size),
+  }
 }
 
 export interface ParagraphFit {
@@ -69,6 +116,10 @@ export interface ParagraphFit {
 
 export interface ParagraphStore {
   addAnnotations(id: string, annotations: AnnotationRecord[]): boolean
+  updateAnnotation(id: string, annotation: AnnotationRecord): boolean
+  deleteAnnotations(id: string, annotationIds: string[]): boolean
+  getDocumentHistory(id: string): { undoStack: UndoStep[] }
+  pushHistory(id: string, step: UndoStep): void
   setTool(tool: string): void
 }
 
@@ -85,20 +136,26 @@ export interface ParagraphHost {
   contentKey(): unknown
 }
 
-type WidthOf = (text: string) => number
+export type WidthOf = (text: string) => number
 
-/** A measure of texts in a CSS font; without a 2D context, half an em a character. */
+/** A measure of texts in a CSS font, by its own advances; without a 2D context, half an em a character. */
 export function measureTextWidth(
   family: string,
   size: number,
   bold: boolean,
   italic: boolean,
 ): WidthOf {
-  const ctx =
-    typeof document === 'undefined' ? null : document.createElement('canvas').getContext('2d')
-  if (!ctx) return (text) => text.length * size * 0.5
-  ctx.font = `${italic ? 'italic ' : ''}${bold ? 'bold ' : ''}${size}px ${family}`
-  return (text) => ctx.measureText(text).width
+  return fontMeasure(family, size, bold, italic)
+}
+
+/** The measure of texts in a text box's own font. */
+function widthOfBox(box: AnnotationRecord): WidthOf {
+  return measureTextWidth(
+    box.fontFamily || 'Helvetica',
+    box.fontSize,
+    box.fontWeight === 'bold',
+    box.fontStyle === 'italic',
+  )
 }
 
 /** The font key a run names, or one of the page's keys with the same "_f<digits>" end. */
@@ -107,6 +164,17 @@ export function resolveFontKey(name: string, keys: Iterable<string>): string {
   if (!name || list.includes(name)) return name
   const end = /_f\d+$/.exec(name)?.[0]
   return (end && list.find((k) => k.endsWith(end))) || ''
+}
+
+function unionBox(a: Box, b: Box): Box {
+  const x = Math.min(a.x, b.x)
+  const y = Math.min(a.y, b.y)
+  return {
+    x,
+    y,
+    width: Math.max(a.x + a.width, b.x + b.width) - x,
+    height: Math.max(a.y + a.height, b.y + b.height) - y,
+  }
 }
 
 /** The paragraph box of `p` (PDF units) in the unrotated frame of `frame`. */
@@ -154,6 +222,8 @@ export function useParagraphEditing(host: ParagraphHost) {
   const fontMaps = new Map<number, Map<string, FontFace>>()
   /** What is being typed into the replaced paragraph's box, over the content it started from. */
   const typing = ref<{ id: string; over: string; text: string } | null>(null)
+  /** The text boxes this viewer set over page text. */
+  const madeHere = new Set<string>()
 
   watch(
     () => [host.contentKey(), host.document().zoom],
@@ -258,12 +328,13 @@ export function useParagraphEditing(host: ParagraphHost) {
 
   /**
    * Adds the cover and the text box for `request` as one undo step; the text
-   * box, or null when the store refused. `widen` replaces the text box's
-   * width when it needs more room.
+   * box, or null when the store refused. `place` gives the text box its own
+   * box once its font is known (else it takes the cover's).
    */
   async function replaceWithEditableText(
     request: ReplacementRequest,
-    widen?: (box: AnnotationRecord) => number,
+    place?: (textBox: AnnotationRecord, widthOf: WidthOf) => Box,
+    absorbed: string[] = [],
   ): Promise<AnnotationRecord | null> {
     const { index } = pageInfo(request.pageNum)
     const box: Box = { x: request.x, y: request.y, width: request.width, height: request.height }
@@ -304,9 +375,27 @@ export function useParagraphEditing(host: ParagraphHost) {
       ...(face.bold ? { fontWeight: 'bold' as const } : {}),
       ...(face.italic ? { fontStyle: 'italic' as const } : {}),
     }
-    if (widen) textBox.width = Math.max(textBox.width, widen(textBox))
+    if (place) Object.assign(textBox, place(textBox, widthOfBox(textBox)))
     const id = host.document().id
-    return host.store.addAnnotations(id, [cover, textBox]) ? textBox : null
+    if (!host.store.addAnnotations(id, [cover, textBox])) return null
+    madeHere.add(textBox.id)
+    // Earlier text boxes whose words the new one holds go with the same step.
+    if (absorbed.length && host.store.deleteAnnotations(id, absorbed)) {
+      const [added, removed] = host.store.getDocumentHistory(id).undoStack.splice(-2)
+      host.store.pushHistory(id, {
+        type: 'annotation',
+        ...(added.label ? { label: added.label } : {}),
+        undo: () => {
+          removed.undo()
+          return added.undo()
+        },
+        redo: () => {
+          added.redo()
+          return removed.redo()
+        },
+      })
+    }
+    return textBox
   }
 
   /** A selection on the page as shown, as a box of the unrotated page; clamped to the page. */
@@ -337,45 +426,184 @@ export function useParagraphEditing(host: ParagraphHost) {
     host.store.setTool('select')
   }
 
+  /**
+   * Where the selected characters lie, from the glyphs' own positions (the
+   * page fonts' widths), spaces at either end left out: the cover over them
+   * and where their first line starts. Null when the selection names no runs
+   * of upright text of the page's text layer.
+   */
+  async function selectedGlyphs(
+    selection: TextSelection,
+  ): Promise<{ cover: Box; left: number; baseline: number; size: number } | null> {
+    const { index, frame } = pageInfo(selection.pageNum)
+    const items = host.textItems(index)
+    if (!selection.parts?.length || !items) return null
+    const runs: PageTextRun[] = items.map((item) => ({ ...item, hasEOL: false }))
+    const { runOf, charOf } = joinTextRuns(runs)
+    const offsets: number[] = []
+    let k = 0
+    for (const run of runs) {
+      offsets.push(k)
+      k += run.str.length
+    }
+    const view = [
+      frame.offsetX,
+      frame.offsetY,
+      frame.offsetX + frame.width,
+      frame.offsetY + frame.height,
+    ]
+    const pdf = await host.pdfDocument()
+    const page = pdf ? await pdf.getPage(index + 1).catch(() => null) : null
+    const widths = page ? await readGlyphWidths(page).catch(() => undefined) : undefined
+    let cover: Box | null = null
+    let first: { left: number; baseline: number; size: number } | null = null
+    for (const part of selection.parts) {
+      const run = runs[part.index]
+      if (!run) return null
+      const [a, b, c] = run.transform
+      if (!(a > 0) || Math.abs(b) >= 0.01 * a || Math.abs(c) >= 0.01 * a) return null
+      const piece = run.str.slice(part.from, part.to)
+      const from = part.from + (piece.length - piece.trimStart().length)
+      const to = part.to - (piece.length - piece.trimEnd().length)
+      if (to <= from) continue
+      const start = offsets[part.index]
+      const [rect] = matchRects(runs, runOf, charOf, start + from, start + to, view, widths)
+      if (!rect) continue
+      const h = run.height || Math.hypot(run.transform[2], run.transform[3])
+      const runLeft = run.transform[4] - frame.offsetX
+      const left = Math.max(runLeft, rect.x + (rect.x > runLeft ? EDGE * h : 0))
+      const baseline = frame.height + frame.offsetY - run.transform[5]
+      if (
+        !first ||
+        baseline < first.baseline - 0.5 * h ||
+        (Math.abs(baseline - first.baseline) <= 0.5 * h && left < first.left)
+      )
+        first = { left, baseline, size: h }
+      cover = cover ? unionBox(cover, rect) : rect
+    }
+    return cover && first ? { cover, ...first } : null
+  }
+
   /** Replaces a text selection by a text box ("Edit", and the text-editing tool). */
   async function editSelection(selection: TextSelection): Promise<AnnotationRecord | null> {
-    const { box } = selectionBox(selection, true)
-    const textBox = await replaceWithEditableText({
-      pageNum: selection.pageNum,
-      ...box,
-      text: selection.text,
-      fontSize: selection.fontSize,
-      fontName: selection.fontName,
-    })
+    const glyphs = await selectedGlyphs(selection).catch(() => null)
+    const box = glyphs?.cover ?? selectionBox(selection, true).box
+    const textBox = await replaceWithEditableText(
+      {
+        pageNum: selection.pageNum,
+        ...box,
+        text: selection.text,
+        fontSize: glyphs?.size ?? selection.fontSize,
+        fontName: selection.fontName,
+      },
+      glyphs
+        ? (tb, widthOf) =>
+            textBoxOver(glyphs.left, glyphs.baseline, tb.fontSize, tb.content, widthOf, {
+              width: 0,
+            })
+        : undefined,
+    )
     finish(textBox)
     return textBox
   }
 
+  /**
+   * The page's text items as the page shows them: those under the program's
+   * covers left out, its text boxes read as items of their own.
+   */
+  function shownItems(
+    index: number,
+    frame: PageFrame,
+  ): Array<TextItem & { annotationId?: string }> {
+    const items = host.textItems(index) ?? []
+    const annotations = host
+      .document()
+      .pages.find((p) => p.originalPageIndex === index)?.annotations
+    if (!annotations?.length) return items
+    const view = [
+      frame.offsetX,
+      frame.offsetY,
+      frame.offsetX + frame.width,
+      frame.offsetY + frame.height,
+    ]
+    const runs = items.map((item) => {
+      const run: PageTextRun = { ...item, hasEOL: false }
+      return { ...run, rect: uprightRect(run, view) }
+    })
+    return shownPageRuns({ pageIndex: index, runs, view }, annotations).runs.map((r) => ({
+      str: r.str,
+      transform: r.transform,
+      width: r.width,
+      height: r.height,
+      fontName: r.fontName ?? '',
+      ...(r.annotationId ? { annotationId: r.annotationId } : {}),
+    }))
+  }
+
+  /** The paragraph under a box of the unrotated page, and the program's text boxes in it; or null. */
+  function paragraphAround(index: number, box: Box, rotation = 0) {
+    const vp = host.viewport(index)
+    if (!vp) return null
+    const frame = frameOfViewport(vp, rotation, host.document().zoom)
+    const items = shownItems(index, frame)
+    if (!items.length) return null
+    const paragraph = paragraphAt(detectParagraphs(items), box, frame)
+    if (!paragraph) return null
+    const s = paragraph.fontSize
+    const boxes = items.filter(
+      (i) =>
+        i.annotationId &&
+        i.transform[5] >= paragraph.bottom - 0.35 * s &&
+        i.transform[5] <= paragraph.top + 0.35 * s &&
+        i.transform[4] >= paragraph.left - s &&
+        i.transform[4] <= paragraph.right,
+    )
+    return { paragraph, boxes: boxes.map((i) => i.annotationId!) }
+  }
+
   /** The paragraph under a box of the unrotated page, or null. */
   function findParagraphAt(index: number, box: Box, rotation = 0): TextParagraph | null {
-    const items = host.textItems(index)
-    const vp = host.viewport(index)
-    if (!items?.length || !vp) return null
-    const frame = frameOfViewport(vp, rotation, host.document().zoom)
-    return paragraphAt(detectParagraphs(items), box, frame)
+    return paragraphAround(index, box, rotation)?.paragraph ?? null
   }
 
   /** Replaces the paragraph around a selection by one text box as wide as it. */
   async function editWholeParagraph(selection: TextSelection): Promise<AnnotationRecord | null> {
     const { info, box } = selectionBox(selection, false)
-    const paragraph = findParagraphAt(info.index, box, info.rotation)
-    if (!paragraph) {
+    const found = paragraphAround(info.index, box, info.rotation)
+    if (!found) {
       markProblem.value = 'viewer.noParagraphHere'
       return null
     }
+    const { paragraph, boxes } = found
     const area = paragraphBox(paragraph, info.frame)
-    const textBox = await replaceWithEditableText({
-      pageNum: selection.pageNum,
-      ...area,
-      text: paragraph.text,
-      fontSize: paragraph.fontSize,
-      fontName: paragraph.fontName,
-    })
+    const width = paragraph.right - paragraph.left
+    // The text box starts where the paragraph's first line did, wraps at the
+    // paragraph's width and is as tall as the lines its text wraps to.
+    const textBox = await replaceWithEditableText(
+      {
+        pageNum: selection.pageNum,
+        ...area,
+        text: paragraph.text,
+        fontSize: paragraph.fontSize,
+        fontName: paragraph.fontName,
+      },
+      (tb, widthOf) =>
+        textBoxOver(
+          area.x,
+          info.frame.height + info.frame.offsetY - paragraph.top,
+          tb.fontSize,
+          tb.content,
+          widthOf,
+          {
+            width,
+            lines: Math.max(
+              paragraph.lines.length,
+              wrapWords(tb.content, Math.max(width, 1), widthOf).length,
+            ),
+          },
+        ),
+      boxes,
+    )
     if (textBox)
       paragraphFit.value = {
         annotationId: textBox.id,
@@ -399,21 +627,54 @@ export function useParagraphEditing(host: ParagraphHost) {
         ? pages.find((p) => p.originalPageIndex === run.originalPageIndex)
         : pages[run.pageNumber - 1]
     if (!page) return
+    const shown = run.annotationId && page.annotations.find((a) => a.id === run.annotationId)
+    if (shown) {
+      // An earlier replacement's box: its text changes, its box grows to hold it.
+      const next: AnnotationRecord = { ...shown, content: run.text, updatedAt: new Date() }
+      delete next.richContent
+      const widthOf = widthOfBox(next)
+      const size = next.fontSize
+      if (!run.text.includes('\n') && Math.abs(next.height) < textBoxHeight(2, size)) {
+        // A line set again stays one line.
+        next.width = Math.max(next.width, widthOf(run.text) * WIDTH_SLACK + 2 * TEXT_BOX_PADDING)
+      } else {
+        const inner = Math.max(Math.abs(next.width) - 2 * TEXT_BOX_PADDING, 1)
+        const lines = wrapWords(run.text, inner, widthOf).length
+        next.height = Math.max(next.height, textBoxHeight(lines, size))
+      }
+      host.store.updateAnnotation(host.document().id, next)
+      return
+    }
     let fontName = ''
     if (run.fontName) {
       const fonts = await pageFontMap(page.originalPageIndex)
       fontName = resolveFontKey(run.fontName, fonts.keys())
     }
+    // The run's rectangle reaches 0.95 of its height above the baseline and 0.25 below.
+    const baseline = run.baseline ?? run.rect.y + (run.rect.height * 0.95) / 1.2
     await replaceWithEditableText(
       { pageNum: page.pageNumber, ...run.rect, text: run.text, fontSize: run.fontSize, fontName },
-      (box) =>
-        measureTextWidth(
-          box.fontFamily || 'Helvetica',
-          box.fontSize || run.fontSize,
-          box.fontWeight === 'bold',
-          box.fontStyle === 'italic',
-        )(run.text) + 4,
+      (tb, widthOf) =>
+        textBoxOver(run.rect.x, baseline, tb.fontSize, tb.content, widthOf, {
+          width: run.rect.width,
+        }),
     )
+  }
+
+  /**
+   * A text box set over page text, as typed: as tall as the lines its text
+   * now wraps to, so that nothing typed is cut (the fit warning says when it
+   * runs past the paragraph). Other records come back as they are.
+   */
+  function fitTyped(typed: AnnotationRecord): AnnotationRecord {
+    if (typed.type !== 'text' || !madeHere.has(typed.id)) return typed
+    const text = typed.richContent?.length
+      ? typed.richContent.map((r) => r.text).join('')
+      : (typed.content ?? '')
+    const inner = Math.max(Math.abs(typed.width) - 2 * TEXT_BOX_PADDING, 1)
+    const lines = wrapWords(text, inner, widthOfBox(typed)).length
+    const height = textBoxHeight(lines, typed.fontSize)
+    return height > Math.abs(typed.height) ? { ...typed, height } : typed
   }
 
   /** The text box editor of `annotationId` now holds `text` (not yet in the store). */
@@ -451,5 +712,6 @@ export function useParagraphEditing(host: ParagraphHost) {
     replaceTextRun,
     linesOver,
     noteTyping,
+    fitTyped,
   }
 }

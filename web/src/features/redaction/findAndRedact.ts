@@ -3,7 +3,8 @@
  * the pages the user sees, and the redaction marks made from the hits chosen.
  */
 import type { AnnotationRecord, PageRecord } from '../../document/records'
-import { shownPageOf } from '../text/pageText'
+import { findMatches, shownPageOf, type MatchRequest, type ViewRect } from '../text/pageText'
+import { burntAreas } from './applyRedactions'
 import type { RedactionHit, RedactionTargets } from './redactionTargets'
 
 /** A hit on a page the user sees. */
@@ -35,6 +36,80 @@ export function listTargets(targets: RedactionTargets, pages: Pages): ListedTarg
     .map((i) => shown.get(i))
     .filter((n): n is number => n !== undefined)
   return { hits, pagesWithoutText }
+}
+
+/** The values typed into the document's fields, by field name (texts only). */
+export function typedFieldValues(
+  pages: readonly Pick<PageRecord, 'formFields'>[],
+): Map<string, string> {
+  const values = new Map<string, string>()
+  for (const page of pages)
+    for (const field of page.formFields ?? [])
+      if (typeof field.value === 'string' && field.value && field.name)
+        values.set(field.name, field.value)
+  return values
+}
+
+const share = (a: ViewRect, b: ViewRect) => {
+  const w = Math.min(a.x + a.width, b.x + b.width) - Math.max(a.x, b.x)
+  const h = Math.min(a.y + a.height, b.y + b.height) - Math.max(a.y, b.y)
+  const least = Math.min(a.width * a.height, b.width * b.height)
+  return w > 0 && h > 0 && least > 0 ? (w * h) / least : 0
+}
+
+/**
+ * The listed hits with those in the program's own annotation records added
+ * (their contents, comments and rich text, as edited in the window): each
+ * covers the record's box, on the record's shown page (its `pageIndex` is -1:
+ * a record has no page of the bytes). A hit the file's copy of a record gave already
+ * (its standard annotation, written on the last save) is not listed twice.
+ */
+export function withRecordHits(
+  listed: ListedTargets,
+  pages: readonly Pick<PageRecord, 'pageNumber' | 'annotations'>[],
+  request: MatchRequest,
+): ListedTargets {
+  const added: ListedHit[] = []
+  for (const page of pages)
+    for (const record of page.annotations) {
+      if (record.type === 'redaction') continue
+      const texts = [
+        record.content,
+        record.comment,
+        record.richContent?.map((r) => r.text).join(''),
+      ]
+      const [rect] = burntAreas([record])
+      const seen = new Set<string>()
+      for (const text of texts) {
+        if (!text?.trim()) continue
+        for (const m of findMatches(text, request)) {
+          const key = `${m.kind}\u0000${m.text.toLowerCase()}`
+          if (seen.has(key)) continue
+          seen.add(key)
+          added.push({
+            key: `record:${record.id}:${added.length}`,
+            pageIndex: -1,
+            pageNumber: page.pageNumber,
+            kind: m.kind,
+            text: m.text,
+            rects: [rect],
+          })
+        }
+      }
+    }
+  if (added.length === 0) return listed
+  const kept = listed.hits.filter(
+    (h) =>
+      !added.some(
+        (r) =>
+          r.pageNumber === h.pageNumber &&
+          r.text.toLowerCase() === h.text.toLowerCase() &&
+          h.rects.length === 1 &&
+          share(r.rects[0], h.rects[0]) > 0.5,
+      ),
+  )
+  const hits = [...kept, ...added].sort((a, b) => a.pageNumber - b.pageNumber)
+  return { ...listed, hits }
 }
 
 /**

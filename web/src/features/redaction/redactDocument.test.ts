@@ -2,10 +2,20 @@
 // becomes a picture, the others keep their text, the title loses the word.
 import { afterAll, afterEach, describe, expect, it } from 'vitest'
 import { PDFDocument } from 'pdf-lib'
-import { infoOf, pdftotext, qpdfJson, qpdfText, removeTempFolders } from '../../testing/pdfTools'
-import { popplerPageBurner, wordsPdf } from '../../testing/redaction'
+import {
+  infoOf,
+  pdftotext,
+  qpdf,
+  qpdfJson,
+  qpdfText,
+  removeTempFolders,
+} from '../../testing/pdfTools'
+import { namedPdf, popplerPageBurner, wordsPdf } from '../../testing/redaction'
 import { setPageBurner } from './applyRedactions'
 import { redactDocument } from './redactDocument'
+import { findRedactionTargets } from './redactionTargets'
+import { annotation } from '../../testing/records'
+import { createInterfaceI18n } from '../../i18n'
 
 afterAll(removeTempFolders)
 afterEach(() => setPageBurner(null))
@@ -30,5 +40,61 @@ describe('redacting without review', () => {
 
     const none = await redactDocument(source, { kinds: ['iban'], terms: [], wholeWords: true })
     expect(none).toEqual({ bytes: source, found: 0, pagesWithoutText: [] })
+  })
+})
+
+describe('text drawn by form fields and annotations', () => {
+  const request = { kinds: [], terms: ['Moriarty Holdings'], wholeWords: true }
+
+  it('is found: the field value, the FreeText and the note, each covered whole', async () => {
+    const { hits } = await findRedactionTargets(namedPdf(), request)
+    expect(hits.map((h) => [h.pageIndex, h.text])).toEqual([
+      [0, 'Moriarty Holdings'],
+      [1, 'Moriarty Holdings'],
+      [2, 'Moriarty Holdings'],
+      [2, 'Moriarty Holdings'],
+    ])
+    // The field's box (72 500 300 520 on a 792 pt page), in page view space.
+    expect(hits[1].rects).toEqual([{ x: 72, y: 272, width: 228, height: 20 }])
+  })
+
+  it('is gone from the file once applied, with the Author, the XMP and the bookmark', async () => {
+    setPageBurner(popplerPageBurner())
+    const out = await redactDocument(namedPdf(), request)
+    expect(out.found).toBe(4)
+    for (const page of [1, 2, 3]) expect(pdftotext(out.bytes, page)).not.toMatch(/Moriarty/)
+    const decompressed = new TextDecoder('latin1').decode(
+      qpdf(out.bytes, ['--qdf', '--object-streams=disable']),
+    )
+    expect(decompressed).not.toMatch(/Moriarty/)
+    expect(JSON.stringify(qpdfJson(out.bytes))).not.toMatch(/Moriarty/)
+    expect(qpdfText(infoOf(qpdfJson(out.bytes))['/Title'])).toBe('Report')
+  })
+})
+
+describe('the question before applying', () => {
+  it('counts the fields and annotations under the marks, which go whole', async () => {
+    const { rebuildFacts, rebuildNotes } = await import('./rebuildNotes')
+    const marks = new Map([
+      // Over the field on page 2 (72 500 300 520), and over the FreeText and the note on page 3.
+      [1, [{ x: 100, y: 280, width: 20, height: 5 }]],
+      [2, [{ x: 60, y: 360, width: 380, height: 40 }]],
+    ])
+    expect((await rebuildFacts(namedPdf(), marks)).covered).toBe(3)
+    expect(
+      (await rebuildFacts(namedPdf(), new Map([[0, [{ x: 0, y: 0, width: 9, height: 9 }]]])))
+        .covered,
+    ).toBe(0)
+    const { loadPDFDocument } = await import('../../document')
+    const doc = await loadPDFDocument(namedPdf(), 'named.pdf')
+    doc.pages[1].annotations.push(
+      annotation('redaction', { id: 'r', pageNumber: 2, x: 100, y: 280, width: 20, height: 5 }),
+    )
+    const { t } = createInterfaceI18n('en').global
+    expect(
+      await rebuildNotes(doc, (k, p, n) => (n !== undefined ? t(k, p ?? {}, n) : t(k, p ?? {}))),
+    ).toBe(
+      '\n\n1 form field or annotation under the marks is removed whole, with its value and what it shows.',
+    )
   })
 })

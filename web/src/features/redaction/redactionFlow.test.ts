@@ -1,7 +1,7 @@
 // Redaction in the window's flows, on real files: the toolbar's apply command
 // with its question, the offer before saving and flattening, removing all
 // marks, and undo bringing marks and text back.
-import { afterAll, afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { afterAll, afterEach, beforeEach, describe, expect, it, onTestFinished, vi } from 'vitest'
 
 type Question = { message: string; title: string; yesLabel: string; noLabel: string }
 const questions: Question[] = []
@@ -173,6 +173,59 @@ describe('before saving', () => {
     expect(words(doc().data, 2)).toEqual([])
     expect(doc().outline.map((o) => o.title)).toEqual(['Edited chapter'])
   })
+})
+
+describe('Save & Flatten without applying', () => {
+  it.each([
+    ['vector', false],
+    ['pictures', true],
+  ])(
+    'the %s copy draws no box over words it keeps: the marks stay marks, and the notice says so',
+    async (_route, asImage) => {
+      answer = false
+      const { store, doc } = await marked()
+      const written: Uint8Array[] = []
+      const { t } = createInterfaceI18n('en').global
+      const work = createPageWork({
+        store,
+        t: (k, p, n) => (n !== undefined ? t(k, p ?? {}, n) : p ? t(k, p) : t(k)),
+        savePDFFile: async (bytes, name) => (written.push(bytes), name),
+      })
+      const { saveFlattenedPDF, setPageRenderer } = await import('../pages/flatten')
+      const { popplerPicture } = await import('../../testing/pdfTools')
+      setPageRenderer(async (source, index, dpi) => popplerPicture(source, index, dpi))
+      onTestFinished(() => setPageRenderer(null))
+      const flat = asImage
+        ? await saveFlattenedPDF(
+            doc().data,
+            doc().pages,
+            new Map(doc().pages.map((p) => [p.pageNumber, p.annotations])),
+            {
+              asImage: true,
+              keepRedactionMarks: true,
+            },
+          )
+        : (expect(await work.saveFlattened()).toBe(true), written[0])
+      if (!asImage) {
+        expect(questions).toHaveLength(1)
+        const { passingNotice } = await import('../../shell/messages')
+        expect(passingNotice.text).toBe(
+          'Flattened copy saved. Its 1 redaction mark was not applied: it stays a mark, and what it covers is still in the file.',
+        )
+        expect(words(flat, 2)).toEqual(['Secret', '2', 'Public', '2'])
+      }
+      // No black box where the words are: the copy does not look redacted.
+      expect(darkShare(pdftoppm(flat, 2), { x: 72, y: 70, width: 120, height: 26 })).toBeLessThan(
+        0.5,
+      )
+      // The mark is kept as the program's record, to be applied when the copy is opened again.
+      const reopened = await (await import('../../document')).loadPDFDocument(flat, 'flat.pdf')
+      const kept = reopened.pages.flatMap((p) => p.annotations)
+      expect(kept.map((a) => [a.type, a.pageNumber])).toEqual([['redaction', 2]])
+      // The open document still holds its mark.
+      expect(doc().pages[1].annotations.map((a) => a.type)).toEqual(['redaction'])
+    },
+  )
 })
 
 describe('removing all marks', () => {

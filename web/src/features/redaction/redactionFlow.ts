@@ -19,11 +19,13 @@ import type { ToolContext } from '../context'
 import { applyRedactions, splitRedactionMarks } from './applyRedactions'
 import {
   infoEntriesHolding,
+  NAMED_INFO,
   outlineTitlesHolding,
   scrubInfo,
   scrubOutline,
   scrubRecords,
   wordsUnderMarks,
+  xmpHolding,
 } from './scrub'
 import { loadPdfDocument } from '../../document'
 import { rebuildNotes } from './rebuildNotes'
@@ -33,6 +35,12 @@ export function createRedactionFlow(ctx: ToolContext) {
   const { store, t } = ctx
   /** The Find and Redact dialog: open, and for which document. */
   const search = reactive({ open: false, documentId: null as string | null })
+
+  /** An information entry as the question names it: its own label, else its key. */
+  const infoLabel = (key: string) =>
+    (NAMED_INFO as readonly string[]).includes(key)
+      ? t(`redactApply.info_${key}`)
+      : t('redactApply.info_custom', { name: key })
 
   function openFindAndRedact(): void {
     const doc = store.activeDocument
@@ -82,14 +90,14 @@ export function createRedactionFlow(ctx: ToolContext) {
       let infoToScrub = false
       if (words.length > 0) {
         const titles = outlineTitlesHolding(outline, words)
-        const entries = infoEntriesHolding(
-          await loadPdfDocument(saved, { updateMetadata: false }),
-          words,
-        )
+        const written = await loadPdfDocument(saved, { updateMetadata: false })
+        const entries = infoEntriesHolding(written, words)
+        const xmp = xmpHolding(written, words)
         let scrubPlaces = true
-        if (titles.length || entries.length) {
+        if (titles.length || entries.length || xmp) {
           const places = [
-            ...entries.map(([key, text]) => `${t(`redactApply.info_${key}`)}: “${text}”`),
+            ...entries.map(([key, text]) => `${infoLabel(key)}: “${text}”`),
+            ...(xmp ? [t('redactApply.xmp')] : []),
             ...titles.map((title) => `${t('redactApply.bookmark')}: “${title}”`),
           ]
           scrubPlaces = await askYesNo(t('redactApply.alsoIn', { places: places.join('\n') }), {
@@ -102,7 +110,7 @@ export function createRedactionFlow(ctx: ToolContext) {
           if (!store.doc(id)) return false
         }
         if (scrubPlaces) outline = scrubOutline(outline, words)
-        infoToScrub = scrubPlaces && entries.length > 0
+        infoToScrub = scrubPlaces && (entries.length > 0 || xmp)
         saved = await savePDF(data, doc.pages, scrubRecords(others, redactions, words), outline)
       }
       // The saved bytes hold the pages in the order shown, so the marks' page

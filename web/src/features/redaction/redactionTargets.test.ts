@@ -8,8 +8,9 @@ import { libreOfficeText, SAMPLE_PAGES } from '../../testing/textDocuments'
 import { ghostscriptPdf, removeTempFolders, run, tempFolder } from '../../testing/pdfTools'
 import { findMatches, joinTextRuns, type ViewRect } from '../text/pageText'
 import { ibanValid, luhnValid, PATTERN_NAMES } from '../text/patterns'
-import { findRedactionTargets, matchRects } from './redactionTargets'
-import { hitsMarked, listTargets, marksForHits } from './findAndRedact'
+import { annotationHits, findRedactionTargets, matchRects } from './redactionTargets'
+import { hitsMarked, listTargets, marksForHits, withRecordHits } from './findAndRedact'
+import { annotation } from '../../testing/records'
 
 let sample: Uint8Array
 beforeAll(() => {
@@ -290,5 +291,64 @@ describe('finding targets in a LibreOffice document', () => {
     ])
     expect(listed.hits.map((h) => [h.pageNumber, h.text])).toEqual([[1, 'Secret']])
     expect(listed.pagesWithoutText).toEqual([2])
+  })
+})
+
+describe('hits in fields, annotations and records', () => {
+  const request = { kinds: ['email'], terms: ['Moriarty'], wholeWords: true }
+  const view = [0, 0, 612, 792]
+
+  it('reads values typed in the window, contents, authors and appearance text; leaves popups out', () => {
+    const hits = annotationHits(
+      [
+        { subtype: 'Widget', fieldName: 'company', fieldValue: 'Acme', rect: [72, 500, 300, 520] },
+        { subtype: 'FreeText', textContent: ['Call', 'jane@example.com'], rect: [0, 0, 10, 10] },
+        {
+          subtype: 'Text',
+          titleObj: { str: 'Moriarty' },
+          contentsObj: { str: 'moriarty' },
+          rect: [0, 0, 5, 5],
+        },
+        { subtype: 'Popup', contentsObj: { str: 'Moriarty' }, rect: [0, 0, 5, 5] },
+      ],
+      4,
+      view,
+      request,
+      new Map([['company', 'Moriarty Holdings']]),
+    )
+    expect(hits.map((h) => [h.pageIndex, h.kind, h.text])).toEqual([
+      [4, 'term', 'Moriarty'],
+      [4, 'email', 'jane@example.com'],
+      [4, 'term', 'moriarty'],
+    ])
+    expect(hits[0].rects).toEqual([{ x: 72, y: 272, width: 228, height: 20 }])
+  })
+
+  it("adds the program's records, once even when the file holds their standard annotation", () => {
+    const record = annotation('text', {
+      id: 't',
+      pageNumber: 2,
+      x: 10,
+      y: 20,
+      width: 100,
+      height: 30,
+      content: 'Ask Moriarty',
+    })
+    const fromFile = {
+      key: '0',
+      pageIndex: 1,
+      pageNumber: 2,
+      kind: 'term',
+      text: 'Moriarty',
+      rects: [{ x: 10, y: 20, width: 100, height: 30 }],
+    }
+    const listed = withRecordHits(
+      { hits: [fromFile], pagesWithoutText: [] },
+      [{ pageNumber: 2, annotations: [record] }],
+      request,
+    )
+    expect(listed.hits.map((h) => [h.pageNumber, h.text, h.key.startsWith('record:')])).toEqual([
+      [2, 'Moriarty', true],
+    ])
   })
 })

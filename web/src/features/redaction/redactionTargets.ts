@@ -1,6 +1,6 @@
 /**
  * The redaction search: where personal details and chosen words lie on the
- * pages, as rectangles that cover them, for the Find and Redact dialog and
+ * pages and in the fields and annotations, as rectangles that cover them, for the Find and Redact dialog and
  * for redacting without review (`redactDocument`). The text is read and
  * matched by the page text module; this turns matches into covering boxes.
  */
@@ -130,17 +130,92 @@ export function matchRects(
   return rects
 }
 
-/** Every hit of the request's kinds and terms, page by page, and the pages without text. */
+/** The part of pdf.js's annotation data the search reads. */
+export interface AnnotationText {
+  subtype?: string
+  rect?: number[]
+  fieldName?: string
+  fieldValue?: unknown
+  contentsObj?: { str?: string }
+  titleObj?: { str?: string }
+  richText?: { str?: string }
+  /** The text the annotation's appearance draws (pdf.js reads it for fields and FreeText). */
+  textContent?: string[]
+}
+
+/** The texts an annotation shows or carries: value, contents, author, rich text, appearance. */
+export function textsOf(a: AnnotationText, typed?: ReadonlyMap<string, string>): string[] {
+  const texts: string[] = []
+  const add = (t: unknown) => {
+    if (typeof t === 'string' && t.trim() && !texts.includes(t)) texts.push(t)
+  }
+  if (a.fieldName !== undefined && typed?.has(a.fieldName)) add(typed.get(a.fieldName))
+  if (Array.isArray(a.fieldValue)) a.fieldValue.forEach(add)
+  else add(a.fieldValue)
+  add(a.contentsObj?.str)
+  add(a.titleObj?.str)
+  add(a.richText?.str)
+  if (Array.isArray(a.textContent)) add(a.textContent.join(' '))
+  return texts
+}
+
+/**
+ * The hits in the text that form fields and annotations draw or carry (a
+ * field's value, a note's or a FreeText's contents and author, the text of
+ * its appearance): each covers the whole annotation, so applying removes it,
+ * value and appearance alike. A popup is left out (its parent carries its
+ * text). `typed` gives field values typed in the window, by field name.
+ */
+export function annotationHits(
+  annotations: readonly AnnotationText[],
+  pageIndex: number,
+  view: readonly number[],
+  request: MatchRequest,
+  typed?: ReadonlyMap<string, string>,
+): RedactionHit[] {
+  const hits: RedactionHit[] = []
+  for (const a of annotations) {
+    if (a.subtype === 'Popup' || !Array.isArray(a.rect) || a.rect.length !== 4) continue
+    const [x1, y1, x2, y2] = a.rect
+    const rect = {
+      x: Math.min(x1, x2) - view[0],
+      y: view[3] - Math.max(y1, y2),
+      width: Math.abs(x2 - x1),
+      height: Math.abs(y2 - y1),
+    }
+    if (![rect.x, rect.y, rect.width, rect.height].every(Number.isFinite)) continue
+    const seen = new Set<string>()
+    for (const text of textsOf(a, typed))
+      for (const m of findMatches(text, request)) {
+        const key = `${m.kind}\u0000${m.text.toLowerCase()}`
+        if (seen.has(key)) continue
+        seen.add(key)
+        hits.push({ pageIndex, kind: m.kind, text: m.text, rects: [rect] })
+      }
+  }
+  return hits
+}
+
+/**
+ * Every hit of the request's kinds and terms, page by page (in a page's
+ * text first, then in its fields and annotations), and the pages without
+ * text. `typed` gives field values typed in the window, by field name.
+ */
 export async function findRedactionTargets(
   bytes: Uint8Array,
   request: MatchRequest,
   progress?: ReadProgress,
+  typed?: ReadonlyMap<string, string>,
 ): Promise<RedactionTargets> {
   const hits: RedactionHit[] = []
   const pagesWithoutText: number[] = []
   await eachPageText(
     bytes,
     async (pageIndex, items, view, page) => {
+      const inAnnotations = async () => {
+        const annotations = (await page.getAnnotations().catch(() => [])) as AnnotationText[]
+        hits.push(...annotationHits(annotations, pageIndex, view, request, typed))
+      }
       const runs: PageTextRun[] = []
       for (const item of items) {
         if (typeof item.str !== 'string') continue
@@ -155,6 +230,7 @@ export async function findRedactionTargets(
       }
       if (runs.every((r) => r.str.trim() === '')) {
         pagesWithoutText.push(pageIndex)
+        await inAnnotations()
         return
       }
       const { text, runOf, charOf } = joinTextRuns(runs)
@@ -165,6 +241,7 @@ export async function findRedactionTargets(
         const rects = matchRects(runs, runOf, charOf, m.start, m.end, view, widths)
         if (rects.length > 0) hits.push({ pageIndex, kind: m.kind, text: m.text, rects })
       }
+      await inAnnotations()
     },
     progress,
   )

@@ -19,7 +19,7 @@ vi.mock('../../ipc', () => ({
   listen: vi.fn(async () => () => {}),
 }))
 
-const { PDFDocument } = await import('pdf-lib')
+const { PDFDict, PDFDocument, PDFHexString, PDFName } = await import('pdf-lib')
 const { pdftotext, qpdfJson, infoOf, qpdfText, removeTempFolders, run, tempFolder } =
   await import('../../testing/pdfTools')
 const { overSecret, popplerPageBurner, wordsPdf } = await import('../../testing/redaction')
@@ -119,6 +119,48 @@ describe('applying redactions removes the hidden words everywhere the program ke
     const decoded = JSON.stringify(qpdfJson(saved))
     expect(decoded).toMatch(/Ask about in 2024/)
     expect(decoded).not.toMatch(/Secret 2/)
+  })
+
+  it('scrubs every information entry with a text, and the XMP, naming each in the question', async () => {
+    const doc = await PDFDocument.load(wordsPdf(3), { updateMetadata: false })
+    doc.setAuthor('Secret 2 Office')
+    doc.setCreator('Writer at Secret 2')
+    doc.setProducer('Secret 2 printing')
+    doc.setSubject('Quarterly')
+    const info = doc.context.lookupMaybe(doc.context.trailerInfo.Info, PDFDict)!
+    info.set(PDFName.of('Client'), PDFHexString.fromText('Secret 2 Holdings'))
+    info.set(PDFName.of('Trapped'), PDFName.of('False'))
+    const xmp = doc.context.stream(
+      '<x:xmpmeta xmlns:x="adobe:ns:meta/"><dc:creator>Secret 2</dc:creator></x:xmpmeta>',
+      { Type: 'Metadata', Subtype: 'XML' },
+    )
+    doc.catalog.set(PDFName.of('Metadata'), doc.context.register(xmp))
+    const tools = await mountTools(await doc.save())
+    const id = tools.doc().id
+    tools.store.addAnnotations(id, [
+      annotation('redaction', { id: 'r', pageNumber: 2, ...overSecret, color: '#000000' }),
+    ])
+    const before = tools.doc().data
+    await tools.dispatch('apply-redactions')
+    await until(() => tools.doc().data !== before)
+    expect(questions).toHaveLength(2)
+    for (const line of [
+      'Author: “Secret 2 Office”',
+      'Creator: “Writer at Secret 2”',
+      'Producer: “Secret 2 printing”',
+      'Document property Client: “Secret 2 Holdings”',
+      'Document metadata (XMP)',
+    ])
+      expect(questions[1].message).toContain(line)
+    expect(questions[1].message).not.toContain('Quarterly')
+
+    const saved = tools.doc().data
+    const entries = infoOf(qpdfJson(saved))
+    expect(qpdfText(entries['/Author'])).toBe('Office')
+    expect(qpdfText(entries['/Creator'])).toBe('Writer at')
+    expect(qpdfText(entries['/Subject'])).toBe('Quarterly')
+    expect(strings(saved)).not.toMatch(/Secret 2/)
+    expect(JSON.stringify(qpdfJson(saved))).not.toMatch(/Secret 2/)
   })
 
   it('keeps title and bookmark when the user says so', async () => {

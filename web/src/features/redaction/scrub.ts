@@ -6,21 +6,30 @@
  * words are taken out of the other records, the outline titles and the
  * information entries.
  */
-import { PDFDict, PDFHexString, PDFName, type PDFDocument } from 'pdf-lib'
+import {
+  decodePDFRawStream,
+  PDFDict,
+  PDFHexString,
+  PDFName,
+  PDFRawStream,
+  PDFString,
+  type PDFDocument,
+} from 'pdf-lib'
 import { ANNOTATIONS_MARKER, withPdfJs } from '../../document'
 import { USER_KEYWORDS_KEY } from '../../document/metadata'
 import type { AnnotationRecord, OutlineItem } from '../../document/records'
 import { joinTextRuns, type PageTextRun, type RawItem } from '../text/pageText'
 import { burntAreas, type MarksByPage, type ViewRect } from './applyRedactions'
-import { matchRects } from './redactionTargets'
+import { matchRects, textsOf, type AnnotationText } from './redactionTargets'
 
 const overlaps = (a: ViewRect, b: ViewRect) =>
   a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height
 
 /**
  * The words (runs of non-space characters) the marks cover on the pages of
- * `bytes`: a word is covered when the middle of its box lies in a mark's
- * black area. Distinct, longest first.
+ * `bytes`: a word of the page's text is covered when the middle of its box
+ * lies in a mark's black area; every word of a field or an annotation is when
+ * its box meets one (applying removes it whole). Distinct, longest first.
  */
 export async function wordsUnderMarks(bytes: Uint8Array, marks: MarksByPage): Promise<string[]> {
   const words = new Set<string>()
@@ -40,6 +49,20 @@ export async function wordsUnderMarks(bytes: Uint8Array, marks: MarksByPage): Pr
             height: i.height || 0,
             hasEOL: !!i.hasEOL,
           }))
+        // What a field or an annotation under a mark shows or carries goes too.
+        const annotations = (await page.getAnnotations().catch(() => [])) as AnnotationText[]
+        for (const a of annotations) {
+          if (a.subtype === 'Popup' || !Array.isArray(a.rect) || a.rect.length !== 4) continue
+          const [x1, y1, x2, y2] = a.rect
+          const box = {
+            x: Math.min(x1, x2) - page.view[0],
+            y: page.view[3] - Math.max(y1, y2),
+            width: Math.abs(x2 - x1),
+            height: Math.abs(y2 - y1),
+          }
+          if (!areas.some((area) => overlaps(area, box))) continue
+          for (const t of textsOf(a)) for (const w of t.match(/\S+/g) ?? []) words.add(w)
+        }
         const { text, runOf, charOf } = joinTextRuns(runs)
         for (const m of text.matchAll(/\S+/g)) {
           for (const r of matchRects(
@@ -150,8 +173,24 @@ export function scrubOutline(
   }))
 }
 
-/** The information entries whose text a redaction can leave behind. */
-export const SCRUBBED_INFO = ['Title', 'Subject', 'Keywords', USER_KEYWORDS_KEY] as const
+/**
+ * The information entries a redaction leaves alone: the dates, which hold no
+ * words. Every other entry with a text (Title, Author, Subject, Keywords,
+ * Creator, Producer, the program's own keywords and any custom entry) is
+ * scrubbed.
+ */
+const UNSCRUBBED_INFO = new Set(['CreationDate', 'ModDate'])
+
+/** The information entries a question names by their own label; others by their key. */
+export const NAMED_INFO = [
+  'Title',
+  'Author',
+  'Subject',
+  'Keywords',
+  'Creator',
+  'Producer',
+  USER_KEYWORDS_KEY,
+] as const
 
 function infoOf(doc: PDFDocument): PDFDict | undefined {
   const info = doc.context.lookup(doc.context.trailerInfo.Info)
@@ -160,9 +199,40 @@ function infoOf(doc: PDFDocument): PDFDict | undefined {
 
 function infoText(info: PDFDict, key: string): string | undefined {
   const value = info.lookup(PDFName.of(key))
-  if (value && 'decodeText' in value && typeof value.decodeText === 'function')
-    return (value as { decodeText(): string }).decodeText()
+  // Only texts: a name (such as Trapped's) holds no words.
+  if (value instanceof PDFString || value instanceof PDFHexString) return value.decodeText()
   return undefined
+}
+
+/**
+ * The texts of the XMP metadata's elements (not its markup, whose attributes
+ * name tools and versions), when the catalog has a stream of it that reads.
+ */
+function xmpText(doc: PDFDocument): string | undefined {
+  const stream = doc.catalog.lookup(PDFName.of('Metadata'))
+  if (!(stream instanceof PDFRawStream)) return undefined
+  try {
+    const xml = new TextDecoder().decode(decodePDFRawStream(stream).decode())
+    return xml
+      .replace(/<[^>]*>/g, ' ')
+      .replace(/&#x([0-9a-f]+);/gi, (_, h: string) => String.fromCodePoint(parseInt(h, 16)))
+      .replace(/&#(\d+);/g, (_, d: string) => String.fromCodePoint(Number(d)))
+      .replace(/&lt;/g, '<')
+      .replace(/&gt;/g, '>')
+      .replace(/&quot;/g, '"')
+      .replace(/&apos;/g, "'")
+      .replace(/&amp;/g, '&')
+  } catch {
+    return undefined
+  }
+}
+
+/**
+ * Whether the XMP metadata holds a hidden word: it repeats the information
+ * entries (and may hold more, such as an author list the entries lack).
+ */
+export function xmpHolding(doc: PDFDocument, words: readonly string[]): boolean {
+  return holdsWords(xmpText(doc), words)
 }
 
 /** The information entries holding a hidden word: [entry, its text]. Stored records are not among them. */
@@ -173,7 +243,9 @@ export function infoEntriesHolding(
   const info = infoOf(doc)
   if (!info) return []
   const found: Array<[string, string]> = []
-  for (const key of SCRUBBED_INFO) {
+  for (const name of info.keys()) {
+    const key = name.decodeText()
+    if (UNSCRUBBED_INFO.has(key)) continue
     const text = infoText(info, key)
     // The Keywords entry may carry the program's records, scrubbed with them.
     if (key === 'Keywords' && text?.startsWith(`${ANNOTATIONS_MARKER}:`)) continue
@@ -184,13 +256,13 @@ export function infoEntriesHolding(
 
 /**
  * Takes the hidden words out of the information entries that hold them, and
- * drops the XMP metadata, which repeats those entries.
+ * drops the XMP metadata, which repeats those entries, when an entry or the
+ * XMP itself held one.
  */
 export function scrubInfo(doc: PDFDocument, words: readonly string[]): void {
   const info = infoOf(doc)
-  if (!info) return
-  const entries = infoEntriesHolding(doc, words)
+  const entries = info ? infoEntriesHolding(doc, words) : []
   for (const [key, text] of entries)
-    info.set(PDFName.of(key), PDFHexString.fromText(withoutWords(text, words)))
-  if (entries.length) doc.catalog.delete(PDFName.of('Metadata'))
+    info!.set(PDFName.of(key), PDFHexString.fromText(withoutWords(text, words)))
+  if (entries.length || xmpHolding(doc, words)) doc.catalog.delete(PDFName.of('Metadata'))
 }

@@ -15,6 +15,7 @@ import {
   type PageSource,
 } from '../pages/pageOperations'
 import { imageToPDF } from '../pages/pictures'
+import { pictureDensity } from '../../document/pictureDensity'
 
 export function createScanFlow(ctx: ToolContext) {
   const state = reactive({ open: false })
@@ -34,7 +35,8 @@ export function createScanFlow(ctx: ToolContext) {
         pages.push({
           name: `scan-${i + 1}.pdf`,
           type: 'pdf',
-          data: await imageToPDF(picture, 2000, 0.85),
+          // The page takes the paper's size from the resolution the scanner states.
+          data: await imageToPDF(picture, 2000, 0.85, pictureDensity(picture)),
         })
       const doc = store.activeDocument
       if (addToCurrent && doc) {

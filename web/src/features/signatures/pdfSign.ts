@@ -24,6 +24,7 @@ import {
   type PDFPage,
 } from 'pdf-lib'
 import { loadPdfDocument } from '../../document/pdfLoader'
+import { boundFieldTree } from '../../document/formFields'
 import { parsePdfDate } from '../../document/metadata'
 import { hexStringBytes } from '../../document/pdfValues'
 import { pageViewBox, recordPointToPdf } from '../../document/geometry'
@@ -102,10 +103,13 @@ export function pdfText(text: string): PDFString | PDFHexString {
 
 function fieldNames(doc: PDFDocument): Set<string> {
   const names = new Set<string>()
+  const restore = boundFieldTree(doc)
   try {
     for (const f of doc.getForm().getFields()) names.add(f.getName())
   } catch (err) {
     console.warn('Could not list the form fields:', err)
+  } finally {
+    restore()
   }
   return names
 }

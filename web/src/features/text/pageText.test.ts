@@ -23,6 +23,7 @@ import {
   readTextRuns,
   searchJoined,
   searchPDF,
+  shownPageRuns,
   shownResults,
   type MatchRequest,
   type ViewRect,
@@ -313,5 +314,58 @@ describe('matching', () => {
       { kind: 'term', text: 'b', start: 0, end: 1 },
       { kind: 'term', text: 'b', start: 4, end: 5 },
     ])
+  })
+})
+
+describe('the text as the page shows it', () => {
+  it('leaves out what a cover hides and reads each text box as a run of its own', async () => {
+    const [page] = await readTextRuns(
+      ghostscriptPdf(
+        '%!PS\n/Helvetica findfont 20 scalefont setfont 72 700 moveto (old words) show 72 650 moveto (kept words) show showpage',
+      ),
+    )
+    const old = page.runs.find((r) => r.str === 'old words')!.rect!
+    const mark = (over: object) =>
+      ({ id: 'x', pageNumber: 1, opacity: 1, content: '', fontSize: 0, ...over }) as never
+    const shown = shownPageRuns(page, [
+      mark({
+        id: 'cover',
+        type: 'rectangle',
+        fillStyle: 'solid',
+        locked: true,
+        color: '#FFFFFF',
+        ...old,
+      }),
+      mark({
+        id: 'box',
+        type: 'text',
+        content: 'new\nwords',
+        fontSize: 20,
+        x: 70,
+        y: 70,
+        width: 120,
+        height: 50,
+      }),
+      // An outlined rectangle hides nothing.
+      mark({
+        type: 'rectangle',
+        fillStyle: 'outline',
+        color: '#FF0000',
+        x: 0,
+        y: 120,
+        width: 600,
+        height: 40,
+      }),
+    ])
+    expect(shown.runs.map((r) => [r.str, r.annotationId])).toEqual([
+      ['kept words', undefined],
+      ['new\nwords', 'box'],
+    ])
+    expect(shown.runs[1]).toMatchObject({
+      hasEOL: true,
+      rect: { x: 70, y: 70, width: 120, height: 50 },
+      transform: [20, 0, 0, 20, 72, page.view[3] - 92],
+    })
+    expect(page.runs.map((r) => r.str)).toContain('old words')
   })
 })

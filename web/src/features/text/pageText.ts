@@ -14,7 +14,9 @@
  */
 import { withPdfJs, type PdfJsDocument } from '../../document'
 import { pdfjsLib, type PdfJsPage } from '../../pdfjs'
-import type { PageRecord } from '../../document'
+import type { AnnotationRecord, PageRecord } from '../../document'
+import { TEXT_BOX_PADDING } from '../../document/textLayout'
+import { isCoveringRectangle } from '../../viewer/text/textGeometry'
 import type { SearchResult } from '../../store/types'
 import { redactionPatterns } from './patterns'
 
@@ -30,6 +32,8 @@ export interface PageTextRun {
   fontName?: string
   /** Only from `readTextRuns`: the upright rectangle in page view space, or null. */
   rect?: ViewRect | null
+  /** Only from `shownPageRuns`: the text box of the program's that shows this text. */
+  annotationId?: string
 }
 
 /** A box in page view space (points from the view box's top-left corner, y downward). */
@@ -370,6 +374,59 @@ export async function readTextRuns(
     progress,
   )
   return pages
+}
+
+/**
+ * A page's runs as the page now shows them: the runs a cover of the
+ * program's hides (their middle under a covering rectangle) left out, and
+ * each of its text boxes on the page read as one run of its own, after the
+ * page's runs (its whole text, its box as the rectangle), so that a second
+ * replacement finds the first one's words and not the words it covered. `annotations` are the page's records (page view
+ * space, as runs' rectangles are).
+ */
+export function shownPageRuns(page: PageRuns, annotations: readonly AnnotationRecord[]): PageRuns {
+  const covers = annotations.filter(isCoveringRectangle)
+  const hidden = (r: ViewRect) => {
+    const cx = r.x + r.width / 2
+    const cy = r.y + r.height / 2
+    return covers.some(
+      (c) =>
+        cx >= Math.min(c.x, c.x + c.width) &&
+        cx <= Math.max(c.x, c.x + c.width) &&
+        cy >= Math.min(c.y, c.y + c.height) &&
+        cy <= Math.max(c.y, c.y + c.height),
+    )
+  }
+  const runs = page.runs.filter((r) => !r.rect || !hidden(r.rect))
+  for (const a of annotations) {
+    if (a.type !== 'text') continue
+    const text =
+      (a.richContent?.length ? a.richContent.map((r) => r.text).join('') : a.content) ?? ''
+    if (text.trim() === '') continue
+    const size = a.fontSize || 12
+    const x = Math.min(a.x, a.x + a.width)
+    const y = Math.min(a.y, a.y + a.height)
+    const width = Math.abs(a.width)
+    const upright = !((((a.turn ?? 0) % 360) + 360) % 180)
+    runs.push({
+      str: text,
+      transform: [
+        size,
+        0,
+        0,
+        size,
+        page.view[0] + x + TEXT_BOX_PADDING,
+        page.view[3] - (y + TEXT_BOX_PADDING + size),
+      ],
+      width: Math.max(0, width - 2 * TEXT_BOX_PADDING),
+      height: size,
+      hasEOL: true,
+      fontName: '',
+      rect: upright ? { x, y, width, height: Math.abs(a.height) } : null,
+      annotationId: a.id,
+    })
+  }
+  return { ...page, runs }
 }
 
 /** A page's characters' advance widths (thousandths of the size), by the font's name in its runs. */

@@ -153,6 +153,7 @@ describe('the update check', () => {
     [{ ...newer, update_available: false }, 'app.updates.upToDate {"version":"2.5.0"}'],
     [{ ...newer, managed_externally: true }, 'app.updates.managedExternally'],
     [new Error('offline'), 'app.updates.checkFailed'],
+    [null, 'app.updates.checkFailed'],
   ])('the menu reports %j, the automatic check says nothing', async (answer, text) => {
     vi.spyOn(console, 'error').mockImplementation(() => {})
     answers.check_for_updates = answer

@@ -51,6 +51,8 @@ const de: MessageSchema = {
     },
     flatten: {
       success: 'Dokument erfolgreich gespeichert und reduziert.',
+      successMarksKept:
+        'Reduzierte Kopie gespeichert. Ihre {count} Schwärzungsmarkierung wurde nicht angewendet: Sie bleibt eine Markierung, und was sie verdeckt, steht noch in der Datei. | Reduzierte Kopie gespeichert. Ihre {count} Schwärzungsmarkierungen wurden nicht angewendet: Sie bleiben Markierungen, und was sie verdecken, steht noch in der Datei.',
       progress: 'Seite {done} von {total} wird reduziert',
     },
     updates: {

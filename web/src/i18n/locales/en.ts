@@ -48,6 +48,8 @@ const en = {
     },
     flatten: {
       success: 'Document saved and flattened successfully.',
+      successMarksKept:
+        'Flattened copy saved. Its {count} redaction mark was not applied: it stays a mark, and what it covers is still in the file. | Flattened copy saved. Its {count} redaction marks were not applied: they stay marks, and what they cover is still in the file.',
       progress: 'Flattening page {done} of {total}',
     },
     updates: {

@@ -50,6 +50,8 @@ const es: MessageSchema = {
     },
     flatten: {
       success: 'Documento guardado y aplanado correctamente.',
+      successMarksKept:
+        'Copia aplanada guardada. Su {count} marca de censura no se aplicó: sigue siendo una marca y lo que cubre sigue en el archivo. | Copia aplanada guardada. Sus {count} marcas de censura no se aplicaron: siguen siendo marcas y lo que cubren sigue en el archivo.',
       progress: 'Acoplando la página {done} de {total}',
     },
     updates: {

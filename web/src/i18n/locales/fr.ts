@@ -52,6 +52,8 @@ const fr: MessageSchema = {
     },
     flatten: {
       success: 'Document enregistré et aplati avec succès.',
+      successMarksKept:
+        'Copie aplatie enregistrée. Sa {count} marque de caviardage n’a pas été appliquée : elle reste une marque, et ce qu’elle couvre est toujours dans le fichier. | Copie aplatie enregistrée. Ses {count} marques de caviardage n’ont pas été appliquées : elles restent des marques, et ce qu’elles couvrent est toujours dans le fichier.',
       progress: 'Aplatissement de la page {done} sur {total}',
     },
     updates: {

@@ -50,6 +50,8 @@ const it: MessageSchema = {
     },
     flatten: {
       success: 'Documento salvato e appiattito correttamente.',
+      successMarksKept:
+        'Copia appiattita salvata. Il suo {count} segno di oscuramento non è stato applicato: resta un segno e ciò che copre è ancora nel file. | Copia appiattita salvata. I suoi {count} segni di oscuramento non sono stati applicati: restano segni e ciò che coprono è ancora nel file.',
       progress: 'Appiattimento della pagina {done} di {total}',
     },
     updates: {

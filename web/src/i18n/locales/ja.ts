@@ -50,6 +50,8 @@ const ja: MessageSchema = {
     },
     flatten: {
       success: 'ドキュメントをフラット化して保存しました。',
+      successMarksKept:
+        'フラット化したコピーを保存しました。{count} 個の墨消しマークは適用されていません。マークのまま残り、その下の内容はファイルに残っています。',
       progress: 'ページ {done} / {total} を平坦化中',
     },
     updates: {

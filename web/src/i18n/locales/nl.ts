@@ -50,6 +50,8 @@ const nl: MessageSchema = {
     },
     flatten: {
       success: 'Document opgeslagen en afgevlakt.',
+      successMarksKept:
+        'Afgevlakte kopie opgeslagen. De {count} lakmarkering is niet toegepast: die blijft een markering, en wat ze bedekt staat nog in het bestand. | Afgevlakte kopie opgeslagen. De {count} lakmarkeringen zijn niet toegepast: ze blijven markeringen, en wat ze bedekken staat nog in het bestand.',
       progress: 'Pagina {done} van {total} wordt platgemaakt',
     },
     updates: {

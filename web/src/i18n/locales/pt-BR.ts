@@ -50,6 +50,8 @@ const ptBR: MessageSchema = {
     },
     flatten: {
       success: 'Documento salvo e achatado com sucesso.',
+      successMarksKept:
+        'Cópia achatada salva. Sua {count} marca de ocultação não foi aplicada: continua uma marca, e o que ela cobre ainda está no arquivo. | Cópia achatada salva. Suas {count} marcas de ocultação não foram aplicadas: continuam marcas, e o que elas cobrem ainda está no arquivo.',
       progress: 'Achatando a página {done} de {total}',
     },
     updates: {

@@ -23,7 +23,16 @@ type Store = ReturnType<typeof useAppStore>
 
 let viewers = 0
 
-export function useAnnotationEditing(store: Store, doc: () => DocumentRecord) {
+/**
+ * `fitTyped` may give a text box that was typed into the room its new text
+ * needs (a box set over page text grows to hold what it wraps to); it is
+ * written in the same undo step as the typing.
+ */
+export function useAnnotationEditing(
+  store: Store,
+  doc: () => DocumentRecord,
+  fitTyped: (typed: AnnotationRecord) => AnnotationRecord = (typed) => typed,
+) {
   /** Arrow markers and patterns are named after this viewer, never after record ids. */
   const markerPrefix = `annotation-marker-${++viewers}`
   const selectedId = ref<string | null>(null)
@@ -114,7 +123,7 @@ export function useAnnotationEditing(store: Store, doc: () => DocumentRecord) {
     const next: AnnotationRecord = { ...a, content: read.text, updatedAt: new Date() }
     if (read.runs.length > 0) next.richContent = read.runs
     else delete next.richContent
-    store.updateAnnotation(id, next)
+    store.updateAnnotation(id, fitTyped(next))
   }
 
   function onEditorBlur(): void {

@@ -173,6 +173,24 @@ describe('clicking a mark', () => {
     expect(said).toEqual(expected)
   })
 
+  it('refuses a press on a held mark once, whether it ends in a click or a drag', () => {
+    const a = record({ id: 'r' })
+    const { h, store, mouse, pointer } = setUp([a])
+    store.held.set('r', 'Ann')
+    // A press and its click: one refusal.
+    h.onPress(mouse('mousedown', 220, 220), a)
+    pointer('mouseup', 220, 220)
+    h.onClick(mouse('click', 220, 220), a)
+    expect(store.refused).toEqual([['r']])
+    // A drag that ends off the mark (no click): refused as well, and not moved.
+    h.onPress(mouse('mousedown', 220, 220), a)
+    pointer('mousemove', 300, 300)
+    pointer('mouseup', 300, 300)
+    expect(store.refused).toEqual([['r'], ['r']])
+    expect(store.byId.get('r')).toBe(a)
+    expect(h.dragging.value).toBe(null)
+  })
+
   it('asks the store to name who holds a held mark', () => {
     const a = record({ id: 'r' })
     const { h, store, said, mouse } = setUp([a])

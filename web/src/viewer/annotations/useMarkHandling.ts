@@ -81,7 +81,17 @@ export function useMarkHandling(t: MarkHandlingTargets) {
     return screenPointToDisplay(event, r, t.zoom())
   }
 
+  /** The mark whose press was refused already (its click is not refused again). */
+  let refusedPress: string | null = null
+
   function onPress(event: MouseEvent, a: AnnotationRecord): void {
+    refusedPress = null
+    if (event.button === 0 && t.isFrozen(a) && store.heldByOther(t.docId(), a.id)) {
+      // Someone else is editing it: every press says who, a drag's as a click's.
+      refusedPress = a.id
+      store.refuseHeld(t.docId(), [a.id])
+      return
+    }
     if (event.button !== 0 || t.tool() !== 'select' || resize || t.isFrozen(a)) return
     if (store.editingTextAnnotationId === a.id) return
     event.stopPropagation()
@@ -140,11 +150,13 @@ export function useMarkHandling(t: MarkHandlingTargets) {
       return
     }
     if (t.isFrozen(a)) {
-      // Someone else is editing it: the office notice says who.
+      // Someone else is editing it: the office notice says who (once for a press
+      // and its click).
       if (store.heldByOther(t.docId(), a.id)) {
         event.stopPropagation()
-        store.refuseHeld(t.docId(), [a.id])
+        if (refusedPress !== a.id) store.refuseHeld(t.docId(), [a.id])
       }
+      refusedPress = null
       return
     }
     if (t.tool() !== 'select') return

@@ -34,6 +34,49 @@ export function numberOfText(value: string): number {
   return kept === '' ? NaN : Number(kept)
 }
 
+const NUMBER_FORMAT = /AFNumber_Format\s*\(([^)]*)\)/
+
+/** The arguments of a format script's AFNumber_Format call, when it has one. */
+function numberFormat(
+  formatScript: string | undefined,
+): { decimals: number; sepStyle: number; negStyle: number; currency: string } | undefined {
+  const call = formatScript ? NUMBER_FORMAT.exec(formatScript) : null
+  if (!call) return undefined
+  const args = call[1].split(',').map((a) => a.trim())
+  return {
+    decimals: Math.max(0, Math.min(20, parseInt(args[0], 10) || 0)),
+    sepStyle: parseInt(args[1], 10),
+    negStyle: parseInt(args[2], 10),
+    currency: /"([^"]*)"/.exec(call[1])?.[1] ?? '',
+  }
+}
+
+/** The separator styles that write the decimal comma ("1.234,56", "1234,56"). */
+const commaDecimals = (sepStyle: number) => sepStyle === 2 || sepStyle === 3
+
+/**
+ * A field's text read as a number the way its number format writes it: with
+ * the decimal comma of separator styles 2 and 3 and negative numbers in
+ * parentheses; other texts as `numberOfText` reads them.
+ */
+export function numberOfShown(value: string, formatScript?: string): number {
+  const format = numberFormat(formatScript)
+  if (!format) return numberOfText(value)
+  const negative = /^\s*\(.*\)\s*$/.test(value)
+  let kept = value
+  if (commaDecimals(format.sepStyle)) kept = kept.replace(/\./g, '').replace(/,/g, '.')
+  const n = numberOfText(kept)
+  return negative && n > 0 ? -n : n
+}
+
+/** Whether a field's number format shows this text in red (negative styles 1 and 3). */
+export function shownInRed(value: unknown, formatScript?: string): boolean {
+  const format = numberFormat(formatScript)
+  if (!format || (format.negStyle !== 1 && format.negStyle !== 3) || typeof value !== 'string')
+    return false
+  return numberOfShown(value, formatScript) < 0
+}
+
 /**
  * Reads an arithmetic expression of numbers, + - * /, unary signs and
  * parentheses; NaN when it does not read.
@@ -86,6 +129,9 @@ export function evaluateArithmetic(expression: string): number {
 /** What a field shows, by field name: the last field of a name counts. */
 export type ValueOf = (name: string) => unknown
 
+/** The format script of the field of a name, for reading its text as a number. */
+export type FormatOf = (name: string) => string | undefined
+
 /** The result of one calculation: a value, nothing, or "this script is not worked out here". */
 export type Calculated =
   { kind: 'value'; value: number | string } | { kind: 'empty' } | { kind: 'unsupported' }
@@ -99,14 +145,20 @@ function scriptNumber(value: unknown): number {
 }
 
 /** Works out a calculation script against the values shown. */
-export function evaluateCalculation(script: string, valueOf: ValueOf): Calculated {
+export function evaluateCalculation(
+  script: string,
+  valueOf: ValueOf,
+  formatOf: FormatOf = () => undefined,
+): Calculated {
   const simple = SIMPLE.exec(script)
   if (simple) {
     const numbers: number[] = []
     for (const name of quotedNames(simple[2] ?? simple[3] ?? '')) {
       const value = valueOf(name)
       if (value === undefined) continue
-      const n = typeof value === 'string' ? numberOfText(value) : 0
+      // An empty field counts as 0, as form scripts count it.
+      const n =
+        typeof value !== 'string' || value.trim() === '' ? 0 : numberOfShown(value, formatOf(name))
       if (!Number.isNaN(n)) numbers.push(n)
     }
     if (numbers.length === 0) return { kind: 'empty' }
@@ -141,33 +193,36 @@ export function evaluateCalculation(script: string, valueOf: ValueOf): Calculate
   return { kind: 'value', value }
 }
 
-function groupThousands(whole: string): string {
-  return whole.replace(/\B(?=(\d{3})+(?!\d))/g, ',')
+/** The whole-number part with a separator before every group of three digits. */
+function groupThousands(whole: string, separator: string): string {
+  return whole.replace(/\B(?=(\d{3})+(?!\d))/g, separator)
 }
 
-function numericArguments(call: string): string[] {
-  return call.split(',').map((a) => a.trim())
-}
-
-/** The text a calculated value shows through its field's format script. */
+/**
+ * The text a calculated value shows through its field's format script.
+ * AFNumber_Format's separator styles: 0 "1,234.56", 1 "1234.56", 2
+ * "1.234,56", 3 "1234,56"; negative styles: 0 a minus sign, 1 to 3 in
+ * parentheses (1 and 3 shown in red where the field can show it, see
+ * `shownInRed`); a currency text goes in front.
+ */
 export function formatCalculatedValue(formatScript: string, value: number | string): string {
   const n = typeof value === 'number' ? value : numberOfText(value)
-  const number = /AFNumber_Format\s*\(([^)]*)\)/.exec(formatScript)
-  if (number) {
+  const format = numberFormat(formatScript)
+  if (format) {
     if (Number.isNaN(n)) return String(value)
-    const args = numericArguments(number[1])
-    const decimals = Math.max(0, Math.min(20, parseInt(args[0], 10) || 0))
-    const sepStyle = parseInt(args[1], 10)
-    const negStyle = parseInt(args[2], 10)
-    const currency = /"([^"]*)"/.exec(number[1])?.[1] ?? ''
-    let text = n.toFixed(decimals)
-    if (sepStyle === 0) {
-      const [whole, fraction] = text.split('.')
-      text = groupThousands(whole) + (fraction !== undefined ? `.${fraction}` : '')
-    }
-    if (currency) text = text.startsWith('-') ? `-${currency}${text.slice(1)}` : currency + text
-    if (n < 0 && negStyle === 1) text = `(${text.replace('-', '')})`
-    return text
+    const { decimals, sepStyle, negStyle, currency } = format
+    const negative = n < 0 && Number(Math.abs(n).toFixed(decimals)) !== 0
+    const [whole, fraction] = Math.abs(n).toFixed(decimals).split('.')
+    const grouped =
+      sepStyle === 0
+        ? groupThousands(whole, ',')
+        : sepStyle === 2
+          ? groupThousands(whole, '.')
+          : whole
+    const point = commaDecimals(sepStyle) ? ',' : '.'
+    const text = currency + grouped + (fraction !== undefined ? point + fraction : '')
+    if (!negative) return text
+    return negStyle >= 1 && negStyle <= 3 ? `(${text})` : `-${text}`
   }
   const percent = /AFPercent_Format\s*\(\s*(-?\d+)/.exec(formatScript)
   if (percent) {
@@ -224,6 +279,28 @@ export function calculationOrder(
   return order
 }
 
+/**
+ * Whether a calculated field already holds its result, so that it is left
+ * as it is (its text and its appearance in the file): the same text, or the
+ * same number however written ("0" and "0.00"); before anything was changed
+ * an empty field counts as holding 0.
+ */
+function holdsAlready(
+  field: FormFieldRecord,
+  held: unknown,
+  result: number | string,
+  text: string,
+  firstRun: boolean,
+): boolean {
+  if (text === held) return true
+  if (typeof held !== 'string') return false
+  const wanted = typeof result === 'number' ? result : numberOfShown(text, field.formatScript)
+  if (Number.isNaN(wanted)) return false
+  if (held.trim() === '') return firstRun && wanted === 0
+  const n = numberOfShown(held, field.formatScript)
+  return !Number.isNaN(n) && Math.abs(n - wanted) < 1e-9
+}
+
 export interface CalculationRun {
   /** Every field of every page read so far (those with a script are worked out). */
   fields: readonly FormFieldRecord[]
@@ -255,6 +332,8 @@ export function runCalculations(run: CalculationRun): {
     const f = byName.get(name)
     return f ? run.value(f.id) : undefined
   }
+  const formatOf: FormatOf = (name) => byName.get(name)?.formatScript
+  const firstRun = run.changedName === undefined
   const order = calculationOrder(calculated, run.changedName)
   // Scripts that loop over fields or read the target's name may read more
   // than their dependencies say: then every field, up to three times.
@@ -265,14 +344,18 @@ export function runCalculations(run: CalculationRun): {
   for (let pass = 0; pass < passes; pass++) {
     let changedNow = false
     for (const field of fields) {
-      const result = evaluateCalculation(field.calculationScript!, valueOf)
+      const result = evaluateCalculation(field.calculationScript!, valueOf, formatOf)
       if (result.kind === 'unsupported') {
         if (pass === 0) unsupported.push(field)
         continue
       }
       if (result.kind === 'empty') continue
+      // Before anything was changed, a field that reads one not read yet (on
+      // a page not drawn yet) keeps what the file holds: its result would
+      // leave out what it cannot see.
+      if (firstRun && (field.dependencies ?? []).some((d) => !byName.has(d))) continue
       const text = shownCalculatedValue(field, result.value)
-      if (text === run.value(field.id)) continue
+      if (holdsAlready(field, run.value(field.id), result.value, text, firstRun)) continue
       run.set(field, text)
       changedNow = true
     }

@@ -5,7 +5,9 @@ import {
   evaluateArithmetic,
   evaluateCalculation,
   formatCalculatedValue,
+  numberOfShown,
   runCalculations,
+  shownInRed,
 } from './calculations'
 import { readPageFields } from './readFields'
 import { inputWidgetIds } from './useFormFields'
@@ -96,6 +98,42 @@ describe('reading the fields of a page', () => {
     expect(f.value).toBe('typed')
   })
 
+  it('marks widgets flagged hidden, not to be viewed or print-only, and keeps what the file held', () => {
+    const fields = readPageFields(
+      [2, 32, 36, 4, 0, 6].map((flags, i) =>
+        widget({ fieldType: 'Tx', fieldName: `f${i}`, annotationFlags: flags, fieldValue: '-1' }),
+      ),
+      viewport,
+      2,
+      0,
+      [{ id: 'x', type: 'text', name: 'f0', value: 'typed' } as FormFieldRecord],
+    )
+    expect(fields.map((f) => !!f.hidden)).toEqual([true, true, true, false, false, true])
+    expect(fields[0]).toMatchObject({ value: 'typed', fileValue: '-1' })
+  })
+
+  it('gives a check box the value of another widget of its name only when they share an on-value', () => {
+    const held = [
+      { id: 'S', type: 'checkbox', name: 'c1_04', exportValues: ['S'], value: true },
+    ] as FormFieldRecord[]
+    const fields = readPageFields(
+      ['S', 'MJ'].map((on) =>
+        widget({
+          fieldType: 'Btn',
+          checkBox: true,
+          fieldName: 'c1_04',
+          exportValue: on,
+          fieldValue: 'Off',
+        }),
+      ),
+      viewport,
+      2,
+      1,
+      held,
+    )
+    expect(fields.map((f) => f.value)).toEqual([true, false])
+  })
+
   it('keeps the scripts as text with the names the calculation reads', () => {
     const [f] = readPageFields(
       [
@@ -151,7 +189,9 @@ describe('calculations', () => {
     const values: Record<string, unknown> = { a: '1,200.50', b: 'abc', c: true }
     const sum = 'AFSimple_Calculate("SUM", new Array ("a", "b", "c", "missing"));'
     expect(evaluateCalculation(sum, (n) => values[n])).toEqual({ kind: 'value', value: 1200.5 })
-    expect(evaluateCalculation(sum, () => '')).toEqual({ kind: 'empty' })
+    // Empty fields count as 0, as form scripts count them.
+    expect(evaluateCalculation(sum, () => '')).toEqual({ kind: 'value', value: 0 })
+    expect(evaluateCalculation(sum, () => undefined)).toEqual({ kind: 'empty' })
     for (const [op, value] of [
       ['PRD', 6],
       ['AVG', 2],
@@ -186,12 +226,39 @@ describe('calculations', () => {
 
   it.each([
     ['AFNumber_Format(2, 0, 1, 0, "$", true);', -1234.5, '($1,234.50)'],
+    ['AFNumber_Format(2, 0, 0, 0, "", true);', -1234567.5, '-1,234,567.50'],
+    ['AFNumber_Format(2, 1, 0, 0, "", true);', 1234567.5, '1234567.50'],
+    ['AFNumber_Format(2, 2, 0, 0, "", true);', 1500.5, '1.500,50'],
+    ['AFNumber_Format(2, 2, 0, 0, "", true);', -1234567.5, '-1.234.567,50'],
+    ['AFNumber_Format(2, 3, 0, 0, "", true);', 1500.5, '1500,50'],
+    ['AFNumber_Format(2, 3, 2, 0, "", true);', -1500.5, '(1500,50)'],
+    ['AFNumber_Format(2, 1, 3, 0, "", true);', -1500.5, '(1500.50)'],
+    ['AFNumber_Format(2, 0, 2, 0, "", true);', 1500.5, '1,500.50'],
+    ['AFNumber_Format(2, 0, 0, 0, "$", true);', -3, '-$3.00'],
+    ['AFNumber_Format(2, 0, 2, 0, "", true);', -0.001, '0.00'],
     ['AFNumber_Format(0, 1, 0, 0, "", true);', '12345.6', '12346'],
     ['AFNumber_Format(2, 0, 0, 0, "", true);', 'abc', 'abc'],
     ['AFPercent_Format(1, 0);', 0.125, '12.5%'],
     ['whatever()', 3, '3'],
   ])('format %s turns %s into %s', (script, value, shown) => {
     expect(formatCalculatedValue(script, value)).toBe(shown)
+  })
+
+  it('reads a number back as its format wrote it, and says which negative numbers show in red', () => {
+    const french = 'AFNumber_Format(2, 2, 0, 0, "", true);'
+    expect(numberOfShown('1.500,50', french)).toBe(1500.5)
+    expect(numberOfShown('(1,234.50)', 'AFNumber_Format(2, 0, 2, 0, "", true);')).toBe(-1234.5)
+    expect(numberOfShown('1,234.50')).toBe(1234.5)
+    for (const [negStyle, red] of [
+      [0, false],
+      [1, true],
+      [2, false],
+      [3, true],
+    ] as const) {
+      const format = `AFNumber_Format(2, 0, ${negStyle}, 0, "", true);`
+      expect(shownInRed(formatCalculatedValue(format, -5), format)).toBe(red)
+      expect(shownInRed(formatCalculatedValue(format, 5), format)).toBe(false)
+    }
   })
 
   const field = (name: string, script?: string, format?: string): FormFieldRecord => ({
@@ -250,6 +317,74 @@ describe('calculations', () => {
     expect(values).toMatchObject({ T: '2', E: 'kept' })
     expect(run.unsupported.map((f) => f.name)).toEqual(['E'])
     expect(all.unsupported.map((f) => f.name)).toEqual(['E'])
+  })
+})
+
+describe('calculations over an untouched form', () => {
+  const field = (name: string, value: string, script?: string, format?: string) =>
+    ({
+      id: name,
+      name,
+      type: 'text',
+      pageNumber: 0,
+      x: 0,
+      y: 0,
+      width: 1,
+      height: 1,
+      value,
+      ...(script
+        ? { calculationScript: script, dependencies: calculationDependencies(script) }
+        : {}),
+      ...(format ? { formatScript: format } : {}),
+    }) as FormFieldRecord
+  const TWO = 'AFNumber_Format(2, 0, 0, 0, "", true);'
+
+  it('leaves a field that holds its result as a number, however written, as it is', () => {
+    const fields = [
+      field('X.minus1', '-1'),
+      field('N.CASSNONDED', ''),
+      field('N.PRD', '0', 'AFSimple_Calculate("PRD", new Array ("N.CASSNONDED", "X.minus1"));'),
+      field('N.TOTAL', '0', 'AFSimple_Calculate("SUM", ["N.CASSNONDED"]);', TWO),
+      field('N.EMPTY', '', 'AFSimple_Calculate("SUM", ["N.CASSNONDED"]);', TWO),
+      field(
+        'N.FR',
+        '1.500,50',
+        'AFSimple_Calculate("SUM", ["N.IN"]);',
+        'AFNumber_Format(2, 2, 0, 0, "", true);',
+      ),
+      field('N.IN', '1500.5'),
+    ]
+    const values = Object.fromEntries(fields.map((f) => [f.id, f.value]))
+    const set: string[] = []
+    const run = runCalculations({
+      fields,
+      value: (id) => values[id],
+      set: (f, text) => (set.push(f.name), (values[f.id] = text)),
+    })
+    expect(set).toEqual([])
+    expect(run.changed).toBe(false)
+    // Nor, before a change, one that reads a field of a page not read yet.
+    const partial = [field('P1', '5'), field('T', '12', 'AFSimple_Calculate("SUM", ["P1", "P2"]);')]
+    const shown: Record<string, unknown> = { P1: '5', T: '12' }
+    runCalculations({ fields: partial, value: (id) => shown[id], set: (f, t) => (shown[f.id] = t) })
+    expect(shown.T).toBe('12')
+    // A change of what they read does change them.
+    values['N.CASSNONDED'] = '2'
+    runCalculations({
+      fields,
+      value: (id) => values[id],
+      set: (f, text) => (values[f.id] = text),
+      changedName: 'N.CASSNONDED',
+    })
+    expect(values).toMatchObject({ 'N.PRD': '-2', 'N.TOTAL': '2.00', 'N.EMPTY': '2.00' })
+    values['N.CASSNONDED'] = ''
+    runCalculations({
+      fields,
+      value: (id) => values[id],
+      set: (f, text) => (values[f.id] = text),
+      changedName: 'N.CASSNONDED',
+    })
+    expect(values).toMatchObject({ 'N.PRD': '0', 'N.TOTAL': '0.00', 'N.EMPTY': '0.00' })
   })
 })
 

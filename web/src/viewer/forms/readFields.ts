@@ -30,7 +30,12 @@ export interface WidgetData {
   backgroundColor?: ArrayLike<number> | null
   borderColor?: ArrayLike<number> | null
   actions?: Map<string, unknown> | Record<string, unknown> | null
+  annotationFlags?: number
 }
+
+/** Annotation flags that keep a widget off the screen: Hidden, and NoView (print-only widgets too). */
+const HIDDEN_FLAG = 2
+const NO_VIEW_FLAG = 32
 
 /** The part of the renderer's viewport used: page space to the viewport's pixels. */
 export interface PointConverter {
@@ -163,9 +168,17 @@ export function readPageFields(
     }
     for (const key of ['calculationScript', 'formatScript', 'validateScript'] as const)
       if (field[key] === undefined) delete field[key]
-    const kept = byId.get(field.id) ?? (type !== 'radio' ? byName.get(name) : undefined)
+    if ((Number(raw.annotationFlags) || 0) & (HIDDEN_FLAG | NO_VIEW_FLAG)) field.hidden = true
+    // A check box takes the value of another widget of its name only when
+    // both have one on-value: the others of the name are off when it is on.
+    let kept = byId.get(field.id)
+    if (!kept && type !== 'radio') {
+      const named = byName.get(name)
+      if (type !== 'checkbox' || named?.exportValues?.[0] === exportValue) kept = named
+    }
+    field.fileValue = widgetValue(raw, type, exportValue)
     if (kept && kept.value !== undefined) field.value = kept.value ?? ''
-    else field.value = widgetValue(raw, type, exportValue)
+    else field.value = field.fileValue
     out.push(field)
   }
   return out

@@ -87,7 +87,7 @@ export function useFormFields(store: Store, doc: () => DocumentRecord) {
     const fields = formFields.value.get(page.originalPageIndex)
     if (!fields) return []
     return withoutDesignerFields(fields, page.designerFields).filter(
-      (f) => INPUT_TYPES.has(f.type) || f.type === 'signature',
+      (f) => !f.hidden && (INPUT_TYPES.has(f.type) || f.type === 'signature'),
     )
   }
 
@@ -124,7 +124,25 @@ export function useFormFields(store: Store, doc: () => DocumentRecord) {
         if (f.type === 'radio' && f.radioGroup === field.radioGroup)
           values[f.id] = f.id === field.id
     } else store.updateFormFieldValue(id, field.id, value)
+    if (field.type === 'checkbox') tickTogether(field, value === true)
     calculate(field.name)
+  }
+
+  /**
+   * The widgets of one check box field act as one: ticking one ticks those
+   * with its on-value and unticks those with another; unticking it unticks
+   * those with its on-value.
+   */
+  function tickTogether(field: FormFieldRecord, on: boolean): void {
+    const onValue = field.exportValues?.[0]
+    for (const f of allFields()) {
+      if (f.id === field.id || f.type !== 'checkbox' || f.name !== field.name) continue
+      const same = f.exportValues?.[0] === onValue
+      const next = same ? on : on ? false : values[f.id] === true
+      if (values[f.id] === next) continue
+      values[f.id] = next
+      store.updateFormFieldValue(doc().id, f.id, next)
+    }
   }
 
   /** Shows the values the page records hold again (F). */

@@ -35,6 +35,8 @@ export interface TextSelection {
   height: number
   fontSize: number
   fontName: string
+  /** The characters selected, by run of the page's text layer (when it lies in one layer). */
+  parts?: RunPart[]
 }
 
 function elementOf(node: Node | null): Element | null {
@@ -120,6 +122,8 @@ export function describeSelection(selection: Selection | null, zoom: number): Te
   const size = parseFloat(getComputedStyle(span).fontSize)
   const frame = span.parentElement
   const layer = frame ? layers.get(frame) : undefined
+  const pages = partsOfRange(range)
+  const parts = pages.length === 1 && pages[0].layer === layer ? pages[0].parts : undefined
   return {
     pageNum,
     text,
@@ -129,6 +133,7 @@ export function describeSelection(selection: Selection | null, zoom: number): Te
     height: (bottom - top) / z,
     fontSize: size > 0 ? size / z : 14,
     fontName: layer?.items[Number(span.dataset.textIndex)]?.fontName ?? '',
+    ...(parts ? { parts } : {}),
   }
 }
 

@@ -130,6 +130,29 @@ describe('hosting an office', () => {
     wrapper.unmount()
   })
 
+  it('lists person, computer and address apart, and the fingerprint alone when no address is known', async () => {
+    share.status = status({
+      hosting: {
+        on: true,
+        address: null,
+        fingerprint: 'aa11bb22',
+        pairing: null,
+        connected: [
+          { person: 'Bea Brown', device: 'vm', address: '127.0.0.1:40000' },
+          { person: 'Al', device: 'desk', address: null },
+        ],
+      },
+    }) as never
+    const wrapper = open()
+    await flushPromises()
+    const text = (e: Element) => (e.textContent ?? '').replace(/\s+/g, ' ').trim()
+    const lines = [...body().querySelectorAll('.host .line')].map(text)
+    expect(lines).toEqual(['Bea Brown · vm · 127.0.0.1:40000', 'Al · desk'])
+    const card = [...body().querySelectorAll('.host .card .small')].map(text)
+    expect(card[0]).toBe('Fingerprint AA11 BB22')
+    wrapper.unmount()
+  })
+
   it('keeps what was typed when a person is refused, and clears it when added', async () => {
     const add = vi
       .spyOn(share, 'addPerson')

@@ -4,6 +4,8 @@
  */
 const formTexts = {
   viewer: {
+    formValuesNotWritten:
+      'Es wurde nichts gespeichert: Der Wert im Feld {names} konnte nicht in das Formular dieser Datei geschrieben werden. | Es wurde nichts gespeichert: Die Werte in den Feldern {names} konnten nicht in das Formular dieser Datei geschrieben werden.',
     selectOption: '-- Auswählen --',
     signHere: 'Hier unterschreiben',
     calculationsNotWorkedOut:

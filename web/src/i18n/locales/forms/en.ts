@@ -4,6 +4,8 @@
  */
 const formTexts = {
   viewer: {
+    formValuesNotWritten:
+      "Nothing was saved: the value typed into the field {names} could not be written into this file's form. | Nothing was saved: the values typed into the fields {names} could not be written into this file's form.",
     selectOption: '-- Select --',
     signHere: 'Sign here',
     calculationsNotWorkedOut:

@@ -4,6 +4,8 @@
  */
 const formTexts = {
   viewer: {
+    formValuesNotWritten:
+      'No se ha guardado nada: el valor escrito en el campo {names} no se pudo escribir en el formulario de este archivo. | No se ha guardado nada: los valores escritos en los campos {names} no se pudieron escribir en el formulario de este archivo.',
     selectOption: '-- Seleccionar --',
     signHere: 'Firme aquí',
     calculationsNotWorkedOut:

@@ -4,6 +4,8 @@
  */
 const formTexts = {
   viewer: {
+    formValuesNotWritten:
+      "Rien n'a été enregistré : la valeur saisie dans le champ {names} n'a pas pu être écrite dans le formulaire de ce fichier. | Rien n'a été enregistré : les valeurs saisies dans les champs {names} n'ont pas pu être écrites dans le formulaire de ce fichier.",
     selectOption: '-- Choisir --',
     signHere: 'Signez ici',
     calculationsNotWorkedOut:

@@ -4,6 +4,8 @@
  */
 const formTexts = {
   viewer: {
+    formValuesNotWritten:
+      'Non è stato salvato nulla: il valore inserito nel campo {names} non è stato scritto nel modulo di questo file. | Non è stato salvato nulla: i valori inseriti nei campi {names} non sono stati scritti nel modulo di questo file.',
     selectOption: '-- Seleziona --',
     signHere: 'Firma qui',
     calculationsNotWorkedOut:

@@ -4,6 +4,8 @@
  */
 const formTexts = {
   viewer: {
+    formValuesNotWritten:
+      '何も保存されませんでした。フィールド {names} に入力した値をこのファイルのフォームに書き込めませんでした。 | 何も保存されませんでした。フィールド {names} に入力した値をこのファイルのフォームに書き込めませんでした。',
     selectOption: '-- 選択 --',
     signHere: 'ここに署名',
     calculationsNotWorkedOut:

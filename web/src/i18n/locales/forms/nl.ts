@@ -4,6 +4,8 @@
  */
 const formTexts = {
   viewer: {
+    formValuesNotWritten:
+      'Er is niets opgeslagen: de waarde in het veld {names} kon niet in het formulier van dit bestand worden geschreven. | Er is niets opgeslagen: de waarden in de velden {names} konden niet in het formulier van dit bestand worden geschreven.',
     selectOption: '-- Kiezen --',
     signHere: 'Hier ondertekenen',
     calculationsNotWorkedOut:

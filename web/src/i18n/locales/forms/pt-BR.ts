@@ -4,6 +4,8 @@
  */
 const formTexts = {
   viewer: {
+    formValuesNotWritten:
+      'Nada foi salvo: o valor digitado no campo {names} não pôde ser gravado no formulário deste arquivo. | Nada foi salvo: os valores digitados nos campos {names} não puderam ser gravados no formulário deste arquivo.',
     selectOption: '-- Selecionar --',
     signHere: 'Assine aqui',
     calculationsNotWorkedOut:

@@ -13,6 +13,8 @@ const objectTexts = {
     mixedStreams:
       'Diese Auswahl reicht über zwei verschiedene Teile der Seite und lässt sich nicht in einem Schritt kopieren. Wählen Sie aus einem Teil nach dem anderen.',
     imageReadFailed: 'Diese Datei ließ sich nicht als Bild lesen.',
+    textWidthsUnknown:
+      'Dieser Text lässt sich hier nicht löschen: Seine Schrift gibt die Breite ihrer Zeichen nicht an, daher würde der Text danach in seiner Zeile verrutschen.',
     delete: 'Löschen',
     deleteHint: 'Dieses Element von der Seite entfernen',
     duplicate: 'Duplizieren',

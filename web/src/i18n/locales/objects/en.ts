@@ -13,6 +13,8 @@ const objectTexts = {
     mixedStreams:
       "This selection spans two different parts of the page and can't be copied elsewhere in one go. Select from one part at a time.",
     imageReadFailed: 'That file could not be read as a picture.',
+    textWidthsUnknown:
+      'That text cannot be deleted here: its font does not say how wide its letters are, so the text after it on its line would move.',
     delete: 'Delete',
     deleteHint: 'Remove this element from the page',
     duplicate: 'Duplicate',

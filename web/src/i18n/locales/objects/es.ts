@@ -13,6 +13,8 @@ const objectTexts = {
     mixedStreams:
       'Esta selección abarca dos partes distintas de la página y no se puede copiar de una vez. Seleccione de una parte cada vez.',
     imageReadFailed: 'Ese archivo no se pudo leer como imagen.',
+    textWidthsUnknown:
+      'Ese texto no se puede eliminar aquí: su fuente no indica el ancho de sus letras, así que el texto que lo sigue en su línea se movería.',
     delete: 'Eliminar',
     deleteHint: 'Quitar este elemento de la página',
     duplicate: 'Duplicar',

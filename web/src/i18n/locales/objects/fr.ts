@@ -13,6 +13,8 @@ const objectTexts = {
     mixedStreams:
       'Cette sélection couvre deux parties différentes de la page et ne peut pas être copiée en une fois. Sélectionnez dans une partie à la fois.',
     imageReadFailed: 'Ce fichier n’a pas pu être lu comme une image.',
+    textWidthsUnknown:
+      'Ce texte ne peut pas être supprimé ici : sa police n’indique pas la largeur de ses lettres, et le texte qui le suit sur sa ligne se déplacerait.',
     delete: 'Supprimer',
     deleteHint: 'Retirer cet élément de la page',
     duplicate: 'Dupliquer',

@@ -13,6 +13,8 @@ const objectTexts = {
     mixedStreams:
       'Questa selezione comprende due parti diverse della pagina e non si può copiare in una volta. Seleziona da una parte alla volta.',
     imageReadFailed: 'Impossibile leggere quel file come immagine.',
+    textWidthsUnknown:
+      'Quel testo non si può eliminare qui: il suo carattere non indica la larghezza delle lettere, quindi il testo che lo segue sulla riga si sposterebbe.',
     delete: 'Elimina',
     deleteHint: 'Rimuovi questo elemento dalla pagina',
     duplicate: 'Duplica',

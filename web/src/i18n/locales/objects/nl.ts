@@ -13,6 +13,8 @@ const objectTexts = {
     mixedStreams:
       'Deze selectie beslaat twee verschillende delen van de pagina en kan niet in één keer worden gekopieerd. Selecteer uit één deel tegelijk.',
     imageReadFailed: 'Dat bestand kon niet als afbeelding worden gelezen.',
+    textWidthsUnknown:
+      'Die tekst kan hier niet worden verwijderd: het lettertype geeft niet aan hoe breed de letters zijn, dus de tekst erna op die regel zou verschuiven.',
     delete: 'Verwijderen',
     deleteHint: 'Dit element van de pagina verwijderen',
     duplicate: 'Dupliceren',

@@ -13,6 +13,8 @@ const objectTexts = {
     mixedStreams:
       'Esta seleção abrange duas partes diferentes da página e não pode ser copiada de uma vez. Selecione de uma parte por vez.',
     imageReadFailed: 'Não foi possível ler esse arquivo como imagem.',
+    textWidthsUnknown:
+      'Não é possível excluir esse texto aqui: a fonte não informa a largura das letras, então o texto seguinte na linha sairia do lugar.',
     delete: 'Excluir',
     deleteHint: 'Remover este elemento da página',
     duplicate: 'Duplicar',

@@ -41,7 +41,8 @@ const officeTexts = {
         'Der antwortende Computer konnte nicht beweisen, dass er derjenige ist, der den Code anzeigt. Fahren Sie in diesem Netzwerk nicht fort.',
     },
     signIn: {
-      throttled: 'Zu viele Anmeldeversuche. Versuchen Sie es in {count} s erneut.',
+      throttled:
+        'Zu viele Anmeldeversuche. Warten Sie {count} Sekunde und versuchen Sie es erneut. | Zu viele Anmeldeversuche. Warten Sie {count} Sekunden und versuchen Sie es erneut.',
       notPaired: 'Dieser Computer ist nicht mehr mit dem Büro gekoppelt. Koppeln Sie ihn erneut.',
       wrongPassword: 'Name und Passwort passen zu keinem aktiven Konto.',
       noAccounts:
@@ -64,6 +65,8 @@ const officeTexts = {
         '{address} hat nicht geantwortet. Der Computer ist vielleicht ausgeschaltet, oder eine Firewall blockiert ihn.',
       connectionLost:
         'Die Verbindung zu {host} wurde unterbrochen. Verbinden Sie sich erneut über die Bürofreigabe.',
+      searchUnavailable:
+        'Die Suche im Netzwerk ist auf diesem Computer nicht verfügbar. Koppeln Sie stattdessen über die Adresse.',
       noAddress:
         'Dieser Computer bot keine Adresse an, die dieser erreichen kann. Prüfen Sie, ob beide Computer im selben Netzwerk sind.',
       hostingHere:
@@ -133,6 +136,8 @@ const officeTexts = {
       notFound: 'Dieser Computer ist nicht mehr gekoppelt.',
     },
     banner: {
+      notAnswering: '{office} antwortet nicht. Es wird gewartet…',
+      answeringAgain: '{office} antwortet wieder.',
       connected: 'Mit {office} verbunden als {name}',
       hostingNamed: 'Gastgeber von {office}',
       hosting: 'Gastgeber des Büros',

@@ -43,7 +43,8 @@ const officeTexts = {
         'The computer that answered could not prove it is the one showing the code. Do not continue on this network.',
     },
     signIn: {
-      throttled: 'Too many sign-in attempts. Try again in {count} s.',
+      throttled:
+        'Too many sign-in attempts. Wait {count} second and try again. | Too many sign-in attempts. Wait {count} seconds and try again.',
       notPaired: 'This computer is no longer paired with the office. Pair it again.',
       wrongPassword: 'That name and password do not match an active account.',
       noAccounts:
@@ -65,6 +66,8 @@ const officeTexts = {
       noAnswer:
         '{address} did not answer. The computer may be switched off, or a firewall may be blocking it.',
       connectionLost: 'The connection to {host} was lost. Connect again from Office Sharing.',
+      searchUnavailable:
+        'The network search is not available on this computer. Pair by address instead.',
       noAddress:
         'That computer offered no address this one can reach. Check that both computers are on the same network.',
       hostingHere: 'This computer is hosting an office. Stop sharing before connecting to another.',
@@ -133,6 +136,8 @@ const officeTexts = {
       notFound: 'That computer is no longer paired.',
     },
     banner: {
+      notAnswering: '{office} is not answering. Waiting for it…',
+      answeringAgain: '{office} is answering again.',
       connected: 'Connected to {office} as {name}',
       hostingNamed: 'Hosting {office}',
       hosting: 'Hosting the office',

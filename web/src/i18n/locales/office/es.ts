@@ -42,7 +42,7 @@ const officeTexts = {
     },
     signIn: {
       throttled:
-        'Demasiados intentos de inicio de sesión. Vuelva a intentarlo dentro de {count} s.',
+        'Demasiados intentos de inicio de sesión. Espere {count} segundo y vuelva a intentarlo. | Demasiados intentos de inicio de sesión. Espere {count} segundos y vuelva a intentarlo.',
       notPaired: 'Este equipo ya no está emparejado con la oficina. Vuelva a emparejarlo.',
       wrongPassword: 'Ese nombre y esa contraseña no corresponden a ninguna cuenta activa.',
       noAccounts:
@@ -65,6 +65,8 @@ const officeTexts = {
         '{address} no respondió. Puede que el equipo esté apagado o que un cortafuegos lo bloquee.',
       connectionLost:
         'Se perdió la conexión con {host}. Vuelva a conectarse desde Compartir en la oficina.',
+      searchUnavailable:
+        'La búsqueda en la red no está disponible en este equipo. Empareje por dirección.',
       noAddress:
         'Ese equipo no ofreció ninguna dirección que este pueda alcanzar. Compruebe que ambos equipos están en la misma red.',
       hostingHere: 'Este equipo aloja una oficina. Deje de compartir antes de conectarse a otra.',
@@ -133,6 +135,8 @@ const officeTexts = {
       notFound: 'Ese equipo ya no está emparejado.',
     },
     banner: {
+      notAnswering: '{office} no responde. Esperando…',
+      answeringAgain: '{office} vuelve a responder.',
       connected: 'Conectado a {office} como {name}',
       hostingNamed: 'Anfitrión de {office}',
       hosting: 'Anfitrión de la oficina',

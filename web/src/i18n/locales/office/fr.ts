@@ -40,7 +40,8 @@ const officeTexts = {
         'L’ordinateur qui a répondu n’a pas pu prouver qu’il est celui qui affiche le code. Ne continuez pas sur ce réseau.',
     },
     signIn: {
-      throttled: 'Trop de tentatives de connexion. Réessayez dans {count} s.',
+      throttled:
+        'Trop de tentatives de connexion. Attendez {count} seconde et réessayez. | Trop de tentatives de connexion. Attendez {count} secondes et réessayez.',
       notPaired: 'Cet ordinateur n’est plus associé au bureau. Associez-le de nouveau.',
       wrongPassword: 'Ce nom et ce mot de passe ne correspondent à aucun compte actif.',
       noAccounts:
@@ -63,6 +64,8 @@ const officeTexts = {
         '{address} n’a pas répondu. L’ordinateur est peut-être éteint, ou un pare-feu le bloque.',
       connectionLost:
         'La connexion à {host} a été perdue. Reconnectez-vous depuis le partage au bureau.',
+      searchUnavailable:
+        'La recherche sur le réseau n’est pas disponible sur cet ordinateur. Associez-le plutôt par adresse.',
       noAddress:
         'Cet ordinateur n’a proposé aucune adresse joignable d’ici. Vérifiez que les deux ordinateurs sont sur le même réseau.',
       hostingHere:
@@ -132,6 +135,8 @@ const officeTexts = {
       notFound: 'Cet ordinateur n’est plus associé.',
     },
     banner: {
+      notAnswering: '{office} ne répond pas. En attente…',
+      answeringAgain: '{office} répond de nouveau.',
       connected: 'Connecté à {office} en tant que {name}',
       hostingNamed: 'Hôte de {office}',
       hosting: 'Hôte du bureau',

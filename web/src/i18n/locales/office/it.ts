@@ -41,7 +41,8 @@ const officeTexts = {
         'Il computer che ha risposto non ha potuto dimostrare di essere quello che mostra il codice. Non continuare su questa rete.',
     },
     signIn: {
-      throttled: 'Troppi tentativi di accesso. Riprova tra {count} s.',
+      throttled:
+        'Troppi tentativi di accesso. Attendi {count} secondo e riprova. | Troppi tentativi di accesso. Attendi {count} secondi e riprova.',
       notPaired: "Questo computer non è più abbinato all'ufficio. Abbinalo di nuovo.",
       wrongPassword: 'Nome e password non corrispondono a nessun account attivo.',
       noAccounts:
@@ -64,6 +65,8 @@ const officeTexts = {
         '{address} non ha risposto. Il computer potrebbe essere spento, o un firewall potrebbe bloccarlo.',
       connectionLost:
         'La connessione a {host} si è interrotta. Connettiti di nuovo da Condivisione in ufficio.',
+      searchUnavailable:
+        'La ricerca in rete non è disponibile su questo computer. Associa tramite indirizzo.',
       noAddress:
         'Quel computer non ha offerto alcun indirizzo raggiungibile da qui. Verifica che i due computer siano sulla stessa rete.',
       hostingHere:
@@ -133,6 +136,8 @@ const officeTexts = {
       notFound: 'Quel computer non è più abbinato.',
     },
     banner: {
+      notAnswering: '{office} non risponde. In attesa…',
+      answeringAgain: '{office} risponde di nuovo.',
       connected: 'Connesso a {office} come {name}',
       hostingNamed: 'Host di {office}',
       hosting: "Host dell'ufficio",

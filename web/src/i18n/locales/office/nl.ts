@@ -41,7 +41,8 @@ const officeTexts = {
         'De computer die antwoordde kon niet bewijzen dat hij de computer is die de code toont. Ga op dit netwerk niet verder.',
     },
     signIn: {
-      throttled: 'Te veel aanmeldpogingen. Probeer het over {count} s opnieuw.',
+      throttled:
+        'Te veel aanmeldpogingen. Wacht {count} seconde en probeer het opnieuw. | Te veel aanmeldpogingen. Wacht {count} seconden en probeer het opnieuw.',
       notPaired: 'Deze computer is niet meer gekoppeld met het kantoor. Koppel hem opnieuw.',
       wrongPassword: 'Die naam en dat wachtwoord horen bij geen actief account.',
       noAccounts:
@@ -64,6 +65,8 @@ const officeTexts = {
         '{address} antwoordde niet. De computer staat misschien uit, of een firewall blokkeert hem.',
       connectionLost:
         'De verbinding met {host} is verbroken. Maak opnieuw verbinding via Kantoor delen.',
+      searchUnavailable:
+        'Zoeken op het netwerk is op deze computer niet beschikbaar. Koppel in plaats daarvan via het adres.',
       noAddress:
         'Die computer bood geen adres aan dat deze kan bereiken. Controleer of beide computers op hetzelfde netwerk zitten.',
       hostingHere:
@@ -133,6 +136,8 @@ const officeTexts = {
       notFound: 'Die computer is niet meer gekoppeld.',
     },
     banner: {
+      notAnswering: '{office} antwoordt niet. Er wordt gewacht…',
+      answeringAgain: '{office} antwoordt weer.',
       connected: 'Verbonden met {office} als {name}',
       hostingNamed: 'Host van {office}',
       hosting: 'Host van het kantoor',

@@ -41,7 +41,8 @@ const officeTexts = {
         'O computador que respondeu não conseguiu provar que é o que mostra o código. Não continue nesta rede.',
     },
     signIn: {
-      throttled: 'Tentativas de entrada demais. Tente de novo em {count} s.',
+      throttled:
+        'Tentativas de entrada demais. Aguarde {count} segundo e tente de novo. | Tentativas de entrada demais. Aguarde {count} segundos e tente de novo.',
       notPaired: 'Este computador não está mais pareado com o escritório. Pareie-o de novo.',
       wrongPassword: 'Esse nome e essa senha não correspondem a uma conta ativa.',
       noAccounts:
@@ -64,6 +65,8 @@ const officeTexts = {
         '{address} não respondeu. O computador pode estar desligado, ou um firewall pode estar bloqueando-o.',
       connectionLost:
         'A conexão com {host} foi perdida. Conecte-se de novo em Compartilhamento no escritório.',
+      searchUnavailable:
+        'A busca na rede não está disponível neste computador. Emparelhe pelo endereço.',
       noAddress:
         'Esse computador não ofereceu nenhum endereço que este possa alcançar. Verifique se os dois computadores estão na mesma rede.',
       hostingHere:
@@ -133,6 +136,8 @@ const officeTexts = {
       notFound: 'Esse computador não está mais pareado.',
     },
     banner: {
+      notAnswering: '{office} não está respondendo. Aguardando…',
+      answeringAgain: '{office} voltou a responder.',
       connected: 'Conectado a {office} como {name}',
       hostingNamed: 'Hospedando {office}',
       hosting: 'Hospedando o escritório',

@@ -83,6 +83,7 @@ const recognitionTexts = {
     formatLabel: 'Format: {format}',
     pagesLabel: 'Seiten: {pages}',
     exporting: 'Wird exportiert…',
+    converting: 'Wird mit dem installierten Textverarbeitungsprogramm umgewandelt… Ein langes Dokument kann einige Minuten dauern.',
     officeNote:
       'Der Word-Export verwendet Microsoft Word oder LibreOffice, wenn vorhanden, für ein möglichst getreues Layout, sonst die Textextraktion. Der Excel-Export baut Zeilen und Spalten aus der Textanordnung jeder Seite auf.',
     openDocumentNote:
@@ -172,6 +173,11 @@ const recognitionTexts = {
     detailAlreadyText: '{count} Seite hatte schon Text | {count} Seiten hatten schon Text',
     detailBates: '{first} – {last}',
     stoppedFile: 'vor dem Ende angehalten; nichts davon wurde geschrieben',
+    needsPassword:
+      'braucht ein Passwort: mit dem Passwort öffnen, eine Kopie ohne Passwort speichern und diese nehmen',
+    notReadable: 'kein lesbares PDF: die Datei ist beschädigt oder gar kein PDF',
+    resultUnreadable:
+      'das Ergebnis ließ sich nicht mit der einen Seite des Dokuments zurücklesen, daher wurde nichts geschrieben | das Ergebnis ließ sich nicht mit den {count} Seiten des Dokuments zurücklesen, daher wurde nichts geschrieben',
     stop: 'Anhalten',
     start: 'Starten',
   },

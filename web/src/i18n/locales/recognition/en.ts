@@ -83,6 +83,7 @@ const recognitionTexts = {
     formatLabel: 'Format: {format}',
     pagesLabel: 'Pages: {pages}',
     exporting: 'Exporting…',
+    converting: 'Converting with the installed word processor… A long document can take a few minutes.',
     officeNote:
       'Word export uses Microsoft Word or LibreOffice when available for best layout fidelity, falling back to text extraction. Excel export reconstructs rows and columns from the text layout of each page.',
     openDocumentNote:
@@ -169,6 +170,11 @@ const recognitionTexts = {
     detailAlreadyText: '{count} page already had text | {count} pages already had text',
     detailBates: '{first} – {last}',
     stoppedFile: 'stopped before it was finished; nothing of it was written',
+    needsPassword:
+      'needs a password: open it with its password, save a copy without one and try that',
+    notReadable: 'not a readable PDF: it is damaged, or not a PDF at all',
+    resultUnreadable:
+      "the result did not read back with the document's one page, so nothing was written | the result did not read back with the document's {count} pages, so nothing was written",
     stop: 'Stop',
     start: 'Start',
   },

@@ -83,6 +83,7 @@ const recognitionTexts = {
     formatLabel: 'Formato: {format}',
     pagesLabel: 'Páginas: {pages}',
     exporting: 'Exportando…',
+    converting: 'Convirtiendo con el procesador de textos instalado… Un documento largo puede tardar unos minutos.',
     officeNote:
       'La exportación a Word usa Microsoft Word o LibreOffice si están disponibles para conservar mejor el diseño; si no, extrae el texto. La exportación a Excel reconstruye filas y columnas a partir de la disposición del texto de cada página.',
     openDocumentNote:
@@ -171,6 +172,11 @@ const recognitionTexts = {
     detailAlreadyText: '{count} página ya tenía texto | {count} páginas ya tenían texto',
     detailBates: '{first} – {last}',
     stoppedFile: 'se detuvo antes de terminar; no se escribió nada de él',
+    needsPassword:
+      'necesita una contraseña: ábralo con su contraseña, guarde una copia sin ella y use esa',
+    notReadable: 'no es un PDF legible: está dañado o no es un PDF',
+    resultUnreadable:
+      'el resultado no se pudo volver a leer con la única página del documento, así que no se escribió nada | el resultado no se pudo volver a leer con las {count} páginas del documento, así que no se escribió nada',
     stop: 'Detener',
     start: 'Iniciar',
   },

@@ -83,6 +83,7 @@ const recognitionTexts = {
     formatLabel: 'Format : {format}',
     pagesLabel: 'Pages : {pages}',
     exporting: 'Export en cours…',
+    converting: 'Conversion avec le traitement de texte installé… Un long document peut prendre quelques minutes.',
     officeNote:
       "L'export Word utilise Microsoft Word ou LibreOffice s'ils sont disponibles pour une mise en page plus fidèle, sinon il extrait le texte. L'export Excel reconstitue lignes et colonnes à partir de la disposition du texte de chaque page.",
     openDocumentNote:
@@ -171,6 +172,11 @@ const recognitionTexts = {
     detailAlreadyText: '{count} page avait déjà du texte | {count} pages avaient déjà du texte',
     detailBates: '{first} – {last}',
     stoppedFile: "arrêté avant la fin ; rien n'en a été écrit",
+    needsPassword:
+      'nécessite un mot de passe : ouvrez-le avec son mot de passe, enregistrez une copie sans mot de passe et utilisez-la',
+    notReadable: "pas un PDF lisible : le fichier est endommagé, ou ce n'est pas un PDF",
+    resultUnreadable:
+      "le résultat ne se relit pas avec l'unique page du document, rien n'a donc été écrit | le résultat ne se relit pas avec les {count} pages du document, rien n'a donc été écrit",
     stop: 'Arrêter',
     start: 'Démarrer',
   },

@@ -83,6 +83,8 @@ const recognitionTexts = {
     formatLabel: 'Formato: {format}',
     pagesLabel: 'Pagine: {pages}',
     exporting: 'Esportazione…',
+    converting:
+      "Conversione con l'elaboratore di testi installato… Un documento lungo può richiedere qualche minuto.",
     officeNote:
       "L'esportazione in Word usa Microsoft Word o LibreOffice, se disponibili, per un layout più fedele; altrimenti estrae il testo. L'esportazione in Excel ricostruisce righe e colonne dalla disposizione del testo di ogni pagina.",
     openDocumentNote:
@@ -173,6 +175,11 @@ const recognitionTexts = {
     detailAlreadyText: '{count} pagina aveva già testo | {count} pagine avevano già testo',
     detailBates: '{first} – {last}',
     stoppedFile: 'interrotto prima della fine; non ne è stato scritto nulla',
+    needsPassword:
+      'richiede una password: aprilo con la sua password, salvane una copia senza e usa quella',
+    notReadable: 'non è un PDF leggibile: è danneggiato, o non è affatto un PDF',
+    resultUnreadable:
+      "il risultato non si rilegge con l'unica pagina del documento, quindi non è stato scritto nulla | il risultato non si rilegge con le {count} pagine del documento, quindi non è stato scritto nulla",
     stop: 'Ferma',
     start: 'Avvia',
   },

@@ -82,6 +82,7 @@ const recognitionTexts = {
     formatLabel: '形式: {format}',
     pagesLabel: 'ページ: {pages}',
     exporting: 'エクスポート中…',
+    converting: 'インストールされているワープロで変換しています… 長い文書では数分かかることがあります。',
     officeNote:
       'Word へのエクスポートは、レイアウトを忠実に保つため Microsoft Word または LibreOffice があればそれを使い、なければテキストを抽出します。Excel へのエクスポートは各ページのテキスト配置から行と列を組み立てます。',
     openDocumentNote:
@@ -170,6 +171,11 @@ const recognitionTexts = {
     detailAlreadyText: '{count} ページには既にテキストがありました',
     detailBates: '{first} – {last}',
     stoppedFile: '終了前に中止しました。何も書き込まれていません',
+    needsPassword:
+      'パスワードが必要です。パスワードを入れて開き、パスワードなしのコピーを保存してから、そのコピーで試してください',
+    notReadable: '読み取れる PDF ではありません。壊れているか、PDF ではありません',
+    resultUnreadable:
+      '結果を読み直すと文書の {count} ページになりませんでした。何も書き込まれていません',
     stop: '中止',
     start: '開始',
   },

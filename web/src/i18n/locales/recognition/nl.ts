@@ -83,6 +83,7 @@ const recognitionTexts = {
     formatLabel: 'Formaat: {format}',
     pagesLabel: "Pagina's: {pages}",
     exporting: 'Bezig met exporteren…',
+    converting: 'Bezig met omzetten met de geïnstalleerde tekstverwerker… Een lang document kan enkele minuten duren.',
     officeNote:
       'Exporteren naar Word gebruikt Microsoft Word of LibreOffice als die er zijn, voor de trouwste opmaak, en anders tekstextractie. Exporteren naar Excel bouwt rijen en kolommen op uit de tekstindeling van elke pagina.',
     openDocumentNote:
@@ -173,6 +174,11 @@ const recognitionTexts = {
     detailAlreadyText: "{count} pagina had al tekst | {count} pagina's hadden al tekst",
     detailBates: '{first} – {last}',
     stoppedFile: 'gestopt voordat het klaar was; er is niets van geschreven',
+    needsPassword:
+      'heeft een wachtwoord nodig: open het met het wachtwoord, sla een kopie zonder wachtwoord op en gebruik die',
+    notReadable: 'geen leesbare PDF: het bestand is beschadigd, of helemaal geen PDF',
+    resultUnreadable:
+      "het resultaat liet zich niet teruglezen met de ene pagina van het document, dus er is niets geschreven | het resultaat liet zich niet teruglezen met de {count} pagina's van het document, dus er is niets geschreven",
     stop: 'Stoppen',
     start: 'Starten',
   },

@@ -83,6 +83,7 @@ const recognitionTexts = {
     formatLabel: 'Formato: {format}',
     pagesLabel: 'Páginas: {pages}',
     exporting: 'Exportando…',
+    converting: 'Convertendo com o processador de texto instalado… Um documento longo pode levar alguns minutos.',
     officeNote:
       'A exportação para Word usa o Microsoft Word ou o LibreOffice, quando disponíveis, para preservar melhor o layout; caso contrário, extrai o texto. A exportação para Excel reconstrói linhas e colunas a partir da disposição do texto de cada página.',
     openDocumentNote:
@@ -171,6 +172,10 @@ const recognitionTexts = {
     detailAlreadyText: '{count} página já tinha texto | {count} páginas já tinham texto',
     detailBates: '{first} – {last}',
     stoppedFile: 'interrompido antes do fim; nada dele foi gravado',
+    needsPassword: 'precisa de uma senha: abra-o com a senha, salve uma cópia sem senha e use essa',
+    notReadable: 'não é um PDF legível: está danificado ou não é um PDF',
+    resultUnreadable:
+      'o resultado não foi lido de volta com a única página do documento, por isso nada foi gravado | o resultado não foi lido de volta com as {count} páginas do documento, por isso nada foi gravado',
     stop: 'Parar',
     start: 'Iniciar',
   },

@@ -40,7 +40,14 @@ const textTexts = {
     attachmentsLost:
       'Angehängte Dateien werden nicht übernommen, da sie den verborgenen Inhalt enthalten können: {names}.',
     tagsLost: 'Die Tags des Dokuments (seine Struktur für Bildschirmleser) gehen verloren.',
+    fieldsCovered:
+      '{count} Formularfeld oder Kommentar unter den Markierungen wird ganz entfernt, mit seinem Wert und dem, was es zeigt. | {count} Formularfelder und Kommentare unter den Markierungen werden ganz entfernt, mit ihren Werten und dem, was sie zeigen.',
     info_Title: 'Titel',
+    info_Author: 'Autor',
+    info_Creator: 'Erstellt mit',
+    info_Producer: 'PDF-Erzeuger',
+    info_custom: 'Dokumenteigenschaft {name}',
+    xmp: 'Dokument-Metadaten (XMP)',
     info_Subject: 'Thema',
     info_Keywords: 'Stichwörter',
     info_VellumoKeywords: 'Stichwörter',

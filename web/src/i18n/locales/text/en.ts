@@ -40,7 +40,14 @@ const textTexts = {
     attachmentsLost:
       'Attached files are not kept, since they may hold the hidden content: {names}.',
     tagsLost: "The document's tags (its structure for screen readers) are lost.",
+    fieldsCovered:
+      '{count} form field or annotation under the marks is removed whole, with its value and what it shows. | {count} form fields and annotations under the marks are removed whole, with their values and what they show.',
     info_Title: 'Title',
+    info_Author: 'Author',
+    info_Creator: 'Creator',
+    info_Producer: 'Producer',
+    info_custom: 'Document property {name}',
+    xmp: 'Document metadata (XMP)',
     info_Subject: 'Subject',
     info_Keywords: 'Keywords',
     info_VellumoKeywords: 'Keywords',

@@ -40,7 +40,14 @@ const textTexts = {
     attachmentsLost:
       'Los archivos adjuntos no se conservan, ya que pueden contener el contenido oculto: {names}.',
     tagsLost: 'Se pierden las etiquetas del documento (su estructura para lectores de pantalla).',
+    fieldsCovered:
+      '{count} campo de formulario o anotación bajo las marcas se elimina entero, con su valor y lo que muestra. | {count} campos de formulario y anotaciones bajo las marcas se eliminan enteros, con sus valores y lo que muestran.',
     info_Title: 'Título',
+    info_Author: 'Autor',
+    info_Creator: 'Creador',
+    info_Producer: 'Productor',
+    info_custom: 'Propiedad del documento {name}',
+    xmp: 'Metadatos del documento (XMP)',
     info_Subject: 'Asunto',
     info_Keywords: 'Palabras clave',
     info_VellumoKeywords: 'Palabras clave',

@@ -40,7 +40,14 @@ const textTexts = {
     attachmentsLost:
       'Les fichiers joints ne sont pas conservés, car ils peuvent contenir le contenu masqué : {names}.',
     tagsLost: 'Les balises du document (sa structure pour les lecteurs d’écran) sont perdues.',
+    fieldsCovered:
+      '{count} champ de formulaire ou annotation sous les marques est supprimé entièrement, avec sa valeur et ce qu’il affiche. | {count} champs de formulaire et annotations sous les marques sont supprimés entièrement, avec leurs valeurs et ce qu’ils affichent.',
     info_Title: 'Titre',
+    info_Author: 'Auteur',
+    info_Creator: 'Créateur',
+    info_Producer: 'Producteur',
+    info_custom: 'Propriété du document {name}',
+    xmp: 'Métadonnées du document (XMP)',
     info_Subject: 'Sujet',
     info_Keywords: 'Mots-clés',
     info_VellumoKeywords: 'Mots-clés',

@@ -40,7 +40,14 @@ const textTexts = {
     attachmentsLost:
       'I file allegati non vengono mantenuti, perché possono contenere il contenuto nascosto: {names}.',
     tagsLost: 'I tag del documento (la sua struttura per i lettori di schermo) vanno persi.',
+    fieldsCovered:
+      '{count} campo modulo o annotazione sotto i segni viene rimosso per intero, con il suo valore e ciò che mostra. | {count} campi modulo e annotazioni sotto i segni vengono rimossi per intero, con i loro valori e ciò che mostrano.',
     info_Title: 'Titolo',
+    info_Author: 'Autore',
+    info_Creator: 'Creatore',
+    info_Producer: 'Produttore',
+    info_custom: 'Proprietà del documento {name}',
+    xmp: 'Metadati del documento (XMP)',
     info_Subject: 'Oggetto',
     info_Keywords: 'Parole chiave',
     info_VellumoKeywords: 'Parole chiave',

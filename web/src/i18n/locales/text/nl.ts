@@ -40,7 +40,14 @@ const textTexts = {
     attachmentsLost:
       'Bijgevoegde bestanden worden niet behouden, omdat ze de verborgen inhoud kunnen bevatten: {names}.',
     tagsLost: 'De tags van het document (de structuur voor schermlezers) gaan verloren.',
+    fieldsCovered:
+      '{count} formulierveld of aantekening onder de markeringen wordt helemaal verwijderd, met de waarde en wat het toont. | {count} formuliervelden en aantekeningen onder de markeringen worden helemaal verwijderd, met hun waarden en wat ze tonen.',
     info_Title: 'Titel',
+    info_Author: 'Auteur',
+    info_Creator: 'Maker',
+    info_Producer: 'Producent',
+    info_custom: 'Documenteigenschap {name}',
+    xmp: 'Documentmetadata (XMP)',
     info_Subject: 'Onderwerp',
     info_Keywords: 'Trefwoorden',
     info_VellumoKeywords: 'Trefwoorden',

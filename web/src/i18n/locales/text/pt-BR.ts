@@ -40,7 +40,14 @@ const textTexts = {
     attachmentsLost:
       'Os arquivos anexados não são mantidos, pois podem conter o conteúdo oculto: {names}.',
     tagsLost: 'As tags do documento (sua estrutura para leitores de tela) são perdidas.',
+    fieldsCovered:
+      '{count} campo de formulário ou anotação sob as marcas é removido por inteiro, com seu valor e o que mostra. | {count} campos de formulário e anotações sob as marcas são removidos por inteiro, com seus valores e o que mostram.',
     info_Title: 'Título',
+    info_Author: 'Autor',
+    info_Creator: 'Criador',
+    info_Producer: 'Produtor',
+    info_custom: 'Propriedade do documento {name}',
+    xmp: 'Metadados do documento (XMP)',
     info_Subject: 'Assunto',
     info_Keywords: 'Palavras-chave',
     info_VellumoKeywords: 'Palavras-chave',

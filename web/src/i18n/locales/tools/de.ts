@@ -15,7 +15,6 @@ const toolTexts = {
     addLink: 'Link hinzufügen',
     linkRefused:
       'Verlinkt werden können nur Webadressen (http, https) und E-Mail-Adressen (mailto) ohne Leerzeichen.',
-    redactionNoticeTitle: 'Schwärzungsmarkierungen',
     redactionNotice:
       'Schwärzungsmarkierungen verdecken den Inhalt nur auf dem Bildschirm. Er bleibt in der Datei, bis Sie die Schwärzungen anwenden.',
     cropHint: 'Ziehen Sie die Kanten, um den Zuschnitt festzulegen',

@@ -15,7 +15,6 @@ const toolTexts = {
     addLink: 'Add Link',
     linkRefused:
       'Only web addresses (http, https) and e-mail addresses (mailto) without spaces can be linked.',
-    redactionNoticeTitle: 'Redaction marks',
     redactionNotice:
       'Redaction marks only cover the content on screen. It stays in the file until you apply the redactions.',
     cropHint: 'Drag the edges to set the crop area',

@@ -15,7 +15,6 @@ const toolTexts = {
     addLink: 'Añadir enlace',
     linkRefused:
       'Solo se pueden enlazar direcciones web (http, https) y de correo (mailto) sin espacios.',
-    redactionNoticeTitle: 'Marcas de censura',
     redactionNotice:
       'Las marcas de censura solo tapan el contenido en pantalla. Sigue en el archivo hasta que aplique la censura.',
     cropHint: 'Arrastre los bordes para fijar el área de recorte',

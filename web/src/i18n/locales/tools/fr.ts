@@ -15,7 +15,6 @@ const toolTexts = {
     addLink: 'Ajouter le lien',
     linkRefused:
       'Seules les adresses web (http, https) et e-mail (mailto) sans espaces peuvent servir de lien.',
-    redactionNoticeTitle: 'Marques de caviardage',
     redactionNotice:
       'Les marques de caviardage ne masquent le contenu qu’à l’écran. Il reste dans le fichier tant que vous n’avez pas appliqué le caviardage.',
     cropHint: 'Faites glisser les bords pour définir la zone de recadrage',

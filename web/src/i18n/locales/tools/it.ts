@@ -15,7 +15,6 @@ const toolTexts = {
     addLink: 'Aggiungi collegamento',
     linkRefused:
       'Si possono collegare solo indirizzi web (http, https) ed e-mail (mailto) senza spazi.',
-    redactionNoticeTitle: 'Segni di oscuramento',
     redactionNotice:
       'I segni di oscuramento coprono il contenuto solo sullo schermo. Resta nel file finché non applichi l’oscuramento.',
     cropHint: 'Trascina i bordi per impostare l’area di ritaglio',

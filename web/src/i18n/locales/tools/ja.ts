@@ -15,7 +15,6 @@ const toolTexts = {
     addLink: 'リンクを追加',
     linkRefused:
       'リンクにできるのは、空白を含まない Web アドレス（http、https）とメールアドレス（mailto）だけです。',
-    redactionNoticeTitle: '墨消しマーク',
     redactionNotice:
       '墨消しマークは画面上で内容を隠すだけです。墨消しを適用するまで内容はファイルに残ります。',
     cropHint: '端をドラッグしてトリミング範囲を指定します',

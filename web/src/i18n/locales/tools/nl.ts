@@ -15,7 +15,6 @@ const toolTexts = {
     addLink: 'Koppeling toevoegen',
     linkRefused:
       'Alleen webadressen (http, https) en e-mailadressen (mailto) zonder spaties kunnen worden gekoppeld.',
-    redactionNoticeTitle: 'Lakmarkeringen',
     redactionNotice:
       'Lakmarkeringen bedekken de inhoud alleen op het scherm. Die blijft in het bestand tot u het lakken toepast.',
     cropHint: 'Sleep de randen om het bijsnijgebied te kiezen',

@@ -15,7 +15,6 @@ const toolTexts = {
     addLink: 'Adicionar link',
     linkRefused:
       'Só é possível criar links para endereços web (http, https) e de e-mail (mailto) sem espaços.',
-    redactionNoticeTitle: 'Marcas de ocultação',
     redactionNotice:
       'As marcas de ocultação só cobrem o conteúdo na tela. Ele continua no arquivo até você aplicar as ocultações.',
     cropHint: 'Arraste as bordas para definir a área de corte',

@@ -1,0 +1,40 @@
+import { describe, expect, it } from 'vitest'
+import { mount } from '@vue/test-utils'
+import type { FormFieldRecord } from '../../document/records'
+import { createInterfaceI18n } from '../../i18n'
+import FormFieldsLayer from './FormFieldsLayer.vue'
+
+const field = (name: string, negStyle: number): FormFieldRecord => ({
+  id: name,
+  name,
+  type: 'text',
+  pageNumber: 0,
+  x: 0,
+  y: 0,
+  width: 100,
+  height: 20,
+  value: '',
+  formatScript: `AFNumber_Format(2, 0, ${negStyle}, 0, "", true);`,
+})
+
+describe('the fields layer', () => {
+  it('shows a negative number in red where its format asks for it (negative styles 1 and 3)', () => {
+    const fields = [field('a', 0), field('b', 1), field('c', 2), field('d', 3), field('e', 1)]
+    const values = { a: '-1.00', b: '(1.00)', c: '(1.00)', d: '(1.00)', e: '1.00' }
+    const w = mount(FormFieldsLayer, {
+      props: {
+        fields,
+        values,
+        prefilled: new Set<string>(),
+        zoom: 1,
+        frozen: () => false,
+        holder: () => null,
+      },
+      global: { plugins: [createInterfaceI18n('en')] },
+    })
+    const colours = w
+      .findAll('input.form-field-text')
+      .map((i) => (i.element as HTMLInputElement).style.color)
+    expect(colours.map((c) => c !== '')).toEqual([false, true, false, true, false])
+  })
+})
