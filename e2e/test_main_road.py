@@ -132,8 +132,10 @@ def test_scrolling_zoom_and_pictures_left_behind(app_env, tmp_path):
         press_key(app, "ctrl+equal")
         app.wait_for("return document.querySelector(`.pdf-page-wrapper[data-page='20']`).style.width === '918px'")
         app.wait_for("return document.querySelector('.pdf-page-wrapper.current canvas')?.width === 918")
-        assert app.execute("return [...document.querySelectorAll('canvas.pdf-page-canvas')]"
-                           ".every(c => c.width === 918)")
+        # The pages around it show their old pictures, scaled, until each is
+        # drawn again: then no picture of the old zoom is left.
+        app.wait_for("return [...document.querySelectorAll('canvas.pdf-page-canvas')]"
+                     ".every(c => c.width === 918)", 20)
     finally:
         app.close()
 

@@ -28,6 +28,8 @@ export interface InPartsHooks {
 type Translate = (key: string, values?: Record<string, unknown>) => string
 
 export interface ViewerOperations {
+  /** Deletes the selected marks or annotation; false when nothing is selected. */
+  deleteSelection?(): boolean
   /** Commits the text annotation being edited into the store. */
   flushTextEditing?(): void
   /** Sets one run of page text again with a cover and a text mark (find and replace). */

@@ -114,3 +114,38 @@ describe('installShortcuts', () => {
     expect(passed.defaultPrevented).toBe(false)
   })
 })
+
+describe('shortcuts behind a modal dialog', () => {
+  let stop: (() => void) | null = null
+  afterEach(() => {
+    stop?.()
+    document.body.replaceChildren()
+  })
+
+  it.each([
+    ['dialog', 'Ctrl+o'],
+    ['alertdialog', 'Ctrl+Tab'],
+  ])('a %s open: %s does nothing and keeps its meaning in the dialog', (role, spec) => {
+    const run = vi.fn()
+    stop = installShortcuts(run)
+    const dialog = document.createElement('div')
+    dialog.setAttribute('role', role)
+    dialog.setAttribute('aria-modal', 'true')
+    const field = document.createElement('input')
+    dialog.append(field)
+    document.body.append(dialog)
+    const k = press(spec)
+    const event = new KeyboardEvent('keydown', { ...k, cancelable: true, bubbles: true })
+    field.dispatchEvent(event)
+    document.body.dispatchEvent(
+      new KeyboardEvent('keydown', { ...k, cancelable: true, bubbles: true }),
+    )
+    expect(run).not.toHaveBeenCalled()
+    expect(event.defaultPrevented).toBe(false)
+    dialog.remove()
+    document.body.dispatchEvent(
+      new KeyboardEvent('keydown', { ...k, cancelable: true, bubbles: true }),
+    )
+    expect(run).toHaveBeenCalledTimes(1)
+  })
+})

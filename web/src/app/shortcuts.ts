@@ -2,6 +2,7 @@
  * The page's global keyboard shortcuts: which key press asks for which
  * action. Ctrl is the Control or the Command key.
  */
+import { modalDialogOpen } from '../components/typingTarget'
 
 export type ShortcutAction =
   | 'find-next'
@@ -127,6 +128,8 @@ export function installShortcuts(
   target: Document = document,
 ): () => void {
   const handler = (event: KeyboardEvent) => {
+    // Behind a modal dialog only the dialog's own keys act.
+    if (modalDialogOpen(target)) return
     const action = shortcutFor(event)
     if (!action) return
     event.preventDefault()

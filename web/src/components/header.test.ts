@@ -98,6 +98,43 @@ describe('header', () => {
     expect(w.find('.counter').exists()).toBe(false)
   })
 
+  it("says that it searches until the hits are in, never the previous query's count", async () => {
+    const finish: Array<(v: unknown) => void> = []
+    registerDocumentSearch(() => new Promise((r) => finish.push(r as never)))
+    const store = useAppStore()
+    store.openDocument(doc('a', 'a.pdf'))
+    const w = mount(AppHeader, { global: { plugins: plugins() } })
+    const input = w.get('.search-input')
+    await input.setValue('ab')
+    expect(w.get('.counter').text()).toBe('Searching…')
+    await vi.advanceTimersByTimeAsync(300)
+    expect(w.get('.counter').text()).toBe('Searching…')
+    finish[0]([{ pageNumber: 3 }, { pageNumber: 4 }])
+    await vi.advanceTimersByTimeAsync(0)
+    expect(w.get('.counter').text()).toBe('1/2')
+    await input.setValue('abc')
+    expect(w.get('.counter').text()).toBe('Searching…')
+    expect(store.searchResults).toEqual([])
+    await vi.advanceTimersByTimeAsync(300)
+    finish[1]([])
+    await vi.advanceTimersByTimeAsync(0)
+    expect(w.get('.counter').text()).toBe('0 results')
+  })
+
+  it('Escape and the clear button give the keyboard back to the document', async () => {
+    registerDocumentSearch(async () => [])
+    const store = useAppStore()
+    store.openDocument(doc('a', 'a.pdf'))
+    const w = mount(AppHeader, { global: { plugins: plugins() }, attachTo: document.body })
+    const input = w.get('.search-input')
+    ;(input.element as HTMLElement).focus()
+    await input.setValue('x')
+    await input.trigger('keydown', { key: 'Escape' })
+    expect(store.searchQuery).toBe('')
+    expect(document.activeElement).not.toBe(input.element)
+    w.unmount()
+  })
+
   it('a failed search shows "Error"; switching documents empties the query', async () => {
     registerDocumentSearch(async () => {
       throw new Error('bad')

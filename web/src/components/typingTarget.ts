@@ -15,3 +15,12 @@ export function pressedBySpace(target: EventTarget | null): boolean {
   if (el.tagName === 'A' && el.hasAttribute('href')) return true
   return SPACE_ROLES.includes(el.getAttribute('role') ?? '')
 }
+
+/**
+ * True while a modal dialog is open: the window's own keys (shortcuts, the
+ * menu bar, the page view's and the tools' keys) then do nothing, and only
+ * the dialog's own keys act.
+ */
+export function modalDialogOpen(doc: Document | undefined = globalThis.document): boolean {
+  return !!doc?.querySelector('[role=dialog][aria-modal=true], [role=alertdialog][aria-modal=true]')
+}

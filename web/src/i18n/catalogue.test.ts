@@ -94,4 +94,65 @@ describe('message catalogue', () => {
     const { t } = createInterfaceI18n(code).global
     expect(t(key, { count: n }, n)).toBe(shown)
   })
+
+  // Counted texts shown only with large counts (thousands of parts, more than
+  // one element), whose word does not take its plural forms yet.
+  const NOT_YET_COUNTED = new Set([
+    'objectEdit.selectedPartly',
+    'objectEdit.tooDense',
+    'pageWork.errors.parts',
+  ])
+  // A count of 1 said with a plural word, or a count of 2 or 5 with a singular one.
+  const WRONG: Record<string, Array<[RegExp, (n: number) => boolean]>> = {
+    en: [
+      [
+        /(?<![\d.,])1 (?:[a-z]+ )?(pages|documents|files|fields|marks|elements|computers|characters|bytes|comments|layers|lines|items|results|pictures)\b/,
+        (n) => n === 1,
+      ],
+      [
+        /(?<![\d.,])[025] (page|document|file|field|mark|element|computer|character|line|item|picture)\b(?!-| [a-z]+s\b)/,
+        (n) => n !== 1,
+      ],
+    ],
+    de: [
+      [/(?<![\d.,])1 (Seiten|Dokumente|Dateien|Felder|Zeilen)\b/, (n) => n === 1],
+      [/(?<![\d.,])[025] (Seite|Dokument|Datei|Feld|Zeile)\b/, (n) => n !== 1],
+    ],
+  }
+
+  it.each(interfaceLanguages.map((l) => l.code))(
+    '%s: every counted text shown with 0, 1, 2 and 5 says the count with the right word form',
+    (code) => {
+      const { t } = createInterfaceI18n(code).global
+      const own = flatten(messages[code] as unknown as Tree)
+      for (const [key, en] of english) {
+        if (!en.includes('{count}')) continue
+        const text = own.get(key)!
+        const shown = [0, 1, 2, 5].map((n) => {
+          const params = Object.fromEntries(placeholders(text).map((p) => [p.slice(1, -1), '§']))
+          const out = t(key, { ...params, count: n }, n)
+          // A form may say none or one in words; a larger count is shown.
+          if (n === 5) expect(out, `${code} ${key} ${n}`).toContain('5')
+          expect(out, `${code} ${key} ${n}`).not.toMatch(/[{}|]/)
+          if (!NOT_YET_COUNTED.has(key))
+            for (const [wrong, applies] of WRONG[code] ?? [])
+              if (applies(n)) expect(out, `${code} ${key} ${n}`).not.toMatch(wrong)
+          return out
+        })
+        // Some words do not change ("1 PDF", "5 PDF"); English ones do.
+        if (forms(en) > 1 && code === 'en')
+          expect(shown[1], `${code} ${key}: 1 and 5 read alike`).not.toBe(
+            shown[3].replace('5', '1'),
+          )
+      }
+    },
+  )
+
+  it('leaves no counted English text without its plural forms but those still to do', () => {
+    const counted = /\{count\}\)?\s(?:\p{L}+\s)?\p{L}{2,}s\b/u
+    const single = [...english]
+      .filter(([key, text]) => counted.test(text) && forms(text) === 1 && !NOT_YET_COUNTED.has(key))
+      .map(([key]) => key)
+    expect(single).toEqual([])
+  })
 })

@@ -72,6 +72,14 @@ describe('documents and tabs', () => {
     expect(a.fitMode).toBe('width')
   })
 
+  it('opens each document with the default tool, not the one the last document used', () => {
+    const store = useAppStore()
+    store.openDocument(doc())
+    store.setTool('redact')
+    store.openDocument(doc())
+    expect(store.currentTool).toBe('select')
+  })
+
   it('activates the open copy of a path instead of adding the new record', () => {
     const store = useAppStore()
     const first = doc({ path: '/tmp/a.pdf' })

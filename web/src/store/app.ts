@@ -227,6 +227,9 @@ export const useAppStore = defineStore('app', {
       this.documents.push(document)
       this.tabs.push(tab)
       this.activeTabId = tab.id
+      // A document opens with the default tool, never with the last one's
+      // (Redact left chosen would mark the next document's first press).
+      this.currentTool = 'select'
     },
 
     closeDocument(id: string): void {

@@ -8,10 +8,12 @@ function setUp(over: { annotationTakes?: boolean; tool?: string } = {}) {
   el.tabIndex = -1
   Object.defineProperty(el, 'clientHeight', { value: 500 })
   el.scrollBy = vi.fn() as unknown as typeof el.scrollBy
+  el.scrollTo = vi.fn() as unknown as typeof el.scrollTo
+  Object.defineProperty(el, 'scrollHeight', { value: 9000 })
   document.body.appendChild(el)
   const container = ref<HTMLElement | null>(el)
   let tool = over.tool ?? 'select'
-  const calls = { copy: 0, spread: 0, annotation: 0 }
+  const calls = { copy: 0, spread: 0, annotation: 0, selectAll: 0 }
   const pan = usePanGesture(container, () => tool === 'hand')
   const keys = useViewerKeys({
     container,
@@ -21,6 +23,7 @@ function setUp(over: { annotationTakes?: boolean; tool?: string } = {}) {
       return over.annotationTakes ?? false
     },
     copySelectedText: () => calls.copy++,
+    selectPageText: () => calls.selectAll++,
     toggleSpreadView: () => calls.spread++,
     currentTool: () => tool,
     setTool: (t) => (tool = t),
@@ -56,7 +59,7 @@ describe('the page view keys', () => {
     v.press({ key: 'c', ctrlKey: true })
     v.press({ key: 'B', ctrlKey: true, shiftKey: true })
     v.press({ key: 'h' })
-    expect(v.calls).toEqual({ copy: 1, spread: 1, annotation: 3 })
+    expect(v.calls).toEqual({ copy: 1, spread: 1, annotation: 3, selectAll: 0 })
     expect(v.tool()).toBe('hand')
     v.press({ key: 'H' })
     expect(v.tool()).toBe('select')
@@ -79,7 +82,7 @@ describe('the page view keys', () => {
     v.press({ key: 'h' }, input)
     v.press({ key: 'c', ctrlKey: true }, input)
     expect(v.tool()).toBe('select')
-    expect(v.calls).toEqual({ copy: 0, spread: 0, annotation: 0 })
+    expect(v.calls).toEqual({ copy: 0, spread: 0, annotation: 0, selectAll: 0 })
     input.remove()
   })
 
@@ -162,5 +165,45 @@ describe('the pan gesture', () => {
     inside.dispatchEvent(press)
     expect(hand.pan.panning.value).toBe(false)
     hand.cleanup()
+  })
+})
+
+describe('Ctrl+A, Ctrl+Home and Ctrl+End', () => {
+  it('Ctrl+A selects the page text and keeps the web view from selecting the window', () => {
+    const v = setUp()
+    cleanup = v.cleanup
+    const e = v.press({ key: 'a', ctrlKey: true })
+    expect(e.defaultPrevented).toBe(true)
+    expect(v.calls.selectAll).toBe(1)
+    // In a field it stays the field's own.
+    const input = document.createElement('input')
+    document.body.appendChild(input)
+    expect(v.press({ key: 'a', ctrlKey: true }, input).defaultPrevented).toBe(false)
+    input.remove()
+    expect(v.calls.selectAll).toBe(1)
+  })
+
+  it.each([
+    ['End', 9000],
+    ['Home', 0],
+  ])('Ctrl+%s scrolls the page view to %i', (key, top) => {
+    const v = setUp()
+    cleanup = v.cleanup
+    expect(v.press({ key, ctrlKey: true }).defaultPrevented).toBe(true)
+    expect(v.el.scrollTo).toHaveBeenCalledWith({ top })
+  })
+
+  it('takes no key while a modal dialog is open', () => {
+    const v = setUp()
+    cleanup = v.cleanup
+    const dialog = document.createElement('div')
+    dialog.setAttribute('role', 'dialog')
+    dialog.setAttribute('aria-modal', 'true')
+    document.body.appendChild(dialog)
+    v.press({ key: 'a', ctrlKey: true })
+    v.press({ key: 'h' })
+    dialog.remove()
+    expect(v.calls).toEqual({ copy: 0, spread: 0, annotation: 0, selectAll: 0 })
+    expect(v.tool()).toBe('select')
   })
 })

@@ -1,12 +1,13 @@
 /**
  * The page view's keys, taken window-wide while no text field has them:
- * annotation editing first, then copy, the two-page view, Space to pan (not
+ * annotation editing first, then copy, Ctrl+A (the current page's text),
+ * Ctrl+Home and Ctrl+End (the document's start and end), the two-page view, Space to pan (not
  * while a button or another control that Space presses has the focus) and
  * H for the hand tool. The page view keeps the focus whenever no control
  * has it, so that the scrolling keys work without a click.
  */
 import type { Ref } from 'vue'
-import { isTypingTarget, pressedBySpace } from '../components/typingTarget'
+import { isTypingTarget, modalDialogOpen, pressedBySpace } from '../components/typingTarget'
 import type { PanGesture } from './usePanGesture'
 
 export interface ViewerKeyTargets {
@@ -15,6 +16,8 @@ export interface ViewerKeyTargets {
   /** Annotation editing's keys; true when it took the key. */
   annotationKey: (event: KeyboardEvent) => boolean
   copySelectedText: (event: KeyboardEvent) => void
+  /** Ctrl+A: selects the text of the current page (never the window's own texts). */
+  selectPageText: () => void
   toggleSpreadView: () => void
   currentTool: () => string
   setTool: (tool: 'select' | 'hand') => void
@@ -24,12 +27,24 @@ export interface ViewerKeyTargets {
 
 export function useViewerKeys(t: ViewerKeyTargets) {
   function onKeyDown(event: KeyboardEvent): void {
-    if (isTypingTarget(event.target)) return
+    if (isTypingTarget(event.target) || modalDialogOpen()) return
     if (t.annotationKey(event)) return
     const ctrl = event.ctrlKey || event.metaKey
     if (ctrl && !event.shiftKey && !event.altKey && event.key.toLowerCase() === 'c') {
       // The browser's own copy goes on as well.
       t.copySelectedText(event)
+      return
+    }
+    if (ctrl && !event.shiftKey && !event.altKey && event.key.toLowerCase() === 'a') {
+      event.preventDefault()
+      t.selectPageText()
+      return
+    }
+    if (ctrl && !event.shiftKey && !event.altKey && (event.key === 'End' || event.key === 'Home')) {
+      // The web view leaves Ctrl+End and Ctrl+Home to editable text: the page view goes to its end or start.
+      event.preventDefault()
+      const c = t.container.value
+      c?.scrollTo({ top: event.key === 'End' ? c.scrollHeight : 0 })
       return
     }
     if (ctrl && event.shiftKey && event.key.toLowerCase() === 'b') {

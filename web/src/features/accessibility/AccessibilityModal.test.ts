@@ -79,4 +79,24 @@ describe('the accessibility dialog', () => {
     release()
     await until(() => fixButtons().filter((b) => !b.disabled).length === enabled.length)
   }, 60_000)
+
+  it.each([
+    ['C', ''],
+    ['de-DE', 'de-DE'],
+  ])('under the system locale %j offers the document language %j', async (locale, offered) => {
+    vi.spyOn(navigator, 'language', 'get').mockReturnValue(locale)
+    const doc = await loadPDFDocument(pagesPdf(1), 'report.pdf', '/tmp/report.pdf')
+    wrapper = mount(AccessibilityModal, {
+      props: { isOpen: true, document: doc, fixedAt: 0, fixing: false },
+      attachTo: document.body,
+      global: { plugins: [createInterfaceI18n('en')] },
+    })
+    await flushPromises()
+    release()
+    await until(() => !!document.body.querySelector('[data-testid=fix-language]'))
+    expect(document.body.querySelector<HTMLInputElement>('[data-testid=fix-language]')!.value).toBe(
+      offered,
+    )
+    vi.restoreAllMocks()
+  })
 })

@@ -21,6 +21,7 @@ import {
   listAccessibilityChecks,
   listStructureElements,
   readAccessibilityFacts,
+  languageTag,
 } from './accessibility'
 
 afterAll(removeTempFolders)
@@ -164,5 +165,22 @@ describe('a form whose field tree loops', () => {
     const names = facts.fieldsWithoutTooltip.map((f) => f.name)
     expect(names).toContain('loop.part.inner')
     expect(names.filter((n) => n === 'c1_04')).toHaveLength(1)
+  })
+})
+
+describe('the language offered for a document', () => {
+  it.each([
+    ['C', null],
+    ['POSIX', null],
+    ['', null],
+    [undefined, null],
+    ['C.UTF-8', null],
+    ['de-DE', 'de-DE'],
+    ['pt_BR.UTF-8', 'pt-BR'],
+    ['en', 'en'],
+    ['sr_RS@latin', 'sr-RS'],
+    ['zh-hant-tw', 'zh-Hant-TW'],
+  ])('%j → %j', (locale, tag) => {
+    expect(languageTag(locale)).toBe(tag)
   })
 })

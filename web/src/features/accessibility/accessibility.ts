@@ -309,3 +309,21 @@ export async function fixAccessibility(
   writeAccessibilityFix(doc, fix)
   return doc.save({ updateFieldAppearances: false })
 }
+
+/**
+ * The language tag to offer for a document from a system locale name
+ * ("de-DE", "pt_BR.UTF-8"): a real tag in its standard form, or null for a
+ * locale that names no language ("C", "POSIX", nothing).
+ */
+export function languageTag(locale: string | null | undefined): string | null {
+  const name = (locale ?? '')
+    .trim()
+    .replace(/[.@].*$/, '')
+    .replace(/_/g, '-')
+  if (!/^[A-Za-z]{2,3}(-[A-Za-z0-9]{2,8})*$/.test(name)) return null
+  try {
+    return Intl.getCanonicalLocales(name)[0] ?? null
+  } catch {
+    return null
+  }
+}

@@ -14,6 +14,7 @@ import { toolLayerTools } from '../drawing/shapes'
 import { stepStrokeWidth } from '../drawing/strokeWidth'
 import { calibrationHooks } from '../measuring/calibration'
 import { chooseSignatureStart } from '../signatures/signatures'
+import { modalDialogOpen } from '../../components/typingTarget'
 
 type T = (key: string, params?: Record<string, unknown>) => string
 type SignatureTab = 'draw' | 'type' | 'upload' | 'saved'
@@ -98,7 +99,7 @@ export function createAnnotationTools(store: AppStore, t: T) {
 
   // "[" and "]" step the stroke width of the freehand and arrow tools.
   function onKey(event: KeyboardEvent): void {
-    if (event.key !== '[' && event.key !== ']') return
+    if ((event.key !== '[' && event.key !== ']') || modalDialogOpen()) return
     if (store.currentTool !== 'freehand' && store.currentTool !== 'arrow') return
     const target = event.target as HTMLElement | null
     if (target && (/^(INPUT|TEXTAREA|SELECT)$/.test(target.tagName) || target.isContentEditable))

@@ -8,7 +8,7 @@ vi.mock('../../ipc', () => ({ invoke: (...a: unknown[]) => invoke(...(a as [])),
 const { createInterfaceI18n } = await import('../../i18n')
 const { default: MenuBar } = await import('./MenuBar.vue')
 const { buildMenus, MENUS } = await import('./menuModel')
-const { mnemonics, menuForKey } = await import('./menuKeyboard')
+const { mnemonics, menuForKey, shortcutText } = await import('./menuKeyboard')
 const { useAppStore } = await import('../../store/app')
 const { annotation } = await import('../../testing/records')
 import type { DocumentRecord } from '../../document/records'
@@ -409,5 +409,44 @@ describe('Help → Documentation', () => {
     expect(told[0][1]).toBe('Documentation')
     expect(told[0][0]).toContain('No web browser could be started')
     expect(told[0][0]).toContain(DOCUMENTATION_URL)
+  })
+})
+
+describe('key names in the interface language', () => {
+  const german = { Ctrl: 'Strg', Shift: 'Umschalt', Alt: 'Alt', Del: 'Entf' }
+  it.each([
+    ['Ctrl+O', 'Strg+O'],
+    ['Ctrl+Shift+G', 'Strg+Umschalt+G'],
+    ['Ctrl++', 'Strg++'],
+    ['Del', 'Entf'],
+    ['F9', 'F9'],
+    ['Ctrl+Tab', 'Strg+Tab'],
+  ])('%s reads %s', (shortcut, shown) => {
+    expect(shortcutText(shortcut, german)).toBe(shown)
+  })
+
+  it('the German menus show "Strg" and "Entf"; F10 opens no menu behind a modal dialog', async () => {
+    setActivePinia(createPinia())
+    const wrapper = mount(MenuBar, {
+      props: { handles: () => true },
+      attachTo: document.body,
+      global: { plugins: [createInterfaceI18n('de')] },
+    })
+    await wrapper.get('[data-menu=file]').trigger('click')
+    expect(wrapper.get('[data-item=open] .menu-shortcut').text()).toBe('Strg+O')
+    await wrapper.get('[data-menu=file]').trigger('click')
+    const dialog = document.createElement('div')
+    dialog.setAttribute('role', 'dialog')
+    dialog.setAttribute('aria-modal', 'true')
+    document.body.append(dialog)
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: 'F10', bubbles: true }))
+    await flushPromises()
+    expect(wrapper.find('[role=menu]').exists()).toBe(false)
+    dialog.remove()
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: 'F10', bubbles: true }))
+    await flushPromises()
+    expect(wrapper.find('[role=menu]').exists()).toBe(true)
+    wrapper.unmount()
+    document.body.innerHTML = ''
   })
 })

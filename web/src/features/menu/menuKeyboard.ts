@@ -84,3 +84,20 @@ export function stepAmong(count: number, at: number, step: number): number {
   if (at < 0) return step > 0 ? 0 : count - 1
   return (((at + step) % count) + count) % count
 }
+
+/** The names of the modifier and editing keys in the interface's language. */
+export interface KeyNames {
+  Ctrl: string
+  Shift: string
+  Alt: string
+  Del: string
+}
+
+/**
+ * A shortcut as the menus show it, its key names in the interface's language
+ * ("Ctrl+Shift+G" reads "Strg+Umschalt+G" in German); letters and other keys
+ * stay as they are.
+ */
+export function shortcutText(shortcut: string, names: KeyNames): string {
+  return shortcut.replace(/\b(Ctrl|Shift|Alt|Del)\b/g, (key) => names[key as keyof KeyNames])
+}

@@ -175,7 +175,7 @@ export function buildMenus(ctx: MenuContext): Record<MenuId, MenuEntry[]> {
       open && store.clipboardItems.length > 0,
       'Ctrl+V',
     ),
-    never('delete', 'Del'),
+    item('delete', 'delete', open, 'Del'),
     sep,
     never('selectAll', 'Ctrl+A'),
     sep,

@@ -21,6 +21,7 @@ import {
   getPageText,
   joinTextRuns,
   readTextRuns,
+  searchJoined,
   searchPDF,
   shownPageRuns,
   shownResults,
@@ -42,6 +43,14 @@ const onFile = (bytes: Uint8Array) => {
 
 const pdfgrepCount = (bytes: Uint8Array, query: string) =>
   Number(run('pdfgrep', ['-c', '-i', '-F', query, onFile(bytes)]).trim())
+
+/** pdftotext's text with its white space (line ends included) read as one space each. */
+const pdftotextCount = (bytes: Uint8Array, phrase: string) => {
+  const text = run('pdftotext', [onFile(bytes), '-'])
+    .replace(/\s+/g, ' ')
+    .toLowerCase()
+  return text.split(phrase.toLowerCase()).length - 1
+}
 
 /** pdftotext's word boxes of page `page`, in its top-left frame. */
 function wordBoxes(bytes: Uint8Array, page: number): Array<{ word: string } & ViewRect> {
@@ -83,11 +92,13 @@ const placedWords = () =>
 
 describe('search', () => {
   it.each(['report', 'REPORT', 'column paragraph', 'αναφορά', '報告書', 'side by side', '1111'])(
-    'finds "%s" as often as pdfgrep does',
+    'finds "%s" as often as pdftotext reads it, and at least where pdfgrep finds it on one line',
     async (query) => {
       const results = await searchPDF(sample, query)
-      expect(results.length).toBe(pdfgrepCount(sample, query))
-      for (const r of results) expect(r.text!.toLowerCase()).toBe(query.toLowerCase())
+      expect(results.length).toBe(pdftotextCount(sample, query))
+      expect(results.length).toBeGreaterThanOrEqual(pdfgrepCount(sample, query))
+      for (const r of results)
+        expect(r.text!.toLowerCase().replace(/\s+/g, ' ')).toBe(query.toLowerCase())
     },
   )
 
@@ -129,6 +140,72 @@ describe('search', () => {
     // View space: from the crop box's top-left corner.
     expect(run.rect!.x).toBeCloseTo(50, 5)
     expect(run.rect!.y).toBeCloseTo(750 - 700 - 0.95 * run.height, 5)
+  })
+})
+
+describe('search across runs and line ends', () => {
+  // A phrase in three runs of two fonts, as a file that sets words in pieces stores it.
+  const pieces = () =>
+    ghostscriptPdf(
+      '%!PS\n<< /PageSize [612 792] >> setpagedevice ' +
+        '/B /Helvetica-Bold findfont 18 scalefont def /R /Helvetica findfont 18 scalefont def ' +
+        [700, 650, 600]
+          .map(
+            (y) =>
+              `72 ${y} moveto B setfont (FREE) show R setfont ( ) show B setfont (CULTURE) show ` +
+              'R setfont ( and copy) show B setfont (right) show',
+          )
+          .join(' ') +
+        ' showpage',
+    )
+
+  it.each([
+    ['free culture', 3],
+    ['FREE CULTURE', 3],
+    ['copyright', 3],
+    ['culture and', 3],
+  ])('finds "%s" stored in pieces %i times, as pdftotext reads it', async (query, count) => {
+    const bytes = pieces()
+    const hits = await searchPDF(bytes, query)
+    expect(hits.length).toBe(count)
+    expect(hits.length).toBe(pdftotextCount(bytes, query))
+    expect(hits[0]).toMatchObject({ pageNumber: 1, y: 700 })
+    if (query.toLowerCase().startsWith('free')) expect(hits[0].x).toBeCloseTo(72, 0)
+  })
+
+  it('finds a phrase broken at line ends in a LibreOffice paragraph as often as pdftotext', async () => {
+    const long = Array.from({ length: 60 }, (_, i) => `free culture ${i}`).join(' and ')
+    const bytes = libreOfficeText([{ paragraphs: [long, long] }])
+    const hits = await searchPDF(bytes, 'free culture')
+    expect(hits.length).toBe(pdftotextCount(bytes, 'free culture'))
+    expect(hits.length).toBe(120)
+    // Some of them run over a line end: one of the line's runs holds only "free".
+    expect(hits.some((h) => h.text!.includes('\n'))).toBe(true)
+  }, 120_000)
+
+  it.each([
+    ['free culture', 'FREE CULTURE', [[0, 12]]],
+    ['free culture', 'free\nculture', [[0, 12]]],
+    ['free  culture ', 'x free\t culture', [[2, 15]]],
+    [
+      'aa',
+      'aaaa',
+      [
+        [0, 2],
+        [1, 3],
+        [2, 4],
+      ],
+    ],
+    // Arabic stored as presentation forms, found by its plain letters, and the other way round.
+    ['مرحبا', 'قال ﻣﺮﺣﺒﺎ', [[4, 9]]],
+    ['ﻣﺮﺣﺒﺎ', 'مرحبا', [[0, 5]]],
+    // A ligature and full-width letters.
+    ['file', 'the ﬁle', [[4, 7]]],
+    ['abc', 'ＡＢＣ', [[0, 3]]],
+    ['x', 'none here', []],
+    ['  ', 'a b', []],
+  ])('"%s" in %j → %j', (query, text, want) => {
+    expect(searchJoined(text, query)).toEqual(want)
   })
 })
 

@@ -149,10 +149,89 @@ function toView(view: number[], ux: number, uy: number): [number, number] {
 // ---------------------------------------------------------------- search
 
 /**
- * Every occurrence of `query` inside a run, in page order, run order and
- * position; letter case ignored, overlapping occurrences included, never
- * across two runs. Page numbers are those of the bytes (1-based), boxes in
- * user space. A blank query answers nothing without opening the document.
+ * A text in compatibility form (NFKC: presentation forms, ligatures and
+ * full-width letters become their plain letters) and lower case, with, for
+ * each of its characters, the place in the original text it came from.
+ */
+export function searchForm(text: string): { text: string; from: Int32Array } {
+  const parts: string[] = []
+  const from: number[] = []
+  let i = 0
+  for (const ch of text) {
+    const plain = ch.normalize('NFKC').toLowerCase()
+    for (let k = 0; k < plain.length; k++) from.push(i)
+    parts.push(plain)
+    i += ch.length
+  }
+  return { text: parts.join(''), from: Int32Array.from(from) }
+}
+
+/**
+ * The places of `query` in a page's joined text, as [start, end) of the
+ * joined text: letter case and compatibility forms ignored on both sides,
+ * any run of white space in the query matching any white space (a line end
+ * included), overlapping occurrences included.
+ */
+export function searchJoined(joined: string, query: string): Array<[number, number]> {
+  const words = searchForm(query.trim())
+    .text.split(/\s+/)
+    .filter((w) => w !== '')
+  if (words.length === 0) return []
+  const hay = searchForm(joined)
+  const pattern = new RegExp(words.map(escapeLiteral).join('\\s+'), 'gu')
+  const found: Array<[number, number]> = []
+  for (let at = 0; at <= hay.text.length;) {
+    pattern.lastIndex = at
+    const m = pattern.exec(hay.text)
+    if (!m) break
+    const start = hay.from[m.index]
+    const last = m.index + m[0].length - 1
+    const end = last + 1 < hay.from.length ? hay.from[last + 1] : joined.length
+    // A character whose plain form is several letters ends at the next one's start.
+    found.push([start, Math.max(end, start + 1)])
+    at = m.index + 1
+  }
+  return found
+}
+
+/**
+ * The hit's box in user space: from its first character to its last one on
+ * the first run's line (a hit across a line end shows on its first line).
+ */
+function hitBox(
+  runs: readonly PageTextRun[],
+  joined: JoinedText,
+  start: number,
+  end: number,
+): { x: number; y: number; width: number; height: number } | null {
+  let first = -1
+  let left = Infinity
+  let right = -Infinity
+  for (let k = start; k < end; k++) {
+    const ri = joined.runOf[k]
+    if (ri < 0) continue
+    const run = runs[ri]
+    if (first === -1) first = ri
+    else if (Math.abs(run.transform[5] - runs[first].transform[5]) > 0.5 * runs[first].height)
+      continue
+    const w = run.str.length > 0 ? run.width / run.str.length : 0
+    const c = joined.charOf[k]
+    left = Math.min(left, run.transform[4] + c * w)
+    right = Math.max(right, run.transform[4] + (c + 1) * w)
+  }
+  if (first === -1) return null
+  return { x: left, y: runs[first].transform[5], width: right - left, height: runs[first].height }
+}
+
+/**
+ * Every occurrence of `query` in the pages' text, in page order and
+ * position: each page's runs are read joined (`joinTextRuns`), so a phrase
+ * stored in pieces, or broken at a line end, is found as it reads; letter
+ * case and compatibility forms are ignored (Arabic stored as presentation
+ * forms is found by its plain letters). Pages are read one after another and
+ * `progress.onPage` reports each; page numbers are those of the bytes
+ * (1-based), boxes in user space. A blank query answers nothing without
+ * opening the document.
  */
 export async function searchPDF(
   bytes: Uint8Array,
@@ -160,26 +239,21 @@ export async function searchPDF(
   progress: ReadProgress = {},
 ): Promise<SearchResult[]> {
   if (!query || query.trim() === '') return []
-  const needle = query.toLowerCase()
   const results: SearchResult[] = []
   await eachPageText(
     bytes,
     (index, items) => {
-      for (const run of runsOf(items, () => 12)) {
-        const hay = run.str.toLowerCase()
-        if (hay.length === 0) continue
-        const w = run.width / run.str.length
-        for (let p = hay.indexOf(needle); p !== -1; p = hay.indexOf(needle, p + 1)) {
-          results.push({
-            pageNumber: index + 1,
-            originalPageIndex: index,
-            text: run.str.substr(p, query.length),
-            x: run.transform[4] + p * w,
-            y: run.transform[5],
-            width: query.length * w,
-            height: run.height,
-          })
-        }
+      const runs = runsOf(items, () => 12)
+      const joined = joinTextRuns(runs)
+      for (const [start, end] of searchJoined(joined.text, query)) {
+        const box = hitBox(runs, joined, start, end)
+        if (!box) continue
+        results.push({
+          pageNumber: index + 1,
+          originalPageIndex: index,
+          text: joined.text.slice(start, end),
+          ...box,
+        })
       }
     },
     progress,

@@ -168,6 +168,7 @@ const de: MessageSchema = {
     open: 'Öffnen',
     searchPlaceholder: 'Suchen…',
     noResults: '0 Treffer',
+    searching: 'Suche läuft…',
     previousResult: 'Vorheriger Treffer',
     nextResult: 'Nächster Treffer',
     clearSearch: 'Suche leeren',
@@ -177,7 +178,8 @@ const de: MessageSchema = {
   saveConfirm: {
     title: 'Ungespeicherte Änderungen',
     singleMessage: '"{name}" hat ungespeicherte Änderungen.',
-    multipleMessage: '{count} Dokumente haben ungespeicherte Änderungen.',
+    multipleMessage:
+      '{count} Dokument hat ungespeicherte Änderungen. | {count} Dokumente haben ungespeicherte Änderungen.',
     question: 'Änderungen vor dem Schließen speichern?',
     dontSave: 'Nicht speichern',
   },
@@ -314,7 +316,7 @@ const de: MessageSchema = {
     findReplace: 'Text ersetzen ({count})',
     removeRedactionMarks: 'Schwärzungsmarkierungen entfernen ({count})',
     redactionMarksRemoved:
-      '{count} Schwärzungsmarkierungen entfernt. Bearbeiten → Rückgängig stellt sie wieder her.',
+      '{count} Schwärzungsmarkierung entfernt. Bearbeiten → Rückgängig stellt sie wieder her. | {count} Schwärzungsmarkierungen entfernt. Bearbeiten → Rückgängig stellt sie wieder her.',
     repair: 'Dokument reparieren',
     autofill: 'Meine Angaben eintragen',
     takeOverFields: 'Formularfelder übernehmen ({count})',
@@ -738,16 +740,16 @@ const de: MessageSchema = {
     printerLabel: 'Drucker',
     defaultSuffix: 'Standard',
     pagesLabel: 'Seiten',
-    allPages: 'Alle ({count} Seiten)',
+    allPages: 'Alle ({count} Seite) | Alle ({count} Seiten)',
     currentPageOption: 'Aktuelle Seite ({page})',
     custom: 'Benutzerdefiniert',
     customPagesPlaceholder: 'z. B. 1-3, 5, 7-10',
     customPagesHint: 'Seitenzahlen oder Bereiche durch Kommas getrennt eingeben',
     noPagesSelected: 'Keine Seiten ausgewählt',
-    allPagesPreview: 'Alle {count} Seiten',
+    allPagesPreview: '{count} Seite | Alle {count} Seiten',
     singlePagePreview: 'Seite {page}',
     pagesListPreview: 'Seiten {pages}',
-    pagesCountSelected: '{count} Seiten ausgewählt',
+    pagesCountSelected: '{count} Seite ausgewählt | {count} Seiten ausgewählt',
     copiesLabel: 'Kopien',
     preparing: 'Seiten werden für den Druck vorbereitet…',
     preparingPage: 'Seite {done} von {total} wird für den Druck vorbereitet…',
@@ -947,22 +949,30 @@ const de: MessageSchema = {
     logHeading: 'Was getan wurde',
     log_images_reduced: 'Bilder auf {value} ppi verkleinert (Farbe / Grau / Schwarzweiß)',
     log_converted_gray: 'In Graustufen umgewandelt',
-    log_flattened_forms: '{count} Formularfelder in die Seite übernommen',
-    log_flattened_comments: '{count} Kommentare in die Seite übernommen',
-    log_no_appearance: '{count} Formularfelder hatten kein Erscheinungsbild und wurden weggelassen',
-    log_forms_kept: '{count} Formularfelder bleiben ausfüllbar',
+    log_flattened_forms:
+      '{count} Formularfeld in die Seite übernommen | {count} Formularfelder in die Seite übernommen',
+    log_flattened_comments:
+      '{count} Kommentar in die Seite übernommen | {count} Kommentare in die Seite übernommen',
+    log_no_appearance:
+      '{count} Formularfeld hatte kein Erscheinungsbild und wurde weggelassen | {count} Formularfelder hatten kein Erscheinungsbild und wurden weggelassen',
+    log_forms_kept:
+      '{count} Formularfeld bleibt ausfüllbar | {count} Formularfelder bleiben ausfüllbar',
     log_annotations_lost:
       'Kommentare und Formularfelder konnten nicht zurückgesetzt werden, da sich die Seitenzahl geändert hat',
-    log_merged_layers: '{count} Ebenen zusammengeführt: nur Sichtbares bleibt',
+    log_merged_layers:
+      '{count} Ebene zusammengeführt: nur Sichtbares bleibt | {count} Ebenen zusammengeführt: nur Sichtbares bleibt',
     log_tags_lost:
       'Tags entfernt: beim Verkleinern von Bildern bleiben sie nicht erhalten. Wählen Sie Verlustfrei, um sie zu behalten.',
     log_removed_metadata: 'Dokumentinformationen und Metadaten entfernt',
-    log_removed_thumbnails: '{count} Seitenminiaturen entfernt',
-    log_removed_scripts: '{count} Skripte und Aktionen entfernt',
-    log_removed_attachments: '{count} Anhänge entfernt',
+    log_removed_thumbnails: '{count} Seitenminiatur entfernt | {count} Seitenminiaturen entfernt',
+    log_removed_scripts:
+      '{count} Skript oder Aktion entfernt | {count} Skripte und Aktionen entfernt',
+    log_removed_attachments: '{count} Anhang entfernt | {count} Anhänge entfernt',
     log_removed_tags: 'Tags entfernt',
-    log_removed_private: '{count} private Anwendungsdaten entfernt',
-    log_merged_duplicates: '{count} doppelte Bilder, Schriften oder andere Objekte zusammengeführt',
+    log_removed_private:
+      '{count} private Anwendungsdaten entfernt | {count} private Anwendungsdaten entfernt',
+    log_merged_duplicates:
+      '{count} doppeltes Bild, doppelte Schrift oder anderes Objekt zusammengeführt | {count} doppelte Bilder, Schriften oder andere Objekte zusammengeführt',
     log_object_streams: 'Dateistruktur verdichtet',
     log_fast_web_view: 'Für schnelle Webansicht angeordnet',
     log_structure_skipped:

@@ -166,6 +166,7 @@ const el: MessageSchema = {
     open: 'Άνοιγμα',
     searchPlaceholder: 'Αναζήτηση…',
     noResults: '0 αποτελέσματα',
+    searching: 'Αναζήτηση…',
     previousResult: 'Προηγούμενο αποτέλεσμα',
     nextResult: 'Επόμενο αποτέλεσμα',
     clearSearch: 'Εκκαθάριση αναζήτησης',
@@ -175,7 +176,8 @@ const el: MessageSchema = {
   saveConfirm: {
     title: 'Μη αποθηκευμένες αλλαγές',
     singleMessage: 'Το "{name}" έχει μη αποθηκευμένες αλλαγές.',
-    multipleMessage: '{count} έγγραφα έχουν μη αποθηκευμένες αλλαγές.',
+    multipleMessage:
+      '{count} έγγραφο έχει μη αποθηκευμένες αλλαγές. | {count} έγγραφα έχουν μη αποθηκευμένες αλλαγές.',
     question: 'Αποθήκευση των αλλαγών πριν από το κλείσιμο;',
     dontSave: 'Χωρίς αποθήκευση',
   },
@@ -312,7 +314,7 @@ const el: MessageSchema = {
     findReplace: 'Αντικατάσταση κειμένου ({count})',
     removeRedactionMarks: 'Αφαίρεση σημάνσεων απόκρυψης ({count})',
     redactionMarksRemoved:
-      'Αφαιρέθηκαν {count} σημάνσεις απόκρυψης. Επεξεργασία → Αναίρεση τις επαναφέρει.',
+      'Αφαιρέθηκε {count} σήμανση απόκρυψης. Επεξεργασία → Αναίρεση την επαναφέρει. | Αφαιρέθηκαν {count} σημάνσεις απόκρυψης. Επεξεργασία → Αναίρεση τις επαναφέρει.',
     repair: 'Επισκευή εγγράφου',
     autofill: 'Συμπλήρωση με τα στοιχεία μου',
     takeOverFields: 'Ανάληψη πεδίων φόρμας ({count})',
@@ -731,16 +733,16 @@ const el: MessageSchema = {
     printerLabel: 'Εκτυπωτής',
     defaultSuffix: 'Προεπιλογή',
     pagesLabel: 'Σελίδες',
-    allPages: 'Όλες ({count} σελίδες)',
+    allPages: 'Όλες ({count} σελίδα) | Όλες ({count} σελίδες)',
     currentPageOption: 'Τρέχουσα σελίδα ({page})',
     custom: 'Προσαρμογή',
     customPagesPlaceholder: 'π.χ. 1-3, 5, 7-10',
     customPagesHint: 'Εισαγάγετε αριθμούς ή εύρη σελίδων χωρισμένα με κόμματα',
     noPagesSelected: 'Δεν επιλέχθηκαν σελίδες',
-    allPagesPreview: 'Όλες οι {count} σελίδες',
+    allPagesPreview: '{count} σελίδα | Όλες οι {count} σελίδες',
     singlePagePreview: 'Σελίδα {page}',
     pagesListPreview: 'Σελίδες {pages}',
-    pagesCountSelected: '{count} σελίδες επιλέχθηκαν',
+    pagesCountSelected: '{count} σελίδα επιλέχθηκε | {count} σελίδες επιλέχθηκαν',
     copiesLabel: 'Αντίτυπα',
     preparing: 'Προετοιμασία των σελίδων για εκτύπωση…',
     preparingPage: 'Προετοιμασία σελίδας {done} από {total} για εκτύπωση…',
@@ -940,23 +942,31 @@ const el: MessageSchema = {
     logHeading: 'Τι έγινε',
     log_images_reduced: 'Εικόνες μειωμένες σε {value} ppi (χρώμα / γκρι / ασπρόμαυρο)',
     log_converted_gray: 'Μετατράπηκε σε αποχρώσεις του γκρι',
-    log_flattened_forms: '{count} πεδία φόρμας ενσωματώθηκαν στη σελίδα',
-    log_flattened_comments: '{count} σχόλια ενσωματώθηκαν στη σελίδα',
-    log_no_appearance: '{count} πεδία φόρμας δεν είχαν εμφάνιση για σχεδίαση και παραλείφθηκαν',
-    log_forms_kept: '{count} πεδία φόρμας παραμένουν συμπληρώσιμα',
+    log_flattened_forms:
+      '{count} πεδίο φόρμας ενσωματώθηκε στη σελίδα | {count} πεδία φόρμας ενσωματώθηκαν στη σελίδα',
+    log_flattened_comments:
+      '{count} σχόλιο ενσωματώθηκε στη σελίδα | {count} σχόλια ενσωματώθηκαν στη σελίδα',
+    log_no_appearance:
+      '{count} πεδίο φόρμας δεν είχε εμφάνιση για σχεδίαση και παραλείφθηκε | {count} πεδία φόρμας δεν είχαν εμφάνιση για σχεδίαση και παραλείφθηκαν',
+    log_forms_kept:
+      '{count} πεδίο φόρμας παραμένει συμπληρώσιμο | {count} πεδία φόρμας παραμένουν συμπληρώσιμα',
     log_annotations_lost:
       'Τα σχόλια και τα πεδία δεν μπόρεσαν να επανέλθουν, επειδή άλλαξε ο αριθμός σελίδων',
-    log_merged_layers: '{count} επίπεδα συγχωνεύτηκαν: μένει μόνο ό,τι ήταν ορατό',
+    log_merged_layers:
+      '{count} επίπεδο συγχωνεύτηκε: μένει μόνο ό,τι ήταν ορατό | {count} επίπεδα συγχωνεύτηκαν: μένει μόνο ό,τι ήταν ορατό',
     log_tags_lost:
       'Οι ετικέτες αφαιρέθηκαν: η σμίκρυνση εικόνων δεν τις διατηρεί. Επιλέξτε Χωρίς απώλειες για να μείνουν.',
     log_removed_metadata: 'Οι πληροφορίες και τα μεταδεδομένα αφαιρέθηκαν',
-    log_removed_thumbnails: '{count} μικρογραφίες σελίδων αφαιρέθηκαν',
-    log_removed_scripts: '{count} σενάρια και ενέργειες αφαιρέθηκαν',
-    log_removed_attachments: '{count} συνημμένα αφαιρέθηκαν',
+    log_removed_thumbnails:
+      '{count} μικρογραφία σελίδας αφαιρέθηκε | {count} μικρογραφίες σελίδων αφαιρέθηκαν',
+    log_removed_scripts:
+      '{count} σενάριο ή ενέργεια αφαιρέθηκε | {count} σενάρια και ενέργειες αφαιρέθηκαν',
+    log_removed_attachments: '{count} συνημμένο αφαιρέθηκε | {count} συνημμένα αφαιρέθηκαν',
     log_removed_tags: 'Οι ετικέτες αφαιρέθηκαν',
-    log_removed_private: '{count} ιδιωτικά δεδομένα εφαρμογών αφαιρέθηκαν',
+    log_removed_private:
+      '{count} ιδιωτικό δεδομένο εφαρμογών αφαιρέθηκε | {count} ιδιωτικά δεδομένα εφαρμογών αφαιρέθηκαν',
     log_merged_duplicates:
-      '{count} διπλές εικόνες, γραμματοσειρές ή άλλα αντικείμενα συγχωνεύτηκαν',
+      '{count} διπλή εικόνα, γραμματοσειρά ή άλλο αντικείμενο συγχωνεύτηκε | {count} διπλές εικόνες, γραμματοσειρές ή άλλα αντικείμενα συγχωνεύτηκαν',
     log_object_streams: 'Η δομή του αρχείου συμπυκνώθηκε',
     log_fast_web_view: 'Οργανώθηκε για γρήγορη προβολή στο web',
     log_structure_skipped:

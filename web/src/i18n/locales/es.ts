@@ -164,6 +164,7 @@ const es: MessageSchema = {
     open: 'Abrir',
     searchPlaceholder: 'Buscar…',
     noResults: '0 resultados',
+    searching: 'Buscando…',
     previousResult: 'Resultado anterior',
     nextResult: 'Resultado siguiente',
     clearSearch: 'Borrar búsqueda',
@@ -173,7 +174,8 @@ const es: MessageSchema = {
   saveConfirm: {
     title: 'Cambios sin guardar',
     singleMessage: '"{name}" tiene cambios sin guardar.',
-    multipleMessage: '{count} documentos tienen cambios sin guardar.',
+    multipleMessage:
+      '{count} documento tiene cambios sin guardar. | {count} documentos tienen cambios sin guardar.',
     question: '¿Guardar los cambios antes de cerrar?',
     dontSave: 'No guardar',
   },
@@ -311,7 +313,7 @@ const es: MessageSchema = {
     findReplace: 'Reemplazar texto ({count})',
     removeRedactionMarks: 'Quitar marcas de censura ({count})',
     redactionMarksRemoved:
-      'Se quitaron {count} marcas de censura. Editar → Deshacer las vuelve a poner.',
+      'Se quitó {count} marca de censura. Editar → Deshacer la vuelve a poner. | Se quitaron {count} marcas de censura. Editar → Deshacer las vuelve a poner.',
     repair: 'Reparar documento',
     autofill: 'Rellenar con mis datos',
     takeOverFields: 'Tomar campos de formulario ({count})',
@@ -727,16 +729,16 @@ const es: MessageSchema = {
     printerLabel: 'Impresora',
     defaultSuffix: 'Predeterminada',
     pagesLabel: 'Páginas',
-    allPages: 'Todas ({count} páginas)',
+    allPages: 'Todas ({count} página) | Todas ({count} páginas)',
     currentPageOption: 'Página actual ({page})',
     custom: 'Personalizado',
     customPagesPlaceholder: 'p. ej., 1-3, 5, 7-10',
     customPagesHint: 'Escriba números o intervalos de página separados por comas',
     noPagesSelected: 'No hay páginas seleccionadas',
-    allPagesPreview: 'Las {count} páginas',
+    allPagesPreview: '{count} página | Las {count} páginas',
     singlePagePreview: 'Página {page}',
     pagesListPreview: 'Páginas {pages}',
-    pagesCountSelected: '{count} páginas seleccionadas',
+    pagesCountSelected: '{count} página seleccionada | {count} páginas seleccionadas',
     copiesLabel: 'Copias',
     preparing: 'Preparando las páginas para imprimir…',
     preparingPage: 'Preparando la página {done} de {total} para imprimir…',
@@ -935,23 +937,30 @@ const es: MessageSchema = {
     logHeading: 'Qué se hizo',
     log_images_reduced: 'Imágenes reducidas a {value} ppp (color / gris / blanco y negro)',
     log_converted_gray: 'Convertido a escala de grises',
-    log_flattened_forms: '{count} campos de formulario acoplados en la página',
-    log_flattened_comments: '{count} comentarios acoplados en la página',
+    log_flattened_forms:
+      '{count} campo de formulario acoplado en la página | {count} campos de formulario acoplados en la página',
+    log_flattened_comments:
+      '{count} comentario acoplado en la página | {count} comentarios acoplados en la página',
     log_no_appearance:
-      '{count} campos de formulario no tenían apariencia que dibujar y se omitieron',
-    log_forms_kept: '{count} campos de formulario siguen siendo rellenables',
+      '{count} campo de formulario no tenía apariencia que dibujar y se omitió | {count} campos de formulario no tenían apariencia que dibujar y se omitieron',
+    log_forms_kept:
+      '{count} campo de formulario sigue siendo rellenable | {count} campos de formulario siguen siendo rellenables',
     log_annotations_lost:
       'Los comentarios y campos no se pudieron volver a poner porque cambió el número de páginas',
-    log_merged_layers: '{count} capas unidas: solo se conserva lo visible',
+    log_merged_layers:
+      '{count} capa unida: solo se conserva lo visible | {count} capas unidas: solo se conserva lo visible',
     log_tags_lost:
       'Etiquetas quitadas: al reducir imágenes no se pueden conservar. Elija Sin pérdida para mantenerlas.',
     log_removed_metadata: 'Información y metadatos del documento quitados',
-    log_removed_thumbnails: '{count} miniaturas de página quitadas',
-    log_removed_scripts: '{count} scripts y acciones quitados',
-    log_removed_attachments: '{count} adjuntos quitados',
+    log_removed_thumbnails:
+      '{count} miniatura de página quitada | {count} miniaturas de página quitadas',
+    log_removed_scripts: '{count} script o acción quitado | {count} scripts y acciones quitados',
+    log_removed_attachments: '{count} adjunto quitado | {count} adjuntos quitados',
     log_removed_tags: 'Etiquetas quitadas',
-    log_removed_private: '{count} datos privados de aplicaciones quitados',
-    log_merged_duplicates: '{count} imágenes, fuentes u otros objetos duplicados unidos',
+    log_removed_private:
+      '{count} dato privado de aplicaciones quitado | {count} datos privados de aplicaciones quitados',
+    log_merged_duplicates:
+      '{count} imagen, fuente u otro objeto duplicado unido | {count} imágenes, fuentes u otros objetos duplicados unidos',
     log_object_streams: 'Estructura del archivo compactada',
     log_fast_web_view: 'Preparado para vista web rápida',
     log_structure_skipped:

@@ -168,6 +168,7 @@ const fr: MessageSchema = {
     open: 'Ouvrir',
     searchPlaceholder: 'Rechercher…',
     noResults: '0 résultat',
+    searching: 'Recherche…',
     previousResult: 'Résultat précédent',
     nextResult: 'Résultat suivant',
     clearSearch: 'Effacer la recherche',
@@ -177,7 +178,8 @@ const fr: MessageSchema = {
   saveConfirm: {
     title: 'Modifications non enregistrées',
     singleMessage: '"{name}" contient des modifications non enregistrées.',
-    multipleMessage: '{count} documents contiennent des modifications non enregistrées.',
+    multipleMessage:
+      '{count} document contient des modifications non enregistrées. | {count} documents contiennent des modifications non enregistrées.',
     question: 'Enregistrer les modifications avant de fermer ?',
     dontSave: 'Ne pas enregistrer',
   },
@@ -314,7 +316,8 @@ const fr: MessageSchema = {
     addPages: 'Ajouter des pages',
     findReplace: 'Remplacer du texte ({count})',
     removeRedactionMarks: 'Retirer les marques de caviardage ({count})',
-    redactionMarksRemoved: '{count} marques de caviardage retirées. Édition → Annuler les remet.',
+    redactionMarksRemoved:
+      '{count} marque de caviardage retirée. Édition → Annuler la remet. | {count} marques de caviardage retirées. Édition → Annuler les remet.',
     repair: 'Réparer le document',
     autofill: 'Remplir avec mes informations',
     takeOverFields: 'Reprendre les champs de formulaire ({count})',
@@ -737,16 +740,16 @@ const fr: MessageSchema = {
     printerLabel: 'Imprimante',
     defaultSuffix: 'Par défaut',
     pagesLabel: 'Pages',
-    allPages: 'Toutes ({count} pages)',
+    allPages: 'Toutes ({count} page) | Toutes ({count} pages)',
     currentPageOption: 'Page actuelle ({page})',
     custom: 'Personnalisé',
     customPagesPlaceholder: 'p. ex. 1-3, 5, 7-10',
     customPagesHint: 'Saisissez des numéros ou des plages de pages séparés par des virgules',
     noPagesSelected: 'Aucune page sélectionnée',
-    allPagesPreview: 'Les {count} pages',
+    allPagesPreview: '{count} page | Les {count} pages',
     singlePagePreview: 'Page {page}',
     pagesListPreview: 'Pages {pages}',
-    pagesCountSelected: '{count} pages sélectionnées',
+    pagesCountSelected: '{count} page sélectionnée | {count} pages sélectionnées',
     copiesLabel: 'Copies',
     preparing: "Préparation des pages pour l'impression…",
     preparingPage: "Préparation de la page {done} sur {total} pour l'impression…",
@@ -947,22 +950,30 @@ const fr: MessageSchema = {
     logHeading: 'Ce qui a été fait',
     log_images_reduced: 'Images réduites à {value} ppp (couleur / gris / noir et blanc)',
     log_converted_gray: 'Converti en niveaux de gris',
-    log_flattened_forms: '{count} champs de formulaire aplatis dans la page',
-    log_flattened_comments: '{count} commentaires aplatis dans la page',
-    log_no_appearance: '{count} champs de formulaire sans apparence à dessiner ont été omis',
-    log_forms_kept: '{count} champs de formulaire restent remplissables',
+    log_flattened_forms:
+      '{count} champ de formulaire aplati dans la page | {count} champs de formulaire aplatis dans la page',
+    log_flattened_comments:
+      '{count} commentaire aplati dans la page | {count} commentaires aplatis dans la page',
+    log_no_appearance:
+      '{count} champ de formulaire sans apparence à dessiner a été omis | {count} champs de formulaire sans apparence à dessiner ont été omis',
+    log_forms_kept:
+      '{count} champ de formulaire reste remplissable | {count} champs de formulaire restent remplissables',
     log_annotations_lost:
       "Les commentaires et champs n'ont pas pu être remis, le nombre de pages ayant changé",
-    log_merged_layers: '{count} calques fusionnés : seul le visible est gardé',
+    log_merged_layers:
+      '{count} calque fusionné : seul le visible est gardé | {count} calques fusionnés : seul le visible est gardé',
     log_tags_lost:
       'Balises supprimées : la réduction des images ne peut pas les garder. Choisissez Sans perte pour les garder.',
     log_removed_metadata: 'Informations et métadonnées du document supprimées',
-    log_removed_thumbnails: '{count} vignettes de pages supprimées',
-    log_removed_scripts: '{count} scripts et actions supprimés',
-    log_removed_attachments: '{count} pièces jointes supprimées',
+    log_removed_thumbnails:
+      '{count} vignette de page supprimée | {count} vignettes de pages supprimées',
+    log_removed_scripts: '{count} script ou action supprimé | {count} scripts et actions supprimés',
+    log_removed_attachments: '{count} pièce jointe supprimée | {count} pièces jointes supprimées',
     log_removed_tags: 'Balises supprimées',
-    log_removed_private: "{count} données privées d'applications supprimées",
-    log_merged_duplicates: '{count} images, polices ou autres objets en double fusionnés',
+    log_removed_private:
+      "{count} donnée privée d'applications supprimée | {count} données privées d'applications supprimées",
+    log_merged_duplicates:
+      '{count} image, police ou autre objet en double fusionné | {count} images, polices ou autres objets en double fusionnés',
     log_object_streams: 'Structure du fichier compactée',
     log_fast_web_view: "Organisé pour l'affichage web rapide",
     log_structure_skipped:

@@ -165,6 +165,7 @@ const it: MessageSchema = {
     open: 'Apri',
     searchPlaceholder: 'Cerca…',
     noResults: '0 risultati',
+    searching: 'Ricerca in corso…',
     previousResult: 'Risultato precedente',
     nextResult: 'Risultato successivo',
     clearSearch: 'Cancella ricerca',
@@ -174,7 +175,8 @@ const it: MessageSchema = {
   saveConfirm: {
     title: 'Modifiche non salvate',
     singleMessage: '"{name}" ha modifiche non salvate.',
-    multipleMessage: '{count} documenti hanno modifiche non salvate.',
+    multipleMessage:
+      '{count} documento ha modifiche non salvate. | {count} documenti hanno modifiche non salvate.',
     question: 'Salvare le modifiche prima di chiudere?',
     dontSave: 'Non salvare',
   },
@@ -311,7 +313,7 @@ const it: MessageSchema = {
     findReplace: 'Sostituisci testo ({count})',
     removeRedactionMarks: 'Rimuovi segni di oscuramento ({count})',
     redactionMarksRemoved:
-      '{count} segni di oscuramento rimossi. Modifica → Annulla li ripristina.',
+      '{count} segno di oscuramento rimosso. Modifica → Annulla lo ripristina. | {count} segni di oscuramento rimossi. Modifica → Annulla li ripristina.',
     repair: 'Ripara documento',
     autofill: 'Compila con i miei dati',
     takeOverFields: 'Rendi modificabili i campi ({count})',
@@ -730,16 +732,16 @@ const it: MessageSchema = {
     printerLabel: 'Stampante',
     defaultSuffix: 'Predefinita',
     pagesLabel: 'Pagine',
-    allPages: 'Tutte ({count} pagine)',
+    allPages: 'Tutte ({count} pagina) | Tutte ({count} pagine)',
     currentPageOption: 'Pagina corrente ({page})',
     custom: 'Personalizzato',
     customPagesPlaceholder: 'es. 1-3, 5, 7-10',
     customPagesHint: 'Inserisci numeri o intervalli di pagine separati da virgole',
     noPagesSelected: 'Nessuna pagina selezionata',
-    allPagesPreview: 'Tutte le {count} pagine',
+    allPagesPreview: '{count} pagina | Tutte le {count} pagine',
     singlePagePreview: 'Pagina {page}',
     pagesListPreview: 'Pagine {pages}',
-    pagesCountSelected: '{count} pagine selezionate',
+    pagesCountSelected: '{count} pagina selezionata | {count} pagine selezionate',
     copiesLabel: 'Copie',
     preparing: 'Preparazione delle pagine per la stampa…',
     preparingPage: 'Preparazione della pagina {done} di {total} per la stampa…',
@@ -940,23 +942,30 @@ const it: MessageSchema = {
     logHeading: 'Cosa è stato fatto',
     log_images_reduced: 'Immagini ridotte a {value} ppi (colore / grigio / bianco e nero)',
     log_converted_gray: 'Convertito in scala di grigi',
-    log_flattened_forms: '{count} campi modulo appiattiti nella pagina',
-    log_flattened_comments: '{count} commenti appiattiti nella pagina',
+    log_flattened_forms:
+      '{count} campo modulo appiattito nella pagina | {count} campi modulo appiattiti nella pagina',
+    log_flattened_comments:
+      '{count} commento appiattito nella pagina | {count} commenti appiattiti nella pagina',
     log_no_appearance:
-      '{count} campi modulo non avevano un aspetto da disegnare e sono stati omessi',
-    log_forms_kept: '{count} campi modulo restano compilabili',
+      '{count} campo modulo non aveva un aspetto da disegnare ed è stato omesso | {count} campi modulo non avevano un aspetto da disegnare e sono stati omessi',
+    log_forms_kept:
+      '{count} campo modulo resta compilabile | {count} campi modulo restano compilabili',
     log_annotations_lost:
       'Commenti e campi non si sono potuti rimettere, perché il numero di pagine è cambiato',
-    log_merged_layers: '{count} livelli uniti: resta solo ciò che era visibile',
+    log_merged_layers:
+      '{count} livello unito: resta solo ciò che era visibile | {count} livelli uniti: resta solo ciò che era visibile',
     log_tags_lost:
       'Tag rimossi: riducendo le immagini non si possono mantenere. Scegli Senza perdita per mantenerli.',
     log_removed_metadata: 'Informazioni e metadati del documento rimossi',
-    log_removed_thumbnails: '{count} miniature delle pagine rimosse',
-    log_removed_scripts: '{count} script e azioni rimossi',
-    log_removed_attachments: '{count} allegati rimossi',
+    log_removed_thumbnails:
+      '{count} miniatura della pagina rimossa | {count} miniature delle pagine rimosse',
+    log_removed_scripts: '{count} script o azione rimossi | {count} script e azioni rimossi',
+    log_removed_attachments: '{count} allegato rimosso | {count} allegati rimossi',
     log_removed_tags: 'Tag rimossi',
-    log_removed_private: '{count} dati privati delle applicazioni rimossi',
-    log_merged_duplicates: '{count} immagini, caratteri o altri oggetti duplicati uniti',
+    log_removed_private:
+      '{count} dato privato delle applicazioni rimosso | {count} dati privati delle applicazioni rimossi',
+    log_merged_duplicates:
+      '{count} immagine, carattere o altro oggetto duplicato unito | {count} immagini, caratteri o altri oggetti duplicati uniti',
     log_object_streams: 'Struttura del file compattata',
     log_fast_web_view: 'Organizzato per la visualizzazione web veloce',
     log_structure_skipped:

@@ -164,6 +164,7 @@ const ja: MessageSchema = {
     open: '開く',
     searchPlaceholder: '検索…',
     noResults: '0 件',
+    searching: '検索中…',
     previousResult: '前の結果',
     nextResult: '次の結果',
     clearSearch: '検索をクリア',

@@ -165,6 +165,7 @@ const nl: MessageSchema = {
     open: 'Openen',
     searchPlaceholder: 'Zoeken…',
     noResults: '0 resultaten',
+    searching: 'Bezig met zoeken…',
     previousResult: 'Vorig resultaat',
     nextResult: 'Volgend resultaat',
     clearSearch: 'Zoekopdracht wissen',
@@ -174,7 +175,8 @@ const nl: MessageSchema = {
   saveConfirm: {
     title: 'Niet-opgeslagen wijzigingen',
     singleMessage: '"{name}" heeft niet-opgeslagen wijzigingen.',
-    multipleMessage: '{count} documenten hebben niet-opgeslagen wijzigingen.',
+    multipleMessage:
+      '{count} document heeft niet-opgeslagen wijzigingen. | {count} documenten hebben niet-opgeslagen wijzigingen.',
     question: 'Wijzigingen opslaan voor het sluiten?',
     dontSave: 'Niet opslaan',
   },
@@ -311,7 +313,7 @@ const nl: MessageSchema = {
     findReplace: 'Tekst vervangen ({count})',
     removeRedactionMarks: 'Weglakmarkeringen verwijderen ({count})',
     redactionMarksRemoved:
-      '{count} weglakmarkeringen verwijderd. Bewerken → Ongedaan maken zet ze terug.',
+      '{count} weglakmarkering verwijderd. Bewerken → Ongedaan maken zet hem terug. | {count} weglakmarkeringen verwijderd. Bewerken → Ongedaan maken zet ze terug.',
     repair: 'Document herstellen',
     autofill: 'Mijn gegevens invullen',
     takeOverFields: 'Formuliervelden overnemen ({count})',
@@ -732,16 +734,16 @@ const nl: MessageSchema = {
     printerLabel: 'Printer',
     defaultSuffix: 'Standaard',
     pagesLabel: "Pagina's",
-    allPages: "Alle ({count} pagina's)",
+    allPages: "Alle ({count} pagina) | Alle ({count} pagina's)",
     currentPageOption: 'Huidige pagina ({page})',
     custom: 'Aangepast',
     customPagesPlaceholder: 'bijv. 1-3, 5, 7-10',
     customPagesHint: "Voer paginanummers of bereiken in, gescheiden door komma's",
     noPagesSelected: "Geen pagina's geselecteerd",
-    allPagesPreview: "Alle {count} pagina's",
+    allPagesPreview: "{count} pagina | Alle {count} pagina's",
     singlePagePreview: 'Pagina {page}',
     pagesListPreview: "Pagina's {pages}",
-    pagesCountSelected: "{count} pagina's geselecteerd",
+    pagesCountSelected: "{count} pagina geselecteerd | {count} pagina's geselecteerd",
     copiesLabel: 'Exemplaren',
     preparing: "Pagina's voorbereiden om af te drukken…",
     preparingPage: 'Pagina {done} van {total} voorbereiden om af te drukken…',
@@ -939,24 +941,31 @@ const nl: MessageSchema = {
     logHeading: 'Wat er is gedaan',
     log_images_reduced: 'Afbeeldingen verkleind tot {value} ppi (kleur / grijs / zwart-wit)',
     log_converted_gray: 'Omgezet naar grijstinten',
-    log_flattened_forms: '{count} formuliervelden in de pagina opgenomen',
-    log_flattened_comments: '{count} opmerkingen in de pagina opgenomen',
+    log_flattened_forms:
+      '{count} formulierveld in de pagina opgenomen | {count} formuliervelden in de pagina opgenomen',
+    log_flattened_comments:
+      '{count} opmerking in de pagina opgenomen | {count} opmerkingen in de pagina opgenomen',
     log_no_appearance:
-      '{count} formuliervelden hadden geen weergave om te tekenen en zijn weggelaten',
-    log_forms_kept: '{count} formuliervelden blijven invulbaar',
+      '{count} formulierveld had geen weergave om te tekenen en is weggelaten | {count} formuliervelden hadden geen weergave om te tekenen en zijn weggelaten',
+    log_forms_kept:
+      '{count} formulierveld blijft invulbaar | {count} formuliervelden blijven invulbaar',
     log_annotations_lost:
       "Opmerkingen en formuliervelden konden niet worden teruggezet, omdat het aantal pagina's veranderde",
-    log_merged_layers: '{count} lagen samengevoegd: alleen het zichtbare blijft',
+    log_merged_layers:
+      '{count} laag samengevoegd: alleen het zichtbare blijft | {count} lagen samengevoegd: alleen het zichtbare blijft',
     log_tags_lost:
       'Tags verwijderd: bij het verkleinen van afbeeldingen blijven ze niet behouden. Kies Verliesvrij om ze te houden.',
     log_removed_metadata: 'Documentgegevens en metagegevens verwijderd',
-    log_removed_thumbnails: '{count} paginaminiaturen verwijderd',
-    log_removed_scripts: '{count} scripts en acties verwijderd',
-    log_removed_attachments: '{count} bijlagen verwijderd',
+    log_removed_thumbnails:
+      '{count} paginaminiatuur verwijderd | {count} paginaminiaturen verwijderd',
+    log_removed_scripts:
+      '{count} script of actie verwijderd | {count} scripts en acties verwijderd',
+    log_removed_attachments: '{count} bijlage verwijderd | {count} bijlagen verwijderd',
     log_removed_tags: 'Tags verwijderd',
-    log_removed_private: '{count} privégegevens van toepassingen verwijderd',
+    log_removed_private:
+      '{count} privégegeven van toepassingen verwijderd | {count} privégegevens van toepassingen verwijderd',
     log_merged_duplicates:
-      '{count} dubbele afbeeldingen, lettertypen of andere objecten samengevoegd',
+      '{count} dubbele afbeelding, dubbel lettertype of ander object samengevoegd | {count} dubbele afbeeldingen, lettertypen of andere objecten samengevoegd',
     log_object_streams: 'Bestandsstructuur compacter gemaakt',
     log_fast_web_view: 'Ingedeeld voor snelle webweergave',
     log_structure_skipped:

@@ -165,6 +165,7 @@ const ptBR: MessageSchema = {
     open: 'Abrir',
     searchPlaceholder: 'Pesquisar…',
     noResults: '0 resultados',
+    searching: 'Pesquisando…',
     previousResult: 'Resultado anterior',
     nextResult: 'Próximo resultado',
     clearSearch: 'Limpar pesquisa',
@@ -174,7 +175,8 @@ const ptBR: MessageSchema = {
   saveConfirm: {
     title: 'Alterações não salvas',
     singleMessage: '"{name}" tem alterações não salvas.',
-    multipleMessage: '{count} documentos têm alterações não salvas.',
+    multipleMessage:
+      '{count} documento tem alterações não salvas. | {count} documentos têm alterações não salvas.',
     question: 'Salvar as alterações antes de fechar?',
     dontSave: 'Não salvar',
   },
@@ -311,7 +313,8 @@ const ptBR: MessageSchema = {
     addPages: 'Adicionar páginas',
     findReplace: 'Substituir texto ({count})',
     removeRedactionMarks: 'Remover marcas de redação ({count})',
-    redactionMarksRemoved: '{count} marcas de redação removidas. Editar → Desfazer as recoloca.',
+    redactionMarksRemoved:
+      '{count} marca de redação removida. Editar → Desfazer a recoloca. | {count} marcas de redação removidas. Editar → Desfazer as recoloca.',
     repair: 'Reparar documento',
     autofill: 'Preencher com meus dados',
     takeOverFields: 'Assumir campos de formulário ({count})',
@@ -729,16 +732,16 @@ const ptBR: MessageSchema = {
     printerLabel: 'Impressora',
     defaultSuffix: 'Padrão',
     pagesLabel: 'Páginas',
-    allPages: 'Todas ({count} páginas)',
+    allPages: 'Todas ({count} página) | Todas ({count} páginas)',
     currentPageOption: 'Página atual ({page})',
     custom: 'Personalizado',
     customPagesPlaceholder: 'ex.: 1-3, 5, 7-10',
     customPagesHint: 'Digite números ou intervalos de páginas separados por vírgulas',
     noPagesSelected: 'Nenhuma página selecionada',
-    allPagesPreview: 'Todas as {count} páginas',
+    allPagesPreview: '{count} página | Todas as {count} páginas',
     singlePagePreview: 'Página {page}',
     pagesListPreview: 'Páginas {pages}',
-    pagesCountSelected: '{count} páginas selecionadas',
+    pagesCountSelected: '{count} página selecionada | {count} páginas selecionadas',
     copiesLabel: 'Cópias',
     preparing: 'Preparando as páginas para impressão…',
     preparingPage: 'Preparando a página {done} de {total} para impressão…',
@@ -939,23 +942,30 @@ const ptBR: MessageSchema = {
     logHeading: 'O que foi feito',
     log_images_reduced: 'Imagens reduzidas a {value} ppi (cor / cinza / preto e branco)',
     log_converted_gray: 'Convertido para tons de cinza',
-    log_flattened_forms: '{count} campos de formulário mesclados à página',
-    log_flattened_comments: '{count} comentários mesclados à página',
+    log_flattened_forms:
+      '{count} campo de formulário mesclado à página | {count} campos de formulário mesclados à página',
+    log_flattened_comments:
+      '{count} comentário mesclado à página | {count} comentários mesclados à página',
     log_no_appearance:
-      '{count} campos de formulário não tinham aparência para desenhar e ficaram de fora',
-    log_forms_kept: '{count} campos de formulário continuam preenchíveis',
+      '{count} campo de formulário não tinha aparência para desenhar e ficou de fora | {count} campos de formulário não tinham aparência para desenhar e ficaram de fora',
+    log_forms_kept:
+      '{count} campo de formulário continua preenchível | {count} campos de formulário continuam preenchíveis',
     log_annotations_lost:
       'Comentários e campos não puderam ser repostos, pois o número de páginas mudou',
-    log_merged_layers: '{count} camadas mescladas: só o que estava visível foi mantido',
+    log_merged_layers:
+      '{count} camada mesclada: só o que estava visível foi mantido | {count} camadas mescladas: só o que estava visível foi mantido',
     log_tags_lost:
       'Tags removidas: reduzir imagens não permite mantê-las. Escolha Sem perda para mantê-las.',
     log_removed_metadata: 'Informações e metadados do documento removidos',
-    log_removed_thumbnails: '{count} miniaturas de página removidas',
-    log_removed_scripts: '{count} scripts e ações removidos',
-    log_removed_attachments: '{count} anexos removidos',
+    log_removed_thumbnails:
+      '{count} miniatura de página removida | {count} miniaturas de página removidas',
+    log_removed_scripts: '{count} script ou ação removido | {count} scripts e ações removidos',
+    log_removed_attachments: '{count} anexo removido | {count} anexos removidos',
     log_removed_tags: 'Tags removidas',
-    log_removed_private: '{count} dados privados de aplicativos removidos',
-    log_merged_duplicates: '{count} imagens, fontes ou outros objetos duplicados mesclados',
+    log_removed_private:
+      '{count} dado privado de aplicativos removido | {count} dados privados de aplicativos removidos',
+    log_merged_duplicates:
+      '{count} imagem, fonte ou outro objeto duplicado mesclado | {count} imagens, fontes ou outros objetos duplicados mesclados',
     log_object_streams: 'Estrutura do arquivo compactada',
     log_fast_web_view: 'Organizado para visualização rápida na web',
     log_structure_skipped:

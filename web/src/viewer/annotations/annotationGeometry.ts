@@ -7,8 +7,9 @@
 import type { AnnotationRecord } from '../../document/records'
 import { displayDeltaToPage, roundToQuarterTurn, type Box } from '../pageFrame'
 
-/** The kinds that can be selected and resized. */
+/** The kinds that can be selected (and so moved and deleted); all but freehand drawings are resized too. */
 export const SELECTABLE_TYPES = [
+  'freehand',
   'rectangle',
   'circle',
   'stamp',
@@ -27,6 +28,11 @@ export const KEEP_ON_PAGE = 10
 
 export function isSelectable(a: AnnotationRecord): boolean {
   return (SELECTABLE_TYPES as readonly string[]).includes(a.type)
+}
+
+/** Whether the selected mark shows the eight handles that resize it. */
+export function isResizable(a: AnnotationRecord): boolean {
+  return isSelectable(a) && a.type !== 'freehand'
 }
 
 export function isLockedCover(a: AnnotationRecord): boolean {

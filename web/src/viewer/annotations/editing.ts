@@ -216,6 +216,14 @@ export function useAnnotationEditing(
     return selectedId.value ? currentRecord(doc(), selectedId.value) : undefined
   }
 
+  /** Deletes the selected annotation (Delete, Edit › Delete); false when none is selected. */
+  function deleteSelected(): boolean {
+    const a = selected()
+    if (!a) return false
+    if (!isFrozen(a) && store.deleteAnnotation(doc().id, a.id)) selectedId.value = null
+    return true
+  }
+
   /** The viewer's keys for annotations; true when the key was taken. */
   function onKey(event: KeyboardEvent): boolean {
     if (isTypingTarget(event.target)) return false
@@ -223,8 +231,7 @@ export function useAnnotationEditing(
     if (!a) return false
     if (event.key === 'Delete' || event.key === 'Backspace') {
       event.preventDefault()
-      if (isFrozen(a)) return true
-      if (store.deleteAnnotation(doc().id, a.id)) selectedId.value = null
+      deleteSelected()
       return true
     }
     if (event.key === 'ContextMenu' || (event.key === 'F10' && event.shiftKey)) {
@@ -335,6 +342,7 @@ export function useAnnotationEditing(
     openMenu,
     closeMenu,
     onKey,
+    deleteSelected,
     actions,
     editor: {
       editingId,

@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest'
 import type { AnnotationRecord } from '../../document/records'
 import type { TextItem } from '../viewCache'
 import {
+  wordAround,
   caretPosition,
   clip,
   findLineAt,
@@ -217,5 +218,21 @@ describe('copied text', () => {
   it('previews a 100-character text whole and cuts a 101-character one', () => {
     expect(clip('x'.repeat(100), 100)).toBe('x'.repeat(100))
     expect(clip('x'.repeat(101), 100)).toBe(`${'x'.repeat(100)}...`)
+  })
+})
+
+describe('wordAround', () => {
+  it.each([
+    ['Gentle words stay', 8, [7, 12]],
+    ['Gentle words stay', 7, [7, 12]],
+    ['Gentle words stay', 12, [7, 12]],
+    ['Gentle words stay', 0, [0, 6]],
+    ["don't stop", 2, [0, 5]],
+    ['a  b', 2, null],
+    ['', 0, null],
+    ['– ,', 1, null],
+    ['Straße', 99, [0, 6]],
+  ] as const)('%j at %i → %j', (text, offset, want) => {
+    expect(wordAround(text, offset)).toEqual(want)
   })
 })

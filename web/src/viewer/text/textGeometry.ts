@@ -351,3 +351,19 @@ export function selectedText(items: TextItem[], frame: PageFrame, parts: RunPart
   }
   return out.join('\n')
 }
+
+const WORD_CHAR = /[\p{L}\p{N}\p{M}'’_-]/u
+
+/**
+ * The word of `text` at a caret `offset` (the letters and digits either side
+ * of it, with apostrophes and hyphens inside a word), as [start, end); null
+ * when the caret stands between white space or punctuation only.
+ */
+export function wordAround(text: string, offset: number): [number, number] | null {
+  const at = Math.max(0, Math.min(text.length, offset))
+  let start = at
+  let end = at
+  while (start > 0 && WORD_CHAR.test(text[start - 1])) start--
+  while (end < text.length && WORD_CHAR.test(text[end])) end++
+  return end > start ? [start, end] : null
+}

@@ -6,6 +6,10 @@ const texts: typeof keyboardTexts = {
     needsDocument: 'Öffnen Sie zuerst ein Dokument',
     nextTab: 'Nächster Tab',
     previousTab: 'Vorheriger Tab',
+    keyCtrl: 'Strg',
+    keyShift: 'Umschalt',
+    keyAlt: 'Alt',
+    keyDel: 'Entf',
     documentationTitle: 'Dokumentation',
     documentationNotOpened:
       'Es konnte kein Webbrowser gestartet werden, um die Dokumentation anzuzeigen. Öffnen Sie diese Adresse in einem Browser:\n{url}',

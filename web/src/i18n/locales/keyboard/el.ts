@@ -6,6 +6,10 @@ const texts: typeof keyboardTexts = {
     needsDocument: 'Ανοίξτε πρώτα ένα έγγραφο',
     nextTab: 'Επόμενη καρτέλα',
     previousTab: 'Προηγούμενη καρτέλα',
+    keyCtrl: 'Ctrl',
+    keyShift: 'Shift',
+    keyAlt: 'Alt',
+    keyDel: 'Del',
     documentationTitle: 'Τεκμηρίωση',
     documentationNotOpened:
       'Δεν ήταν δυνατή η εκκίνηση προγράμματος περιήγησης για την εμφάνιση της τεκμηρίωσης. Ανοίξτε αυτή τη διεύθυνση σε ένα πρόγραμμα περιήγησης:\n{url}',

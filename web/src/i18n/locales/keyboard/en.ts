@@ -10,6 +10,10 @@ const keyboardTexts = {
     needsDocument: 'Open a document first',
     nextTab: 'Next Tab',
     previousTab: 'Previous Tab',
+    keyCtrl: 'Ctrl',
+    keyShift: 'Shift',
+    keyAlt: 'Alt',
+    keyDel: 'Del',
     documentationTitle: 'Documentation',
     documentationNotOpened:
       'No web browser could be started to show the documentation. Open this address in a browser:\n{url}',

@@ -6,6 +6,10 @@ const texts: typeof keyboardTexts = {
     needsDocument: 'Abra primero un documento',
     nextTab: 'Pestaña siguiente',
     previousTab: 'Pestaña anterior',
+    keyCtrl: 'Ctrl',
+    keyShift: 'Mayús',
+    keyAlt: 'Alt',
+    keyDel: 'Supr',
     documentationTitle: 'Documentación',
     documentationNotOpened:
       'No se pudo iniciar ningún navegador web para mostrar la documentación. Abra esta dirección en un navegador:\n{url}',

@@ -6,6 +6,10 @@ const texts: typeof keyboardTexts = {
     needsDocument: 'Ouvrez d’abord un document',
     nextTab: 'Onglet suivant',
     previousTab: 'Onglet précédent',
+    keyCtrl: 'Ctrl',
+    keyShift: 'Maj',
+    keyAlt: 'Alt',
+    keyDel: 'Suppr',
     documentationTitle: 'Documentation',
     documentationNotOpened:
       'Aucun navigateur web n’a pu être lancé pour afficher la documentation. Ouvrez cette adresse dans un navigateur :\n{url}',

@@ -6,6 +6,10 @@ const texts: typeof keyboardTexts = {
     needsDocument: 'Apri prima un documento',
     nextTab: 'Scheda successiva',
     previousTab: 'Scheda precedente',
+    keyCtrl: 'Ctrl',
+    keyShift: 'Maiusc',
+    keyAlt: 'Alt',
+    keyDel: 'Canc',
     documentationTitle: 'Documentazione',
     documentationNotOpened:
       'Non è stato possibile avviare un browser per mostrare la documentazione. Apri questo indirizzo in un browser:\n{url}',

@@ -6,6 +6,10 @@ const texts: typeof keyboardTexts = {
     needsDocument: '先に文書を開いてください',
     nextTab: '次のタブ',
     previousTab: '前のタブ',
+    keyCtrl: 'Ctrl',
+    keyShift: 'Shift',
+    keyAlt: 'Alt',
+    keyDel: 'Del',
     documentationTitle: 'ドキュメント',
     documentationNotOpened:
       'ドキュメントを表示するためのウェブブラウザーを起動できませんでした。次のアドレスをブラウザーで開いてください:\n{url}',

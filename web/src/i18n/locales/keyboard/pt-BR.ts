@@ -6,6 +6,10 @@ const texts: typeof keyboardTexts = {
     needsDocument: 'Abra um documento primeiro',
     nextTab: 'Próxima aba',
     previousTab: 'Aba anterior',
+    keyCtrl: 'Ctrl',
+    keyShift: 'Shift',
+    keyAlt: 'Alt',
+    keyDel: 'Del',
     documentationTitle: 'Documentação',
     documentationNotOpened:
       'Não foi possível iniciar um navegador para mostrar a documentação. Abra este endereço em um navegador:\n{url}',

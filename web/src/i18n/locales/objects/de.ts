@@ -25,7 +25,7 @@ const objectTexts = {
     selectedPartly:
       '{count} Elemente ausgewählt, davon {movable} verschiebbar. Die übrigen lassen sich trotzdem löschen.',
     selectedCount:
-      '{count} Elemente ausgewählt. Zum Verschieben ziehen; Entf löscht sie; Strg+D kopiert sie.',
+      '{count} Element ausgewählt. Zum Verschieben ziehen; Entf löscht es; Strg+D kopiert es. | {count} Elemente ausgewählt. Zum Verschieben ziehen; Entf löscht sie; Strg+D kopiert sie.',
     sharedElement:
       'Dieses Element wird mit anderen auf der Seite geteilt und lässt sich daher nicht einzeln ändern.',
     pinnedText:

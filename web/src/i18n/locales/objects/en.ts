@@ -25,7 +25,7 @@ const objectTexts = {
     selectedPartly:
       '{count} elements selected, {movable} of which can be moved. The rest can still be deleted.',
     selectedCount:
-      '{count} elements selected. Drag to move them; Delete removes them; Ctrl+D copies them.',
+      '{count} element selected. Drag to move it; Delete removes it; Ctrl+D copies it. | {count} elements selected. Drag to move them; Delete removes them; Ctrl+D copies them.',
     sharedElement:
       "This element is shared with others on the page, so it can't be changed on its own.",
     pinnedText:

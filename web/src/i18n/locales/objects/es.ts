@@ -25,7 +25,7 @@ const objectTexts = {
     selectedPartly:
       '{count} elementos seleccionados, de los que {movable} se pueden mover. Los demás se pueden eliminar igualmente.',
     selectedCount:
-      '{count} elementos seleccionados. Arrástrelos para moverlos; Supr los elimina; Ctrl+D los copia.',
+      '{count} elemento seleccionado. Arrástrelo para moverlo; Supr lo elimina; Ctrl+D lo copia. | {count} elementos seleccionados. Arrástrelos para moverlos; Supr los elimina; Ctrl+D los copia.',
     sharedElement:
       'Este elemento se comparte con otros de la página, así que no se puede cambiar por separado.',
     pinnedText:

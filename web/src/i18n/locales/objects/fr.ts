@@ -25,7 +25,7 @@ const objectTexts = {
     selectedPartly:
       '{count} éléments sélectionnés, dont {movable} peuvent être déplacés. Les autres peuvent quand même être supprimés.',
     selectedCount:
-      '{count} éléments sélectionnés. Faites-les glisser pour les déplacer ; Suppr les retire ; Ctrl+D les copie.',
+      '{count} élément sélectionné. Faites-le glisser pour le déplacer ; Suppr le retire ; Ctrl+D le copie. | {count} éléments sélectionnés. Faites-les glisser pour les déplacer ; Suppr les retire ; Ctrl+D les copie.',
     sharedElement:
       'Cet élément est partagé avec d’autres sur la page : il ne peut pas être modifié seul.',
     pinnedText:

@@ -25,7 +25,7 @@ const objectTexts = {
     selectedPartly:
       '{count} elementi selezionati, di cui {movable} spostabili. Gli altri si possono comunque eliminare.',
     selectedCount:
-      '{count} elementi selezionati. Trascinali per spostarli; Canc li elimina; Ctrl+D li copia.',
+      '{count} elemento selezionato. Trascinalo per spostarlo; Canc lo elimina; Ctrl+D lo copia. | {count} elementi selezionati. Trascinali per spostarli; Canc li elimina; Ctrl+D li copia.',
     sharedElement:
       'Questo elemento è condiviso con altri nella pagina, quindi non si può modificare da solo.',
     pinnedText:

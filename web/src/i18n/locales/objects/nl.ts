@@ -25,7 +25,7 @@ const objectTexts = {
     selectedPartly:
       '{count} elementen geselecteerd, waarvan {movable} verplaatsbaar. De rest kan nog steeds worden verwijderd.',
     selectedCount:
-      '{count} elementen geselecteerd. Sleep om ze te verplaatsen; Delete verwijdert ze; Ctrl+D kopieert ze.',
+      '{count} element geselecteerd. Sleep om het te verplaatsen; Delete verwijdert het; Ctrl+D kopieert het. | {count} elementen geselecteerd. Sleep om ze te verplaatsen; Delete verwijdert ze; Ctrl+D kopieert ze.',
     sharedElement:
       'Dit element wordt gedeeld met andere op de pagina en kan dus niet afzonderlijk worden gewijzigd.',
     pinnedText:

@@ -25,7 +25,7 @@ const objectTexts = {
     selectedPartly:
       '{count} elementos selecionados, dos quais {movable} podem ser movidos. Os demais ainda podem ser excluídos.',
     selectedCount:
-      '{count} elementos selecionados. Arraste para movê-los; Delete os remove; Ctrl+D os copia.',
+      '{count} elemento selecionado. Arraste para movê-lo; Delete o remove; Ctrl+D o copia. | {count} elementos selecionados. Arraste para movê-los; Delete os remove; Ctrl+D os copia.',
     sharedElement:
       'Este elemento é compartilhado com outros na página, então não pode ser alterado sozinho.',
     pinnedText:

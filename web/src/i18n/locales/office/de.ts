@@ -47,7 +47,7 @@ const officeTexts = {
       wrongPassword: 'Name und Passwort passen zu keinem aktiven Konto.',
       noAccounts:
         'In diesem Büro hat noch niemand ein Konto. Öffnen Sie auf dem Host die Bürofreigabe, fügen Sie eine Person hinzu und melden Sie sich dann hier an.',
-      full: 'Mit diesem Büro sind bereits {count} Computer verbunden. Versuchen Sie es erneut, wenn sich einer trennt.',
+      full: 'Mit diesem Büro ist bereits {count} Computer verbunden. Versuchen Sie es erneut, wenn er sich trennt. | Mit diesem Büro sind bereits {count} Computer verbunden. Versuchen Sie es erneut, wenn sich einer trennt.',
     },
     denied: {
       deviceRevoked:
@@ -78,7 +78,8 @@ const officeTexts = {
       connectedElsewhere:
         'Dieser Computer ist mit einem anderen Büro verbunden. Trennen Sie die Verbindung, bevor Sie selbst bereitstellen.',
       notHosting: 'Dieser Computer gibt nicht frei.',
-      tooLong: 'Dieser Name ist zu lang für das Büro: höchstens {count} Bytes.',
+      tooLong:
+        'Dieser Name ist zu lang für das Büro: höchstens {count} Byte. | Dieser Name ist zu lang für das Büro: höchstens {count} Bytes.',
     },
     host: {
       intro:
@@ -119,8 +120,10 @@ const officeTexts = {
       add: 'Person hinzufügen',
       nameRequired: 'Eine Person braucht einen vollständigen Namen und einen Anmeldenamen.',
       loginTaken: 'Jemand meldet sich bereits als {login} an.',
-      passwordShort: 'Ein Passwort braucht mindestens {count} Zeichen.',
-      passwordLong: 'Ein Passwort darf höchstens {count} Zeichen haben.',
+      passwordShort:
+        'Ein Passwort braucht mindestens {count} Zeichen. | Ein Passwort braucht mindestens {count} Zeichen.',
+      passwordLong:
+        'Ein Passwort darf höchstens {count} Zeichen haben. | Ein Passwort darf höchstens {count} Zeichen haben.',
       notFound: 'Diese Person ist nicht mehr im Büro.',
     },
     devices: {

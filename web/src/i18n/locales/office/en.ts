@@ -49,7 +49,7 @@ const officeTexts = {
       wrongPassword: 'That name and password do not match an active account.',
       noAccounts:
         'Nobody has an account in this office yet. On the host, open Office Sharing, add a person, then sign in here.',
-      full: '{count} computers are already connected to this office. Try again when one disconnects.',
+      full: '{count} computer is already connected to this office. Try again when it disconnects. | {count} computers are already connected to this office. Try again when one disconnects.',
     },
     denied: {
       deviceRevoked:
@@ -78,7 +78,8 @@ const officeTexts = {
       connectedElsewhere:
         'This computer is connected to another office. Disconnect before hosting.',
       notHosting: 'This computer is not sharing.',
-      tooLong: 'That name is too long for the office: at most {count} bytes.',
+      tooLong:
+        'That name is too long for the office: at most {count} byte. | That name is too long for the office: at most {count} bytes.',
     },
     host: {
       intro:
@@ -119,8 +120,10 @@ const officeTexts = {
       add: 'Add person',
       nameRequired: 'A person needs a full name and a sign-in name.',
       loginTaken: 'Somebody already signs in as {login}.',
-      passwordShort: 'A password needs at least {count} characters.',
-      passwordLong: 'A password can have at most {count} characters.',
+      passwordShort:
+        'A password needs at least {count} character. | A password needs at least {count} characters.',
+      passwordLong:
+        'A password can have at most {count} character. | A password can have at most {count} characters.',
       notFound: 'That person is no longer in the office.',
     },
     devices: {

@@ -47,7 +47,7 @@ const officeTexts = {
       wrongPassword: 'Ese nombre y esa contraseña no corresponden a ninguna cuenta activa.',
       noAccounts:
         'Todavía nadie tiene cuenta en esta oficina. En el anfitrión, abra Compartir en la oficina, añada una persona y luego inicie sesión aquí.',
-      full: 'Ya hay {count} equipos conectados a esta oficina. Vuelva a intentarlo cuando se desconecte uno.',
+      full: 'Ya hay {count} equipo conectado a esta oficina. Vuelva a intentarlo cuando se desconecte. | Ya hay {count} equipos conectados a esta oficina. Vuelva a intentarlo cuando se desconecte uno.',
     },
     denied: {
       deviceRevoked:
@@ -77,7 +77,8 @@ const officeTexts = {
       connectedElsewhere:
         'Este equipo está conectado a otra oficina. Desconéctese antes de alojar.',
       notHosting: 'Este equipo no está compartiendo.',
-      tooLong: 'Ese nombre es demasiado largo para la oficina: como máximo {count} bytes.',
+      tooLong:
+        'Ese nombre es demasiado largo para la oficina: como máximo {count} byte. | Ese nombre es demasiado largo para la oficina: como máximo {count} bytes.',
     },
     host: {
       intro:
@@ -118,8 +119,10 @@ const officeTexts = {
       add: 'Añadir persona',
       nameRequired: 'Una persona necesita un nombre completo y un nombre de inicio de sesión.',
       loginTaken: 'Alguien ya inicia sesión como {login}.',
-      passwordShort: 'Una contraseña necesita al menos {count} caracteres.',
-      passwordLong: 'Una contraseña puede tener como máximo {count} caracteres.',
+      passwordShort:
+        'Una contraseña necesita al menos {count} carácter. | Una contraseña necesita al menos {count} caracteres.',
+      passwordLong:
+        'Una contraseña puede tener como máximo {count} carácter. | Una contraseña puede tener como máximo {count} caracteres.',
       notFound: 'Esa persona ya no está en la oficina.',
     },
     devices: {

@@ -46,7 +46,7 @@ const officeTexts = {
       wrongPassword: 'Ce nom et ce mot de passe ne correspondent à aucun compte actif.',
       noAccounts:
         'Personne n’a encore de compte dans ce bureau. Sur l’hôte, ouvrez le partage au bureau, ajoutez une personne, puis connectez-vous ici.',
-      full: '{count} ordinateurs sont déjà connectés à ce bureau. Réessayez quand l’un d’eux se déconnecte.',
+      full: '{count} ordinateur est déjà connecté à ce bureau. Réessayez quand il se déconnecte. | {count} ordinateurs sont déjà connectés à ce bureau. Réessayez quand l’un d’eux se déconnecte.',
     },
     denied: {
       deviceRevoked:
@@ -77,7 +77,8 @@ const officeTexts = {
       connectedElsewhere:
         'Cet ordinateur est connecté à un autre bureau. Déconnectez-vous avant d’héberger.',
       notHosting: 'Cet ordinateur ne partage pas.',
-      tooLong: 'Ce nom est trop long pour le bureau : {count} octets au plus.',
+      tooLong:
+        'Ce nom est trop long pour le bureau : {count} octet au plus. | Ce nom est trop long pour le bureau : {count} octets au plus.',
     },
     host: {
       intro:
@@ -118,8 +119,10 @@ const officeTexts = {
       add: 'Ajouter la personne',
       nameRequired: 'Une personne doit avoir un nom complet et un identifiant.',
       loginTaken: 'Quelqu’un se connecte déjà en tant que {login}.',
-      passwordShort: 'Un mot de passe doit compter au moins {count} caractères.',
-      passwordLong: 'Un mot de passe peut compter au plus {count} caractères.',
+      passwordShort:
+        'Un mot de passe doit compter au moins {count} caractère. | Un mot de passe doit compter au moins {count} caractères.',
+      passwordLong:
+        'Un mot de passe peut compter au plus {count} caractère. | Un mot de passe peut compter au plus {count} caractères.',
       notFound: 'Cette personne n’est plus dans le bureau.',
     },
     devices: {

@@ -47,7 +47,7 @@ const officeTexts = {
       wrongPassword: 'Nome e password non corrispondono a nessun account attivo.',
       noAccounts:
         "Nessuno ha ancora un account in questo ufficio. Sull'host apri Condivisione in ufficio, aggiungi una persona, poi accedi qui.",
-      full: 'A questo ufficio sono già connessi {count} computer. Riprova quando uno si disconnette.',
+      full: 'A questo ufficio è già connesso {count} computer. Riprova quando si disconnette. | A questo ufficio sono già connessi {count} computer. Riprova quando uno si disconnette.',
     },
     denied: {
       deviceRevoked:
@@ -78,7 +78,8 @@ const officeTexts = {
       connectedElsewhere:
         'Questo computer è connesso a un altro ufficio. Disconnettiti prima di ospitare.',
       notHosting: 'Questo computer non sta condividendo.',
-      tooLong: 'Questo nome è troppo lungo per l’ufficio: al massimo {count} byte.',
+      tooLong:
+        'Questo nome è troppo lungo per l’ufficio: al massimo {count} byte. | Questo nome è troppo lungo per l’ufficio: al massimo {count} byte.',
     },
     host: {
       intro:
@@ -119,8 +120,10 @@ const officeTexts = {
       add: 'Aggiungi persona',
       nameRequired: 'Una persona ha bisogno di un nome completo e di un nome di accesso.',
       loginTaken: 'Qualcuno accede già come {login}.',
-      passwordShort: 'Una password deve avere almeno {count} caratteri.',
-      passwordLong: 'Una password può avere al massimo {count} caratteri.',
+      passwordShort:
+        'Una password deve avere almeno {count} carattere. | Una password deve avere almeno {count} caratteri.',
+      passwordLong:
+        'Una password può avere al massimo {count} carattere. | Una password può avere al massimo {count} caratteri.',
       notFound: "Quella persona non è più nell'ufficio.",
     },
     devices: {

@@ -47,7 +47,7 @@ const officeTexts = {
       wrongPassword: 'Die naam en dat wachtwoord horen bij geen actief account.',
       noAccounts:
         'Nog niemand heeft een account in dit kantoor. Open op de host Kantoor delen, voeg een persoon toe en meld u dan hier aan.',
-      full: 'Er zijn al {count} computers met dit kantoor verbonden. Probeer het opnieuw als er een de verbinding verbreekt.',
+      full: 'Er is al {count} computer met dit kantoor verbonden. Probeer het opnieuw als die de verbinding verbreekt. | Er zijn al {count} computers met dit kantoor verbonden. Probeer het opnieuw als er een de verbinding verbreekt.',
     },
     denied: {
       deviceRevoked:
@@ -78,7 +78,8 @@ const officeTexts = {
       connectedElsewhere:
         'Deze computer is met een ander kantoor verbonden. Verbreek die verbinding voordat u host.',
       notHosting: 'Deze computer deelt niet.',
-      tooLong: 'Die naam is te lang voor het kantoor: hoogstens {count} bytes.',
+      tooLong:
+        'Die naam is te lang voor het kantoor: hoogstens {count} byte. | Die naam is te lang voor het kantoor: hoogstens {count} bytes.',
     },
     host: {
       intro:
@@ -119,8 +120,10 @@ const officeTexts = {
       add: 'Persoon toevoegen',
       nameRequired: 'Een persoon heeft een volledige naam en een aanmeldnaam nodig.',
       loginTaken: 'Iemand meldt zich al aan als {login}.',
-      passwordShort: 'Een wachtwoord heeft minstens {count} tekens nodig.',
-      passwordLong: 'Een wachtwoord mag hoogstens {count} tekens hebben.',
+      passwordShort:
+        'Een wachtwoord heeft minstens {count} teken nodig. | Een wachtwoord heeft minstens {count} tekens nodig.',
+      passwordLong:
+        'Een wachtwoord mag hoogstens {count} teken hebben. | Een wachtwoord mag hoogstens {count} tekens hebben.',
       notFound: 'Die persoon zit niet meer in het kantoor.',
     },
     devices: {

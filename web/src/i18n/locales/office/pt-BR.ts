@@ -47,7 +47,7 @@ const officeTexts = {
       wrongPassword: 'Esse nome e essa senha não correspondem a uma conta ativa.',
       noAccounts:
         'Ninguém tem conta neste escritório ainda. No anfitrião, abra Compartilhamento no escritório, adicione uma pessoa e depois entre aqui.',
-      full: '{count} computadores já estão conectados a este escritório. Tente de novo quando um se desconectar.',
+      full: '{count} computador já está conectado a este escritório. Tente de novo quando ele se desconectar. | {count} computadores já estão conectados a este escritório. Tente de novo quando um se desconectar.',
     },
     denied: {
       deviceRevoked:
@@ -78,7 +78,8 @@ const officeTexts = {
       connectedElsewhere:
         'Este computador está conectado a outro escritório. Desconecte-se antes de hospedar.',
       notHosting: 'Este computador não está compartilhando.',
-      tooLong: 'Esse nome é longo demais para o escritório: no máximo {count} bytes.',
+      tooLong:
+        'Esse nome é longo demais para o escritório: no máximo {count} byte. | Esse nome é longo demais para o escritório: no máximo {count} bytes.',
     },
     host: {
       intro:
@@ -119,8 +120,10 @@ const officeTexts = {
       add: 'Adicionar pessoa',
       nameRequired: 'Uma pessoa precisa de um nome completo e de um nome de entrada.',
       loginTaken: 'Alguém já entra como {login}.',
-      passwordShort: 'Uma senha precisa de pelo menos {count} caracteres.',
-      passwordLong: 'Uma senha pode ter no máximo {count} caracteres.',
+      passwordShort:
+        'Uma senha precisa de pelo menos {count} caractere. | Uma senha precisa de pelo menos {count} caracteres.',
+      passwordLong:
+        'Uma senha pode ter no máximo {count} caractere. | Uma senha pode ter no máximo {count} caracteres.',
       notFound: 'Essa pessoa não está mais no escritório.',
     },
     devices: {
