@@ -39,6 +39,9 @@ def instances(env):
         try:
             if Path(proc / "exe").resolve() != BINARY.resolve():
                 continue
+            # The watcher of a program the back end runs is a fork of the binary, no window.
+            if (proc / "comm").read_text().strip() == "vellumo-watch":
+                continue
             environ = (proc / "environ").read_bytes().split(b"\0")
         except OSError:
             continue

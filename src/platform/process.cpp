@@ -248,6 +248,9 @@ void end_every_descendant(pid_t worker, bool& worker_done, int& worker_status) {
     // The thread that started it has already gone: the signal would never come.
     if (::getppid() != parent) ::_exit(127);
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    // Named apart from the program it was forked from, for ps and for whoever
+    // counts the program's own instances.
+    ::prctl(PR_SET_NAME, SUPERVISOR_NAME);
     arrange_descriptors(fds);
 
     const pid_t self = ::getpid();

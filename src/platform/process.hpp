@@ -69,6 +69,11 @@ public:
     Cancelled();
 };
 
+// The process name (as ps and /proc/PID/comm show it) of the small process that
+// watches each program started here: a copy of this one, forked, that never runs
+// the program's own code.
+inline constexpr const char* SUPERVISOR_NAME = "vellumo-watch";
+
 // Starts `program` with `args` (a bare name is looked up on PATH, a name with a
 // "/" is used as it is), waits for it and collects its output. The program runs
 // in a process group of its own with default signal handling, the current

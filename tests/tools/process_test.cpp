@@ -196,6 +196,12 @@ TEST(RunProgram, ChildDiesWithTheProgram) {
 // kill -9 (or SIGTERM) of the program also ends what its child started: a
 // grandchild in the child's group (the way LibreOffice's wrapper starts its
 // real process) and one that left for a session of its own.
+TEST(RunProgram, TheWatcherIsNamedApartFromTheProgram) {
+    // Whoever counts the program's instances by its binary tells the watcher apart by name.
+    const auto run = run_program("sh", {"-c", "cat /proc/$PPID/comm"}, {.timeout = 10s});
+    EXPECT_EQ(run.out, std::string(vellumo::platform::SUPERVISOR_NAME) + "\n");
+}
+
 TEST(RunProgram, GrandchildrenDieWithTheProgram) {
     const struct {
         const char* name;
