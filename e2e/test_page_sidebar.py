@@ -221,8 +221,8 @@ done({src: img.src.length + ':' + img.src.slice(-40), width: c.width, height: c.
 
 
 def thumbnail(app):
-    wait_until(lambda: app.execute_async(THUMB_JS) is not None, 20)
-    return app.execute_async(THUMB_JS)
+    # One reading: a thumbnail drawn again between two readings is briefly absent.
+    return wait_until(lambda: app.execute_async(THUMB_JS), 20)
 
 
 PAGE1_RECTANGLES_JS = """
