@@ -133,8 +133,8 @@ def slow_test_scanner(folder, seconds_per_page=3):
 
 def scanimage_running(app):
     from conftest import app_pid
-    done = subprocess.run(["pgrep", "-P", str(app_pid(app)), "-x", "scanimage"], capture_output=True, text=True)
-    return done.stdout.split()
+    from test_compress import children_named
+    return children_named(app_pid(app), "scanimage")
 
 
 def test_a_scanned_page_has_its_paper_size_and_a_scan_can_be_stopped(app_env, tmp_path):
