@@ -480,7 +480,7 @@ describe("the file's own outline", () => {
       ['Closed', false],
     ])
     // An annotation, so that the save writes the file anew.
-    doc.pages[0].annotations.push(annotation('text', { text: 'A note' }))
+    doc.pages[0].annotations.push(annotation('rectangle', { id: 'r' }))
     const saved = await save(doc)
     expect(entries(saved)).toEqual(entries(bytes))
     // Unfolding a branch is no edit either.
