@@ -523,3 +523,87 @@ def test_type_and_colour_in_a_text_box(app, app_env, tmp_path):
     assert [r["text"] for r in red] == ["world"], runs
     text = subprocess.run(["pdftotext", str(fixture), "-"], capture_output=True, text=True, check=True).stdout
     assert "Hello world" in text
+
+
+def nested_outline_pdf(path, fanout, pages=20):
+    """A PDF of `pages` pages whose outline has fanout[d] entries under each
+    entry of depth d ("Item 1", "Item 1.1", …), every branch closed (a negative
+    /Count) as producers of long outlines write them; entry n (counted depth
+    first from 0) goes to page n % pages + 1."""
+    objects = {1: b"<< /Type /Catalog /Pages 2 0 R /Outlines 3 0 R >>"}
+    page_ids = list(range(4, 4 + pages))
+    content = 4 + pages
+    objects[2] = b"<< /Type /Pages /Kids [%s] /Count %d >>" % (b" ".join(b"%d 0 R" % p for p in page_ids), pages)
+    stream = b"BT /F1 24 Tf 72 700 Td (Page) Tj ET"
+    objects[content] = b"<< /Length %d >>\nstream\n%s\nendstream" % (len(stream), stream)
+    objects[content + 1] = b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"
+    for p in page_ids:
+        objects[p] = (b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents %d 0 R "
+                      b"/Resources << /Font << /F1 %d 0 R >> >> >>" % (content, content + 1))
+    state = {"next": content + 2, "made": 0}
+
+    def level(parent, depth, label):
+        ids = list(range(state["next"], state["next"] + fanout[depth]))
+        state["next"] += len(ids)
+        total = len(ids)
+        for i, oid in enumerate(ids):
+            page = page_ids[state["made"] % pages]
+            state["made"] += 1
+            d = b"<< /Title (Item %s%d) /Parent %d 0 R /Dest [%d 0 R /XYZ null null null]" % (
+                label.encode(), i + 1, parent, page)
+            if i > 0:
+                d += b" /Prev %d 0 R" % ids[i - 1]
+            if i < len(ids) - 1:
+                d += b" /Next %d 0 R" % ids[i + 1]
+            if depth + 1 < len(fanout):
+                first, last, count = level(oid, depth + 1, f"{label}{i + 1}.")
+                total += count
+                d += b" /First %d 0 R /Last %d 0 R /Count -%d" % (first, last, count)
+            objects[oid] = d + b" >>"
+        return ids[0], ids[-1], total
+
+    first, last, _ = level(3, 0, "")
+    objects[3] = b"<< /Type /Outlines /First %d 0 R /Last %d 0 R /Count %d >>" % (first, last, fanout[0])
+    out = bytearray(b"%PDF-1.7\n")
+    offsets = {}
+    for oid in sorted(objects):
+        offsets[oid] = len(out)
+        out += b"%d 0 obj\n%s\nendobj\n" % (oid, objects[oid])
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % state["next"]
+    for oid in range(1, state["next"]):
+        out += b"%010d 00000 n \n" % offsets[oid]
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (state["next"], xref)
+    path.write_bytes(bytes(out))
+    return path
+
+
+OUTLINE_ROWS = "return [...document.querySelectorAll('.outline-title')].map(e => e.textContent.trim())"
+
+
+def test_a_long_outline_opens_folded_and_unfolds_a_branch_in_the_sidebar(app_env, tmp_path):
+    """100,110 nested bookmarks, every branch closed: the document opens and its
+    outline shows the top level; a press on a branch's arrow shows its children,
+    and a press on a child goes to its page."""
+    pdf = nested_outline_pdf(tmp_path / "long-outline.pdf", [10, 10, 10, 99])
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app, timeout=60)
+        wait_for_picture(app, timeout=60)
+        person = Person(app)
+        person.press(".sidebar-tab[aria-selected]", index=1)
+        app.wait_for(f"const rows = (() => {{ {OUTLINE_ROWS} }})(); return rows.length === 10", 30)
+        assert app.execute(OUTLINE_ROWS) == [f"Item {n}" for n in range(1, 11)]
+        # Item 2 is entry 10,011 (a branch of 1 + 10 × (1 + 99) entries follows each top
+        # entry); its children 10,012, 11,013, 12,014, …
+        person.press(".outline-fold", index=1)
+        app.wait_for(f"const rows = (() => {{ {OUTLINE_ROWS} }})(); return rows.length === 20", 10)
+        rows = app.execute(OUTLINE_ROWS)
+        assert rows[:2] == ["Item 1", "Item 2"] and rows[2:12] == [f"Item 2.{n}" for n in range(1, 11)], rows
+        assert rows[12:] == [f"Item {n}" for n in range(3, 11)], rows
+        page = str(12014 % 20 + 1)
+        assert app.execute("return document.querySelectorAll('.outline-page')[4].textContent.trim()") == page
+        person.press(".outline-title", index=4)
+        app.wait_for("return document.querySelector('.page-input')?.value === arguments[0]", 10, page)
+    finally:
+        app.close()

@@ -2,10 +2,12 @@
 import { afterAll, afterEach, describe, expect, it, vi } from 'vitest'
 import { loadPDFDocument, renderPageToCanvas, savePDF, setDiagnosticsSink } from './index'
 import { annotation } from '../testing/records'
+import { closePdfJs, openPdfJs, type PdfJsDocument } from '../pdfjs'
 import {
   darkShare,
   magickPicture,
   mutoolDraw,
+  nestedOutlinePdf,
   pagesPdf,
   pdftoppm,
   qpdfJson,
@@ -82,6 +84,30 @@ describe('opening a document', () => {
       'Failed to parse annotations from metadata:',
       expect.anything(),
     )
+  })
+
+  it('reads a long closed outline folded, asking pdf.js for each page once', async () => {
+    // 3,330 entries over 20 pages, every branch closed.
+    const bytes = nestedOutlinePdf([30, 10, 10])
+    const probe = await openPdfJs(pagesPdf(1))
+    const asked = vi.spyOn(Object.getPrototypeOf(probe) as PdfJsDocument, 'getPageIndex')
+    await closePdfJs(probe)
+    const doc = await loadPDFDocument(bytes, 'long.pdf')
+    expect(asked.mock.calls.length).toBeLessThanOrEqual(20)
+    expect(doc.outline).toHaveLength(30)
+    expect(doc.outline.every((o) => !o.expanded)).toBe(true)
+    const branch = doc.outline[1]
+    expect([branch.title, branch.pageNumber]).toEqual(['Item 2', 1 + (111 % 20)])
+    expect(branch.children.map((c) => [c.title, c.expanded]).slice(0, 2)).toEqual([
+      ['Item 2.1', false],
+      ['Item 2.2', false],
+    ])
+    const leaf = branch.children[0].children[9]
+    expect([leaf.title, leaf.pageNumber, leaf.expanded]).toEqual([
+      'Item 2.1.10',
+      1 + (122 % 20),
+      true,
+    ])
   })
 
   it('points outline entries that cannot be resolved to page 1', async () => {

@@ -14,6 +14,7 @@ import {
   type PdfJsDocument,
 } from '../pdfjs'
 import { attachArrival, type Arrival } from './arriving'
+import { markOutlineAsRead } from './outlineAsRead'
 import type { AnnotationRecord, DocumentRecord, OutlineItem, PageRecord } from './records'
 import { ownSizeOf, pageRecordsOf, PAGES_READ_ON_OPENING } from './pageSizes'
 import {
@@ -55,10 +56,17 @@ export async function hasXfaLayout(doc: PdfJsDocument): Promise<boolean> {
 interface PdfJsOutlineNode {
   title?: string
   dest?: string | unknown[] | null
+  count?: number
   items?: PdfJsOutlineNode[]
 }
 
-/** The document's outline; destinations that do not resolve point to page 1. */
+/**
+ * The document's outline; destinations that do not resolve point to page 1.
+ * An entry the file keeps closed (a negative /Count) is read folded, so a
+ * long outline shows its top level only until the user unfolds a branch.
+ * The destinations are resolved in a few calls to pdf.js, whatever the
+ * number of entries: the named ones all at once, each page once.
+ */
 export async function readOutline(doc: PdfJsDocument): Promise<OutlineItem[]> {
   let outline: PdfJsOutlineNode[] | null
   try {
@@ -68,33 +76,71 @@ export async function readOutline(doc: PdfJsDocument): Promise<OutlineItem[]> {
   }
   if (!outline?.length) return []
 
-  const pageOf = async (dest: PdfJsOutlineNode['dest']): Promise<number | undefined> => {
-    try {
-      const explicit = typeof dest === 'string' ? await doc.getDestination(dest) : dest
-      if (!Array.isArray(explicit) || explicit.length === 0) return undefined
-      const first = explicit[0]
-      if (typeof first === 'number' && Number.isInteger(first)) return first + 1
-      if (first && typeof first === 'object')
-        return (await doc.getPageIndex(first as Parameters<PdfJsDocument['getPageIndex']>[0])) + 1
-    } catch {
-      // An entry that cannot be resolved points to the first page.
-    }
-    return undefined
+  // Every node once, without recursion (an outline may be nested very deep).
+  const nodes: PdfJsOutlineNode[] = []
+  for (let list = [outline]; list.length;) {
+    const next: PdfJsOutlineNode[][] = []
+    for (const items of list)
+      for (const node of items) {
+        nodes.push(node)
+        if (node.items?.length) next.push(node.items)
+      }
+    list = next
   }
 
-  const read = async (nodes: PdfJsOutlineNode[]): Promise<OutlineItem[]> => {
-    const items: OutlineItem[] = []
-    for (const node of nodes)
-      items.push({
-        id: uuidv4(),
-        title: node.title ?? '',
-        pageNumber: (await pageOf(node.dest)) ?? 1,
-        children: await read(node.items ?? []),
-        expanded: true,
-      })
-    return items
+  let named: Map<string, unknown[]> | null = null
+  if (nodes.some((node) => typeof node.dest === 'string'))
+    try {
+      const all = (await doc.getDestinations()) as
+        Record<string, unknown[]> | Map<string, unknown[]>
+      named = all instanceof Map ? all : new Map(Object.entries(all ?? {}))
+    } catch {
+      named = new Map()
+    }
+  const explicitOf = (dest: PdfJsOutlineNode['dest']): unknown[] | undefined => {
+    const explicit = typeof dest === 'string' ? named?.get(dest) : dest
+    return Array.isArray(explicit) && explicit.length > 0 ? explicit : undefined
   }
-  return read(outline)
+  type PageRef = Parameters<PdfJsDocument['getPageIndex']>[0]
+  const keyOf = (ref: PageRef) => `${ref.num} ${ref.gen}`
+  const refs = new Map<string, PageRef>()
+  for (const node of nodes) {
+    const first = explicitOf(node.dest)?.[0]
+    if (first && typeof first === 'object') refs.set(keyOf(first as PageRef), first as PageRef)
+  }
+  const pageOfRef = new Map<string, number>()
+  await Promise.all(
+    [...refs].map(async ([key, ref]) => {
+      try {
+        pageOfRef.set(key, (await doc.getPageIndex(ref)) + 1)
+      } catch {
+        // An entry that cannot be resolved points to the first page.
+      }
+    }),
+  )
+  const pageOf = (dest: PdfJsOutlineNode['dest']): number => {
+    const first = explicitOf(dest)?.[0]
+    if (typeof first === 'number' && Number.isInteger(first)) return first + 1
+    if (first && typeof first === 'object') return pageOfRef.get(keyOf(first as PageRef)) ?? 1
+    return 1
+  }
+
+  const made = new Map<PdfJsOutlineNode, OutlineItem>()
+  const itemOf = (node: PdfJsOutlineNode): OutlineItem => {
+    const item: OutlineItem = {
+      id: uuidv4(),
+      title: node.title ?? '',
+      pageNumber: pageOf(node.dest),
+      children: [],
+      expanded: !(node.items?.length && (node.count ?? 0) < 0),
+    }
+    made.set(node, item)
+    return item
+  }
+  const top = outline.map(itemOf)
+  for (const node of nodes)
+    if (node.items?.length) made.get(node)!.children = node.items.map(itemOf)
+  return top
 }
 
 async function readKeywords(doc: PdfJsDocument): Promise<string | undefined> {
@@ -124,6 +170,7 @@ export async function loadPDFDocument(
     path,
     (record) => {
       record.data = bytes
+      markOutlineAsRead(record.outline, bytes)
       return bytes
     },
     () => readOwnAnnotationsEarly(bytes),

@@ -4,6 +4,8 @@ import { existsSync, readFileSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { deflateSync } from 'node:zlib'
 import { loadPDFDocument, pageTurnsOnly, savePDF } from './index'
+import { keepOutlineAsRead } from './outlineAsRead'
+import { renameItem, toggleItem } from '../features/sidebar/outline'
 import { available as backEndBuilt, invokeForJson } from '../features/backEnd'
 import type { AnnotationRecord, DocumentRecord, FormFieldRecord } from './records'
 import { annotation, formField } from '../testing/records'
@@ -438,6 +440,75 @@ describe('outline', () => {
     expect(
       (await loadPDFDocument(saved, 'k.pdf')).outline.map((o) => [o.title, o.pageNumber]),
     ).toEqual([['Kept', 2]])
+  })
+})
+
+describe("the file's own outline", () => {
+  // Entries the records cannot hold: a link to a web page, a colour, a
+  // style, and a branch the file keeps closed.
+  const outlined = () =>
+    pagesPdf(
+      3,
+      [612, 792],
+      '[ /Title (Web) /Action << /Subtype /URI /URI (https://example.org/) >> /C [1 0 0] /F 2 /OUT pdfmark\n' +
+        '[ /Title (Closed) /Count -1 /Page 3 /View [/Fit] /OUT pdfmark\n' +
+        '[ /Title (Inside) /Page 2 /View [/XYZ 0 400 null] /OUT pdfmark\n',
+    )
+  /** Every entry's dictionary, from the root along /First and /Next. */
+  const entries = (bytes: Uint8Array) => {
+    const json = qpdfJson(bytes)
+    const out: Record<string, unknown>[] = []
+    const walk = (ref: unknown) => {
+      for (let at = ref; at;) {
+        const dict = qpdfObject(json, at)
+        out.push(dict)
+        walk(dict['/First'])
+        at = dict['/Next']
+      }
+    }
+    const root = qpdfObject(json, catalogOf(json)['/Outlines'])
+    out.push(root)
+    walk(root['/First'])
+    return out
+  }
+
+  it('is kept as it is when no bookmark was edited, a fold included', async () => {
+    const bytes = outlined()
+    const doc = await loadPDFDocument(bytes, 'o.pdf')
+    expect(doc.outline.map((o) => [o.title, o.expanded])).toEqual([
+      ['Web', true],
+      ['Closed', false],
+    ])
+    // An annotation, so that the save writes the file anew.
+    doc.pages[0].annotations.push(annotation('rectangle', { id: 'r' }))
+    const saved = await save(doc)
+    expect(entries(saved)).toEqual(entries(bytes))
+    // Unfolding a branch is no edit either.
+    const store = { outline: doc.outline }
+    const unfolded = toggleItem(doc.outline, doc.outline[1].id)
+    keepOutlineAsRead(store.outline, unfolded)
+    const again = await savePDF(doc.data, doc.pages, byPage(doc), unfolded)
+    expect(entries(again)).toEqual(entries(bytes))
+  })
+
+  it('is written from the records once a bookmark was edited', async () => {
+    const bytes = outlined()
+    const doc = await loadPDFDocument(bytes, 'o.pdf')
+    const renamed = renameItem(doc.outline, doc.outline[0].id, 'Renamed')
+    const saved = await savePDF(doc.data, doc.pages, new Map(), renamed)
+    const json = qpdfJson(saved)
+    const shape = (items: QpdfOutline[]): unknown[] =>
+      items.map((o) => [o.title, o.destpageposfrom1, shape(o.kids)])
+    expect(shape(json.outlines as unknown as QpdfOutline[])).toEqual([
+      ['Renamed', 1, []],
+      ['Closed', 3, [['Inside', 2, []]]],
+    ])
+    // The other bytes' outline is not theirs: written too.
+    const other = await savePDF(pagesPdf(3), doc.pages, new Map(), doc.outline)
+    expect((qpdfJson(other).outlines as unknown as QpdfOutline[]).map((o) => o.title)).toEqual([
+      'Web',
+      'Closed',
+    ])
   })
 })
 

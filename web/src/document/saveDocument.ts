@@ -6,6 +6,7 @@
  * fields, picture files) is never doubled.
  */
 import { settledRotation } from './pageSizes'
+import { isOutlineAsRead } from './outlineAsRead'
 import {
   PDFArray,
   PDFDict,
@@ -307,7 +308,8 @@ export interface WrittenDocument {
  *
  * `pages` are the page records in the document's order; `annotationsByPage`
  * maps page numbers to their records; `outline`, when given, replaces the
- * outline (an empty list removes it). Fails when the bytes cannot be loaded
+ * outline (an empty list removes it), unless it is the outline read from
+ * these bytes, unedited: the file's own is then kept as it is. Fails when the bytes cannot be loaded
  * (not a PDF, encrypted), when a page record names a page the bytes lack, when
  * a rotation is not a multiple of 90, or when the final save fails; every other
  * step is guarded and only logs.
@@ -375,7 +377,9 @@ export async function writtenDocument(
     if (!positions.has(record.pageNumber)) positions.set(record.pageNumber, i)
   })
 
-  if (outline)
+  // An outline as read from these bytes is theirs as it stands: kept unless
+  // the pages were copied into a new document.
+  if (outline && (rebuild || !isOutlineAsRead(outline, bytes)))
     try {
       writeOutline(doc, outline)
     } catch (err) {

@@ -24,6 +24,7 @@ import { forgetCachedView } from '../viewer/viewCache'
 import { clampZoom } from '../viewer/zoom'
 import { remapOutline, sameOrder } from '../document/outlineOrder'
 import { arrivalOf } from '../document/arriving'
+import { keepOutlineAsRead } from '../document/outlineAsRead'
 import type {
   AnnotationRecord,
   DocumentRecord,
@@ -297,6 +298,7 @@ export const useAppStore = defineStore('app', {
     setOutline(id: string, outline: DocumentRecord['outline'], changed = true): void {
       const doc = this.doc(id)
       if (!doc) return
+      if (!changed) keepOutlineAsRead(doc.outline, outline)
       doc.outline = outline
       if (changed) doc.isModified = true
     },

@@ -630,3 +630,62 @@ export function formWidgetStates(bytes: Uint8Array): Record<string, WidgetState>
   }
   return states
 }
+
+/**
+ * A PDF of `pages` pages whose outline has `fanout[d]` entries under each
+ * entry of depth d ("Item 1", "Item 1.1", …), written object by object as a
+ * long outline's producer writes it: each branch closed (a negative /Count),
+ * each entry going to a page by an explicit destination.
+ */
+export function nestedOutlinePdf(fanout: number[], pages = 20): Uint8Array {
+  const objects = new Map<number, string>()
+  const pageIds = Array.from({ length: pages }, (_, i) => 4 + i)
+  const content = 4 + pages
+  const stream = 'BT /F1 24 Tf 72 700 Td (Page) Tj ET'
+  objects.set(1, '<< /Type /Catalog /Pages 2 0 R /Outlines 3 0 R >>')
+  objects.set(
+    2,
+    `<< /Type /Pages /Kids [${pageIds.map((p) => `${p} 0 R`).join(' ')}] /Count ${pages} >>`,
+  )
+  objects.set(content, `<< /Length ${stream.length} >>\nstream\n${stream}\nendstream`)
+  objects.set(content + 1, '<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>')
+  for (const p of pageIds)
+    objects.set(
+      p,
+      `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents ${content} 0 R ` +
+        `/Resources << /Font << /F1 ${content + 1} 0 R >> >> >>`,
+    )
+  let next = content + 2
+  let made = 0
+  const level = (parent: number, depth: number, label: string): [number, number, number] => {
+    const ids = Array.from({ length: fanout[depth] }, (_, i) => next + i)
+    next += ids.length
+    let total = ids.length
+    ids.forEach((id, i) => {
+      const page = pageIds[made++ % pages]
+      let dict = `<< /Title (Item ${label}${i + 1}) /Parent ${parent} 0 R /Dest [${page} 0 R /XYZ null null null]`
+      if (i > 0) dict += ` /Prev ${ids[i - 1]} 0 R`
+      if (i < ids.length - 1) dict += ` /Next ${ids[i + 1]} 0 R`
+      if (depth + 1 < fanout.length) {
+        const [first, last, count] = level(id, depth + 1, `${label}${i + 1}.`)
+        total += count
+        dict += ` /First ${first} 0 R /Last ${last} 0 R /Count -${count}`
+      }
+      objects.set(id, `${dict} >>`)
+    })
+    return [ids[0], ids[ids.length - 1], total]
+  }
+  const [first, last] = level(3, 0, '')
+  objects.set(3, `<< /Type /Outlines /First ${first} 0 R /Last ${last} 0 R /Count ${fanout[0]} >>`)
+  let out = '%PDF-1.7\n'
+  const offsets: number[] = []
+  for (const id of [...objects.keys()].sort((a, b) => a - b)) {
+    offsets[id] = out.length
+    out += `${id} 0 obj\n${objects.get(id)}\nendobj\n`
+  }
+  const xref = out.length
+  out += `xref\n0 ${next}\n0000000000 65535 f \n`
+  for (let id = 1; id < next; id++) out += `${String(offsets[id]).padStart(10, '0')} 00000 n \n`
+  out += `trailer\n<< /Size ${next} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`
+  return new TextEncoder().encode(out)
+}

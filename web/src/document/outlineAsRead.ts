@@ -1,0 +1,33 @@
+/**
+ * Outlines as read from bytes, with those bytes: saving those bytes with
+ * that very outline (the user did not edit a bookmark) keeps the file's own
+ * /Outlines as they are, byte for byte, instead of writing them anew from
+ * the records (which hold only titles and pages, not colours, actions or
+ * the file's own folding).
+ */
+import { toRaw } from 'vue'
+import type { OutlineItem } from './records'
+
+const outlinesAsRead = new WeakMap<object, Uint8Array>()
+
+/** Notes that `outline` is what was read from `bytes`. */
+export function markOutlineAsRead(outline: readonly OutlineItem[], bytes: Uint8Array): void {
+  outlinesAsRead.set(toRaw(outline), bytes)
+}
+
+/** Whether `outline` is the one read from `bytes`, unedited since. */
+export function isOutlineAsRead(outline: readonly OutlineItem[], bytes: Uint8Array): boolean {
+  return outlinesAsRead.get(toRaw(outline)) === bytes
+}
+
+/**
+ * `next` stands for the same bookmarks as `before` (only folded or unfolded):
+ * when `before` was the outline as read, so is `next`.
+ */
+export function keepOutlineAsRead(
+  before: readonly OutlineItem[],
+  next: readonly OutlineItem[],
+): void {
+  const bytes = outlinesAsRead.get(toRaw(before))
+  if (bytes) outlinesAsRead.set(toRaw(next), bytes)
+}
