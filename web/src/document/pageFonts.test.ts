@@ -8,7 +8,6 @@ import { annotation } from '../testing/records'
 import {
   pdffonts,
   pdftotext,
-  qpdfJson,
   removeTempFolders,
   run,
   tempFolder,

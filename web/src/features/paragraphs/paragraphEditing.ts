@@ -42,6 +42,14 @@ import {
 } from '../text/pageText'
 import { EDGE, matchRects } from '../redaction/redactionTargets'
 import { detectParagraphs, type TextParagraph } from './layout'
+import {
+  addPageFont,
+  glyphsHold,
+  pageFontScope,
+  pageFontText,
+  type PageFontGlyph,
+} from '../../viewer/annotations/pageFontFaces'
+import { normaliseDrawnText } from '../../document/fonts'
 import { dominantColors, type AreaColors } from './colors'
 
 const SAMPLE_MAX_SCALE = 3
@@ -75,6 +83,8 @@ export interface ReplacementRequest extends Box {
   text: string
   fontSize: number
   fontName: string
+  /** The page's own font to draw the text in (its /BaseFont), with the measure of its advances. */
+  pageFont?: { name: string; widthOf: WidthOf }
 }
 
 /**
@@ -375,7 +385,12 @@ export function useParagraphEditing(host: ParagraphHost) {
       ...(face.bold ? { fontWeight: 'bold' as const } : {}),
       ...(face.italic ? { fontStyle: 'italic' as const } : {}),
     }
-    if (place) Object.assign(textBox, place(textBox, widthOfBox(textBox)))
+    if (request.pageFont) textBox.pageFont = request.pageFont.name
+    if (place) {
+      const standard = widthOfBox(textBox)
+      const own = request.pageFont?.widthOf
+      Object.assign(textBox, place(textBox, own ? (t) => Math.max(standard(t), own(t)) : standard))
+    }
     const id = host.document().id
     if (!host.store.addAnnotations(id, [cover, textBox])) return null
     madeHere.add(textBox.id)
@@ -619,6 +634,67 @@ export function useParagraphEditing(host: ParagraphHost) {
     return textBox
   }
 
+  /**
+   * The page font of key `fontKey` on page `index` to draw `text` in: its
+   * name and measure, once its face is made for the viewer; null when the
+   * page shows no glyph of it for some character of `text` (a subset font
+   * holds only the characters the page uses) or pdf.js has no program of it.
+   */
+  async function ownPageFont(
+    index: number,
+    fontKey: string,
+    text: string,
+    size: number,
+  ): Promise<{ name: string; widthOf: WidthOf } | null> {
+    try {
+      const pdf = await host.pdfDocument()
+      if (!pdf) return null
+      const page = await pdf.getPage(index + 1)
+      const { OPS } = await pdfjsLib()
+      const ops = await page.getOperatorList()
+      let font: { name?: string; data?: Uint8Array; isType3Font?: boolean } | undefined
+      try {
+        if (page.commonObjs.has(fontKey)) font = page.commonObjs.get(fontKey)
+      } catch {
+        font = undefined
+      }
+      if (!font?.name || !(font.data instanceof Uint8Array) || font.isType3Font) return null
+      const glyphs = new Map<string, PageFontGlyph>()
+      let current = ''
+      for (let i = 0; i < ops.fnArray.length; i++) {
+        const fn = ops.fnArray[i]
+        if (fn === OPS.setFont) current = String(ops.argsArray[i]?.[0] ?? '')
+        else if (fn === OPS.showText && current === fontKey)
+          for (const g of (ops.argsArray[i]?.[0] ?? []) as unknown[]) {
+            const glyph = g as Partial<PageFontGlyph> & { isInFont?: boolean; isSpace?: boolean }
+            // A space draws nothing: one without an outline is kept all the same.
+            if (
+              typeof glyph === 'object' &&
+              (glyph.isInFont !== false || glyph.isSpace || glyph.unicode === ' ') &&
+              typeof glyph.unicode === 'string' &&
+              [...glyph.unicode].length === 1 &&
+              typeof glyph.fontChar === 'string' &&
+              !glyphs.has(glyph.unicode)
+            )
+              glyphs.set(glyph.unicode, {
+                unicode: glyph.unicode,
+                fontChar: glyph.fontChar,
+                width: Number(glyph.width) || 0,
+              })
+          }
+      }
+      const drawn = normaliseDrawnText(text)
+      if (!glyphsHold(glyphs, drawn)) return null
+      const scope = pageFontScope(host.document().id, index)
+      if (!(await addPageFont(scope, font.name, font.data, [...glyphs.values()]))) return null
+      const own = pageFontText(scope, font.name, drawn)
+      if (!own) return null
+      return { name: font.name, widthOf: (t) => own.widthOf(t, size) }
+    } catch {
+      return null
+    }
+  }
+
   /** Sets one run of page text again (find and replace); resolves when both marks are added. */
   async function replaceTextRun(run: TextRunReplacement): Promise<void> {
     const pages = host.document().pages
@@ -650,10 +726,25 @@ export function useParagraphEditing(host: ParagraphHost) {
       const fonts = await pageFontMap(page.originalPageIndex)
       fontName = resolveFontKey(run.fontName, fonts.keys())
     }
+    const pageFont = fontName
+      ? await ownPageFont(
+          page.originalPageIndex,
+          fontName,
+          run.text,
+          Math.max(SMALLEST_TEXT_SIZE, Math.round(run.fontSize)),
+        )
+      : null
     // The run's rectangle reaches 0.95 of its height above the baseline and 0.25 below.
     const baseline = run.baseline ?? run.rect.y + (run.rect.height * 0.95) / 1.2
     await replaceWithEditableText(
-      { pageNum: page.pageNumber, ...run.rect, text: run.text, fontSize: run.fontSize, fontName },
+      {
+        pageNum: page.pageNumber,
+        ...run.rect,
+        text: run.text,
+        fontSize: run.fontSize,
+        fontName,
+        ...(pageFont ? { pageFont } : {}),
+      },
       (tb, widthOf) =>
         textBoxOver(run.rect.x, baseline, tb.fontSize, tb.content, widthOf, {
           width: run.rect.width,
