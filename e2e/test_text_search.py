@@ -225,6 +225,10 @@ def pdffonts(pdf):
     return [(r.split()[0], " ".join(r.split()[1:-6]), r.split()[-5] == "yes") for r in rows if r.strip()]
 
 
+PAGE_FONT_LINES = ("return [...document.querySelectorAll('.text-line[data-page-font]')].map(l =>"
+                   " [l.dataset.pageFont, getComputedStyle(l).fontFamily])")
+
+
 def test_replaced_lines_are_drawn_in_the_pages_own_fonts_where_they_hold_the_letters(app_env, tmp_path):
     # Every letter of "tracery" is in the page's subsets of Liberation Mono and Liberation Serif.
     pdf = PRODUCERS["libreoffice"](tmp_path)
@@ -240,9 +244,7 @@ def test_replaced_lines_are_drawn_in_the_pages_own_fonts_where_they_hold_the_let
         shown = wait_until(lambda: (t := app.execute(BOX_TEXTS)) and len(t) == 2 and t, 20)
         assert sorted(shown) == sorted([[mono, 1, True], [line, 1, True]]), shown
         # The viewer draws both lines in faces made from the page's own fonts.
-        drawn = wait_until(lambda: (f := app.execute(
-            "return [...document.querySelectorAll('.text-line[data-page-font]')].map(l =>"
-            " [l.dataset.pageFont, getComputedStyle(l).fontFamily])")) and len(f) == 2 and f, 20)
+        drawn = wait_until(lambda: (f := app.execute(PAGE_FONT_LINES)) and len(f) == 2 and f, 20)
         assert sorted(f[0].split("+")[-1] for f in drawn) == ["LiberationMono", "LiberationSerif"], drawn
         assert all(f[1].startswith("vellumo-page-font-") for f in drawn), drawn
         save_with_keys(app, pdf)
@@ -256,6 +258,15 @@ def test_replaced_lines_are_drawn_in_the_pages_own_fonts_where_they_hold_the_let
     assert " ".join(w[0] for w in new) == " ".join([mono, line]), new
     das = [str(a.get("/DA")) for a in annotations(pdf) if a.get("/Subtype") == "/FreeText"]
     assert not any("Courier" in da or "Times" in da for da in das), das
+
+    # Opened again, the boxes are drawn in the page's fonts as before.
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        wait_until(lambda: len(app.execute(PAGE_FONT_LINES)) == 2, 20)
+    finally:
+        app.close()
 
 
 @pytest.mark.parametrize("producer", sorted(PRODUCERS))
