@@ -5,13 +5,7 @@ import { afterAll, describe, expect, it } from 'vitest'
 import { loadPDFDocument, savePDF } from './index'
 import { readToUnicode } from './pageFonts'
 import { annotation } from '../testing/records'
-import {
-  pdffonts,
-  pdftotext,
-  removeTempFolders,
-  run,
-  tempFolder,
-} from '../testing/pdfTools'
+import { pdffonts, pdftotext, removeTempFolders, run, tempFolder } from '../testing/pdfTools'
 
 afterAll(removeTempFolders)
 

@@ -649,7 +649,14 @@ export function useParagraphEditing(host: ParagraphHost) {
     const page = await pdf.getPage(index + 1)
     const { OPS } = await pdfjsLib()
     const ops = await page.getOperatorList()
-    type LoadedFont = { name?: string; data?: Uint8Array; isType3Font?: boolean }
+    type LoadedFont = {
+      name?: string
+      data?: Uint8Array
+      type?: string
+      subtype?: string
+      composite?: boolean
+      missingFile?: boolean
+    }
     const fontOf = (key: string): LoadedFont | undefined => {
       try {
         return page.commonObjs.has(key) ? (page.commonObjs.get(key) as LoadedFont) : undefined
@@ -665,7 +672,16 @@ export function useParagraphEditing(host: ParagraphHost) {
       fontKey = [...keys].find((k) => 'name' in which && fontOf(k)?.name === which.name) ?? ''
     }
     const font = fontKey ? fontOf(fontKey) : undefined
-    if (!font?.name || !(font.data instanceof Uint8Array) || font.isType3Font) return null
+    // The kinds the saved file writes in again: embedded TrueType, and CID
+    // fonts of TrueType or OpenType programs; others fall back there too.
+    const usable =
+      !!font &&
+      !font.missingFile &&
+      (font.composite
+        ? font.type === 'CIDFontType2' ||
+          (font.type === 'CIDFontType0' && font.subtype === 'OpenType')
+        : font.type === 'TrueType')
+    if (!usable || !font.name || !(font.data instanceof Uint8Array)) return null
     const glyphs = new Map<string, PageFontGlyph>()
     let current = ''
     for (let i = 0; i < ops.fnArray.length; i++) {
