@@ -147,12 +147,13 @@ def test_ctrl_h_replaces_three_lines_and_one_undo_takes_all_six_marks(app_env, t
 
 # Find and Replace on pages from LibreOffice and Ghostscript (text_pages).
 
-# Each text box's text, its number of lines and whether every line shows whole inside it.
+# Each text box's text, its number of lines and whether every line shows whole inside it
+# (a line drawn in the page's own font carries its text as its label).
 BOX_TEXTS = ("return [...document.querySelectorAll('.annotation.text .text-annotation-content')].map(c => {"
              "const box = c.getBoundingClientRect(); const lines = [...c.querySelectorAll('.text-line')];"
              "const whole = lines.every(l => { const r = l.getBoundingClientRect();"
              "  return r.left >= box.left - 0.5 && r.right <= box.right + 0.5 && r.bottom <= box.bottom + 0.5; });"
-             "return [lines.map(l => l.textContent).join(' '), lines.length, whole];"
+             "return [lines.map(l => l.getAttribute('aria-label') ?? l.textContent).join(' '), lines.length, whole];"
              "})")
 
 
@@ -216,6 +217,56 @@ def test_replaced_lines_are_drawn_whole_in_the_nearest_font(app_env, tmp_path, p
     assert sum("Courier" in da for da in fonts) == 1, fonts
     # The page is as it was outside the covers and boxes.
     assert changes_outside(picture(original, 144), picture(pdf, 144), [b[1:] for b in boxes], dpi=144) == []
+
+
+def pdffonts(pdf):
+    """pdffonts' rows of a file: (name, type, embedded)."""
+    rows = subprocess.run(["pdffonts", str(pdf)], capture_output=True, text=True, check=True).stdout.splitlines()[2:]
+    return [(r.split()[0], " ".join(r.split()[1:-6]), r.split()[-5] == "yes") for r in rows if r.strip()]
+
+
+PAGE_FONT_LINES = ("return [...document.querySelectorAll('.text-line[data-page-font]')].map(l =>"
+                   " [l.dataset.pageFont, getComputedStyle(l).fontFamily])")
+
+
+def test_replaced_lines_are_drawn_in_the_pages_own_fonts_where_they_hold_the_letters(app_env, tmp_path):
+    # Every letter of "tracery" is in the page's subsets of Liberation Mono and Liberation Serif.
+    pdf = PRODUCERS["libreoffice"](tmp_path)
+    fonts_before = pdffonts(pdf)
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        person = Person(app, app_env)
+        replace_all(app, person, "gadgetry", "tracery", 2)
+        mono = MONO.replace("gadgetry", "tracery")
+        line = VOLUNTEERS.replace("gadgetry", "tracery").split(" of ")[0] + " of"
+        shown = wait_until(lambda: (t := app.execute(BOX_TEXTS)) and len(t) == 2 and t, 20)
+        assert sorted(shown) == sorted([[mono, 1, True], [line, 1, True]]), shown
+        # The viewer draws both lines in faces made from the page's own fonts.
+        drawn = wait_until(lambda: (f := app.execute(PAGE_FONT_LINES)) and len(f) == 2 and f, 20)
+        assert sorted(f[0].split("+")[-1] for f in drawn) == ["LiberationMono", "LiberationSerif"], drawn
+        assert all(f[1].startswith("vellumo-page-font-") for f in drawn), drawn
+        save_with_keys(app, pdf)
+    finally:
+        app.close()
+
+    # The saved file uses the page's fonts and no other: no Courier, no Times.
+    assert sorted(pdffonts(pdf)) == sorted(fonts_before), pdffonts(pdf)
+    # pdftotext reads the new lines from the boxes (the page's own text, still under the covers, left out).
+    new = annotation_words(pdf)
+    assert " ".join(w[0] for w in new) == " ".join([mono, line]), new
+    das = [str(a.get("/DA")) for a in annotations(pdf) if a.get("/Subtype") == "/FreeText"]
+    assert not any("Courier" in da or "Times" in da for da in das), das
+
+    # Opened again, the boxes are drawn in the page's fonts as before.
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        wait_until(lambda: len(app.execute(PAGE_FONT_LINES)) == 2, 20)
+    finally:
+        app.close()
 
 
 @pytest.mark.parametrize("producer", sorted(PRODUCERS))

@@ -57,7 +57,7 @@ export function loadUnicodeFont(): Promise<Uint8Array> {
 }
 
 /** fontkit, a chunk of its own: loaded the first time a font program is read. */
-async function loadFontkit(): Promise<typeof fontkitModule> {
+export async function loadFontkit(): Promise<typeof fontkitModule> {
   return (await import('@pdf-lib/fontkit')).default
 }
 

@@ -90,6 +90,12 @@ export interface AnnotationRecord {
   points?: Point[]
   fontWeight?: 'bold' | 'normal'
   fontStyle?: 'italic' | 'normal'
+  /**
+   * A text box set over page text: the name (/BaseFont) of the page's own
+   * font it is drawn in where that font is embedded and holds every glyph
+   * (else `fontFamily`, the nearest standard font, draws it).
+   */
+  pageFont?: string
   measure?: MeasureRecord
   fillStyle?: 'solid' | 'outline'
   locked?: boolean

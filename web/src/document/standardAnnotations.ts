@@ -17,8 +17,10 @@ import {
   type PDFImage,
   type PDFPage,
 } from 'pdf-lib'
+import { pageFontFor, type PageFont } from './pageFonts'
 import {
   embedFontsForRuns,
+  loadFontkit,
   fontsWithFallback,
   missingCharacters,
   normaliseDrawnText,
@@ -110,7 +112,7 @@ function annotsForWriting(page: PDFPage): PDFArray {
 }
 
 interface Resources {
-  fonts?: PDFFont[]
+  fonts?: Array<{ ref: PDFRef }>
   /** A graphics state /GS0 of this opacity, for the content to set where it needs it. */
   opacity?: number
   /** The opacity of the whole appearance (the annotation's /CA), set before anything is drawn. */
@@ -129,8 +131,16 @@ class Writer {
   constructor(
     readonly doc: PDFDocument,
     readonly fontFor: FontResolver,
+    /** fontkit, when some text box asks for a page's own font. */
+    readonly fontkit?: Awaited<ReturnType<typeof loadFontkit>>,
   ) {
     this.context = doc.context
+  }
+
+  /** The page's own font a text box asks to be drawn in, when it holds all of `text`. */
+  pageFont(record: AnnotationRecord, page: PDFPage | undefined, text: string): PageFont | null {
+    if (!record.pageFont || !page || !this.fontkit) return null
+    return pageFontFor(page, record.pageFont, text, this.fontkit)
   }
 
   opacityState(v: number): PDFRef {
@@ -143,8 +153,8 @@ class Writer {
   }
 
   /** Fonts named /F1, /F2, … in the order given. */
-  fontNames(fonts: readonly PDFFont[]): Map<PDFFont, string> {
-    const names = new Map<PDFFont, string>()
+  fontNames<F extends { ref: PDFRef }>(fonts: readonly F[]): Map<F, string> {
+    const names = new Map<F, string>()
     for (const font of fonts) if (!names.has(font)) names.set(font, `F${names.size + 1}`)
     return names
   }
@@ -243,7 +253,7 @@ function warnUndrawable(record: AnnotationRecord, font: PDFFont, text: string): 
     )
 }
 
-function resourceFontName(font: PDFFont): string {
+function resourceFontName(font: { name: string }): string {
   const name = font.name.replace(/^[A-Z]{6}\+/, '').replace(/[^A-Za-z0-9]/g, '')
   return name || 'Helv'
 }
@@ -266,7 +276,13 @@ function underlineOps(lines: LaidOutLine[], left: number, top: number): string[]
  * A text box reads upright on the page turned by its own `turn`; one that
  * does not say reads upright on the page as it is turned now (`rotation`).
  */
-function writeFreeText(w: Writer, record: AnnotationRecord, view: ViewBox, rotation: number) {
+function writeFreeText(
+  w: Writer,
+  record: AnnotationRecord,
+  view: ViewBox,
+  rotation: number,
+  page?: PDFPage,
+) {
   const runs = normalisedRuns(record)
   const uniform = uniformRun(runs)
   const main = uniform ?? runs.find((r) => r.text.trim() !== '') ?? runs[0]
@@ -293,12 +309,31 @@ function writeFreeText(w: Writer, record: AnnotationRecord, view: ViewBox, rotat
   const M = Math.max(D - 2 * p, 10)
   const widthOf = (font: PDFFont, text: string, size: number) => textWidth(font, text, size)
 
+  const own =
+    uniform && !uniform.underline ? w.pageFont(record, page, plain.replace(/\n/g, '')) : null
   let content: string[]
-  let fonts: PDFFont[]
-  if (uniform) {
+  let fonts: Array<{ ref: PDFRef }>
+  if (uniform && own) {
+    // The page's own font: its widths break the lines, its codes show them.
     const size = uniform.size
-    fonts = fontsWithFallback(mainFont)
-    const names = w.fontNames(fonts)
+    fonts = [own]
+    const lines = wrapWords(plain, M, (s) => own.widthOf(s, size))
+    content = [
+      'q',
+      'BT',
+      `/F1 ${num(size)} Tf`,
+      `${rgb(uniform.color)} rg`,
+      `${num(LINE_ADVANCE * size)} TL`,
+      `${num(p)} ${num(E - p - size)} Td`,
+      `${own.encode(lines[0]) ?? '<>'} Tj`,
+    ]
+    for (const line of lines.slice(1)) content.push('T*', `${own.encode(line) ?? '<>'} Tj`)
+    content.push('ET', 'Q')
+  } else if (uniform) {
+    const size = uniform.size
+    const used = fontsWithFallback(mainFont)
+    fonts = used
+    const names = w.fontNames(used)
     const lines = wrapWords(plain, M, (s) => textWidth(mainFont, s, size))
     content = [
       'q',
@@ -325,8 +360,9 @@ function writeFreeText(w: Writer, record: AnnotationRecord, view: ViewBox, rotat
       for (const run of line.runs)
         for (const seg of textSegments(run.font, run.text))
           if (!used.includes(seg.font)) used.push(seg.font)
-    fonts = used.length ? used : [mainFont]
-    const names = w.fontNames(fonts)
+    if (!used.length) used.push(mainFont)
+    fonts = used
+    const names = w.fontNames(used)
     content = ['q']
     lines.forEach((line, i) => {
       for (const run of line.runs) {
@@ -344,14 +380,14 @@ function writeFreeText(w: Writer, record: AnnotationRecord, view: ViewBox, rotat
   }
 
   const ap = w.appearance(content.join('\n'), [D, E], { fonts, alpha: alphaOf(record) }, matrix)
-  const daName = resourceFontName(mainFont)
+  const daName = own ? resourceFontName(own) : resourceFontName(mainFont)
   return {
     ...commonEntries(record, 'FreeText', rect),
     DA: textString(`/${daName} ${num(main.size)} Tf ${rgb(main.color)} rg`),
     Contents: textString(plain),
     Q: 0,
     AP: { N: ap },
-    DR: { Font: { [daName]: mainFont.ref } },
+    DR: { Font: { [daName]: (own ?? mainFont).ref } },
     BS: { W: 0 },
   }
 }
@@ -673,10 +709,11 @@ async function annotationFor(
   record: AnnotationRecord,
   view: ViewBox,
   rotation: number,
+  page?: PDFPage,
 ): Promise<Record<string, unknown> | undefined> {
   switch (record.type) {
     case 'text':
-      return writeFreeText(w, record, view, rotation)
+      return writeFreeText(w, record, view, rotation, page)
     case 'highlight':
     case 'underline':
     case 'strikethrough':
@@ -731,7 +768,8 @@ export async function writeStandardAnnotations(
     .filter((r) => r.type === 'measure' && r.content)
     .map((r) => ({ text: r.content, choice: { generic: 'sans-serif' as const } }))
   const fontFor = await embedFontsForRuns(doc, [...textRunsOfAnnotations(all), ...labels])
-  const writer = new Writer(doc, fontFor)
+  const fontkit = all.some((r) => r.type === 'text' && r.pageFont) ? await loadFontkit() : undefined
+  const writer = new Writer(doc, fontFor, fontkit)
   const docPages = doc.getPages()
 
   for (const [pageNumber, records] of entries) {
@@ -746,7 +784,7 @@ export async function writeStandardAnnotations(
     for (const record of records) {
       if (skipped(record)) continue
       try {
-        const dict = await annotationFor(writer, record, view, rotation)
+        const dict = await annotationFor(writer, record, view, rotation, page)
         if (!dict) continue
         const ref = writer.context.register(writer.context.obj(dict as never))
         ;(writer.context.lookup(ref) as PDFDict).set(PDFName.of('P'), page.ref)

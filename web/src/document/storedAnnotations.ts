@@ -175,6 +175,7 @@ function validate(
   }
   if (v.fontWeight === 'bold' || v.fontWeight === 'normal') record.fontWeight = v.fontWeight
   if (v.fontStyle === 'italic' || v.fontStyle === 'normal') record.fontStyle = v.fontStyle
+  if (textIn(v.pageFont, 1, STORED_LIMITS.maxName)) record.pageFont = v.pageFont
 
   const measure = checkMeasure(v.measure)
   if (type === 'measure') {

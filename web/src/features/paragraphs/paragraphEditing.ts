@@ -42,6 +42,15 @@ import {
 } from '../text/pageText'
 import { EDGE, matchRects } from '../redaction/redactionTargets'
 import { detectParagraphs, type TextParagraph } from './layout'
+import {
+  addPageFont,
+  glyphsHold,
+  hasPageFont,
+  pageFontScope,
+  pageFontText,
+  type PageFontGlyph,
+} from '../../viewer/annotations/pageFontFaces'
+import { normaliseDrawnText } from '../../document/fonts'
 import { dominantColors, type AreaColors } from './colors'
 
 const SAMPLE_MAX_SCALE = 3
@@ -75,6 +84,8 @@ export interface ReplacementRequest extends Box {
   text: string
   fontSize: number
   fontName: string
+  /** The page's own font to draw the text in (its /BaseFont), with the measure of its advances. */
+  pageFont?: { name: string; widthOf: WidthOf }
 }
 
 /**
@@ -375,7 +386,12 @@ export function useParagraphEditing(host: ParagraphHost) {
       ...(face.bold ? { fontWeight: 'bold' as const } : {}),
       ...(face.italic ? { fontStyle: 'italic' as const } : {}),
     }
-    if (place) Object.assign(textBox, place(textBox, widthOfBox(textBox)))
+    if (request.pageFont) textBox.pageFont = request.pageFont.name
+    if (place) {
+      const standard = widthOfBox(textBox)
+      const own = request.pageFont?.widthOf
+      Object.assign(textBox, place(textBox, own ? (t) => Math.max(standard(t), own(t)) : standard))
+    }
     const id = host.document().id
     if (!host.store.addAnnotations(id, [cover, textBox])) return null
     madeHere.add(textBox.id)
@@ -619,6 +635,130 @@ export function useParagraphEditing(host: ParagraphHost) {
     return textBox
   }
 
+  /**
+   * Makes the viewer's face of a page font (the font of key `fontKey`, or
+   * the one named `name`) on page `index`: its program as pdf.js read it
+   * and the glyphs the page shows in it. Null when pdf.js has no program.
+   */
+  async function pageFontFace(
+    index: number,
+    which: { key: string } | { name: string },
+  ): Promise<{ name: string; scope: string; glyphs: Map<string, PageFontGlyph> } | null> {
+    const pdf = await host.pdfDocument()
+    if (!pdf) return null
+    const page = await pdf.getPage(index + 1)
+    const { OPS } = await pdfjsLib()
+    const ops = await page.getOperatorList()
+    type LoadedFont = {
+      name?: string
+      data?: Uint8Array
+      type?: string
+      subtype?: string
+      composite?: boolean
+      missingFile?: boolean
+    }
+    const fontOf = (key: string): LoadedFont | undefined => {
+      try {
+        return page.commonObjs.has(key) ? (page.commonObjs.get(key) as LoadedFont) : undefined
+      } catch {
+        return undefined
+      }
+    }
+    let fontKey = 'key' in which ? which.key : ''
+    if (!fontKey) {
+      const keys = new Set<string>()
+      for (let i = 0; i < ops.fnArray.length; i++)
+        if (ops.fnArray[i] === OPS.setFont) keys.add(String(ops.argsArray[i]?.[0] ?? ''))
+      fontKey = [...keys].find((k) => 'name' in which && fontOf(k)?.name === which.name) ?? ''
+    }
+    const font = fontKey ? fontOf(fontKey) : undefined
+    // The kinds the saved file writes in again: embedded TrueType, and CID
+    // fonts of TrueType or OpenType programs; others fall back there too.
+    const usable =
+      !!font &&
+      !font.missingFile &&
+      (font.composite
+        ? font.type === 'CIDFontType2' ||
+          (font.type === 'CIDFontType0' && font.subtype === 'OpenType')
+        : font.type === 'TrueType')
+    if (!usable || !font.name || !(font.data instanceof Uint8Array)) return null
+    const glyphs = new Map<string, PageFontGlyph>()
+    let current = ''
+    for (let i = 0; i < ops.fnArray.length; i++) {
+      const fn = ops.fnArray[i]
+      if (fn === OPS.setFont) current = String(ops.argsArray[i]?.[0] ?? '')
+      else if (fn === OPS.showText && current === fontKey)
+        for (const g of (ops.argsArray[i]?.[0] ?? []) as unknown[]) {
+          const glyph = g as Partial<PageFontGlyph> & { isInFont?: boolean; isSpace?: boolean }
+          // A space draws nothing: one without an outline is kept all the same.
+          if (
+            typeof glyph === 'object' &&
+            (glyph.isInFont !== false || glyph.isSpace || glyph.unicode === ' ') &&
+            typeof glyph.unicode === 'string' &&
+            [...glyph.unicode].length === 1 &&
+            typeof glyph.fontChar === 'string' &&
+            !glyphs.has(glyph.unicode)
+          )
+            glyphs.set(glyph.unicode, {
+              unicode: glyph.unicode,
+              fontChar: glyph.fontChar,
+              width: Number(glyph.width) || 0,
+            })
+        }
+    }
+    const scope = pageFontScope(host.document().id, index)
+    if (!(await addPageFont(scope, font.name, font.data, [...glyphs.values()]))) return null
+    return { name: font.name, scope, glyphs }
+  }
+
+  /**
+   * The page font of key `fontKey` on page `index` to draw `text` in, at
+   * `size`: its name and measure, once its face is made for the viewer; null
+   * when the page shows no glyph of it for some character of `text` (a
+   * subset font holds only the characters the page uses) or pdf.js has no
+   * program of it.
+   */
+  async function ownPageFont(
+    index: number,
+    fontKey: string,
+    text: string,
+    size: number,
+  ): Promise<{ name: string; widthOf: WidthOf } | null> {
+    try {
+      const face = await pageFontFace(index, { key: fontKey })
+      const drawn = normaliseDrawnText(text)
+      if (!face || !glyphsHold(face.glyphs, drawn)) return null
+      const own = pageFontText(face.scope, face.name, drawn)
+      if (!own) return null
+      return { name: face.name, widthOf: (t) => own.widthOf(t, size) }
+    } catch {
+      return null
+    }
+  }
+
+  // Text boxes that name a page font (an opened file's, an undone step's)
+  // get its face too.
+  watch(
+    () =>
+      host
+        .document()
+        .pages.flatMap((p) =>
+          p.annotations
+            .filter((a) => a.type === 'text' && a.pageFont)
+            .map((a) => `${p.originalPageIndex}\u0000${a.pageFont}`),
+        )
+        .join('\n'),
+    (wanted) => {
+      const id = host.document().id
+      for (const entry of new Set(wanted.split('\n').filter(Boolean))) {
+        const [index, name] = entry.split('\u0000')
+        if (hasPageFont(pageFontScope(id, Number(index)), name)) continue
+        void pageFontFace(Number(index), { name }).catch(() => null)
+      }
+    },
+    { immediate: true },
+  )
+
   /** Sets one run of page text again (find and replace); resolves when both marks are added. */
   async function replaceTextRun(run: TextRunReplacement): Promise<void> {
     const pages = host.document().pages
@@ -650,10 +790,25 @@ export function useParagraphEditing(host: ParagraphHost) {
       const fonts = await pageFontMap(page.originalPageIndex)
       fontName = resolveFontKey(run.fontName, fonts.keys())
     }
+    const pageFont = fontName
+      ? await ownPageFont(
+          page.originalPageIndex,
+          fontName,
+          run.text,
+          Math.max(SMALLEST_TEXT_SIZE, Math.round(run.fontSize)),
+        )
+      : null
     // The run's rectangle reaches 0.95 of its height above the baseline and 0.25 below.
     const baseline = run.baseline ?? run.rect.y + (run.rect.height * 0.95) / 1.2
     await replaceWithEditableText(
-      { pageNum: page.pageNumber, ...run.rect, text: run.text, fontSize: run.fontSize, fontName },
+      {
+        pageNum: page.pageNumber,
+        ...run.rect,
+        text: run.text,
+        fontSize: run.fontSize,
+        fontName,
+        ...(pageFont ? { pageFont } : {}),
+      },
       (tb, widthOf) =>
         textBoxOver(run.rect.x, baseline, tb.fontSize, tb.content, widthOf, {
           width: run.rect.width,

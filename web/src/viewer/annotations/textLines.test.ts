@@ -56,3 +56,22 @@ describe('the lines a text box shows', () => {
     expect(shownTextLines(box({ type: 'rectangle' }), 1, measure)).toBeNull()
   })
 })
+
+describe('the lines of a text box in a page font', () => {
+  // Every character 0.8 em wide, drawn as the next letter up (a font that moves its glyphs).
+  const pageFont = {
+    family: 'page-face, sans-serif',
+    map: (t: string) =>
+      [...t].map((c) => (c === ' ' ? c : String.fromCharCode(c.charCodeAt(0) + 1))).join(''),
+    widthOf: (t: string, size: number) => t.length * 0.8 * size,
+  }
+
+  it("breaks by the font's own advances and shows its characters, the text kept beside them", () => {
+    // 60 units: 7 characters of 8.
+    const lines = shownTextLines(box({}), 1, measure, pageFont)!
+    expect(lines.map((l) => l.plain)).toEqual(['one two', 'three', 'four'])
+    expect(lines.map((l) => l.text)).toEqual(['pof uxp', 'uisff', 'gpvs'])
+    // Drawn at half an em, stretched to 0.8 em (at most a quarter).
+    expect(lines[0].scale).toBeCloseTo(1.25)
+  })
+})
