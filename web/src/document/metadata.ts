@@ -23,6 +23,17 @@ export { EMPTY_METADATA, formatMetadataDate, type DocumentMetadata } from './pro
 
 export const USER_KEYWORDS_KEY = 'VellumoKeywords'
 
+/** The descriptive text entries of the Info dictionary, each with a label of its own. */
+export const DESCRIPTIVE_INFO_KEYS = [
+  'Title',
+  'Author',
+  'Subject',
+  'Keywords',
+  'Creator',
+  'Producer',
+  USER_KEYWORDS_KEY,
+] as const
+
 /** The Info dictionary of a document, made when it has none. */
 export function infoDictOf(doc: PDFDocument): PDFDict {
   const context = doc.context

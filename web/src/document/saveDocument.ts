@@ -33,10 +33,10 @@ import {
   type EmbeddedFile,
 } from './embeddedFiles'
 import {
+  DESCRIPTIVE_INFO_KEYS,
   infoDictOf,
   parsePdfDate,
   storedAnnotationsText,
-  USER_KEYWORDS_KEY,
   userKeywordsOf,
   writeKeywords,
 } from './metadata'
@@ -99,16 +99,6 @@ export function writeOutline(doc: PDFDocument, outline: readonly OutlineItem[]):
   doc.catalog.set(PDFName.of('Outlines'), root)
 }
 
-const INFO_TEXTS = [
-  'Title',
-  'Author',
-  'Subject',
-  'Keywords',
-  'Creator',
-  'Producer',
-  USER_KEYWORDS_KEY,
-]
-
 /**
  * Carries the document information into a rebuilt document: the descriptive
  * Info texts (the Producer included) and the creation date, /Lang, /ViewerPreferences, the XMP metadata stream and the user's
@@ -119,7 +109,7 @@ const INFO_TEXTS = [
 export function copyDocumentInfo(source: PDFDocument, target: PDFDocument): void {
   const from = infoDictOf(source)
   const to = infoDictOf(target)
-  for (const key of INFO_TEXTS) {
+  for (const key of DESCRIPTIVE_INFO_KEYS) {
     let text: string | undefined
     try {
       text = decodeText(from.lookup(PDFName.of(key)))

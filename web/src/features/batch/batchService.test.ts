@@ -12,6 +12,7 @@ import {
 import { popplerPageBurner } from '../../testing/redaction'
 import { setPageBurner } from '../redaction/applyRedactions'
 import {
+  BATCH_ACTIONS,
   batchOutputName,
   runBatch,
   sortByFileName,
@@ -221,18 +222,7 @@ describe('batch actions', () => {
 })
 
 describe('files a batch cannot work on', () => {
-  const ALL: BatchAction[] = [
-    'docx',
-    'odt',
-    'xlsx',
-    'ods',
-    'txt',
-    'compress',
-    'ocr',
-    'redact',
-    'bates',
-    'pdfa',
-  ]
+  const ALL: BatchAction[] = [...BATCH_ACTIONS]
   const bates = {
     prefix: '',
     suffix: '',

@@ -16,7 +16,7 @@ import {
   type PDFDocument,
 } from 'pdf-lib'
 import { ANNOTATIONS_MARKER, withPdfJs } from '../../document'
-import { USER_KEYWORDS_KEY } from '../../document/metadata'
+import { DESCRIPTIVE_INFO_KEYS } from '../../document/metadata'
 import type { AnnotationRecord, OutlineItem } from '../../document/records'
 import { joinTextRuns, type PageTextRun, type RawItem } from '../text/pageText'
 import { burntAreas, type MarksByPage, type ViewRect } from './applyRedactions'
@@ -182,15 +182,7 @@ export function scrubOutline(
 const UNSCRUBBED_INFO = new Set(['CreationDate', 'ModDate'])
 
 /** The information entries a question names by their own label; others by their key. */
-export const NAMED_INFO = [
-  'Title',
-  'Author',
-  'Subject',
-  'Keywords',
-  'Creator',
-  'Producer',
-  USER_KEYWORDS_KEY,
-] as const
+export const NAMED_INFO = DESCRIPTIVE_INFO_KEYS
 
 function infoOf(doc: PDFDocument): PDFDict | undefined {
   const info = doc.context.lookup(doc.context.trailerInfo.Info)
