@@ -7,6 +7,7 @@
 #include "compress/removal.hpp"
 #include "compress/stages.hpp"
 #include "diagnostics/diagnostics.hpp"
+#include "pdf/page_tools.hpp"
 #include "platform/format.hpp"
 #include "tools/tool_programs.hpp"
 

@@ -1,8 +1,6 @@
 // libqpdf behind Document and Object. See document.hpp for the rules.
 #include "pdf/document.hpp"
 
-#include "app/reply.hpp"
-#include "platform/format.hpp"
 #include "platform/text.hpp"
 
 #include <qpdf/Buffer.hh>
@@ -583,19 +581,6 @@ std::optional<std::size_t> Document::unreadable_page() const {
     for (std::size_t i = 0; i < all.size(); ++i)
         if (!all[i].is_dictionary()) return i + 1;
     return std::nullopt;
-}
-
-void check_pages_kept(const Document& doc, std::string_view refused) {
-    std::optional<std::size_t> page;
-    try {
-        page = doc.unreadable_page();
-    } catch (const Error&) {
-        return;  // no page tree to walk: each writer says what it does then
-    }
-    if (page)
-        throw app::CommandError(vellumo::format(
-            "{}: page {} could not be read (it is damaged or nested too deeply), so a copy would lose it", refused,
-            *page));
 }
 
 void Document::remove_pages(const std::vector<std::size_t>& numbers) {

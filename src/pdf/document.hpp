@@ -409,11 +409,4 @@ std::vector<std::pair<std::string, Object>> name_tree_entries(const Object& root
 // and unpaired surrogates replaced by U+FFFD.
 std::string script_text_of(std::string_view bytes);
 
-// For the writers (a turn, the sanitiser, the optimiser): refuses a document
-// with a page it cannot keep (unreadable_page) rather than answer a copy with
-// a blank page in its place. Throws app::CommandError:
-//   "{refused}: page {n} could not be read (it is damaged or nested too deeply), so a copy would lose it"
-// A page tree that cannot be walked at all is left to the writer's own rules.
-void check_pages_kept(const Document& doc, std::string_view refused);
-
 }  // namespace vellumo::pdf

@@ -103,6 +103,19 @@ std::string pdf_date(std::time_t now) {
 
 }  // namespace
 
+void check_pages_kept(const Document& doc, std::string_view refused) {
+    std::optional<std::size_t> page;
+    try {
+        page = doc.unreadable_page();
+    } catch (const Error&) {
+        return;  // no page tree to walk: each writer says what it does then
+    }
+    if (page)
+        throw app::CommandError(vellumo::format(
+            "{}: page {} could not be read (it is damaged or nested too deeply), so a copy would lose it", refused,
+            *page));
+}
+
 app::Json to_json(const PdfInfo& info) {
     app::Json v;
     v["page_count"] = info.page_count;

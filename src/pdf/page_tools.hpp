@@ -19,6 +19,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vellumo::pdf {
@@ -80,5 +81,14 @@ Bytes extract_pages(std::span<const std::uint8_t> document, const std::vector<st
 
 // Always fails: merging is done by the web interface.
 [[noreturn]] void merge_pdfs(std::vector<Bytes> documents);
+
+class Document;
+
+// For the writers (a turn, the sanitiser, the optimiser): refuses a document
+// with a page it cannot keep (unreadable_page) rather than answer a copy with
+// a blank page in its place. Throws app::CommandError:
+//   "{refused}: page {n} could not be read (it is damaged or nested too deeply), so a copy would lose it"
+// A page tree that cannot be walked at all is left to the writer's own rules.
+void check_pages_kept(const Document& doc, std::string_view refused);
 
 }  // namespace vellumo::pdf

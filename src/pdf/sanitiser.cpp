@@ -1,6 +1,7 @@
 #include "pdf/sanitiser.hpp"
 
 #include "pdf/document.hpp"
+#include "pdf/page_tools.hpp"
 #include "platform/format.hpp"
 
 #include <algorithm>
