@@ -166,6 +166,12 @@ DRAG = """
 const [moves, done] = arguments;
 (async () => {
   const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
+  // A question the window asked on its own (the default application, say)
+  // is put away first: no key reaches the page behind a modal dialog.
+  for (let i = 0; i < 5 && document.querySelector('[role=dialog][aria-modal=true]'); i++) {
+    document.activeElement?.dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape', bubbles: true}));
+    await frame(); await frame();
+  }
   document.dispatchEvent(new KeyboardEvent('keydown', {key: 'a', ctrlKey: true, bubbles: true}));
   await frame(); await frame();
   const path = document.querySelector('.page-mark.selected');
