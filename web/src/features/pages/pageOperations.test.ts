@@ -15,6 +15,7 @@ import {
   run,
   tempFolder,
 } from '../../testing/pdfTools'
+import { magickRedrawer } from '../../testing/pictures'
 import { annotation } from '../../testing/records'
 import {
   addPagesToDocument,
@@ -436,23 +437,7 @@ describe('pictures and files into PDF', () => {
   })
 
   it('makes a one-page PDF from a redrawn picture (ImageMagick as the decoder)', async () => {
-    setPictureRedrawer(async (bytes, size) => {
-      const dir = tempFolder()
-      writeFileSync(join(dir, 'in'), bytes)
-      const [w, h] = run('identify', ['-format', '%w %h', join(dir, 'in')])
-        .split(' ')
-        .map(Number)
-      const s = size(w, h)
-      run('convert', [
-        join(dir, 'in'),
-        '-resize',
-        `${s.width}x${s.height}!`,
-        '-quality',
-        '85',
-        join(dir, 'out.jpg'),
-      ])
-      return { bytes: new Uint8Array(readFileSync(join(dir, 'out.jpg'))), type: 'jpeg', ...s }
-    })
+    setPictureRedrawer(magickRedrawer)
     const pdf = await imageToPDF(magickPicture('xc:red', 3000, 1500, 'jpg'))
     expect(boxes(pdf)[0].media).toEqual([0, 0, 1440, 720])
     expect(run('pdfimages', ['-list', file(pdf)])).toMatch(/\s2000\s+1000\s/)

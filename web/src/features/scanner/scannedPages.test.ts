@@ -4,6 +4,7 @@ import { join } from 'node:path'
 import { pictureDensity } from '../../document/pictureDensity'
 import { pdfinfoPages, removeTempFolders, run, tempFolder } from '../../testing/pdfTools'
 import { imageToPDF, setPictureRedrawer } from '../pages/pictures'
+import { magickRedrawer } from '../../testing/pictures'
 
 afterAll(removeTempFolders)
 afterEach(() => setPictureRedrawer(null))
@@ -26,32 +27,11 @@ function scan(dpi: number): Uint8Array {
   return new Uint8Array(readFileSync(out))
 }
 
-// ImageMagick stands in for the web view's decoder and canvas.
-function magickRedrawer() {
-  setPictureRedrawer(async (bytes, size) => {
-    const dir = tempFolder()
-    writeFileSync(join(dir, 'in.png'), bytes)
-    const [w, h] = run('identify', ['-format', '%w %h', join(dir, 'in.png')])
-      .split(' ')
-      .map(Number)
-    const s = size(w, h)
-    run('convert', [
-      join(dir, 'in.png'),
-      '-resize',
-      `${s.width}x${s.height}!`,
-      '-quality',
-      '85',
-      join(dir, 'out.jpg'),
-    ])
-    return { bytes: new Uint8Array(readFileSync(join(dir, 'out.jpg'))), type: 'jpeg', ...s }
-  })
-}
-
 describe('scanned pages', () => {
   it.each([150, 300, 600])(
     'a page scanned at %i dpi has the paper size, 80 × 100 mm',
     async (dpi) => {
-      magickRedrawer()
+      setPictureRedrawer(magickRedrawer)
       const picture = scan(dpi)
       expect(pictureDensity(picture)).toBeCloseTo(dpi, 1)
       const pdf = await imageToPDF(picture, 2000, 0.85, pictureDensity(picture))
