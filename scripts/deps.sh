@@ -10,7 +10,7 @@ DEBIAN_PACKAGES=(
   build-essential cmake ninja-build pkg-config git python3 ca-certificates
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev nlohmann-json3-dev libasio-dev
   libgtest-dev libgmock-dev libqpdf-dev libssl-dev libcurl4-openssl-dev libargon2-dev
-  libavahi-client-dev libcups2-dev libicu-dev clang
+  libavahi-client-dev libcups2-dev libicu-dev libacl1-dev clang
   # the OpenGL renderer check that chooses compositing at start
   libegl-dev libgles-dev
   # the fuzzer runtime (libFuzzer and the sanitizers), only recommended by clang

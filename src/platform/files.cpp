@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -119,8 +120,20 @@ void ensure_private_dir(const std::filesystem::path& dir) {
 
 namespace {
 
+// Gives the open folder a default ACL of the owner alone, so what another
+// program later makes in it (and in the folders it makes there) is private
+// whatever that program's umask. Without ACLs on the file system, nothing changes.
+void keep_new_entries_private(int dir) {
+    acl_t acl = ::acl_from_text("u::rwx,g::---,o::---");
+    if (!acl) return;
+    const std::string self = "/proc/self/fd/" + std::to_string(dir);
+    ::acl_set_file(self.c_str(), ACL_TYPE_DEFAULT, acl);
+    ::acl_free(acl);
+}
+
 void make_private_at(int dir, int depth) {
     if (depth > 32) return;
+    keep_new_entries_private(dir);
     const int copy = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
     if (copy < 0) return;
     DIR* d = ::fdopendir(copy);

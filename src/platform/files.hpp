@@ -73,8 +73,11 @@ private:
 void ensure_private_dir(const std::filesystem::path& dir);
 
 // Makes every folder below `dir` 0700 and every file 0600, without following
-// links (to a depth of 32 folders). For folders that another program (the web
-// view) fills with the modes of its own choosing.
+// links (to a depth of 32 folders), and gives `dir` and those folders a default
+// ACL of the owner alone, so what is made in them later is private as well
+// (where the file system keeps ACLs). For folders that another program (the web
+// view, whose network process writes the page's storage as it ends, after this
+// program has gone) fills with the modes of its own choosing.
 void make_tree_private(const std::filesystem::path& dir);
 
 }  // namespace vellumo::platform
