@@ -106,5 +106,6 @@ VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/xfa_print.py" --short |
 node "$here/bench/recognition.mjs" --short || status=1
 VELLUMO_BUILD_DIR="$build" node "$here/bench/document_tools.mjs" --short || status=1
 node "$here/bench/page_work.mjs" --short || status=1
+VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/page_work_window.py" --short || status=1
 
 exit $status

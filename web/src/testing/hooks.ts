@@ -27,6 +27,10 @@ export interface TestHooks {
   builtinConverter: () => Promise<{
     convertBuiltinToPdf(bytes: Uint8Array, name: string): Promise<Uint8Array>
   }>
+  /** Page work (merging among it), loaded as its dialogs load it. */
+  pageOperations: () => Promise<typeof import('../features/pages/pageOperations')>
+  /** Bates numbering, loaded as its dialog loads it. */
+  bates: () => Promise<typeof import('../features/bates/batesService')>
   /** Chooses a tool, as the toolbar does. */
   setTool: (tool: string) => void
   /** The tool chosen now. */
@@ -70,6 +74,8 @@ export function installTestHooks(target: Window = window): boolean {
     documentCore: async () => documentCore,
     action: dispatchRegisteredAction,
     builtinConverter: () => import('../features/pages/builtinConverter'),
+    pageOperations: () => import('../features/pages/pageOperations'),
+    bates: () => import('../features/bates/batesService'),
     setTool: (tool) => useAppStore().setTool(tool),
     currentTool: () => useAppStore().currentTool,
     currentPage: () => useAppStore().activeDocument?.currentPage ?? 0,
