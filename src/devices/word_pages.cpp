@@ -59,7 +59,8 @@ struct DocFree {
 };
 
 // The rewrite of content.xml (see the header).
-std::string rewrite_content(const std::string& content) {
+std::string rewrite_content(const std::string& content,
+                            const std::function<void(std::size_t, std::size_t)>& on_page) {
     std::unique_ptr<xmlDoc, DocFree> doc(xmlReadMemory(content.data(), static_cast<int>(content.size()), "content.xml",
                                                        nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS));
     if (!doc) fail("content.xml is not well-formed");
@@ -112,6 +113,7 @@ std::string rewrite_content(const std::string& content) {
         xmlNode* p = xmlNewChild(text, text_ns, x("p"), nullptr);
         if (page > 1) xmlSetNsProp(p, text_ns, x("style-name"), x(kPageStyle));
         for (xmlNode* piece : pages[page]) xmlAddChild(p, piece);
+        if (on_page) on_page(static_cast<std::size_t>(page), static_cast<std::size_t>(last));
     }
 
     xmlChar* out = nullptr;
@@ -135,7 +137,7 @@ std::string zip_error_text(zip_error_t* e) {
 
 }  // namespace
 
-Bytes word_pages_odt(const Bytes& odt) {
+Bytes word_pages_odt(const Bytes& odt, const std::function<void(std::size_t, std::size_t)>& on_page) {
     zip_error_t error;
     zip_error_init(&error);
     // The source holds the package and, once the archive is closed, its new bytes.
@@ -170,7 +172,7 @@ Bytes word_pages_odt(const Bytes& odt) {
     }
     std::string rewritten;
     try {
-        rewritten = rewrite_content(content);
+        rewritten = rewrite_content(content, on_page);
     } catch (...) {
         discard();
         throw;
