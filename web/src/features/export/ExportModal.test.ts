@@ -16,12 +16,17 @@ afterEach(() => {
   document.body.innerHTML = ''
 })
 
-const shown = () => document.body.querySelector('[data-testid=export-progress]')?.textContent?.trim()
+const shown = () =>
+  document.body.querySelector('[data-testid=export-progress]')?.textContent?.trim()
 const bar = () => document.body.querySelector<HTMLElement>('.export .fill')?.style.width ?? null
 
 describe('the export dialog while a word processor converts', () => {
   it.each([
-    [null, 'Converting with the installed word processor… A long document can take a few minutes.', null],
+    [
+      null,
+      'Converting with the installed word processor… A long document can take a few minutes.',
+      null,
+    ],
     [
       { stage: 'import', done: 0, total: 0 },
       'Step 1 of 3: LibreOffice is reading the PDF… A long document can take a few minutes.',
@@ -29,7 +34,11 @@ describe('the export dialog while a word processor converts', () => {
     ],
     [{ stage: 'pages', done: 3, total: 12 }, 'Step 2 of 3: page 3 of 12 laid out', '25%'],
     [{ stage: 'pages', done: 12, total: 12 }, 'Step 2 of 3: page 12 of 12 laid out', '100%'],
-    [{ stage: 'export', done: 0, total: 0 }, 'Step 3 of 3: LibreOffice is writing the document…', null],
+    [
+      { stage: 'export', done: 0, total: 0 },
+      'Step 3 of 3: LibreOffice is writing the document…',
+      null,
+    ],
     [
       { stage: 'convert', done: 0, total: 0 },
       'Converting with the installed word processor… A long document can take a few minutes.',
@@ -72,7 +81,9 @@ describe('the export dialog while a word processor converts', () => {
       global: { plugins: [createInterfaceI18n('de')] },
     })
     await flushPromises()
-    expect(shown()).toBe('Schritt 1 von 3: LibreOffice liest das PDF… Ein langes Dokument kann einige Minuten dauern.')
+    expect(shown()).toBe(
+      'Schritt 1 von 3: LibreOffice liest das PDF… Ein langes Dokument kann einige Minuten dauern.',
+    )
     await wrapper.setProps({ converterStep: { stage: 'pages', done: 1, total: 2 } })
     expect(shown()).toBe('Schritt 2 von 3: Seite 1 von 2 angeordnet')
     expect(bar()).toBe('50%')

@@ -3,11 +3,15 @@ import { PDFDocument, StandardFonts } from 'pdf-lib'
 
 const convert = vi.hoisted(() => ({
   answer: (_work?: string): Promise<Uint8Array> => Promise.reject('unset'),
-  progress: new Map<string, (p: { workId: string; stage: string; done: number; total: number }) => void>(),
+  progress: new Map<
+    string,
+    (p: { workId: string; stage: string; done: number; total: number }) => void
+  >(),
   cancelled: [] as string[],
 }))
 vi.mock('../../ipc/commands', () => ({
-  convertPdfToDocument: (_bytes: Uint8Array, _target: string, work?: string) => convert.answer(work),
+  convertPdfToDocument: (_bytes: Uint8Array, _target: string, work?: string) =>
+    convert.answer(work),
   newWorkId: () => `work-${convert.progress.size + convert.cancelled.length + 1}`,
   WORK_CANCELLED: 'The operation was cancelled',
   listenWorkProgress: async (
@@ -35,7 +39,8 @@ async function twoPages(): Promise<Uint8Array> {
 
 describe('the Word route', () => {
   it('rebuilds the document itself only when no converter is installed', async () => {
-    convert.answer = () => Promise.reject('No PDF converter available. Install Microsoft Word or LibreOffice.')
+    convert.answer = () =>
+      Promise.reject('No PDF converter available. Install Microsoft Word or LibreOffice.')
     const answer = await exportPdfToWord(await twoPages())
     expect(answer.engine).toBe('builtin')
     expect(answer.bytes.slice(0, 2)).toEqual(new Uint8Array([0x50, 0x4b]))
@@ -75,7 +80,9 @@ describe('the Word route', () => {
       tell({ workId: work!, stage: 'export', done: 0, total: 0 })
       return new Uint8Array([0x50, 0x4b, 3, 4])
     }
-    const answer = await exportPdfToWord(await twoPages(), { onConverterStep: (s) => steps.push(s) })
+    const answer = await exportPdfToWord(await twoPages(), {
+      onConverterStep: (s) => steps.push(s),
+    })
     expect(answer.engine).toBe('converter')
     expect(steps.map((s) => `${s.stage} ${s.done}/${s.total}`)).toEqual([
       'import 0/0',
