@@ -8,6 +8,8 @@
 #include "platform/random.hpp"
 #include "platform/text.hpp"
 #include "tools/process.hpp"
+#include "tools/qpdf.hpp"
+#include "tools/tool_programs.hpp"
 #include "tools/temp_files.hpp"
 
 #include <sys/stat.h>
@@ -132,13 +134,20 @@ std::optional<Bytes> libreoffice_pdf_to_word(const std::string& program, const s
                                              const ConversionFolder& f, Failures* why,
                                              const ConversionProgress& progress) {
     progress(kStageImport, 0, 0);
+    // The PDF's page count, so that blank pages at its end stay pages; none
+    // when qpdf cannot read it (LibreOffice may yet).
+    std::size_t pdf_pages = 0;
+    try {
+        pdf_pages = tools::qpdf_page_count(tools::find_tool_program(tools::kQpdf), f.input());
+    } catch (const CommandError&) {
+    }
     auto args = libreoffice_arguments(f, Conversion::ImportPdf, "odt");
     const auto imported =
         run_converter_to(kLibreOffice, program, args, f, f.output_dir() / "input.odt", kConverterTimeout, why);
     if (!imported) return std::nullopt;
     const auto pages = f.folder() / "pages.odt";
     try {
-        tools::write_new_file(pages, word_pages_odt(*imported, [&](std::size_t page, std::size_t count) {
+        tools::write_new_file(pages, word_pages_odt(*imported, pdf_pages, [&](std::size_t page, std::size_t count) {
                                   progress(kStagePages, page, count);
                               }));
     } catch (const std::exception& e) {

@@ -107,7 +107,8 @@ using ConversionProgress = std::function<void(std::string_view stage, std::size_
 
 // The stages of pdf_to_document, in order. Through LibreOffice to a Word format:
 //   "import" (LibreOffice reads the PDF), "pages" (page n of N laid out, from
-//   1 to the import's page count), "export" (LibreOffice writes the document).
+//   1 to the PDF's page count as qpdf reads it, or the import's when that is
+//   more or qpdf cannot read the PDF), "export" (LibreOffice writes the document).
 // Any other converter or target: "convert", while it works.
 inline constexpr const char* kStageImport = "import";
 inline constexpr const char* kStagePages = "pages";

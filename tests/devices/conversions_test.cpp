@@ -358,3 +358,39 @@ TEST(Conversions, ACancelledWordExportLeavesNoLibreOffice) {
     EXPECT_EQ(fixtures::processes_naming(marker), std::vector<pid_t>{});
     EXPECT_EQ(tmp.leftovers(), 0u);
 }
+
+// Blank pages are pages too, the last one included: a PDF whose second and
+// last pages are blank (made by Ghostscript) comes back with all four, each
+// text on its own page, and the pages laid out count to four.
+TEST(Conversions, WordExportKeepsBlankPagesToTheLast) {
+    fixtures::PrivateTmp tmp;
+    fixtures::Scratch s;
+    const auto made = fixtures::run(
+        "gs", {"-q", "-dSAFER", "-sDEVICE=pdfwrite", "-o", (s.dir / "blanks.pdf").string(), "-c",
+               "/Helvetica findfont 20 scalefont setfont 72 700 moveto (Opening words) show showpage showpage "
+               "72 700 moveto (Closing words) show showpage showpage"});
+    ASSERT_EQ(made.exit_status, 0) << made.err;
+    const auto pdf = s.read("blanks.pdf");
+    ASSERT_EQ(page_count(pdf), 4);
+    std::size_t last = 0, total = 0;
+    const auto docx = pdf_to_document(pdf, "docx", office_probe(), [&](std::string_view stage, std::size_t done,
+                                                                       std::size_t count) {
+        if (stage == kStagePages) last = done, total = count;
+    });
+    EXPECT_EQ(last, 4u);
+    EXPECT_EQ(total, 4u);
+    s.write("blanks.docx", docx);
+    const auto run = fixtures::run("soffice", {"-env:UserInstallation=file://" + (s.dir / "profile").string(),
+                                               "--headless", "--convert-to", "pdf", "--outdir",
+                                               (s.dir / "back").string(), (s.dir / "blanks.docx").string()});
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    const auto back = (s.dir / "back" / "blanks.pdf").string();
+    EXPECT_EQ(page_count(s.read("back/blanks.pdf")), 4);
+    auto page_text = [&](int page) {
+        return fixtures::run("pdftotext", {"-f", std::to_string(page), "-l", std::to_string(page), back, "-"}).out;
+    };
+    EXPECT_NE(page_text(1).find("Opening words"), std::string::npos);
+    EXPECT_EQ(page_text(2).find_first_not_of(" \n\f"), std::string::npos);
+    EXPECT_NE(page_text(3).find("Closing words"), std::string::npos);
+    EXPECT_EQ(tmp.leftovers(), 0u);
+}
