@@ -158,10 +158,26 @@ void register_devices_commands(app::CommandTable& table) {
             return document_reply(document_to_pdf(data.bytes, filename, office_probe()), data.sent_as_bytes);
         };
     });
+    // With a `workId`, the conversion tells the window its stages (the
+    // "work-progress" event, stages as pdf_to_document names them), and
+    // cancel_external_work stops it: it then fails with "The operation was
+    // cancelled".
     table.add("convert_pdf_to_document", RunMode::Pool, [](Args& a) {
         auto data = read_document(a, "data", "data");
-        return [data = std::move(data), target = a.text("targetExt")] {
-            return document_reply(pdf_to_document(data.bytes, target, office_probe()), data.sent_as_bytes);
+        app::Host* host = &a.context().host();
+        return [data = std::move(data), target = a.text("targetExt"), work = tools::read_work_id(a), host] {
+            const tools::WorkScope scope(work);
+            tools::WorkProgress progress(*host, work);
+            try {
+                return document_reply(
+                    pdf_to_document(data.bytes, target, office_probe(),
+                                    [&](std::string_view stage, std::size_t done, std::size_t total) {
+                                        progress(stage, done, total);
+                                    }),
+                    data.sent_as_bytes);
+            } catch (const tools::Cancelled& e) {
+                throw CommandError(e.what());
+            }
         };
     });
     table.add("convert_text_to_pdf", RunMode::Pool, [](Args& a) {

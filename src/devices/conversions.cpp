@@ -8,6 +8,8 @@
 #include "platform/random.hpp"
 #include "platform/text.hpp"
 #include "tools/process.hpp"
+#include "tools/qpdf.hpp"
+#include "tools/tool_programs.hpp"
 #include "tools/temp_files.hpp"
 
 #include <sys/stat.h>
@@ -30,6 +32,8 @@ bool starts_and_succeeds(const std::string& program, const char* arg, bool any_o
         const ProgramRun run = tools::run_program(program, {arg}, RunOptions{.timeout = kConverterProbeTimeout});
         if (run.timed_out) return false;
         return run.exit_status == 0 || (any_output_counts && !run.out.empty());
+    } catch (const tools::Cancelled&) {
+        throw;  // the work was cancelled: no other converter is looked for
     } catch (const std::exception&) {
         return false;
     }
@@ -98,6 +102,8 @@ std::optional<Bytes> run_converter_to(const std::string& name, const std::string
                                               : vellumo::format("ended with status {}{}", run.exit_status,
                                                                 err.empty() ? "" : ": " + err));
         }
+    } catch (const tools::Cancelled&) {
+        throw;  // no failure of the converter: the user stopped the work
     } catch (const tools::StartError& e) {
         return failed(vellumo::format("could not be started: {}", e.what()));
     } catch (const std::exception& e) {
@@ -125,18 +131,30 @@ std::vector<std::string> onlyoffice_arguments(const ConversionFolder& f, const s
 // then that document in the Word format. Exported straight from the import,
 // every page's boxes pile up on the first page.
 std::optional<Bytes> libreoffice_pdf_to_word(const std::string& program, const std::string& target,
-                                             const ConversionFolder& f, Failures* why) {
+                                             const ConversionFolder& f, Failures* why,
+                                             const ConversionProgress& progress) {
+    progress(kStageImport, 0, 0);
+    // The PDF's page count, so that blank pages at its end stay pages; none
+    // when qpdf cannot read it (LibreOffice may yet).
+    std::size_t pdf_pages = 0;
+    try {
+        pdf_pages = tools::qpdf_page_count(tools::find_tool_program(tools::kQpdf), f.input());
+    } catch (const CommandError&) {
+    }
     auto args = libreoffice_arguments(f, Conversion::ImportPdf, "odt");
     const auto imported =
         run_converter_to(kLibreOffice, program, args, f, f.output_dir() / "input.odt", kConverterTimeout, why);
     if (!imported) return std::nullopt;
     const auto pages = f.folder() / "pages.odt";
     try {
-        tools::write_new_file(pages, word_pages_odt(*imported));
+        tools::write_new_file(pages, word_pages_odt(*imported, pdf_pages, [&](std::size_t page, std::size_t count) {
+                                  progress(kStagePages, page, count);
+                              }));
     } catch (const std::exception& e) {
         if (why) why->said.push_back(vellumo::format("LibreOffice's import could not be laid out in pages: {}", e.what()));
         return std::nullopt;
     }
+    progress(kStageExport, 0, 0);
     args = {"--headless", "-env:UserInstallation=" + file_url(f.profile()), "--convert-to", target, "--outdir",
             f.output_dir().string(), pages.string()};
     return run_converter_to(kLibreOffice, program, args, f, f.output_dir() / ("pages." + target), kConverterTimeout,
@@ -144,19 +162,25 @@ std::optional<Bytes> libreoffice_pdf_to_word(const std::string& program, const s
 }
 
 // The converters after Office, in order, until one gives the output.
+// `progress` hears the stages of a PDF import (pdf_to_document).
 std::optional<Bytes> libreoffice_then_onlyoffice(Conversion c, const std::string& target, const ConversionFolder& f,
-                                                 Failures* why = nullptr) {
+                                                 Failures* why = nullptr, const ConversionProgress& progress = {}) {
+    const ConversionProgress tell = progress ? progress : [](std::string_view, std::size_t, std::size_t) {};
     if (auto lo = find_libreoffice()) {
         if (c == Conversion::ImportPdf && target != "odt") {
-            if (auto bytes = libreoffice_pdf_to_word(*lo, target, f, why)) return bytes;
-        } else if (auto bytes = run_converter(kLibreOffice, *lo, libreoffice_arguments(f, c, target), f,
-                                              kConverterTimeout, why)) {
-            return bytes;
+            if (auto bytes = libreoffice_pdf_to_word(*lo, target, f, why, tell)) return bytes;
+        } else {
+            tell(kStageConvert, 0, 0);
+            if (auto bytes =
+                    run_converter(kLibreOffice, *lo, libreoffice_arguments(f, c, target), f, kConverterTimeout, why))
+                return bytes;
         }
     }
-    if (auto oo = find_onlyoffice())
+    if (auto oo = find_onlyoffice()) {
+        tell(kStageConvert, 0, 0);
         if (auto bytes = run_converter(kOnlyOffice, *oo, onlyoffice_arguments(f, target), f, kConverterTimeout, why))
             return bytes;
+    }
     return std::nullopt;
 }
 
@@ -271,16 +295,20 @@ Bytes document_to_pdf(const Bytes& data, const std::string& filename, OfficeProb
     conversion_failed(why, "No document converter available. Install Microsoft Office or LibreOffice.");
 }
 
-Bytes pdf_to_document(const Bytes& data, const std::string& target_ext, OfficeProbe& office) {
+Bytes pdf_to_document(const Bytes& data, const std::string& target_ext, OfficeProbe& office,
+                      const ConversionProgress& progress) {
     std::string lowered = target_ext;
     for (auto& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const std::string target = clean_extension(lowered);
     if (!word_format_code(target)) throw CommandError("Unsupported target format: " + target);
     ConversionFolder f("vellumo_convert_", "input.pdf", data, "input." + target);
-    if (office.apps().word)
+    if (office.apps().word) {
+        if (progress) progress(kStageConvert, 0, 0);
         if (auto bytes = word_import_pdf(f.input(), f.output(), target)) return std::move(*bytes);
+    }
     Failures why;
-    if (auto bytes = libreoffice_then_onlyoffice(Conversion::ImportPdf, target, f, &why)) return std::move(*bytes);
+    if (auto bytes = libreoffice_then_onlyoffice(Conversion::ImportPdf, target, f, &why, progress))
+        return std::move(*bytes);
     conversion_failed(why, "No PDF converter available. Install Microsoft Word or LibreOffice.");
 }
 

@@ -29,9 +29,12 @@
 #include "tools/temp_files.hpp"
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vellumo::devices {
 
@@ -98,15 +101,33 @@ std::optional<Bytes> run_onlyoffice_conversion(const std::string& program, const
 //        "LibreOffice ended with status {n}: {its last line}", "LibreOffice wrote no document",
 //        "LibreOffice could not be started: {system text}", likewise for OnlyOffice)
 Bytes document_to_pdf(const Bytes& data, const std::string& filename, OfficeProbe& office);
+// How a conversion goes: a stage, and for a counted stage its step `done` of
+// `total` (0 of 0 for a stage that cannot be counted).
+using ConversionProgress = std::function<void(std::string_view stage, std::size_t done, std::size_t total)>;
+
+// The stages of pdf_to_document, in order. Through LibreOffice to a Word format:
+//   "import" (LibreOffice reads the PDF), "pages" (page n of N laid out, from
+//   1 to the PDF's page count as qpdf reads it, or the import's when that is
+//   more or qpdf cannot read the PDF), "export" (LibreOffice writes the document).
+// Any other converter or target: "convert", while it works.
+inline constexpr const char* kStageImport = "import";
+inline constexpr const char* kStagePages = "pages";
+inline constexpr const char* kStageExport = "export";
+inline constexpr const char* kStageConvert = "convert";
+
 // convert_pdf_to_document. A Word format (docx, rtf) through LibreOffice goes
 // by its import as OpenDocument text laid out in pages (word_pages.hpp).
+// A conversion whose work (tools::WorkScope) is cancelled stops at once:
+// its converter's process group is killed, no other converter is tried, and
+// it fails with "The operation was cancelled" (tools::Cancelled).
 // Failures:
 //   "Unsupported target format: {cleaned}"
 //   the folder's texts
 //   "No PDF converter available. Install Microsoft Word or LibreOffice."   (none was found)
 //   "The conversion failed: …"   (as above; also "LibreOffice's import could not be laid out in
 //                                 pages: {why}")
-Bytes pdf_to_document(const Bytes& data, const std::string& target_ext, OfficeProbe& office);
+Bytes pdf_to_document(const Bytes& data, const std::string& target_ext, OfficeProbe& office,
+                      const ConversionProgress& progress = {});
 // convert_text_to_pdf. Failures: the folder's texts,
 //   "No document converter available. Please install LibreOffice or OnlyOffice."
 //   "The conversion failed: …"   (as above)

@@ -4,6 +4,7 @@
 #include <libxml/tree.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -59,7 +60,8 @@ struct DocFree {
 };
 
 // The rewrite of content.xml (see the header).
-std::string rewrite_content(const std::string& content) {
+std::string rewrite_content(const std::string& content, std::size_t at_least,
+                            const std::function<void(std::size_t, std::size_t)>& on_page) {
     std::unique_ptr<xmlDoc, DocFree> doc(xmlReadMemory(content.data(), static_cast<int>(content.size()), "content.xml",
                                                        nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS));
     if (!doc) fail("content.xml is not well-formed");
@@ -72,12 +74,13 @@ std::string rewrite_content(const std::string& content) {
     xmlNs* fo_ns = namespace_of(doc.get(), root, kFoNs);
 
     // The page-anchored pieces, by page, in the order of the file.
+    constexpr long kMostPages = 100000;
     std::map<long, std::vector<xmlNode*>> pages;
     for (xmlNode* c = text->children; c;) {
         xmlNode* next = c->next;
         if (c->type == XML_ELEMENT_NODE && attribute(c, kTextNs, "anchor-type") == "page") {
             const long page = std::strtol(attribute(c, kTextNs, "anchor-page-number").c_str(), nullptr, 10);
-            if (page >= 1 && page <= 100000) {
+            if (page >= 1 && page <= kMostPages) {
                 xmlUnlinkNode(c);
                 xmlSetNsProp(c, text_ns, x("anchor-type"), x("paragraph"));
                 if (xmlAttr* number = xmlHasNsProp(c, x("anchor-page-number"), x(kTextNs))) xmlRemoveProp(number);
@@ -86,7 +89,8 @@ std::string rewrite_content(const std::string& content) {
         }
         c = next;
     }
-    if (pages.empty()) return content;
+    const long wanted = static_cast<long>(std::min<std::size_t>(at_least, kMostPages));
+    if (pages.empty() && wanted <= 1) return content;
 
     // Positions stay measured from the page.
     for (xmlNode* s = styles->children; s; s = s->next) {
@@ -106,12 +110,14 @@ std::string rewrite_content(const std::string& content) {
     xmlSetNsProp(props, fo_ns, x("margin-top"), x("0in"));
     xmlSetNsProp(props, fo_ns, x("margin-bottom"), x("0in"));
 
-    // One paragraph per page up to the last, blank pages included.
-    const long last = pages.rbegin()->first;
+    // One paragraph per page up to the last, blank pages included (and those
+    // after the last page with anything on it, up to the PDF's count).
+    const long last = std::max(pages.empty() ? 1L : pages.rbegin()->first, wanted);
     for (long page = 1; page <= last; ++page) {
         xmlNode* p = xmlNewChild(text, text_ns, x("p"), nullptr);
         if (page > 1) xmlSetNsProp(p, text_ns, x("style-name"), x(kPageStyle));
         for (xmlNode* piece : pages[page]) xmlAddChild(p, piece);
+        if (on_page) on_page(static_cast<std::size_t>(page), static_cast<std::size_t>(last));
     }
 
     xmlChar* out = nullptr;
@@ -135,7 +141,8 @@ std::string zip_error_text(zip_error_t* e) {
 
 }  // namespace
 
-Bytes word_pages_odt(const Bytes& odt) {
+Bytes word_pages_odt(const Bytes& odt, std::size_t at_least,
+                     const std::function<void(std::size_t, std::size_t)>& on_page) {
     zip_error_t error;
     zip_error_init(&error);
     // The source holds the package and, once the archive is closed, its new bytes.
@@ -170,7 +177,7 @@ Bytes word_pages_odt(const Bytes& odt) {
     }
     std::string rewritten;
     try {
-        rewritten = rewrite_content(content);
+        rewritten = rewrite_content(content, at_least, on_page);
     } catch (...) {
         discard();
         throw;

@@ -14,6 +14,8 @@
 
 #include "app/reply.hpp"
 
+#include <cstddef>
+#include <functional>
 #include <stdexcept>
 
 namespace vellumo::devices {
@@ -23,6 +25,10 @@ using app::Bytes;
 // The package with its content.xml rewritten as above; the other parts are
 // kept as they are. Throws std::runtime_error when the package or its
 // content cannot be read ("the imported document could not be read: {why}").
-Bytes word_pages_odt(const Bytes& odt);
+// The document has at least `pages` pages (the PDF's count: blank pages at its
+// end hold nothing the import could anchor to them). `on_page` hears each page
+// laid out, as page n of N.
+Bytes word_pages_odt(const Bytes& odt, std::size_t pages = 0,
+                     const std::function<void(std::size_t page, std::size_t pages)>& on_page = {});
 
 }  // namespace vellumo::devices

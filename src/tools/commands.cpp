@@ -18,6 +18,21 @@ std::string read_work_id(Args& a) {
     return *id;
 }
 
+WorkProgress::WorkProgress(app::Host& host, std::string work) : host_(&host), work_(std::move(work)) {}
+
+void WorkProgress::operator()(std::string_view stage, std::size_t done, std::size_t total) {
+    if (!host_ || work_.empty()) return;
+    {
+        std::lock_guard lock(mutex_);
+        const auto now = std::chrono::steady_clock::now();
+        const bool new_stage = stage != stage_;
+        if (!new_stage && done != 0 && done < total && now - sent_ < std::chrono::milliseconds(100)) return;
+        stage_ = stage;
+        sent_ = now;
+    }
+    host_->emit(kWorkProgressEvent, {{"workId", work_}, {"stage", stage}, {"done", done}, {"total", total}});
+}
+
 void register_tools_commands(app::CommandTable& table) {
     table.add(
         "is_qpdf_available", RunMode::Pool, [](Args&) { return [] { return Reply::json(probe_qpdf()); }; },

@@ -1,11 +1,16 @@
 #include "devices/conversions.hpp"
 
 #include "helpers.hpp"
+#include "platform/base64.hpp"
+#include "platform/process.hpp"
+#include "recording_host.hpp"
+#include "tools/commands.hpp"
 #include "tools/temp_env.hpp"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <mutex>
 #include <thread>
 
 using namespace vellumo;
@@ -236,32 +241,48 @@ TEST(Conversions, FailuresSayWhatFailed) {
     EXPECT_EQ(tmp.leftovers(), 0u);
 }
 
-// A PDF of several pages exported to Word through LibreOffice keeps each page
-// a page: read back by LibreOffice, as many pages as the PDF, the words in
-// their order. (Exported straight from LibreOffice's PDF import, every page's
-// text boxes were anchored to the first page.)
-TEST(Conversions, WordExportKeepsEachPage) {
-    fixtures::PrivateTmp tmp;
+// A PDF made by LibreOffice from `lines` lines of text, and its page count.
+struct ReportPdf {
     fixtures::Scratch s;
-    std::string text;
-    for (int i = 1; i <= 150; ++i) text += "Line " + std::to_string(i) + " of the quarterly report\n";
-    s.write("report.txt", fixtures::as_bytes(text));
-    const std::string profile = "-env:UserInstallation=file://" + (s.dir / "profile").string();
-    auto convert = [&](const char* target, const std::string& input) {
+    std::string profile = "-env:UserInstallation=file://" + (s.dir / "profile").string();
+    fixtures::Bytes pdf;
+    int pages = 0;
+    explicit ReportPdf(int lines) {
+        std::string text;
+        for (int i = 1; i <= lines; ++i) text += "Line " + std::to_string(i) + " of the quarterly report\n";
+        s.write("report.txt", fixtures::as_bytes(text));
+        convert("pdf", "report.txt");
+        pdf = s.read("report.pdf");
+        pages = page_count(pdf);
+    }
+    void convert(const char* target, const std::string& input) {
         const auto run = fixtures::run("soffice", {profile, "--headless", "--convert-to", target, "--outdir",
                                                    s.dir.string(), (s.dir / input).string()});
         EXPECT_EQ(run.exit_status, 0) << run.err;
-    };
-    convert("pdf", "report.txt");
-    const auto pdf = s.read("report.pdf");
-    const int pages = page_count(pdf);
-    ASSERT_GE(pages, 3);
+    }
+};
 
-    const auto docx = pdf_to_document(pdf, "docx", office_probe());
-    s.write("exported.docx", docx);
-    convert("pdf", "exported.docx");
-    const auto back = s.read("exported.pdf");
-    EXPECT_EQ(page_count(back), pages);
+// A PDF of several pages exported to Word through LibreOffice keeps each page
+// a page: read back by LibreOffice, as many pages as the PDF, the words in
+// their order. (Exported straight from LibreOffice's PDF import, every page's
+// text boxes were anchored to the first page.) On the way the window hears
+// the stages in order: LibreOffice reading the PDF, the pages laid out up to
+// the PDF's page count, LibreOffice writing the document.
+TEST(Conversions, WordExportKeepsEachPageAndTellsItsStages) {
+    fixtures::PrivateTmp tmp;
+    ReportPdf report(150);
+    ASSERT_GE(report.pages, 3);
+
+    vellumo::testing::RecordingHost window;
+    fixtures::DeviceCommands h(window);
+    const auto reply = h.call(
+        "convert_pdf_to_document",
+        {{"data", platform::base64_encode(report.pdf)}, {"targetExt", "docx"}, {"workId", "word-export-1"}});
+    ASSERT_TRUE(reply.value.is_string()) << fixtures::text_of(reply);
+    report.s.write("exported.docx", platform::base64_decode(reply.value.get<std::string>()));
+    report.convert("pdf", "exported.docx");
+    const auto back = report.s.read("exported.pdf");
+    EXPECT_EQ(page_count(back), report.pages);
     const std::string words = pdf_text(back);
     std::size_t at = 0;
     for (int i = 1; i <= 150; ++i) {
@@ -269,5 +290,107 @@ TEST(Conversions, WordExportKeepsEachPage) {
         ASSERT_NE(found, std::string::npos) << "line " << i << " missing or out of order";
         at = found;
     }
+
+    std::vector<std::string> stages;
+    std::size_t last_page = 0, total = 0;
+    for (const auto& [name, payload] : window.events()) {
+        ASSERT_EQ(name, tools::kWorkProgressEvent);
+        EXPECT_EQ(payload["workId"], "word-export-1");
+        const std::string stage = payload["stage"];
+        if (stages.empty() || stages.back() != stage) stages.push_back(stage);
+        if (stage == kStagePages) {
+            EXPECT_GT(payload["done"].get<std::size_t>(), last_page) << "pages in order";
+            last_page = payload["done"];
+            total = payload["total"];
+        } else {
+            EXPECT_EQ(payload["done"], 0);
+            EXPECT_EQ(payload["total"], 0);
+        }
+    }
+    EXPECT_EQ(stages, (std::vector<std::string>{kStageImport, kStagePages, kStageExport}));
+    EXPECT_EQ(last_page, static_cast<std::size_t>(report.pages)) << "the last step is the PDF's page count";
+    EXPECT_EQ(total, static_cast<std::size_t>(report.pages));
+
+    // Without a work name the window hears nothing.
+    const std::size_t heard = window.events().size();
+    const auto quiet = h.call("convert_pdf_to_document", {{"data", platform::base64_encode(report.pdf)},
+                                                          {"targetExt", "odt"}});
+    EXPECT_TRUE(quiet.value.is_string()) << fixtures::text_of(quiet);
+    EXPECT_EQ(window.events().size(), heard);
+    EXPECT_EQ(tmp.leftovers(), 0u);
+}
+
+// Cancel while LibreOffice reads a long PDF: the conversion fails at once as
+// cancelled, no other converter is tried (nothing falls back to another
+// route), and no LibreOffice process and no work folder is left.
+TEST(Conversions, ACancelledWordExportLeavesNoLibreOffice) {
+    fixtures::PrivateTmp tmp;
+    ReportPdf report(6000);
+    ASSERT_GE(report.pages, 50);
+    const std::string marker = tmp.scratch.dir.string() + "/vellumo_convert_";
+
+    std::mutex m;
+    std::vector<std::string> stages;
+    std::string error;
+    std::thread work([&] {
+        const tools::WorkScope scope("word-cancel-1");
+        error = fixtures::error_of([&] {
+            pdf_to_document(report.pdf, "docx", office_probe(), [&](std::string_view stage, std::size_t, std::size_t) {
+                std::lock_guard lock(m);
+                if (stages.empty() || stages.back() != stage) stages.emplace_back(stage);
+            });
+        });
+    });
+    // LibreOffice's real program (below its wrapper) at work on the import.
+    bool running = false;
+    for (int i = 0; i < 600 && !running; ++i) {
+        for (pid_t p : fixtures::processes_naming(marker))
+            if (fixtures::parent_and_name(p).second.find("soffice.bin") != std::string::npos) running = true;
+        if (!running) std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(running) << "LibreOffice never started";
+    const auto cancelled = std::chrono::steady_clock::now();
+    EXPECT_TRUE(platform::cancel_work("word-cancel-1"));
+    work.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 10s);
+    EXPECT_EQ(error, "The operation was cancelled");
+    EXPECT_EQ(stages, (std::vector<std::string>{kStageImport}));
+    EXPECT_EQ(fixtures::processes_naming(marker), std::vector<pid_t>{});
+    EXPECT_EQ(tmp.leftovers(), 0u);
+}
+
+// Blank pages are pages too, the last one included: a PDF whose second and
+// last pages are blank (made by Ghostscript) comes back with all four, each
+// text on its own page, and the pages laid out count to four.
+TEST(Conversions, WordExportKeepsBlankPagesToTheLast) {
+    fixtures::PrivateTmp tmp;
+    fixtures::Scratch s;
+    const auto made = fixtures::run(
+        "gs", {"-q", "-dSAFER", "-sDEVICE=pdfwrite", "-o", (s.dir / "blanks.pdf").string(), "-c",
+               "/Helvetica findfont 20 scalefont setfont 72 700 moveto (Opening words) show showpage showpage "
+               "72 700 moveto (Closing words) show showpage showpage"});
+    ASSERT_EQ(made.exit_status, 0) << made.err;
+    const auto pdf = s.read("blanks.pdf");
+    ASSERT_EQ(page_count(pdf), 4);
+    std::size_t last = 0, total = 0;
+    const auto docx = pdf_to_document(pdf, "docx", office_probe(), [&](std::string_view stage, std::size_t done,
+                                                                       std::size_t count) {
+        if (stage == kStagePages) last = done, total = count;
+    });
+    EXPECT_EQ(last, 4u);
+    EXPECT_EQ(total, 4u);
+    s.write("blanks.docx", docx);
+    const auto run = fixtures::run("soffice", {"-env:UserInstallation=file://" + (s.dir / "profile").string(),
+                                               "--headless", "--convert-to", "pdf", "--outdir",
+                                               (s.dir / "back").string(), (s.dir / "blanks.docx").string()});
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    const auto back = (s.dir / "back" / "blanks.pdf").string();
+    EXPECT_EQ(page_count(s.read("back/blanks.pdf")), 4);
+    auto page_text = [&](int page) {
+        return fixtures::run("pdftotext", {"-f", std::to_string(page), "-l", std::to_string(page), back, "-"}).out;
+    };
+    EXPECT_NE(page_text(1).find("Opening words"), std::string::npos);
+    EXPECT_EQ(page_text(2).find_first_not_of(" \n\f"), std::string::npos);
+    EXPECT_NE(page_text(3).find("Closing words"), std::string::npos);
     EXPECT_EQ(tmp.leftovers(), 0u);
 }

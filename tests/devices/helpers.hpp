@@ -41,6 +41,9 @@ struct StandIns {
 // The devices commands through the dispatcher.
 struct DeviceCommands : vellumo::testing::CommandHarness {
     DeviceCommands() { vellumo::devices::register_devices_commands(table); }
+    explicit DeviceCommands(vellumo::app::Host& window) : CommandHarness(window) {
+        vellumo::devices::register_devices_commands(table);
+    }
 };
 
 inline std::string text_of(const vellumo::app::Reply& r) {

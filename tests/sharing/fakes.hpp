@@ -1,8 +1,9 @@
 // Stand-ins for the network under the sharing service: a host server, an office
 // link whose calls can be held until the link is shut down, and a network whose
-// steps a test sets; plus a window host that records the events it is sent.
+// steps a test sets (the window host that records its events: recording_host.hpp).
 #pragma once
 
+#include "recording_host.hpp"
 #include "sharing/sharing.hpp"
 
 #include <condition_variable>
@@ -13,29 +14,6 @@
 #include <vector>
 
 namespace vellumo::testing {
-
-class RecordingHost final : public app::Host {
-public:
-    void emit(std::string_view event, const app::Json& payload) override {
-        std::lock_guard lock(mutex_);
-        events_.emplace_back(std::string(event), payload);
-    }
-    void present_main_window() override {}
-    std::vector<std::pair<std::string, app::Json>> events() {
-        std::lock_guard lock(mutex_);
-        return events_;
-    }
-    std::size_t count(const std::string& name) {
-        std::lock_guard lock(mutex_);
-        std::size_t n = 0;
-        for (const auto& e : events_) n += e.first == name;
-        return n;
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::pair<std::string, app::Json>> events_;
-};
 
 inline share::CommandError lost_error(const std::string& host) {
     return share::CommandError{share::CommandError::Kind::Internal,

@@ -1,5 +1,7 @@
 #include "tools/process.hpp"
 #include "platform/random.hpp"
+#include "recording_host.hpp"
+#include "tools/commands.hpp"
 #include "tools/temp_files.hpp"
 
 #include "pdf/fixtures.hpp"
@@ -273,6 +275,40 @@ TEST(RunProgram, WorkNames) {
     for (const char* bad :
          {"", "a b", "../x", "é", "01234567890123456789012345678901234567890123456789012345678901234"})
         EXPECT_FALSE(vellumo::platform::is_work_id(bad)) << bad;
+}
+
+// A named work tells the window its stages; a counted stage of many steps
+// comes thinned, but with its first and last step; a work without a name
+// tells nothing.
+TEST(WorkProgress, TellsTheWindowEachStageAndTheEndsOfACountedOne) {
+    vellumo::testing::RecordingHost host;
+    {
+        WorkProgress progress(host, "export-7");
+        progress("import");
+        for (std::size_t page = 1; page <= 5000; ++page) progress("pages", page, 5000);
+        progress("export");
+        WorkProgress unnamed(host, "");
+        unnamed("import");
+        WorkProgress nobody;
+        nobody("import");
+    }
+    const auto events = host.events();
+    ASSERT_GE(events.size(), 4u);
+    EXPECT_LT(events.size(), 1000u) << "the steps of a quick stage are thinned";
+    for (const auto& [name, payload] : events) {
+        EXPECT_EQ(name, kWorkProgressEvent);
+        EXPECT_EQ(payload["workId"], "export-7");
+    }
+    EXPECT_EQ(events.front().second.dump(), R"({"workId":"export-7","stage":"import","done":0,"total":0})");
+    EXPECT_EQ(events[1].second.dump(), R"({"workId":"export-7","stage":"pages","done":1,"total":5000})");
+    EXPECT_EQ(events[events.size() - 2].second.dump(), R"({"workId":"export-7","stage":"pages","done":5000,"total":5000})");
+    EXPECT_EQ(events.back().second.dump(), R"({"workId":"export-7","stage":"export","done":0,"total":0})");
+    std::size_t last = 0;
+    for (std::size_t i = 1; i + 1 < events.size(); ++i) {
+        const std::size_t done = events[i].second["done"];
+        EXPECT_GT(done, last);
+        last = done;
+    }
 }
 
 TEST(TempFiles, UuidsAreVersion4AndFresh) {

@@ -5,10 +5,13 @@
 
 #include <unistd.h>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace fixtures {
 
@@ -52,6 +55,21 @@ inline std::pair<pid_t, std::string> parent_and_name(pid_t pid, char* state = nu
     rest >> s >> parent;
     if (state) *state = s;
     return {parent, line.substr(open + 1, close - open - 1)};
+}
+
+// The live processes (zombies not counted) whose command line holds `text`.
+inline std::vector<pid_t> processes_naming(const std::string& text) {
+    std::vector<pid_t> found;
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(e.path() / "cmdline", std::ios::binary);
+        const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        char state = 0;
+        parent_and_name(std::stoi(name), &state);
+        if (cmdline.find(text) != std::string::npos && state != 'Z' && state != 0) found.push_back(std::stoi(name));
+    }
+    return found;
 }
 
 // Ghostscript processes that this test started: its children's or, below the

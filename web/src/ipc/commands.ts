@@ -7,7 +7,7 @@
  * for other callers, but the interface never builds any. Byte results may
  * arrive as a Uint8Array or as a JSON array of numbers; `toBytes` takes either.
  */
-import { invoke } from './index'
+import { invoke, listen } from './index'
 
 /** A byte result as the interface keeps it, whichever form it arrived in. */
 export function toBytes(value: unknown): Uint8Array {
@@ -529,6 +529,33 @@ export function newWorkId(): string {
 }
 
 /**
+ * How a named work goes, as the back end tells it: its stage, and for a
+ * counted stage step `done` of `total` (0 of 0 while an outside program works).
+ */
+export interface WorkProgress {
+  workId: string
+  stage: string
+  done: number
+  total: number
+}
+
+/** The error text of a work stopped by cancelExternalWork. */
+export const WORK_CANCELLED = 'The operation was cancelled'
+
+/**
+ * Calls `handler` with each progress report of the work `workId`; resolves
+ * to the function that stops listening.
+ */
+export function listenWorkProgress(
+  workId: string,
+  handler: (progress: WorkProgress) => void,
+): Promise<() => void> {
+  return listen<WorkProgress>('work-progress', (p) => {
+    if (p && p.workId === workId) handler(p)
+  })
+}
+
+/**
  * Stops the outside programs (Ghostscript, qpdf) of the request named
  * `workId`; that request then fails as cancelled. Answers whether a program
  * was running. A cancel sent before the work began stops it as it begins.
@@ -639,12 +666,21 @@ export function runOcr(
   return invoke<OcrReply>('run_ocr', { imageBase64: png, width, height, languages })
 }
 
-/** A PDF converted by an installed word processor into "docx" or "odt". */
+/**
+ * A PDF converted by an installed word processor into "docx" or "odt". With
+ * `workId` (newWorkId) the back end tells its stages (listenWorkProgress) and
+ * cancelExternalWork stops it.
+ */
 export async function convertPdfToDocument(
   data: Uint8Array,
   targetExt: string,
+  workId?: string,
 ): Promise<Uint8Array> {
-  const answer = await invoke('convert_pdf_to_document', { data, targetExt })
+  const answer = await invoke('convert_pdf_to_document', {
+    data,
+    targetExt,
+    ...(workId ? { workId } : {}),
+  })
   if (typeof answer === 'string')
     return Uint8Array.from(atob(answer.trim()), (c) => c.charCodeAt(0))
   return toBytes(answer)

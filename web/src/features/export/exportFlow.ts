@@ -3,7 +3,8 @@
  * as shown: its current state (unsaved page moves, deletions, rotations,
  * annotations) is written first. Pictures of several pages go into one folder
  * chosen once, none replacing a file there; long exports show page progress
- * and stop on Cancel between pages.
+ * and stop on Cancel between pages. A word processor's conversion shows the
+ * stages the back end tells, and Cancel stops it at once.
  */
 import { reactive } from 'vue'
 import { documentBytes, savePDF } from '../../document'
@@ -16,6 +17,7 @@ import type { ToolContext } from '../context'
 import { saveFlattenedPDF } from '../pages/flatten'
 import { getDocumentText, ReadCancelled } from '../text/pageText'
 import { exportPageList, openForPictures, pictureName, type PictureFormat } from './pagePictures'
+import type { ConverterStep } from './pdfToOffice'
 
 export type ExportFormat = 'png' | 'jpg' | 'txt' | 'docx' | 'xlsx' | 'odt' | 'ods'
 export type PageChoice = 'current' | 'all' | 'custom'
@@ -36,9 +38,13 @@ export function createExportFlow(ctx: ToolContext) {
     done: 0,
     total: 0,
     stopping: false,
-    /** The back end's converter is at work (it tells no pages). */
+    /** The back end's converter is at work. */
     converting: false,
+    /** The converter's stage as it last told it; none before it tells one. */
+    converterStep: null as ConverterStep | null,
   })
+  /** Aborted by Cancel: stops the back end's converter at once. */
+  let stopper = new AbortController()
 
   function open(): void {
     const doc = ctx.store.activeDocument
@@ -57,6 +63,7 @@ export function createExportFlow(ctx: ToolContext) {
     if (!doc || state.busy) return
     state.busy = true
     state.stopping = false
+    stopper = new AbortController()
     step(0, 0)
     try {
       await documentBytes(doc)
@@ -167,7 +174,12 @@ export function createExportFlow(ctx: ToolContext) {
       shouldStop,
       onConverter: (running: boolean) => {
         state.converting = running
+        state.converterStep = null
       },
+      onConverterStep: (converterStep: ConverterStep) => {
+        state.converterStep = converterStep
+      },
+      signal: stopper.signal,
     }
     if (format === 'docx' || format === 'odt') {
       const answer =
@@ -199,7 +211,9 @@ export function createExportFlow(ctx: ToolContext) {
     open,
     run: (request: ExportRequest) => run(request),
     cancel: () => {
-      if (state.busy) state.stopping = true
+      if (!state.busy) return
+      state.stopping = true
+      stopper.abort()
     },
     close: () => {
       if (!state.busy) state.open = false

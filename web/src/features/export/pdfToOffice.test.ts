@@ -1,8 +1,31 @@
 import { describe, expect, it, vi } from 'vitest'
 import { PDFDocument, StandardFonts } from 'pdf-lib'
 
-const convert = vi.hoisted(() => ({ answer: (): Promise<Uint8Array> => Promise.reject('unset') }))
-vi.mock('../../ipc/commands', () => ({ convertPdfToDocument: () => convert.answer() }))
+const convert = vi.hoisted(() => ({
+  answer: (_work?: string): Promise<Uint8Array> => Promise.reject('unset'),
+  progress: new Map<
+    string,
+    (p: { workId: string; stage: string; done: number; total: number }) => void
+  >(),
+  cancelled: [] as string[],
+}))
+vi.mock('../../ipc/commands', () => ({
+  convertPdfToDocument: (_bytes: Uint8Array, _target: string, work?: string) =>
+    convert.answer(work),
+  newWorkId: () => `work-${convert.progress.size + convert.cancelled.length + 1}`,
+  WORK_CANCELLED: 'The operation was cancelled',
+  listenWorkProgress: async (
+    work: string,
+    handler: (p: { workId: string; stage: string; done: number; total: number }) => void,
+  ) => {
+    convert.progress.set(work, handler)
+    return () => convert.progress.delete(work)
+  },
+  cancelExternalWork: async (work: string) => {
+    convert.cancelled.push(work)
+    return true
+  },
+}))
 
 const { exportPdfToWord, exportPdfToOpenDocumentText } = await import('./pdfToOffice')
 
@@ -16,7 +39,8 @@ async function twoPages(): Promise<Uint8Array> {
 
 describe('the Word route', () => {
   it('rebuilds the document itself only when no converter is installed', async () => {
-    convert.answer = () => Promise.reject('No PDF converter available. Install Microsoft Word or LibreOffice.')
+    convert.answer = () =>
+      Promise.reject('No PDF converter available. Install Microsoft Word or LibreOffice.')
     const answer = await exportPdfToWord(await twoPages())
     expect(answer.engine).toBe('builtin')
     expect(answer.bytes.slice(0, 2)).toEqual(new Uint8Array([0x50, 0x4b]))
@@ -44,5 +68,49 @@ describe('the Word route', () => {
     expect(answer.engine).toBe('converter')
     // Told before the converter is asked (then the stand-in's own mark), and after.
     expect(heard).toEqual([true, true, false])
+  })
+
+  it("tells the converter's stages as the back end sends them for its work", async () => {
+    const steps: Array<{ stage: string; done: number; total: number }> = []
+    convert.answer = async (work) => {
+      const tell = convert.progress.get(work!)!
+      tell({ workId: work!, stage: 'import', done: 0, total: 0 })
+      tell({ workId: work!, stage: 'pages', done: 1, total: 2 })
+      tell({ workId: work!, stage: 'pages', done: 2, total: 2 })
+      tell({ workId: work!, stage: 'export', done: 0, total: 0 })
+      return new Uint8Array([0x50, 0x4b, 3, 4])
+    }
+    const answer = await exportPdfToWord(await twoPages(), {
+      onConverterStep: (s) => steps.push(s),
+    })
+    expect(answer.engine).toBe('converter')
+    expect(steps.map((s) => `${s.stage} ${s.done}/${s.total}`)).toEqual([
+      'import 0/0',
+      'pages 1/2',
+      'pages 2/2',
+      'export 0/0',
+    ])
+    expect(convert.progress.size).toBe(0) // no longer listening
+  })
+
+  it('Cancel stops the converter of its work at once and rebuilds nothing', async () => {
+    const stopper = new AbortController()
+    let running = ''
+    convert.answer = (work) =>
+      new Promise((_, fail) => {
+        running = work!
+        // The back end answers a cancelled work so once it has killed the converter.
+        const timer = setInterval(() => {
+          if (convert.cancelled.includes(work!)) {
+            clearInterval(timer)
+            fail('The operation was cancelled')
+          }
+        }, 5)
+      })
+    const pending = exportPdfToWord(await twoPages(), { signal: stopper.signal })
+    await vi.waitFor(() => expect(running).not.toBe(''))
+    stopper.abort()
+    await expect(pending).rejects.toMatchObject({ name: 'ExportStopped' })
+    expect(convert.cancelled).toContain(running)
   })
 })

@@ -10,7 +10,13 @@
  */
 import { withPdfJs, type PdfJsPage } from '../../pdfjs'
 import { resolveFontFace } from '../../document/fontFaces'
-import { convertPdfToDocument } from '../../ipc/commands'
+import {
+  cancelExternalWork,
+  convertPdfToDocument,
+  listenWorkProgress,
+  newWorkId,
+  WORK_CANCELLED,
+} from '../../ipc/commands'
 import { IPC_UNAVAILABLE } from '../../ipc'
 import {
   buildDocx,
@@ -24,11 +30,27 @@ import {
 
 export { buildDocx, buildOdt }
 
+/**
+ * A stage of the back end's converter. Through LibreOffice to Word: "import"
+ * (LibreOffice reads the PDF), "pages" (page `done` of `total` laid out),
+ * "export" (LibreOffice writes the document); any other converter: "convert".
+ * Only "pages" is counted (0 of 0 for the others).
+ */
+export interface ConverterStep {
+  stage: string
+  done: number
+  total: number
+}
+
 export interface PageSteps {
   onPage?: (done: number, total: number) => void
   shouldStop?: () => boolean
-  /** Hears when the back end's converter starts (true) and ends (false): it tells no pages. */
+  /** Hears when the back end's converter starts (true) and ends (false). */
   onConverter?: (running: boolean) => void
+  /** Hears each stage of the back end's converter as it tells them. */
+  onConverterStep?: (step: ConverterStep) => void
+  /** Stops the export when aborted; the back end's converter is then stopped at once. */
+  signal?: AbortSignal
 }
 
 export class ExportStopped extends Error {
@@ -330,19 +352,37 @@ async function wordProcessing(
   target: 'docx' | 'odt',
   steps: PageSteps,
 ): Promise<{ bytes: Uint8Array; engine: Engine }> {
+  // The converter's work is named, so that it tells its stages and the
+  // signal can stop it (killing what it started).
+  const work = newWorkId()
+  const stop = () => void cancelExternalWork(work).catch(() => false)
+  let unlisten: (() => void) | null = null
   try {
     steps.onConverter?.(true)
-    return { bytes: await convertPdfToDocument(bytes, target), engine: 'converter' }
+    const onStep = steps.onConverterStep
+    if (onStep)
+      unlisten = await listenWorkProgress(work, (p) =>
+        onStep({ stage: p.stage, done: p.done, total: p.total }),
+      ).catch(() => null)
+    if (steps.signal?.aborted) throw new ExportStopped()
+    steps.signal?.addEventListener('abort', stop)
+    const converted = await convertPdfToDocument(bytes, target, work)
+    if (steps.signal?.aborted) throw new ExportStopped()
+    return { bytes: converted, engine: 'converter' }
   } catch (err) {
+    if (err instanceof ExportStopped) throw err
     // A converter that is there and failed says what failed; only when there
-    // is none is the document rebuilt here.
+    // is none is the document rebuilt here. One that was stopped is neither.
     const reason = err instanceof Error ? err.message : String(err)
+    if (reason === WORK_CANCELLED || steps.signal?.aborted) throw new ExportStopped()
     if (reason !== IPC_UNAVAILABLE && !NO_CONVERTER.test(reason)) throw err
     console.warn(
       `External PDF->${target === 'docx' ? 'Word' : 'ODT'} converter unavailable, using built-in text export:`,
       err,
     )
   } finally {
+    steps.signal?.removeEventListener('abort', stop)
+    unlisten?.()
     steps.onConverter?.(false)
   }
   const model = await buildTextModel(bytes, steps)

@@ -84,6 +84,9 @@ const recognitionTexts = {
     pagesLabel: 'Seiten: {pages}',
     exporting: 'Wird exportiert…',
     converting: 'Wird mit dem installierten Textverarbeitungsprogramm umgewandelt… Ein langes Dokument kann einige Minuten dauern.',
+    wordStepImport: 'Schritt 1 von 3: LibreOffice liest das PDF… Ein langes Dokument kann einige Minuten dauern.',
+    wordStepPages: 'Schritt 2 von 3: Seite {done} von {total} angeordnet',
+    wordStepExport: 'Schritt 3 von 3: LibreOffice schreibt das Dokument…',
     officeNote:
       'Der Word-Export verwendet Microsoft Word oder LibreOffice, wenn vorhanden, für ein möglichst getreues Layout, sonst die Textextraktion. Der Excel-Export baut Zeilen und Spalten aus der Textanordnung jeder Seite auf.',
     openDocumentNote:

@@ -84,6 +84,9 @@ const recognitionTexts = {
     pagesLabel: 'Pages: {pages}',
     exporting: 'Exporting…',
     converting: 'Converting with the installed word processor… A long document can take a few minutes.',
+    wordStepImport: 'Step 1 of 3: LibreOffice is reading the PDF… A long document can take a few minutes.',
+    wordStepPages: 'Step 2 of 3: page {done} of {total} laid out',
+    wordStepExport: 'Step 3 of 3: LibreOffice is writing the document…',
     officeNote:
       'Word export uses Microsoft Word or LibreOffice when available for best layout fidelity, falling back to text extraction. Excel export reconstructs rows and columns from the text layout of each page.',
     openDocumentNote:

@@ -84,6 +84,9 @@ const recognitionTexts = {
     pagesLabel: 'Páginas: {pages}',
     exporting: 'Exportando…',
     converting: 'Convirtiendo con el procesador de textos instalado… Un documento largo puede tardar unos minutos.',
+    wordStepImport: 'Paso 1 de 3: LibreOffice está leyendo el PDF… Un documento largo puede tardar unos minutos.',
+    wordStepPages: 'Paso 2 de 3: página {done} de {total} maquetada',
+    wordStepExport: 'Paso 3 de 3: LibreOffice está escribiendo el documento…',
     officeNote:
       'La exportación a Word usa Microsoft Word o LibreOffice si están disponibles para conservar mejor el diseño; si no, extrae el texto. La exportación a Excel reconstruye filas y columnas a partir de la disposición del texto de cada página.',
     openDocumentNote:

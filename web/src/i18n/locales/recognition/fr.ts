@@ -84,6 +84,9 @@ const recognitionTexts = {
     pagesLabel: 'Pages : {pages}',
     exporting: 'Export en cours…',
     converting: 'Conversion avec le traitement de texte installé… Un long document peut prendre quelques minutes.',
+    wordStepImport: 'Étape 1 sur 3 : LibreOffice lit le PDF… Un long document peut prendre quelques minutes.',
+    wordStepPages: 'Étape 2 sur 3 : page {done} sur {total} mise en page',
+    wordStepExport: 'Étape 3 sur 3 : LibreOffice écrit le document…',
     officeNote:
       "L'export Word utilise Microsoft Word ou LibreOffice s'ils sont disponibles pour une mise en page plus fidèle, sinon il extrait le texte. L'export Excel reconstitue lignes et colonnes à partir de la disposition du texte de chaque page.",
     openDocumentNote:

@@ -85,6 +85,9 @@ const recognitionTexts = {
     exporting: 'Esportazione…',
     converting:
       "Conversione con l'elaboratore di testi installato… Un documento lungo può richiedere qualche minuto.",
+    wordStepImport: 'Passo 1 di 3: LibreOffice sta leggendo il PDF… Un documento lungo può richiedere qualche minuto.',
+    wordStepPages: 'Passo 2 di 3: pagina {done} di {total} impaginata',
+    wordStepExport: 'Passo 3 di 3: LibreOffice sta scrivendo il documento…',
     officeNote:
       "L'esportazione in Word usa Microsoft Word o LibreOffice, se disponibili, per un layout più fedele; altrimenti estrae il testo. L'esportazione in Excel ricostruisce righe e colonne dalla disposizione del testo di ogni pagina.",
     openDocumentNote:

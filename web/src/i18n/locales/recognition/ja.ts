@@ -83,6 +83,9 @@ const recognitionTexts = {
     pagesLabel: 'ページ: {pages}',
     exporting: 'エクスポート中…',
     converting: 'インストールされているワープロで変換しています… 長い文書では数分かかることがあります。',
+    wordStepImport: '手順 1/3: LibreOffice が PDF を読み込んでいます… 長い文書では数分かかることがあります。',
+    wordStepPages: '手順 2/3: {total} ページ中 {done} ページをレイアウトしました',
+    wordStepExport: '手順 3/3: LibreOffice が文書を書き出しています…',
     officeNote:
       'Word へのエクスポートは、レイアウトを忠実に保つため Microsoft Word または LibreOffice があればそれを使い、なければテキストを抽出します。Excel へのエクスポートは各ページのテキスト配置から行と列を組み立てます。',
     openDocumentNote:

@@ -84,6 +84,9 @@ const recognitionTexts = {
     pagesLabel: "Pagina's: {pages}",
     exporting: 'Bezig met exporteren…',
     converting: 'Bezig met omzetten met de geïnstalleerde tekstverwerker… Een lang document kan enkele minuten duren.',
+    wordStepImport: 'Stap 1 van 3: LibreOffice leest de pdf… Een lang document kan enkele minuten duren.',
+    wordStepPages: 'Stap 2 van 3: pagina {done} van {total} opgemaakt',
+    wordStepExport: 'Stap 3 van 3: LibreOffice schrijft het document…',
     officeNote:
       'Exporteren naar Word gebruikt Microsoft Word of LibreOffice als die er zijn, voor de trouwste opmaak, en anders tekstextractie. Exporteren naar Excel bouwt rijen en kolommen op uit de tekstindeling van elke pagina.',
     openDocumentNote:

@@ -84,6 +84,9 @@ const recognitionTexts = {
     pagesLabel: 'Páginas: {pages}',
     exporting: 'Exportando…',
     converting: 'Convertendo com o processador de texto instalado… Um documento longo pode levar alguns minutos.',
+    wordStepImport: 'Etapa 1 de 3: o LibreOffice está lendo o PDF… Um documento longo pode levar alguns minutos.',
+    wordStepPages: 'Etapa 2 de 3: página {done} de {total} diagramada',
+    wordStepExport: 'Etapa 3 de 3: o LibreOffice está gravando o documento…',
     officeNote:
       'A exportação para Word usa o Microsoft Word ou o LibreOffice, quando disponíveis, para preservar melhor o layout; caso contrário, extrai o texto. A exportação para Excel reconstrói linhas e colunas a partir da disposição do texto de cada página.',
     openDocumentNote:
