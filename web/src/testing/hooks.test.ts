@@ -29,6 +29,7 @@ describe('the test handle', () => {
       expect(Object.keys(window.__vellumo!).sort()).toEqual([
         'action',
         'annotations',
+        'bates',
         'builtinConverter',
         'currentPage',
         'currentTool',
@@ -37,6 +38,7 @@ describe('the test handle', () => {
         'holdAsOther',
         'invoke',
         'listen',
+        'pageOperations',
         'pdfWorker',
         'pdfjsByRanges',
         'setTool',
