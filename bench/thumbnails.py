@@ -15,7 +15,7 @@ alternate (the peer first in every other run); each window is fresh, so
 neither side starts warm. Medians of five runs, with the load. Prints figures;
 judges nothing.
 
-    /usr/bin/python3 bench/thumbnails.py [--short]   (after the build)
+    /usr/bin/python3 bench/thumbnails.py [--short] [--runs N]   (after the build; five runs by default)
 
 --short: one run of a 40-page document, only to show that the benchmark runs (CI).
 """
@@ -143,7 +143,7 @@ def ours(env, pdf):
 
 def main():
     short = "--short" in sys.argv
-    runs = 1 if short else 5
+    runs = int(sys.argv[sys.argv.index("--runs") + 1]) if "--runs" in sys.argv else 1 if short else 5
     count = 40 if short else 1000
     tmp, xvfb, env = bench_display()
     try:
