@@ -119,6 +119,10 @@ ARM = """
 const [marks, done] = arguments;
 window.__bench = {};
 window.__vellumo.listen('open-pending-files', () => { window.__bench.t0 ??= performance.now(); });
+// The opening's stages as the program notes them (parse, page 1's annotations read, drawn).
+window.__bench.notes = [];
+window.__vellumo.documentCore().then((core) => core.setDiagnosticsSink((stage, detail) =>
+  window.__bench.notes.push([stage, detail, performance.now()])));
 new MutationObserver(() => document.querySelector('[data-testid=security-proceed]')?.click())
   .observe(document.body, {childList: true, subtree: true});
 const tick = () => {
@@ -252,9 +256,22 @@ def open_marked(env, pdf, marks, make=None):
         subprocess.run([str(BINARY), str(pdf)], env=env, timeout=60, check=True)
         s.wait_for("return window.__bench.t2 ? true : null", 120)
         b = s.execute("return window.__bench")
-        return {**{k: (b[k] - b["t0"]) / 1000 for k in ("tc", "t1", "t2")}, "marks": marks}
+        return {**{k: (b[k] - b["t0"]) / 1000 for k in ("tc", "t1", "t2")}, "marks": marks,
+                **stages(b)}
     finally:
         s.close()
+
+
+def stages(b):
+    """Seconds from the hand-over to the opening's noted stages: the parse
+    finished, page 1's annotations read (the own annotations the records stand
+    for found in the bytes), page 1 drawn on its canvas."""
+    def at(stage, detail):
+        found = [t for s, d, t in b.get("notes", []) if s == stage and d.startswith(detail) and t >= b["t0"]]
+        return (found[0] - b["t0"]) / 1000 if found else None
+    return {"parsed": at("open/parse", "finished"),
+            "annotations read": at("view/first-page/step", "annotations read"),
+            "drawn": at("view/first-page/step", "drawn")}
 
 
 def per_kind(env, tmp, base, runs, count):
@@ -361,6 +378,12 @@ def main():
         c = statistics.median(t["tc"] for t in parts)
         print(f"  of which page 1's canvas {c:.2f} s, the marks' layer after it "
               f"{statistics.median(t['t1'] for t in parts) - c:.2f} s", flush=True)
+        noted = {k: [t[k] for t in parts if t.get(k) is not None] for k in ("parsed", "annotations read", "drawn")}
+        if all(noted.values()):
+            p_, a_, d_ = (statistics.median(noted[k]) for k in ("parsed", "annotations read", "drawn"))
+            print(f"  stages (s from the hand-over): parsed {p_:.2f}, page 1's annotations read {a_:.2f}, "
+                  f"drawn on its canvas {d_:.2f}, the canvas and every mark on screen {c:.2f}, "
+                  f"painted {v:.2f}", flush=True)
         print(f"  compositing as chosen here {v:.2f} s, forced on {f:.2f} s (ratio {f / v:.2f})", flush=True)
         print(f"  saving the marks in the window: {count} marks {full:.3f} s, qpdf rewriting the saved file "
               f"{q:.3f} s (ratio {full / q:.1f}); {count // 2} marks {half:.3f} s "

@@ -88,6 +88,7 @@ echo "== benchmarks (short form: they run; their figures judge nothing)"
 VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/ipc.py" --short 10 || status=1
 VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/viewer.py" --short || status=1
 VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/viewer.py" --fair --short || status=1
+VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/thumbnails.py" --short || status=1
 VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/marks_page.py" --short || status=1
 VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/marks_page.py" --objects --short || status=1
 VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/startup.py" --short || status=1
@@ -99,7 +100,6 @@ VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/share_office.py" --shor
 node "$here/bench/text_layer.mjs" --short || status=1
 node "$here/bench/text_search.mjs" --short || status=1
 node "$here/bench/paragraphs.mjs" --short || status=1
-node "$here/bench/thumbnails.mjs" --short || status=1
 node "$here/bench/annotation_redraw.mjs" --short || status=1
 node "$here/bench/form_calculations.mjs" --short || status=1
 VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/xfa_print.py" --short || status=1

@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest'
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
 import { defineComponent, h, nextTick, shallowReactive } from 'vue'
 import { createPinia, setActivePinia } from 'pinia'
@@ -8,6 +8,20 @@ import { useAppStore } from '../../store/app'
 import PageSidebar from './PageSidebar.vue'
 import PageEntry from './PageEntry.vue'
 import type { Thumbnail } from './thumbnails'
+
+// The orders in which the sidebar hands its entries to the thumbnail maker.
+const nearOrders = vi.hoisted(() => [] as number[][])
+vi.mock('./thumbnails', async (original) => {
+  const real = await original<typeof import('./thumbnails')>()
+  class Recorded extends real.ThumbnailMaker {
+    override setNear(indices: Iterable<number>): void {
+      const list = [...indices]
+      nearOrders.push(list)
+      super.setNear(list)
+    }
+  }
+  return { ...real, ThumbnailMaker: Recorded }
+})
 
 let w: VueWrapper | null = null
 afterEach(() => {
@@ -234,6 +248,21 @@ describe('PageSidebar', () => {
     await w!.find('.delete-selected').trigger('click')
     expect(store.activeDocument!.pageCount).toBe(998)
     expect(order(store).slice(499, 501)).toEqual([499, 502])
+  })
+
+  it('asks for the thumbnails of the entries in view before those beyond it', async () => {
+    const store = await open(1000)
+    // Page 500 is scrolled to the view's bottom edge; the entries drawn above
+    // the view come after it, though they stand before it in the list.
+    store.setCurrentPage('d', 500)
+    await flushPromises()
+    const near = nearOrders.at(-1)!
+    expect(near).toContain(499)
+    const top = Math.min(...near)
+    expect(top).toBeLessThan(499)
+    expect(near.indexOf(499)).toBeLessThan(near.indexOf(top))
+    // The farthest entry drawn is asked last.
+    expect(near.at(-1) === top || near.at(-1) === Math.max(...near)).toBe(true)
   })
 
   it('redraws only the entry whose thumbnail arrived', async () => {

@@ -3,6 +3,7 @@ import type { PDFDocumentProxy } from '../../pdfjs'
 import { showPdfJs, hidePdfJs } from '../../pdfjs'
 import {
   MARKS_REST_MS,
+  MAX_THUMBNAIL_RENDERS,
   ThumbnailMaker,
   annotationLists,
   changedAnnotationPages,
@@ -130,15 +131,68 @@ describe('ThumbnailMaker', () => {
     m.setNear([2, 3])
     m.setNear([10, 11])
     expect([...m.made.keys()].sort()).toEqual([2, 3])
-    // Requests queued behind the two running renders for pages scrolled past are not made.
+    // Requests for pages scrolled past are not made: neither those queued
+    // nor those under way (given up before they were drawn).
     for (const i of [10, 11, 12, 13]) m.request(i, 0)
     m.setNear([12, 13])
     for (let k = 0; k < 6; k++) await settle()
-    expect(drawn).toEqual([0, 1, 2, 3, 10, 11, 12, 13])
+    expect(drawn).toEqual([0, 1, 2, 3, 12, 13])
     m.setNear([14, 15])
     m.request(20, 0)
     await settle()
     expect(drawn).not.toContain(20)
+  })
+
+  it('makes the pages in view first and gives up those scrolled away', async () => {
+    // Every draw waits until let go; it gives up when its signal says so.
+    const started: number[] = []
+    const gaveUp: number[] = []
+    const waiting = new Map<number, () => void>()
+    const bytes = new Uint8Array([6])
+    const m = new ThumbnailMaker(
+      () => bytes,
+      undefined,
+      (_pdf, index, _rotation, _width, _marks, signal) =>
+        new Promise<string>((resolve, reject) => {
+          started.push(index)
+          waiting.set(index, () => resolve(`data:,${index}`))
+          signal?.addEventListener('abort', () => {
+            gaveUp.push(index)
+            reject(Object.assign(new Error('cancelled'), { name: 'RenderingCancelledException' }))
+          })
+        }),
+      async () => ({}) as PDFDocumentProxy,
+    )
+    const letGo = async () => {
+      for (const [index, go] of [...waiting]) {
+        waiting.delete(index)
+        go()
+      }
+      for (let k = 0; k < 4; k++) await settle()
+    }
+    const first = Array.from({ length: MAX_THUMBNAIL_RENDERS + 4 }, (_, i) => i)
+    m.setNear(first)
+    for (const i of first) m.request(i, 0)
+    await settle()
+    expect(started).toEqual(first.slice(0, MAX_THUMBNAIL_RENDERS))
+    // Scrolled on: the view now shows 100 to 103, the last four asked before
+    // are just beyond it. The renders of pages scrolled away are given up, and
+    // the pages in view are made before those queued earlier.
+    const view = [100, 101, 102, 103]
+    const beyond = first.slice(-4)
+    m.setNear([...view, ...beyond])
+    for (const i of [...view, ...beyond]) m.request(i, 0)
+    await settle()
+    expect(gaveUp).toEqual(first.slice(0, MAX_THUMBNAIL_RENDERS))
+    while (waiting.size > 0) await letGo()
+    expect(started.slice(MAX_THUMBNAIL_RENDERS)).toEqual([...view, ...beyond])
+    expect([...m.made.keys()].sort((a, b) => a - b)).toEqual([...beyond, ...view])
+    // A page given up is made on return.
+    m.setNear([0])
+    m.request(0, 0)
+    await settle()
+    await letGo()
+    expect(m.has(0, 0)).toBe(true)
   })
 
   it('draws from the document the viewer lends for these bytes, never closing it', async () => {

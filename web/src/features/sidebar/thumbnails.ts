@@ -1,13 +1,14 @@
 /**
  * Page thumbnails: small JPEG pictures of pages as the document's bytes hold
- * them, made at most two at a time from the pdf.js document the viewer shows
- * (lent, never closed here). They belong to one byte array (its identity, not
+ * them, drawn by pdf.js at their own small size, a few at a time from the
+ * pdf.js document the viewer shows (lent, never closed here). They belong to one byte array (its identity, not
  * its length): new bytes drop them all; a page turned drops only its own. Each
  * is made as many device pixels wide as its entry needs; an entry grown wider
  * (a wider panel, a larger grid cell) asks again and keeps the smaller picture
- * until then. Only the pages near the sidebar's view are asked for; the
- * pictures of pages further away are kept for a few pages at most and made
- * again on return.
+ * until then. Only the pages near the sidebar's view are asked for, in the
+ * order the sidebar gives (those in view first); a picture under way for a
+ * page scrolled away is given up, and the pictures of pages further away are
+ * kept for a few pages at most and made again on return.
  *
  * Annotations exist as the document's records until they are saved: a page
  * whose annotations changed is drawn without the program's own annotations
@@ -48,7 +49,8 @@ export interface Thumbnail {
 
 /**
  * Draws page `index` turned by `rotation`, `width` device pixels across (0:
- * the thumbnail scale), with `marks` when its annotations changed.
+ * the thumbnail scale), with `marks` when its annotations changed; gives up
+ * (a `RenderingCancelledException`) once `signal` is aborted.
  */
 export type DrawPage = (
   pdf: PDFDocumentProxy,
@@ -56,7 +58,11 @@ export type DrawPage = (
   rotation: number,
   width: number,
   marks?: PageMarks | null,
+  signal?: AbortSignal,
 ) => Promise<string>
+
+const givenUp = (why: string) =>
+  Object.assign(new Error(why), { name: 'RenderingCancelledException' })
 
 /** The scale that makes a page of this width (at scale 1) `width` pixels across. */
 export function scaleForWidth(pageWidth: number, width: number): number {
@@ -64,10 +70,12 @@ export function scaleForWidth(pageWidth: number, width: number): number {
 }
 
 /** Draws a page and encodes it as JPEG; the canvas is released (the page stays the viewer's). */
-export const drawThumbnail: DrawPage = async (pdf, index, rotation, width, marks) => {
+export const drawThumbnail: DrawPage = async (pdf, index, rotation, width, marks, signal) => {
   // The viewer's pages in view go first on the shared worker.
   await pagesInViewDrawn()
+  if (signal?.aborted) throw givenUp('Scrolled away')
   const page = await pdf.getPage(index + 1)
+  if (signal?.aborted) throw givenUp('Scrolled away')
   const natural = page.getViewport({ scale: 1, rotation })
   const viewport = page.getViewport({ scale: scaleForWidth(natural.width, width), rotation })
   const canvas = document.createElement('canvas')
@@ -79,16 +87,17 @@ export const drawThumbnail: DrawPage = async (pdf, index, rotation, width, marks
     ctx.fillRect(0, 0, canvas.width, canvas.height)
     // A document being opened goes first: the drawing is given up (and asked
     // again), and not begun while it opens.
-    if (documentOpening())
-      throw Object.assign(new Error('Given up for an opening'), {
-        name: 'RenderingCancelledException',
-      })
+    if (documentOpening()) throw givenUp('Given up for an opening')
+    // So is a page scrolled away from the sidebar's view.
     const drawn = async (task: { promise: Promise<void>; cancel(): void }) => {
       const stop = giveUpForOpening(() => task.cancel())
+      const away = () => task.cancel()
+      signal?.addEventListener('abort', away)
       try {
         await task.promise
       } finally {
         stop()
+        signal?.removeEventListener('abort', away)
       }
     }
     if (!marks) await drawn(page.render({ canvas, viewport }))
@@ -99,6 +108,7 @@ export const drawThumbnail: DrawPage = async (pdf, index, rotation, width, marks
       await drawn(page.render({ canvas, viewport, annotationMode: AnnotationMode.ENABLE_STORAGE }))
       await paintRecordsOver(canvas, page.view, viewport.scale, rotation, marks.page, marks.records)
     }
+    if (signal?.aborted) throw givenUp('Scrolled away')
     return canvas.toDataURL('image/jpeg', 0.7)
   } finally {
     canvas.width = 0
@@ -113,12 +123,14 @@ export class ThumbnailMaker {
   private pdfBytes: object | null = null
   private identity: number | null = null
   private queue: Array<{ index: number; rotation: number; width: number }> = []
-  private running = 0
+  /** The pictures under way, each with what gives it up. */
+  private running = new Set<{ index: number; stop: AbortController }>()
   private disposed = false
   /** When each page was last near the view (pages away from it go first). */
   private seen = new Map<number, number>()
   private clock = 0
-  private near: Set<number> | null = null
+  /** The pages near the view, each with its place in the order they are made in. */
+  private near: Map<number, number> | null = null
   /** The changes of each page's annotations since the bytes (by page). */
   private edits = new Map<number, number>()
   private editClock = 0
@@ -162,15 +174,19 @@ export class ThumbnailMaker {
   }
 
   /**
-   * The pages near the sidebar's view now: requests for other pages are
-   * dropped, and the pictures of pages away from it beyond the few kept.
+   * The pages near the sidebar's view now, in the order their pictures are
+   * to be made (those in view first): requests for other pages are dropped,
+   * the pictures under way for them given up, and the pictures of pages away
+   * from it beyond the few kept.
    */
   setNear(indices: Iterable<number>): void {
-    const near = new Set(indices)
+    const near = new Map<number, number>()
+    for (const index of indices) if (!near.has(index)) near.set(index, near.size)
     this.near = near
     const tick = ++this.clock
-    for (const index of near) this.seen.set(index, tick)
+    for (const index of near.keys()) this.seen.set(index, tick)
     this.queue = this.queue.filter((q) => near.has(q.index))
+    for (const r of this.running) if (!near.has(r.index)) r.stop.abort()
     const away = [...this.made.keys()].filter((index) => !near.has(index))
     if (away.length <= this.keptAway) return
     away.sort((a, b) => (this.seen.get(a) ?? 0) - (this.seen.get(b) ?? 0))
@@ -241,6 +257,17 @@ export class ThumbnailMaker {
     this.work()
   }
 
+  /** The queued request to make next: the first in the sidebar's order (else the oldest). */
+  private next(): { index: number; rotation: number; width: number } {
+    let at = 0
+    const near = this.near
+    if (near)
+      this.queue.forEach((q, i) => {
+        if ((near.get(q.index) ?? Infinity) < (near.get(this.queue[at].index) ?? Infinity)) at = i
+      })
+    return this.queue.splice(at, 1)[0]
+  }
+
   private release(): void {
     const old = this.pdf
     const bytes = this.pdfBytes
@@ -273,19 +300,22 @@ export class ThumbnailMaker {
   }
 
   private work(): void {
-    while (!this.disposed && this.running < MAX_THUMBNAIL_RENDERS && this.queue.length > 0) {
-      const next = this.queue.shift()!
+    while (!this.disposed && this.running.size < MAX_THUMBNAIL_RENDERS && this.queue.length > 0) {
+      const next = this.next()
       if (this.has(next.index, next.rotation, next.width)) continue
       if (this.near && !this.near.has(next.index)) continue
       const loading = this.document()
       if (!loading) return
       const identity = this.identity
       const edit = this.edits.get(next.index) ?? 0
-      this.running++
+      const under = { index: next.index, stop: new AbortController() }
+      this.running.add(under)
+      const signal = under.stop.signal
       loading
         .then(async (pdf) => {
           const marks = edit && this.marksOf ? await this.marksOf(next.index) : null
-          return this.draw(pdf, next.index, next.rotation, next.width, marks)
+          if (signal.aborted) throw givenUp('Scrolled away')
+          return this.draw(pdf, next.index, next.rotation, next.width, marks, signal)
         })
         .then((url) => {
           if (this.disposed || identity !== this.identity) return
@@ -299,8 +329,10 @@ export class ThumbnailMaker {
         })
         .catch(async (err: unknown) => {
           if (this.disposed) return
-          // Given up for a document being opened: asked again (it waits for that).
           if ((err as { name?: string } | null)?.name === 'RenderingCancelledException') {
+            // Given up for a page scrolled away: asked again on return.
+            if (signal.aborted) return
+            // Given up for a document being opened: asked again (it waits for that).
             this.queue.unshift(next)
             return
           }
@@ -310,7 +342,7 @@ export class ThumbnailMaker {
           else console.error('Error generating thumbnail:', err)
         })
         .finally(() => {
-          this.running--
+          this.running.delete(under)
           if (!this.disposed) this.work()
         })
     }
@@ -319,6 +351,7 @@ export class ThumbnailMaker {
   dispose(): void {
     this.disposed = true
     this.queue = []
+    for (const r of this.running) r.stop.abort()
     if (this.restTimer) clearTimeout(this.restTimer)
     this.release()
   }
