@@ -204,6 +204,7 @@ export async function loadArrivingDocument(
     path,
     (record) => {
       attachArrival(record, arrival)
+      markOutlineAsRead(record.outline, arrival)
       return arrival
     },
     undefined,
