@@ -9,6 +9,9 @@ import {
 } from './outlineReading'
 import { remapOutline } from './outlineOrder'
 import type { OutlineItem } from './records'
+import { loadPDFDocument, savePDF } from './index'
+import { closePdfJs, openPdfJs } from '../pdfjs'
+import { pagesPdf } from '../testing/pdfTools'
 
 interface Node {
   title: string
@@ -183,5 +186,30 @@ describe('outline read as it is unfolded', () => {
     const { ipc } = backEnd(tree)
     ipc.openOutline = () => Promise.reject('Failed to load PDF: not a PDF')
     expect(await readOutlineByLevels(bytes, whole, ipc)).toBeNull()
+  })
+
+  it('writes every bookmark of an edited outline, the branches not unfolded included', async () => {
+    const bytes = pagesPdf(6)
+    const doc = await loadPDFDocument(bytes, 'six.pdf')
+    const { ipc } = backEnd(tree)
+    const outline = (await readOutlineByLevels(bytes, whole, ipc))!
+    const edited = [{ ...outline[0], title: 'renamed' }, ...outline.slice(1)]
+    const saved = await savePDF(bytes, doc.pages, new Map(), edited)
+    const read = await openPdfJs(saved)
+    interface Node {
+      title: string
+      items: Node[]
+    }
+    const titles = (items: Node[]): unknown[] =>
+      items.map((i) => (i.items.length ? [i.title, titles(i.items)] : i.title))
+    try {
+      expect(titles((await read.getOutline()) as Node[])).toEqual([
+        ['renamed', [['open below open', ['deep']], ['closed below open', ['eight']]]],
+        ['closed', [['loop', ['nine']]]],
+        'no page',
+      ])
+    } finally {
+      await closePdfJs(read)
+    }
   })
 })
