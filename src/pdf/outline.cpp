@@ -55,7 +55,8 @@ std::vector<OutlineEntry> OutlineReader::children(const std::optional<ObjectId>&
 
 std::optional<std::size_t> OutlineReader::page_of(const Object& destination, int depth) {
     if (destination.is_name() || destination.is_string()) return page_of_named(destination, depth);
-    if (destination.is_dictionary()) return depth < kDestinationDepth ? page_of(destination.get("D"), depth + 1) : std::nullopt;
+    if (destination.is_dictionary())
+        return depth < kDestinationDepth ? page_of(destination.get("D"), depth + 1) : std::nullopt;
     if (!destination.is_array() || destination.size() == 0) return std::nullopt;
     const Object first = destination.at(0);
     if (!pages_) {
@@ -90,7 +91,8 @@ std::optional<std::size_t> OutlineReader::page_of_named(const Object& name, int 
         named_.emplace();
         const Object names = catalog.get("Names");
         if (names.is_dictionary())
-            for (auto& [key, value] : read_name_tree(names.get("Dests")).entries) named_->emplace(key, std::move(value));
+            for (auto& [key, value] : read_name_tree(names.get("Dests")).entries)
+                named_->emplace(key, std::move(value));
     }
     const auto it = named_->find(name.string_bytes());
     if (it != named_->end()) return page_of(it->second, depth + 1);

@@ -63,7 +63,8 @@ TEST(Outline, ReadsOneLevelAtATime) {
     EXPECT_EQ(top, Json::array({item("6 0", "A", 0, -2, true), item("7 0", "\u00df \u263a", 1, 1, true),
                                 item("8 0", "C", 1, 0, false)}));
 
-    const Reply below = h.call("read_outline_children", {{"reader", reader}, {"nodes", {"6 0", "7 0", "8 0", nullptr}}});
+    const Reply below =
+        h.call("read_outline_children", {{"reader", reader}, {"nodes", {"6 0", "7 0", "8 0", nullptr}}});
     ASSERT_FALSE(below.is_error()) << below.value;
     ASSERT_EQ(below.value.size(), 4u);
     // A1 names its page by number; A2 names a dictionary that is no page, and
@@ -137,10 +138,9 @@ TEST(Outline, ReadersAreBoundedAndClosed) {
 // A branch 100,000 levels deep: any of its nodes is read on its own.
 TEST(Outline, DeepBranches) {
     constexpr int n = 100000;
-    std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R /Outlines 4 0 R >>",
-                                     "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>",
-                                     "<< /Type /Outlines /First 5 0 R /Last 5 0 R >>"};
+    std::vector<std::string> objects{
+        "<< /Type /Catalog /Pages 2 0 R /Outlines 4 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>", "<< /Type /Outlines /First 5 0 R /Last 5 0 R >>"};
     // 5 .. 5+n-1: a deep branch, each the only child of the one before.
     for (int i = 0; i < n; ++i)
         objects.push_back("<< /Title (d" + std::to_string(i) + ") /Dest [3 0 R /Fit] /Count -1" +

@@ -171,7 +171,7 @@ describe('outline read as it is unfolded', () => {
     const { ipc } = backEnd(nodes)
     const outline = (await readOutlineByLevels(bytes, whole, ipc))!
     let read = 0
-    for (const stack = [...outline]; stack.length; ) {
+    for (const stack = [...outline]; stack.length;) {
       const item = stack.pop()!
       read++
       stack.push(...item.children)
@@ -204,7 +204,13 @@ describe('outline read as it is unfolded', () => {
       items.map((i) => (i.items.length ? [i.title, titles(i.items)] : i.title))
     try {
       expect(titles((await read.getOutline()) as Node[])).toEqual([
-        ['renamed', [['open below open', ['deep']], ['closed below open', ['eight']]]],
+        [
+          'renamed',
+          [
+            ['open below open', ['deep']],
+            ['closed below open', ['eight']],
+          ],
+        ],
         ['closed', [['loop', ['nine']]]],
         'no page',
       ])

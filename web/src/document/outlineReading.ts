@@ -218,7 +218,7 @@ export function remapBranch(branch: UnreadBranch, ...remaps: PageRemap[]): Unrea
 
 /** Whether some branch of the outline is not read yet. */
 export function hasUnreadBranches(outline: readonly OutlineItem[]): boolean {
-  for (const stack = [...outline]; stack.length; ) {
+  for (const stack = [...outline]; stack.length;) {
     const item = stack.pop()!
     if (item.unread) return true
     stack.push(...(item.children ?? []))
@@ -238,7 +238,7 @@ export async function completeOutline(
   // A copy of every bookmark, without recursion (an outline may be very deep).
   const top = outline.map((item) => ({ ...item }))
   let unread: OutlineItem[] = []
-  for (const stack = [...top]; stack.length; ) {
+  for (const stack = [...top]; stack.length;) {
     const item = stack.pop()!
     if (item.unread) unread.push(item)
     item.children = (item.children ?? []).map((child) => ({ ...child }))

@@ -52,7 +52,11 @@ export function withBranchRead(
   id: string,
   children: OutlineItem[],
 ): OutlineItem[] {
-  return mapItems(items, id, ({ unread: _read, ...item }) => ({ ...item, children, expanded: true }))
+  return mapItems(items, id, ({ unread: _read, ...item }) => ({
+    ...item,
+    children,
+    expanded: true,
+  }))
 }
 
 export function toggleItem(items: OutlineItem[], id: string): OutlineItem[] {
