@@ -701,3 +701,35 @@ def test_a_long_outline_is_read_as_it_is_unfolded(app_env, tmp_path):
     assert rss < plain_rss + (120 << 20), figures
     assert figures["unfolded"][1] < plain_rss + (120 << 20), figures
     assert outline_of(pdf) == before
+
+
+def test_an_edited_long_outline_is_saved_whole(app_env, tmp_path):
+    """A bookmark of a long outline renamed after one branch was unfolded: the
+    save writes every bookmark, the branches never unfolded included, each
+    with its page (qpdf reads them back)."""
+    pdf = nested_outline_pdf(tmp_path / "long-outline.pdf", [10, 10, 10, 99])
+
+    def titles_and_pages(items):
+        return [(title, page, titles_and_pages(kids)) for title, page, _, kids in items]
+    expected = titles_and_pages(outline_of(pdf))
+    first = expected[1][2][0]
+    expected[1][2][0] = ("Renamed", first[1], first[2])
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app, timeout=60)
+        wait_for_picture(app, timeout=60)
+        person = Person(app)
+        person.press(".sidebar-tab[aria-selected]", index=1)
+        app.wait_for(f"const rows = (() => {{ {OUTLINE_ROWS} }})(); return rows.length === 10", 30)
+        person.press(".outline-fold", index=1)
+        app.wait_for(f"const rows = (() => {{ {OUTLINE_ROWS} }})(); return rows[2] === 'Item 2.1'", 10)
+        person.press(".outline-title", index=2)
+        person.keys("F2")
+        app.wait_for("return document.activeElement?.classList.contains('outline-rename')", 10)
+        person.type("Renamed")
+        person.keys("Return")
+        app.wait_for(f"const rows = (() => {{ {OUTLINE_ROWS} }})(); return rows[2] === 'Renamed'", 10)
+        save_with_keys(app, pdf, timeout=120)
+    finally:
+        app.close()
+    assert titles_and_pages(outline_of(pdf)) == expected
