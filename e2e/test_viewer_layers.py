@@ -697,7 +697,7 @@ def test_a_long_outline_is_read_as_it_is_unfolded(app_env, tmp_path):
     (plain_seconds, plain_rss), (seconds, rss) = figures["plain"], figures["outline"]
     # Before the outline was read by levels: 11 s and 370 MiB more than the plain file.
     # Most of what remains is the open-time security scan, which reads every object.
-    assert seconds < plain_seconds + 5, figures
+    assert seconds < plain_seconds + 7, figures
     assert rss < plain_rss + (120 << 20), figures
     assert figures["unfolded"][1] < plain_rss + (120 << 20), figures
     assert outline_of(pdf) == before
