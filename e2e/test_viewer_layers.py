@@ -3,14 +3,17 @@ pointer and keyboard (xdotool): a drag over two lines copied with Ctrl+C
 reaches the system clipboard as the lines pdftotext reads there, on pages
 turned 90, 180 and 270 degrees and on a page whose media box does not start
 at 0,0; the spans lie over the words poppler finds; and only a document's
-https link reaches the desktop's opener, the web view never navigating."""
+https link reaches the desktop's opener, the web view never navigating; a
+long outline is read as it is unfolded."""
+import json
 import re
 import subprocess
 import time
+from pathlib import Path
 
 import pytest
 
-from conftest import start, wait_for_window, wait_until, xdotool
+from conftest import app_pid, start, wait_for_window, wait_until, xdotool
 from person import Person, answer, open_through_prompts, save_with_keys, wait_for_picture
 
 LINES = ["Alpha beta gamma", "Delta epsilon zeta", "Eta theta iota"]
@@ -607,3 +610,126 @@ def test_a_long_outline_opens_folded_and_unfolds_a_branch_in_the_sidebar(app_env
         app.wait_for("return document.querySelector('.page-input')?.value === arguments[0]", 10, page)
     finally:
         app.close()
+
+
+def web_process_rss(app):
+    """The resident memory (bytes) of the program's web process: the largest
+    WebKitWebProcess among the program's descendants."""
+    parents = {}
+    for stat in Path("/proc").glob("[0-9]*/stat"):
+        try:
+            text = stat.read_text()
+        except OSError:
+            continue
+        comm = text[text.index("(") + 1:text.rindex(")")]
+        parents[int(stat.parent.name)] = (int(text[text.rindex(")") + 2:].split()[1]), comm)
+    root = app_pid(app)
+
+    def descends(pid):
+        while pid > 1:
+            if pid == root:
+                return True
+            pid = parents.get(pid, (0, ""))[0]
+        return False
+
+    sizes = []
+    for pid, (_, comm) in parents.items():
+        if comm.startswith("WebKitWebProces") and descends(pid):
+            status = Path(f"/proc/{pid}/status").read_text()
+            sizes.append(int(re.search(r"VmRSS:\s+(\d+) kB", status).group(1)) * 1024)
+    assert sizes, "no web process found"
+    return max(sizes)
+
+
+def outline_of(pdf):
+    """The outline as qpdf reads it: each entry's title, page, whether it is
+    open and its children (object numbers and the destinations' own objects
+    left out: a save may number them anew)."""
+    data = json.loads(subprocess.run(["qpdf", "--json=2", "--json-key=outlines", str(pdf)],
+                                     capture_output=True, text=True, check=True).stdout)
+
+    def shape(items):
+        return [(i["title"], i["destpageposfrom1"], i["open"], shape(i["kids"])) for i in items]
+    return shape(data["outlines"])
+
+
+def test_a_long_outline_is_read_as_it_is_unfolded(app_env, tmp_path):
+    """100,110 nested bookmarks: the document opens about as fast as the same
+    pages without an outline, its web process holding about as much memory;
+    unfolding a branch shows its children, and a save without edits keeps
+    the outline as it was (qpdf reads it back)."""
+    pdf = nested_outline_pdf(tmp_path / "long-outline.pdf", [10, 10, 10, 99])
+    plain = tmp_path / "plain.pdf"
+    subprocess.run(["qpdf", "--empty", "--pages", str(pdf), "--", str(plain)], check=True)
+    assert outline_of(plain) == []
+    before = outline_of(pdf)
+
+    figures = {}
+    for name, path in (("plain", plain), ("outline", pdf)):
+        began = time.monotonic()
+        app = start(app_env, str(path))
+        try:
+            open_through_prompts(app, timeout=60)
+            wait_for_picture(app, timeout=60)
+            if name == "outline":
+                Person(app).press(".sidebar-tab[aria-selected]", index=1)
+                app.wait_for(f"const rows = (() => {{ {OUTLINE_ROWS} }})(); return rows.length === 10", 30)
+            seconds = time.monotonic() - began
+            time.sleep(1)
+            figures[name] = (seconds, web_process_rss(app))
+            if name == "outline":
+                person = Person(app)
+                person.press(".outline-fold", index=1)
+                app.wait_for(f"const rows = (() => {{ {OUTLINE_ROWS} }})(); return rows.length === 20", 10)
+                rows = app.execute(OUTLINE_ROWS)
+                assert rows[2:12] == [f"Item 2.{n}" for n in range(1, 11)], rows
+                person.press(".outline-fold", index=2)
+                app.wait_for(f"const rows = (() => {{ {OUTLINE_ROWS} }})(); return rows.length === 30", 10)
+                assert app.execute(OUTLINE_ROWS)[3:13] == [f"Item 2.1.{n}" for n in range(1, 11)]
+                figures["unfolded"] = (0, web_process_rss(app))
+                # A change of view only: the file is saved with its own outline.
+                person.press(".outline-title", index=4)
+                save_with_keys(app, pdf, timeout=60)
+        finally:
+            app.close()
+    print("open seconds and web process MiB:",
+          {k: (round(t, 1), rss >> 20) for k, (t, rss) in figures.items()})
+    (plain_seconds, plain_rss), (seconds, rss) = figures["plain"], figures["outline"]
+    # Before the outline was read by levels: 11 s and 370 MiB more than the plain file.
+    # Most of what remains is the open-time security scan, which reads every object.
+    assert seconds < plain_seconds + 7, figures
+    assert rss < plain_rss + (120 << 20), figures
+    assert figures["unfolded"][1] < plain_rss + (120 << 20), figures
+    assert outline_of(pdf) == before
+
+
+def test_an_edited_long_outline_is_saved_whole(app_env, tmp_path):
+    """A bookmark of a long outline renamed after one branch was unfolded: the
+    save writes every bookmark, the branches never unfolded included, each
+    with its page (qpdf reads them back)."""
+    pdf = nested_outline_pdf(tmp_path / "long-outline.pdf", [10, 10, 10, 99])
+
+    def titles_and_pages(items):
+        return [(title, page, titles_and_pages(kids)) for title, page, _, kids in items]
+    expected = titles_and_pages(outline_of(pdf))
+    first = expected[1][2][0]
+    expected[1][2][0] = ("Renamed", first[1], first[2])
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app, timeout=60)
+        wait_for_picture(app, timeout=60)
+        person = Person(app)
+        person.press(".sidebar-tab[aria-selected]", index=1)
+        app.wait_for(f"const rows = (() => {{ {OUTLINE_ROWS} }})(); return rows.length === 10", 30)
+        person.press(".outline-fold", index=1)
+        app.wait_for(f"const rows = (() => {{ {OUTLINE_ROWS} }})(); return rows[2] === 'Item 2.1'", 10)
+        person.press(".outline-title", index=2)
+        person.keys("F2")
+        app.wait_for("return document.activeElement?.classList.contains('outline-rename')", 10)
+        person.type("Renamed")
+        person.keys("Return")
+        app.wait_for(f"const rows = (() => {{ {OUTLINE_ROWS} }})(); return rows[2] === 'Renamed'", 10)
+        save_with_keys(app, pdf, timeout=120)
+    finally:
+        app.close()
+    assert titles_and_pages(outline_of(pdf)) == expected

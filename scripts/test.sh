@@ -28,7 +28,7 @@ if cmake -S "$here/fuzz" -B "$fuzz_build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ 
   pdf_seeds="$fuzz_build/pdf-seeds"
   rm -rf "$pdf_seeds" && python3 "$here/fuzz/make_pdf_seeds.py" "$pdf_seeds" >/dev/null
   targets=(share_text share_buffered share_argument share_frames share_records marks_interpreter
-           pdf_pages pdf_scan pdf_sanitise pdf_forms)
+           pdf_pages pdf_scan pdf_sanitise pdf_forms pdf_outline)
   pids=()
   for target in "${targets[@]}"; do
     corpus="$fuzz_build/corpus-$target"

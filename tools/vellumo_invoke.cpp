@@ -34,6 +34,7 @@
 #include "platform/files.hpp"
 
 #include "marks/mark_session.hpp"
+#include "pdf/outline.hpp"
 #include "sharing/sharing.hpp"
 
 #include <fcntl.h>
@@ -289,6 +290,7 @@ int main(int argc, char** argv) try {
     app::Host& host = std::string(argv[1]) == "--script" ? static_cast<app::Host&>(script_host) : no_window;
     app::CallContext context(host, app::Runtime::shared());
     context.manage(std::make_shared<marks::MarkSession>());
+    context.manage(std::make_shared<pdf::OutlineReaders>());
     // The sharing state's threads send no event once the host is gone.
     struct Detach {
         std::shared_ptr<sharing::EventSender> events;

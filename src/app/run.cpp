@@ -8,6 +8,7 @@
 #include "app/version.hpp"
 #include "diagnostics/diagnostics.hpp"
 #include "marks/mark_session.hpp"
+#include "pdf/outline.hpp"
 #include "platform/paths.hpp"
 #include "platform/process.hpp"
 #include "platform/text.hpp"
@@ -131,6 +132,7 @@ int run_with(int argc, char** argv, const std::function<shell::AppConfig()>& gen
     callbacks.setup = [&](Host& host) {
         context.emplace(host, runtime);
         context->manage(std::make_shared<marks::MarkSession>());
+        context->manage(std::make_shared<pdf::OutlineReaders>());
         events = std::make_shared<sharing::EventSender>(&host);
         setup_app(*context, events, launch.args, launch.cwd);
     };

@@ -5,6 +5,7 @@
 #include "pdf/drawing_cost.hpp"
 #include "pdf/encryption.hpp"
 #include "pdf/forms.hpp"
+#include "pdf/outline.hpp"
 #include "pdf/page_tools.hpp"
 #include "pdf/page_tree.hpp"
 #include "pdf/sanitiser.hpp"
@@ -95,6 +96,38 @@ Reply deep(Body&& body) {
     return std::move(*reply);
 }
 
+// A list of bookmarks as the window reads them: {node, title, page, count, children}.
+app::Json to_json(const std::vector<OutlineEntry>& entries) {
+    app::Json out = app::Json::array();
+    for (const auto& e : entries)
+        out.push_back({{"node", node_text(e.node)},
+                       {"title", e.title},
+                       {"page", e.page_index ? app::Json(*e.page_index) : app::Json(nullptr)},
+                       {"count", e.count},
+                       {"children", e.has_children}});
+    return out;
+}
+
+// The `nodes` of read_outline_children: a list whose items are a node ("12 0")
+// or null (the outline's root).
+std::vector<std::optional<ObjectId>> read_outline_nodes(Args& a) {
+    const app::Json v = a.value("nodes");
+    if (!v.is_array()) a.fail("nodes", "invalid type: " + Args::describe_found(v) + ", expected a sequence");
+    std::vector<std::optional<ObjectId>> out;
+    for (const auto& item : v) {
+        if (item.is_null()) {
+            out.emplace_back();
+            continue;
+        }
+        const auto id = item.is_string() ? node_of_text(item.get<std::string>()) : std::nullopt;
+        if (!id) a.fail("nodes", "invalid value: " + Args::describe_found(item) + ", expected a bookmark such as \"12 0\"");
+        out.emplace_back(id);
+    }
+    return out;
+}
+
+OutlineReaders& outline_readers_of(Args& a) { return a.context().state<OutlineReaders>(); }
+
 }  // namespace
 
 void register_pdf_commands(app::CommandTable& table) {
@@ -182,6 +215,34 @@ void register_pdf_commands(app::CommandTable& table) {
             } catch (const tools::Cancelled& e) {
                 throw CommandError(e.what());
             }
+        };
+    });
+    // The outline a level at a time (pdf/outline.hpp): open_outline {data}
+    // answers {reader, items} (the first level); read_outline_children
+    // {reader, nodes} the children of each node, in order; close_outline
+    // {reader} lets the document go.
+    table.add("open_outline", RunMode::Pool, [](Args& a) {
+        return [readers = &outline_readers_of(a), data = document_of(a)]() mutable {
+            return deep([&] {
+                const std::string reader = readers->open(std::move(data));
+                auto items = readers->children(reader, {std::nullopt});
+                return Reply::json({{"reader", reader}, {"items", to_json(items.front())}});
+            });
+        };
+    });
+    table.add("read_outline_children", RunMode::Pool, [](Args& a) {
+        return [readers = &outline_readers_of(a), reader = a.text("reader"), nodes = read_outline_nodes(a)] {
+            return deep([&] {
+                app::Json out = app::Json::array();
+                for (const auto& list : readers->children(reader, nodes)) out.push_back(to_json(list));
+                return Reply::json(std::move(out));
+            });
+        };
+    });
+    table.add("close_outline", RunMode::Pool, [](Args& a) {
+        return [readers = &outline_readers_of(a), reader = a.text("reader")] {
+            readers->close(reader);
+            return Reply::null();
         };
     });
     table.add("is_pdf_encrypted", RunMode::Pool, [](Args& a) {

@@ -52,6 +52,9 @@ TEST(PdfCommands, RunModesOfTheTable) {
         {"convert_to_pdfa", RunMode::Pool},
         {"cancel_external_work", RunMode::AtOnce},
         {"write_turned_pdf_file", RunMode::Pool},
+        {"open_outline", RunMode::Pool},
+        {"read_outline_children", RunMode::Pool},
+        {"close_outline", RunMode::Pool},
     };
     EXPECT_EQ(h.table.size(), expected.size());
     for (const auto& [name, mode] : expected) {

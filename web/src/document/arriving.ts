@@ -54,6 +54,8 @@ export class Arrival {
   private partial: Uint8Array | null = null
   private received = 0
   private waiting: Array<{ end: number; wake: () => void; fail: (err: unknown) => void }> = []
+  /** The back end's name for the document, while it holds the bytes for the page. */
+  heldName: string | null = null
 
   /**
    * `readRange` reads the bytes [begin, end) of the document; `arrived` is

@@ -43,6 +43,14 @@ export {
 export type { OwnPageSize } from './pageSizes'
 export { pageTurnsOnly, type PageTurns } from './pageTurns'
 export {
+  OPENING_BUDGET,
+  completeOutline,
+  hasUnreadBranches,
+  readBranch,
+  readOutlineByLevels,
+  remapBranch,
+} from './outlineReading'
+export {
   carryDocumentInfo,
   copyDocumentInfo,
   insertPages,

@@ -1,6 +1,14 @@
 // @vitest-environment node
 import { afterAll, afterEach, describe, expect, it, vi } from 'vitest'
-import { loadPDFDocument, renderPageToCanvas, savePDF, setDiagnosticsSink } from './index'
+import {
+  Arrival,
+  loadArrivingDocument,
+  loadPDFDocument,
+  renderPageToCanvas,
+  savePDF,
+  setDiagnosticsSink,
+} from './index'
+import { isOutlineAsRead } from './outlineAsRead'
 import { annotation } from '../testing/records'
 import { closePdfJs, openPdfJs, type PdfJsDocument } from '../pdfjs'
 import {
@@ -108,6 +116,19 @@ describe('opening a document', () => {
       1 + (122 % 20),
       true,
     ])
+  })
+
+  it('knows the outline of a document read by ranges as the one of its bytes, once they arrive', async () => {
+    const bytes = nestedOutlinePdf([3, 2])
+    const arrival = new Arrival(bytes.length, async (begin, end) => bytes.slice(begin, end))
+    const doc = await loadArrivingDocument(arrival, 'long.pdf')
+    expect(doc.outline).toHaveLength(3)
+    arrival.start()
+    const arrived = await arrival.ready
+    // Saving it unedited keeps the file's own outline, as for any file.
+    expect(isOutlineAsRead(doc.outline, arrived)).toBe(true)
+    expect(isOutlineAsRead([...doc.outline], arrived)).toBe(false)
+    expect(isOutlineAsRead(doc.outline, bytes)).toBe(false)
   })
 
   it('points outline entries that cannot be resolved to page 1', async () => {

@@ -15,6 +15,7 @@ import {
 } from '../pdfjs'
 import { attachArrival, type Arrival } from './arriving'
 import { markOutlineAsRead } from './outlineAsRead'
+import { readOutlineByLevels } from './outlineReading'
 import type { AnnotationRecord, DocumentRecord, OutlineItem, PageRecord } from './records'
 import { ownSizeOf, pageRecordsOf, PAGES_READ_ON_OPENING } from './pageSizes'
 import {
@@ -174,6 +175,7 @@ export async function loadPDFDocument(
       return bytes
     },
     () => readOwnAnnotationsEarly(bytes),
+    () => readOutlineByLevels(bytes, () => Promise.resolve(bytes)),
   )
 }
 
@@ -196,10 +198,22 @@ export async function loadArrivingDocument(
     await closePdfJs(doc)
     throw new Error('An XFA form is not read by ranges')
   }
-  return recordOf(doc, name, path, (record) => {
-    attachArrival(record, arrival)
-    return arrival
-  })
+  return recordOf(
+    doc,
+    name,
+    path,
+    (record) => {
+      attachArrival(record, arrival)
+      markOutlineAsRead(record.outline, arrival)
+      return arrival
+    },
+    undefined,
+    // By the back end's name for the bytes still arriving.
+    async () =>
+      arrival.heldName
+        ? readOutlineByLevels({ $ref: arrival.heldName }, () => arrival.ready)
+        : null,
+  )
 }
 
 /**
@@ -207,6 +221,8 @@ export async function loadArrivingDocument(
  * `data` and answers what the document is kept under for the viewer.
  * Closes `doc` unless it is kept. `hasRecords` is told when the file holds
  * annotation records (their standard annotations are to be found for page 1).
+ * `outlineByLevels` reads the outline as it is unfolded (outlineReading.ts);
+ * where it cannot, pdf.js reads the whole outline.
  */
 async function recordOf(
   doc: PdfJsDocument,
@@ -214,8 +230,14 @@ async function recordOf(
   path: string | null,
   setData: (record: DocumentRecord) => object,
   hasRecords?: () => void,
+  outlineByLevels?: () => Promise<OutlineItem[] | null>,
 ): Promise<DocumentRecord> {
   let opened: PdfJsDocument | null = doc
+  // The back end reads the outline beside pdf.js's reading of the pages.
+  const levels = outlineByLevels?.().catch((err: unknown) => {
+    console.warn('Could not read the outline by levels:', err)
+    return null
+  })
   try {
     noteDiagnostic('open/pages', String(doc.numPages))
 
@@ -261,7 +283,7 @@ async function recordOf(
       rotation: 0,
       isModified: false,
       pages,
-      outline: await readOutline(doc),
+      outline: (await levels) ?? (await readOutline(doc)),
       isXfa,
     } as Omit<DocumentRecord, 'data'> as DocumentRecord
     const key = setData(record)

@@ -8,16 +8,20 @@
 import { toRaw } from 'vue'
 import type { OutlineItem } from './records'
 
-const outlinesAsRead = new WeakMap<object, Uint8Array>()
+/** Bytes, or bytes still arriving (an `Arrival`: `arrived` once they are here). */
+type ReadFrom = Uint8Array | { readonly arrived: Uint8Array | null }
+
+const outlinesAsRead = new WeakMap<object, ReadFrom>()
 
 /** Notes that `outline` is what was read from `bytes`. */
-export function markOutlineAsRead(outline: readonly OutlineItem[], bytes: Uint8Array): void {
+export function markOutlineAsRead(outline: readonly OutlineItem[], bytes: ReadFrom): void {
   outlinesAsRead.set(toRaw(outline), bytes)
 }
 
 /** Whether `outline` is the one read from `bytes`, unedited since. */
 export function isOutlineAsRead(outline: readonly OutlineItem[], bytes: Uint8Array): boolean {
-  return outlinesAsRead.get(toRaw(outline)) === bytes
+  const from = outlinesAsRead.get(toRaw(outline))
+  return !!from && (from === bytes || (!(from instanceof Uint8Array) && from.arrived === bytes))
 }
 
 /**

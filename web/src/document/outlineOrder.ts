@@ -3,6 +3,7 @@
  * bookmark of a deleted page goes to the page that followed it, or to the
  * last page).
  */
+import { remapBranch } from './outlineReading'
 import type { OutlineItem } from './records'
 
 /**
@@ -24,11 +25,13 @@ export function remapOutline(
     }
     return Math.max(1, after.length)
   }
+  // A branch not read yet moves its bookmarks when it is read.
   const walk = (items: OutlineItem[]): OutlineItem[] =>
     items.map((item) => ({
       ...item,
       pageNumber: target(item.pageNumber),
       children: walk(item.children ?? []),
+      ...(item.unread ? { unread: remapBranch(item.unread, target) } : {}),
     }))
   return walk(outline)
 }

@@ -182,6 +182,16 @@ export interface OutlineItem {
   pageNumber: number
   children: OutlineItem[]
   expanded: boolean
+  /**
+   * The bookmarks under this one, not read yet (a long outline is read as it
+   * is unfolded: see outlineReading.ts); `children` is empty meanwhile.
+   */
+  unread?: UnreadBranch
+}
+
+/** A branch of the file's outline whose bookmarks are read when needed (outlineReading.ts). */
+export interface UnreadBranch {
+  readonly node: string
 }
 
 /** One page as the user sees it. */

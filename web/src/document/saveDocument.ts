@@ -7,6 +7,7 @@
  */
 import { settledRotation } from './pageSizes'
 import { isOutlineAsRead } from './outlineAsRead'
+import { completeOutline } from './outlineReading'
 import {
   PDFArray,
   PDFDict,
@@ -371,7 +372,7 @@ export async function writtenDocument(
   // the pages were copied into a new document.
   if (outline && (rebuild || !isOutlineAsRead(outline, bytes)))
     try {
-      writeOutline(doc, outline)
+      writeOutline(doc, await completeOutline(outline))
     } catch (err) {
       console.warn('Could not write outline:', err)
     }

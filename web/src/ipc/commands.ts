@@ -744,3 +744,34 @@ export async function scanImage(options: ScanRequest, workId?: string): Promise<
   })
   return toBytes(answer.data)
 }
+
+// The outline read a level at a time (the back end holds the document it reads).
+
+/** One bookmark as the back end reads it: `page` from 0, null when it names no page of the document. */
+export interface OutlineEntry {
+  node: string
+  title: string
+  page: number | null
+  count: number
+  children: boolean
+}
+
+/** Opens the document's outline: its reader's name and the first level. */
+export function openOutline(data: DocumentArg): Promise<{ reader: string; items: OutlineEntry[] }> {
+  return invoke('open_outline', { data })
+}
+
+/**
+ * The children of each of `nodes` (null: the first level), in their order.
+ * Rejects with `{$outlineGone: reader}` once the reader is no longer open.
+ */
+export function readOutlineChildren(
+  reader: string,
+  nodes: (string | null)[],
+): Promise<OutlineEntry[][]> {
+  return invoke('read_outline_children', { reader, nodes })
+}
+
+export function closeOutline(reader: string): Promise<void> {
+  return invoke('close_outline', { reader })
+}

@@ -61,6 +61,7 @@ export async function openInParts(
     // Later requests name these bytes instead of sending them.
     (bytes) => rememberDocumentName(bytes, parts.name),
   )
+  arrival.heldName = parts.name
   const head = await arrival.range(0, Math.min(parts.length, 1024))
   if (!looksLikePdf(head)) throw deps.notPdf()
 

@@ -50,6 +50,7 @@ import {
   type PageRecord,
 } from '../../document'
 import { removeEmbeddedFiles } from '../../document/embeddedFiles'
+import { completeOutline } from '../../document/outlineReading'
 import { carryDocumentInfo, saveAsEdited, writtenDocument } from '../../document/saveDocument'
 import { boundFieldTree } from '../../document/formFields'
 import { headerVersionOf } from '../../document/pdfLoader'
@@ -425,7 +426,7 @@ export async function flattenAsPictures(
   }
   if (work.outline)
     try {
-      writeOutline(out, work.outline)
+      writeOutline(out, await completeOutline(work.outline))
     } catch (err) {
       console.warn('Could not write outline:', err)
     }

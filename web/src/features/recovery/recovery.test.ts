@@ -141,6 +141,45 @@ describe('RecoverySync', () => {
     warn.mockRestore()
   })
 
+  it('says when the outline is the file’s own, and writes an edited one whole', async () => {
+    const { markOutlineAsRead } = await import('../../document/outlineAsRead')
+    const { readOutlineByLevels } = await import('../../document/outlineReading')
+    const entry = (node: string, title: string, children: boolean) => ({
+      node,
+      title,
+      page: 0,
+      count: -1,
+      children,
+    })
+    const ipc = {
+      openOutline: async () => ({ reader: 'r', items: [entry('1 0', 'top', true)] }),
+      readOutlineChildren: async (_: string, nodes: (string | null)[]) =>
+        nodes.map(() => [entry('2 0', 'below', false)]),
+      closeOutline: async () => {},
+    }
+    const own = doc('a')
+    own.outline = (await readOutlineByLevels(own.data, async () => own.data, ipc))!
+    markOutlineAsRead(own.outline, own.data)
+    const edited = doc('b', { outline: [{ ...own.outline[0], title: 'edited' }] })
+    const m = memoryIo()
+    const sync = new RecoverySync(
+      m.io,
+      () => [own, edited],
+      () => 1000,
+    )
+    await sync.sync()
+    const a = JSON.parse(m.states.get('a')!)
+    expect(a.outlineAsRead).toBe(true)
+    const b = JSON.parse(m.states.get('b')!)
+    expect(b.outlineAsRead).toBeUndefined()
+    expect(
+      b.outline.map((i: { title: string; children: { title: string }[] }) => [
+        i.title,
+        i.children.map((c) => c.title),
+      ]),
+    ).toEqual([['edited', ['below']]])
+  })
+
   it('reads a state back with dates, and refuses other versions', () => {
     const text = withRecoveryHeader(recoveryStateBody(doc('a')), 5)
     const state = parseRecoveryState(text)

@@ -81,7 +81,8 @@ export function createRecoveryFlow(options: RecoveryFlowOptions) {
     Object.assign(doc, {
       name: alreadyOpen ? t('recovery.recoveredName', { name: saved.name }) : saved.name,
       pages: saved.pages,
-      outline: saved.outline ?? [],
+      // The file's own outline, unedited, is read from the copy's bytes as from any file.
+      outline: saved.outlineAsRead ? doc.outline : (saved.outline ?? []),
       pageCount,
       currentPage: pageCount === 0 ? 1 : Math.min(Math.max(wanted, 1), pageCount),
       isModified: true,

@@ -7,8 +7,10 @@
  * Runs on the page's one thread; a synchronisation waits on the back end
  * between writes, and one run at a time goes on (`running`).
  */
-import type { DocumentRecord, PageRecord } from '../../document/records'
+import type { DocumentRecord, OutlineItem, PageRecord } from '../../document/records'
 import { bytesPending } from '../../document/arriving'
+import { isOutlineAsRead } from '../../document/outlineAsRead'
+import { completeOutline } from '../../document/outlineReading'
 
 export interface RecoveryIo {
   writeData(docId: string, data: Uint8Array): Promise<void>
@@ -32,6 +34,8 @@ export interface RecoveryState {
   path: string | null
   pages: PageRecord[]
   outline: DocumentRecord['outline']
+  /** The outline is the file's own, unedited: the copy's bytes hold it. */
+  outlineAsRead?: boolean
   currentPage?: number
 }
 
@@ -46,14 +50,22 @@ export function needsRecoveryCopy(doc: DocumentRecord): boolean {
   return doc.isModified && !doc.isXfa && !bytesPending(doc) && !!doc.data
 }
 
-/** The state's body: {name, path, pages, outline, currentPage}, pages without pictures. */
-export function recoveryStateBody(doc: DocumentRecord): string {
+/**
+ * The state's body: {name, path, pages, outline, outlineAsRead, currentPage},
+ * pages without pictures. `outline` is the document's, every branch read
+ * (`completeOutline`), unless it is the file's own as read.
+ */
+export function recoveryStateBody(
+  doc: DocumentRecord,
+  outline: readonly OutlineItem[] = doc.outline,
+): string {
   return JSON.stringify(
     {
       name: doc.name,
       path: doc.path,
       pages: doc.pages,
-      outline: doc.outline,
+      outline,
+      ...(isOutlineAsRead(doc.outline, doc.data) ? { outlineAsRead: true } : {}),
       currentPage: doc.currentPage,
     },
     (key, value) => (key === 'thumbnail' ? undefined : value),
@@ -137,10 +149,14 @@ export class RecoverySync {
     for (const doc of this.documents()) {
       if (!needsRecoveryCopy(doc)) continue
       kept.add(doc.id)
-      const body = recoveryStateBody(doc)
       const last = this.written.get(doc.id)
       const data = doc.data
       try {
+        // An edited outline is kept whole: the bytes do not hold it.
+        const outline = isOutlineAsRead(doc.outline, data)
+          ? doc.outline
+          : await completeOutline(doc.outline)
+        const body = recoveryStateBody(doc, outline)
         const newBytes = !last || last.data !== data
         if (newBytes) await this.io.writeData(doc.id, data)
         if (newBytes || last?.body !== body)

@@ -4,7 +4,7 @@
  * hidden words out of the program's records and the document information as
  * applying in the window does.
  */
-import { loadPDFDocument, loadPdfDocument, savePDF } from '../../document'
+import { completeOutline, loadPDFDocument, loadPdfDocument, savePDF } from '../../document'
 import type { MatchRequest, ReadProgress } from '../text/pageText'
 import { applyRedactions, splitRedactionMarks, type MarkBox } from './applyRedactions'
 import { findRedactionTargets } from './redactionTargets'
@@ -38,7 +38,7 @@ export async function redactDocument(
     bytes,
     doc.pages,
     scrubRecords(others, marks, words),
-    scrubOutline(doc.outline, words),
+    scrubOutline(await completeOutline(doc.outline), words),
   )
   const rebuilt = await loadPdfDocument(await applyRedactions(saved, marks), {
     updateMetadata: false,

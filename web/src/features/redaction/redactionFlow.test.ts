@@ -145,6 +145,33 @@ describe('before saving', () => {
     expect(questions).toEqual([])
   })
 
+  it('finds the hidden words in bookmarks not unfolded yet, and takes them out', async () => {
+    const { store, dispatch, doc, id } = await marked()
+    const { completeOutline, readOutlineByLevels } = await import('../../document/outlineReading')
+    const entry = (node: string, title: string, children: boolean) => ({
+      node,
+      title,
+      page: 1,
+      count: -1,
+      children,
+    })
+    const ipc = {
+      openOutline: async () => ({ reader: 'r', items: [entry('1 0', 'Chapter', true)] }),
+      readOutlineChildren: async (_: string, nodes: (string | null)[]) =>
+        nodes.map(() => [entry('2 0', 'About Secret 2', false)]),
+      closeOutline: async () => {},
+    }
+    const data = doc().data
+    store.updateDocument(id, { outline: (await readOutlineByLevels(data, async () => data, ipc))! })
+    expect(doc().outline[0].unread).toBeTruthy()
+    expect(await dispatch('apply-redactions')).toBe(true)
+    await until(() => doc().data !== data)
+    expect(questions.map((q) => q.message).join('\n')).toContain('About Secret 2')
+    const outline = await completeOutline(doc().outline)
+    expect(outline[0].children.map((o) => o.title)).toHaveLength(1)
+    expect(outline[0].children[0].title).not.toContain('Secret')
+  })
+
   it('Save & Flatten after applying: the words are gone, a black box in their place, the edited outline kept', async () => {
     const { store, doc, id } = await marked()
     store.updateDocument(id, {

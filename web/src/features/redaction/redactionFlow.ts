@@ -27,7 +27,7 @@ import {
   wordsUnderMarks,
   xmpHolding,
 } from './scrub'
-import { loadPdfDocument } from '../../document'
+import { completeOutline, loadPdfDocument } from '../../document'
 import { rebuildNotes } from './rebuildNotes'
 import { hitsMarked } from './findAndRedact'
 
@@ -89,7 +89,9 @@ export function createRedactionFlow(ctx: ToolContext) {
       let outline = doc.outline
       let infoToScrub = false
       if (words.length > 0) {
-        const titles = outlineTitlesHolding(outline, words)
+        // Every title is looked at, the branches not unfolded yet included.
+        const whole = await completeOutline(outline)
+        const titles = outlineTitlesHolding(whole, words)
         const written = await loadPdfDocument(saved, { updateMetadata: false })
         const entries = infoEntriesHolding(written, words)
         const xmp = xmpHolding(written, words)
@@ -109,7 +111,7 @@ export function createRedactionFlow(ctx: ToolContext) {
           })
           if (!store.doc(id)) return false
         }
-        if (scrubPlaces) outline = scrubOutline(outline, words)
+        if (scrubPlaces) outline = scrubOutline(whole, words)
         infoToScrub = scrubPlaces && (entries.length > 0 || xmp)
         saved = await savePDF(data, doc.pages, scrubRecords(others, redactions, words), outline)
       }

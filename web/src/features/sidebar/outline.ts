@@ -41,6 +41,24 @@ export function addChild(
   }))
 }
 
+/** Whether a bookmark has bookmarks under it, read or not yet. */
+export function hasChildren(item: OutlineItem): boolean {
+  return !!item.unread || !!item.children?.length
+}
+
+/** The outline with the branch `id` read: `children` under it, unfolded. */
+export function withBranchRead(
+  items: OutlineItem[],
+  id: string,
+  children: OutlineItem[],
+): OutlineItem[] {
+  return mapItems(items, id, ({ unread: _read, ...item }) => ({
+    ...item,
+    children,
+    expanded: true,
+  }))
+}
+
 export function toggleItem(items: OutlineItem[], id: string): OutlineItem[] {
   return mapItems(items, id, (item) => ({ ...item, expanded: !item.expanded }))
 }
