@@ -23,6 +23,16 @@ Prints figures; judges nothing.
         --scale: device pixels per CSS pixel, GDK_SCALE's)
     /usr/bin/python3 bench/viewer.py --fair [--short] [--thousand-only | --pictures-only]
 
+    /usr/bin/python3 bench/viewer.py --real [--short] [--launch-only]
+
+--real: two scanned documents made as an office's scans are (pages of manuals that
+came with the system printed to pictures, speckled, img2pdf, OCRmyPDF): the opening's
+stages (unless --launch-only), then launch to page 1 painted, the file on the
+program's command line, against pdf.js's generic viewer (pdfjs-dist's own viewer
+components) opening the same file in MiniBrowser, the same WebKit in the same
+compositing mode: fresh launches alternating after one of each not counted, medians
+of five (two with --short), the load and the web processes' memory beside them.
+
 --fair: the opening alone, fairly paired, for the 1,000 pages and for about
 100 MB of JPEG photographs (img2pdf, so pdf.js decodes every JPEG): each run
 starts a fresh window for pdf.js alone and another for the program, in
