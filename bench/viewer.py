@@ -687,7 +687,8 @@ def serve_viewer(folder, zoom):
     import http.server
     import threading
     (folder / "index.html").write_text(PDFJS_VIEWER_PAGE % {"zoom": zoom})
-    (folder / "pdfjs").symlink_to(PDFJS_DIST)
+    if not (folder / "pdfjs").exists():
+        (folder / "pdfjs").symlink_to(PDFJS_DIST)
 
     class Quiet(http.server.SimpleHTTPRequestHandler):
         extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".mjs": "text/javascript"}
