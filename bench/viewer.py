@@ -23,7 +23,7 @@ Prints figures; judges nothing.
         --scale: device pixels per CSS pixel, GDK_SCALE's)
     /usr/bin/python3 bench/viewer.py --fair [--short] [--thousand-only | --pictures-only]
 
-    /usr/bin/python3 bench/viewer.py --real [--short] [--launch-only]
+    /usr/bin/python3 bench/viewer.py --real [--short] [--launch-only] [--earlier BINARY]
 
 --real: two scanned documents made as an office's scans are (pages of manuals that
 came with the system printed to pictures, speckled, img2pdf, OCRmyPDF): the opening's
@@ -31,7 +31,8 @@ stages (unless --launch-only), then launch to page 1 painted, the file on the
 program's command line, against pdf.js's generic viewer (pdfjs-dist's own viewer
 components) opening the same file in MiniBrowser, the same WebKit in the same
 compositing mode: fresh launches alternating after one of each not counted, medians
-of five (two with --short), the load and the web processes' memory beside them.
+of five (two with --short), the load and the web processes' memory beside them;
+--earlier: another build's binary launched in turn too (before and after a change).
 
 --fair: the opening alone, fairly paired, for the 1,000 pages and for about
 100 MB of JPEG photographs (img2pdf, so pdf.js decodes every JPEG): each run
@@ -701,12 +702,13 @@ def serve_viewer(folder, zoom):
     return server, f"http://127.0.0.1:{server.server_address[1]}/index.html"
 
 
-def launched(label, files, env, runs):
+def launched(label, files, env, runs, earlier=None):
     """Launch to page 1 painted, ours (the file on the command line) against
     pdf.js's generic viewer in MiniBrowser (its page's URL on the command line
     of the driver's session), each a fresh launch through WebKitWebDriver, in
     the same compositing mode, alternating, after one launch of each not
-    counted; medians with the load."""
+    counted; medians with the load. `earlier`: another build of the program
+    (its binary), launched in turn with the two (a before-and-after figure)."""
     folder = files[0].parent / "pdfjs-viewer"
     folder.mkdir(exist_ok=True)
     server, url = serve_viewer(folder, ZOOM)
@@ -722,9 +724,9 @@ def launched(label, files, env, runs):
                                                                 "WEBKIT_DISABLE_COMPOSITING_MODE")}
         peer_env["WEBKIT_FORCE_COMPOSITING_MODE" if compositing == "on" else "WEBKIT_DISABLE_COMPOSITING_MODE"] = "1"
 
-        def ours(pdf):
+        def ours(pdf, binary=BINARY):
             started = time.time()
-            s = Session(str(BINARY), ["--automation", str(pdf)], env)
+            s = Session(str(binary), ["--automation", str(pdf)], env)
             try:
                 o = s.wait_for(LAUNCH_PAINTED, 120)
                 return (o["t2"] / 1000 - started, web_process_rss(s.driver.pid), o["early"])
@@ -747,9 +749,13 @@ def launched(label, files, env, runs):
         for pdf in files:
             peer(pdf)
             ours(pdf)  # one launch of each, not counted: the same warm file cache and fonts
-            figures, loads = {"ours": [], "pdf.js": []}, []
+            figures, loads = {"ours": [], "pdf.js": [], "earlier": []}, []
+            if earlier:
+                ours(pdf, earlier)
             for run in range(runs):
                 sides = [("ours", ours), ("pdf.js", peer)]
+                if earlier:
+                    sides.insert(1, ("earlier", lambda pdf: ours(pdf, earlier)))
                 for name, side in (sides if run % 2 == 0 else sides[::-1]):
                     loads.append(os.getloadavg()[0])
                     figures[name].append(side(pdf))
@@ -771,6 +777,10 @@ def launched(label, files, env, runs):
                   f"web process {ma:.0f} MiB against {mb:.0f} MiB; "
                   f"ours {[round(x[0], 2) for x in figures['ours']]}, pdf.js {[round(x[0], 2) for x in figures['pdf.js']]}"
                   + ("" if all(x[2] for x in figures["ours"]) else " (some of ours armed late)"), flush=True)
+            if earlier:
+                e = statistics.median(x[0] for x in figures["earlier"])
+                print(f"  the earlier build {earlier}: {e:.2f} s (ratio {e / b:.2f}); "
+                      f"{[round(x[0], 2) for x in figures['earlier']]}", flush=True)
     finally:
         server.shutdown()
 
@@ -793,7 +803,8 @@ def main():
             if "--launch-only" not in sys.argv:
                 for pdf in files:
                     measure(f"scanned {pdf.name}", pdf, env)
-            launched("scanned", files, env, runs)
+            launched("scanned", files, env, runs,
+                     sys.argv[sys.argv.index("--earlier") + 1] if "--earlier" in sys.argv else None)
         elif "--fair" in sys.argv:
             runs = 2 if short else 5
             if "--pictures-only" not in sys.argv:

@@ -16,7 +16,7 @@ import {
   pageTurnsOnly,
   savePDF,
 } from '../document'
-import { closePdfJs, takeKeptPdfJs, type PdfJsDocument } from '../pdfjs'
+import { closePdfJs, sharedPdfWorker, takeKeptPdfJs, type PdfJsDocument } from '../pdfjs'
 import * as fileService from '../files/fileService'
 import { looksLikePdf } from '../files/fileService'
 import { getFileName, isPdfName, isPictureName } from '../files/fileNames'
@@ -466,6 +466,9 @@ export function createDocumentFlows({
           }
           if (path === null) break
           const name = lastPart(path) || 'Untitled.pdf'
+          // The viewer's code and pdf.js's worker start while the file is read.
+          prepareViewer()
+          void sharedPdfWorker().catch(() => {})
           let data: Uint8Array | DocumentInParts
           try {
             data = await commands.readPdfFileForOpening(path)
