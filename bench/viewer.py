@@ -23,6 +23,17 @@ Prints figures; judges nothing.
         --scale: device pixels per CSS pixel, GDK_SCALE's)
     /usr/bin/python3 bench/viewer.py --fair [--short] [--thousand-only | --pictures-only]
 
+    /usr/bin/python3 bench/viewer.py --real [--short] [--launch-only] [--earlier BINARY]
+
+--real: two scanned documents made as an office's scans are (pages of manuals that
+came with the system printed to pictures, speckled, img2pdf, OCRmyPDF): the opening's
+stages (unless --launch-only), then launch to page 1 painted, the file on the
+program's command line, against pdf.js's generic viewer (pdfjs-dist's own viewer
+components) opening the same file in MiniBrowser, the same WebKit in the same
+compositing mode: fresh launches alternating after one of each not counted, medians
+of five (two with --short), the load and the web processes' memory beside them;
+--earlier: another build's binary launched in turn too (before and after a change).
+
 --fair: the opening alone, fairly paired, for the 1,000 pages and for about
 100 MB of JPEG photographs (img2pdf, so pdf.js decodes every JPEG): each run
 starts a fresh window for pdf.js alone and another for the program, in
@@ -473,11 +484,14 @@ def stages(bench):
         "read+transfer": seconds(end_of(READS)),
         "checks": seconds(end_of({"is_pdf_encrypted", "scan_pdf_security", "inspect_pdf_forms", "decrypt_pdf"})),
         "parse": (parse[0] - t0) / 1000 if parse else None,
+        "page 1 drawing ahead": note("view/drawn-ahead", "started"),
+        "drawn ahead": note("view/drawn-ahead", "drawn"),
         "viewer made": note("view/created", ""),
         "viewer mounted": note("view/mounted", ""),
         "pages shown": (bench["shell"] - t0) / 1000 if bench.get("shell") else None,
         "page 1 asked": note("view/first-page", "started"),
         "page 1 read": step("page read"),
+        "page 1 taken drawn": step("drawn ahead"),
         "page 1 drawn": step("drawn"),
         "first render": (bench["t1"] - t0) / 1000,
         "painted": (bench["t2"] - t0) / 1000,
@@ -588,6 +602,189 @@ def fair(label, pdf, env, runs):
               f"pdf.js {[round(x, 2) for x in figures[f'alone {state}']]}", flush=True)
 
 
+MINIBROWSER = Path("/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser")
+PDFJS_DIST = ROOT / "web" / "node_modules" / "pdfjs-dist"
+
+
+def scanned(path, source, pages, dpi, colour):
+    """A scanned document as a scanner's software makes one: each page of
+    `source` (a document that came with the system, or a Ghostscript page when
+    it is missing) printed to a picture at `dpi`, turned a little, speckled and
+    kept as a JPEG, the pictures put in a PDF by img2pdf, then given a text
+    layer by OCRmyPDF (Tesseract), as an office's scans are."""
+    work = path.parent / (path.stem + "-scan")
+    work.mkdir()
+    if not Path(source).exists():
+        source = thousand_pages(work / "source.pdf", pages)
+    subprocess.run(["pdftoppm", "-f", "1", "-l", str(pages), "-r", str(dpi), *([] if colour else ["-gray"]),
+                    str(source), str(work / "p")], check=True)
+    shots = sorted(work.glob("p-*"))
+    for i, shot in enumerate(shots):
+        subprocess.run(["convert", str(shot), "-background", "white", "-rotate", f"{(i % 5 - 2) * 0.3:.1f}",
+                        "-attenuate", "0.4", "+noise", "Gaussian", "-quality", "85", str(shot.with_suffix(".jpg"))],
+                       check=True)
+    raw = work / "raw.pdf"
+    subprocess.run(["img2pdf", "--pagesize", "A4", "-o", str(raw), *sorted(str(p) for p in work.glob("p-*.jpg"))],
+                   check=True)
+    made = subprocess.run(["ocrmypdf", "-q", "--output-type", "pdf", "--optimize", "0", "--jobs", "4",
+                           str(raw), str(path)], capture_output=True)
+    if made.returncode != 0:  # OCRmyPDF missing or failing: the scans without their text.
+        shutil.copyfile(raw, path)
+    shutil.rmtree(work)
+    return path
+
+
+# pdf.js's generic viewer as its package ships it (pdfjs-dist's web/pdf_viewer
+# components: the viewer, its event bus and link service, the page views),
+# opening one file by its URL at the program's opening zoom, and noting when
+# page 1 is painted (two frames after pdf.js says it rendered it).
+PDFJS_VIEWER_PAGE = """<!doctype html><meta charset=utf-8><title>pdf.js viewer</title>
+<link rel=stylesheet href="/pdfjs/web/pdf_viewer.css">
+<style>body{margin:0} #viewerContainer{position:absolute;inset:0;overflow:auto}</style>
+<div id=viewerContainer><div id=viewer class=pdfViewer></div></div>
+<script type=module>
+import * as pdfjsLib from "/pdfjs/build/pdf.mjs";
+pdfjsLib.GlobalWorkerOptions.workerSrc = "/pdfjs/build/pdf.worker.mjs";
+const { EventBus, PDFLinkService, PDFViewer } = await import("/pdfjs/web/pdf_viewer.mjs");
+const eventBus = new EventBus();
+const linkService = new PDFLinkService({ eventBus });
+const container = document.getElementById("viewerContainer");
+const viewer = new PDFViewer({ container, eventBus, linkService });
+linkService.setViewer(viewer);
+eventBus.on("pagesinit", () => { viewer.currentScaleValue = "%(zoom)s"; });
+eventBus.on("pagerendered", (e) => {
+  if (e.pageNumber !== 1 || window.__painted) return;
+  requestAnimationFrame(() => requestAnimationFrame(() => {
+    window.__painted = performance.timeOrigin + performance.now(); }));
+});
+const doc = await pdfjsLib.getDocument({ url: "/file.pdf", cMapUrl: "/pdfjs/cmaps/", cMapPacked: true,
+  standardFontDataUrl: "/pdfjs/standard_fonts/" }).promise;
+viewer.setDocument(doc);
+linkService.setDocument(doc, null);
+</script>
+"""
+
+# Armed in the program's window as soon as a script can run there: the time
+# (ms since the epoch) two frames after page 1's picture first has a size;
+# `early` says whether it was armed before that picture was there.
+LAUNCH_PAINTED = (
+    "if (!window.__launch) { const c0 = document.querySelector('.pdf-page-wrapper[data-page=\"1\"] canvas.pdf-page-canvas');"
+    "  window.__launch = {early: !(c0 && c0.width)};"
+    "  document.querySelector('[data-testid=security-proceed]')?.click();"
+    "  const tick = () => { document.querySelector('[data-testid=security-proceed]')?.click();"
+    "    const c = document.querySelector('.pdf-page-wrapper[data-page=\"1\"] canvas.pdf-page-canvas');"
+    "    if (c && c.width) { requestAnimationFrame(() => requestAnimationFrame(() => {"
+    "      window.__launch.t2 = performance.timeOrigin + performance.now(); })); return; }"
+    "    requestAnimationFrame(tick); };"
+    "  requestAnimationFrame(tick); }"
+    "return window.__launch.t2 ? window.__launch : null;"
+)
+
+
+def serve_viewer(folder, zoom):
+    """A loopback HTTP server of pdf.js's viewer page, the package and /file.pdf
+    (a link to the file shown); answers (server, the page's URL)."""
+    import functools
+    import http.server
+    import threading
+    (folder / "index.html").write_text(PDFJS_VIEWER_PAGE % {"zoom": zoom})
+    if not (folder / "pdfjs").exists():
+        (folder / "pdfjs").symlink_to(PDFJS_DIST)
+
+    class Quiet(http.server.SimpleHTTPRequestHandler):
+        extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".mjs": "text/javascript"}
+
+        def log_message(self, *args):
+            pass
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=str(folder)))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, f"http://127.0.0.1:{server.server_address[1]}/index.html"
+
+
+def launched(label, files, env, runs, earlier=None):
+    """Launch to page 1 painted, ours (the file on the command line) against
+    pdf.js's generic viewer in MiniBrowser (its page's URL on the command line
+    of the driver's session), each a fresh launch through WebKitWebDriver, in
+    the same compositing mode, alternating, after one launch of each not
+    counted; medians with the load. `earlier`: another build of the program
+    (its binary), launched in turn with the two (a before-and-after figure)."""
+    folder = files[0].parent / "pdfjs-viewer"
+    folder.mkdir(exist_ok=True)
+    server, url = serve_viewer(folder, ZOOM)
+    log = files[0].parent / "first-launch"
+    log.mkdir(exist_ok=True)
+    try:
+        # The program's own compositing choice, given to MiniBrowser (as bench/startup.py does).
+        s = Session(str(BINARY), ["--automation"], env, folder=str(log))
+        s.wait_for("return !!window.__vellumo")
+        s.close()
+        compositing = "on" if "vellumo: compositing on" in (log / "output.log").read_text(errors="replace") else "off"
+        peer_env = {k: v for k, v in env.items() if k not in ("WEBKIT_FORCE_COMPOSITING_MODE",
+                                                                "WEBKIT_DISABLE_COMPOSITING_MODE")}
+        peer_env["WEBKIT_FORCE_COMPOSITING_MODE" if compositing == "on" else "WEBKIT_DISABLE_COMPOSITING_MODE"] = "1"
+
+        def ours(pdf, binary=BINARY):
+            started = time.time()
+            s = Session(str(binary), ["--automation", str(pdf)], env)
+            try:
+                o = s.wait_for(LAUNCH_PAINTED, 120)
+                return (o["t2"] / 1000 - started, web_process_rss(s.driver.pid), o["early"])
+            finally:
+                s.close()
+
+        def peer(pdf):
+            link = folder / "file.pdf"
+            link.unlink(missing_ok=True)
+            link.symlink_to(pdf)
+            started = time.time()
+            s = Session(str(MINIBROWSER), ["--automation"], peer_env)
+            try:
+                s._call("POST", f"/session/{s.id}/url", {"url": url})
+                painted = s.wait_for("return window.__painted || null", 120)
+                return (painted / 1000 - started, web_process_rss(s.driver.pid), True)
+            finally:
+                s.close()
+
+        for pdf in files:
+            peer(pdf)
+            ours(pdf)  # one launch of each, not counted: the same warm file cache and fonts
+            figures, loads = {"ours": [], "pdf.js": [], "earlier": []}, []
+            if earlier:
+                ours(pdf, earlier)
+            for run in range(runs):
+                sides = [("ours", ours), ("pdf.js", peer)]
+                if earlier:
+                    sides.insert(1, ("earlier", lambda pdf: ours(pdf, earlier)))
+                for name, side in (sides if run % 2 == 0 else sides[::-1]):
+                    loads.append(os.getloadavg()[0])
+                    figures[name].append(side(pdf))
+            reference = []
+            for _ in range(runs):
+                t = time.perf_counter()
+                subprocess.run(["pdftoppm", "-f", "1", "-l", "1", "-r", "96", str(pdf), str(pdf.with_suffix(""))],
+                               check=True)
+                reference.append(time.perf_counter() - t)
+            a, b = (statistics.median(x[0] for x in figures[k]) for k in ("ours", "pdf.js"))
+            ma, mb = (statistics.median(x[1] for x in figures[k]) for k in ("ours", "pdf.js"))
+            pages = subprocess.run(["pdfinfo", str(pdf)], capture_output=True, text=True).stdout
+            count = next((l.split()[-1] for l in pages.splitlines() if l.startswith("Pages:")), "?")
+            print(f"{label} {pdf.name}: {pdf.stat().st_size / 1e6:.1f} MB, {count} pages; launch to page 1 painted, "
+                  f"medians of {runs} alternating launches, compositing {compositing} on both sides "
+                  f"(load average {min(loads):.1f}-{max(loads):.1f}):")
+            print(f"  ours {a:.2f} s, pdf.js's generic viewer in MiniBrowser {b:.2f} s (ratio {a / b:.2f}); "
+                  f"pdftoppm -f 1 -l 1 -r 96 {statistics.median(reference):.3f} s; "
+                  f"web process {ma:.0f} MiB against {mb:.0f} MiB; "
+                  f"ours {[round(x[0], 2) for x in figures['ours']]}, pdf.js {[round(x[0], 2) for x in figures['pdf.js']]}"
+                  + ("" if all(x[2] for x in figures["ours"]) else " (some of ours armed late)"), flush=True)
+            if earlier:
+                e = statistics.median(x[0] for x in figures["earlier"])
+                print(f"  the earlier build {earlier}: {e:.2f} s (ratio {e / b:.2f}); "
+                      f"{[round(x[0], 2) for x in figures['earlier']]}", flush=True)
+    finally:
+        server.shutdown()
+
+
 def main():
     tmp, xvfb, env = bench_display()
     # --scale N: the window at N device pixels per CSS pixel (GDK_SCALE).
@@ -596,7 +793,19 @@ def main():
     # --short: small documents, only to show that the benchmark runs (CI).
     short = "--short" in sys.argv
     try:
-        if "--fair" in sys.argv:
+        if "--real" in sys.argv:
+            # Two scanned documents: a long grey one at 300 dpi and a short colour one at 200 dpi.
+            runs = 2 if short else 5
+            files = [scanned(tmp / "scan-grey.pdf", "/usr/share/doc/libtasn1-doc/libtasn1.pdf",
+                             4 if short else 36, 150 if short else 300, False),
+                     scanned(tmp / "scan-colour.pdf", "/usr/share/doc/shared-mime-info/shared-mime-info-spec.pdf",
+                             2 if short else 6, 100 if short else 200, True)]
+            if "--launch-only" not in sys.argv:
+                for pdf in files:
+                    measure(f"scanned {pdf.name}", pdf, env)
+            launched("scanned", files, env, runs,
+                     sys.argv[sys.argv.index("--earlier") + 1] if "--earlier" in sys.argv else None)
+        elif "--fair" in sys.argv:
             runs = 2 if short else 5
             if "--pictures-only" not in sys.argv:
                 fair("1,000 pages" if not short else "20 pages",

@@ -6,11 +6,14 @@ const calls: string[] = []
 const listeners = new Map<string, (payload: unknown) => void>()
 const pending: Array<{ path: string; data: Uint8Array }> = []
 let listeningWhenFirstTaken: boolean | null = null
+/** Set: the shell does not answer about the window's theme (a slow answer at start-up). */
+let themeHeld = false
 vi.mock('./ipc', () => ({
   invoke: vi.fn(async (name: string, args?: Record<string, unknown>) => {
     calls.push(
       args && name.startsWith('plugin:window|set_') ? `${name} ${JSON.stringify(args)}` : name,
     )
+    if (themeHeld && name === 'plugin:window|set_theme') return new Promise(() => {})
     switch (name) {
       case 'detect_system_theme':
         return 'dark'
@@ -46,6 +49,7 @@ const { default: App } = await import('./App.vue')
 const { createInterfaceI18n } = await import('./i18n')
 
 afterEach(() => {
+  themeHeld = false
   calls.length = 0
   document.body.innerHTML = ''
 })
@@ -55,13 +59,33 @@ describe('App start-up', () => {
     const wrapper = mount(App, { global: { plugins: [createPinia(), createInterfaceI18n('en')] } })
     await flushPromises()
     expect(document.documentElement.getAttribute('data-theme')).toBe('dark')
-    expect(calls).toEqual([
+    // The theme is asked beside the rest, each road in its own order.
+    expect([...calls].sort()).toEqual(
+      [
+        'plugin:window|set_title {"title":"Vellumo"}',
+        'plugin:window|set_theme {"theme":null}',
+        'detect_system_theme',
+        'share_status',
+        'plugin:window|theme',
+        'share_execute',
+        'is_flatpak',
+        'plugin:window|set_close_handler {"enabled":true}',
+        'get_pending_file',
+        'recovery_list',
+        'default_pdf_app_status',
+      ].sort(),
+    )
+    const inOrder = (names: string[]) =>
+      expect(names.map((n) => calls.indexOf(n))).toEqual(
+        names.map((n) => calls.indexOf(n)).sort((a, b) => a - b),
+      )
+    inOrder([
       'plugin:window|set_title {"title":"Vellumo"}',
       'plugin:window|set_theme {"theme":null}',
       'detect_system_theme',
-      'share_status',
       'plugin:window|theme',
-      'share_execute',
+    ])
+    inOrder([
       'is_flatpak',
       'plugin:window|set_close_handler {"enabled":true}',
       'get_pending_file',
@@ -81,6 +105,16 @@ describe('App start-up', () => {
     expect(listeningWhenFirstTaken).toBe(true)
     expect(wrapper.get('.app .main-content [data-testid="welcome-screen"]')).toBeTruthy()
     expect(wrapper.find('[data-testid=tab-bar]').exists()).toBe(false)
+    wrapper.unmount()
+  })
+
+  it('takes the files handed over without waiting for the window theme', async () => {
+    themeHeld = true
+    const wrapper = mount(App, { global: { plugins: [createPinia(), createInterfaceI18n('en')] } })
+    await flushPromises()
+    expect(calls).toContain('get_pending_file')
+    // What follows the opened files still waits for the theme.
+    expect(calls).not.toContain('recovery_list')
     wrapper.unmount()
   })
 

@@ -9,6 +9,7 @@
 import { reactive } from 'vue'
 import type { DocumentRecord } from '../document/records'
 import type { DocumentInParts, Sanitized } from '../ipc/commands'
+import type { PdfJsDocument } from '../pdfjs'
 
 /** The Open dialog's file, sorted: a document (its bytes, or a large file in parts) or a picture. */
 export type ChosenToOpen =
@@ -23,6 +24,8 @@ export interface InPartsHooks {
   show: (record: DocumentRecord) => void
   /** Says that the record's bytes could not be read, and closes it (not for a record closed meanwhile). */
   readFailed: (record: DocumentRecord, err: unknown) => void
+  /** Draws page 1 of the document once parsed, beside the checks (see the flows' `drawFirstPage`). */
+  drawFirstPage?: (doc: PdfJsDocument) => Promise<void> | void
 }
 
 type Translate = (key: string, values?: Record<string, unknown>) => string

@@ -16,7 +16,7 @@ import {
   pageTurnsOnly,
   savePDF,
 } from '../document'
-import { closePdfJs, takeKeptPdfJs } from '../pdfjs'
+import { closePdfJs, sharedPdfWorker, takeKeptPdfJs, type PdfJsDocument } from '../pdfjs'
 import * as fileService from '../files/fileService'
 import { looksLikePdf } from '../files/fileService'
 import { getFileName, isPdfName, isPictureName } from '../files/fileNames'
@@ -88,6 +88,11 @@ export interface FlowDeps {
    * so that they are there by the time the document is read.
    */
   prepareViewer?: () => void
+  /**
+   * Draws page 1 of a document being opened, as soon as pdf.js has parsed it
+   * and beside its checks, for the viewer to show once they pass.
+   */
+  drawFirstPage?: (doc: PdfJsDocument) => Promise<void> | void
 }
 
 export function createDocumentFlows({
@@ -95,6 +100,7 @@ export function createDocumentFlows({
   t,
   viewer = () => null,
   prepareViewer = () => {},
+  drawFirstPage,
 }: FlowDeps) {
   const state = reactive({
     openBusy: false,
@@ -268,6 +274,7 @@ export function createDocumentFlows({
         ? read
         : await openLarge(read, name, path, {
             notPdf,
+            drawFirstPage,
             show: (record) => addToStore(record, path),
             readFailed: (record, err) => {
               store.closeDocument(record.id)
@@ -285,7 +292,7 @@ export function createDocumentFlows({
     )
     // pdf.js reads the bytes beside the checks too, as it reads a file read in
     // parts: the record is shown only once they pass on these same bytes.
-    const early: EarlyReading = loadPDFDocument(data, name, path).then(
+    const early: EarlyReading = loadPDFDocument(data, name, path, { drawFirstPage }).then(
       (record) => ({ record }),
       (error: unknown) => ({ error }),
     )
@@ -459,6 +466,9 @@ export function createDocumentFlows({
           }
           if (path === null) break
           const name = lastPart(path) || 'Untitled.pdf'
+          // The viewer's code and pdf.js's worker start while the file is read.
+          prepareViewer()
+          void sharedPdfWorker().catch(() => {})
           let data: Uint8Array | DocumentInParts
           try {
             data = await commands.readPdfFileForOpening(path)

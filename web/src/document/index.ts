@@ -30,6 +30,7 @@ export {
   hasXfaLayout,
   readOutline,
   renderPageToCanvas,
+  type OpeningOptions,
 } from './openDocument'
 export {
   PAGES_READ_ON_OPENING,

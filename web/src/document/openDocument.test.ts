@@ -175,8 +175,7 @@ describe('opening a document', () => {
         'open/pages: 3',
         'open/metadata: started',
         'open/metadata: finished in Nms',
-        'open/attachments: started',
-        'open/attachments: finished in Nms',
+        // No annotation records: no pictures of theirs to look for.
         'open/pages-read: started',
         'open/pages-read: finished in Nms',
       ])

@@ -161,6 +161,7 @@ export async function loadPDFDocument(
   bytes: Uint8Array,
   name: string,
   path: string | null = null,
+  options: OpeningOptions = {},
 ): Promise<DocumentRecord> {
   noteDiagnostic('open', `${name}, ${bytes.length} bytes`)
   startOwnAnnotationsReader()
@@ -176,6 +177,7 @@ export async function loadPDFDocument(
     },
     () => readOwnAnnotationsEarly(bytes),
     () => readOutlineByLevels(bytes, () => Promise.resolve(bytes)),
+    options,
   )
 }
 
@@ -189,6 +191,7 @@ export async function loadArrivingDocument(
   arrival: Arrival,
   name: string,
   path: string | null = null,
+  options: OpeningOptions = {},
 ): Promise<DocumentRecord> {
   noteDiagnostic('open', `${name}, ${arrival.length} bytes, by ranges`)
   const doc = await timedDiagnosticStep('open/parse', () =>
@@ -213,7 +216,28 @@ export async function loadArrivingDocument(
       arrival.heldName
         ? readOutlineByLevels({ $ref: arrival.heldName }, () => arrival.ready)
         : null,
+    options,
   )
+}
+
+/** What an opening may be given besides the bytes. */
+export interface OpeningOptions {
+  /**
+   * Starts page 1's drawing as soon as the document is parsed and known to
+   * carry no annotation records of the program's: before anything else of
+   * the record (attachments, other pages, the outline) is asked of pdf.js's
+   * worker, which waits until the drawing has been asked.
+   */
+  drawFirstPage?: (doc: PdfJsDocument) => Promise<void> | void
+}
+
+/** Starts page 1's drawing; answers once it has been asked of pdf.js. */
+async function firstPage(options: OpeningOptions, doc: PdfJsDocument): Promise<void> {
+  try {
+    await options.drawFirstPage?.(doc)
+  } catch (err) {
+    console.warn('Could not start drawing page 1:', err)
+  }
 }
 
 /**
@@ -231,6 +255,7 @@ async function recordOf(
   setData: (record: DocumentRecord) => object,
   hasRecords?: () => void,
   outlineByLevels?: () => Promise<OutlineItem[] | null>,
+  options: OpeningOptions = {},
 ): Promise<DocumentRecord> {
   let opened: PdfJsDocument | null = doc
   // The back end reads the outline beside pdf.js's reading of the pages.
@@ -247,11 +272,15 @@ async function recordOf(
       const prefix = `${ANNOTATIONS_MARKER}:`
       if (keywords?.startsWith(prefix))
         stored = parseStoredAnnotations(keywords.slice(prefix.length))
-      if (stored.size > 0) hasRecords?.()
-      const pictures = await timedDiagnosticStep('open/attachments', () => picturesOf(doc))
-      restorePictures(stored.values(), pictures)
+      if (stored.size > 0) {
+        hasRecords?.()
+        // Only annotation records refer to pictures attached to the file.
+        const pictures = await timedDiagnosticStep('open/attachments', () => picturesOf(doc))
+        restorePictures(stored.values(), pictures)
+      } else if (!doc.isPureXfa) await firstPage(options, doc)
     } catch (err) {
       console.warn('Could not read annotation metadata:', err)
+      if (stored.size === 0 && !doc.isPureXfa) await firstPage(options, doc)
     }
 
     // A short document has every page read at once (all asked for together:

@@ -63,6 +63,8 @@ export interface RenderOptions {
   immediate?: boolean
   /** Gives the drawing up (it fails with pdf.js's RenderingCancelledException). */
   signal?: AbortSignal
+  /** Told once the drawing has been asked of pdf.js (its render task made). */
+  onAsked?: () => void
 }
 
 /**
@@ -103,6 +105,7 @@ export async function renderPagePicture(
       annotationMode: options.hidden ? AnnotationMode.ENABLE_STORAGE : AnnotationMode.ENABLE,
     })
     if (options.immediate) drawWithoutFrames(task)
+    options.onAsked?.()
     const cancel = () => task.cancel()
     options.signal?.addEventListener('abort', cancel)
     try {

@@ -78,7 +78,9 @@ export async function openInParts(
     },
   )
   // pdf.js reads beside the checks; the record is shown only once they pass.
-  const reading = loadArrivingDocument(arrival, name, path).catch((err: unknown) => {
+  const reading = loadArrivingDocument(arrival, name, path, {
+    drawFirstPage: deps.drawFirstPage,
+  }).catch((err: unknown) => {
     console.warn('Could not read the document by ranges; reading it whole:', err)
     return null
   })
