@@ -5,7 +5,10 @@ Ctrl+Shift+Tab, Ctrl+PgDn and Ctrl+PgUp and with the arrows on the tab list;
 Save with Password chosen from the menu, the passwords typed and Enter in the
 Confirm field saving (the file read back with qpdf). At scale factor 2 on the
 same screen the first window fits the screen, and the File menu's last entry
-can still be reached and chosen."""
+can still be reached and chosen. Fit Width, chosen with the pointer and the
+keys, at scale 1 and 2 with classic scroll bars, on a book whose pages differ
+by a few points in width, leaves no horizontal scroll bar, with the sidebar
+closed and open, on another page and in a smaller window."""
 import re
 import subprocess
 import time
@@ -345,3 +348,61 @@ def test_at_1400_the_sidebar_grid_the_dialogs_and_the_proposed_crop_fit(app_env,
     assert {w for *_, w in words} >= {"Heading", "Body", "Footer"}
     for left, bottom, right, top, word in words:
         assert x0 <= left and right <= x1 and y0 <= bottom and top <= y1, (word, (x0, y0, x1, y1))
+
+
+FIT_JS = """
+const c = document.querySelector('.pdf-viewer-container');
+const widths = [...c.querySelectorAll('.pdf-page-wrapper')].map(e => e.getBoundingClientRect().width);
+return {scroll: c.scrollWidth, client: c.clientWidth, widest: Math.max(...widths)};
+"""
+
+
+def fitted(app):
+    """The page list once Fit Width has settled: no horizontal overflow, and the
+    widest page as wide as the view less its 20 px margins and the fit's slack."""
+    def settled():
+        f = app.execute(FIT_JS)
+        return f if f["scroll"] <= f["client"] and f["client"] - 52 <= f["widest"] <= f["client"] - 40 else None
+    try:
+        return wait_until(settled, 8)
+    except Exception:
+        raise AssertionError(f"Fit Width left {app.execute(FIT_JS)}") from None
+
+
+@pytest.mark.parametrize("scale", ["1", "2"])
+def test_fit_width_leaves_no_horizontal_scroll_bar(app_env, tmp_path, scale):
+    # A scanned book's pages differ by a few points in width.
+    pdf = make_pdf(tmp_path / "book.pdf", [(600 + (n * 7) % 20, 792, f"Page {n}") for n in range(1, 31)])
+    env = dict(app_env, GDK_SCALE=scale, GTK_OVERLAY_SCROLLING="0")
+    app = start(env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        person = Person(app, env)
+        person.press("button[aria-label='Fit width (Ctrl+2)']")
+        wait_until(lambda: app.execute("return document.querySelector('.zoom-input').value") != "100%", 5)
+        fitted(app)
+        # The sidebar closed and opened again.
+        for _ in range(2):
+            before = app.execute(FIT_JS)["client"]
+            keys(app, "F9")
+            wait_until(lambda: app.execute(FIT_JS)["client"] != before, 5)
+            fitted(app)
+        # Another page, the keys, a smaller window.
+        person.fill(".page-input", "17")
+        keys(app, "Return")
+        app.wait_for("return document.querySelector('.pdf-page-wrapper.current')?.dataset.page === '17'", 10)
+        fitted(app)
+        # The keys reach the document once a press on the page has given it the focus.
+        person.press(".pdf-page-wrapper.current")
+        keys(app, "ctrl+1")
+        wait_until(lambda: app.execute("return document.querySelector('.zoom-input').value") == "100%", 5)
+        keys(app, "ctrl+2")
+        fitted(app)
+        window = window_of(app, env)
+        before = app.execute(FIT_JS)["client"]
+        xdotool(env, "windowsize", window, "1000", "700")
+        wait_until(lambda: app.execute(FIT_JS)["client"] != before, 5)
+        fitted(app)
+    finally:
+        app.close()
