@@ -8,7 +8,9 @@ same screen the first window fits the screen, and the File menu's last entry
 can still be reached and chosen. Fit Width, chosen with the pointer and the
 keys, at scale 1 and 2 with classic scroll bars, on a book whose pages differ
 by a few points in width, leaves no horizontal scroll bar, with the sidebar
-closed and open, on another page and in a smaller window."""
+closed and open, on another page and in a smaller window. With Fit Width on
+a long document of pages of five sizes, a page typed in the page box is
+reached at its top even as the fit changes the zoom on the way."""
 import re
 import subprocess
 import time
@@ -404,5 +406,40 @@ def test_fit_width_leaves_no_horizontal_scroll_bar(app_env, tmp_path, scale):
         xdotool(env, "windowsize", window, "1000", "700")
         wait_until(lambda: app.execute(FIT_JS)["client"] != before, 5)
         fitted(app)
+    finally:
+        app.close()
+
+
+PAGE_TOP = """
+const c = document.querySelector('.pdf-viewer-container');
+const w = document.querySelector(`.pdf-page-wrapper[data-page='${arguments[0]}']`);
+return {box: document.querySelector('.page-input').value, zoom: document.querySelector('.zoom-input').value,
+        top: w ? w.getBoundingClientRect().top - c.getBoundingClientRect().top : null};
+"""
+
+
+def test_the_page_box_lands_on_the_page_typed_when_the_fit_changes_the_zoom(app_env, tmp_path):
+    # A landscape page 1, then pages of five sizes; 200, 350 and 120 are portrait letter pages.
+    sizes = [(612, 792), (842, 595), (420, 595), (612, 1008), (595, 842)]
+    pdf = make_pdf(tmp_path / "long.pdf", [(*sizes[(n * n) % 5], f"Page {n}") for n in range(1, 401)])
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        person = Person(app)
+        person.press(".pdf-page-wrapper[data-page='1']")
+        keys(app, "ctrl+2")
+        wait_until(lambda: app.execute(PAGE_TOP, 1)["zoom"] != "100%", 5)
+        # Each page typed is fitted on the way there (page 1's zoom is not page
+        # 200's): the view ends at its top, and the box keeps its number.
+        for target in (200, 1, 350, 120):
+            person.fill(".page-input", str(target))
+            keys(app, "Return")
+            time.sleep(1.5)
+            try:
+                wait_until(lambda: (at := app.execute(PAGE_TOP, target))["box"] == str(target)
+                           and abs(at["top"]) < 2, 5)
+            except TimeoutError:
+                raise AssertionError(f"page {target}: {app.execute(PAGE_TOP, target)}") from None
     finally:
         app.close()
