@@ -10,7 +10,9 @@ keys, at scale 1 and 2 with classic scroll bars, on a book whose pages differ
 by a few points in width, leaves no horizontal scroll bar, with the sidebar
 closed and open, on another page and in a smaller window. With Fit Width on
 a long document of pages of five sizes, a page typed in the page box is
-reached at its top even as the fit changes the zoom on the way."""
+reached at its top even as the fit changes the zoom on the way. In German,
+no label is cut or runs out of the window in the tools' rows, the sidebar's
+tabs, or the main dialogs and their sections and tabs."""
 import re
 import subprocess
 import time
@@ -443,3 +445,75 @@ def test_the_page_box_lands_on_the_page_typed_when_the_fit_changes_the_zoom(app_
                 raise AssertionError(f"page {target}: {app.execute(PAGE_TOP, target)}") from None
     finally:
         app.close()
+
+
+CUT_LABELS_JS = """
+const root = document.querySelector(arguments[0]);
+if (!root) return null;
+const cut = [];
+const measure = document.createElement('canvas').getContext('2d');
+const ownText = (e) => [...e.childNodes].filter(n => n.nodeType === 3).map(n => n.textContent).join('').trim();
+for (const e of root.querySelectorAll('*')) {
+  const r = e.getBoundingClientRect(), s = getComputedStyle(e);
+  // Not shown, or kept for screen readers only.
+  if (r.width <= 1 || r.height <= 1 || s.visibility === 'hidden') continue;
+  if (e.tagName === 'SELECT') {
+    const text = e.selectedOptions[0]?.textContent.trim() ?? '';
+    measure.font = `${s.fontWeight} ${s.fontSize} ${s.fontFamily}`;
+    const room = e.clientWidth - parseFloat(s.paddingLeft) - parseFloat(s.paddingRight) - 16;
+    if (measure.measureText(text).width > room + 1) cut.push(['choice', text]);
+    continue;
+  }
+  const text = ownText(e);
+  if (!text) continue;
+  if (s.overflowX !== 'visible' && e.scrollWidth > e.clientWidth + 1) { cut.push(['cut', text]); continue; }
+  if (r.right > innerWidth + 1) { cut.push(['past the window', text]); continue; }
+  for (let a = e.parentElement; a && a !== document.body; a = a.parentElement) {
+    if (getComputedStyle(a).overflowX === 'visible') continue;
+    const ar = a.getBoundingClientRect();
+    if (r.right > ar.right + 1 || r.left < ar.left - 1) cut.push(['clipped', text]);
+    break;
+  }
+}
+return cut;
+"""
+
+GERMAN_DIALOGS = [("file", "newBlank"), ("file", "saveWithPassword"), ("file", "compressPdf"), ("file", "export"),
+                  ("file", "exportPdfa"), ("file", "editMetadata"), ("edit", "preferences"),
+                  ("search", "findReplace"), ("tools", "ocr"), ("tools", "headerFooter"),
+                  ("tools", "batesNumbering"), ("tools", "findAndRedact"), ("tools", "digitalSignature"),
+                  ("tools", "manageSignatures"), ("help", "reportBug")]
+
+
+def test_in_german_no_label_is_cut_in_the_tool_rows_the_sidebar_and_the_dialogs(app_env, tmp_path):
+    pdf = make_pdf(tmp_path / "brief.pdf", [(612, 792, f"Seite {n}") for n in range(1, 4)])
+    env = dict(app_env, LANG="de_DE.UTF-8")
+    app = start(env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        person = Person(app, env)
+        assert app.execute("return document.querySelector('.zoom-input').title").startswith("Geben Sie")
+        cut = {"window": app.execute(CUT_LABELS_JS, "#root")}
+        for tool in ("text", "rectangle", "freehand", "highlight", "edit-object", "stamp", "redact", "form-text"):
+            person.press(f"[data-tool={tool}]")
+            app.wait_for("return window.__vellumo.currentTool() === arguments[0]", 5, tool)
+            time.sleep(0.5)
+            cut[tool] = app.execute(CUT_LABELS_JS, "#root")
+        person.press("[data-tool=select]")
+        for menu, item in GERMAN_DIALOGS:
+            person.menu(menu, item)
+            app.wait_for("return !!document.querySelector('[role=dialog]')", 10)
+            time.sleep(0.8)
+            cut[item] = app.execute(CUT_LABELS_JS, "[role=dialog]")
+            # Every section and tab of the dialog.
+            for choice in ("[role=dialog] [data-section]", "[role=dialog] [role=tab]"):
+                for i in range(app.execute("return document.querySelectorAll(arguments[0]).length", choice)):
+                    person.press(choice, index=i)
+                    time.sleep(0.4)
+                    cut[f"{item} {choice} {i}"] = app.execute(CUT_LABELS_JS, "[role=dialog]")
+            keys(app, "Escape")
+            app.wait_for("return !document.querySelector('[role=dialog]')", 5)
+    finally:
+        app.close()
+    assert {where: labels for where, labels in cut.items() if labels} == {}
