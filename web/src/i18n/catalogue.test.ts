@@ -166,7 +166,7 @@ describe('message catalogue', () => {
   it('leaves no counted English text without its plural forms', () => {
     const counted = /\{count\}\)?\s(?:\p{L}+\s)?\p{L}{2,}s\b/u
     const single = [...english]
-      .filter(([key, text]) => counted.test(text) && forms(text) === 1)
+      .filter(([, text]) => counted.test(text) && forms(text) === 1)
       .map(([key]) => key)
     expect(single).toEqual([])
   })
