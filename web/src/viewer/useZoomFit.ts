@@ -1,7 +1,7 @@
 /**
  * The page view's zoom: fitted to the view by the document's fit mode (on
- * the page the fit was asked for, see FitScheduler), and stepped with
- * Ctrl+wheel.
+ * the page the fit was asked for, see FitScheduler; fit width also takes in
+ * the pages up to a tenth wider than it), and stepped with Ctrl+wheel.
  */
 import { watch, type Ref } from 'vue'
 import type { DocumentRecord, PageRecord } from '../document/records'
