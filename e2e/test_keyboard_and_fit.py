@@ -5,7 +5,14 @@ Ctrl+Shift+Tab, Ctrl+PgDn and Ctrl+PgUp and with the arrows on the tab list;
 Save with Password chosen from the menu, the passwords typed and Enter in the
 Confirm field saving (the file read back with qpdf). At scale factor 2 on the
 same screen the first window fits the screen, and the File menu's last entry
-can still be reached and chosen."""
+can still be reached and chosen. Fit Width, chosen with the pointer and the
+keys, at scale 1 and 2 with classic scroll bars, on a book whose pages differ
+by a few points in width, leaves no horizontal scroll bar, with the sidebar
+closed and open, on another page and in a smaller window. With Fit Width on
+a long document of pages of five sizes, a page typed in the page box is
+reached at its top even as the fit changes the zoom on the way. In German,
+no label is cut or runs out of the window in the tools' rows, the sidebar's
+tabs, or the main dialogs and their sections and tabs."""
 import re
 import subprocess
 import time
@@ -345,3 +352,168 @@ def test_at_1400_the_sidebar_grid_the_dialogs_and_the_proposed_crop_fit(app_env,
     assert {w for *_, w in words} >= {"Heading", "Body", "Footer"}
     for left, bottom, right, top, word in words:
         assert x0 <= left and right <= x1 and y0 <= bottom and top <= y1, (word, (x0, y0, x1, y1))
+
+
+FIT_JS = """
+const c = document.querySelector('.pdf-viewer-container');
+const widths = [...c.querySelectorAll('.pdf-page-wrapper')].map(e => e.getBoundingClientRect().width);
+return {scroll: c.scrollWidth, client: c.clientWidth, widest: Math.max(...widths)};
+"""
+
+
+def fitted(app):
+    """The page list once Fit Width has settled: no horizontal overflow, and the
+    widest page as wide as the view less its 20 px margins and the fit's slack."""
+    def settled():
+        f = app.execute(FIT_JS)
+        return f if f["scroll"] <= f["client"] and f["client"] - 52 <= f["widest"] <= f["client"] - 40 else None
+    try:
+        return wait_until(settled, 8)
+    except Exception:
+        raise AssertionError(f"Fit Width left {app.execute(FIT_JS)}") from None
+
+
+@pytest.mark.parametrize("scale", ["1", "2"])
+def test_fit_width_leaves_no_horizontal_scroll_bar(app_env, tmp_path, scale):
+    # A scanned book's pages differ by a few points in width.
+    pdf = make_pdf(tmp_path / "book.pdf", [(600 + (n * 7) % 20, 792, f"Page {n}") for n in range(1, 31)])
+    env = dict(app_env, GDK_SCALE=scale, GTK_OVERLAY_SCROLLING="0")
+    app = start(env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        person = Person(app, env)
+        person.press("button[aria-label='Fit width (Ctrl+2)']")
+        wait_until(lambda: app.execute("return document.querySelector('.zoom-input').value") != "100%", 5)
+        fitted(app)
+        # The sidebar closed and opened again.
+        for _ in range(2):
+            before = app.execute(FIT_JS)["client"]
+            keys(app, "F9")
+            wait_until(lambda: app.execute(FIT_JS)["client"] != before, 5)
+            fitted(app)
+        # Another page, the keys, a smaller window.
+        person.fill(".page-input", "17")
+        keys(app, "Return")
+        app.wait_for("return document.querySelector('.pdf-page-wrapper.current')?.dataset.page === '17'", 10)
+        fitted(app)
+        # The keys reach the document once a press on the page has given it the focus.
+        person.press(".pdf-page-wrapper.current")
+        keys(app, "ctrl+1")
+        wait_until(lambda: app.execute("return document.querySelector('.zoom-input').value") == "100%", 5)
+        keys(app, "ctrl+2")
+        fitted(app)
+        window = window_of(app, env)
+        before = app.execute(FIT_JS)["client"]
+        xdotool(env, "windowsize", window, "1000", "700")
+        wait_until(lambda: app.execute(FIT_JS)["client"] != before, 5)
+        fitted(app)
+    finally:
+        app.close()
+
+
+PAGE_TOP = """
+const c = document.querySelector('.pdf-viewer-container');
+const w = document.querySelector(`.pdf-page-wrapper[data-page='${arguments[0]}']`);
+return {box: document.querySelector('.page-input').value, zoom: document.querySelector('.zoom-input').value,
+        top: w ? w.getBoundingClientRect().top - c.getBoundingClientRect().top : null};
+"""
+
+
+def test_the_page_box_lands_on_the_page_typed_when_the_fit_changes_the_zoom(app_env, tmp_path):
+    # A landscape page 1, then pages of five sizes; 200, 350 and 120 are portrait letter pages.
+    sizes = [(612, 792), (842, 595), (420, 595), (612, 1008), (595, 842)]
+    pdf = make_pdf(tmp_path / "long.pdf", [(*sizes[(n * n) % 5], f"Page {n}") for n in range(1, 401)])
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        person = Person(app)
+        person.press(".pdf-page-wrapper[data-page='1']")
+        keys(app, "ctrl+2")
+        wait_until(lambda: app.execute(PAGE_TOP, 1)["zoom"] != "100%", 5)
+        # Each page typed is fitted on the way there (page 1's zoom is not page
+        # 200's): the view ends at its top, and the box keeps its number.
+        for target in (200, 1, 350, 120):
+            person.fill(".page-input", str(target))
+            keys(app, "Return")
+            time.sleep(1.5)
+            try:
+                wait_until(lambda: (at := app.execute(PAGE_TOP, target))["box"] == str(target)
+                           and abs(at["top"]) < 2, 5)
+            except TimeoutError:
+                raise AssertionError(f"page {target}: {app.execute(PAGE_TOP, target)}") from None
+    finally:
+        app.close()
+
+
+CUT_LABELS_JS = """
+const root = document.querySelector(arguments[0]);
+if (!root) return null;
+const cut = [];
+const measure = document.createElement('canvas').getContext('2d');
+const ownText = (e) => [...e.childNodes].filter(n => n.nodeType === 3).map(n => n.textContent).join('').trim();
+for (const e of root.querySelectorAll('*')) {
+  const r = e.getBoundingClientRect(), s = getComputedStyle(e);
+  // Not shown, or kept for screen readers only.
+  if (r.width <= 1 || r.height <= 1 || s.visibility === 'hidden') continue;
+  if (e.tagName === 'SELECT') {
+    const text = e.selectedOptions[0]?.textContent.trim() ?? '';
+    measure.font = `${s.fontWeight} ${s.fontSize} ${s.fontFamily}`;
+    const room = e.clientWidth - parseFloat(s.paddingLeft) - parseFloat(s.paddingRight) - 16;
+    if (measure.measureText(text).width > room + 1) cut.push(['choice', text]);
+    continue;
+  }
+  const text = ownText(e);
+  if (!text) continue;
+  if (s.overflowX !== 'visible' && e.scrollWidth > e.clientWidth + 1) { cut.push(['cut', text]); continue; }
+  if (r.right > innerWidth + 1) { cut.push(['past the window', text]); continue; }
+  for (let a = e.parentElement; a && a !== document.body; a = a.parentElement) {
+    if (getComputedStyle(a).overflowX === 'visible') continue;
+    const ar = a.getBoundingClientRect();
+    if (r.right > ar.right + 1 || r.left < ar.left - 1) cut.push(['clipped', text]);
+    break;
+  }
+}
+return cut;
+"""
+
+GERMAN_DIALOGS = [("file", "newBlank"), ("file", "saveWithPassword"), ("file", "compressPdf"), ("file", "export"),
+                  ("file", "exportPdfa"), ("file", "editMetadata"), ("edit", "preferences"),
+                  ("search", "findReplace"), ("tools", "ocr"), ("tools", "headerFooter"),
+                  ("tools", "batesNumbering"), ("tools", "findAndRedact"), ("tools", "digitalSignature"),
+                  ("tools", "manageSignatures"), ("help", "reportBug")]
+
+
+def test_in_german_no_label_is_cut_in_the_tool_rows_the_sidebar_and_the_dialogs(app_env, tmp_path):
+    pdf = make_pdf(tmp_path / "brief.pdf", [(612, 792, f"Seite {n}") for n in range(1, 4)])
+    env = dict(app_env, LANG="de_DE.UTF-8")
+    app = start(env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        person = Person(app, env)
+        assert app.execute("return document.querySelector('.zoom-input').title").startswith("Geben Sie")
+        cut = {"window": app.execute(CUT_LABELS_JS, "#root")}
+        for tool in ("text", "rectangle", "freehand", "highlight", "edit-object", "stamp", "redact", "form-text"):
+            person.press(f"[data-tool={tool}]")
+            app.wait_for("return window.__vellumo.currentTool() === arguments[0]", 5, tool)
+            time.sleep(0.5)
+            cut[tool] = app.execute(CUT_LABELS_JS, "#root")
+        person.press("[data-tool=select]")
+        for menu, item in GERMAN_DIALOGS:
+            person.menu(menu, item)
+            app.wait_for("return !!document.querySelector('[role=dialog]')", 10)
+            time.sleep(0.8)
+            cut[item] = app.execute(CUT_LABELS_JS, "[role=dialog]")
+            # Every section and tab of the dialog.
+            for choice in ("[role=dialog] [data-section]", "[role=dialog] [role=tab]"):
+                for i in range(app.execute("return document.querySelectorAll(arguments[0]).length", choice)):
+                    person.press(choice, index=i)
+                    time.sleep(0.4)
+                    cut[f"{item} {choice} {i}"] = app.execute(CUT_LABELS_JS, "[role=dialog]")
+            keys(app, "Escape")
+            app.wait_for("return !document.querySelector('[role=dialog]')", 5)
+    finally:
+        app.close()
+    assert {where: labels for where, labels in cut.items() if labels} == {}

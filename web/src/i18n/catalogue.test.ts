@@ -95,13 +95,29 @@ describe('message catalogue', () => {
     expect(t(key, { count: n }, n)).toBe(shown)
   })
 
-  // Counted texts shown only with large counts (thousands of parts, more than
-  // one element), whose word does not take its plural forms yet.
-  const NOT_YET_COUNTED = new Set([
-    'objectEdit.selectedPartly',
-    'objectEdit.tooDense',
-    'pageWork.errors.parts',
-  ])
+  // As the object bar and the page-work errors ask: the count among the values alone.
+  it.each([
+    [
+      'en',
+      'objectEdit.selectedPartly',
+      { count: 1, movable: 0 },
+      '1 element selected, which cannot',
+    ],
+    [
+      'en',
+      'objectEdit.selectedPartly',
+      { count: 3, movable: 2 },
+      '3 elements selected, 2 of which',
+    ],
+    ['de', 'objectEdit.tooDense', { count: 1 }, 'Diese Seite hat 1 einzelnes Element'],
+    ['fr', 'objectEdit.tooDense', { count: 5000 }, 'Cette page contient 5000 éléments distincts'],
+    ['de', 'pageWork.errors.parts', { count: 1 }, 'Dieses Dokument enthält 1 internen Teil,'],
+    ['nl', 'pageWork.errors.parts', { count: 6000 }, 'Dit document bevat 6000 interne delen,'],
+  ] as const)('%s %s with %o', (code, key, values, start) => {
+    const { t } = createInterfaceI18n(code).global
+    expect(t(key, values)).toMatch(new RegExp(`^${start}`))
+  })
+
   // A count of 1 said with a plural word, or a count of 2 or 5 with a singular one.
   const WRONG: Record<string, Array<[RegExp, (n: number) => boolean]>> = {
     en: [
@@ -134,9 +150,8 @@ describe('message catalogue', () => {
           // A form may say none or one in words; a larger count is shown.
           if (n === 5) expect(out, `${code} ${key} ${n}`).toContain('5')
           expect(out, `${code} ${key} ${n}`).not.toMatch(/[{}|]/)
-          if (!NOT_YET_COUNTED.has(key))
-            for (const [wrong, applies] of WRONG[code] ?? [])
-              if (applies(n)) expect(out, `${code} ${key} ${n}`).not.toMatch(wrong)
+          for (const [wrong, applies] of WRONG[code] ?? [])
+            if (applies(n)) expect(out, `${code} ${key} ${n}`).not.toMatch(wrong)
           return out
         })
         // Some words do not change ("1 PDF", "5 PDF"); English ones do.
@@ -148,10 +163,10 @@ describe('message catalogue', () => {
     },
   )
 
-  it('leaves no counted English text without its plural forms but those still to do', () => {
+  it('leaves no counted English text without its plural forms', () => {
     const counted = /\{count\}\)?\s(?:\p{L}+\s)?\p{L}{2,}s\b/u
     const single = [...english]
-      .filter(([key, text]) => counted.test(text) && forms(text) === 1 && !NOT_YET_COUNTED.has(key))
+      .filter(([, text]) => counted.test(text) && forms(text) === 1)
       .map(([key]) => key)
     expect(single).toEqual([])
   })

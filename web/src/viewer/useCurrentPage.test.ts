@@ -82,6 +82,25 @@ describe('the current page', () => {
     v.stop()
   })
 
+  it('keeps the top of the page being gone to when the zoom changes on the way', async () => {
+    const v = setUp()
+    v.cp.settlePosition()
+    v.d.currentPage = 4
+    await nextTick()
+    // Half-way there: page 4 is still a page and a half below the view's top.
+    v.container.scrollTop = 1500
+    const giveBack = v.cp.keepPlace(false)
+    giveBack()
+    expect(v.container.scrollTop).toBe(3000)
+    expect(v.d.currentPage).toBe(4)
+    // Read by hand, a page keeps the share of it above the view.
+    vi.advanceTimersByTime(600)
+    v.container.scrollTop = 3250
+    v.cp.keepPlace(false)()
+    expect(v.container.scrollTop).toBe(3250)
+    v.stop()
+  })
+
   it('takes a clicked page as it is, without scrolling', async () => {
     const v = setUp()
     v.cp.choosePage(3)

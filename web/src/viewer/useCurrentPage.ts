@@ -127,7 +127,11 @@ export function useCurrentPage(t: CurrentPageTargets) {
     const wrapper = pageWrapper(page)
     if (!el || !wrapper || positionPending) return () => {}
     const top = wrapper.getBoundingClientRect().top - el.getBoundingClientRect().top
-    const within = wholePage || wrapper.offsetHeight <= 0 ? 0 : -top / wrapper.offsetHeight
+    // On the way to a page (a fit made for the page gone to changes the zoom
+    // mid-scroll), the place is that page's top, not where the scroll is now:
+    // a share taken then, up to a page above, landed on the page before.
+    const within =
+      wholePage || scrollingToPage || wrapper.offsetHeight <= 0 ? 0 : -top / wrapper.offsetHeight
     const across = el.scrollWidth > 0 ? (el.scrollLeft + el.clientWidth / 2) / el.scrollWidth : 0.5
     return () => {
       const view = t.container.value

@@ -51,6 +51,14 @@ describe('fitting the zoom', () => {
     ['width, by the current page', 'width', [page(1, 300, 400), page(2, 1200, 800)], 2, 0.5],
     ['page, by the shorter side', 'page', [page(1, 300, 1600)], 1, 0.5],
     ['a turned page by its turned size', 'width', [page(1, 1200, 300, 90)], 1, 2],
+    [
+      "width, by the widest page of nearly the current page's width",
+      'width',
+      [page(1, 600, 800), page(2, 625, 810), page(3, 900, 600), page(4, 590, 800)],
+      1,
+      0.96,
+    ],
+    ['page, by the current page alone', 'page', [page(1, 300, 300), page(2, 312, 300)], 1, 2],
   ] as const)('%s', (_name, mode, pages, current, zoom) => {
     const v = setUp({ fitMode: mode, pages: [...pages], currentPage: current })
     v.zf.refit('resize')

@@ -1,13 +1,13 @@
 /**
  * The page view's zoom: fitted to the view by the document's fit mode (on
- * the page the fit was asked for, see FitScheduler), and stepped with
- * Ctrl+wheel.
+ * the page the fit was asked for, see FitScheduler; fit width also takes in
+ * the pages up to a tenth wider than it), and stepped with Ctrl+wheel.
  */
 import { watch, type Ref } from 'vue'
-import type { DocumentRecord } from '../document/records'
+import type { DocumentRecord, PageRecord } from '../document/records'
 import { FitScheduler, type RefitCause } from './fit'
 import type { PageViewport } from './viewCache'
-import { DEFAULT_PAGE_SIZE, refitZoom, wheelZoom } from './zoom'
+import { DEFAULT_PAGE_SIZE, FIT_WIDTH_KIN, refitZoom, wheelZoom } from './zoom'
 import { displayedSize } from './pageFrame'
 
 export interface ZoomFitTargets {
@@ -30,16 +30,17 @@ export function useZoomFit(t: ZoomFitTargets) {
     if (!d.fitMode || !el) return
     const record = d.pages.find((p) => p.pageNumber === anchorPage) ?? d.pages[0]
     if (!record) return
-    const vp = t.viewports.get(record.originalPageIndex)
-    let page: { width: number; height: number }
-    if (vp) {
-      page = { width: vp.width / d.zoom, height: vp.height / d.zoom }
-    } else {
-      const own = {
-        width: record.width || DEFAULT_PAGE_SIZE.width,
-        height: record.height || DEFAULT_PAGE_SIZE.height,
+    const page = unitSize(record, d.zoom)
+    // Pages a few units wider than the anchor (a scanned book's, a cover)
+    // fit too: otherwise they stick out of the view by a few pixels and the
+    // whole list gets a horizontal scroll bar. A page much wider (a
+    // landscape page among portrait ones) keeps its own width.
+    if (d.fitMode === 'width') {
+      const limit = page.width * (1 + FIT_WIDTH_KIN)
+      for (const other of d.pages) {
+        const w = unitSize(other, d.zoom).width
+        if (w > page.width && w <= limit) page.width = w
       }
-      page = displayedSize(own, record.rotation)
     }
     const style = getComputedStyle(el)
     const z = refitZoom({
@@ -55,6 +56,17 @@ export function useZoomFit(t: ZoomFitTargets) {
       zoom: d.zoom,
     })
     if (z !== null) t.setZoom(d.id, z, true)
+  }
+
+  /** A page's size in page units as shown: drawn, else by its record. */
+  function unitSize(record: PageRecord, zoom: number): { width: number; height: number } {
+    const vp = t.viewports.get(record.originalPageIndex)
+    if (vp) return { width: vp.width / zoom, height: vp.height / zoom }
+    const own = {
+      width: record.width || DEFAULT_PAGE_SIZE.width,
+      height: record.height || DEFAULT_PAGE_SIZE.height,
+    }
+    return displayedSize(own, record.rotation)
   }
 
   /** Asks for the zoom to be fitted again, when a fit mode is on. */

@@ -9,6 +9,11 @@ export const WHEEL_FACTOR = 1.1
 export const FIT_SLACK = 8
 /** Taken off the width in spread view: the gap between the two pages. */
 export const SPREAD_GAP = 2
+/**
+ * Fit width also fits the pages up to this share wider than the page it is
+ * made for, so that pages of nearly one width all lie inside the view.
+ */
+export const FIT_WIDTH_KIN = 0.1
 /** Page units assumed for a page of unknown size. */
 export const DEFAULT_PAGE_SIZE = { width: 612, height: 792 }
 

@@ -179,7 +179,7 @@ describe('what users are told', () => {
         kind === 'tooLarge'
           ? tooLarge('rows', 20001, 20000)
           : kind === 'parts'
-            ? new PageWorkError('parts', 'English', { n: 6000 })
+            ? new PageWorkError('parts', 'English', { count: 6000 })
             : new PageWorkError('zip64', 'English')
       const shown = failureText(
         failure,

@@ -78,7 +78,7 @@ export function guardPackage(bytes: Uint8Array): void {
     throw new PageWorkError(
       'parts',
       `This document contains ${entries} internal parts, which is far more than a real document uses.`,
-      { n: entries },
+      { count: entries },
     )
   const zip64 = () =>
     new PageWorkError(

@@ -498,7 +498,7 @@ const de: MessageSchema = {
       tooLarge:
         'Dieses Dokument ist für den eingebauten Konverter zu groß ({what}: {value}, Grenze {limit}). Installieren Sie LibreOffice oder OnlyOffice, um Dokumente dieser Größe umzuwandeln.',
       parts:
-        'Dieses Dokument enthält {n} interne Teile, weit mehr als ein echtes Dokument verwendet.',
+        'Dieses Dokument enthält {count} internen Teil, weit mehr als ein echtes Dokument verwendet. | Dieses Dokument enthält {count} interne Teile, weit mehr als ein echtes Dokument verwendet.',
       zip64: 'Dieses Dokument verwendet Zip64, das der eingebaute Konverter nicht liest.',
       expands:
         'Dieses Dokument wird beim Öffnen größer als {n} MB und ist damit zu groß zum Umwandeln.',

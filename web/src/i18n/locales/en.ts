@@ -489,7 +489,7 @@ const en = {
       tooLarge:
         'This document is too large for the built-in converter ({what}: {value}, limit {limit}). Install LibreOffice or OnlyOffice to convert documents this size.',
       parts:
-        'This document contains {n} internal parts, which is far more than a real document uses.',
+        'This document contains {count} internal part, which is far more than a real document uses. | This document contains {count} internal parts, which is far more than a real document uses.',
       zip64: 'This document uses Zip64, which the built-in converter does not read.',
       expands:
         'This document expands to more than {n} MB when opened, which is too large to convert.',

@@ -494,7 +494,7 @@ const es: MessageSchema = {
       tooLarge:
         'Este documento es demasiado grande para el conversor integrado ({what}: {value}, límite {limit}). Instale LibreOffice u OnlyOffice para convertir documentos de este tamaño.',
       parts:
-        'Este documento contiene {n} partes internas, muchas más de las que usa un documento real.',
+        'Este documento contiene {count} parte interna, muchas más de las que usa un documento real. | Este documento contiene {count} partes internas, muchas más de las que usa un documento real.',
       zip64: 'Este documento usa Zip64, que el conversor integrado no lee.',
       expands: 'Este documento ocupa más de {n} MB al abrirse, demasiado para convertirlo.',
       unsupported: 'El conversor integrado no admite archivos .{ext}',

@@ -499,7 +499,7 @@ const fr: MessageSchema = {
       tooLarge:
         'Ce document est trop volumineux pour le convertisseur intégré ({what} : {value}, limite {limit}). Installez LibreOffice ou OnlyOffice pour convertir des documents de cette taille.',
       parts:
-        'Ce document contient {n} parties internes, bien plus qu’un vrai document n’en utilise.',
+        'Ce document contient {count} partie interne, bien plus qu’un vrai document n’en utilise. | Ce document contient {count} parties internes, bien plus qu’un vrai document n’en utilise.',
       zip64: 'Ce document utilise Zip64, que le convertisseur intégré ne lit pas.',
       expands: 'Ce document dépasse {n} Mo une fois ouvert, ce qui est trop pour le convertir.',
       unsupported: 'Le convertisseur intégré ne prend pas en charge les fichiers .{ext}',

@@ -494,7 +494,7 @@ const it: MessageSchema = {
       tooLarge:
         'Questo documento è troppo grande per il convertitore integrato ({what}: {value}, limite {limit}). Installa LibreOffice o OnlyOffice per convertire documenti di queste dimensioni.',
       parts:
-        'Questo documento contiene {n} parti interne, molte più di quelle di un documento reale.',
+        'Questo documento contiene {count} parte interna, molte più di quelle di un documento reale. | Questo documento contiene {count} parti interne, molte più di quelle di un documento reale.',
       zip64: 'Questo documento usa Zip64, che il convertitore integrato non legge.',
       expands: 'Aperto, questo documento supera {n} MB: è troppo grande da convertire.',
       unsupported: 'Il convertitore integrato non supporta i file .{ext}',

@@ -494,7 +494,8 @@ const nl: MessageSchema = {
     errors: {
       tooLarge:
         'Dit document is te groot voor de ingebouwde converter ({what}: {value}, grens {limit}). Installeer LibreOffice of OnlyOffice om documenten van deze omvang om te zetten.',
-      parts: 'Dit document bevat {n} interne delen, veel meer dan een echt document gebruikt.',
+      parts:
+        'Dit document bevat {count} intern deel, veel meer dan een echt document gebruikt. | Dit document bevat {count} interne delen, veel meer dan een echt document gebruikt.',
       zip64: 'Dit document gebruikt Zip64, dat de ingebouwde converter niet leest.',
       expands:
         'Dit document wordt bij het openen groter dan {n} MB en is te groot om om te zetten.',

@@ -494,7 +494,8 @@ const ptBR: MessageSchema = {
     errors: {
       tooLarge:
         'Este documento é grande demais para o conversor integrado ({what}: {value}, limite {limit}). Instale o LibreOffice ou o OnlyOffice para converter documentos deste tamanho.',
-      parts: 'Este documento contém {n} partes internas, muito mais do que um documento real usa.',
+      parts:
+        'Este documento contém {count} parte interna, muito mais do que um documento real usa. | Este documento contém {count} partes internas, muito mais do que um documento real usa.',
       zip64: 'Este documento usa Zip64, que o conversor integrado não lê.',
       expands: 'Este documento passa de {n} MB ao ser aberto, grande demais para converter.',
       unsupported: 'O conversor integrado não aceita arquivos .{ext}',

@@ -23,7 +23,7 @@ const objectTexts = {
     resizeHint:
       'Zum Verschieben ziehen; an einer Ecke ziehen, um die Größe zu ändern (mit Umschalt verzerren). Entf löscht es; Strg+D erstellt eine Kopie.',
     selectedPartly:
-      '{count} Elemente ausgewählt, davon {movable} verschiebbar. Die übrigen lassen sich trotzdem löschen.',
+      '{count} Element ausgewählt, das sich nicht verschieben lässt. Löschen geht trotzdem. | {count} Elemente ausgewählt, davon {movable} verschiebbar. Die übrigen lassen sich trotzdem löschen.',
     selectedCount:
       '{count} Element ausgewählt. Zum Verschieben ziehen; Entf löscht es; Strg+D kopiert es. | {count} Elemente ausgewählt. Zum Verschieben ziehen; Entf löscht sie; Strg+D kopiert sie.',
     sharedElement:
@@ -33,7 +33,7 @@ const objectTexts = {
     fixedElement:
       'Dieses Element lässt sich nicht einzeln verschieben, in der Größe ändern oder löschen.',
     tooDense:
-      'Diese Seite hat {count} einzelne Elemente – zu viele, um sie einzeln auszuwählen. Der Rest von Vellumo funktioniert damit wie gewohnt.',
+      'Diese Seite hat {count} einzelnes Element – zu viele, um sie einzeln auszuwählen. Der Rest von Vellumo funktioniert damit wie gewohnt. | Diese Seite hat {count} einzelne Elemente – zu viele, um sie einzeln auszuwählen. Der Rest von Vellumo funktioniert damit wie gewohnt.',
     reading: 'Seite wird gelesen…',
     working: 'Wird bearbeitet…',
     selectHint:

@@ -23,7 +23,7 @@ const objectTexts = {
     resizeHint:
       'Drag to move; drag a corner to resize (hold Shift to stretch). Delete removes it; Ctrl+D makes a copy.',
     selectedPartly:
-      '{count} elements selected, {movable} of which can be moved. The rest can still be deleted.',
+      '{count} element selected, which cannot be moved. It can still be deleted. | {count} elements selected, {movable} of which can be moved. The rest can still be deleted.',
     selectedCount:
       '{count} element selected. Drag to move it; Delete removes it; Ctrl+D copies it. | {count} elements selected. Drag to move them; Delete removes them; Ctrl+D copies them.',
     sharedElement:
@@ -32,7 +32,7 @@ const objectTexts = {
       "This text can't be moved or copied on its own: the words after it start where it ends. Deleting it still works.",
     fixedElement: "This element can't be moved, resized or deleted on its own.",
     tooDense:
-      'This page has {count} separate elements — too many to pick out one at a time. The rest of Vellumo works on it as usual.',
+      'This page has {count} separate element — too many to pick out one at a time. The rest of Vellumo works on it as usual. | This page has {count} separate elements — too many to pick out one at a time. The rest of Vellumo works on it as usual.',
     reading: 'Reading the page…',
     working: 'Working…',
     selectHint:

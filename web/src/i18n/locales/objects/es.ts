@@ -23,7 +23,7 @@ const objectTexts = {
     resizeHint:
       'Arrastre para moverlo; arrastre una esquina para cambiar su tamaño (mantenga Mayús para estirarlo). Supr lo elimina; Ctrl+D hace una copia.',
     selectedPartly:
-      '{count} elementos seleccionados, de los que {movable} se pueden mover. Los demás se pueden eliminar igualmente.',
+      '{count} elemento seleccionado, que no se puede mover. Se puede eliminar igualmente. | {count} elementos seleccionados, de los que {movable} se pueden mover. Los demás se pueden eliminar igualmente.',
     selectedCount:
       '{count} elemento seleccionado. Arrástrelo para moverlo; Supr lo elimina; Ctrl+D lo copia. | {count} elementos seleccionados. Arrástrelos para moverlos; Supr los elimina; Ctrl+D los copia.',
     sharedElement:
@@ -32,7 +32,7 @@ const objectTexts = {
       'Este texto no se puede mover ni copiar por separado: las palabras siguientes empiezan donde termina. Sí se puede eliminar.',
     fixedElement: 'Este elemento no se puede mover, redimensionar ni eliminar por separado.',
     tooDense:
-      'Esta página tiene {count} elementos separados: demasiados para elegirlos uno a uno. El resto de Vellumo funciona con ella como siempre.',
+      'Esta página tiene {count} elemento separado: demasiados para elegirlos uno a uno. El resto de Vellumo funciona con ella como siempre. | Esta página tiene {count} elementos separados: demasiados para elegirlos uno a uno. El resto de Vellumo funciona con ella como siempre.',
     reading: 'Leyendo la página…',
     working: 'Trabajando…',
     selectHint: 'Haga clic en un elemento para seleccionarlo. Mayús+clic añade y quita.',

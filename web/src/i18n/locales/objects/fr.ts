@@ -23,7 +23,7 @@ const objectTexts = {
     resizeHint:
       'Faites glisser pour déplacer ; faites glisser un coin pour redimensionner (maintenez Maj pour étirer). Suppr le retire ; Ctrl+D en fait une copie.',
     selectedPartly:
-      '{count} éléments sélectionnés, dont {movable} peuvent être déplacés. Les autres peuvent quand même être supprimés.',
+      '{count} élément sélectionné, qui ne peut pas être déplacé. Il peut quand même être supprimé. | {count} éléments sélectionnés, dont {movable} peuvent être déplacés. Les autres peuvent quand même être supprimés.',
     selectedCount:
       '{count} élément sélectionné. Faites-le glisser pour le déplacer ; Suppr le retire ; Ctrl+D le copie. | {count} éléments sélectionnés. Faites-les glisser pour les déplacer ; Suppr les retire ; Ctrl+D les copie.',
     sharedElement:
@@ -32,7 +32,7 @@ const objectTexts = {
       'Ce texte ne peut pas être déplacé ni copié seul : les mots suivants commencent là où il finit. Il peut toutefois être supprimé.',
     fixedElement: 'Cet élément ne peut pas être déplacé, redimensionné ni supprimé seul.',
     tooDense:
-      'Cette page contient {count} éléments distincts, trop pour les choisir un par un. Le reste de Vellumo fonctionne normalement sur elle.',
+      'Cette page contient {count} élément distinct, trop pour les choisir un par un. Le reste de Vellumo fonctionne normalement sur elle. | Cette page contient {count} éléments distincts, trop pour les choisir un par un. Le reste de Vellumo fonctionne normalement sur elle.',
     reading: 'Lecture de la page…',
     working: 'Traitement en cours…',
     selectHint: 'Cliquez sur un élément pour le sélectionner. Maj+clic ajoute et retire.',

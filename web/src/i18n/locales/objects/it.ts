@@ -23,7 +23,7 @@ const objectTexts = {
     resizeHint:
       'Trascina per spostarlo; trascina un angolo per ridimensionarlo (tieni premuto Maiusc per deformarlo). Canc lo elimina; Ctrl+D ne crea una copia.',
     selectedPartly:
-      '{count} elementi selezionati, di cui {movable} spostabili. Gli altri si possono comunque eliminare.',
+      '{count} elemento selezionato, non spostabile. Si può comunque eliminare. | {count} elementi selezionati, di cui {movable} spostabili. Gli altri si possono comunque eliminare.',
     selectedCount:
       '{count} elemento selezionato. Trascinalo per spostarlo; Canc lo elimina; Ctrl+D lo copia. | {count} elementi selezionati. Trascinali per spostarli; Canc li elimina; Ctrl+D li copia.',
     sharedElement:
@@ -32,7 +32,7 @@ const objectTexts = {
       'Questo testo non si può spostare né copiare da solo: le parole successive iniziano dove finisce. Si può comunque eliminare.',
     fixedElement: 'Questo elemento non si può spostare, ridimensionare né eliminare da solo.',
     tooDense:
-      'Questa pagina ha {count} elementi separati: troppi per sceglierli uno alla volta. Il resto di Vellumo funziona come sempre.',
+      'Questa pagina ha {count} elemento separato: troppi per sceglierli uno alla volta. Il resto di Vellumo funziona come sempre. | Questa pagina ha {count} elementi separati: troppi per sceglierli uno alla volta. Il resto di Vellumo funziona come sempre.',
     reading: 'Lettura della pagina…',
     working: 'Elaborazione in corso…',
     selectHint: 'Fai clic su un elemento per selezionarlo. Maiusc+clic aggiunge e toglie.',

@@ -23,7 +23,7 @@ const objectTexts = {
     resizeHint:
       'Sleep om te verplaatsen; sleep een hoek om de grootte te wijzigen (houd Shift ingedrukt om uit te rekken). Delete verwijdert het; Ctrl+D maakt een kopie.',
     selectedPartly:
-      '{count} elementen geselecteerd, waarvan {movable} verplaatsbaar. De rest kan nog steeds worden verwijderd.',
+      '{count} element geselecteerd, dat niet verplaatsbaar is. Het kan nog steeds worden verwijderd. | {count} elementen geselecteerd, waarvan {movable} verplaatsbaar. De rest kan nog steeds worden verwijderd.',
     selectedCount:
       '{count} element geselecteerd. Sleep om het te verplaatsen; Delete verwijdert het; Ctrl+D kopieert het. | {count} elementen geselecteerd. Sleep om ze te verplaatsen; Delete verwijdert ze; Ctrl+D kopieert ze.',
     sharedElement:
@@ -33,7 +33,7 @@ const objectTexts = {
     fixedElement:
       'Dit element kan niet afzonderlijk worden verplaatst, van grootte veranderd of verwijderd.',
     tooDense:
-      'Deze pagina heeft {count} losse elementen — te veel om er één tegelijk uit te kiezen. De rest van Vellumo werkt er gewoon mee.',
+      'Deze pagina heeft {count} los element — te veel om er één tegelijk uit te kiezen. De rest van Vellumo werkt er gewoon mee. | Deze pagina heeft {count} losse elementen — te veel om er één tegelijk uit te kiezen. De rest van Vellumo werkt er gewoon mee.',
     reading: 'Pagina wordt gelezen…',
     working: 'Bezig…',
     selectHint: 'Klik op een element om het te selecteren. Shift-klik voegt toe en haalt weg.',

@@ -23,7 +23,7 @@ const objectTexts = {
     resizeHint:
       'Arraste para mover; arraste um canto para redimensionar (segure Shift para esticar). Delete o remove; Ctrl+D faz uma cópia.',
     selectedPartly:
-      '{count} elementos selecionados, dos quais {movable} podem ser movidos. Os demais ainda podem ser excluídos.',
+      '{count} elemento selecionado, que não pode ser movido. Ainda pode ser excluído. | {count} elementos selecionados, dos quais {movable} podem ser movidos. Os demais ainda podem ser excluídos.',
     selectedCount:
       '{count} elemento selecionado. Arraste para movê-lo; Delete o remove; Ctrl+D o copia. | {count} elementos selecionados. Arraste para movê-los; Delete os remove; Ctrl+D os copia.',
     sharedElement:
@@ -32,7 +32,7 @@ const objectTexts = {
       'Este texto não pode ser movido nem copiado sozinho: as palavras seguintes começam onde ele termina. Excluí-lo ainda funciona.',
     fixedElement: 'Este elemento não pode ser movido, redimensionado nem excluído sozinho.',
     tooDense:
-      'Esta página tem {count} elementos separados — demais para escolher um de cada vez. O resto do Vellumo funciona com ela normalmente.',
+      'Esta página tem {count} elemento separado — demais para escolher um de cada vez. O resto do Vellumo funciona com ela normalmente. | Esta página tem {count} elementos separados — demais para escolher um de cada vez. O resto do Vellumo funciona com ela normalmente.',
     reading: 'Lendo a página…',
     working: 'Processando…',
     selectHint: 'Clique em um elemento para selecioná-lo. Shift+clique adiciona e remove.',
