@@ -29,6 +29,27 @@ beforeEach(() => {
 afterEach(() => w?.unmount())
 
 describe('Toolbar', () => {
+  it.each([
+    ['a page within the document', '3', 'Enter', 3],
+    ['a number beyond the last page', '9999', 'Enter', 12],
+    ['a number below the first', '0', 'Enter', 1],
+    ['leading digits', '7abc', 'Enter', 7],
+    ['a fraction, its whole part', '2.7', 'Enter', 2],
+    ['no number', 'abc', 'Enter', 5],
+    ['Escape, which keeps the page', '9', 'Escape', 5],
+  ])('the page box takes %s and leaves the field', async (_, typed, key, page) => {
+    const store = useAppStore()
+    store.openDocument({ ...store.activeDocument!, id: 'long', pageCount: 12, currentPage: 5 } as never)
+    w = mount(Toolbar, { global: { plugins: [createInterfaceI18n('en')] }, attachTo: document.body })
+    const input = w.find<HTMLInputElement>('.page-input')
+    input.element.focus()
+    input.element.value = typed
+    await input.trigger('keydown', { key })
+    expect(store.activeDocument!.currentPage).toBe(page)
+    expect(input.element.value).toBe(String(page))
+    expect(document.activeElement).not.toBe(input.element)
+  })
+
   it('names every button, disables tools not in this version, marks the current one', async () => {
     w = mount(Toolbar, { global: { plugins: [createInterfaceI18n('en')] } })
     const buttons = w.findAll('button')
