@@ -169,6 +169,21 @@ def app_pid(session):
     raise RuntimeError("the program's process was not found")
 
 
+def processes_naming(text):
+    """The live processes whose command line holds `text`."""
+    found = []
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            if text.encode() in (entry / "cmdline").read_bytes() and \
+                    (entry / "stat").read_text().rsplit(")", 1)[1].split()[0] != "Z":
+                found.append(int(entry.name))
+        except (OSError, IndexError):
+            continue
+    return found
+
+
 def xdotool(env, *args, check=True):
     done = subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True, timeout=30)
     if check and done.returncode != 0:

@@ -5,7 +5,7 @@ LibreOffice."""
 import base64
 import subprocess
 
-from conftest import start, wait_until
+from conftest import processes_naming, start, wait_until
 
 
 def call(app, name, args=None, byte_keys=()):
@@ -183,22 +183,6 @@ def test_document_conversions_with_libreoffice(app, tmp_path):
     assert pages(tmp_path / "t.pdf") == 1
     assert "Budget" in subprocess.run(["pdftotext", str(tmp_path / "t.pdf"), "-"], capture_output=True,
                                       text=True).stdout
-
-
-def processes_naming(text):
-    """The live processes whose command line holds `text`."""
-    from pathlib import Path
-    found = []
-    for entry in Path("/proc").iterdir():
-        if not entry.name.isdigit():
-            continue
-        try:
-            if text.encode() in (entry / "cmdline").read_bytes() and \
-                    (entry / "stat").read_text().rsplit(")", 1)[1].split()[0] != "Z":
-                found.append(int(entry.name))
-        except (OSError, IndexError):
-            continue
-    return found
 
 
 def test_a_killed_program_leaves_no_converter_and_no_copy(app_env, tmp_path):

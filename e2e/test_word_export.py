@@ -7,7 +7,7 @@ once and leaves no LibreOffice running."""
 import subprocess
 import time
 
-from conftest import start, wait_for_window, wait_until, xdotool
+from conftest import processes_naming, start, wait_for_window, wait_until, xdotool
 from person import Person, open_through_prompts, page_count, press_key, type_path_and_accept
 
 STEP_IMPORT = "Step 1 of 3: LibreOffice is reading the PDF… A long document can take a few minutes."
@@ -26,22 +26,6 @@ def report_pdf(tmp_path, lines):
 def soffice(tmp_path, target, source):
     subprocess.run(["soffice", f"-env:UserInstallation=file://{tmp_path}/profile", "--headless", "--convert-to",
                     target, "--outdir", str(tmp_path), str(source)], check=True, capture_output=True)
-
-
-def processes_naming(text):
-    """The live processes whose command line holds `text`."""
-    from pathlib import Path
-    found = []
-    for entry in Path("/proc").iterdir():
-        if not entry.name.isdigit():
-            continue
-        try:
-            if text.encode() in (entry / "cmdline").read_bytes() and \
-                    (entry / "stat").read_text().rsplit(")", 1)[1].split()[0] != "Z":
-                found.append(int(entry.name))
-        except (OSError, IndexError):
-            continue
-    return found
 
 
 def start_word_export(app, app_env):
