@@ -74,6 +74,29 @@ TEST(SealedMemory, AFileNotSealedOrOfAnotherSizeIsNotRead) {
     close(plain);
 }
 
+TEST(SealedMemory, ALongReplyCopiedSideBySideIsWholeAndInOrder) {
+    // Pieces of uneven sizes whose edges fall inside the ranges copied side by side.
+    std::vector<std::string> texts;
+    std::size_t total = 0;
+    for (std::size_t n : {std::size_t{7} << 20 | 1, std::size_t{10} << 20, std::size_t{3}, std::size_t{5} << 20, std::size_t{4095}}) {
+        std::string t(n, '\0');
+        for (std::size_t i = 0; i < n; ++i) t[i] = static_cast<char>((i * 31 + texts.size() * 7) % 251);
+        total += n;
+        texts.push_back(std::move(t));
+    }
+    std::vector<std::span<const std::byte>> pieces;
+    for (const auto& t : texts) pieces.push_back(bytes_of(t));
+    const int fd = sealed_memory_file(pieces);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    EXPECT_EQ(lseek(fd, 0, SEEK_END), static_cast<off_t>(total));
+    std::string read(total, '\0');
+    ASSERT_TRUE(read_sealed(fd, read.data(), total));
+    std::string expected;
+    for (const auto& t : texts) expected += t;
+    EXPECT_TRUE(read == expected);
+    close(fd);
+}
+
 TEST(SealedMemory, AnEmptyReplyMakesAnEmptySealedFile) {
     const int fd = sealed_memory_file({});
     ASSERT_GE(fd, 0);
