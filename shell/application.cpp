@@ -402,7 +402,9 @@ public:
             pieces.emplace_back(data, n);
         }
         body.memfd = sealed_memory_file(pieces);
-        if (body.memfd < 0) std::cerr << "vellumo: a reply's memory file failed: " << std::strerror(errno) << std::endl;
+        if (body.memfd < 0)
+            std::cerr << "vellumo: a reply's memory file failed (" << std::strerror(errno) << "): it goes in parts"
+                      << std::endl;
     }
     void finish(Prepared& body) override {
         if (body.memfd >= 0 && mapper_->view && mapper_->available)

@@ -64,6 +64,12 @@ int sealed_memory_file(std::span<const std::span<const std::byte>> pieces) {
     // fault for want of room as on a full tmpfs.)
     void* map = total ? mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : nullptr;
     if (map == MAP_FAILED) return fail();
+    // A process forked meanwhile (the program starts helpers) would hold the
+    // mapping writable until it execs, and the write seal would be refused.
+    if (map && madvise(map, total, MADV_DONTFORK) != 0) {
+        munmap(map, total);
+        return fail();
+    }
     auto* out = static_cast<std::byte*>(map);
     // Copies the file's bytes [begin, end) from the pieces.
     const auto write_range = [&](std::size_t begin, std::size_t end) {

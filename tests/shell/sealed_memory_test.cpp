@@ -4,9 +4,12 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
+#include <thread>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -95,6 +98,33 @@ TEST(SealedMemory, ALongReplyCopiedSideBySideIsWholeAndInOrder) {
     for (const auto& t : texts) expected += t;
     EXPECT_TRUE(read == expected);
     close(fd);
+}
+
+TEST(SealedMemory, AProcessForkedWhileTheFileIsFilledDoesNotStopItsSealing) {
+    // The program starts helper processes from other threads at any time: a
+    // child forked while the file is being written must not hold it open for writing.
+    const std::string text(std::size_t{64} << 20, 'z');
+    const std::array<std::span<const std::byte>, 1> pieces{bytes_of(text)};
+    std::atomic<bool> stop{false};
+    std::thread forker([&] {
+        while (!stop) {
+            const pid_t child = fork();
+            if (child == 0) {
+                usleep(200000);
+                _exit(0);
+            }
+            if (child > 0) waitpid(child, nullptr, 0);
+        }
+    });
+    int failures = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int fd = sealed_memory_file(pieces);
+        if (fd < 0) ++failures;
+        else close(fd);
+    }
+    stop = true;
+    forker.join();
+    EXPECT_EQ(failures, 0);
 }
 
 TEST(SealedMemory, AnEmptyReplyMakesAnEmptySealedFile) {
