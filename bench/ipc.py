@@ -14,8 +14,11 @@ The ways: "whole", one scheme request and one response, as before parts (its
 reply is one GBytes in a memory stream of announced length,
 `g_memory_input_stream_new` plus `add_bytes`, which is what
 `g_memory_input_stream_new_from_bytes` does: that alternative's figure);
-"parts", the usual way, a body or reply of 8 MiB or more in parts side by
-side; "message", a script message to a handler of the channel's world only
+"parts", a body or reply of 8 MiB or more in parts side by side (the way
+where the web process extension is not loaded); "mapped", the usual way, a
+reply of 1 MiB or more as a sealed memory file handed to the program's web
+process extension (a request goes as by "parts"; a reply that did not come
+that way stops the run); "message", a script message to a handler of the channel's world only
 (under automation only), its bytes as Base64 since WebKitGTK's script
 messages carry no typed arrays. Runs alternate between the ways; medians of
 5 (3 in the short form), with the one-minute load average. The reply's test
@@ -47,18 +50,22 @@ CALLS = 100 if SHORT else 1000
 # The channel's ways: "whole", one scheme request and one response (the way
 # before parts); "parts", a large body or reply in parts side by side (the
 # usual way); "message", a script message with Base64 (under automation only).
-WAYS = ("whole", "parts", "message")
+WAYS = ("whole", "parts", "mapped", "message")
+# The ways a request's body can take: "mapped" sends as "parts" does.
+SEND_WAYS = ("whole", "parts", "message")
 
 # A request posted to the channel as the page's ipc module posts it, with the
 # way to take; resolves with the reply's body size.
 ASK = """
-window.__ask = (name, contentType, body, via) => new Promise((resolve, reject) => {
+window.__ask = (name, contentType, body, via, long) => new Promise((resolve, reject) => {
   const { port1, port2 } = new MessageChannel();
   port1.onmessage = (e) => {
     port1.close();
     if (e.data.failed) reject(e.data.failed);
+    else if (long && via === "mapped" && e.data.via !== "mapped") reject("the reply came by " + e.data.via);
     else resolve(e.data.body.byteLength);
   };
+  if (via === "mapped") via = undefined;
   const transfer = [port2];
   if (body instanceof Uint8Array) transfer.push(body.buffer);
   window.postMessage({ __vellumoIpc: { name, contentType, body, via } }, location.origin, transfer);
@@ -134,6 +141,7 @@ def timed(cmd):
 
 
 def main():
+    load_before = os.getloadavg()[0]
     tmp = Path(tempfile.mkdtemp(prefix="vellumo-bench-"))
     xvfb, display = start_xvfb()
     runtime = tmp / "run"
@@ -170,14 +178,18 @@ def main():
                 "  await (await fetch('/app-icon.png', {cache: 'no-store'})).arrayBuffer();"
                 " done((performance.now() - a) / calls); })();", CALLS))
         for _ in range(RUNS):
+            # The peer first in this round, ours in the middle, the peer again after.
+            add(("peer", "down"), timed(["curl", "-s", "-o", "/dev/null", url]))
             for via in WAYS:
                 for name in ("automation_binary_reply", "automation_byte_array"):
                     add((name, via), s.execute_async(
                         "const [name, size, via, done] = arguments; const body = JSON.stringify({size});"
                         "const a = performance.now();"
-                        "window.__ask(name, 'application/json', body, via).then(n => done("
+                        "window.__ask(name, 'application/json', body, via, true).then(n => done("
                         "  n === size ? (performance.now() - a) / 1000 : 'got ' + n), e => done(String(e)));",
                         name, SIZE, via))
+                    add(("peer", "down"), timed(["curl", "-s", "-o", "/dev/null", url]))
+            for via in SEND_WAYS:
                 add(("send", via), s.execute_async(
                     "const [size, via, done] = arguments; const body = window.__framed(size);"
                     "const a = performance.now();"
@@ -189,7 +201,6 @@ def main():
                 "window.__vellumo.invoke('automation_request_size', {data})"
                 "  .then(r => done(r.size === size ? (performance.now() - a) / 1000 : 'got ' + r.size));", SIZE))
             add(("peer", "cat"), timed(f"cat '{blob}' > /dev/null"))
-            add(("peer", "down"), timed(["curl", "-s", "-o", "/dev/null", url]))
             add(("peer", "up"), timed(["curl", "-s", "-o", "/dev/null", "--data-binary", f"@{blob}",
                                        "-H", "Expect:", "-H", "Content-Type: application/octet-stream", url]))
     finally:
@@ -203,7 +214,8 @@ def main():
             raise SystemExit(f"{key}: {bad[0]}")
     m = {k: statistics.median(v) for k, v in samples.items()}
     mb = SIZE // 1000000
-    print(f"load average (1 min): {os.getloadavg()[0]:.2f}; medians of {RUNS}; {mb} MB payloads")
+    print(f"load average (1 min): {os.getloadavg()[0]:.2f} at the end, {load_before:.2f} at the start; "
+          f"medians of {RUNS} (curl: of {len(samples[('peer', 'down')])}, alternating with ours); {mb} MB payloads")
     icon = m[("rtt", "icon")]
     for via in (*WAYS, "invoke"):
         rtt = m[("rtt", via)]
@@ -216,7 +228,7 @@ def main():
             print(f"{name} {mb} MB into the page by {via}: {secs:.3f} s = {SIZE / secs / 1e6:.0f} MB/s; "
                   f"cat > /dev/null {cat:.3f} s (ratio {secs / cat:.1f}x); "
                   f"curl download over loopback {down:.3f} s (ratio {secs / down:.1f}x)")
-    for via in (*WAYS, "invoke"):
+    for via in (*SEND_WAYS, "invoke"):
         secs = m[("send", via)]
         print(f"a {mb} MB byte array from the page by {via}: {secs:.3f} s = {SIZE / secs / 1e6:.0f} MB/s; "
               f"curl upload over loopback {up:.3f} s (ratio {secs / up:.1f}x)")

@@ -117,7 +117,8 @@ def pytest_runtest_makereport(item, call):
             _RUN_FOLDERS.remove(folder)
 
 
-def start(env, *args):
+def start(env, *args, binary=None):
+    """The program (or a copy of it at `binary`) under automation."""
     import tempfile
     wait_for_no_instance(env)
     # A start that the desktop around the program holds up (its X display or
@@ -127,7 +128,7 @@ def start(env, *args):
         folder = tempfile.mkdtemp(prefix="vellumo-e2e-")
         _RUN_FOLDERS.append(folder)
         try:
-            session = Session(str(BINARY), ["--automation", *args], env, folder=folder)
+            session = Session(str(binary or BINARY), ["--automation", *args], env, folder=folder)
             break
         except Exception:
             if attempt == 2:

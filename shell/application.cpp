@@ -15,20 +15,24 @@
 #include "shell/graphics.hpp"
 #include "shell/ipc_guard.hpp"
 #include "shell/ipc_parts.hpp"
+#include "shell/sealed_memory.hpp"
 #include "shell/services.hpp"
 
 #include <gio/gio.h>
+#include <gio/gunixfdlist.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <sys/random.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <tuple>
@@ -44,6 +48,10 @@ constexpr const char* kEndpointPrefix = "/__ipc";
 constexpr const char* kPartPrefix = "/__ipc-part/";
 constexpr const char* kReplyPartPrefix = "/__ipc-reply/";
 constexpr const char* kPartsReply = "application/x-vellumo-parts";
+constexpr const char* kMappedReplyType = "application/x-vellumo-mapped";
+// A reply at least this long goes to the page as sealed memory, where the web
+// process extension is loaded (web_extension.cpp).
+constexpr std::size_t kMappedReply = std::size_t{1} << 20;
 
 // Under automation only, with VELLUMO_TEST_INPUT_LAG_MS set: every key, button,
 // pointer move and scroll reaches the web view that many milliseconds late, in
@@ -158,12 +166,19 @@ struct Prepared {
     const char* content_type = "application/json";
     std::string document_ref;  // X-Vellumo-Ref: the shelf's name of a byte-array reply
     std::vector<std::string> base64;  // the chunks as Base64, for a script message's reply
+    int memfd = -1;  // the chunks in a sealed memory file, for the web process extension
 
     Prepared() = default;
     Prepared(const Prepared&) = delete;
     Prepared& operator=(const Prepared&) = delete;
     ~Prepared() {
         for (GBytes* b : chunks) g_bytes_unref(b);
+        if (memfd >= 0) close(memfd);
+    }
+    std::size_t size() const {
+        std::size_t n = 0;
+        for (GBytes* b : chunks) n += g_bytes_get_size(b);
+        return n;
     }
 };
 
@@ -291,30 +306,116 @@ public:
     virtual void finish(Prepared& body) = 0;
 };
 
+// Answers a scheme request with the description of a long reply held
+// elsewhere: {"id", "size", "contentType"} as `type` (and the X-Vellumo-Ref header).
+void finish_described(WebKitURISchemeRequest* request, const char* type, const std::string& id, std::size_t size,
+                      const Prepared& body) {
+    const app::Json description{{"id", id}, {"size", size}, {"contentType", body.content_type}};
+    Prepared described;
+    described.chunks.push_back(owned_bytes(description.dump()));
+    described.content_type = type;
+    described.document_ref = body.document_ref;
+    finish_prepared(request, described, nullptr);
+}
+
 // A scheme request's response. A long one, when `parts` is given, is held
-// there and answered with its description,
-// `application/x-vellumo-parts` {"id", "size", "contentType"} (and the
-// X-Vellumo-Ref header), which the channel then reads in ranges.
+// there and answered with its description, `application/x-vellumo-parts`,
+// which the channel then reads in ranges.
+void finish_parted(WebKitURISchemeRequest* request, const std::shared_ptr<PartStore>& parts, Prepared& body) {
+    const std::size_t size = body.size();
+    if (!parts || size < kPartedReply) return finish_prepared(request, body, nullptr);
+    finish_described(request, kPartsReply, parts->hold(body.chunks), size, body);
+}
+
+// Long replies handed to the web process extension as sealed memory files.
+struct ReplyMapper {
+    WebKitWebView* view = nullptr;  // main thread; none once the window is gone
+    std::string secret;             // the extension's, given at its start
+    std::atomic<bool> available{false};
+};
+
+// A reply on its way to the extension: answered once the extension has it
+// (`application/x-vellumo-mapped`, its description, the channel then takes
+// the buffer from the extension by its id), else in parts.
+struct MappedWait {
+    WebKitURISchemeRequest* request;
+    std::shared_ptr<PartStore> parts;
+    std::shared_ptr<ReplyMapper> mapper;
+    Prepared body;
+    std::string id;
+    std::size_t size = 0;
+    ~MappedWait() { g_object_unref(request); }
+
+    static void send(WebKitURISchemeRequest* request, std::shared_ptr<PartStore> parts,
+                     std::shared_ptr<ReplyMapper> mapper, Prepared& body, std::string id) {
+        auto* wait = new MappedWait{WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), std::move(parts), mapper, {},
+                                    std::move(id)};
+        wait->body.chunks = std::move(body.chunks);
+        body.chunks.clear();
+        wait->body.content_type = body.content_type;
+        wait->body.document_ref = body.document_ref;
+        wait->size = wait->body.size();
+        GUnixFDList* fds = g_unix_fd_list_new_from_array(&body.memfd, 1);  // the list owns it now
+        body.memfd = -1;
+        WebKitUserMessage* message = webkit_user_message_new_with_fd_list(
+            kMappedMessage,
+            g_variant_new("(sst)", mapper->secret.c_str(), wait->id.c_str(), static_cast<guint64>(wait->size)), fds);
+        g_object_unref(fds);
+        webkit_web_view_send_message_to_page(mapper->view, message, nullptr, on_reply, wait);
+    }
+
+    static void on_reply(GObject* view, GAsyncResult* result, gpointer p) {
+        std::unique_ptr<MappedWait> wait(static_cast<MappedWait*>(p));
+        GError* error = nullptr;
+        WebKitUserMessage* reply = webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(view), result, &error);
+        bool taken = false;
+        if (reply) {
+            GVariant* v = webkit_user_message_get_parameters(reply);
+            taken = v && g_variant_is_of_type(v, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(v);
+            g_object_unref(reply);
+        }
+        if (error) {
+            // No extension in this web process: the replies go in parts from now on.
+            if (g_error_matches(error, WEBKIT_USER_MESSAGE_ERROR, WEBKIT_USER_MESSAGE_UNHANDLED_MESSAGE))
+                wait->mapper->available = false;
+            g_error_free(error);
+        }
+        if (taken) return finish_described(wait->request, kMappedReplyType, wait->id, wait->size, wait->body);
+        finish_parted(wait->request, wait->parts, wait->body);
+    }
+};
+
+// A scheme request's response: a long one as sealed memory when `mapper` is
+// given and the extension is there, else in parts when `parts` is given.
 class SchemeTarget final : public ReplyTarget {
 public:
-    SchemeTarget(WebKitURISchemeRequest* r, std::shared_ptr<PartStore> parts)
-        : request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(r))), parts_(std::move(parts)) {}
+    SchemeTarget(WebKitURISchemeRequest* r, std::shared_ptr<PartStore> parts, std::shared_ptr<ReplyMapper> mapper)
+        : request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(r))), parts_(std::move(parts)), mapper_(std::move(mapper)) {}
     ~SchemeTarget() override { g_object_unref(request_); }
+    // The memory file is filled on the thread that finished the command.
+    void prepare(Prepared& body) override {
+        if (!mapper_ || !mapper_->available || body.size() < kMappedReply) return;
+        std::vector<std::span<const std::byte>> pieces;
+        for (GBytes* b : body.chunks) {
+            gsize n = 0;
+            const auto* data = static_cast<const std::byte*>(g_bytes_get_data(b, &n));
+            pieces.emplace_back(data, n);
+        }
+        body.memfd = sealed_memory_file(pieces);
+        if (body.memfd < 0)
+            std::cerr << "vellumo: a reply's memory file failed (" << std::strerror(errno) << "): it goes in parts"
+                      << std::endl;
+    }
     void finish(Prepared& body) override {
-        std::size_t size = 0;
-        for (GBytes* b : body.chunks) size += g_bytes_get_size(b);
-        if (!parts_ || size < kPartedReply) return finish_prepared(request_, body, nullptr);
-        const app::Json description{{"id", parts_->hold(body.chunks)}, {"size", size}, {"contentType", body.content_type}};
-        Prepared parted;
-        parted.chunks.push_back(owned_bytes(description.dump()));
-        parted.content_type = kPartsReply;
-        parted.document_ref = body.document_ref;
-        finish_prepared(request_, parted, nullptr);
+        if (body.memfd >= 0 && mapper_->view && mapper_->available)
+            return MappedWait::send(request_, parts_, mapper_, body, random_token().substr(0, 32));
+        finish_parted(request_, parts_, body);
     }
 
 private:
     WebKitURISchemeRequest* request_;
     std::shared_ptr<PartStore> parts_;
+    std::shared_ptr<ReplyMapper> mapper_;
 };
 
 // The reply to a request that came as a script message:
@@ -406,8 +507,21 @@ app::ReplySink make_sink(std::unique_ptr<ReplyTarget> target) {
     return [pending](app::Reply r) { pending->reply(std::move(r)); };
 }
 
-app::ReplySink make_sink(WebKitURISchemeRequest* request, std::shared_ptr<PartStore> parts = nullptr) {
-    return make_sink(std::make_unique<SchemeTarget>(request, std::move(parts)));
+app::ReplySink make_sink(WebKitURISchemeRequest* request, std::shared_ptr<PartStore> parts = nullptr,
+                        std::shared_ptr<ReplyMapper> mapper = nullptr) {
+    return make_sink(std::make_unique<SchemeTarget>(request, std::move(parts), std::move(mapper)));
+}
+
+// The folder of the program's web process extension: beside the executable,
+// or in lib/vellumo/ of an installation; none when it is not there.
+std::optional<std::string> web_extensions_dir() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || !exe.has_parent_path()) return std::nullopt;
+    const auto bin = exe.parent_path();
+    for (const auto& dir : {bin / "web-extensions", bin.parent_path() / "lib" / "vellumo" / "web-extensions"})
+        if (std::filesystem::exists(dir / "libvellumo-web-extension.so", ec)) return dir.string();
+    return std::nullopt;
 }
 
 std::vector<std::string> uri_list_paths(GtkSelectionData* data) {
@@ -538,6 +652,8 @@ private:
     std::string csp_;
     // Large request bodies and replies in parts (main thread only).
     std::shared_ptr<PartStore> parts_ = std::make_shared<PartStore>();
+    // Long replies as sealed memory, when the web process extension is there.
+    std::shared_ptr<ReplyMapper> mapper_ = std::make_shared<ReplyMapper>();
     GtkWidget* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
     WebKitWebContext* context_ = nullptr;
@@ -646,8 +762,12 @@ void Shell::handle_ipc(WebKitURISchemeRequest* request, std::string name) {
         if (!body) return make_sink(request)(app::Reply::error(kTooLarge));
         payload.body = std::move(*body);
     }
-    // X-Vellumo-Whole: the reply in one response, however long (bench/ipc.py's comparison).
-    dispatch(std::move(name), std::move(payload), make_sink(request, header(request, "X-Vellumo-Whole") ? nullptr : parts_));
+    // X-Vellumo-Whole: the reply in one response, however long; X-Vellumo-Parts:
+    // a long reply in parts even where the extension is there (bench/ipc.py's comparisons).
+    const bool whole = header(request, "X-Vellumo-Whole") != nullptr;
+    const bool parted = whole || header(request, "X-Vellumo-Parts") != nullptr;
+    dispatch(std::move(name), std::move(payload),
+             make_sink(request, whole ? nullptr : parts_, parted ? nullptr : mapper_));
 }
 
 void Shell::handle_part(WebKitURISchemeRequest* request, const std::string& id) {
@@ -740,6 +860,7 @@ void Shell::on_destroy(GtkWidget*, gpointer self) {
     s->dialogs_.cancel_all();
     s->window_ = nullptr;
     s->view_ = nullptr;
+    s->mapper_->view = nullptr;
     gtk_main_quit();
 }
 
@@ -919,6 +1040,15 @@ void Shell::build() {
     context_ = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
     webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    // The web process extension takes long replies as sealed memory; it heeds
+    // only messages that carry the secret it is given here, at its start.
+    if (const auto dir = web_extensions_dir()) {
+        mapper_->secret = random_token();
+        webkit_web_context_set_web_extensions_directory(context_, dir->c_str());
+        webkit_web_context_set_web_extensions_initialization_user_data(context_,
+                                                                       g_variant_new_string(mapper_->secret.c_str()));
+        mapper_->available = true;
+    }
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
     webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
@@ -962,6 +1092,7 @@ void Shell::build() {
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content,
                                          "is-controlled-by-automation", options_.automation ? TRUE : FALSE, nullptr));
     g_object_unref(content);
+    mapper_->view = view_;
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);

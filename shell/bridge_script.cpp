@@ -48,7 +48,12 @@ std::string channel_script(const std::string& token) {
   // several side by side: a body of PARTED bytes or more goes as parts, sent
   // together and staged by the shell until the request names them; a reply as
   // long is described instead ("application/x-vellumo-parts") and read in
-  // ranges, together, into one buffer.
+  // ranges, together, into one buffer. Where the program's web process
+  // extension is loaded, a long reply comes as sealed memory instead: the
+  // shell hands it to the extension, then describes it
+  // ("application/x-vellumo-mapped"), and the buffer over it is taken by its
+  // id from the extension's function, which exists in this world of the top
+  // frame only. `via` says which way a reply came (for the tests).
   const PARTED = )JS" + std::to_string(kPartedReply) + R"JS(, PART = 4 << 20, PARTS = 8;
   const spans = (size) => {
     const step = Math.ceil(size / Math.min(PARTS, Math.ceil(size / PART)));
@@ -56,8 +61,8 @@ std::string channel_script(const std::string& token) {
     for (let b = 0; b < size; b += step) out.push([b, Math.min(size, b + step)]);
     return out;
   };
-  const fetched = async (name, contentType, body, whole) => {
-    const headers = whole ? { "X-Vellumo-Whole": "1" } : {};
+  const fetched = async (name, contentType, body, whole, parted) => {
+    const headers = whole ? { "X-Vellumo-Whole": "1" } : parted ? { "X-Vellumo-Parts": "1" } : {};
     if (!whole && typeof body !== "string" && body.byteLength >= PARTED) {
       const bytes = body instanceof Uint8Array ? body : new Uint8Array(body);
       const id = crypto.randomUUID();
@@ -71,6 +76,13 @@ std::string channel_script(const std::string& token) {
       body = "";
     }
     const r = await answer(await post(name, contentType, body, headers));
+    if (String(r.contentType).startsWith("application/x-vellumo-mapped")) {
+      const { id, size, contentType: type } = JSON.parse(new TextDecoder().decode(r.body));
+      const take = globalThis.__vellumoMapped;
+      const mapped = typeof take === "function" ? take(id) : null;
+      if (!mapped || mapped.byteLength !== size) throw new Error("IPC reply lost on its way");
+      return { status: r.status, contentType: type, ref: r.ref, body: mapped, via: "mapped" };
+    }
     if (!String(r.contentType).startsWith("application/x-vellumo-parts")) return r;
     const { id, size, contentType: type } = JSON.parse(new TextDecoder().decode(r.body));
     const into = new Uint8Array(size);
@@ -79,7 +91,7 @@ std::string channel_script(const std::string& token) {
       if (part.byteLength !== e - b) throw new Error("IPC reply part cut short");
       into.set(new Uint8Array(part), b);
     }));
-    return { status: r.status, contentType: type, ref: r.ref, body: into.buffer };
+    return { status: r.status, contentType: type, ref: r.ref, body: into.buffer, via: "parts" };
   };
   // The other way, measured by bench/ipc.py and slower in both directions:
   // a script message, whose handler exists in this world only and only under
@@ -129,8 +141,10 @@ std::string channel_script(const std::string& token) {
       port.postMessage({ failed: "malformed request" });
       return port.close();
     }
-    (via === "message" ? sent : fetched)(name, contentType, body, via === "whole")
-      .then((r) => port.postMessage(r, [r.body]))
+    (via === "message" ? sent : fetched)(name, contentType, body, via === "whole", via === "parts")
+      // A buffer the extension filled cannot be handed over (the engine pins a
+      // buffer whose bytes native code has touched): it is copied, once.
+      .then((r) => port.postMessage(r, r.via === "mapped" ? [] : [r.body]))
       .catch((err) => port.postMessage({ failed: err instanceof Error ? err.message : String(err) }))
       .finally(() => port.close());
   }, true);
