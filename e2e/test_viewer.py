@@ -251,10 +251,23 @@ def test_every_page_of_a_50000_page_document_is_in_reach(app_env, tmp_path):
         # to the last page with Ctrl+End.
         person.press(".pdf-page-wrapper[data-page='40000']")
         app.wait_for("return document.activeElement === document.querySelector('.pdf-viewer-container')", 10)
+        # A zoom step keeps the page being read; Page Down goes on from it.
+        press_key(app, "ctrl+equal")
+        time.sleep(1.5)
+        wait_until(lambda: page_shown(app) == ["40000", True], 30)
+        for _ in range(3):
+            press_key(app, "Next")
+        wait_until(lambda: page_shown(app) == ["40001", True], 30)
+        press_key(app, "ctrl+0")
+        time.sleep(1.5)
+        wait_until(lambda: page_shown(app) == ["40001", True], 30)
         press_key(app, "Home")
         wait_until(lambda: page_shown(app) == ["1", True], 60)
         press_key(app, "ctrl+End")
         wait_until(lambda: page_shown(app) == ["50000", True], 60)
+        # A thumbnail takes the view to its page.
+        person.press(".page-thumbnail[data-page-number='49998']")
+        wait_until(lambda: page_shown(app) == ["49998", True], 30)
         # The page view holds the pages near the view only, and going through
         # the document costs the web process no more than those pages.
         assert app.execute("return document.querySelectorAll('.pdf-page-wrapper').length") < 50

@@ -149,10 +149,9 @@ export function usePageWindow(t: PageWindowTargets) {
     const a = anchorAt(shown.layout, y)
     const pinned = { scrollTop: el.scrollTop, scrollHeight: shown.window.scrollHeight }
     const w = pinnedWindow(shown.layout, y, pinned.scrollTop, el.clientHeight, pinned.scrollHeight)
-    if (!w) {
-      void moveTo(a)
-      return
-    }
+    // Near the list's ends no spacer may fit: the window is placed anew once
+    // the view rests (setting the offset now would stop a smooth scroll to Home or End).
+    if (!w) return
     view.value = el.clientHeight
     anchor.value = { ...a, pinned }
   }
