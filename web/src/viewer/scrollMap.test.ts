@@ -63,7 +63,17 @@ describe('the page list through a window', () => {
     '%i rows at zoom %f: every row at the view top round-trips and the list stays below the engine limit',
     (rows, zoom) => {
       const layout = letterRows(rows, zoom)
-      for (const row of [0, 1, 2, 3, Math.floor(rows / 2), 39999 % rows, rows - 3, rows - 2, rows - 1]) {
+      for (const row of [
+        0,
+        1,
+        2,
+        3,
+        Math.floor(rows / 2),
+        39999 % rows,
+        rows - 3,
+        rows - 2,
+        rows - 1,
+      ]) {
         const y = Math.min(placeOf(layout, row, 0), furthestOffset(layout, VIEW))
         const w = windowAt(layout, y)
         // The rows made, at their true size, above the scaled rest.
@@ -84,25 +94,28 @@ describe('the page list through a window', () => {
     [50000, 1],
     [50000, 0.3],
     [9000, 2],
-  ])('%i rows at zoom %f: the ends of the scroll range are the ends of the document', (rows, zoom) => {
-    const layout = letterRows(rows, zoom)
-    // From a window in the middle, the scroll range's start and end are the document's.
-    const middle = windowAt(layout, layout.height / 2)
-    expect(toDocument(layout, middle, 0)).toBe(0)
-    const scrollEnd = middle.scrollHeight - VIEW
-    const trueEnd = furthestOffset(layout, VIEW)
-    expect(toDocument(layout, middle, scrollEnd)).toBeCloseTo(trueEnd, 3)
-    // The window there holds the last row, and the view at the end of the
-    // scroll range shows the end of the document.
-    const end = windowAt(layout, trueEnd)
-    expect(end.last).toBe(rows - 1)
-    expect(end.after).toBe(0)
-    expect(toScroll(layout, end, trueEnd)).toBeCloseTo(end.scrollHeight - VIEW, 3)
-    const start = windowAt(layout, 0)
-    expect(start.first).toBe(0)
-    expect(start.before).toBe(0)
-    expect(toScroll(layout, start, 0)).toBe(0)
-  })
+  ])(
+    '%i rows at zoom %f: the ends of the scroll range are the ends of the document',
+    (rows, zoom) => {
+      const layout = letterRows(rows, zoom)
+      // From a window in the middle, the scroll range's start and end are the document's.
+      const middle = windowAt(layout, layout.height / 2)
+      expect(toDocument(layout, middle, 0)).toBe(0)
+      const scrollEnd = middle.scrollHeight - VIEW
+      const trueEnd = furthestOffset(layout, VIEW)
+      expect(toDocument(layout, middle, scrollEnd)).toBeCloseTo(trueEnd, 3)
+      // The window there holds the last row, and the view at the end of the
+      // scroll range shows the end of the document.
+      const end = windowAt(layout, trueEnd)
+      expect(end.last).toBe(rows - 1)
+      expect(end.after).toBe(0)
+      expect(toScroll(layout, end, trueEnd)).toBeCloseTo(end.scrollHeight - VIEW, 3)
+      const start = windowAt(layout, 0)
+      expect(start.first).toBe(0)
+      expect(start.before).toBe(0)
+      expect(toScroll(layout, start, 0)).toBe(0)
+    },
+  )
 
   it('the scroll range maps onto the document in order, so the thumb reaches every page', () => {
     const layout = letterRows(50000, 1)

@@ -144,7 +144,8 @@ export function windowOf(layout: RowLayout, first: number, last: number, view: n
   // Each spacer stands with a gap between it and the rows: together they are
   // the true part they stand for, scaled.
   const before = first > 0 ? Math.max(1, (top - LIST_PADDING) * k - LIST_GAP) : 0
-  const after = last < n - 1 ? Math.max(1, (layout.height - LIST_PADDING - bottom) * k - LIST_GAP) : 0
+  const after =
+    last < n - 1 ? Math.max(1, (layout.height - LIST_PADDING - bottom) * k - LIST_GAP) : 0
   const scrollTop = LIST_PADDING + (before > 0 ? before + LIST_GAP : 0)
   const scrollBottom = scrollTop + (bottom - top)
   const scrollHeight = scrollBottom + (after > 0 ? LIST_GAP + after : 0) + LIST_PADDING

@@ -57,27 +57,14 @@ export function usePageRows(t: PageRowsTargets) {
     return t.near.has(page.pageNumber) || t.pictures.has(page.originalPageIndex)
   }
 
-  /** The size of a page in px: its drawn size, else its record's. */
-  function slotPixels(position: number): { width: number; height: number } {
+  /** The size of a page that is not a component: its drawn size, else its record's. */
+  function slotSize(position: number): { width: string; height: string } {
     const page = t.pages()[position]
     const vp = t.viewports.get(page.originalPageIndex)
     const zoom = t.zoom()
     const width = vp ? vp.width : (page.width || DEFAULT_PAGE_SIZE.width) * zoom
     const height = vp ? vp.height : (page.height || DEFAULT_PAGE_SIZE.height) * zoom
-    return { width, height }
-  }
-
-  /** The size of a page that is not a component: its drawn size, else its record's. */
-  function slotSize(position: number): { width: string; height: string } {
-    const { width, height } = slotPixels(position)
     return { width: `${width}px`, height: `${height}px` }
-  }
-
-  /** A row's height as laid out: its tallest page's. */
-  function rowHeight(row: Row): number {
-    let height = 0
-    for (const p of row) if (p !== null) height = Math.max(height, slotPixels(p).height)
-    return height
   }
 
   /** The width of the empty place beside a lone page: that page's. */
@@ -115,5 +102,5 @@ export function usePageRows(t: PageRowsTargets) {
     return memo
   }
 
-  return { rows, rowKey, rowPages, mountedPage, slotSize, rowHeight, spacerWidth, rowMemo }
+  return { rows, rowKey, rowPages, mountedPage, slotSize, spacerWidth, rowMemo }
 }
