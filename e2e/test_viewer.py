@@ -261,6 +261,12 @@ def test_every_page_of_a_50000_page_document_is_in_reach(app_env, tmp_path):
         press_key(app, "ctrl+0")
         time.sleep(1.5)
         wait_until(lambda: page_shown(app) == ["40001", True], 30)
+        # The two-page view and back keep the place: pages 40000 and 40001
+        # side by side at the top, the first of them the current page.
+        for _ in range(2):
+            press_key(app, "ctrl+shift+b")
+            time.sleep(1.5)
+            wait_until(lambda: page_shown(app) == ["40000", True], 30)
         press_key(app, "Home")
         wait_until(lambda: page_shown(app) == ["1", True], 60)
         press_key(app, "ctrl+End")

@@ -80,12 +80,12 @@ export function usePageWindow(t: PageWindowTargets) {
   const before = computed(() => (current.value?.before ? `${current.value.before}px` : null))
   const after = computed(() => (current.value?.after ? `${current.value.after}px` : null))
 
-  /** The window and layout the rows on screen were made for. */
-  let shown: { layout: RowLayout; window: PageWindow } | null = null
+  /** The window, layout and rows the rows on screen were made for. */
+  let shown: { layout: RowLayout; window: PageWindow; rows: Row[] } | null = null
   watch(
     current,
     (w) => {
-      shown = w ? { layout: layout.value, window: w } : null
+      shown = w ? { layout: layout.value, window: w, rows: t.rows() } : null
     },
     { flush: 'post', immediate: true },
   )
@@ -104,7 +104,9 @@ export function usePageWindow(t: PageWindowTargets) {
   }
 
   function anchorAt(l: RowLayout, y: number): Anchor {
-    const row = rowAt(l, y)
+    let row = rowAt(l, y)
+    // In the gap after a row, the place is just above the next one.
+    if (row + 1 < l.tops.length && y > l.tops[row] + l.heights[row]) row++
     const h = l.heights[row] ?? 0
     return { row, within: h > 0 ? (y - (l.tops[row] ?? 0)) / h : 0 }
   }
@@ -158,7 +160,10 @@ export function usePageWindow(t: PageWindowTargets) {
 
   function settle(): void {
     settleTimer = null
-    if (!anchor.value.pinned || !shown || !windowed.value) return
+    const el = t.container.value
+    if (!el || !shown || !windowed.value) return
+    const uncovered = needsRecentre(shown.layout, shown.window, el.scrollTop, el.clientHeight)
+    if (!anchor.value.pinned && !uncovered) return
     const y = trueOffset()
     if (y !== null) void moveTo(anchorAt(shown.layout, y))
   }
@@ -175,15 +180,18 @@ export function usePageWindow(t: PageWindowTargets) {
     return true
   }
 
-  // The place in view is kept when rows change their heights (a zoom, page
-  // sizes read): the same row at the same share of its height.
+  // The place in view is kept when rows change (a zoom, page sizes read, the
+  // two-page view): the same page at the same share of its row's height.
   watch(
     layout,
     (l, old) => {
       if (!windowed.value || sameHeights(l, old)) return
       const y = trueOffset()
       if (y === null || !shown) return
-      void moveTo(anchorAt(shown.layout, y))
+      const before = anchorAt(shown.layout, y)
+      const position = shown.rows[before.row]?.find((p) => p !== null)
+      const row = position === undefined || position === null ? before.row : rowOf(position)
+      void moveTo({ row, within: before.within })
     },
     { flush: 'pre' },
   )
