@@ -55,7 +55,7 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "e2e"))
-from webdriver import Session  # noqa: E402
+from webdriver import Session, web_process_rss  # noqa: E402
 from xvfb import bench_display  # noqa: E402
 
 BINARY = Path(os.environ.get("VELLUMO_BUILD_DIR", ROOT / "build")) / "vellumo"
@@ -170,33 +170,6 @@ def book(path, chapters=44):
                    check=True, capture_output=True, timeout=600)
     (work / "book.pdf").rename(path)
     return path
-
-
-def web_process_rss(driver_pid):
-    """Resident memory (MiB) of the WebKit web processes below the driver."""
-    parents = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                fields = Path(f"/proc/{entry}/stat").read_text().rsplit(")", 1)[1].split()
-                parents[int(entry)] = int(fields[1])
-            except OSError:
-                continue
-    total = 0
-    for pid in parents:
-        p, chain = pid, set()
-        while p in parents and p not in chain:
-            chain.add(p)
-            p = parents[p]
-        if driver_pid not in chain:
-            continue
-        try:
-            status = Path(f"/proc/{pid}/status").read_text()
-        except OSError:
-            continue
-        if "Name:\tWebKitWebProces" in status:
-            total += int(next(l for l in status.splitlines() if l.startswith("VmRSS:")).split()[1])
-    return total / 1024
 
 
 FIRST_PAGE = (

@@ -6,8 +6,9 @@ import re
 import subprocess
 import time
 
-from conftest import start, wait_until, xdotool
-from person import open_through_prompts, press_key, wait_for_picture, window_of
+from conftest import BINARY, start, wait_until, xdotool
+from person import Person, open_through_prompts, press_key, wait_for_picture, window_of
+from webdriver import web_process_rss
 from test_main_road import make_pdf
 
 
@@ -181,5 +182,106 @@ def test_paste_from_clipboard_lands_in_view_on_a_later_page(app_env, tmp_path):
             "return [r.top, r.bottom, b.textContent.trim()];", 10)
         assert box[2] == "Pasted here"
         assert view[0] <= box[0] and box[1] <= view[1], (box, view)
+    finally:
+        app.close()
+
+
+def numbered_pages(path, count):
+    """A PDF of `count` letter pages, each with its number in large type above a
+    filled box, written directly (Ghostscript takes minutes over 50,000 pages)."""
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>", None,
+               b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"]
+    kids = []
+    for n in range(1, count + 1):
+        body = f"BT /F1 72 Tf 72 640 Td (Page {n}) Tj ET 0.15 0.35 0.8 rg 72 72 468 400 re f".encode()
+        objects.append(b"<< /Length %d >>\nstream\n%s\nendstream" % (len(body), body))
+        objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents %d 0 R"
+                       b" /Resources << /Font << /F1 3 0 R >> >> >>" % len(objects))
+        kids.append(b"%d 0 R" % len(objects))
+    objects[1] = b"<< /Type /Pages /Count %d /Kids [%s] >>" % (count, b" ".join(kids))
+    out = bytearray(b"%PDF-1.7\n")
+    offsets = []
+    for number, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n%s\nendobj\n" % (number, body)
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    out += b"".join(b"%010d 00000 n \n" % o for o in offsets)
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    path.write_bytes(bytes(out))
+    return path
+
+
+def page_shown(app):
+    """The page box's number and whether the page it names shows a painted picture
+    with ink on it (the page's number and its box, not a blank sheet)."""
+    return app.execute(
+        "const n = document.querySelector('.page-input').value;"
+        "const c = document.querySelector(`.pdf-page-wrapper[data-page='${n}'] canvas.pdf-page-canvas`);"
+        "if (!c || !c.width) return [n, false];"
+        "const x = document.createElement('canvas'); x.width = c.width; x.height = c.height;"
+        "const g = x.getContext('2d'); g.drawImage(c, 0, 0);"
+        "const d = g.getImageData(0, 0, x.width, x.height).data; let ink = 0;"
+        "for (let i = 0; i < d.length; i += 4) if (d[i] + d[i + 1] + d[i + 2] < 600) ink++;"
+        "return [n, ink > x.width * x.height / 20];")
+
+
+def test_every_page_of_a_50000_page_document_is_in_reach(app_env, tmp_path):
+    pdf = numbered_pages(tmp_path / "long.pdf", 50000)
+    app = start(app_env)
+    try:
+        app.wait_for("return !!window.__vellumo")
+        time.sleep(1)
+        empty = web_process_rss(app.driver.pid)
+        subprocess.run([str(BINARY), str(pdf)], env=app_env, timeout=60, check=True)
+        open_through_prompts(app, timeout=120)
+        wait_for_picture(app, timeout=120)
+        opened = web_process_rss(app.driver.pid)
+        # End, a real key: the last page is in view, its number in the page box and its picture drawn.
+        started = time.time()
+        press_key(app, "End")
+        wait_until(lambda: page_shown(app) == ["50000", True], 60)
+        print(f"End: {time.time() - started:.1f} s")
+        # Go to page: typed into the page box.
+        person = Person(app)
+        person.fill(".page-input", "40000")
+        press_key(app, "Return")
+        wait_until(lambda: page_shown(app) == ["40000", True], 60)
+        # Home, once the page (not the page box) has the keys again, and back
+        # to the last page with Ctrl+End.
+        person.press(".pdf-page-wrapper[data-page='40000']")
+        app.wait_for("return document.activeElement === document.querySelector('.pdf-viewer-container')", 10)
+        # A zoom step keeps the page being read; Page Down goes on from it.
+        press_key(app, "ctrl+equal")
+        time.sleep(1.5)
+        wait_until(lambda: page_shown(app) == ["40000", True], 30)
+        for _ in range(3):
+            press_key(app, "Next")
+        wait_until(lambda: page_shown(app) == ["40001", True], 30)
+        press_key(app, "ctrl+0")
+        time.sleep(1.5)
+        wait_until(lambda: page_shown(app) == ["40001", True], 30)
+        # The two-page view and back keep the place: pages 40000 and 40001
+        # side by side at the top, the first of them the current page.
+        for _ in range(2):
+            press_key(app, "ctrl+shift+b")
+            time.sleep(1.5)
+            wait_until(lambda: page_shown(app) == ["40000", True], 30)
+        press_key(app, "Home")
+        wait_until(lambda: page_shown(app) == ["1", True], 60)
+        press_key(app, "ctrl+End")
+        wait_until(lambda: page_shown(app) == ["50000", True], 60)
+        # A thumbnail takes the view to its page.
+        person.press(".page-thumbnail[data-page-number='49998']")
+        wait_until(lambda: page_shown(app) == ["49998", True], 30)
+        # The page view holds the pages near the view only, and going through
+        # the document costs the web process no more than those pages.
+        assert app.execute("return document.querySelectorAll('.pdf-page-wrapper').length") < 50
+        used = web_process_rss(app.driver.pid)
+        print(f"web process: {empty:.0f} MiB empty, {opened:.0f} MiB opened, {used:.0f} MiB after the jumps")
+        assert used - opened < 200, (opened, used)
+        # What the document's opening holds beside the page list (its records,
+        # pdf.js's parse of 50,000 pages) stays below this.
+        assert used - empty < 1000, (empty, used)
     finally:
         app.close()

@@ -7,6 +7,7 @@ import subprocess
 import time
 import urllib.error
 import urllib.request
+from pathlib import Path
 
 
 class WebDriverError(Exception):
@@ -149,3 +150,30 @@ class Session:
             self.driver.wait(5)
         except subprocess.TimeoutExpired:
             self.driver.kill()
+
+
+def web_process_rss(driver_pid):
+    """Resident memory (MiB) of the WebKit web processes below the driver."""
+    parents = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                fields = Path(f"/proc/{entry}/stat").read_text().rsplit(")", 1)[1].split()
+                parents[int(entry)] = int(fields[1])
+            except OSError:
+                continue
+    total = 0
+    for pid in parents:
+        p, chain = pid, set()
+        while p in parents and p not in chain:
+            chain.add(p)
+            p = parents[p]
+        if driver_pid not in chain:
+            continue
+        try:
+            status = Path(f"/proc/{pid}/status").read_text()
+        except OSError:
+            continue
+        if "Name:\tWebKitWebProces" in status:
+            total += int(next(l for l in status.splitlines() if l.startswith("VmRSS:")).split()[1])
+    return total / 1024

@@ -18,6 +18,12 @@ export interface CurrentPageTargets {
   pageRatios: Map<number, number>
   /** After the view went to a page set from elsewhere. */
   navigated: () => void
+  /**
+   * Scrolls a list made a window of rows at a time to page n, the share
+   * `within` of its height above the view's top; false when the list is laid
+   * out whole (usePageWindow.ts).
+   */
+  place?: (n: number, within: number) => boolean
 }
 
 export function useCurrentPage(t: CurrentPageTargets) {
@@ -54,9 +60,10 @@ export function useCurrentPage(t: CurrentPageTargets) {
 
   function scrollToPage(n: number): void {
     const el = pageWrapper(n)
-    if (!el) return
+    const placed = t.place?.(n, 0) ?? false
+    if (!el && !placed) return
     scrollingToPage = true
-    el.scrollIntoView({ behavior: 'smooth', block: 'start' })
+    if (!placed) el!.scrollIntoView({ behavior: 'smooth', block: 'start' })
     if (scrollTimer) clearTimeout(scrollTimer)
     scrollTimer = setTimeout(() => {
       scrollingToPage = false
@@ -92,8 +99,13 @@ export function useCurrentPage(t: CurrentPageTargets) {
     const d = t.document()
     const saved = viewPositionOf(d.id)
     const at = saved?.page === d.currentPage ? saved : { page: d.currentPage, within: 0, left: 0 }
+    if (at.page <= 1 && at.within <= 0 && at.left === 0) return
+    if (t.place?.(at.page, at.within)) {
+      el.scrollLeft = at.left
+      return
+    }
     const wrapper = pageWrapper(at.page)
-    if (!wrapper || (at.page <= 1 && at.within <= 0 && at.left === 0)) return
+    if (!wrapper) return
     const top = wrapper.getBoundingClientRect().top - el.getBoundingClientRect().top + el.scrollTop
     el.scrollTop = top + at.within * wrapper.offsetHeight
     el.scrollLeft = at.left

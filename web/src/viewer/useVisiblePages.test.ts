@@ -16,6 +16,9 @@ class FakeObserver {
   observe(el: Element) {
     this.observed.push(el)
   }
+  unobserve(el: Element) {
+    this.observed = this.observed.filter((o) => o !== el)
+  }
   disconnect() {
     this.disconnected = true
   }
@@ -83,5 +86,28 @@ describe('the pages in view', () => {
     expect(v.visiblePositions()).toEqual([])
     expect(v.nearPages.size).toBe(0)
     expect(v.pageRatios.size).toBe(0)
+  })
+
+  it('follows a window of rows: rows that come are watched, the pages of rows that go are out of view', () => {
+    const { v, els, container, report, changes } = setUp(['1', '2', '3'], 50000)
+    report(entry(els[1], 1), entry(els[2], 0.5))
+    expect(v.visiblePositions()).toEqual([1, 2])
+    // The window moves on: row 2 stays, rows 1 and 3 go, 40000 comes.
+    container.removeChild(els[0])
+    container.removeChild(els[2])
+    const far = row('40000')
+    container.appendChild(far)
+    const before = changes()
+    v.followRows()
+    expect(FakeObserver.last!.observed).toEqual([els[1], far])
+    expect(v.visiblePositions()).toEqual([1])
+    expect(v.nearPages.has(3)).toBe(false)
+    expect(v.pageRatios.has(3)).toBe(false)
+    expect(changes()).toBe(before + 1)
+    report(entry(far, 1))
+    expect(v.visiblePositions()).toEqual([1, 39999])
+    // Nothing went: nothing to tell.
+    v.followRows()
+    expect(changes()).toBe(before + 2)
   })
 })

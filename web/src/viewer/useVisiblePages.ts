@@ -23,6 +23,8 @@ export function useVisiblePages(t: VisiblePagesTargets) {
   /** How much of each visible page is in view. */
   const pageRatios = new Map<number, number>()
   let observer: IntersectionObserver | null = null
+  /** The rows watched, while the rows are made a window at a time (see `followRows`). */
+  const watched = new Set<Element>()
 
   /** The visible pages' positions in the list, in the order they became visible. */
   function visiblePositions(): number[] {
@@ -38,12 +40,44 @@ export function useVisiblePages(t: VisiblePagesTargets) {
     visiblePages.clear()
     pageRatios.clear()
     nearPages.clear()
+    watched.clear()
     observer = new IntersectionObserver(onVisibility, {
       root: el,
       rootMargin: VISIBILITY_MARGIN,
       threshold: VISIBILITY_STEPS,
     })
-    for (const row of el.querySelectorAll('.pdf-spread-row')) observer.observe(row)
+    for (const row of el.querySelectorAll('.pdf-spread-row')) {
+      observer.observe(row)
+      watched.add(row)
+    }
+  }
+
+  /**
+   * Follows the rows made now, when only a window of them is: the rows that
+   * came are watched, and the pages of the rows that went are out of view.
+   */
+  function followRows(): void {
+    const el = t.container.value
+    if (!el || !observer) return
+    const rows = new Set(el.querySelectorAll('.pdf-spread-row'))
+    let dropped = false
+    for (const row of [...watched]) {
+      if (rows.has(row)) continue
+      observer.unobserve(row)
+      watched.delete(row)
+      for (const text of ((row as HTMLElement).dataset.pages ?? '').split(',')) {
+        const n = Number(text)
+        dropped = visiblePages.delete(n) || dropped
+        pageRatios.delete(n)
+        nearPages.delete(n)
+      }
+    }
+    for (const row of rows) {
+      if (watched.has(row)) continue
+      observer.observe(row)
+      watched.add(row)
+    }
+    if (dropped) t.changed()
   }
 
   function onVisibility(entries: IntersectionObserverEntry[]): void {
@@ -72,5 +106,5 @@ export function useVisiblePages(t: VisiblePagesTargets) {
     observer?.disconnect()
   }
 
-  return { nearPages, pageRatios, visiblePositions, observePages, disconnect }
+  return { nearPages, pageRatios, visiblePositions, observePages, followRows, disconnect }
 }
