@@ -1,9 +1,20 @@
-/** The page text module becomes the header's search. */
+/** The page text module becomes the header's search, keeping each document's text it has read. */
 import { registerDocumentSearch } from '../../app/documentSearch'
-import { searchPDF, shownResults } from './pageText'
+import { useAppStore } from '../../store/app'
+import type { SearchResult } from '../../store/types'
+import { shownResults } from './pageText'
+import { documentText, keepDocumentTexts, searchPDF, type SearchProgress } from './searchIndex'
 
 export function registerTextSearch(): void {
-  registerDocumentSearch(async (bytes, query, pages) =>
-    shownResults(await searchPDF(bytes, query), pages),
-  )
+  registerDocumentSearch(async (bytes, query, pages, progress = {}) => {
+    const { documentId, onUpdate, fromPage, signal } = progress
+    const reading: SearchProgress = { fromPage, signal }
+    if (onUpdate)
+      reading.onUpdate = (hits: SearchResult[], done, total) =>
+        onUpdate(shownResults(hits, pages), done, total)
+    if (documentId === undefined) return shownResults(await searchPDF(bytes, query, reading), pages)
+    // What is kept of documents no longer open goes.
+    keepDocumentTexts(new Set(useAppStore().documents.map((d) => d.id)))
+    return shownResults(await documentText(documentId, bytes).search(query, reading), pages)
+  })
 }
