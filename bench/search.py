@@ -127,7 +127,8 @@ def main():
         if short:
             compare("50 pages", long_document(tmp / "fifty.pdf", 50), env, runs)
             return
-        compare("1,000 pages", long_document(tmp / "thousand.pdf", 1000), env, runs)
+        if "--ten-only" not in sys.argv:
+            compare("1,000 pages", long_document(tmp / "thousand.pdf", 1000), env, runs)
         compare("10,000 pages", long_document(tmp / "ten-thousand.pdf", 10_000), env, runs)
         if "--fifty" in sys.argv:
             compare("50,000 pages", long_document(tmp / "fifty-thousand.pdf", 50_000), env, 1)

@@ -10,6 +10,7 @@ import {
   DocumentText,
   keepDocumentTexts,
   keptDocumentText,
+  REOPEN_EVERY,
   SearchCancelled,
   searchPDF,
   type ReaderOpener,
@@ -135,6 +136,32 @@ describe('kept page text', () => {
     stop.abort()
     fake.release()
     await expect(running).rejects.toBeInstanceOf(SearchCancelled)
+  })
+
+  it('reads a long document on a fresh pdf.js document every REOPEN_EVERY pages, each closed with nothing pending', async () => {
+    const words = pageWords(2 * REOPEN_EVERY + 500, 100)
+    const readers: Array<{ reads: number; pending: number; closedWithPending: number | null }> = []
+    const open: ReaderOpener = async () => {
+      const me = { reads: 0, pending: 0, closedWithPending: null as number | null }
+      readers.push(me)
+      return {
+        total: words.length,
+        read: async (index) => {
+          me.reads++
+          me.pending++
+          await new Promise((r) => setTimeout(r, 0))
+          me.pending--
+          return [{ str: words[index], transform: [10, 0, 0, 10, 72, 700], width: 60, height: 10 }]
+        },
+        close: async () => {
+          me.closedWithPending = me.pending
+        },
+      }
+    }
+    const text = new DocumentText(new Uint8Array(1), { open })
+    expect((await text.search('secret')).length).toBe(words.length / 100)
+    expect(readers.map((r) => r.reads)).toEqual([REOPEN_EVERY, REOPEN_EVERY, 500])
+    expect(readers.map((r) => r.closedWithPending)).toEqual([0, 0, 0])
   })
 
   it('keeps no more than its budget: pages past it are searched but read again next time', async () => {

@@ -43,6 +43,12 @@ export interface SearchProgress {
 export const KEPT_BUDGET = 128 * 1024 * 1024
 /** Pages asked of the worker at once. */
 const IN_FLIGHT = 8
+/**
+ * Pages read on one pdf.js document before it is closed and the bytes opened
+ * afresh: pdf.js keeps every page it has read (on its worker and here) until
+ * the document is closed, which over 50,000 pages grows by gigabytes.
+ */
+export const REOPEN_EVERY = 2000
 /** The shortest time between two reports after the first hit (ms). */
 const REPORT_EVERY_MS = 100
 
@@ -244,10 +250,12 @@ export class DocumentText {
       // Pages asked of the worker ahead of the one being searched.
       const asked = new Map<number, Promise<readonly RawItem[]>>()
       let next = 0
+      let askedOfReader = 0
       const ask = () => {
-        while (reader && next < total && asked.size < IN_FLIGHT) {
+        while (reader && next < total && asked.size < IN_FLIGHT && askedOfReader < REOPEN_EVERY) {
           const index = order(next++)
           if (this.pages[index]) continue
+          askedOfReader++
           const pending = reader.read(index)
           pending.catch(() => {}) // a page given up on by a stopped search
           asked.set(index, pending)
@@ -260,6 +268,15 @@ export class DocumentText {
         let page = this.pages[index]
         if (!page) {
           ask()
+          if (!asked.has(index) && askedOfReader >= REOPEN_EVERY) {
+            // All asked of this reader are in (pages are asked and read in order).
+            await reader!.close()
+            reader = null
+            stopped()
+            reader = await this.open(this.bytes)
+            askedOfReader = 0
+            ask()
+          }
           const pending = asked.get(index) ?? reader!.read(index)
           const items = await pending
           asked.delete(index)
