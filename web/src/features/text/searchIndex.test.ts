@@ -8,6 +8,8 @@ import { ghostscriptPdf, removeTempFolders } from '../../testing/pdfTools'
 import {
   documentText,
   DocumentText,
+  hitBox,
+  pageTextOf,
   keepDocumentTexts,
   keptDocumentText,
   REOPEN_EVERY,
@@ -15,7 +17,7 @@ import {
   searchPDF,
   type ReaderOpener,
 } from './searchIndex'
-import type { RawItem } from './pageText'
+import { joinTextRuns, type RawItem } from './pageText'
 
 afterAll(removeTempFolders)
 
@@ -61,6 +63,26 @@ const pageWords = (n: number, hitEvery: number) =>
   Array.from({ length: n }, (_, i) => (i % hitEvery === 0 ? `secret ${i}` : `nothing ${i}`))
 
 describe('kept page text', () => {
+  it('keeps the text joinTextRuns makes and each run’s place in it', () => {
+    const items: RawItem[] = [
+      { str: 'Hello ', transform: [1, 0, 0, 1, 10, 20], width: 30, height: 8, hasEOL: false },
+      {},
+      { str: 'world', transform: [1, 0, 0, 1, 40, 20], width: 25, height: 0, hasEOL: true },
+      { str: '', hasEOL: true },
+      { str: 'again', transform: [1, 0, 0, 1, 10, 8], width: 20, height: 8 },
+    ]
+    const page = pageTextOf(items)
+    const runs = items.filter((i) => typeof i.str === 'string') as Array<{
+      str: string
+      hasEOL?: boolean
+    }>
+    expect(page.text).toBe(joinTextRuns(runs.map((r) => ({ str: r.str, hasEOL: !!r.hasEOL }))).text)
+    expect(page.text).toBe('Hello world\n\nagain')
+    expect([...page.spans]).toEqual([0, 6, 6, 5, 12, 0, 13, 5])
+    // A missing height reads as 12; a hit on "world" across nothing but its run.
+    expect(hitBox(page, 6, 11)).toEqual({ x: 40, y: 20, width: 25, height: 12 })
+  })
+
   it('reads each page once: a second query reads nothing again', async () => {
     const fake = fakeDocument(pageWords(50, 10))
     const text = new DocumentText(new Uint8Array(1), { open: fake.open })
@@ -138,31 +160,39 @@ describe('kept page text', () => {
     await expect(running).rejects.toBeInstanceOf(SearchCancelled)
   })
 
-  it('reads a long document on a fresh pdf.js document every REOPEN_EVERY pages, each closed with nothing pending', async () => {
-    const words = pageWords(2 * REOPEN_EVERY + 500, 100)
-    const readers: Array<{ reads: number; pending: number; closedWithPending: number | null }> = []
-    const open: ReaderOpener = async () => {
-      const me = { reads: 0, pending: 0, closedWithPending: null as number | null }
-      readers.push(me)
-      return {
-        total: words.length,
-        read: async (index) => {
-          me.reads++
-          me.pending++
-          await new Promise((r) => setTimeout(r, 0))
-          me.pending--
-          return [{ str: words[index], transform: [10, 0, 0, 10, 72, 700], width: 60, height: 10 }]
-        },
-        close: async () => {
-          me.closedWithPending = me.pending
-        },
+  it.each([1, 2])(
+    'reads a long document on %i fresh pdf.js document(s) every REOPEN_EVERY pages each, closed with nothing pending',
+    async (parallel) => {
+      const words = pageWords(2 * parallel * REOPEN_EVERY + 500, 100)
+      const readers: Array<{ reads: number; pending: number; closedWithPending: number | null }> =
+        []
+      const open: ReaderOpener = async () => {
+        const me = { reads: 0, pending: 0, closedWithPending: null as number | null }
+        readers.push(me)
+        return {
+          total: words.length,
+          read: async (index) => {
+            me.reads++
+            me.pending++
+            await new Promise((r) => setTimeout(r, 0))
+            me.pending--
+            return [
+              { str: words[index], transform: [10, 0, 0, 10, 72, 700], width: 60, height: 10 },
+            ]
+          },
+          close: async () => {
+            me.closedWithPending = me.pending
+          },
+          ...(parallel > 1 ? { parallel } : {}),
+        }
       }
-    }
-    const text = new DocumentText(new Uint8Array(1), { open })
-    expect((await text.search('secret')).length).toBe(words.length / 100)
-    expect(readers.map((r) => r.reads)).toEqual([REOPEN_EVERY, REOPEN_EVERY, 500])
-    expect(readers.map((r) => r.closedWithPending)).toEqual([0, 0, 0])
-  })
+      const text = new DocumentText(new Uint8Array(1), { open })
+      expect((await text.search('secret')).length).toBe(words.length / 100)
+      const each = parallel * REOPEN_EVERY
+      expect(readers.map((r) => r.reads)).toEqual([each, each, 500])
+      expect(readers.map((r) => r.closedWithPending)).toEqual([0, 0, 0])
+    },
+  )
 
   it('keeps no more than its budget: pages past it are searched but read again next time', async () => {
     const fake = fakeDocument(pageWords(100, 5))
