@@ -11,7 +11,7 @@ thirty lines each, the word on every 37th page; 1,000 and 10,000 pages, and
 
 Prints figures; judges nothing.
 
-    /usr/bin/python3 bench/search.py [--short] [--fifty] [--runs N]
+    /usr/bin/python3 bench/search.py [--short] [--fifty | --fifty-only] [--runs N]
         (after ./scripts/test.sh has built; --short: 50 pages, two runs, for CI)
 """
 import os
@@ -127,10 +127,10 @@ def main():
         if short:
             compare("50 pages", long_document(tmp / "fifty.pdf", 50), env, runs)
             return
-        if "--ten-only" not in sys.argv:
+        if "--fifty-only" not in sys.argv:
             compare("1,000 pages", long_document(tmp / "thousand.pdf", 1000), env, runs)
-        compare("10,000 pages", long_document(tmp / "ten-thousand.pdf", 10_000), env, runs)
-        if "--fifty" in sys.argv:
+            compare("10,000 pages", long_document(tmp / "ten-thousand.pdf", 10_000), env, runs)
+        if "--fifty" in sys.argv or "--fifty-only" in sys.argv:
             compare("50,000 pages", long_document(tmp / "fifty-thousand.pdf", 50_000), env, 1)
     finally:
         xvfb.terminate()
