@@ -11,8 +11,6 @@ import type { SearchResult } from '../store/types'
 export interface DocumentSearchProgress {
   /** The document searched: what is read of its bytes may be kept under it. */
   documentId?: string
-  /** The 0-based page of the bytes to read first (the one the user is on). */
-  fromPage?: number
   /** The hits so far (as the answer names them), and how many of how many pages are read. */
   onUpdate?: (hits: SearchResult[], done: number, total: number) => void
   signal?: AbortSignal

@@ -140,8 +140,6 @@ describe('header', () => {
     await input.setValue('ab')
     await vi.advanceTimersByTimeAsync(300)
     const first = calls[0].progress!
-    // Read from the page the user is on.
-    expect(first.fromPage).toBe(4)
     expect(first.documentId).toBe('a')
     first.onUpdate!([], 1, 9)
     await nextTick()
@@ -160,7 +158,7 @@ describe('header', () => {
     await nextTick()
     expect(w.get('.counter').text()).toBe('1/1')
     expect(store.activeDocument!.currentPage).toBe(6)
-    // Hits on pages before it, found later, keep it current.
+    // Later hits keep the hit the user is on current.
     first.onUpdate!([hit(2), hit(6), hit(8)], 9, 9)
     await nextTick()
     expect(w.get('.counter').text()).toBe('2/3')

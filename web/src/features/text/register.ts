@@ -7,8 +7,8 @@ import { documentText, keepDocumentTexts, searchPDF, type SearchProgress } from 
 
 export function registerTextSearch(): void {
   registerDocumentSearch(async (bytes, query, pages, progress = {}) => {
-    const { documentId, onUpdate, fromPage, signal } = progress
-    const reading: SearchProgress = { fromPage, signal }
+    const { documentId, onUpdate, signal } = progress
+    const reading: SearchProgress = { signal }
     if (onUpdate)
       reading.onUpdate = (hits: SearchResult[], done, total) =>
         onUpdate(shownResults(hits, pages), done, total)

@@ -11,8 +11,8 @@
  * stays within `KEPT_BUDGET` bytes, past which pages are searched but not
  * kept, so a 50,000-page document does not grow the window without end.
  *
- * A search reads the pages from a given page to the last, then from the first
- * (the page the user is on first), a few at a time on the worker, and reports
+ * A search reads the pages in order (from page 1, or from a given page to the
+ * last and then from the first), a few at a time on the workers, and reports
  * as it goes: the hits found so far (in page order) and how many pages are
  * read. Its signal stops it between pages; the pages read stay kept.
  */
