@@ -232,9 +232,11 @@ export { searchPDF } from './searchIndex'
  */
 export function shownResults(
   results: readonly SearchResult[],
-  pages: readonly Pick<PageRecord, 'pageNumber' | 'originalPageIndex'>[],
+  pages:
+    readonly Pick<PageRecord, 'pageNumber' | 'originalPageIndex'>[] | ReadonlyMap<number, number>,
 ): SearchResult[] {
-  const shown = shownPageOf(pages)
+  // A search reporting as it reads maps its hits with one map (`shownPageOf`).
+  const shown = pages instanceof Map ? pages : shownPageOf(pages as PageRecord[])
   const out: SearchResult[] = []
   for (const r of results) {
     const index = r.originalPageIndex ?? r.pageNumber - 1
