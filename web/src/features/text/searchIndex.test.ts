@@ -194,6 +194,29 @@ describe('kept page text', () => {
     },
   )
 
+  it('asks a page whose reading failed once more; a second failure fails the search', async () => {
+    for (const failures of [1, 2]) {
+      const fake = fakeDocument(pageWords(30, 10))
+      let failed = 0
+      const open: ReaderOpener = async (bytes) => {
+        const inner = await fake.open(bytes)
+        return {
+          ...inner,
+          read: async (index) => {
+            if (index === 12 && failed < failures) {
+              failed++
+              throw new Error('page gone')
+            }
+            return inner.read(index)
+          },
+        }
+      }
+      const search = new DocumentText(new Uint8Array(1), { open }).search('secret')
+      if (failures === 1) expect((await search).length).toBe(3)
+      else await expect(search).rejects.toThrow('page gone')
+    }
+  })
+
   it('keeps no more than its budget: pages past it are searched but read again next time', async () => {
     const fake = fakeDocument(pageWords(100, 5))
     const text = new DocumentText(new Uint8Array(1), { open: fake.open, budget: 2000 })

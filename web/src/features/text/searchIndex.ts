@@ -339,7 +339,13 @@ export class DocumentText {
             ask()
           }
           const pending = asked.get(index) ?? reader!.read(index)
-          const items = await pending
+          // A page read that fails is asked once more before the search fails:
+          // another search's or the viewer's work on the shared worker can
+          // clear what pdf.js holds for a page while it is read.
+          const items = await pending.catch(() => {
+            stopped()
+            return reader!.read(index)
+          })
           asked.delete(index)
           stopped()
           page = pageTextOf(items)
