@@ -5,14 +5,15 @@ to apply the marks and Apply burns them in; the saved file holds neither the
 word nor the address anywhere, the untouched page keeps its text, and one
 Ctrl+Z brings the marks back."""
 import shutil
+import time
 import subprocess
 
 import pytest
 
 from conftest import start, wait_until
 from person import Person, annotations, answer, open_through_prompts, save_with_keys, wait_for_picture
-from text_pages import (MONO, PRODUCERS, VOLUNTEERS, annotation_words, changes_outside, inside, own_boxes, picture,
-                        same_line, word_boxes)
+from text_pages import (MONO, PRODUCERS, VOLUNTEERS, annotation_words, changes_outside, inside, long_document, own_boxes,
+                        picture, same_line, word_boxes)
 
 COUNTER = "return document.querySelector('.search-group .counter')?.textContent.trim()"
 MARKS = "return document.querySelectorAll('.annotation-layer .annotation.redaction').length"
@@ -315,3 +316,47 @@ def test_a_second_replacement_builds_on_the_first(app_env, tmp_path, producer):
     new = annotation_words(pdf)
     assert sorted(w[0] for w in new) == sorted(mono.split() + paragraph.split()), new
     assert len(own_boxes(pdf)) == 5
+
+
+STATE = ("return [document.querySelector('.search-group .counter')?.textContent.trim() ?? null,"
+         " document.querySelector('[data-testid=search-progress]')?.textContent.trim() ?? null]")
+
+
+def test_a_long_document_shows_its_first_hit_while_the_search_still_reads(app_env, tmp_path):
+    pdf = long_document(tmp_path / "long.pdf", 10_000)
+    expected = int(subprocess.run(f"pdftotext '{pdf}' - | grep -o -i ledger | wc -l", shell=True,
+                                  capture_output=True, text=True, check=True).stdout)
+    assert expected == 270
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        person = Person(app, app_env)
+        person.press(".search-input")
+        person.type("ledger")
+        # The first hit shows (its page current) while the count is still growing and
+        # the progress line says how far the reading is.
+        seen = []
+        deadline = time.time() + 120
+        while time.time() < deadline:
+            counter, progress = app.execute(STATE)
+            seen.append((counter, progress))
+            if counter == f"1/{expected}" and progress is None:
+                break
+            time.sleep(0.05)
+        early = [(c, p) for c, p in seen if c and c.startswith("1/") and p]
+        assert early, seen[-5:]
+        first_count = int(early[0][0].split("/")[1])
+        assert first_count < expected, early[0]
+        done, total = (int(x.replace(",", "")) for x in early[0][1].removeprefix("page ").split(" of "))
+        assert total == 10_000 and done < total
+        assert app.execute("return window.__vellumo.currentPage()") == 37
+        # The count grows to pdftotext's; the progress line goes.
+        assert seen[-1] == (f"1/{expected}", None), seen[-5:]
+        # A second query on the same document reads the kept text: at once.
+        person.keys("ctrl+a")
+        person.type("ledger is")
+        app.wait_for(f"return document.querySelector('.search-group .counter')?.textContent.trim() === '1/{expected}'"
+                     " && !document.querySelector('[data-testid=search-progress]')", 10)
+    finally:
+        app.close()

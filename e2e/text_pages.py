@@ -178,3 +178,19 @@ def changes_outside(before, after, boxes, dpi=72, grow=1):
                                                     for x0, y0, x1, y1 in areas):
                 changed.append((x, y))
     return changed
+
+
+def long_document(path, count):
+    """`count` pages of thirty lines of words each, Ghostscript's; every 37th page also
+    says "The quarterly ledger is here." near its foot (the search's long document)."""
+    ps = path.with_suffix(".ps")
+    ps.write_text(
+        "/Helvetica findfont 11 scalefont setfont\n"
+        f"1 1 {count} {{ /n exch def\n"
+        "  0 1 29 { /k exch def 72 740 k 22 mul sub moveto (Line of ordinary words on a long page, number ) show"
+        " n 10 string cvs show } for\n"
+        "  n 37 mod 0 eq { 72 60 moveto (The quarterly ledger is here.) show } if\n"
+        "  showpage } for\n")
+    subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
+                    f"-sOutputFile={path}", str(ps)], check=True)
+    return path

@@ -121,6 +121,67 @@ describe('header', () => {
     expect(w.get('.counter').text()).toBe('0 results')
   })
 
+  it('shows hits as the search reports them, with how far it has read; a new query stops the old', async () => {
+    type Call = {
+      progress: Parameters<NonNullable<Parameters<typeof registerDocumentSearch>[0]>>[3]
+      finish: (v: unknown) => void
+    }
+    const calls: Call[] = []
+    registerDocumentSearch(
+      (_b, _q, _p, progress) => new Promise((r) => calls.push({ progress, finish: r as never })),
+    )
+    const store = useAppStore()
+    const pages = Array.from({ length: 9 }, (_, i) => ({ pageNumber: i + 1, originalPageIndex: i }))
+    store.openDocument(
+      doc('a', 'a.pdf', { pages: pages as DocumentRecord['pages'], currentPage: 5 }),
+    )
+    const w = mount(AppHeader, { global: { plugins: plugins() } })
+    const input = w.get('.search-input')
+    await input.setValue('ab')
+    await vi.advanceTimersByTimeAsync(300)
+    const first = calls[0].progress!
+    expect(first.documentId).toBe('a')
+    first.onUpdate!([], 1, 9)
+    await nextTick()
+    expect(w.get('.counter').text()).toBe('Searching…')
+    expect(w.get('[data-testid=search-progress]').text()).toBe('page 1 of 9')
+    // The first hit shows at once and its page becomes current.
+    const hit = (page: number) => ({
+      pageNumber: page,
+      text: 'ab',
+      x: 1,
+      y: 2,
+      width: 3,
+      height: 4,
+    })
+    first.onUpdate!([hit(6)], 2, 9)
+    await nextTick()
+    expect(w.get('.counter').text()).toBe('1/1')
+    expect(store.activeDocument!.currentPage).toBe(6)
+    // Later hits keep the hit the user is on current.
+    first.onUpdate!([hit(2), hit(6), hit(8)], 9, 9)
+    await nextTick()
+    expect(w.get('.counter').text()).toBe('2/3')
+    expect(w.get('[data-testid=search-progress]').text()).toBe('page 9 of 9')
+    // A new query stops the old one; the old one's late report changes nothing.
+    await input.setValue('abc')
+    expect(first.signal!.aborted).toBe(true)
+    first.onUpdate!([hit(1)], 9, 9)
+    await nextTick()
+    expect(store.searchResults).toEqual([])
+    expect(w.find('[data-testid=search-progress]').exists()).toBe(false)
+    await vi.advanceTimersByTimeAsync(300)
+    calls[1].finish([hit(3)])
+    await vi.advanceTimersByTimeAsync(0)
+    expect(w.get('.counter').text()).toBe('1/1')
+    expect(w.find('[data-testid=search-progress]').exists()).toBe(false)
+    // Closing the search stops it too.
+    await input.setValue('abcd')
+    await vi.advanceTimersByTimeAsync(300)
+    await w.get('[aria-label="Clear search"]').trigger('click')
+    expect(calls[2].progress!.signal!.aborted).toBe(true)
+  })
+
   it('Escape and the clear button give the keyboard back to the document', async () => {
     registerDocumentSearch(async () => [])
     const store = useAppStore()

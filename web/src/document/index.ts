@@ -66,7 +66,7 @@ export {
   OBJECTS_PER_TICK,
 } from './pdfLoader'
 export type { LoadPdfOptions } from './pdfLoader'
-export { sharedPdfWorker, openPdfJs, closePdfJs, withPdfJs } from '../pdfjs'
+export { sharedPdfWorker, openPdfJs, openPdfJsOnOwnWorkers, closePdfJs, withPdfJs } from '../pdfjs'
 export type { PdfJsDocument } from '../pdfjs'
 export {
   ANNOTATIONS_MARKER,

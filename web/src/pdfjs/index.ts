@@ -125,9 +125,10 @@ async function openOnWorker(
     | { range: PDFDataRangeTransport; disableAutoFetch: boolean; disableStream: boolean },
   options: OpenOptions,
   failed?: Promise<never>,
+  own?: PDFWorker,
 ): Promise<PdfJsDocument> {
   const { getDocument } = await pdfjsLib()
-  const w = await sharedPdfWorker()
+  const w = own ?? (await sharedPdfWorker())
   const task = getDocument({
     ...source,
     enableXfa: options.xfa ?? false,
@@ -171,6 +172,38 @@ export async function openPdfJsByRanges(
     options,
     readFailed,
   )
+}
+
+/**
+ * Opens the bytes on `count` workers of their own, beside the shared one, for
+ * a long reading shared among them (the pages' text of a search): each gets
+ * its copy of the bytes. Where no worker can start (Node), none. `close`
+ * releases the documents and their workers.
+ */
+export async function openPdfJsOnOwnWorkers(
+  bytes: Uint8Array,
+  count: number,
+): Promise<{ docs: PdfJsDocument[]; close: () => Promise<void> }> {
+  if (inNode || workerFailed || count <= 0) return { docs: [], close: async () => {} }
+  const { PDFWorker } = await pdfjsLib()
+  const workers: PDFWorker[] = []
+  const opened: PdfJsDocument[] = []
+  const close = async () => {
+    await Promise.all(opened.map((d) => closePdfJs(d)))
+    for (const w of workers) w.destroy()
+  }
+  try {
+    for (let i = 0; i < count; i++) workers.push(new PDFWorker())
+    await Promise.all(
+      workers.map(async (w) => {
+        opened.push(await openOnWorker({ data: bytes.slice() }, {}, undefined, w))
+      }),
+    )
+    return { docs: [...opened], close }
+  } catch (err) {
+    await close()
+    throw err
+  }
 }
 
 /** Releases a pdf.js document and what its worker holds for it (never the shared worker). */

@@ -154,16 +154,30 @@ function toView(view: number[], ux: number, uy: number): [number, number] {
  * each of its characters, the place in the original text it came from.
  */
 export function searchForm(text: string): { text: string; from: Int32Array } {
+  // Plain ASCII is its own compatibility form; only its case changes.
+  if (ASCII.test(text)) return { text: text.toLowerCase(), from: identity(text.length) }
   const parts: string[] = []
   const from: number[] = []
   let i = 0
   for (const ch of text) {
-    const plain = ch.normalize('NFKC').toLowerCase()
+    const plain = ch.charCodeAt(0) < 0x80 ? ch.toLowerCase() : ch.normalize('NFKC').toLowerCase()
     for (let k = 0; k < plain.length; k++) from.push(i)
     parts.push(plain)
     i += ch.length
   }
   return { text: parts.join(''), from: Int32Array.from(from) }
+}
+
+const ASCII = /^[\x00-\x7f]*$/
+
+let identityMap = new Int32Array(0)
+/** 0, 1, … n − 1 (a view of one shared array: read, never written). */
+function identity(n: number): Int32Array {
+  if (identityMap.length < n) {
+    identityMap = new Int32Array(Math.max(n, 2 * identityMap.length))
+    for (let i = 0; i < identityMap.length; i++) identityMap[i] = i
+  }
+  return identityMap.subarray(0, n)
 }
 
 /**
@@ -173,93 +187,44 @@ export function searchForm(text: string): { text: string; from: Int32Array } {
  * included), overlapping occurrences included.
  */
 export function searchJoined(joined: string, query: string): Array<[number, number]> {
+  return searchMatcher(query)?.(joined) ?? []
+}
+
+/**
+ * What finds `query` in a page's joined text, as `searchJoined` does, the
+ * query read once for all pages; null for a blank query.
+ */
+export function searchMatcher(query: string): ((joined: string) => Array<[number, number]>) | null {
   const words = searchForm(query.trim())
     .text.split(/\s+/)
     .filter((w) => w !== '')
-  if (words.length === 0) return []
-  const hay = searchForm(joined)
+  if (words.length === 0) return null
   const pattern = new RegExp(words.map(escapeLiteral).join('\\s+'), 'gu')
-  const found: Array<[number, number]> = []
-  for (let at = 0; at <= hay.text.length;) {
-    pattern.lastIndex = at
-    const m = pattern.exec(hay.text)
-    if (!m) break
-    const start = hay.from[m.index]
-    const last = m.index + m[0].length - 1
-    const end = last + 1 < hay.from.length ? hay.from[last + 1] : joined.length
-    // A character whose plain form is several letters ends at the next one's start.
-    found.push([start, Math.max(end, start + 1)])
-    at = m.index + 1
+  // A page without the query's first letters in any case holds no hit; most
+  // pages of a long document are passed over so, without their search form.
+  const first = words[0][0]
+  const quick =
+    ASCII.test(first) && /\p{L}|\p{N}/u.test(first) ? new RegExp(escapeLiteral(first), 'i') : null
+  return (joined) => {
+    if (quick && ASCII.test(joined) && !quick.test(joined)) return []
+    const hay = searchForm(joined)
+    const found: Array<[number, number]> = []
+    for (let at = 0; at <= hay.text.length;) {
+      pattern.lastIndex = at
+      const m = pattern.exec(hay.text)
+      if (!m) break
+      const start = hay.from[m.index]
+      const last = m.index + m[0].length - 1
+      const end = last + 1 < hay.from.length ? hay.from[last + 1] : joined.length
+      // A character whose plain form is several letters ends at the next one's start.
+      found.push([start, Math.max(end, start + 1)])
+      at = m.index + 1
+    }
+    return found
   }
-  return found
 }
 
-/**
- * The hit's box in user space: from its first character to its last one on
- * the first run's line (a hit across a line end shows on its first line).
- */
-function hitBox(
-  runs: readonly PageTextRun[],
-  joined: JoinedText,
-  start: number,
-  end: number,
-): { x: number; y: number; width: number; height: number } | null {
-  let first = -1
-  let left = Infinity
-  let right = -Infinity
-  for (let k = start; k < end; k++) {
-    const ri = joined.runOf[k]
-    if (ri < 0) continue
-    const run = runs[ri]
-    if (first === -1) first = ri
-    else if (Math.abs(run.transform[5] - runs[first].transform[5]) > 0.5 * runs[first].height)
-      continue
-    const w = run.str.length > 0 ? run.width / run.str.length : 0
-    const c = joined.charOf[k]
-    left = Math.min(left, run.transform[4] + c * w)
-    right = Math.max(right, run.transform[4] + (c + 1) * w)
-  }
-  if (first === -1) return null
-  return { x: left, y: runs[first].transform[5], width: right - left, height: runs[first].height }
-}
-
-/**
- * Every occurrence of `query` in the pages' text, in page order and
- * position: each page's runs are read joined (`joinTextRuns`), so a phrase
- * stored in pieces, or broken at a line end, is found as it reads; letter
- * case and compatibility forms are ignored (Arabic stored as presentation
- * forms is found by its plain letters). Pages are read one after another and
- * `progress.onPage` reports each; page numbers are those of the bytes
- * (1-based), boxes in user space. A blank query answers nothing without
- * opening the document.
- */
-export async function searchPDF(
-  bytes: Uint8Array,
-  query: string,
-  progress: ReadProgress = {},
-): Promise<SearchResult[]> {
-  if (!query || query.trim() === '') return []
-  const results: SearchResult[] = []
-  await eachPageText(
-    bytes,
-    (index, items) => {
-      const runs = runsOf(items, () => 12)
-      const joined = joinTextRuns(runs)
-      for (const [start, end] of searchJoined(joined.text, query)) {
-        const box = hitBox(runs, joined, start, end)
-        if (!box) continue
-        results.push({
-          pageNumber: index + 1,
-          originalPageIndex: index,
-          text: joined.text.slice(start, end),
-          ...box,
-        })
-      }
-    },
-    progress,
-  )
-  return results
-}
+export { searchPDF } from './searchIndex'
 
 /**
  * Results found on the bytes, on the pages the user sees: `pageNumber` becomes
@@ -267,9 +232,11 @@ export async function searchPDF(
  */
 export function shownResults(
   results: readonly SearchResult[],
-  pages: readonly Pick<PageRecord, 'pageNumber' | 'originalPageIndex'>[],
+  pages:
+    readonly Pick<PageRecord, 'pageNumber' | 'originalPageIndex'>[] | ReadonlyMap<number, number>,
 ): SearchResult[] {
-  const shown = shownPageOf(pages)
+  // A search reporting as it reads maps its hits with one map (`shownPageOf`).
+  const shown = pages instanceof Map ? pages : shownPageOf(pages as PageRecord[])
   const out: SearchResult[] = []
   for (const r of results) {
     const index = r.originalPageIndex ?? r.pageNumber - 1

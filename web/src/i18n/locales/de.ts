@@ -169,6 +169,7 @@ const de: MessageSchema = {
     searchPlaceholder: 'Suchen…',
     noResults: '0 Treffer',
     searching: 'Suche läuft…',
+    searchProgress: 'Seite {done} von {total}',
     previousResult: 'Vorheriger Treffer',
     nextResult: 'Nächster Treffer',
     clearSearch: 'Suche leeren',

@@ -167,6 +167,7 @@ const el: MessageSchema = {
     searchPlaceholder: 'Αναζήτηση…',
     noResults: '0 αποτελέσματα',
     searching: 'Αναζήτηση…',
+    searchProgress: 'σελίδα {done} από {total}',
     previousResult: 'Προηγούμενο αποτέλεσμα',
     nextResult: 'Επόμενο αποτέλεσμα',
     clearSearch: 'Εκκαθάριση αναζήτησης',

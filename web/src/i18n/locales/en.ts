@@ -162,6 +162,7 @@ const en = {
     searchPlaceholder: 'Search…',
     noResults: '0 results',
     searching: 'Searching…',
+    searchProgress: 'page {done} of {total}',
     previousResult: 'Previous result',
     nextResult: 'Next result',
     clearSearch: 'Clear search',

@@ -165,6 +165,7 @@ const es: MessageSchema = {
     searchPlaceholder: 'Buscar…',
     noResults: '0 resultados',
     searching: 'Buscando…',
+    searchProgress: 'página {done} de {total}',
     previousResult: 'Resultado anterior',
     nextResult: 'Resultado siguiente',
     clearSearch: 'Borrar búsqueda',

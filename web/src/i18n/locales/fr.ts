@@ -169,6 +169,7 @@ const fr: MessageSchema = {
     searchPlaceholder: 'Rechercher…',
     noResults: '0 résultat',
     searching: 'Recherche…',
+    searchProgress: 'page {done} sur {total}',
     previousResult: 'Résultat précédent',
     nextResult: 'Résultat suivant',
     clearSearch: 'Effacer la recherche',

@@ -166,6 +166,7 @@ const it: MessageSchema = {
     searchPlaceholder: 'Cerca…',
     noResults: '0 risultati',
     searching: 'Ricerca in corso…',
+    searchProgress: 'pagina {done} di {total}',
     previousResult: 'Risultato precedente',
     nextResult: 'Risultato successivo',
     clearSearch: 'Cancella ricerca',

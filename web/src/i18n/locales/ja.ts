@@ -165,6 +165,7 @@ const ja: MessageSchema = {
     searchPlaceholder: '検索…',
     noResults: '0 件',
     searching: '検索中…',
+    searchProgress: '{done} / {total} ページ',
     previousResult: '前の結果',
     nextResult: '次の結果',
     clearSearch: '検索をクリア',

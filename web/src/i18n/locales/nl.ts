@@ -166,6 +166,7 @@ const nl: MessageSchema = {
     searchPlaceholder: 'Zoeken…',
     noResults: '0 resultaten',
     searching: 'Bezig met zoeken…',
+    searchProgress: 'pagina {done} van {total}',
     previousResult: 'Vorig resultaat',
     nextResult: 'Volgend resultaat',
     clearSearch: 'Zoekopdracht wissen',

@@ -166,6 +166,7 @@ const ptBR: MessageSchema = {
     searchPlaceholder: 'Pesquisar…',
     noResults: '0 resultados',
     searching: 'Pesquisando…',
+    searchProgress: 'página {done} de {total}',
     previousResult: 'Resultado anterior',
     nextResult: 'Próximo resultado',
     clearSearch: 'Limpar pesquisa',

@@ -1,0 +1,141 @@
+"""The header's search in the real window against `pdftotext` piped to `grep`:
+a word typed with real keys into the search field of a fresh window that has
+just opened the document, timed from the last key to the final count shown
+(the field's 300 ms pause after typing included), and when the first hit
+showed; beside it `pdftotext file - | grep -o -i word | wc -l` as one process,
+on the same file, the two alternating (ours first, then theirs first), medians
+of five runs with the load average. The web process's resident memory after
+opening and at its peak while searching. Documents: Ghostscript's pages of
+thirty lines each, the word on every 37th page; 1,000 and 10,000 pages, and
+50,000 with --fifty (one run each).
+
+Prints figures; judges nothing.
+
+    /usr/bin/python3 bench/search.py [--short] [--fifty | --fifty-only] [--runs N]
+        (after ./scripts/test.sh has built; --short: 50 pages, two runs, for CI)
+"""
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import threading
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(ROOT / "e2e"))
+from person import Person, open_through_prompts, wait_for_picture  # noqa: E402
+from text_pages import long_document  # noqa: E402
+from webdriver import Session  # noqa: E402
+from xvfb import bench_display  # noqa: E402
+from viewer import web_process_rss  # noqa: E402
+
+BINARY = Path(os.environ.get("VELLUMO_BUILD_DIR", ROOT / "build")) / "vellumo"
+WORD = "ledger"
+
+# Watches the field and the counter from the page: the time of each change of
+# the field, of the first hit shown, and of the final count with no progress left.
+WATCH = """
+const expected = arguments[0];
+const s = window.__search = {inputs: [], first: null, done: null};
+document.querySelector('.search-input').addEventListener('input', () => s.inputs.push(performance.now()));
+const tick = () => {
+  const c = document.querySelector('.search-group .counter')?.textContent.trim();
+  const reading = !!document.querySelector('[data-testid=search-progress]');
+  if (s.first === null && c && /^1\\/\\d+$/.test(c)) s.first = [performance.now(), c, reading];
+  if (c === expected && !reading) { s.done = performance.now(); return; }
+  requestAnimationFrame(tick);
+};
+requestAnimationFrame(tick);
+"""
+
+
+def peer(pdf):
+    t = time.perf_counter()
+    out = subprocess.run(f"pdftotext '{pdf}' - | grep -o -i {WORD} | wc -l", shell=True, capture_output=True,
+                         text=True, check=True).stdout
+    return time.perf_counter() - t, int(out)
+
+
+def ours(pdf, env, expected, timeout):
+    s = Session(str(BINARY), ["--automation", str(pdf)], env)
+    try:
+        s.wait_for("return !!(window.__vellumo && document.querySelector('#root').children.length)")
+        open_through_prompts(s, timeout=120)
+        wait_for_picture(s, timeout=120)
+        time.sleep(1)
+        opened = web_process_rss(s.driver.pid)
+        peak = [opened]
+        stop = threading.Event()
+
+        def sample():
+            while not stop.is_set():
+                peak[0] = max(peak[0], web_process_rss(s.driver.pid))
+                time.sleep(0.2)
+
+        watcher = threading.Thread(target=sample, daemon=True)
+        watcher.start()
+        person = Person(s, env)
+        s.execute(WATCH, f"1/{expected}")
+        person.press(".search-input")
+        person.type(WORD)
+        try:
+            s.wait_for("return window.__search.done !== null", timeout)
+        finally:
+            stop.set()
+            watcher.join()
+        w = s.execute("return window.__search")
+        last_key = w["inputs"][-1]
+        first = (w["first"][0] - last_key) / 1000 if w["first"] else None
+        return (w["done"] - last_key) / 1000, first, opened, peak[0]
+    finally:
+        s.close()
+
+
+def compare(label, pdf, env, runs, timeout=900):
+    expected = peer(pdf)[1]
+    mine, first, theirs, loads, opened, peaks = [], [], [], [], [], []
+    for run in range(runs):
+        loads.append(os.getloadavg()[0])
+        steps = ["ours", "theirs"] if run % 2 == 0 else ["theirs", "ours"]
+        for step in steps:
+            if step == "theirs":
+                t, count = peer(pdf)
+                assert count == expected
+                theirs.append(t)
+            else:
+                done, shown, rss, peak = ours(pdf, env, expected, timeout)
+                mine.append(done)
+                first.append(shown)
+                opened.append(rss)
+                peaks.append(peak)
+    m, p = statistics.median(mine), statistics.median(theirs)
+    shown = [f for f in first if f is not None]
+    print(f"{label}: {expected} hits of \"{WORD}\", {runs} runs, load {statistics.median(loads):.1f}")
+    print(f"  ours, last key to the count shown {m:.2f} s (first hit shown {statistics.median(shown):.2f} s); "
+          f"pdftotext | grep {p:.2f} s; ratio {m / p:.2f}")
+    print(f"  web process after opening {statistics.median(opened):.0f} MiB, peak while searching "
+          f"{statistics.median(peaks):.0f} MiB")
+
+
+def main():
+    tmp, xvfb, env = bench_display()
+    short = "--short" in sys.argv
+    runs = int(sys.argv[sys.argv.index("--runs") + 1]) if "--runs" in sys.argv else 2 if short else 5
+    try:
+        if short:
+            compare("50 pages", long_document(tmp / "fifty.pdf", 50), env, runs)
+            return
+        if "--fifty-only" not in sys.argv:
+            compare("1,000 pages", long_document(tmp / "thousand.pdf", 1000), env, runs)
+            compare("10,000 pages", long_document(tmp / "ten-thousand.pdf", 10_000), env, runs)
+        if "--fifty" in sys.argv or "--fifty-only" in sys.argv:
+            compare("50,000 pages", long_document(tmp / "fifty-thousand.pdf", 50_000), env, 1)
+    finally:
+        xvfb.terminate()
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,413 @@
+/**
+ * The header's search over a document's page text, read once and kept.
+ *
+ * Each page's text is read by pdf.js's worker (`getTextContent`) the first
+ * time a search needs it and kept in a compact form: the page's joined text
+ * (`joinTextRuns`) and, per run, where it starts in that text, how long it is
+ * and its box; nothing of pdf.js's item objects stays. A later query reads the
+ * kept pages from memory and only the pages not kept yet from the worker.
+ * What is kept belongs to one document's bytes and is dropped when they change
+ * (an edit, a save that rewrote them) or when the document is closed; it
+ * stays within `KEPT_BUDGET` bytes, past which pages are searched but not
+ * kept, so a 50,000-page document does not grow the window without end.
+ *
+ * A search reads the pages in order (from page 1, or from a given page to the
+ * last and then from the first), a few at a time on the workers, and reports
+ * as it goes: the hits found so far (in page order) and how many pages are
+ * read. Its signal stops it between pages; the pages read stay kept.
+ */
+import { openPdfJs, openPdfJsOnOwnWorkers, closePdfJs, type PdfJsDocument } from '../../document'
+import type { SearchResult } from '../../store/types'
+import { searchMatcher, type RawItem } from './pageText'
+
+/** One page's text as kept: what finds a query and places its hits. */
+export interface PageText {
+  /** The page's runs joined (a line feed after each run that ends a line). */
+  text: string
+  /** Per run: its start in `text` and its length (the line feed after it not counted). */
+  spans: Int32Array
+  /** Per run: x, y (its origin in user space), width and height. */
+  boxes: Float32Array
+}
+
+/** How a search reports. */
+export interface SearchProgress {
+  /** The hits so far, in page order, and how many of how many pages are read. */
+  onUpdate?: (hits: SearchResult[], done: number, total: number) => void
+  signal?: AbortSignal
+  /** The 0-based page (of the bytes) to read first; the pages before it come last. */
+  fromPage?: number
+}
+
+/** Bytes of kept text and boxes per document, at most. */
+export const KEPT_BUDGET = 128 * 1024 * 1024
+/** Pages asked of the worker at once. */
+const IN_FLIGHT = 8
+/**
+ * Pages read on one pdf.js document (per document read on at once) before
+ * the bytes are opened afresh: pdf.js keeps every page it has read (on its
+ * worker and here) until the document is closed, which over 50,000 pages
+ * grows by gigabytes.
+ */
+export const REOPEN_EVERY = 2000
+/** The shortest time between two reports after the first hit (ms). */
+const REPORT_EVERY_MS = 100
+
+/** Thrown when a search is stopped by its signal. */
+export class SearchCancelled extends Error {
+  constructor() {
+    super('cancelled')
+    this.name = 'SearchCancelled'
+  }
+}
+
+/** The compact form of a page's text items (items without a string left out). */
+export function pageTextOf(items: readonly RawItem[]): PageText {
+  let runs = 0
+  for (const item of items) if (typeof item.str === 'string') runs++
+  const spans = new Int32Array(runs * 2)
+  const boxes = new Float32Array(runs * 4)
+  // The runs' characters in order, a line feed after each run that ends a
+  // line: the text `joinTextRuns` makes of them.
+  const parts: string[] = []
+  let at = 0
+  let i = 0
+  for (const item of items) {
+    const str = item.str
+    if (typeof str !== 'string') continue
+    const t = item.transform ?? [1, 0, 0, 1, 0, 0]
+    parts.push(item.hasEOL ? str + '\n' : str)
+    spans[2 * i] = at
+    spans[2 * i + 1] = str.length
+    at += str.length + (item.hasEOL ? 1 : 0)
+    boxes[4 * i] = t[4]
+    boxes[4 * i + 1] = t[5]
+    boxes[4 * i + 2] = item.width || 0
+    boxes[4 * i + 3] = item.height || 12
+    i++
+  }
+  return { text: parts.join(''), spans, boxes }
+}
+
+const sizeOf = (p: PageText) => p.text.length * 2 + p.spans.byteLength + p.boxes.byteLength + 64
+
+/** The run holding character `k` of the joined text (the last run starting at or before it). */
+function runAt(page: PageText, k: number): number {
+  let lo = 0
+  let hi = page.spans.length / 2 - 1
+  while (lo < hi) {
+    const mid = (lo + hi + 1) >> 1
+    if (page.spans[2 * mid] <= k) lo = mid
+    else hi = mid - 1
+  }
+  return lo
+}
+
+/**
+ * The hit's box in user space: from its first character to its last one on
+ * the first run's line (a hit across a line end shows on its first line).
+ */
+export function hitBox(
+  page: PageText,
+  start: number,
+  end: number,
+): { x: number; y: number; width: number; height: number } | null {
+  if (page.spans.length === 0) return null
+  const { spans, boxes } = page
+  let first = -1
+  let left = Infinity
+  let right = -Infinity
+  let ri = runAt(page, start)
+  for (let k = start; k < end; k++) {
+    while (ri + 1 < spans.length / 2 && spans[2 * (ri + 1)] <= k) ri++
+    const c = k - spans[2 * ri]
+    const length = spans[2 * ri + 1]
+    if (c < 0 || c >= length) continue // a line feed between runs
+    if (first === -1) first = ri
+    else if (Math.abs(boxes[4 * ri + 1] - boxes[4 * first + 1]) > 0.5 * boxes[4 * first + 3])
+      continue
+    const w = length > 0 ? boxes[4 * ri + 2] / length : 0
+    left = Math.min(left, boxes[4 * ri] + c * w)
+    right = Math.max(right, boxes[4 * ri] + (c + 1) * w)
+  }
+  if (first === -1) return null
+  return { x: left, y: boxes[4 * first + 1], width: right - left, height: boxes[4 * first + 3] }
+}
+
+/** The hits of a query on one kept page (0-based index of the bytes). */
+function pageHits(
+  page: PageText,
+  index: number,
+  find: (text: string) => Array<[number, number]>,
+): SearchResult[] {
+  const out: SearchResult[] = []
+  for (const [start, end] of find(page.text)) {
+    const box = hitBox(page, start, end)
+    if (!box) continue
+    out.push({
+      pageNumber: index + 1,
+      originalPageIndex: index,
+      text: page.text.slice(start, end),
+      ...box,
+    })
+  }
+  return out
+}
+
+/** Reads a page's text items; the default asks pdf.js's worker. */
+export type PageReader = (index: number) => Promise<readonly RawItem[]>
+
+/** Opens what reads the pages of some bytes: how many there are, and a reader; `close` ends it. */
+export type ReaderOpener = (
+  bytes: Uint8Array,
+  /** How many pages are still to read, when known. */
+  toRead?: number,
+) => Promise<{
+  total: number
+  read: PageReader
+  close: () => Promise<void>
+  /** How many documents it reads on at once (1 by default): pages in flight and per opening scale by it. */
+  parallel?: number
+}>
+
+/** Pages still to read past which a search reads on workers of its own as well. */
+const MANY_PAGES = 300
+
+/** Workers of its own a long reading uses beside the shared one. */
+const ownWorkers = () =>
+  Math.max(0, Math.min(3, (globalThis.navigator?.hardwareConcurrency ?? 2) - 2))
+
+/**
+ * Reads on the shared worker and, with many pages to read, on a few workers
+ * of its own as well once they have opened the bytes, the pages dealt among
+ * them in turn: pdf.js reads a page's text on one thread, and the viewer's
+ * drawing on the shared worker is not held up behind a search. (On 10,000
+ * pages of text, four workers read in 11 s what the shared one alone reads in
+ * 24 s.)
+ */
+const pdfJsReader: ReaderOpener = async (bytes, toRead) => {
+  const shared: PdfJsDocument = await openPdfJs(bytes)
+  const docs = [shared]
+  let closed = false
+  const wanted = (toRead ?? shared.numPages) > MANY_PAGES ? ownWorkers() : 0
+  const own = openPdfJsOnOwnWorkers(bytes, wanted).then(
+    (opened) => {
+      if (!closed) docs.push(...opened.docs)
+      return opened
+    },
+    () => null, // the shared worker reads alone
+  )
+  // Pages asked of each document and not answered yet: a page goes to the
+  // one with the fewest, so a worker kept busy (the shared one drawing pages
+  // for the viewer) is given less.
+  const pending = new Map<PdfJsDocument, number>()
+  return {
+    total: shared.numPages,
+    parallel: 1 + wanted,
+    read: async (index) => {
+      let doc = docs[0]
+      for (const d of docs) if ((pending.get(d) ?? 0) < (pending.get(doc) ?? 0)) doc = d
+      pending.set(doc, (pending.get(doc) ?? 0) + 1)
+      try {
+        const page = await doc.getPage(index + 1)
+        try {
+          return (await page.getTextContent()).items as RawItem[]
+        } finally {
+          page.cleanup()
+        }
+      } finally {
+        pending.set(doc, (pending.get(doc) ?? 1) - 1)
+      }
+    },
+    close: async () => {
+      closed = true
+      await closePdfJs(shared)
+      await (await own)?.close()
+    },
+  }
+}
+
+/** The kept text of one document's bytes. */
+export class DocumentText {
+  readonly bytes: Uint8Array
+  total = -1
+  private readonly pages: Array<PageText | undefined> = []
+  private kept = 0
+  private readonly budget: number
+  private readonly open: ReaderOpener
+
+  constructor(bytes: Uint8Array, options: { budget?: number; open?: ReaderOpener } = {}) {
+    this.bytes = bytes
+    this.budget = options.budget ?? KEPT_BUDGET
+    this.open = options.open ?? pdfJsReader
+  }
+
+  /** Bytes kept now. */
+  get keptBytes(): number {
+    return this.kept
+  }
+
+  /** How many pages are kept. */
+  get keptPages(): number {
+    return this.pages.reduce((n, p) => n + (p ? 1 : 0), 0)
+  }
+
+  private keep(index: number, page: PageText): void {
+    const size = sizeOf(page)
+    if (this.kept + size > this.budget) return
+    this.pages[index] = page
+    this.kept += size
+  }
+
+  /**
+   * Every hit of `query`, in page order (page numbers of the bytes, boxes in
+   * user space), reported as pages are read. A blank query answers nothing
+   * and reads nothing.
+   */
+  async search(query: string, progress: SearchProgress = {}): Promise<SearchResult[]> {
+    const find = searchMatcher(query)
+    if (!find) return []
+    const { signal } = progress
+    const stopped = () => {
+      if (signal?.aborted) throw new SearchCancelled()
+    }
+    stopped()
+    let reader: Awaited<ReturnType<ReaderOpener>> | null = null
+    const toRead = () => (this.total < 0 ? undefined : this.total - this.keptPages)
+    if (this.total < 0 || this.keptPages < this.total) {
+      reader = await this.open(this.bytes, toRead())
+      this.total = reader.total
+    }
+    try {
+      stopped()
+      const total = this.total
+      const byPage: Array<SearchResult[] | undefined> = new Array(total)
+      const from = Math.min(Math.max(0, progress.fromPage ?? 0), Math.max(0, total - 1))
+      const order = (n: number) => (from + n) % total
+      let done = 0
+      let found = 0
+      let reported = -1
+      let lastReport = 0
+      const flat = () => {
+        const out: SearchResult[] = []
+        for (const hits of byPage) if (hits) for (const h of hits) out.push(h)
+        return out
+      }
+      const report = (force: boolean) => {
+        if (!progress.onUpdate) return
+        const now = performance.now()
+        const firstHit = reported <= 0 && found > 0
+        if (!force && !firstHit && now - lastReport < REPORT_EVERY_MS) return
+        lastReport = now
+        reported = found
+        progress.onUpdate(flat(), done, total)
+      }
+      // Pages asked of the worker ahead of the one being searched.
+      const asked = new Map<number, Promise<readonly RawItem[]>>()
+      let next = 0
+      let askedOfReader = 0
+      const ask = () => {
+        const parallel = reader?.parallel ?? 1
+        while (
+          reader &&
+          next < total &&
+          asked.size < IN_FLIGHT * parallel &&
+          askedOfReader < REOPEN_EVERY * parallel
+        ) {
+          const index = order(next++)
+          if (this.pages[index]) continue
+          askedOfReader++
+          const pending = reader.read(index)
+          pending.catch(() => {}) // a page given up on by a stopped search
+          asked.set(index, pending)
+        }
+      }
+      report(true)
+      for (let n = 0; n < total; n++) {
+        stopped()
+        const index = order(n)
+        let page = this.pages[index]
+        if (!page) {
+          ask()
+          if (!asked.has(index) && askedOfReader >= REOPEN_EVERY * (reader?.parallel ?? 1)) {
+            // All asked of this reader are in (pages are asked and read in order).
+            await reader!.close()
+            reader = null
+            stopped()
+            reader = await this.open(this.bytes, toRead())
+            askedOfReader = 0
+            ask()
+          }
+          const pending = asked.get(index) ?? reader!.read(index)
+          // A page read that fails is asked once more before the search fails:
+          // another search's or the viewer's work on the shared worker can
+          // clear what pdf.js holds for a page while it is read.
+          const items = await pending.catch(() => {
+            stopped()
+            return reader!.read(index)
+          })
+          asked.delete(index)
+          stopped()
+          page = pageTextOf(items)
+          this.keep(index, page)
+          ask()
+        }
+        const hits = pageHits(page, index, find)
+        if (hits.length) byPage[index] = hits
+        found += hits.length
+        done++
+        report(false)
+      }
+      report(true)
+      return flat()
+    } finally {
+      if (reader) await reader.close()
+    }
+  }
+}
+
+/** Documents kept at most (the least recently searched go first). */
+const DOCUMENTS_AT_MOST = 2
+const documents = new Map<string, DocumentText>()
+
+/**
+ * The kept text of document `id`'s bytes: the kept one while the bytes are
+ * the same object, else a new one in its place (the old text goes).
+ */
+export function documentText(id: string, bytes: Uint8Array): DocumentText {
+  let entry = documents.get(id)
+  if (entry && entry.bytes !== bytes) entry = undefined
+  documents.delete(id)
+  entry ??= new DocumentText(bytes)
+  documents.set(id, entry)
+  while (documents.size > DOCUMENTS_AT_MOST) documents.delete(documents.keys().next().value!)
+  return entry
+}
+
+/** Drops what is kept of the documents not named (closed ones). */
+export function keepDocumentTexts(open: ReadonlySet<string>): void {
+  for (const id of [...documents.keys()]) if (!open.has(id)) documents.delete(id)
+}
+
+/** The document kept for `id`, if any (for tests). */
+export function keptDocumentText(id: string): DocumentText | undefined {
+  return documents.get(id)
+}
+
+/**
+ * Every occurrence of `query` in the pages' text, in page order and
+ * position: each page's runs are read joined (`joinTextRuns`), so a phrase
+ * stored in pieces, or broken at a line end, is found as it reads; letter
+ * case and compatibility forms are ignored (Arabic stored as presentation
+ * forms is found by its plain letters). Page numbers are those of the bytes
+ * (1-based), boxes in user space. Nothing is kept: the bytes are read afresh
+ * (the header's search keeps them, `documentText`). A blank query answers
+ * nothing without opening the document.
+ */
+export async function searchPDF(
+  bytes: Uint8Array,
+  query: string,
+  progress: SearchProgress = {},
+): Promise<SearchResult[]> {
+  return new DocumentText(bytes, { budget: 0 }).search(query, progress)
+}
