@@ -221,8 +221,14 @@ export function isPdfEncrypted(data: DocumentArg): Promise<EncryptionStatus> {
 }
 
 /** `name`, the document's file name, is how qpdf's messages name it. */
-export async function decryptPdf(data: Uint8Array, password: string, name?: string): Promise<Uint8Array> {
-  return toBytes(await invoke('decrypt_pdf', name === undefined ? { data, password } : { data, password, name }))
+export async function decryptPdf(
+  data: Uint8Array,
+  password: string,
+  name?: string,
+): Promise<Uint8Array> {
+  return toBytes(
+    await invoke('decrypt_pdf', name === undefined ? { data, password } : { data, password, name }),
+  )
 }
 
 export interface SecurityThreat {

@@ -39,8 +39,16 @@ describe('Toolbar', () => {
     ['Escape, which keeps the page', '9', 'Escape', 5],
   ])('the page box takes %s and leaves the field', async (_, typed, key, page) => {
     const store = useAppStore()
-    store.openDocument({ ...store.activeDocument!, id: 'long', pageCount: 12, currentPage: 5 } as never)
-    w = mount(Toolbar, { global: { plugins: [createInterfaceI18n('en')] }, attachTo: document.body })
+    store.openDocument({
+      ...store.activeDocument!,
+      id: 'long',
+      pageCount: 12,
+      currentPage: 5,
+    } as never)
+    w = mount(Toolbar, {
+      global: { plugins: [createInterfaceI18n('en')] },
+      attachTo: document.body,
+    })
     const input = w.find<HTMLInputElement>('.page-input')
     input.element.focus()
     input.element.value = typed

@@ -83,8 +83,10 @@ const recognitionTexts = {
     formatLabel: 'Format: {format}',
     pagesLabel: 'Seiten: {pages}',
     exporting: 'Wird exportiert…',
-    converting: 'Wird mit dem installierten Textverarbeitungsprogramm umgewandelt… Ein langes Dokument kann einige Minuten dauern.',
-    wordStepImport: 'Schritt 1 von 3: LibreOffice liest das PDF… Ein langes Dokument kann einige Minuten dauern.',
+    converting:
+      'Wird mit dem installierten Textverarbeitungsprogramm umgewandelt… Ein langes Dokument kann einige Minuten dauern.',
+    wordStepImport:
+      'Schritt 1 von 3: LibreOffice liest das PDF… Ein langes Dokument kann einige Minuten dauern.',
     wordStepPages: 'Schritt 2 von 3: Seite {done} von {total} angeordnet',
     wordStepExport: 'Schritt 3 von 3: LibreOffice schreibt das Dokument…',
     officeNote:

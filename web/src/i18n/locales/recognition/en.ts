@@ -83,8 +83,10 @@ const recognitionTexts = {
     formatLabel: 'Format: {format}',
     pagesLabel: 'Pages: {pages}',
     exporting: 'Exporting…',
-    converting: 'Converting with the installed word processor… A long document can take a few minutes.',
-    wordStepImport: 'Step 1 of 3: LibreOffice is reading the PDF… A long document can take a few minutes.',
+    converting:
+      'Converting with the installed word processor… A long document can take a few minutes.',
+    wordStepImport:
+      'Step 1 of 3: LibreOffice is reading the PDF… A long document can take a few minutes.',
     wordStepPages: 'Step 2 of 3: page {done} of {total} laid out',
     wordStepExport: 'Step 3 of 3: LibreOffice is writing the document…',
     officeNote:

@@ -83,8 +83,10 @@ const recognitionTexts = {
     formatLabel: 'Formato: {format}',
     pagesLabel: 'Páginas: {pages}',
     exporting: 'Exportando…',
-    converting: 'Convirtiendo con el procesador de textos instalado… Un documento largo puede tardar unos minutos.',
-    wordStepImport: 'Paso 1 de 3: LibreOffice está leyendo el PDF… Un documento largo puede tardar unos minutos.',
+    converting:
+      'Convirtiendo con el procesador de textos instalado… Un documento largo puede tardar unos minutos.',
+    wordStepImport:
+      'Paso 1 de 3: LibreOffice está leyendo el PDF… Un documento largo puede tardar unos minutos.',
     wordStepPages: 'Paso 2 de 3: página {done} de {total} maquetada',
     wordStepExport: 'Paso 3 de 3: LibreOffice está escribiendo el documento…',
     officeNote:

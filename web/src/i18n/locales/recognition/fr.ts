@@ -83,8 +83,10 @@ const recognitionTexts = {
     formatLabel: 'Format : {format}',
     pagesLabel: 'Pages : {pages}',
     exporting: 'Export en cours…',
-    converting: 'Conversion avec le traitement de texte installé… Un long document peut prendre quelques minutes.',
-    wordStepImport: 'Étape 1 sur 3 : LibreOffice lit le PDF… Un long document peut prendre quelques minutes.',
+    converting:
+      'Conversion avec le traitement de texte installé… Un long document peut prendre quelques minutes.',
+    wordStepImport:
+      'Étape 1 sur 3 : LibreOffice lit le PDF… Un long document peut prendre quelques minutes.',
     wordStepPages: 'Étape 2 sur 3 : page {done} sur {total} mise en page',
     wordStepExport: 'Étape 3 sur 3 : LibreOffice écrit le document…',
     officeNote:

@@ -85,7 +85,8 @@ const recognitionTexts = {
     exporting: 'Esportazione…',
     converting:
       "Conversione con l'elaboratore di testi installato… Un documento lungo può richiedere qualche minuto.",
-    wordStepImport: 'Passo 1 di 3: LibreOffice sta leggendo il PDF… Un documento lungo può richiedere qualche minuto.',
+    wordStepImport:
+      'Passo 1 di 3: LibreOffice sta leggendo il PDF… Un documento lungo può richiedere qualche minuto.',
     wordStepPages: 'Passo 2 di 3: pagina {done} di {total} impaginata',
     wordStepExport: 'Passo 3 di 3: LibreOffice sta scrivendo il documento…',
     officeNote:

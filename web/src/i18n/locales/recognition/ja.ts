@@ -82,8 +82,10 @@ const recognitionTexts = {
     formatLabel: '形式: {format}',
     pagesLabel: 'ページ: {pages}',
     exporting: 'エクスポート中…',
-    converting: 'インストールされているワープロで変換しています… 長い文書では数分かかることがあります。',
-    wordStepImport: '手順 1/3: LibreOffice が PDF を読み込んでいます… 長い文書では数分かかることがあります。',
+    converting:
+      'インストールされているワープロで変換しています… 長い文書では数分かかることがあります。',
+    wordStepImport:
+      '手順 1/3: LibreOffice が PDF を読み込んでいます… 長い文書では数分かかることがあります。',
     wordStepPages: '手順 2/3: {total} ページ中 {done} ページをレイアウトしました',
     wordStepExport: '手順 3/3: LibreOffice が文書を書き出しています…',
     officeNote:

@@ -83,8 +83,10 @@ const recognitionTexts = {
     formatLabel: 'Formaat: {format}',
     pagesLabel: "Pagina's: {pages}",
     exporting: 'Bezig met exporteren…',
-    converting: 'Bezig met omzetten met de geïnstalleerde tekstverwerker… Een lang document kan enkele minuten duren.',
-    wordStepImport: 'Stap 1 van 3: LibreOffice leest de pdf… Een lang document kan enkele minuten duren.',
+    converting:
+      'Bezig met omzetten met de geïnstalleerde tekstverwerker… Een lang document kan enkele minuten duren.',
+    wordStepImport:
+      'Stap 1 van 3: LibreOffice leest de pdf… Een lang document kan enkele minuten duren.',
     wordStepPages: 'Stap 2 van 3: pagina {done} van {total} opgemaakt',
     wordStepExport: 'Stap 3 van 3: LibreOffice schrijft het document…',
     officeNote:

@@ -83,8 +83,10 @@ const recognitionTexts = {
     formatLabel: 'Formato: {format}',
     pagesLabel: 'Páginas: {pages}',
     exporting: 'Exportando…',
-    converting: 'Convertendo com o processador de texto instalado… Um documento longo pode levar alguns minutos.',
-    wordStepImport: 'Etapa 1 de 3: o LibreOffice está lendo o PDF… Um documento longo pode levar alguns minutos.',
+    converting:
+      'Convertendo com o processador de texto instalado… Um documento longo pode levar alguns minutos.',
+    wordStepImport:
+      'Etapa 1 de 3: o LibreOffice está lendo o PDF… Um documento longo pode levar alguns minutos.',
     wordStepPages: 'Etapa 2 de 3: página {done} de {total} diagramada',
     wordStepExport: 'Etapa 3 de 3: o LibreOffice está gravando o documento…',
     officeNote:
