@@ -11,8 +11,14 @@ echo "== native build"
 build_native
 
 status=0
+# What failed, repeated at the very end so that the last lines of a long log say it.
+failed=()
+fail() { failed+=("$1"); status=1; }
 echo "== C++ tests"
-(cd "$build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600) || status=1
+ctest_log="$(mktemp)"
+(cd "$build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600) 2>&1 | tee "$ctest_log" ||
+  fail "C++ tests: $(grep -E '^[[:space:]]*[0-9]+ - ' "$ctest_log" | tr -s ' ' | paste -sd ';' -)"
+rm -f "$ctest_log"
 
 echo "== fuzzing"
 # The readers of outside input under libFuzzer with AddressSanitizer and
@@ -47,12 +53,12 @@ if cmake -S "$here/fuzz" -B "$fuzz_build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ 
     if wait "${pids[$i]}"; then
       echo "fuzz_$target: no crash ($(grep -o 'Done [0-9]* runs' "$fuzz_build/$target.log" | tail -1))"
     else
-      echo "fuzz_$target: FAILED"; tail -40 "$fuzz_build/$target.log"; status=1
+      echo "fuzz_$target: FAILED"; tail -40 "$fuzz_build/$target.log"; fail "fuzz_$target"
     fi
     i=$((i + 1))
   done
 else
-  echo "fuzz: build failed"; grep -E "error|undefined reference" "$fuzz_log" | head -20; status=1
+  echo "fuzz: build failed"; grep -E "error|undefined reference" "$fuzz_log" | head -20; fail "fuzz build"
 fi
 
 rm -f "$fuzz_log"
@@ -66,47 +72,56 @@ if cmake -S "$here/tests/tsan" -B "$tsan_build" -G Ninja >"$tsan_log" 2>&1 &&
    cmake --build "$tsan_build" --parallel "$(nproc)" >>"$tsan_log" 2>&1; then
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$tsan_build/sharing_tsan_tests" >"$tsan_log" 2>&1 &&
     echo "sharing_tsan_tests: no race ($(grep -c '^\[       OK' "$tsan_log") tests)" ||
-    { echo "sharing_tsan_tests: FAILED"; tail -60 "$tsan_log"; status=1; }
+    { echo "sharing_tsan_tests: FAILED"; tail -60 "$tsan_log"; fail "sharing_tsan_tests"; }
 else
-  echo "tsan: build failed"; grep -E "error|undefined reference" "$tsan_log" | head -20; status=1
+  echo "tsan: build failed"; grep -E "error|undefined reference" "$tsan_log" | head -20; fail "tsan build"
 fi
 rm -f "$tsan_log"
 
 echo "== web tests"
 report="$(mktemp)"
-(cd "$here/web" && npx vitest run --reporter=default --reporter=json --outputFile.json="$report") || status=1
+(cd "$here/web" && npx vitest run --reporter=default --reporter=json --outputFile.json="$report") || fail "web tests"
 # One plain closing line for the web tests as well.
-python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); print("vitest: %d passed, %d failed" % (r["numPassedTests"], r["numFailedTests"]))' "$report" || status=1
+python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); print("vitest: %d passed, %d failed" % (r["numPassedTests"], r["numFailedTests"]))' "$report" || fail "web tests' report"
 rm -f "$report"
 
 echo "== end-to-end tests"
 # A web process that crashes fails its test, reported with its backtrace
 # (e2e/conftest.py); nothing is run twice.
-VELLUMO_BUILD_DIR="$build" /usr/bin/python3 -m pytest -q -p no:cacheprovider -rfER "$here/e2e" || status=1
+e2e_log="$(mktemp)"
+VELLUMO_BUILD_DIR="$build" /usr/bin/python3 -m pytest -q -p no:cacheprovider -rfER "$here/e2e" 2>&1 | tee "$e2e_log" ||
+  fail "end-to-end tests: $(grep -E '^(FAILED|ERROR) ' "$e2e_log" | cut -c1-200 | paste -sd ';' -)"
+rm -f "$e2e_log"
 
 echo "== benchmarks (short form: they run; their figures judge nothing)"
-VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/ipc.py" --short 10 || status=1
-VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/viewer.py" --short || status=1
-VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/viewer.py" --fair --short || status=1
-VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/thumbnails.py" --short || status=1
-VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/marks_page.py" --short || status=1
-VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/search.py" --short || status=1
-VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/marks_page.py" --objects --short || status=1
-VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/startup.py" --short || status=1
-VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/rotate_save.py" --short || status=1
-VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/pdf_inspections.py" --short || status=1
-"$here/bench/share_forms.sh" 2 || status=1
-VELLUMO_BUILD_DIR="$build" "$here/bench/share_host.sh" --short 64 || status=1
-VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/share_office.py" --short || status=1
-node "$here/bench/text_layer.mjs" --short || status=1
-node "$here/bench/text_search.mjs" --short || status=1
-node "$here/bench/paragraphs.mjs" --short || status=1
-node "$here/bench/annotation_redraw.mjs" --short || status=1
-node "$here/bench/form_calculations.mjs" --short || status=1
-VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/xfa_print.py" --short || status=1
-node "$here/bench/recognition.mjs" --short || status=1
-VELLUMO_BUILD_DIR="$build" node "$here/bench/document_tools.mjs" --short || status=1
-node "$here/bench/page_work.mjs" --short || status=1
-VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/page_work_window.py" --short || status=1
+VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/ipc.py" --short 10 || fail "bench ipc.py --short 10"
+VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/viewer.py" --short || fail "bench viewer.py --short"
+VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/viewer.py" --fair --short || fail "bench viewer.py --fair --short"
+VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/thumbnails.py" --short || fail "bench thumbnails.py --short"
+VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/marks_page.py" --short || fail "bench marks_page.py --short"
+VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/search.py" --short || fail "bench search.py --short"
+VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/marks_page.py" --objects --short || fail "bench marks_page.py --objects --short"
+VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/startup.py" --short || fail "bench startup.py --short"
+VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/rotate_save.py" --short || fail "bench rotate_save.py --short"
+VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/pdf_inspections.py" --short || fail "bench pdf_inspections.py --short"
+"$here/bench/share_forms.sh" 2 || fail "bench share_forms.sh 2"
+VELLUMO_BUILD_DIR="$build" "$here/bench/share_host.sh" --short 64 || fail "bench share_host.sh --short 64"
+VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/share_office.py" --short || fail "bench share_office.py --short"
+node "$here/bench/text_layer.mjs" --short || fail "bench text_layer.mjs --short"
+node "$here/bench/text_search.mjs" --short || fail "bench text_search.mjs --short"
+node "$here/bench/paragraphs.mjs" --short || fail "bench paragraphs.mjs --short"
+node "$here/bench/annotation_redraw.mjs" --short || fail "bench annotation_redraw.mjs --short"
+node "$here/bench/form_calculations.mjs" --short || fail "bench form_calculations.mjs --short"
+VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/xfa_print.py" --short || fail "bench xfa_print.py --short"
+node "$here/bench/recognition.mjs" --short || fail "bench recognition.mjs --short"
+VELLUMO_BUILD_DIR="$build" node "$here/bench/document_tools.mjs" --short || fail "bench document_tools.mjs --short"
+node "$here/bench/page_work.mjs" --short || fail "bench page_work.mjs --short"
+VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/page_work_window.py" --short || fail "bench page_work_window.py --short"
 
+echo "== summary"
+if ((${#failed[@]})); then
+  printf 'FAILED: %s\n' "${failed[@]}"
+else
+  echo "every step passed"
+fi
 exit $status
