@@ -24,58 +24,15 @@ import {
   buildPdfFromPictures,
   DEFAULT_PICTURE_OPTIONS,
 } from "../web/src/features/pages/picturesToPdf";
+import { flattenRecords } from "./flatten_records.mjs";
 
 setFontFileLoader(async (file) => readFontAsset(file));
 
 const [task, output, ...inputs] = process.argv.slice(2);
 
 // 1,000 records of the drawn kinds over the pages.
-function records(pageCount: number): Map<number, AnnotationRecord[]> {
-  const when = new Date();
-  const kinds = ANNOTATION_TYPES.filter(
-    (t) => !["image", "signature", "stamp", "formfield"].includes(t),
-  );
-  const byPage = new Map<number, AnnotationRecord[]>();
-  for (let i = 0; i < 1000; i++) {
-    const type = kinds[i % kinds.length];
-    const pageNumber = 1 + ((i * 7) % pageCount);
-    const y = 40 + (i % 12) * 55;
-    const r: AnnotationRecord = {
-      id: `bench-${i}`,
-      type,
-      pageNumber,
-      x: 60,
-      y,
-      width: type === "comment" ? 24 : 180,
-      height: type === "comment" ? 24 : 30,
-      color: "#2050a0",
-      opacity: 0.9,
-      content: `Annotation number ${i} with some words to wrap`,
-      fontSize: 12,
-      fontFamily: "Arial",
-      strokeWidth: 2,
-      createdAt: when,
-      updatedAt: when,
-    };
-    if (type === "freehand" || type === "measure")
-      r.points = Array.from({ length: 40 }, (_, k) => ({
-        x: 60 + k * 4,
-        y: y + 10 + 8 * Math.sin(k / 3),
-      }));
-    if (type === "measure") {
-      r.points = r.points!.slice(0, 2);
-      r.measure = {
-        kind: "distance",
-        scale: { paper: 1, paperUnit: "mm", real: 0.1, realUnit: "m" },
-      };
-      r.content = "6.35 m";
-    }
-    if (type === "link") r.linkUrl = "https://example.org/";
-    if (!byPage.has(pageNumber)) byPage.set(pageNumber, []);
-    byPage.get(pageNumber)!.push(r);
-  }
-  return byPage;
-}
+const records = (pageCount: number): Map<number, AnnotationRecord[]> =>
+  flattenRecords(pageCount, ANNOTATION_TYPES);
 
 const start = performance.now();
 const read = (path: string) => new Uint8Array(readFileSync(path));

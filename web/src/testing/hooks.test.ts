@@ -35,6 +35,7 @@ describe('the test handle', () => {
         'currentTool',
         'documentCore',
         'documentDigest',
+        'flatten',
         'holdAsOther',
         'invoke',
         'listen',
@@ -42,6 +43,7 @@ describe('the test handle', () => {
         'pdfWorker',
         'pdfjsByRanges',
         'setTool',
+        'signatures',
       ])
   })
 

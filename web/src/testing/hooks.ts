@@ -31,6 +31,13 @@ export interface TestHooks {
   pageOperations: () => Promise<typeof import('../features/pages/pageOperations')>
   /** Bates numbering, loaded as its dialog loads it. */
   bates: () => Promise<typeof import('../features/bates/batesService')>
+  /** Signing and checking signatures, and the back end's digests, loaded as their dialog loads them. */
+  signatures: () => Promise<
+    typeof import('../features/signatures/pdfSign') &
+      typeof import('../features/signatures/rangeDigests')
+  >
+  /** Flattening, loaded as Save & Flatten loads it. */
+  flatten: () => Promise<typeof import('../features/pages/flatten')>
   /** Chooses a tool, as the toolbar does. */
   setTool: (tool: string) => void
   /** The tool chosen now. */
@@ -76,6 +83,14 @@ export function installTestHooks(target: Window = window): boolean {
     builtinConverter: () => import('../features/pages/builtinConverter'),
     pageOperations: () => import('../features/pages/pageOperations'),
     bates: () => import('../features/bates/batesService'),
+    signatures: async () => {
+      const [sign, digests] = await Promise.all([
+        import('../features/signatures/pdfSign'),
+        import('../features/signatures/rangeDigests'),
+      ])
+      return { ...sign, ...digests }
+    },
+    flatten: () => import('../features/pages/flatten'),
     setTool: (tool) => useAppStore().setTool(tool),
     currentTool: () => useAppStore().currentTool,
     currentPage: () => useAppStore().activeDocument?.currentPage ?? 0,
