@@ -88,6 +88,36 @@ export function hashRanges(
   return toBinary(md.digest())
 }
 
+const WEB_DIGEST: Partial<Record<DigestName, string>> = {
+  sha1: 'SHA-1',
+  sha256: 'SHA-256',
+  sha384: 'SHA-384',
+  sha512: 'SHA-512',
+}
+
+/**
+ * `hashRanges` by the engine's own digest (Web Crypto, native code) where it
+ * has one for `name`, which for a large file is several times faster than
+ * hashing here: the ranges are copied into one buffer, as the engine digests
+ * a whole buffer only. Hashed here without Web Crypto, and for MD5.
+ */
+export async function digestRanges(
+  name: DigestName,
+  bytes: Uint8Array,
+  ranges: ReadonlyArray<readonly [number, number]>,
+): Promise<string> {
+  const algorithm = WEB_DIGEST[name]
+  const subtle = globalThis.crypto?.subtle
+  if (!algorithm || !subtle) return hashRanges(name, bytes, ranges)
+  const joined = new Uint8Array(ranges.reduce((n, [, length]) => n + length, 0))
+  let at = 0
+  for (const [start, length] of ranges) {
+    joined.set(bytes.subarray(start, start + length), at)
+    at += length
+  }
+  return toBinary(new Uint8Array(await subtle.digest(algorithm, joined)))
+}
+
 /**
  * The length of the DER value at the start of `bytes` (header included), read
  * from its declared length; null when the header is not a definite DER length

@@ -1,7 +1,7 @@
 // Signing and checking against real tools: certificate files from openssl,
 // signatures by pdfsig (a throw-away NSS database) and by openssl cms, and
 // pdfsig's and openssl's verdicts on ours. Nothing here reaches the network.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest'
+import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest'
 import { execFileSync } from 'node:child_process'
 import { createHash, randomBytes } from 'node:crypto'
 import { readFileSync, statSync, writeFileSync } from 'node:fs'
@@ -17,7 +17,16 @@ import {
   tempFolder,
 } from '../../testing/pdfTools'
 import { shown, words } from '../bandTesting'
-import { derLength, fromBinary, readSignedData, toBinary, useCertificateIssuer } from './cms'
+import {
+  derLength,
+  digestRanges,
+  fromBinary,
+  hashRanges,
+  readSignedData,
+  toBinary,
+  useCertificateIssuer,
+  type DigestName,
+} from './cms'
 import {
   placeholderPlaces,
   signPdf,
@@ -430,6 +439,49 @@ describe('signing', () => {
     await expect(signPdf(base, { p12Data: data, password: PASS })).rejects.toMatchObject({
       code: 'tooLarge',
     })
+  })
+})
+
+describe('the digest of the signed ranges', () => {
+  const bytes = new Uint8Array(randomBytes(3 * 65536 + 17))
+  const node = (name: DigestName, ranges: [number, number][]) => {
+    const h = createHash(name)
+    for (const [start, length] of ranges) h.update(bytes.subarray(start, start + length))
+    return h.digest('binary')
+  }
+  it.each<[DigestName, [number, number][]]>([
+    ['sha256', [[0, 1000], [1200, bytes.length - 1200]]],
+    ['sha1', [[0, 65536], [65540, 5]]],
+    ['sha384', [[0, 0], [10, 0]]],
+    ['sha512', [[0, bytes.length]]],
+    ['md5', [[3, 70000], [80000, 1]]],
+  ])('%s over %j, by the engine and by hand alike', async (name, ranges) => {
+    const expected = node(name, ranges)
+    expect(await digestRanges(name, bytes, ranges)).toBe(expected)
+    expect(hashRanges(name, bytes, ranges)).toBe(expected)
+  })
+
+  it('is made by hand where the engine has no Web Crypto', async () => {
+    vi.stubGlobal('crypto', undefined)
+    try {
+      expect(await digestRanges('sha256', bytes, [[5, 500]])).toBe(node('sha256', [[5, 500]]))
+    } finally {
+      vi.unstubAllGlobals()
+    }
+  })
+
+  it('is the engine\'s own when a file is signed', async () => {
+    const digest = vi.spyOn(globalThis.crypto.subtle, 'digest')
+    try {
+      const signed = await signPdf(base, { p12Data: p12.rsa2048, password: PASS })
+      const calls = digest.mock.calls.filter(([algorithm]) => algorithm === 'SHA-256')
+      expect(calls).toHaveLength(1)
+      // Everything but the signature's hexadecimal digits and their brackets.
+      expect((calls[0][1] as Uint8Array).byteLength).toBe(signed.length - 8192 * 2 - 2)
+      expect((await validateSignatures(signed))[0].status).toBe('intact')
+    } finally {
+      digest.mockRestore()
+    }
   })
 })
 

@@ -37,6 +37,7 @@ import {
   type DigestName,
   certificateNames,
   fromBinary,
+  digestRanges,
   hashRanges,
   readCertificateFile,
   readSignedData,
@@ -373,7 +374,7 @@ export async function signPdf(bytes: Uint8Array, options: SignOptions): Promise<
   written = written.padEnd(arrayText.length - 1, ' ') + ']'
   out.set(new TextEncoder().encode(written), span[0] + open)
 
-  const hash = hashRanges('sha256', out, ranges)
+  const hash = await digestRanges('sha256', out, ranges)
   const der = signDetached(identity, hash, now)
   // The container must carry this digest, signed by the certificate's key.
   const info = readSignedData(fromBinary(der))
