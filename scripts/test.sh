@@ -117,6 +117,7 @@ node "$here/bench/recognition.mjs" --short || fail "bench recognition.mjs --shor
 VELLUMO_BUILD_DIR="$build" node "$here/bench/document_tools.mjs" --short || fail "bench document_tools.mjs --short"
 node "$here/bench/page_work.mjs" --short || fail "bench page_work.mjs --short"
 VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/page_work_window.py" --short || fail "bench page_work_window.py --short"
+VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/document_tools_window.py" --short || fail "bench document_tools_window.py --short"
 
 echo "== summary"
 if ((${#failed[@]})); then
