@@ -450,11 +450,35 @@ describe('the digest of the signed ranges', () => {
     return h.digest('binary')
   }
   it.each<[DigestName, [number, number][]]>([
-    ['sha256', [[0, 1000], [1200, bytes.length - 1200]]],
-    ['sha1', [[0, 65536], [65540, 5]]],
-    ['sha384', [[0, 0], [10, 0]]],
+    [
+      'sha256',
+      [
+        [0, 1000],
+        [1200, bytes.length - 1200],
+      ],
+    ],
+    [
+      'sha1',
+      [
+        [0, 65536],
+        [65540, 5],
+      ],
+    ],
+    [
+      'sha384',
+      [
+        [0, 0],
+        [10, 0],
+      ],
+    ],
     ['sha512', [[0, bytes.length]]],
-    ['md5', [[3, 70000], [80000, 1]]],
+    [
+      'md5',
+      [
+        [3, 70000],
+        [80000, 1],
+      ],
+    ],
   ])('%s over %j, by the engine and by hand alike', async (name, ranges) => {
     const expected = node(name, ranges)
     expect(await digestRanges(name, bytes, ranges)).toBe(expected)
@@ -470,7 +494,7 @@ describe('the digest of the signed ranges', () => {
     }
   })
 
-  it('is the engine\'s own when a file is signed', async () => {
+  it("is the engine's own when a file is signed", async () => {
     const digest = vi.spyOn(globalThis.crypto.subtle, 'digest')
     try {
       const signed = await signPdf(base, { p12Data: p12.rsa2048, password: PASS })
