@@ -135,3 +135,45 @@ def test_window_title_and_theme(app):
     assert wait_until(lambda: app.execute("return window.__themes.at(-1)") == "light")
     assert app.invoke("plugin:window|theme") == {"ok": "light"}
     assert app.invoke("plugin:window|set_theme", {"theme": "blue"})["error"].startswith("invalid args `theme`")
+
+
+# A text of pdf-lib's own (an error message), kept as it is by the build.
+PDF_WRITER_TEXT = "Input document to `PDFDocument.load` is encrypted"
+
+# The scripts the page runs as it starts: the entry and what it imports
+# statically (a dynamic import() waits for its first use), each with whether
+# it holds the text.
+STARTING_SCRIPTS = """
+const [text, done] = arguments;
+(async () => {
+  const seen = {};
+  const todo = [...document.querySelectorAll('script[type=module]')].map((s) => new URL(s.src).pathname);
+  while (todo.length) {
+    const path = todo.pop();
+    if (path in seen) continue;
+    const body = await (await fetch(path)).text();
+    seen[path] = body.includes(text);
+    for (const m of body.matchAll(/(?:from|import)\\s*"(\\.\\/[^"]+\\.js)"/g))
+      todo.push(new URL(m[1], location.origin + path).pathname);
+  }
+  return seen;
+})().then(done, (e) => done(String(e)));
+"""
+
+
+def test_welcome_screen_starts_without_the_pdf_writer_and_a_new_document_loads_it(app):
+    from person import Person, press_key, wait_for_picture
+    app.wait_for("return !!document.querySelector('[data-testid=welcome-screen]')")
+    scripts = app.execute_async(STARTING_SCRIPTS, PDF_WRITER_TEXT)
+    assert isinstance(scripts, dict) and any("/assets/index-" in p for p in scripts), scripts
+    assert not any(scripts.values()), scripts
+    # A blank document, the first thing made: pdf-lib loads for it.
+    person = Person(app)
+    person.menu("file", "newBlank")
+    app.wait_for("return !!document.querySelector('[data-testid=new-document-modal]')", 10)
+    person.press("[data-testid=new-pages]")
+    press_key(app, "ctrl+a")
+    person.type("3")
+    person.press("[data-testid=new-create]")
+    wait_for_picture(app)
+    assert app.wait_for("return document.querySelectorAll('.pdf-page-wrapper').length === 3 || null", 10)

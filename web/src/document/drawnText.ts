@@ -4,7 +4,8 @@
  * lacks (Chinese, Japanese, Korean), piece after piece along one baseline.
  * Drawn in the chosen font alone, those characters would show as empty boxes.
  */
-import { degrees, type Color, type PDFFont, type PDFPage } from 'pdf-lib'
+import { degrees } from './pdfLib'
+import type { Color, PDFFont, PDFPage } from 'pdf-lib'
 import { missingCharacters, normaliseDrawnText, textSegments } from './fonts'
 
 export interface DrawnLine {

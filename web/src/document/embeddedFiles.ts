@@ -6,7 +6,8 @@
  * The name tree is rewritten as one flat, sorted /Names array whenever it
  * changes (a tree with /Kids reads the same).
  */
-import { PDFArray, PDFDict, PDFName, PDFRef, type PDFDocument, type PDFObject } from 'pdf-lib'
+import { PDFArray, PDFDict, PDFName, PDFRef } from './pdfLib'
+import type { PDFDocument, PDFObject } from 'pdf-lib'
 import { decodeText, literalString, textString } from './pdfValues'
 
 export interface NameTreeEntry {

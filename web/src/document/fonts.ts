@@ -17,7 +17,7 @@
  * files from the system's font folder).
  */
 import type fontkitModule from '@pdf-lib/fontkit'
-import { PDFDocument, PDFFont, StandardFonts } from 'pdf-lib'
+import { PDFDocument, PDFFont, StandardFonts } from './pdfLib'
 import { fontStyleKey, standardFontTable, type FontChoice, type GenericFamily } from './fontFaces'
 
 export const UNICODE_FONT_FILE = 'DejaVuSans.ttf'

@@ -31,12 +31,8 @@ import {
   PDFString,
   PDFTextField,
   rgb,
-  type PDFDocument,
-  type PDFField,
-  type PDFFont,
-  type PDFForm,
-  type PDFPage,
-} from 'pdf-lib'
+} from './pdfLib'
+import type { PDFDocument, PDFField, PDFFont, PDFForm, PDFPage } from 'pdf-lib'
 import {
   embedFieldFont,
   isEightBitText,
@@ -135,7 +131,8 @@ export function widgetRect(
   return { x: llx, y: lly, width, height }
 }
 
-const GREY = rgb(0.45, 0.45, 0.45)
+// (Made at first use: pdf-lib loads with the first document.)
+const GREY = () => rgb(0.45, 0.45, 0.45)
 
 function fieldsArray(form: PDFForm): PDFArray {
   const dict = form.acroForm.dict
@@ -374,7 +371,7 @@ export function createFormFields(
     if (!page || !(record.width > 0) || !(record.height > 0)) continue
     const appearance = {
       ...turnedWidget(widgetRect(record, page), page.getRotation().angle),
-      borderColor: GREY,
+      borderColor: GREY(),
       borderWidth: 1,
       backgroundColor: rgb(1, 1, 1),
       font: helvetica,

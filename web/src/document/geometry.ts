@@ -8,7 +8,8 @@
  * [left + x, top − y − h, left + x + w, top − y]. On a page without a crop box
  * whose media box starts at 0 this is the familiar [x, H − y − h, x + w, H − y].
  */
-import { PDFArray, PDFDict, PDFName, PDFNumber, type PDFPage } from 'pdf-lib'
+import { PDFArray, PDFDict, PDFName, PDFNumber } from './pdfLib'
+import type { PDFPage } from 'pdf-lib'
 
 export interface ViewBox {
   left: number

@@ -13,7 +13,8 @@
  * modification date); the document is read without the writing library's
  * stamp, so the dialog shows the document's own producer and dates.
  */
-import { PDFDict, PDFHexString, PDFName, type PDFDocument } from 'pdf-lib'
+import { PDFDict, PDFHexString, PDFName } from './pdfLib'
+import type { PDFDocument } from 'pdf-lib'
 import { headerVersion, loadPdfDocument, saveKeepingVersion } from './pdfLoader'
 import { decodeText } from './pdfValues'
 import { ANNOTATIONS_MARKER } from './storedAnnotations'

@@ -5,7 +5,8 @@
  * of its own (ownAnnotations.worker.ts), so that the page being opened is laid
  * out meanwhile.
  */
-import { PDFArray, PDFDict, PDFName, PDFRef, type PDFPage } from 'pdf-lib'
+import { PDFArray, PDFDict, PDFName, PDFRef } from './pdfLib'
+import type { PDFPage } from 'pdf-lib'
 import { loadPdfDocument } from './pdfLoader'
 import { decodeText } from './pdfValues'
 

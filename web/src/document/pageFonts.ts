@@ -23,7 +23,7 @@ import {
   PDFRef,
   PDFStream,
   decodePDFRawStream,
-} from 'pdf-lib'
+} from './pdfLib'
 
 export interface PageFont {
   /** The font object in the document, to name in a resource dictionary. */

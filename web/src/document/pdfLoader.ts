@@ -8,15 +8,14 @@ import {
   PDFDict,
   PDFDocument,
   PDFName,
-  type PDFContext,
   PDFNumber,
   PDFParser,
   PDFRawStream,
   PDFRef,
   PDFStream,
-  type PDFObject,
-  type SaveOptions,
-} from 'pdf-lib'
+  loadPdfLib,
+} from './pdfLib'
+import type { PDFContext, PDFObject, SaveOptions } from 'pdf-lib'
 import { copyBytes } from './pdfValues'
 
 export interface LoadPdfOptions {
@@ -64,8 +63,6 @@ export function dropSupersededObjects(doc: PDFDocument): number {
   return superseded.length
 }
 
-const LENGTH = PDFName.of('Length')
-
 /**
  * Deletes the objects that nothing reachable from the trailer (/Root, /Info,
  * /Encrypt) refers to: what an edit replaced (an annotation written anew, a
@@ -75,6 +72,7 @@ const LENGTH = PDFName.of('Length')
  */
 export function dropUnreachableObjects(doc: PDFDocument): number {
   const context = doc.context
+  const LENGTH = PDFName.of('Length')
   const seen = new Set<PDFRef>()
   const stack: PDFObject[] = []
   const { Root, Info, Encrypt } = context.trailerInfo
@@ -208,6 +206,7 @@ export async function loadPdfDocument(
   bytes: Uint8Array,
   options: LoadPdfOptions = {},
 ): Promise<PDFDocument> {
+  await loadPdfLib()
   const { inPlace, ...rest } = options
   const loadOptions = { parseSpeed: OBJECTS_PER_TICK, ...rest }
   const doc = inPlace

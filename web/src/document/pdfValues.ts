@@ -2,14 +2,8 @@
  * Small writers and readers of PDF values: strings (literal and text
  * strings), dates, numbers in content streams and colours.
  */
-import {
-  PDFHexString,
-  PDFString,
-  hasUtf16BOM,
-  pdfDocEncodingDecode,
-  utf16Decode,
-  type PDFObject,
-} from 'pdf-lib'
+import { PDFHexString, PDFString, hasUtf16BOM, pdfDocEncodingDecode, utf16Decode } from './pdfLib'
+import type { PDFObject } from 'pdf-lib'
 
 /** A literal string's body with backslashes, parentheses and line breaks escaped. */
 export function escapeLiteral(bytes: string): string {

@@ -17,8 +17,9 @@ import {
   PDFObjectCopier,
   PDFRef,
   degrees,
-  type PDFPage,
-} from 'pdf-lib'
+  createPdf,
+} from './pdfLib'
+import type { PDFPage } from 'pdf-lib'
 import {
   createFormFields,
   removeFields,
@@ -339,7 +340,7 @@ export async function writtenDocument(
     pages.length !== source.getPageCount() || pages.some((p, i) => p.originalPageIndex !== i)
   let doc = source
   if (rebuild) {
-    doc = await PDFDocument.create({ updateMetadata: false })
+    doc = await createPdf({ updateMetadata: false })
     insertPages(
       doc,
       0,

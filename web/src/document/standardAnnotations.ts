@@ -6,17 +6,8 @@
  *
  * Records are in page view space; `geometry.ts` places them on the page.
  */
-import {
-  PDFArray,
-  PDFDict,
-  PDFName,
-  PDFRef,
-  type PDFContext,
-  PDFDocument,
-  type PDFFont,
-  type PDFImage,
-  type PDFPage,
-} from 'pdf-lib'
+import { PDFArray, PDFDict, PDFName, PDFRef, PDFDocument, createPdf } from './pdfLib'
+import type { PDFContext, PDFFont, PDFImage, PDFPage } from 'pdf-lib'
 import { pageFontFor, type PageFont } from './pageFonts'
 import {
   embedFontsForRuns,
@@ -859,7 +850,7 @@ export async function recordsOnlyPage(
   page: PageRecord,
   records: readonly AnnotationRecord[],
 ): Promise<Uint8Array> {
-  const doc = await PDFDocument.create({ updateMetadata: false })
+  const doc = await createPdf({ updateMetadata: false })
   const [x0, y0, x1, y1] = view
   const blank = doc.addPage([Math.max(1, x1 - x0), Math.max(1, y1 - y0)])
   blank.setMediaBox(x0, y0, Math.max(1, x1 - x0), Math.max(1, y1 - y0))

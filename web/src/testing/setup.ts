@@ -7,10 +7,15 @@
 import { join } from 'node:path'
 import { readFontAsset } from '../../fontAssets'
 import { setFontFileLoader } from '../document/fonts'
+import { loadPdfLib } from '../document/pdfLib'
 import { setPictureConverter } from '../document/pictures'
 import { setPdfjsDataBase } from '../pdfjs'
 import { addCatalogue } from '../i18n'
 import { messages } from '../i18n/allCatalogues'
+
+// The program loads pdf-lib with its first document; tests make documents
+// with pdf-lib's own calls as well.
+await loadPdfLib()
 
 setPdfjsDataBase(join(process.cwd(), 'node_modules', 'pdfjs-dist') + '/')
 setFontFileLoader(async (file) => readFontAsset(file))

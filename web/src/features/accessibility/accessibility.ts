@@ -12,9 +12,8 @@ import {
   PDFName,
   PDFRef,
   PDFString,
-  type PDFDocument,
-  type PDFObject,
-} from 'pdf-lib'
+} from '../../document/pdfLib'
+import type { PDFDocument, PDFObject } from 'pdf-lib'
 import { boundFieldTree, loadPdfDocument } from '../../document'
 
 export interface StructureElement {

@@ -5,7 +5,7 @@
  * labels are 8-bit text, else the embedded Unicode font (a Greek prefix
  * draws). Plain TypeScript over pdf-lib.
  */
-import { rgb } from 'pdf-lib'
+import { rgb } from '../../document/pdfLib'
 import { embedFontsForRuns } from '../../document/fonts'
 import { headerVersion, loadPdfDocument } from '../../document/pdfLoader'
 import { saveAsEdited } from '../../document/saveDocument'

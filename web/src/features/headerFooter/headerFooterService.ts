@@ -5,7 +5,8 @@
  * by the page's rotation, so text lands inside cropped and offset pages and
  * reads upright on turned ones. Plain TypeScript over pdf-lib.
  */
-import { rgb, type PDFFont, type PDFPage, type RGB } from 'pdf-lib'
+import { rgb } from '../../document/pdfLib'
+import type { PDFFont, PDFPage, RGB } from 'pdf-lib'
 import { drawTextInFonts } from '../../document/drawnText'
 import { embedFontsForRuns, normaliseDrawnText, textWidth } from '../../document/fonts'
 import type { GenericFamily } from '../../document/fontFaces'

@@ -10,7 +10,8 @@
  * height of its line (the line's box from top to bottom), its glyphs are
  * stretched along the line to the word's width.
  */
-import { PDFArray, PDFString, type PDFDocument, type PDFPage, type PDFRef } from 'pdf-lib'
+import { PDFArray, PDFString } from '../../document/pdfLib'
+import type { PDFDocument, PDFPage, PDFRef } from 'pdf-lib'
 import { loadPdfDocument, pageViewBox, type ViewBox } from '../../document'
 import {
   GLYPHLESS_ADVANCE,

@@ -11,7 +11,8 @@
 import { Inflate } from 'pako'
 import { PageWorkError } from './errors'
 import { getExtension } from '../../files/fileNames'
-import { grayscale, PDFDocument, rgb, type Color, type PDFFont, type PDFPage } from 'pdf-lib'
+import { grayscale, rgb, createPdf } from '../../document/pdfLib'
+import type { Color, PDFFont, PDFPage } from 'pdf-lib'
 import { embedFontsForRuns, normaliseDrawnText, textSegments, textWidth } from '../../document'
 import type { FontChoice } from '../../document'
 
@@ -290,8 +291,9 @@ const MARGIN = 56
 const WIDTH = 500
 const TOP = 736
 const HEADING_SIZES = [22, 18, 15, 13, 12, 11]
-const BODY: Color = grayscale(0.1)
-const CODE: Color = rgb(0.2, 0.2, 0.25)
+// (Made at first use: pdf-lib loads with the first document.)
+const BODY = (): Color => grayscale(0.1)
+const CODE = (): Color => rgb(0.2, 0.2, 0.25)
 
 function choiceOf(run: Run): FontChoice {
   if (run.code) return { generic: 'monospace' }
@@ -300,7 +302,7 @@ function choiceOf(run: Run): FontChoice {
 
 /** Lays the blocks out on Letter pages. */
 export async function layoutText(blocks: readonly Block[]): Promise<Uint8Array> {
-  const doc = await PDFDocument.create()
+  const doc = await createPdf()
   const items = blocks.flatMap((b) =>
     b.kind === 'code'
       ? b.lines.map((text) => ({ text, choice: { generic: 'monospace' as const } }))
@@ -330,7 +332,7 @@ export async function layoutText(blocks: readonly Block[]): Promise<Uint8Array> 
     baseline: number,
     font: PDFFont,
     size: number,
-    color = BODY,
+    color = BODY(),
   ) => {
     let at = x
     for (const seg of textSegments(font, normaliseDrawnText(text))) {
@@ -382,7 +384,7 @@ export async function layoutText(blocks: readonly Block[]): Promise<Uint8Array> 
       }
       let x = left
       for (const word of words) {
-        if (!word.space) draw(word.text, x, baseline, word.font, size, word.code ? CODE : BODY)
+        if (!word.space) draw(word.text, x, baseline, word.font, size, word.code ? CODE() : BODY())
         x += word.width
       }
       y -= lineHeight
@@ -413,7 +415,7 @@ export async function layoutText(blocks: readonly Block[]): Promise<Uint8Array> 
         const font = fontFor({ generic: 'monospace' })
         for (const text of block.lines) {
           room(9.5 * 1.4)
-          draw(text.replace(/\t/g, '    '), 64, y - 9.5, font, 9.5, CODE)
+          draw(text.replace(/\t/g, '    '), 64, y - 9.5, font, 9.5, CODE())
           y -= 9.5 * 1.4
         }
         y -= 4

@@ -33,8 +33,9 @@ import {
   PDFHexString,
   popGraphicsState,
   pushGraphicsState,
-  type PDFPage,
-} from 'pdf-lib'
+  createPdf,
+} from '../../document/pdfLib'
+import type { PDFPage } from 'pdf-lib'
 import {
   loadPdfDocument,
   noteDiagnostic,
@@ -412,7 +413,7 @@ export async function flattenAsPictures(
     source = bytes
   }
   // A new document of pictures, described as the document it pictures.
-  const out = await PDFDocument.create({ updateMetadata: false })
+  const out = await createPdf({ updateMetadata: false })
   const pictured = written ?? (await loadPdfDocument(source, { updateMetadata: false }))
   carryDocumentInfo(pictured, out)
   const count = pictured.getPageCount()

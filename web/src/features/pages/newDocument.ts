@@ -2,7 +2,7 @@
  * Blank documents: the page sizes offered, the page-count entry, and the
  * document itself.
  */
-import { PDFDocument } from 'pdf-lib'
+import { createPdf } from '../../document/pdfLib'
 
 export const PAGE_SIZES = [
   { key: 'letter', width: 612, height: 792 },
@@ -32,7 +32,7 @@ export async function createBlankDocument(
   size: [number, number],
   pages: number,
 ): Promise<Uint8Array> {
-  const doc = await PDFDocument.create()
+  const doc = await createPdf()
   for (let i = 0; i < pages; i++) doc.addPage(size)
   return doc.save()
 }

@@ -7,7 +7,8 @@
  * Pages copied from a document keep its stored annotation records (moved to
  * their new page numbers, see `storedRecords.ts`).
  */
-import { PDFDocument, PDFName, type PDFPage } from 'pdf-lib'
+import { PDFDocument, PDFName, createPdf } from '../../document/pdfLib'
+import type { PDFPage } from 'pdf-lib'
 import {
   carryDocumentInfo,
   headerVersion,
@@ -92,7 +93,7 @@ export async function mergeFiles(
   sources: readonly PageSource[],
   options: WorkOptions = {},
 ): Promise<Uint8Array> {
-  const merged = await PDFDocument.create()
+  const merged = await createPdf()
   const carried = new CarriedRecords()
   // The pages copied so far, put into the document once all are copied.
   const all: PDFPage[] = []
@@ -181,7 +182,7 @@ async function copyOut(
   records: Map<number, AnnotationRecord[]>,
   numbers: readonly number[],
 ): Promise<Uint8Array> {
-  const out = await PDFDocument.create({ updateMetadata: false })
+  const out = await createPdf({ updateMetadata: false })
   carryDocumentInfo(source, out)
   const pages = await out.copyPages(
     source,

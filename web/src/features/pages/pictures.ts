@@ -4,7 +4,7 @@
  * at most `limit` pixels on its longer side, PNG kept lossless only when it
  * has transparency, JPEG otherwise.
  */
-import { PDFDocument } from 'pdf-lib'
+import { createPdf } from '../../document/pdfLib'
 import { PageWorkError } from './errors'
 
 export type PictureKind = 'png' | 'jpeg' | 'other'
@@ -140,7 +140,7 @@ export async function imageToPDF(
     quality,
     failures,
   )
-  const doc = await PDFDocument.create()
+  const doc = await createPdf()
   const image =
     picture.type === 'png' ? await doc.embedPng(picture.bytes) : await doc.embedJpg(picture.bytes)
   // At a known resolution the page has the paper's size, whatever the picture was reduced to.

@@ -5,7 +5,8 @@
  * redrawn by the web view's decoder (`setPictureReencoder` replaces it in
  * Node). A picture that cannot be read is left out and named.
  */
-import { degrees, PDFDocument, type PDFImage } from 'pdf-lib'
+import { degrees, createPdf } from '../../document/pdfLib'
+import type { PDFImage } from 'pdf-lib'
 import { jpegOrientation, readJpegHeader } from '../../document'
 import { jpegForPdfLib } from '../../document/pictures'
 import { CancelledError, type WorkOptions } from './pageOperations'
@@ -259,7 +260,7 @@ export async function buildPdfFromPictures(
   options: PictureOptions,
   work: WorkOptions = {},
 ): Promise<{ data: Uint8Array; skipped: SkippedPicture[] }> {
-  const doc = await PDFDocument.create()
+  const doc = await createPdf()
   const skipped: SkippedPicture[] = []
   let pages = 0
   let done = 0

@@ -4,7 +4,7 @@
  * 20,000 rows stays within a canvas), each chunk cut into Letter pages. Cell
  * texts go in as text nodes.
  */
-import { PDFDocument } from 'pdf-lib'
+import { createPdf } from '../../document/pdfLib'
 import { LIMITS, tooLarge } from './builtinConverter'
 import { PageWorkError } from './errors'
 import { OFF_SCREEN, withPictureCopy } from './picture'
@@ -60,7 +60,7 @@ function jpegOf(canvas: HTMLCanvasElement): Promise<Uint8Array> {
 export async function renderSheetsToPdf(
   sheets: ReadonlyArray<{ name: string; rows: string[][] }>,
 ): Promise<Uint8Array> {
-  const doc = await PDFDocument.create()
+  const doc = await createPdf()
   for (const sheet of sheets) {
     for (let first = 0; first < sheet.rows.length; first += ROWS_PER_CHUNK) {
       const element = block(

@@ -10,7 +10,8 @@
  * source's records and write them into the new bytes under the new page
  * numbers, with their pictures.
  */
-import { PDFDict, PDFName, type PDFDocument } from 'pdf-lib'
+import { PDFDict, PDFName } from '../../document/pdfLib'
+import type { PDFDocument } from 'pdf-lib'
 import { v4 as uuidv4 } from 'uuid'
 import {
   ANNOTATIONS_MARKER,

@@ -6,7 +6,7 @@
  * that could run or load is removed, and each rendered page becomes one PDF
  * page.
  */
-import { PDFDocument } from 'pdf-lib'
+import { createPdf } from '../../document/pdfLib'
 import { LIMITS, tooLarge } from './builtinConverter'
 import { PageWorkError } from './errors'
 import { OFF_SCREEN, withPictureCopy } from './picture'
@@ -66,7 +66,7 @@ export async function renderWordToPdf(bytes: Uint8Array): Promise<Uint8Array> {
       const sections = [...copy.root.querySelectorAll<HTMLElement>('section.docx')]
       if (sections.length === 0) throw notRendered()
       if (sections.length > LIMITS.pages) throw tooLarge('pages', sections.length, LIMITS.pages)
-      const doc = await PDFDocument.create()
+      const doc = await createPdf()
       for (const section of sections) {
         const canvas = await copy.draw(section, 2)
         const blob = await new Promise<Blob | null>((r) => canvas.toBlob(r, 'image/jpeg', 0.92))

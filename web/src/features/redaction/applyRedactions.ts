@@ -7,7 +7,8 @@
  * their pictures through the embedded files), so they stay editable on every
  * page, drawn over the picture; the picture itself never contains one.
  */
-import { degrees, PDFDocument, PDFName, PDFObjectCopier, type PDFPage } from 'pdf-lib'
+import { degrees, PDFName, PDFObjectCopier, createPdf } from '../../document/pdfLib'
+import type { PDFPage } from 'pdf-lib'
 import {
   closePdfJs,
   copyDocumentInfo,
@@ -128,7 +129,7 @@ export async function applyRedactions(bytes: Uint8Array, marks: MarksByPage): Pr
   if (burnt.size === 0) return bytes
 
   const source = await loadPdfDocument(bytes, { updateMetadata: false })
-  const out = await PDFDocument.create({ updateMetadata: false })
+  const out = await createPdf({ updateMetadata: false })
   const count = source.getPageCount()
   for (const pageNumber of burnt.keys())
     if (!Number.isInteger(pageNumber) || pageNumber < 1 || pageNumber > count)

@@ -5,7 +5,8 @@
  * may hold the redacted content) and, for a tagged document, that its tags
  * are lost.
  */
-import { PDFArray, PDFDict, PDFName, PDFNumber, type PDFDocument } from 'pdf-lib'
+import { PDFArray, PDFDict, PDFName, PDFNumber } from '../../document/pdfLib'
+import type { PDFDocument } from 'pdf-lib'
 import {
   documentBytes,
   loadPdfDocument,

@@ -13,8 +13,8 @@ import {
   PDFName,
   PDFRawStream,
   PDFString,
-  type PDFDocument,
-} from 'pdf-lib'
+} from '../../document/pdfLib'
+import type { PDFDocument } from 'pdf-lib'
 import { ANNOTATIONS_MARKER, withPdfJs } from '../../document'
 import { DESCRIPTIVE_INFO_KEYS } from '../../document/metadata'
 import type { AnnotationRecord, OutlineItem } from '../../document/records'

@@ -20,9 +20,8 @@ import {
   PDFString,
   degrees,
   rgb,
-  type PDFFont,
-  type PDFPage,
-} from 'pdf-lib'
+} from '../../document/pdfLib'
+import type { PDFFont, PDFPage } from 'pdf-lib'
 import { loadPdfDocument } from '../../document/pdfLoader'
 import { boundFieldTree } from '../../document/formFields'
 import { parsePdfDate } from '../../document/metadata'

@@ -13,7 +13,7 @@ import {
   PDFRef,
   PDFString,
   decodePDFRawStream,
-} from 'pdf-lib'
+} from '../../document/pdfLib'
 import { deflate } from 'pako'
 import { loadPdfDocument } from '../../document/pdfLoader'
 

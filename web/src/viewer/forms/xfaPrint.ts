@@ -5,7 +5,7 @@
  * window opens none; see `features/pages/picture.ts`), encoded as JPEG and
  * placed over a page of the same size in a new PDF. Loaded only when printing.
  */
-import { PDFDocument } from 'pdf-lib'
+import { createPdf } from '../../document/pdfLib'
 import { XfaLayer } from 'pdfjs-dist'
 import type { PDFDocumentProxy } from '../../pdfjs'
 import { i18n } from '../../i18n'
@@ -86,7 +86,7 @@ export async function xfaPrintPdf(
   cancelled?: () => boolean,
 ): Promise<Uint8Array> {
   const wanted = indexes?.length ? indexes : [...Array(pdf.numPages).keys()]
-  const out = await PDFDocument.create()
+  const out = await createPdf()
   let added = 0
   for (const [n, index] of wanted.entries()) {
     if (cancelled?.()) throw new Error('cancelled')

@@ -1,0 +1,2 @@
+/** pdf-lib as one chunk of its own ("pdfLibrary"), loaded by `loadPdfLib` (pdfLib.ts). */
+export * from 'pdf-lib'
