@@ -9,8 +9,10 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -395,6 +397,10 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     };
     // A cancel between the check above and the register.
     if (cancelled()) ::kill(pid, SIGTERM);
+    // Readable once the supervisor has ended, so that its end wakes the waits
+    // below at once instead of being looked for between short sleeps (none on
+    // a kernel without pidfd_open: the sleeps remain).
+    Fd ended_fd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
 
     {
         int e = 0;
@@ -422,7 +428,15 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     auto finish = [&] {
         ::kill(pid, SIGTERM);
         const auto limit = Clock::now() + kSupervisorGrace;
-        while (!has_ended(pid) && Clock::now() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        while (!has_ended(pid) && Clock::now() < limit) {
+            if (ended_fd) {
+                pollfd end{ended_fd.get(), POLLIN, 0};
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - Clock::now()).count();
+                ::poll(&end, 1, static_cast<int>(std::clamp<long long>(left, 1, 1000)));
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
         ::kill(pid, SIGKILL);
         forget();
         return wait_status(pid, true);
@@ -432,11 +446,13 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     // hold the streams open), the time runs out or the work is cancelled.
     bool ended = false, stopped = false;
     while (!ended && !run.timed_out && !stopped) {
-        pollfd fds[3];
+        pollfd fds[4];
         nfds_t n = 0;
         if (out_read) fds[n++] = {out_read.get(), POLLIN, 0};
         if (err_read) fds[n++] = {err_read.get(), POLLIN, 0};
         if (in_write) fds[n++] = {in_write.get(), POLLOUT, 0};
+        const nfds_t streams = n;
+        if (ended_fd) fds[n++] = {ended_fd.get(), POLLIN, 0};
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {
             run.timed_out = true;
@@ -450,7 +466,7 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
             finish();
             throw_errno(e);
         }
-        for (nfds_t i = 0; ready > 0 && i < n; ++i) {
+        for (nfds_t i = 0; ready > 0 && i < streams; ++i) {
             if (!fds[i].revents) continue;
             if (out_read && fds[i].fd == out_read.get()) {
                 if (!drain(out_read.get(), run.out)) out_read.reset();
