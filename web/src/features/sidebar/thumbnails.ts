@@ -89,7 +89,9 @@ export const drawThumbnail: DrawPage = async (pdf, index, rotation, width, marks
   const viewport = page.getViewport({ scale: scaleForWidth(natural.width, width), rotation })
   const canvas = document.createElement('canvas')
   canvas.width = Math.max(1, Math.round(viewport.width))
-  canvas.height = Math.max(1, Math.round(viewport.height))
+  // Its last row whole, as the back end's pictures have it (a page's picture
+  // keeps its size whichever draws it).
+  canvas.height = Math.max(1, Math.ceil(viewport.height - 1e-6))
   try {
     const ctx = canvas.getContext('2d')!
     ctx.fillStyle = '#fff'
