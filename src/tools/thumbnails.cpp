@@ -23,6 +23,7 @@ namespace {
 // pdftoppm holds one page's drawing at a time; a hostile page (a picture of
 // 100,000 by 100,000 dots, say) fails its allocations instead.
 constexpr std::uint64_t kPdftoppmMemory = kGiB;
+constexpr std::size_t kThumbnailRunPages = 8;
 
 // The pdftoppm drawing now, over every source.
 class Slots {
@@ -131,7 +132,10 @@ std::vector<Thumbnail> ThumbnailSources::draw(const std::string& name, const std
     // Kept while it draws, even should the window close it meanwhile.
     const std::shared_ptr<Source> source = find(name);
     const std::size_t programs = thumbnail_programs();
-    const std::vector<Run> runs = runs_of(pages, std::max<std::size_t>(1, (pages.size() + programs - 1) / programs));
+    // Starting a program costs more than drawing a few small pages: a run is
+    // cut among programs only where each keeps kThumbnailRunPages at least.
+    const std::vector<Run> runs =
+        runs_of(pages, std::max(kThumbnailRunPages, (pages.size() + programs - 1) / programs));
 
     struct Outcome {
         std::vector<Thumbnail> drawn;

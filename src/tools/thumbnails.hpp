@@ -6,7 +6,8 @@
 // private file (mode 0600, in a TempFolder of its own: 0700, removed when the
 // source goes, and at the next start should this run be killed). Drawing asks
 // for a list of pages at a width in pixels: the pages are cut into runs of
-// consecutive pages, each run drawn by one pdftoppm as JPEG pictures, at most
+// consecutive pages (a long run among several programs, each keeping 8 pages
+// at least), each run drawn by one pdftoppm as JPEG pictures, at most
 // `thumbnail_programs()` pdftoppm at once over all sources (the others wait),
 // the runs in the order the pages were asked for. Each program runs under the
 // supervisor with a time and memory limit, under the request's work name, so

@@ -1,10 +1,17 @@
 import { describe, expect, it, vi } from 'vitest'
 import type { PDFDocumentProxy } from '../../pdfjs'
 import type { DrawnThumbnail } from '../../ipc/commands'
-import { BATCH_PAGES, NativeThumbnails, type ThumbnailIpc } from './nativeThumbnails'
+import {
+  BATCH_PAGES,
+  FIRST_BATCH_PAGES,
+  GATHER_MS,
+  NativeThumbnails,
+  type ThumbnailIpc,
+} from './nativeThumbnails'
 import { routedDraw, thumbnailRoute, type DrawPage, type PageMarks } from './thumbnails'
 
-const settle = () => new Promise((r) => setTimeout(r, 0))
+/** Past the time asks are gathered in. */
+const settle = () => new Promise((r) => setTimeout(r, GATHER_MS + 5))
 
 /** A back end that draws every page asked, or answers as `answer` says. */
 function backEnd(answer?: (pages: number[]) => Promise<DrawnThumbnail[]>) {
@@ -70,7 +77,8 @@ describe('routedDraw', () => {
       draw(pdf, 4, 0, 0), // no width
     ])
     expect(urls).toEqual(['picture:0', 'picture:1', 'pdfjs:2', 'pdfjs:3', 'pdfjs:4'])
-    expect(asked).toEqual([[0, 1]])
+    // The page turned in the session was asked beside reading its turn, its picture dropped.
+    expect(asked).toEqual([[0, 1, 2]])
     expect(fallback.mock.calls.map((c) => c[1]).sort()).toEqual([2, 3, 4])
   })
 
@@ -102,13 +110,15 @@ describe('NativeThumbnails', () => {
   it('takes the document in once and asks in batches, in the order asked', async () => {
     const { native, asked, opened } = backEnd()
     const key = {}
-    const order = [5, 6, 4, 7, 3, ...Array.from({ length: 20 }, (_, i) => 10 + i)]
+    const order = [5, 6, 4, 7, 3, ...Array.from({ length: 30 }, (_, i) => 10 + i)]
     const urls = await Promise.all(order.map((i) => native.draw(key, i, 150)))
     expect(urls).toEqual(order.map((i) => `picture:${i}`))
     expect(opened).toEqual([{ $ref: 'held' }])
     expect(asked.flat()).toEqual(order)
     expect(Math.max(...asked.map((a) => a.length))).toBe(BATCH_PAGES)
-    expect(asked[0]).toEqual(order.slice(0, BATCH_PAGES))
+    // The first few (those in view) come back by themselves, first.
+    expect(asked[0]).toEqual(order.slice(0, FIRST_BATCH_PAGES))
+    expect(asked[1]).toEqual(order.slice(FIRST_BATCH_PAGES, FIRST_BATCH_PAGES + BATCH_PAGES))
   })
 
   it('drops pages scrolled away before they are asked, and stops a request all of whose pages went', async () => {

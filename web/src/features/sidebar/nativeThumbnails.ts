@@ -2,11 +2,11 @@
  * Thumbnails drawn by the back end (pdftoppm, outside the window's process
  * and thread) from the document's bytes as they are: the document is taken
  * into the back end once per byte array (by the back end's own name for it
- * where it has just sent it), then the pages asked for in one turn of the
- * event loop go in a few requests of consecutive asks (those in view first,
- * as the sidebar orders them), each drawn by a few programs at once. A page
- * scrolled away before its request is sent is dropped; a request all of
- * whose pages were scrolled away is cancelled (its programs killed).
+ * where it has just sent it), then the pages asked for within a few
+ * milliseconds go in a few requests of consecutive asks (those in view
+ * first, as the sidebar orders them), each drawn by a few programs at once.
+ * A page scrolled away before its request is sent is dropped; a request all
+ * of whose pages were scrolled away is cancelled (its programs killed).
  *
  * Whatever the back end cannot do (no back end, a file it cannot read, a
  * page it did not draw) fails that page's drawing with an ordinary error,
@@ -17,7 +17,11 @@ import * as commands from '../../ipc/commands'
 import { isIpcAvailable } from '../../ipc'
 
 /** The most pages one request asks for. */
-export const BATCH_PAGES = 12
+export const BATCH_PAGES = 24
+/** The most a request asks for while none is under way: the pages in view come back first. */
+export const FIRST_BATCH_PAGES = 4
+/** How long the asks are gathered before a request goes (ms): each request costs a program's start. */
+export const GATHER_MS = 12
 /** Requests under way at once (the back end bounds its programs itself). */
 export const BATCHES_IN_FLIGHT = 2
 /** Widths the back end draws (others go to pdf.js). */
@@ -127,22 +131,26 @@ export class NativeThumbnails {
     return this.source
   }
 
-  /** Requests go once the asks of this turn are in (in the order asked). */
+  /** Requests go once the asks of the next few milliseconds are in (in the order asked). */
   private schedule(): void {
     if (this.flushing) return
     this.flushing = true
-    setTimeout(() => {
-      this.flushing = false
-      this.send()
-    }, 0)
+    setTimeout(
+      () => {
+        this.flushing = false
+        this.send()
+      },
+      this.pending.length >= BATCH_PAGES ? 0 : GATHER_MS,
+    )
   }
 
   private send(): void {
     while (!this.disposed && this.inFlight < BATCHES_IN_FLIGHT && this.pending.length > 0) {
       const width = this.pending[0].width
+      const most = this.inFlight === 0 ? FIRST_BATCH_PAGES : BATCH_PAGES
       const batch: Wanted[] = []
       this.pending = this.pending.filter((w) => {
-        if (batch.length >= BATCH_PAGES || w.width !== width) return true
+        if (batch.length >= most || w.width !== width) return true
         batch.push(w)
         return false
       })

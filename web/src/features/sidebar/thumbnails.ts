@@ -175,16 +175,21 @@ export function routedDraw(
   }
   return async (pdf, index, rotation, width, marks, signal) => {
     const bytes = key()
-    if (!marks && native.usable(bytes, width)) {
+    if (!marks && bytes && native.usable(bytes, width)) {
+      // Asked at once, beside reading the page's own turn (pdf.js's worker
+      // may be busy drawing the viewer's pages); dropped when they differ.
+      const drawn = native.draw(bytes, index, width, signal).then(
+        (url) => ({ url, err: null }),
+        (err: unknown) => ({ url: null, err }),
+      )
       const own = quarterTurnOrZero((await pdf.getPage(index + 1)).rotate)
       const route = thumbnailRoute({ native: true, marked: false, rotation, ownRotation: own })
-      if (route === 'native' && bytes && !signal?.aborted)
-        try {
-          return await native.draw(bytes, index, width, signal)
-        } catch (err) {
-          if (isGivenUp(err)) throw err
-          // Not drawn there: pdf.js draws it.
-        }
+      const { url, err } = await drawn
+      if (route === 'native') {
+        if (url !== null) return url
+        if (isGivenUp(err)) throw err
+        // Not drawn there: pdf.js draws it.
+      } else if (url !== null) forgetPicture(url)
     }
     if (signal?.aborted) throw givenUp('Scrolled away')
     return limited(() => fallback(pdf, index, rotation, width, marks, signal))
