@@ -216,7 +216,7 @@ ctx.drawImage(img, 0, 0);
 const d = ctx.getImageData(0, 0, c.width, c.height).data;
 const grey = [];
 for (let i = 0; i < d.length; i += 4) grey.push(Math.round((d[i] + d[i + 1] + d[i + 2]) / 3));
-done({src: img.src.length + ':' + img.src.slice(-40), width: c.width, height: c.height, grey});
+done({src: img.src.length + ":" + img.src.slice(-40), kind: img.src.slice(0, 5), width: c.width, height: c.height, grey});
 """
 
 
@@ -233,6 +233,20 @@ return document.querySelectorAll(".pdf-page-wrapper[data-page='1'] .annotation-l
 
 def white(picture):
     return {**picture, "grey": [255] * len(picture["grey"])}
+
+
+def blurred(picture):
+    """The picture with each pixel the mean of the 3 by 3 around it: a line a
+    renderer puts on one whole pixel and one that shades two compare as the
+    same drawing (a line lost or moved by more than a pixel still shows)."""
+    w, h, g = picture["width"], picture["height"], picture["grey"]
+    out = []
+    for y in range(h):
+        for x in range(w):
+            near = [g[yy * w + xx] for yy in range(max(0, y - 1), min(h, y + 2))
+                    for xx in range(max(0, x - 1), min(w, x + 2))]
+            out.append(sum(near) / len(near))
+    return {**picture, "grey": out}
 
 
 def changed_rows(before, after, box, by):
@@ -268,6 +282,8 @@ def test_a_rectangle_drawn_on_a_page_shows_on_its_thumbnail(app_env, tmp_path, r
         wait_for_picture(app)
         app.wait_for("return document.querySelectorAll('.page-thumbnail img').length >= 2", 30)
         before = thumbnail(app)
+        # The page as the file holds it (its own turn) is drawn by the back end.
+        assert before["kind"] == "blob:", before["kind"]
         assert before["width"] > before["height"] if rotation else before["width"] < before["height"]
         person = Person(app)
         app.execute("document.querySelector(\".pdf-page-wrapper[data-page='1']\").scrollIntoView({block: 'start'})")
@@ -278,17 +294,20 @@ def test_a_rectangle_drawn_on_a_page_shows_on_its_thumbnail(app_env, tmp_path, r
         a, b = (60, 60), (shown_w / 2 - 40, shown_h / 2 - 40)
         person.drag_page(a, b, width=shown_w, height=shown_h)
         app.wait_for(PAGE1_RECTANGLES_JS, 5, 2 if marked else 1)
-        wait_until(lambda: thumbnail(app)["src"] != before["src"], 10)
-        after = thumbnail(app)
+        # The picture drawn with the session's rectangle (by pdf.js, over the page).
+        after = wait_until(lambda: (lambda t: t if t["src"] != before["src"] and t["kind"] == "data:" else None)(
+            thumbnail(app)), 10)
         assert (after["width"], after["height"]) == (before["width"], before["height"])
         # Inside the box (filled by default) the thumbnail changed where the page did.
         inside = (a[0] / shown_w + 0.05, a[1] / shown_h + 0.05, b[0] / shown_w - 0.05, b[1] / shown_h - 0.05)
         assert changed_rows(before, after, inside, by=20) > 0.9, changed_rows(before, after, inside, by=20)
-        # The lower right quarter as it was.
-        assert changed_rows(before, after, (0.55, 0.55, 0.95, 0.95), by=40) == 0
+        # The lower right quarter as it was: drawn first by the back end, then by
+        # pdf.js, which put the edges of the file's blue box a pixel apart.
+        seen_before, seen_after = blurred(before), blurred(after)
+        assert changed_rows(seen_before, seen_after, (0.55, 0.55, 0.95, 0.95), by=40) == 0
         if marked:
             # r1 as it was, its sides and inside.
-            assert changed_rows(before, after, (280 / 612, 180 / 792, 470 / 612, 320 / 792), by=40) == 0
+            assert changed_rows(seen_before, seen_after, (280 / 612, 180 / 792, 470 / 612, 320 / 792), by=40) == 0
             r1_left = (292 / 612, 210 / 792, 308 / 612, 290 / 792)
             assert changed_rows(before, white(before), r1_left, by=40) > 0.8
     finally:

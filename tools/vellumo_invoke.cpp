@@ -35,6 +35,7 @@
 
 #include "marks/mark_session.hpp"
 #include "pdf/outline.hpp"
+#include "tools/thumbnails.hpp"
 #include "sharing/sharing.hpp"
 
 #include <fcntl.h>
@@ -291,6 +292,7 @@ int main(int argc, char** argv) try {
     app::CallContext context(host, app::Runtime::shared());
     context.manage(std::make_shared<marks::MarkSession>());
     context.manage(std::make_shared<pdf::OutlineReaders>());
+    context.manage(std::make_shared<tools::ThumbnailSources>());
     // The sharing state's threads send no event once the host is gone.
     struct Detach {
         std::shared_ptr<sharing::EventSender> events;

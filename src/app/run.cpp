@@ -9,6 +9,7 @@
 #include "diagnostics/diagnostics.hpp"
 #include "marks/mark_session.hpp"
 #include "pdf/outline.hpp"
+#include "tools/thumbnails.hpp"
 #include "platform/paths.hpp"
 #include "platform/process.hpp"
 #include "platform/text.hpp"
@@ -133,6 +134,7 @@ int run_with(int argc, char** argv, const std::function<shell::AppConfig()>& gen
         context.emplace(host, runtime);
         context->manage(std::make_shared<marks::MarkSession>());
         context->manage(std::make_shared<pdf::OutlineReaders>());
+        context->manage(std::make_shared<tools::ThumbnailSources>());
         events = std::make_shared<sharing::EventSender>(&host);
         setup_app(*context, events, launch.args, launch.cwd);
     };

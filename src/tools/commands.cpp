@@ -1,8 +1,11 @@
 #include "tools/commands.hpp"
 
+#include "platform/format.hpp"
+
 #include "tools/ghostscript.hpp"
 #include "tools/process.hpp"
 #include "tools/qpdf.hpp"
+#include "tools/thumbnails.hpp"
 #include "tools/tool_programs.hpp"
 
 namespace vellumo::tools {
@@ -44,6 +47,44 @@ void register_tools_commands(app::CommandTable& table) {
         auto work = a.text("workId");
         if (!platform::is_work_id(work)) a.fail("workId", "expected 1 to 64 letters, digits, \"-\" or \"_\"");
         return [work = std::move(work)] { return Reply::json(platform::cancel_work(work)); };
+    });
+
+    // Thumbnails drawn by pdftoppm (tools/thumbnails.hpp): open_thumbnails
+    // {data} answers {source}; draw_thumbnails {source, pages, width, workId?}
+    // answers [{page, picture} | {page, error}] in the order asked, each
+    // picture a JPEG byte array; close_thumbnails {source} removes its file.
+    table.add("open_thumbnails", RunMode::Pool, [](Args& a) {
+        return [sources = &a.context().state<ThumbnailSources>(), data = a.document("data").view()] {
+            return Reply::json({{"source", sources->open(data)}});
+        };
+    });
+    table.add("draw_thumbnails", RunMode::Pool, [](Args& a) {
+        auto source = a.text("source");
+        auto wholes = a.whole_list("pages");
+        if (wholes.size() > kThumbnailMaxPages)
+            a.fail("pages", vellumo::format("expected at most {} pages", kThumbnailMaxPages));
+        const std::uint64_t width = a.whole("width");
+        if (width < kThumbnailMinWidth || width > kThumbnailMaxWidth)
+            a.fail("width", vellumo::format("expected {} to {} pixels", kThumbnailMinWidth, kThumbnailMaxWidth));
+        std::vector<std::size_t> pages(wholes.begin(), wholes.end());
+        return [sources = &a.context().state<ThumbnailSources>(), source = std::move(source),
+                pages = std::move(pages), width, work = read_work_id(a)] {
+            auto drawn = sources->draw(source, pages, width, work);
+            app::BinaryParts parts;
+            app::Json out = app::Json::array();
+            for (const auto& t : drawn)
+                if (t.error.empty())
+                    out.push_back({{"page", t.page}, {"picture", parts.add(t.picture)}});
+                else
+                    out.push_back({{"page", t.page}, {"error", t.error}});
+            return Reply::json_with_bytes(std::move(out), parts.take());
+        };
+    });
+    table.add("close_thumbnails", RunMode::Pool, [](Args& a) {
+        return [sources = &a.context().state<ThumbnailSources>(), source = a.text("source")] {
+            sources->close(source);
+            return Reply::null();
+        };
     });
 }
 

@@ -55,6 +55,9 @@ TEST(PdfCommands, RunModesOfTheTable) {
         {"open_outline", RunMode::Pool},
         {"read_outline_children", RunMode::Pool},
         {"close_outline", RunMode::Pool},
+        {"open_thumbnails", RunMode::Pool},
+        {"draw_thumbnails", RunMode::Pool},
+        {"close_thumbnails", RunMode::Pool},
     };
     EXPECT_EQ(h.table.size(), expected.size());
     for (const auto& [name, mode] : expected) {

@@ -781,3 +781,37 @@ export function readOutlineChildren(
 export function closeOutline(reader: string): Promise<void> {
   return invoke('close_outline', { reader })
 }
+
+/** One page's thumbnail drawn by the back end: its JPEG picture, or why it has none. */
+export interface DrawnThumbnail {
+  page: number
+  picture?: Uint8Array
+  error?: string
+}
+
+/**
+ * Takes the document into the back end once for drawing thumbnails; answers
+ * the source's name. Fails with "Failed to write temporary file: …".
+ */
+export function openThumbnails(data: DocumentArg): Promise<{ source: string }> {
+  return invoke('open_thumbnails', { data })
+}
+
+/**
+ * The JPEG pictures of `pages` (from 0), `width` pixels across, in the order
+ * asked. Rejects with `{$thumbnailsGone: source}` once the source is no
+ * longer open, with "Could not draw the thumbnails: …" when none could be
+ * drawn, and as cancelled once `cancelExternalWork(workId)` stops it.
+ */
+export function drawThumbnails(
+  source: string,
+  pages: number[],
+  width: number,
+  workId: string,
+): Promise<DrawnThumbnail[]> {
+  return invoke('draw_thumbnails', { source, pages, width, workId })
+}
+
+export function closeThumbnails(source: string): Promise<void> {
+  return invoke('close_thumbnails', { source })
+}

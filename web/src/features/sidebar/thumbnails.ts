@@ -10,6 +10,11 @@
  * page scrolled away is given up, and the pictures of pages further away are
  * kept for a few pages at most and made again on return.
  *
+ * Pages the bytes hold as they are, at their own turn, are drawn by the back
+ * end where it can (`routedDraw`, nativeThumbnails.ts), off the window's
+ * thread, many at once; the others, and any the back end did not draw, by
+ * pdf.js as below.
+ *
  * Annotations exist as the document's records until they are saved: a page
  * whose annotations changed is drawn without the program's own annotations
  * of the bytes and with its records over it. Its picture is made again once
@@ -22,9 +27,13 @@ import type { AnnotationRecord, PageRecord } from '../../document/records'
 import { paintRecordsOver } from '../../viewer/render'
 import { bytesIdentity } from '../../viewer/viewCache'
 import { documentOpening, giveUpForOpening, pagesInViewDrawn } from '../../viewer/pagesInView'
+import { quarterTurnOrZero } from '../../document/pageSizes'
+import { forgetPicture } from './nativeThumbnails'
 
 export const THUMBNAIL_SCALE = 0.3
 export const MAX_THUMBNAIL_RENDERS = 2
+/** Pictures asked at once where the back end draws them (pdf.js's still `MAX_THUMBNAIL_RENDERS`). */
+export const MAX_ROUTED_RENDERS = 24
 /** Pictures kept for pages away from the sidebar's view. */
 export const KEPT_AWAY = 40
 /** How long a page's annotations rest unchanged before its picture is made again (ms). */
@@ -80,7 +89,9 @@ export const drawThumbnail: DrawPage = async (pdf, index, rotation, width, marks
   const viewport = page.getViewport({ scale: scaleForWidth(natural.width, width), rotation })
   const canvas = document.createElement('canvas')
   canvas.width = Math.max(1, Math.round(viewport.width))
-  canvas.height = Math.max(1, Math.round(viewport.height))
+  // Its last row whole, as the back end's pictures have it (a page's picture
+  // keeps its size whichever draws it).
+  canvas.height = Math.max(1, Math.ceil(viewport.height - 1e-6))
   try {
     const ctx = canvas.getContext('2d')!
     ctx.fillStyle = '#fff'
@@ -118,6 +129,73 @@ export const drawThumbnail: DrawPage = async (pdf, index, rotation, width, marks
   }
 }
 
+/** The back end's drawing, as `routedDraw` uses it (nativeThumbnails.ts). */
+export interface NativeRoute {
+  usable(key: object | null, width: number): boolean
+  draw(key: object, index: number, width: number, signal?: AbortSignal): Promise<string>
+}
+
+/** Who draws a page's thumbnail. */
+export function thumbnailRoute(ask: {
+  /** The back end can draw these bytes at this width. */
+  native: boolean
+  /** The page's annotations changed since the bytes. */
+  marked: boolean
+  /** The turn shown and the page's own in the bytes. */
+  rotation: number
+  ownRotation: number
+}): 'native' | 'pdfjs' {
+  return ask.native && !ask.marked && ask.rotation === ask.ownRotation ? 'native' : 'pdfjs'
+}
+
+const isGivenUp = (err: unknown) =>
+  (err as { name?: string } | null)?.name === 'RenderingCancelledException'
+
+/**
+ * Draws by the back end the pages `thumbnailRoute` gives it, the others (and
+ * those it did not draw) with `fallback`, at most `MAX_THUMBNAIL_RENDERS` of
+ * those at once. `key` names the bytes drawn (their `contentKeyOf`).
+ */
+export function routedDraw(
+  native: NativeRoute,
+  key: () => object | null,
+  fallback: DrawPage = drawThumbnail,
+): DrawPage {
+  let drawing = 0
+  const waiting: Array<() => void> = []
+  const limited = async <T>(work: () => Promise<T>): Promise<T> => {
+    while (drawing >= MAX_THUMBNAIL_RENDERS) await new Promise<void>((r) => waiting.push(r))
+    drawing++
+    try {
+      return await work()
+    } finally {
+      drawing--
+      waiting.shift()?.()
+    }
+  }
+  return async (pdf, index, rotation, width, marks, signal) => {
+    const bytes = key()
+    if (!marks && bytes && native.usable(bytes, width)) {
+      // Asked at once, beside reading the page's own turn (pdf.js's worker
+      // may be busy drawing the viewer's pages); dropped when they differ.
+      const drawn = native.draw(bytes, index, width, signal).then(
+        (url) => ({ url, err: null }),
+        (err: unknown) => ({ url: null, err }),
+      )
+      const own = quarterTurnOrZero((await pdf.getPage(index + 1)).rotate)
+      const route = thumbnailRoute({ native: true, marked: false, rotation, ownRotation: own })
+      const { url, err } = await drawn
+      if (route === 'native') {
+        if (url !== null) return url
+        if (isGivenUp(err)) throw err
+        // Not drawn there: pdf.js draws it.
+      } else if (url !== null) forgetPicture(url)
+    }
+    if (signal?.aborted) throw givenUp('Scrolled away')
+    return limited(() => fallback(pdf, index, rotation, width, marks, signal))
+  }
+}
+
 export class ThumbnailMaker {
   private pdf: Promise<PDFDocumentProxy> | null = null
   private pdfBytes: object | null = null
@@ -150,6 +228,8 @@ export class ThumbnailMaker {
     private open: (bytes: object) => Promise<PDFDocumentProxy> = shownPdfJs,
     private close: (doc: PDFDocumentProxy) => void = () => {},
     private keptAway = KEPT_AWAY,
+    /** Pictures asked of `draw` at once. */
+    private maxRunning = MAX_THUMBNAIL_RENDERS,
   ) {}
 
   /** Drops everything when the bytes are another array than the thumbnails were made from. */
@@ -167,6 +247,7 @@ export class ThumbnailMaker {
     let dropped = false
     for (const [index, t] of this.made)
       if (now.get(index) !== t.rotation) {
+        forgetPicture(t.url)
         this.made.delete(index)
         dropped = true
       }
@@ -191,6 +272,8 @@ export class ThumbnailMaker {
     if (away.length <= this.keptAway) return
     away.sort((a, b) => (this.seen.get(a) ?? 0) - (this.seen.get(b) ?? 0))
     for (const index of away.slice(0, away.length - this.keptAway)) {
+      const t = this.made.get(index)
+      if (t) forgetPicture(t.url)
       this.made.delete(index)
       this.seen.delete(index)
     }
@@ -284,6 +367,7 @@ export class ThumbnailMaker {
     // New bytes hold the annotations saved.
     this.edits.clear()
     if (this.made.size > 0) {
+      for (const t of this.made.values()) forgetPicture(t.url)
       this.made.clear()
       this.changed(this.made)
     }
@@ -300,7 +384,7 @@ export class ThumbnailMaker {
   }
 
   private work(): void {
-    while (!this.disposed && this.running.size < MAX_THUMBNAIL_RENDERS && this.queue.length > 0) {
+    while (!this.disposed && this.running.size < this.maxRunning && this.queue.length > 0) {
       const next = this.next()
       if (this.has(next.index, next.rotation, next.width)) continue
       if (this.near && !this.near.has(next.index)) continue
@@ -318,12 +402,14 @@ export class ThumbnailMaker {
           return this.draw(pdf, next.index, next.rotation, next.width, marks, signal)
         })
         .then((url) => {
-          if (this.disposed || identity !== this.identity) return
+          const unused = () => forgetPicture(url)
+          if (this.disposed || identity !== this.identity) return unused()
           // A larger picture of the same turn made meanwhile is kept.
-          if (this.has(next.index, next.rotation, next.width + 1)) return
+          if (this.has(next.index, next.rotation, next.width + 1)) return unused()
           const t = this.made.get(next.index)
           // Nor is a picture of later changes replaced by one of earlier ones.
-          if (t && (t.edit ?? 0) > edit) return
+          if (t && (t.edit ?? 0) > edit) return unused()
+          if (t) forgetPicture(t.url)
           this.made.set(next.index, { url, rotation: next.rotation, width: next.width, edit })
           this.changed(this.made)
         })
@@ -354,6 +440,7 @@ export class ThumbnailMaker {
     for (const r of this.running) r.stop.abort()
     if (this.restTimer) clearTimeout(this.restTimer)
     this.release()
+    for (const t of this.made.values()) forgetPicture(t.url)
   }
 }
 
