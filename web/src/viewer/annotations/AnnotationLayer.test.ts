@@ -66,24 +66,7 @@ function layer(annotations: AnnotationRecord[], over: Record<string, unknown> = 
       global: { plugins: [pinia, createInterfaceI18n('en')] },
     },
   )
-  /** The pointer moved over the page at (x, y) of the layer (made the mark under it an element). */
-  const hover = async (x: number, y: number) => {
-    const page = wrapper.find('.pdf-page-wrapper').element
-    page.dispatchEvent(new MouseEvent('mousemove', { clientX: x, clientY: y, bubbles: true }))
-    await wrapper.vm.$nextTick()
-  }
-  return {
-    wrapper,
-    store,
-    hover,
-    el: (id: string) => wrapper.find(`[data-annotation-id="${id}"]`),
-  }
-}
-
-/** The marks the layer drew in its one pass, as kind:id. */
-const painted = (wrapper: { find: (s: string) => { exists(): boolean; attributes(k: string): string | undefined } }) => {
-  const c = wrapper.find('canvas.marks-pass')
-  return c.exists() ? (c.attributes('data-painted') ?? '').split(' ').filter(Boolean) : []
+  return { wrapper, store, el: (id: string) => wrapper.find(`[data-annotation-id="${id}"]`) }
 }
 
 beforeEach(() => {
@@ -92,10 +75,7 @@ beforeEach(() => {
 
 describe('held annotations', () => {
   it('carry the held look and a badge naming the holder; a click asks the store to refuse', async () => {
-    const { wrapper, store, el, hover } = layer([
-      record({ id: 'box' }),
-      record({ id: 'free', x: 300 }),
-    ])
+    const { wrapper, store, el } = layer([record({ id: 'box' }), record({ id: 'free', x: 300 })])
     store.heldBy = { d: { box: 'Ann Example' } }
     await wrapper.vm.$nextTick()
     expect(el('box').classes()).toContain('held')
@@ -103,9 +83,6 @@ describe('held annotations', () => {
     const badge = el('box').find('.held-badge')
     expect(badge.text()).toBe('Ann Example')
     expect(badge.attributes('title')).toBe('Ann Example is editing this right now.')
-    // The free one is drawn in the pass until the pointer is over it.
-    expect(painted(wrapper)).toEqual(['rectangle:free'])
-    await hover(350, 125)
     expect(el('free').classes()).not.toContain('held')
     expect(el('free').find('.held-badge').exists()).toBe(false)
     await el('box').trigger('click')
@@ -122,7 +99,7 @@ describe('held annotations', () => {
 })
 
 describe('measurement and designed-field marks', () => {
-  it('draws a distance as a line with two end ticks and its label', async () => {
+  it('draws a distance as a line with two end ticks and its label', () => {
     const m = record({
       id: 'm',
       type: 'measure',
@@ -139,8 +116,7 @@ describe('measurement and designed-field marks', () => {
       measure: { kind: 'distance', scale: { paper: 1, paperUnit: 'mm', real: 1, realUnit: 'mm' } },
       content: '35.28 mm',
     })
-    const { wrapper, el, hover } = layer([m], { zoom: 2, width: 1200, height: 1600 })
-    await hover(300, 400)
+    const { wrapper, el } = layer([m], { zoom: 2, width: 1200, height: 1600 })
     // Drawn in page units, scaled by the layer's zoom (one property for every mark).
     expect(wrapper.find('.annotation-layer').attributes('style')).toContain('--z: 2')
     const svg = el('m').find('svg.measure-svg')
@@ -159,7 +135,7 @@ describe('measurement and designed-field marks', () => {
     expect(label.attributes('style')).toContain('left: calc(var(--z) * 50px)')
   })
 
-  it('draws an area closed and filled faintly', async () => {
+  it('draws an area closed and filled faintly', () => {
     const m = record({
       id: 'm',
       type: 'measure',
@@ -175,8 +151,7 @@ describe('measurement and designed-field marks', () => {
       measure: { kind: 'area', scale: { paper: 1, paperUnit: 'mm', real: 1, realUnit: 'mm' } },
       content: '1,764.00 mm²',
     })
-    const { el, hover } = layer([m])
-    await hover(90, 50)
+    const { el } = layer([m])
     const shape = el('m').find('polygon')
     expect(shape.attributes('fill-opacity')).toBe('0.15')
     expect(el('m').findAll('line')).toHaveLength(0)
@@ -243,22 +218,26 @@ describe('the eraser', () => {
         { x: 300, y: 400 },
       ],
     })
-    const { wrapper, store, el, hover: move } = layer(
+    const { wrapper, store, el } = layer(
       [record({ id: 'box' }), record({ id: 'kept', x: 130 }), stroke],
       { tool: 'eraser' },
     )
     store.heldBy = { d: { kept: 'Ann' } }
     await wrapper.vm.$nextTick()
+    expect(el('box').classes()).toContain('erasable')
     expect(el('kept').classes()).not.toContain('erasable')
     const page = wrapper.find('.pdf-page-wrapper').element as HTMLElement
+    const move = async (x: number, y: number) => {
+      page.dispatchEvent(new MouseEvent('mousemove', { clientX: x, clientY: y, bubbles: true }))
+      await wrapper.vm.$nextTick()
+    }
     // Within the eraser's reach of the box (10 units) but inside the held one.
     await move(140, 95)
-    expect(el('box').classes()).toContain('erasable')
     expect(el('box').classes()).toContain('erase-hover')
     expect(el('kept').classes()).not.toContain('erase-hover')
     // Over the stroke's box but away from its line: not hit.
     await move(200, 380)
-    expect(painted(wrapper)).toContain('freehand:s')
+    expect(el('s').classes()).not.toContain('erase-hover')
     await move(200, 405)
     expect(el('s').classes()).toContain('erase-hover')
     page.dispatchEvent(new MouseEvent('mouseleave'))
@@ -279,7 +258,7 @@ describe('pictures on a turned page', () => {
       // 300 × 100 on the unturned page: 100 × 300 once the page is turned.
       const { el } = layer(
         [record({ id: 'p', type, x: 100, y: 100, width: 300, height: 100, imageData: png })],
-        { rotation, width: 800, height: 600, selectedId: 'p' },
+        { rotation, width: 800, height: 600 },
       )
       const box = el('p').element as HTMLElement
       expect([box.style.width, box.style.height]).toEqual([
@@ -296,7 +275,7 @@ describe('pictures on a turned page', () => {
   )
 
   it('an unturned page leaves the picture to fill its box', () => {
-    const { el } = layer([record({ id: 'p', type: 'image', imageData: png })], { selectedId: 'p' })
+    const { el } = layer([record({ id: 'p', type: 'image', imageData: png })])
     const img = el('p').find('img.annotation-picture').element as HTMLElement
     expect([img.style.width, img.style.transform]).toEqual(['', ''])
   })
@@ -311,7 +290,7 @@ describe('marks on a turned page', () => {
         record({ id: 't', type: 'text', width: 200, height: 24, content: 'Typed', turn: 0 }),
         record({ id: 'n', type: 'text', width: 24, height: 200, content: 'Here', turn: 90 }),
       ],
-      { rotation: 90, width: 800, height: 600, selectedId: 'p' },
+      { rotation: 90, width: 800, height: 600 },
     )
     const style = (s: string | undefined) => s?.replace(/\s+/g, ' ') ?? ''
     const img = style(el('p').find('img').attributes('style'))

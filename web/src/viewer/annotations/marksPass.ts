@@ -10,6 +10,13 @@ import type { AnnotationRecord } from '../../document/records'
 import { findAnnotationAt, isLockedCover } from './annotationGeometry'
 import type { Drawn } from './useDrawnMarks'
 
+/**
+ * How many marks a page holds before they are drawn in the pass: a few
+ * elements cost less than a canvas the page's size (and keep each mark an
+ * element of its own).
+ */
+export const PASS_FROM = 30
+
 /** The kinds drawn in the pass; the others are always elements. */
 const PAINTED = new Set([
   'highlight',
@@ -178,7 +185,15 @@ function paintMark(g: PassContext, d: Drawn, z: number, picture: PictureSource):
   }
 }
 
-function fillBox(g: PassContext, color: string, alpha: number, x: number, y: number, w: number, h: number): void {
+function fillBox(
+  g: PassContext,
+  color: string,
+  alpha: number,
+  x: number,
+  y: number,
+  w: number,
+  h: number,
+): void {
   g.globalAlpha = alpha
   g.fillStyle = color
   g.fillRect(x, y, w, h)
@@ -198,7 +213,15 @@ function paintShape(
   const outline = (inset: number) => {
     g.beginPath()
     if (round)
-      g.ellipse(x + w / 2, y + h / 2, Math.max(0, w / 2 - inset), Math.max(0, h / 2 - inset), 0, 0, 2 * Math.PI)
+      g.ellipse(
+        x + w / 2,
+        y + h / 2,
+        Math.max(0, w / 2 - inset),
+        Math.max(0, h / 2 - inset),
+        0,
+        0,
+        2 * Math.PI,
+      )
     else g.rect(x + inset, y + inset, w - 2 * inset, h - 2 * inset)
   }
   g.strokeStyle = color
@@ -231,16 +254,17 @@ function paintRedaction(g: PassContext, x: number, y: number, w: number, h: numb
   const ih = Math.max(0, h - 4)
   g.fillStyle = '#000000'
   g.fillRect(ix, iy, iw, ih)
-  // Red hatching every 8 px at 45 degrees, faint.
+  // Red hatching every 8 px at 45 degrees, faint: 1 px lines (half of a
+  // 2 px line on the edge of each 8 px tile shows).
   g.beginPath()
   g.rect(ix, iy, iw, ih)
   g.clip()
   g.globalAlpha = 0.3
   g.strokeStyle = '#ff0000'
-  g.lineWidth = 2
+  g.lineWidth = 1
   g.beginPath()
   const step = 8 * Math.SQRT2
-  for (let k = 0; k <= iw + ih; k += step) {
+  for (let k = Math.SQRT1_2; k <= iw + ih + step; k += step) {
     g.moveTo(ix + k, iy)
     g.lineTo(ix + k - ih, iy + ih)
   }
@@ -278,7 +302,14 @@ function paintArrow(
   g.fill()
 }
 
-function paintMeasure(g: PassContext, d: Drawn, color: string, x: number, y: number, z: number): void {
+function paintMeasure(
+  g: PassContext,
+  d: Drawn,
+  color: string,
+  x: number,
+  y: number,
+  z: number,
+): void {
   const m = d.measure!
   const width = d.a.strokeWidth || 1.5
   g.save()
