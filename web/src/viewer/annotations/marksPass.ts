@@ -124,18 +124,26 @@ export function paintMarks(
   for (const d of marks) {
     g.save()
     g.setTransform(frame.ratio, 0, 0, frame.ratio, 0, 0)
-    paintMark(g, d, frame.zoom, picture)
+    paintMark(g, d, frame.zoom, frame.ratio, picture)
     g.restore()
   }
 }
 
-function paintMark(g: PassContext, d: Drawn, z: number, picture: PictureSource): void {
+function paintMark(
+  g: PassContext,
+  d: Drawn,
+  z: number,
+  ratio: number,
+  picture: PictureSource,
+): void {
   const a = d.a
   const color = a.color || '#000000'
-  const x = d.box.x * z
-  const y = d.box.y * z
-  const w = d.box.width * z
-  const h = d.box.height * z
+  // The box on whole device pixels, where the page lays an element's box.
+  const snap = (v: number) => Math.round(v * ratio) / ratio
+  const x = snap(d.box.x * z)
+  const y = snap(d.box.y * z)
+  const w = snap((d.box.x + d.box.width) * z) - x
+  const h = snap((d.box.y + d.box.height) * z) - y
   const c = d.classes
   switch (a.type) {
     case 'highlight':
@@ -254,8 +262,8 @@ function paintRedaction(g: PassContext, x: number, y: number, w: number, h: numb
   const ih = Math.max(0, h - 4)
   g.fillStyle = '#000000'
   g.fillRect(ix, iy, iw, ih)
-  // Red hatching every 8 px at 45 degrees, faint: 1 px lines (half of a
-  // 2 px line on the edge of each 8 px tile shows).
+  // Red hatching every 8 px at 45 degrees, faint: 1 px lines (the part of a
+  // 2 px line on the edge of each 8 px tile that shows).
   g.beginPath()
   g.rect(ix, iy, iw, ih)
   g.clip()
@@ -264,7 +272,7 @@ function paintRedaction(g: PassContext, x: number, y: number, w: number, h: numb
   g.lineWidth = 1
   g.beginPath()
   const step = 8 * Math.SQRT2
-  for (let k = Math.SQRT1_2; k <= iw + ih + step; k += step) {
+  for (let k = 0; k <= iw + ih + step; k += step) {
     g.moveTo(ix + k, iy)
     g.lineTo(ix + k - ih, iy + ih)
   }
