@@ -5,6 +5,8 @@ import base64
 import json
 import subprocess
 
+import pytest
+
 from conftest import start, wait_until
 from person import (MARK_BOX_JS, Person, marks_shown, open_through_prompts, save_with_keys,
                     wait_for_picture)
@@ -56,7 +58,8 @@ def rects(pdf):
     return found
 
 
-def test_press_and_drag_one_mark_of_many(app, app_env, tmp_path):
+@pytest.mark.parametrize("scale", ["1", "2"])
+def test_press_and_drag_one_mark_of_many(app, app_env, tmp_path, scale):
     base = text_pdf(tmp_path / "base.pdf")
     made = app.execute_async(MAKE, base64.b64encode(base.read_bytes()).decode(), COUNT)
     assert "error" not in made, made.get("error")
@@ -66,7 +69,7 @@ def test_press_and_drag_one_mark_of_many(app, app_env, tmp_path):
     before = rects(fixture)
     assert len(before) == COUNT
 
-    app = start(app_env, str(fixture))
+    app = start(dict(app_env, GDK_SCALE=scale), str(fixture))
     try:
         open_through_prompts(app)
         wait_for_picture(app)
@@ -74,12 +77,22 @@ def test_press_and_drag_one_mark_of_many(app, app_env, tmp_path):
         # Drawn in one pass: no mark is an element until the pointer comes to it.
         assert app.execute("return document.querySelectorAll('.annotation').length") == 0
         person = Person(app)
-        name = "m137"  # a circle in the middle of the grid
+        name = "m25"  # a circle near the top (in view at scale 2 as well)
         box = app.execute(MARK_BOX_JS, name)
         zoom = box[6] / 612
 
         def screen(px, py):
             return box[4] + px, box[5] + py
+
+        # The pointer over a mark: it shows that it can be moved, and its menu opens.
+        other = app.execute(MARK_BOX_JS, "m8")
+        person.move(*screen(other[0] + other[2] / 2, other[1] + other[3] / 2))
+        app.wait_for("const e = document.querySelector('.annotation[data-annotation-id=\"m8\"]');"
+                     "return !!e && getComputedStyle(e).cursor === 'grab'", 5)
+        person.press_at(*screen(other[0] + other[2] / 2, other[1] + other[3] / 2), button=3)
+        app.wait_for("return !!document.querySelector('.annotation-menu')", 5)
+        person.keys("Escape")
+        app.wait_for("return !document.querySelector('.annotation-menu')", 5)
 
         centre = (box[0] + box[2] / 2, box[1] + box[3] / 2)
         person.press_at(*screen(*centre))
