@@ -128,7 +128,10 @@ new MutationObserver(() => document.querySelector('[data-testid=security-proceed
 const tick = () => {
   const w = document.querySelector('.pdf-page-wrapper[data-page="1"]');
   const c = w?.querySelector('canvas.pdf-page-canvas');
-  const shown = w ? w.querySelectorAll('.annotation-layer .annotation').length : 0;
+  // Marks shown as elements and those drawn in the layer's one pass.
+  const pass = w?.querySelector('.annotation-layer canvas.marks-pass')?.dataset.painted;
+  const shown = w ? w.querySelectorAll('.annotation-layer .annotation').length
+                    + (pass ? pass.split(' ').length : 0) : 0;
   window.__bench.shown = shown;
   if (c && c.width) window.__bench.tc ??= performance.now();
   if (c && c.width && shown >= marks) {

@@ -348,6 +348,50 @@ def wait_for_picture(app, page=1, timeout=30):
         timeout, page)
 
 
+# Marks as the page shows them: elements (the one under the pointer, the
+# selected one, text boxes, controls) and those drawn in the layer's one pass.
+
+MARKS_SHOWN_JS = """
+const [kind, page] = arguments;
+const root = page ? document.querySelector(`.pdf-page-wrapper[data-page='${page}']`) : document;
+if (!root) return 0;
+const elements = root.querySelectorAll(kind ? `.annotation.${kind}` : '.annotation').length;
+const painted = [...root.querySelectorAll('canvas.marks-pass')]
+  .flatMap((c) => (c.dataset.painted || '').split(' ').filter(Boolean))
+  .filter((t) => !kind || t.startsWith(kind + ':')).length;
+return elements + painted;
+"""
+
+
+def marks_shown(app, kind=None, page=None):
+    """How many marks (of `kind`, on page `page`) the page shows, however drawn."""
+    return app.execute(MARKS_SHOWN_JS, kind, page)
+
+
+# A mark's box on its page as shown, [left, top, width, height] in CSS pixels
+# from the page's corner, then the page's [left, top, width]: its element's
+# if it is one, else its record's box at the layer's zoom (an unturned page).
+MARK_BOX_JS = """
+const id = arguments[0];
+const el = document.querySelector(`.annotation[data-annotation-id="${id}"]`);
+if (el) {
+  const w = el.closest('.pdf-page-wrapper').getBoundingClientRect();
+  const r = el.getBoundingClientRect();
+  return [r.left - w.left, r.top - w.top, r.width, r.height, w.left, w.top, w.width];
+}
+const a = window.__vellumo.annotations().find((x) => x.id === id);
+if (!a) return null;
+const c = [...document.querySelectorAll('canvas.marks-pass')]
+  .find((x) => (x.dataset.painted || '').split(' ').includes(`${a.type}:${id}`));
+if (!c) return null;
+const layer = c.closest('.annotation-layer');
+const z = parseFloat(layer.style.getPropertyValue('--z'));
+const w = layer.closest('.pdf-page-wrapper').getBoundingClientRect();
+const x = Math.min(a.x, a.x + a.width), y = Math.min(a.y, a.y + a.height);
+return [x * z, y * z, Math.abs(a.width) * z, Math.abs(a.height) * z, w.left, w.top, w.width];
+"""
+
+
 def save_with_keys(app, pdf, keys="ctrl+s", timeout=20):
     """Saves with the keyboard, wherever its focus is in the program's window,
     and waits until the file on disk has changed."""

@@ -17,6 +17,7 @@ from conftest import start, wait_for_no_instance, wait_until, xdotool
 from person import (
     Person,
     annotations,
+    marks_shown,
     open_through_prompts,
     pointer_offset,
     save_with_keys,
@@ -32,8 +33,8 @@ return [r.left, r.top, r.width, r.height];
 
 
 def count(app, kind):
-    return app.execute("return document.querySelectorAll(`.annotation-layer .annotation.${arguments[0]}`).length",
-                       kind)
+    """The marks of `kind` the pages show, as elements or drawn in the layer's one pass."""
+    return marks_shown(app, kind)
 
 
 def choose_preset_scale(person, preset):

@@ -15,7 +15,8 @@ import time
 import pytest
 
 from conftest import start, wait_until, xdotool
-from person import Person, annotations, open_through_prompts, save_with_keys, wait_for_picture, words
+from person import (Person, annotations, marks_shown, open_through_prompts, save_with_keys, wait_for_picture,
+                    words)
 from test_viewer_layers import variant
 
 WRAPPER_JS = """
@@ -91,7 +92,7 @@ def test_a_comment_on_two_selected_words(app_env, tmp_path, name):
         app.wait_for("return !document.querySelector('.note-editor')", 5)
         page.keys("ctrl+z")
         wait_until(lambda: note_of(app) == "Check this", 10)
-        assert app.execute("return document.querySelectorAll('.annotation.comment').length") == 1
+        assert marks_shown(app, "comment") == 1
         # From the keyboard: the bubble takes the focus, Enter opens it, Escape closes.
         app.execute("document.querySelector('.comment-indicator').focus()")
         page.keys("Return")
@@ -195,7 +196,7 @@ def settled(app):
 
 
 def highlights(app):
-    return app.execute("return document.querySelectorAll('.annotation.highlight').length")
+    return marks_shown(app, "highlight")
 
 
 @pytest.mark.parametrize("name", ["plain", "turned90"])

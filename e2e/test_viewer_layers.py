@@ -14,7 +14,8 @@ from pathlib import Path
 import pytest
 
 from conftest import app_pid, start, wait_for_window, wait_until, xdotool
-from person import Person, answer, open_through_prompts, save_with_keys, wait_for_picture
+from person import (MARK_BOX_JS, Person, answer, marks_shown, open_through_prompts, save_with_keys,
+                    wait_for_picture)
 
 LINES = ["Alpha beta gamma", "Delta epsilon zeta", "Eta theta iota"]
 
@@ -259,13 +260,8 @@ const [pdf64, done] = arguments;
 })().catch((e) => done({ error: String((e && e.stack) || e) }));
 """
 
-RECORD_JS = """
-const el = document.querySelector(`[data-annotation-id="${arguments[0]}"]`);
-if (!el) return null;
-const w = el.closest('.pdf-page-wrapper').getBoundingClientRect();
-const r = el.getBoundingClientRect();
-return [r.left - w.left, r.top - w.top, r.width, r.height, w.left, w.top, w.width];
-"""
+# A mark's box, whether it is an element or drawn in the layer's one pass.
+RECORD_JS = MARK_BOX_JS
 
 
 def square_rect(pdf, name):
@@ -297,7 +293,7 @@ def test_drag_resize_and_delete_annotations_with_the_pointer(app, app_env, tmp_p
     try:
         open_through_prompts(app)
         wait_for_picture(app)
-        app.wait_for("return document.querySelectorAll('.annotation').length === 2", 30)
+        wait_until(lambda: marks_shown(app) == 2, 30)
         person = Person(app)
         box = app.execute(RECORD_JS, "box")
         zoom = box[6] / 612

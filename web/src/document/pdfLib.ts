@@ -57,6 +57,7 @@ export let PDFOptionList = placeholder<Lib['PDFOptionList']>('PDFOptionList')
 export type PDFOptionList = PdfLib.PDFOptionList
 export let PDFPage = placeholder<Lib['PDFPage']>('PDFPage')
 export type PDFPage = PdfLib.PDFPage
+export let PDFObjectParser = placeholder<Lib['PDFObjectParser']>('PDFObjectParser')
 export let PDFParser = placeholder<Lib['PDFParser']>('PDFParser')
 export type PDFParser = PdfLib.PDFParser
 export let PDFRadioGroup = placeholder<Lib['PDFRadioGroup']>('PDFRadioGroup')
@@ -106,6 +107,7 @@ export function loadPdfLib(): Promise<void> {
       PDFObjectCopier = lib.PDFObjectCopier
       PDFOptionList = lib.PDFOptionList
       PDFPage = lib.PDFPage
+      PDFObjectParser = lib.PDFObjectParser
       PDFParser = lib.PDFParser
       PDFRadioGroup = lib.PDFRadioGroup
       PDFRawStream = lib.PDFRawStream

@@ -8,7 +8,9 @@ import {
   PDFDict,
   PDFDocument,
   PDFName,
+  PDFHexString,
   PDFNumber,
+  PDFObjectParser,
   PDFParser,
   PDFRawStream,
   PDFRef,
@@ -46,6 +48,54 @@ export interface LoadPdfOptions {
  * about as long to handle, so the page still answers between them.
  */
 export const OBJECTS_PER_TICK = 1500
+
+/** What pdf-lib's readers read from: its bytes, where it is, and the line and column it counts. */
+interface ReadStream {
+  bytes: Uint8Array
+  idx: number
+  line: number
+  column: number
+  assertNext(code: number): number
+}
+
+/**
+ * pdf-lib's reader takes a hex string a character at a time, each added to
+ * the string so far: the records of a page of many marks (a string of
+ * megabytes in the Info dictionary) then cost more in garbage than the rest
+ * of the file. Here the same string is read in slices of the bytes, and its
+ * lines and columns (the reader's error positions) counted as pdf-lib counts
+ * them. A reader of another shape (another pdf-lib) keeps its own.
+ */
+function readHexStringsInSlices(): void {
+  type Parser = { bytes: ReadStream; parseHexString(): PDFHexString }
+  const proto = PDFObjectParser.prototype as unknown as Parser
+  const own = proto.parseHexString
+  proto.parseHexString = function (this: Parser): PDFHexString {
+    const s = this.bytes
+    if (!(s.bytes instanceof Uint8Array) || typeof s.idx !== 'number') return own.call(this)
+    s.assertNext(0x3c) // <
+    const bytes = s.bytes
+    const start = s.idx
+    const end = bytes.indexOf(0x3e, start) // >
+    const stop = end < 0 ? bytes.length : end
+    let value = ''
+    for (let i = start; i < stop; i += 8192)
+      value += String.fromCharCode.apply(
+        null,
+        bytes.subarray(i, Math.min(stop, i + 8192)) as unknown as number[],
+      )
+    const lastLine = value.lastIndexOf('\n')
+    if (lastLine < 0) s.column += value.length
+    else {
+      s.line += value.split('\n').length - 1
+      s.column = value.length - lastLine - 1
+    }
+    s.idx = stop
+    s.assertNext(0x3e)
+    return PDFHexString.of(value)
+  }
+}
+let slicedReading = false
 
 /** Keeps only the highest generation of each object number; answers how many it deleted. */
 export function dropSupersededObjects(doc: PDFDocument): number {
@@ -207,6 +257,10 @@ export async function loadPdfDocument(
   options: LoadPdfOptions = {},
 ): Promise<PDFDocument> {
   await loadPdfLib()
+  if (!slicedReading) {
+    slicedReading = true
+    readHexStringsInSlices()
+  }
   const { inPlace, ...rest } = options
   const loadOptions = { parseSpeed: OBJECTS_PER_TICK, ...rest }
   const doc = inPlace

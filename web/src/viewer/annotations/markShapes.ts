@@ -16,6 +16,8 @@ export interface MeasureShape {
   kind: 'distance' | 'perimeter' | 'area'
   /** The points as an SVG `points` list. */
   points: string
+  /** The same points. */
+  shown: Point[]
   closed: boolean
   ticks: { x1: number; y1: number; x2: number; y2: number }[]
   label: Point
@@ -51,6 +53,7 @@ export function measureShape(
   return {
     kind,
     points: shown.map((p) => `${p.x},${p.y}`).join(' '),
+    shown,
     closed: kind !== 'distance',
     ticks,
     label: measureLabelAnchor(shown, kind),

@@ -6,7 +6,7 @@
  * step changes one property of the layer instead of every mark.
  */
 import { computed, type Ref } from 'vue'
-import type { AnnotationRecord, PageRecord } from '../../document/records'
+import type { AnnotationRecord, PageRecord, Point } from '../../document/records'
 import { measureShape, type MeasureShape } from './markShapes'
 import {
   isLockedCover,
@@ -52,10 +52,14 @@ export interface Drawn {
   classes: Record<string, boolean>
   box: Box
   path?: string
+  /** A freehand stroke's points, relative to its box. */
+  stroke?: Point[]
   arrow?: { x1: number; y1: number; x2: number; y2: number; marker: string }
   picture?: string | null
   /** Where a text box or picture that does not fill its box as it is sits, turned. */
   frame?: Record<string, string>
+  /** That frame's size and turn (null when the box is the frame). */
+  turned?: TurnedFrame | null
   measure?: MeasureShape | null
   /** Who holds it in the office (another session), if anyone. */
   holder?: string | null
@@ -75,17 +79,17 @@ export function drawKind(
   box: Box,
   page: PageFrame,
   marker: string,
-): Pick<Drawn, 'path' | 'arrow' | 'measure' | 'picture' | 'frame'> {
+): Pick<Drawn, 'path' | 'stroke' | 'arrow' | 'measure' | 'picture' | 'frame' | 'turned'> {
   const { rotation } = page
   const unrotated = { width: page.W, height: page.H }
-  const out: Pick<Drawn, 'path' | 'arrow' | 'measure' | 'picture' | 'frame'> = {}
+  const out: Pick<Drawn, 'path' | 'stroke' | 'arrow' | 'measure' | 'picture' | 'frame' | 'turned'> =
+    {}
   if (a.type === 'freehand' && (a.points?.length ?? 0) >= 2) {
-    out.path = a
-      .points!.map((p, k) => {
-        const d = pageToDisplay(p, rotation, unrotated)
-        return `${k === 0 ? 'M' : 'L'} ${d.x - box.x} ${d.y - box.y}`
-      })
-      .join(' ')
+    out.stroke = a.points!.map((p) => {
+      const d = pageToDisplay(p, rotation, unrotated)
+      return { x: d.x - box.x, y: d.y - box.y }
+    })
+    out.path = out.stroke.map((d, k) => `${k === 0 ? 'M' : 'L'} ${d.x} ${d.y}`).join(' ')
   }
   if (a.type === 'arrow') {
     const s = pageToDisplay(a, rotation, unrotated)
@@ -105,6 +109,7 @@ export function drawKind(
         ? turnedFrame(a, rotation, 0)
         : null
   if (frame) out.frame = frameStyle(frame)
+  if (out.picture) out.turned = frame
   return out
 }
 
