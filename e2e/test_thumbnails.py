@@ -5,6 +5,7 @@ levels compared with a tolerance), landscape pages included; pages scrolled
 past are not all drawn. (A rectangle drawn in the session showing on its
 thumbnail is test_page_sidebar.py's.)"""
 import subprocess
+import time
 
 from conftest import start, wait_until, xdotool
 from test_main_road import open_through_prompts, wait_for_picture
@@ -86,8 +87,16 @@ def test_thumbnails_scrolled_to_are_drawn_by_the_back_end_as_pdftoppm_draws_them
         # The wheel turned over the sidebar, a long way down.
         for _ in range(6):
             xdotool(app_env, "click", "--repeat", "25", "--delay", "5", "5")
-        seen = wait_until(lambda: (lambda v: v if v and v["scrollTop"] > 5000 else None)(
-            app.execute_async(IN_VIEW_JS)), 30)
+        # Once the wheel's scroll has come to rest (what is in view while it
+        # runs may already be drawn), the thumbnails in view are drawn.
+        scroll_top = "return document.querySelector('.page-sidebar-content').scrollTop"
+
+        def at_rest():
+            before = app.execute(scroll_top)
+            time.sleep(0.5)
+            return before > 5000 and app.execute(scroll_top) == before
+        wait_until(at_rest, 30)
+        seen = wait_until(lambda: app.execute_async(IN_VIEW_JS), 30)
         numbers = [p["page"] for p in seen["pictures"]]
         assert min(numbers) > 40, numbers
         assert any(n % 3 == 0 for n in numbers), numbers

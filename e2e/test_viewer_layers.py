@@ -395,12 +395,16 @@ def test_drag_page_three_to_one_in_the_sidebar(app_env, tmp_path):
         wait_for_picture(app)
         # Thumbnails as another renderer draws the pages (a few grey levels apart at most).
         app.wait_for("return document.querySelectorAll('.page-thumbnail img').length >= 4", 30)
+        # The picture's pixels as PNG, whichever renderer drew it (a data: or a blob: address).
         thumb = app.execute("const i = document.querySelector(\".page-thumbnail[data-thumb-page='0'] img\");"
-                            "return [i.naturalWidth, i.naturalHeight, i.src, i.getBoundingClientRect().width]")
+                            "const c = document.createElement('canvas'); c.width = i.naturalWidth;"
+                            "c.height = i.naturalHeight; c.getContext('2d').drawImage(i, 0, 0);"
+                            "return [i.naturalWidth, i.naturalHeight, c.toDataURL('image/png'),"
+                            " i.getBoundingClientRect().width]")
         # As many pixels across as the entry shows it, in the page's proportions.
         assert abs(thumb[0] - thumb[3]) <= 1 and abs(thumb[1] - thumb[0] * 792 / 612) <= 1, thumb[:2]
         import base64
-        mine = tmp_path / "thumb.jpg"
+        mine = tmp_path / "thumb.png"
         mine.write_bytes(base64.b64decode(thumb[2].split(",", 1)[1]))
         subprocess.run(["pdftoppm", "-f", "1", "-l", "1", "-scale-to-x", str(thumb[0]), "-scale-to-y", str(thumb[1]),
                         "-png", str(pdf), str(tmp_path / "ref")], check=True)
