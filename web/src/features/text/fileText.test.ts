@@ -145,7 +145,7 @@ function twoRoutes(words: string[], fileWords = words) {
       await new Promise((done) => setTimeout(done, 1))
       inFlight--
       if (first > 0 && gate) await gate
-      if (first === failAt) throw new Error('pdftotext failed')
+      if (failAt >= 0 && first >= failAt) throw new Error('pdftotext failed')
       return fileWords.slice(first, last + 1)
     },
     close: async () => {},
@@ -210,14 +210,17 @@ describe('searching the file’s text', () => {
       },
     )
     expect(viaRefused).toEqual(all)
-    d.failFrom(fileRange(100, 3) * 2)
+    // Every range from page 40 on fails.
+    d.failFrom(40)
     d.pdfReads.length = 0
     const mixed = await new DocumentText(new Uint8Array(1), { open: d.open }).search('secret', {
       fileText: d.fileText,
     })
     expect(mixed.map((h) => h.originalPageIndex)).toEqual(all.map((h) => h.originalPageIndex))
     // pdf.js read only what the file's reading had not given.
-    expect(Math.min(...d.pdfReads)).toBeGreaterThanOrEqual(fileRange(100, 3) * 2)
+    expect(d.pdfReads.length).toBeGreaterThan(0)
+    expect(d.pdfReads.length).toBeLessThan(100 - 32)
+    expect(Math.min(...d.pdfReads)).toBeGreaterThanOrEqual(40)
     // A file that counts other pages than pdf.js is not used.
     const other = twoRoutes(words(100), words(99))
     const text = new DocumentText(new Uint8Array(1), { open: other.open })

@@ -60,14 +60,21 @@ export interface FileTextReader {
 /** Opens the file's texts of the bytes; rejects when it cannot (the route is then pdf.js's). */
 export type FileTextOpener = (bytes: Uint8Array) => Promise<FileTextReader>
 
+/** Pages of the first range read from the file. */
+const FIRST_FILE_RANGE = 32
+
 /** The kept form of a page's text as the file holds it. */
 export function fileTextOf(text: string): PageText {
   return { text, spans: new Int32Array(0), boxes: new Float32Array(0), fromFile: true }
 }
 
-/** Pages per range read from the file: a few rounds of ranges over the document, 16 to 250. */
+/**
+ * Pages per range read from the file: two rounds of ranges over the
+ * document (each range costs a program's start, some 0.1 s in the window),
+ * 16 to 1,000 pages.
+ */
 export function fileRange(total: number, parallel: number): number {
-  return Math.max(16, Math.min(250, Math.ceil(total / (4 * parallel))))
+  return Math.max(16, Math.min(1000, Math.ceil(total / (2 * parallel))))
 }
 
 /** Bytes of kept text and boxes per document, at most. */
@@ -509,8 +516,10 @@ export class DocumentText {
   ): Promise<void> {
     const size = fileRange(total, file.parallel)
     const ranges: Array<[number, number]> = []
+    // The first range short, so that hits near the start show at once.
+    let first = Math.min(size, FIRST_FILE_RANGE)
     const add = (a: number, b: number) => {
-      for (let f = a; f <= b; f += size) ranges.push([f, Math.min(b, f + size - 1)])
+      for (let f = a; f <= b; f += first, first = size) ranges.push([f, Math.min(b, f + first - 1)])
     }
     add(from, total - 1)
     if (from > 0) add(0, from - 1)
