@@ -69,12 +69,12 @@ export function fileTextOf(text: string): PageText {
 }
 
 /**
- * Pages per range read from the file: two rounds of ranges over the
- * document (each range costs a program's start, some 0.1 s in the window),
- * 16 to 1,000 pages.
+ * Pages per range read from the file: one round of ranges over the document
+ * (each range costs a program's start, some 0.1 s in the window), 16 to 1,000
+ * pages.
  */
 export function fileRange(total: number, parallel: number): number {
-  return Math.max(16, Math.min(1000, Math.ceil(total / (2 * parallel))))
+  return Math.max(16, Math.min(1000, Math.ceil(total / parallel)))
 }
 
 /** Bytes of kept text and boxes per document, at most. */
