@@ -19,6 +19,7 @@ import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 from pathlib import Path
@@ -93,7 +94,18 @@ def ours(pdf, env, expected, timeout):
         s.close()
 
 
-def compare(label, pdf, env, runs, timeout=900):
+def fresh_ours(pdf, expected, timeout):
+    """`ours` on a display and home folder of its own: on one display shared by
+    the runs, the third window now and then never receives the typed word."""
+    home, xvfb, env = bench_display()
+    try:
+        return ours(pdf, env, expected, timeout)
+    finally:
+        xvfb.terminate()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def compare(label, pdf, runs, timeout=900):
     expected = peer(pdf)[1]
     mine, first, theirs, loads, opened, peaks = [], [], [], [], [], []
     for run in range(runs):
@@ -105,7 +117,7 @@ def compare(label, pdf, env, runs, timeout=900):
                 assert count == expected
                 theirs.append(t)
             else:
-                done, shown, rss, peak = ours(pdf, env, expected, timeout)
+                done, shown, rss, peak = fresh_ours(pdf, expected, timeout)
                 mine.append(done)
                 first.append(shown)
                 opened.append(rss)
@@ -120,20 +132,19 @@ def compare(label, pdf, env, runs, timeout=900):
 
 
 def main():
-    tmp, xvfb, env = bench_display()
+    tmp = Path(tempfile.mkdtemp(prefix="vellumo-bench-"))
     short = "--short" in sys.argv
     runs = int(sys.argv[sys.argv.index("--runs") + 1]) if "--runs" in sys.argv else 2 if short else 5
     try:
         if short:
-            compare("50 pages", long_document(tmp / "fifty.pdf", 50), env, runs)
+            compare("50 pages", long_document(tmp / "fifty.pdf", 50), runs)
             return
         if "--fifty-only" not in sys.argv:
-            compare("1,000 pages", long_document(tmp / "thousand.pdf", 1000), env, runs)
-            compare("10,000 pages", long_document(tmp / "ten-thousand.pdf", 10_000), env, runs)
+            compare("1,000 pages", long_document(tmp / "thousand.pdf", 1000), runs)
+            compare("10,000 pages", long_document(tmp / "ten-thousand.pdf", 10_000), runs)
         if "--fifty" in sys.argv or "--fifty-only" in sys.argv:
-            compare("50,000 pages", long_document(tmp / "fifty-thousand.pdf", 50_000), env, 1)
+            compare("50,000 pages", long_document(tmp / "fifty-thousand.pdf", 50_000), 1)
     finally:
-        xvfb.terminate()
         shutil.rmtree(tmp, ignore_errors=True)
 
 

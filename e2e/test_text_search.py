@@ -360,3 +360,56 @@ def test_a_long_document_shows_its_first_hit_while_the_search_still_reads(app_en
                      " && !document.querySelector('[data-testid=search-progress]')", 10)
     finally:
         app.close()
+
+
+def actual_text_pdf(path):
+    """Three pages that say "ledger" to pdftotext and twice to pdf.js: page 2 draws
+    "kept books" marked with the replacement text "ledger", which Poppler reads and
+    pdf.js does not. Written by hand (no producer writes replacement text this
+    simply); qpdf rebuilds its cross-reference table."""
+    contents = [b"BT /F1 14 Tf 72 700 Td (Page one: the ledger is here.) Tj ET",
+                b"/Span <</ActualText (ledger)>> BDC BT /F1 14 Tf 72 700 Td (Page two: kept books) Tj ET EMC",
+                b"BT /F1 14 Tf 72 700 Td (Page three: another ledger.) Tj ET"]
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>"]
+    objects += [b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 9 0 R >> >>"
+                b" /Contents %d 0 R >>" % (6 + i) for i in range(3)]
+    objects += [b"<< /Length %d >>\nstream\n%s\nendstream" % (len(c), c) for c in contents]
+    objects.append(b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
+    raw = b"%PDF-1.7\n" + b"".join(b"%d 0 obj\n%s\nendobj\n" % (i + 1, o) for i, o in enumerate(objects))
+    raw += b"trailer\n<< /Root 1 0 R /Size %d >>\n%%%%EOF\n" % (len(objects) + 1)
+    source = path.with_suffix(".raw.pdf")
+    source.write_bytes(raw)
+    subprocess.run(["qpdf", str(source), str(path)], capture_output=True)
+    assert text_of(path).count("ledger") == 3
+    return path
+
+
+def test_a_page_where_the_file_text_and_the_page_text_disagree_counts_the_page_text(app_env, tmp_path):
+    pdf = actual_text_pdf(tmp_path / "actual.pdf")
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        person = Person(app, app_env)
+        person.press(".search-input")
+        person.type("ledger")
+        # The file's text counts three; the first hit's page is placed (its box shown).
+        app.wait_for(COUNTER + " === '1/3'", 20)
+        app.wait_for("return !!document.querySelector('.pdf-page-wrapper[data-page=\"1\"] .search-highlight.current')",
+                     20)
+        # Stepping onto page 2, where the page's own text holds no hit: the step goes on to
+        # page 3 and the count becomes the page text's.
+        person.keys("Return")
+        app.wait_for(COUNTER + " === '2/2'", 20)
+        assert app.execute("return window.__vellumo.currentPage()") == 3
+        app.wait_for("return !!document.querySelector('.pdf-page-wrapper[data-page=\"3\"] .search-highlight.current')",
+                     20)
+        # Round to the first hit and back again: nothing lands on page 2.
+        person.keys("Return")
+        app.wait_for(COUNTER + " === '1/2'", 20)
+        assert app.execute("return window.__vellumo.currentPage()") == 1
+        person.keys("shift+Return")
+        app.wait_for(COUNTER + " === '2/2'", 20)
+        assert app.execute("return window.__vellumo.currentPage()") == 3
+    finally:
+        app.close()

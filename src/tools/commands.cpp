@@ -3,6 +3,7 @@
 #include "platform/format.hpp"
 
 #include "tools/ghostscript.hpp"
+#include "tools/page_texts.hpp"
 #include "tools/process.hpp"
 #include "tools/qpdf.hpp"
 #include "tools/thumbnails.hpp"
@@ -43,6 +44,7 @@ void register_tools_commands(app::CommandTable& table) {
     table.add(
         "is_ghostscript_available", RunMode::Pool,
         [](Args&) { return [] { return Reply::json(probe_ghostscript()); }; }, app::answer_on_failure(false));
+    register_page_text_commands(table);
     table.add("cancel_external_work", RunMode::AtOnce, [](Args& a) {
         auto work = a.text("workId");
         if (!platform::is_work_id(work)) a.fail("workId", "expected 1 to 64 letters, digits, \"-\" or \"_\"");

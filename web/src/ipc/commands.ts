@@ -815,3 +815,26 @@ export function drawThumbnails(
 export function closeThumbnails(source: string): Promise<void> {
   return invoke('close_thumbnails', { source })
 }
+
+/**
+ * Opens the text of a document as the file holds it (Poppler's reading, in
+ * the back end): its name there and how many pages it has. Rejects when the
+ * document cannot be read so (damaged, locked by a password).
+ */
+export function openPageTexts(document: DocumentArg): Promise<{ id: string; pages: number }> {
+  return invoke('open_page_texts', { document })
+}
+
+/** The texts of pages `first` to `last` (1-based, inclusive) of an opened document. */
+export function readPageTexts(
+  id: string,
+  first: number,
+  last: number,
+  workId?: string,
+): Promise<string[]> {
+  return invoke('read_page_texts', workId ? { id, first, last, workId } : { id, first, last })
+}
+
+export function closePageTexts(id: string): Promise<boolean> {
+  return invoke('close_page_texts', { id })
+}

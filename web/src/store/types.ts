@@ -72,6 +72,11 @@ export interface SearchResult {
   /** The page's index in the bytes searched, when the search gives it. */
   originalPageIndex?: number
   text?: string
+  /**
+   * Found in the text the file holds (read outside the page) and not placed
+   * yet: no box until the page's own text is read and places it.
+   */
+  unplaced?: boolean
   x?: number
   y?: number
   width?: number

@@ -28,6 +28,8 @@ export interface PageText {
   spans: Int32Array
   /** Per run: x, y (its origin in user space), width and height. */
   boxes: Float32Array
+  /** Read from the file's text (no runs, no boxes): its hits are not placed. */
+  fromFile?: boolean
 }
 
 /** How a search reports. */
@@ -37,6 +39,42 @@ export interface SearchProgress {
   signal?: AbortSignal
   /** The 0-based page (of the bytes) to read first; the pages before it come last. */
   fromPage?: number
+  /**
+   * Reads the pages' texts as the file holds them, when the document shows
+   * just what its bytes hold: pages not kept are read so, and their hits
+   * come unplaced. Without it, or when it cannot open the bytes, pdf.js reads.
+   */
+  fileText?: FileTextOpener
+}
+
+/** The texts of pages as the file holds them, read in ranges (the back end). */
+export interface FileTextReader {
+  total: number
+  /** The texts of pages `first` to `last` (0-based, inclusive). */
+  read: (first: number, last: number) => Promise<string[]>
+  /** Ranges read at once. */
+  parallel: number
+  close: () => Promise<void>
+}
+
+/** Opens the file's texts of the bytes; rejects when it cannot (the route is then pdf.js's). */
+export type FileTextOpener = (bytes: Uint8Array) => Promise<FileTextReader>
+
+/** Pages of the first range read from the file. */
+const FIRST_FILE_RANGE = 32
+
+/** The kept form of a page's text as the file holds it. */
+export function fileTextOf(text: string): PageText {
+  return { text, spans: new Int32Array(0), boxes: new Float32Array(0), fromFile: true }
+}
+
+/**
+ * Pages per range read from the file: one round of ranges over the document
+ * (each range costs a program's start, some 0.1 s in the window), 16 to 1,000
+ * pages.
+ */
+export function fileRange(total: number, parallel: number): number {
+  return Math.max(16, Math.min(1000, Math.ceil(total / parallel)))
 }
 
 /** Bytes of kept text and boxes per document, at most. */
@@ -142,6 +180,11 @@ function pageHits(
 ): SearchResult[] {
   const out: SearchResult[] = []
   for (const [start, end] of find(page.text)) {
+    if (page.fromFile) {
+      const text = page.text.slice(start, end)
+      out.push({ pageNumber: index + 1, originalPageIndex: index, text, unplaced: true })
+      continue
+    }
     const box = hitBox(page, start, end)
     if (!box) continue
     out.push({
@@ -259,6 +302,48 @@ export class DocumentText {
     this.kept += size
   }
 
+  private dropFileTexts(): void {
+    this.pages.forEach((page, index) => {
+      if (!page?.fromFile) return
+      this.kept -= sizeOf(page)
+      this.pages[index] = undefined
+    })
+  }
+
+  /** Searches running now, told when a page's hits are placed (`place`). */
+  private readonly running = new Set<(index: number) => void>()
+
+  /**
+   * The hits of `query` on page `index` (of the bytes) placed from pdf.js's
+   * text of that page, which replaces the file's text kept for it (running
+   * searches then count that page's hits so): the page the user steps to.
+   */
+  async place(index: number, query: string): Promise<SearchResult[]> {
+    const find = searchMatcher(query)
+    if (!find) return []
+    let page = this.pages[index]
+    if (!page || page.fromFile) {
+      const reader = await this.open(this.bytes, 1)
+      let items: readonly RawItem[]
+      try {
+        items = await reader.read(index)
+      } finally {
+        await reader.close()
+      }
+      page = pageTextOf(items)
+      const before = this.pages[index]
+      if (before) this.kept -= sizeOf(before)
+      // Kept past the budget too: only the few pages stepped to.
+      this.pages[index] = page
+      this.kept += sizeOf(page)
+      // Running searches count the page so after the caller has shown it.
+      setTimeout(() => {
+        for (const tell of this.running) tell(index)
+      })
+    }
+    return pageHits(page, index, find)
+  }
+
   /**
    * Every hit of `query`, in page order (page numbers of the bytes, boxes in
    * user space), reported as pages are read. A blank query answers nothing
@@ -272,16 +357,33 @@ export class DocumentText {
       if (signal?.aborted) throw new SearchCancelled()
     }
     stopped()
+    // Read by pdf.js alone, the file's texts kept by an earlier search go.
+    if (!progress.fileText) this.dropFileTexts()
     let reader: Awaited<ReturnType<ReaderOpener>> | null = null
+    let file: FileTextReader | null = null
     const toRead = () => (this.total < 0 ? undefined : this.total - this.keptPages)
-    if (this.total < 0 || this.keptPages < this.total) {
-      reader = await this.open(this.bytes, toRead())
-      this.total = reader.total
-    }
+    const unkept = () => this.total < 0 || this.keptPages < this.total
+    let tell: ((index: number) => void) | null = null
     try {
+      if (unkept() && progress.fileText) {
+        // Any failure to open the file's text leaves the reading to pdf.js.
+        file = await progress.fileText(this.bytes).catch(() => null)
+        if (file && this.total >= 0 && file.total !== this.total) {
+          await file.close()
+          file = null
+        }
+        if (file) this.total = file.total
+        stopped()
+      }
+      if (!file && unkept()) {
+        reader = await this.open(this.bytes, toRead())
+        this.total = reader.total
+      }
       stopped()
       const total = this.total
       const byPage: Array<SearchResult[] | undefined> = new Array(total)
+      // The pages this search has searched.
+      const searched = new Uint8Array(total)
       const from = Math.min(Math.max(0, progress.fromPage ?? 0), Math.max(0, total - 1))
       const order = (n: number) => (from + n) % total
       let done = 0
@@ -302,6 +404,40 @@ export class DocumentText {
         reported = found
         progress.onUpdate(flat(), done, total)
       }
+      const searchPage = (index: number, page: PageText) => {
+        const hits = pageHits(page, index, find)
+        byPage[index] = hits.length ? hits : undefined
+        found += hits.length
+        searched[index] = 1
+        done++
+      }
+      // A page placed while this search runs counts its placed hits.
+      tell = (index: number) => {
+        const page = this.pages[index]
+        if (!searched[index] || !page) return
+        found -= byPage[index]?.length ?? 0
+        const hits = pageHits(page, index, find)
+        byPage[index] = hits.length ? hits : undefined
+        found += hits.length
+        report(true)
+      }
+      this.running.add(tell)
+      report(true)
+      if (file) {
+        try {
+          await this.searchFileText(file, from, total, searchPage, () => report(false), stopped)
+        } catch (err) {
+          if (err instanceof SearchCancelled) throw err
+          // A range the file's reading failed on: pdf.js reads what is left.
+        } finally {
+          const closing = file
+          file = null
+          await closing.close()
+        }
+        stopped()
+        if (searched.some((s, index) => !s && !this.pages[index]))
+          reader = await this.open(this.bytes, toRead())
+      }
       // Pages asked of the worker ahead of the one being searched.
       const asked = new Map<number, Promise<readonly RawItem[]>>()
       let next = 0
@@ -315,17 +451,17 @@ export class DocumentText {
           askedOfReader < REOPEN_EVERY * parallel
         ) {
           const index = order(next++)
-          if (this.pages[index]) continue
+          if (this.pages[index] || searched[index]) continue
           askedOfReader++
           const pending = reader.read(index)
           pending.catch(() => {}) // a page given up on by a stopped search
           asked.set(index, pending)
         }
       }
-      report(true)
       for (let n = 0; n < total; n++) {
         stopped()
         const index = order(n)
+        if (searched[index]) continue
         let page = this.pages[index]
         if (!page) {
           ask()
@@ -352,16 +488,67 @@ export class DocumentText {
           this.keep(index, page)
           ask()
         }
-        const hits = pageHits(page, index, find)
-        if (hits.length) byPage[index] = hits
-        found += hits.length
-        done++
+        searchPage(index, page)
         report(false)
       }
       report(true)
       return flat()
     } finally {
+      if (tell) this.running.delete(tell)
+      if (file) await file.close()
       if (reader) await reader.close()
+    }
+  }
+
+  /**
+   * Reads the pages from the file's text in ranges, `file.parallel` at once,
+   * in search order (from `from` to the last page, then from the first), and
+   * searches each range's pages as it comes in order; a page kept already is
+   * searched in its kept form.
+   */
+  private async searchFileText(
+    file: FileTextReader,
+    from: number,
+    total: number,
+    searchPage: (index: number, page: PageText) => void,
+    report: () => void,
+    stopped: () => void,
+  ): Promise<void> {
+    const size = fileRange(total, file.parallel)
+    const ranges: Array<[number, number]> = []
+    // The first range short, so that hits near the start show at once.
+    let first = Math.min(size, FIRST_FILE_RANGE)
+    const add = (a: number, b: number) => {
+      for (let f = a; f <= b; f += first, first = size) ranges.push([f, Math.min(b, f + first - 1)])
+    }
+    add(from, total - 1)
+    if (from > 0) add(0, from - 1)
+    const pending: Array<Promise<string[]>> = []
+    let next = 0
+    const issue = () => {
+      while (next < ranges.length && pending.length < file.parallel) {
+        const [a, b] = ranges[next++]
+        const texts = file.read(a, b)
+        texts.catch(() => {}) // a range given up on by a stopped search
+        pending.push(texts)
+      }
+    }
+    issue()
+    for (const [a, b] of ranges) {
+      stopped()
+      const texts = await pending.shift()!
+      stopped()
+      issue()
+      if (texts.length !== b - a + 1) throw new Error('the file gave another count of pages')
+      for (let index = a; index <= b; index++) {
+        let page = this.pages[index]
+        if (!page) {
+          page = fileTextOf(texts[index - a])
+          this.keep(index, page)
+        }
+        searchPage(index, page)
+      }
+      report()
     }
   }
 }

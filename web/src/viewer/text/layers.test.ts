@@ -222,4 +222,27 @@ describe('SearchHighlights', async () => {
     )
     expect(w.find('.search-highlights-layer').attributes('style')).toContain('rotate(90deg)')
   })
+
+  it('draws no box for a hit not placed yet (found in the file’s text), the current one included', () => {
+    const results = [
+      { pageNumber: 1, originalPageIndex: 0, text: 'word', unplaced: true },
+      { pageNumber: 1, originalPageIndex: 0, x: 72, y: 600, width: 50, height: 20 },
+    ]
+    const w = keep(
+      mount(SearchHighlights, {
+        props: {
+          results,
+          current: 0,
+          pageNumber: 1,
+          originalPageIndex: 0,
+          frame,
+          zoom: 1,
+          rotation: 0,
+        },
+      }),
+    )
+    const boxes = w.findAll('.search-highlight')
+    expect(boxes).toHaveLength(1)
+    expect(boxes[0].classes()).not.toContain('current')
+  })
 })

@@ -1,0 +1,208 @@
+#include "tools/page_texts.hpp"
+
+#include "platform/format.hpp"
+#include "platform/random.hpp"
+#include "tools/commands.hpp"
+#include "tools/process.hpp"
+#include "tools/temp_files.hpp"
+#include "tools/tool_programs.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+namespace vellumo::tools {
+
+using app::Args;
+using app::CommandError;
+using app::Reply;
+using app::RunMode;
+
+namespace {
+
+struct Opened {
+    std::string id;
+    TempFolder folder;
+    std::filesystem::path file;
+    std::size_t pages = 0;
+};
+
+std::mutex open_mutex;
+// The oldest first. A read holds its document, so closing one while it is
+// read removes the file once that read is done.
+std::deque<std::shared_ptr<Opened>> open_texts;
+
+// The pdftotext runs going on, at most kPageTextRuns.
+std::mutex runs_mutex;
+std::condition_variable runs_free;
+std::size_t runs = 0;
+
+class RunTurn {
+public:
+    RunTurn() {
+        std::unique_lock lock(runs_mutex);
+        runs_free.wait(lock, [] { return runs < kPageTextRuns; });
+        ++runs;
+    }
+    ~RunTurn() {
+        {
+            std::lock_guard lock(runs_mutex);
+            --runs;
+        }
+        runs_free.notify_one();
+    }
+    RunTurn(const RunTurn&) = delete;
+    RunTurn& operator=(const RunTurn&) = delete;
+};
+
+RunOptions limits() {
+    RunOptions options;
+    options.timeout = kPageTextTimeout;
+    options.memory_limit = kPageTextMemory;
+    return options;
+}
+
+// What a program said of the document, its path named as "the document".
+std::string said(const ProgramRun& run, const std::filesystem::path& file) {
+    std::string text = trimmed_output(run.err);
+    for (std::size_t at; !file.empty() && (at = text.find(file.string())) != std::string::npos;)
+        text.replace(at, file.string().size(), "the document");
+    // Poppler repeats itself; the last line says what ended it.
+    if (const auto line = text.rfind('\n'); line != std::string::npos) text = text.substr(line + 1);
+    if (run.timed_out) return vellumo::format("it took longer than {} seconds", kPageTextTimeout.count() / 1000);
+    if (run.signal != 0 && text.empty()) return "it ran out of memory";
+    return text.empty() ? vellumo::format("exit status {}", run.exit_status) : text;
+}
+
+[[noreturn]] void unreadable(const std::string& why) {
+    throw CommandError("Could not read the document's text: " + why);
+}
+
+ProgramRun run_tool(const char* name, const std::vector<std::string>& args) {
+    try {
+        return run_program(find_tool_program(name), args, limits());
+    } catch (const StartError& e) {
+        unreadable(vellumo::format("{} could not be started: {}", name, e.what()));
+    }
+}
+
+std::size_t page_count(const std::filesystem::path& file) {
+    RunTurn turn;
+    const auto run = run_tool(kPdfinfo, {"--", file.string()});
+    if (run.exit_status != 0) unreadable(said(run, file));
+    // "Pages:          12"
+    for (std::size_t at = 0; at < run.out.size();) {
+        auto end = run.out.find('\n', at);
+        if (end == std::string::npos) end = run.out.size();
+        const std::string_view line(run.out.data() + at, end - at);
+        if (line.starts_with("Pages:")) {
+            auto digits = line.substr(6);
+            while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
+            std::size_t n = 0;
+            const auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+            if (ec == std::errc() && n > 0) return n;
+            break;
+        }
+        at = end + 1;
+    }
+    unreadable("it holds no pages");
+}
+
+std::shared_ptr<Opened> find_open(const std::string& id) {
+    std::lock_guard lock(open_mutex);
+    for (const auto& o : open_texts)
+        if (o->id == id) return o;
+    return nullptr;
+}
+
+}  // namespace
+
+OpenedPageTexts open_page_texts(std::span<const std::uint8_t> document) {
+    auto opened = std::make_shared<Opened>(Opened{platform::random_uuid_v4(), TempFolder::create(), {}, 0});
+    opened->file = opened->folder.name("vellumo_text_in_", ".pdf");
+    try {
+        write_new_file(opened->file, document);
+    } catch (const std::exception& e) {
+        throw CommandError("Failed to write temp file: " + failure_text(e));
+    }
+    opened->pages = page_count(opened->file);
+    std::shared_ptr<Opened> oldest;
+    {
+        std::lock_guard lock(open_mutex);
+        open_texts.push_back(opened);
+        if (open_texts.size() > kOpenPageTexts) {
+            oldest = std::move(open_texts.front());
+            open_texts.pop_front();
+        }
+    }
+    return {opened->id, opened->pages};
+}
+
+std::vector<std::string> read_page_texts(const std::string& id, std::size_t first, std::size_t last) {
+    const auto opened = find_open(id);
+    if (!opened) throw CommandError("The document's text is no longer open");
+    if (first < 1 || last < first || last > opened->pages)
+        throw CommandError(vellumo::format("Pages {} to {} are not pages of the document (1 to {})", first, last,
+                                           opened->pages));
+    if (last - first + 1 > kPagesPerRead)
+        throw CommandError(vellumo::format("At most {} pages are read at once", kPagesPerRead));
+    ProgramRun run;
+    {
+        RunTurn turn;
+        // -raw: the text in the order the page draws it, as pdf.js reads it.
+        run = run_tool(kPdftotext, {"-q", "-raw", "-enc", "UTF-8", "-f", std::to_string(first), "-l",
+                                    std::to_string(last), "--", opened->file.string(), "-"});
+    }
+    if (run.exit_status != 0) unreadable(said(run, opened->file));
+    std::vector<std::string> pages;
+    pages.reserve(last - first + 1);
+    std::size_t at = 0;
+    for (std::size_t end; (end = run.out.find('\f', at)) != std::string::npos; at = end + 1)
+        pages.push_back(output_text(run.out.substr(at, end - at)));
+    if (pages.size() != last - first + 1)
+        unreadable(vellumo::format("pdftotext gave {} pages of {}", pages.size(), last - first + 1));
+    return pages;
+}
+
+bool close_page_texts(const std::string& id) {
+    std::shared_ptr<Opened> closed;
+    std::lock_guard lock(open_mutex);
+    const auto it = std::find_if(open_texts.begin(), open_texts.end(), [&](const auto& o) { return o->id == id; });
+    if (it == open_texts.end()) return false;
+    closed = std::move(*it);
+    open_texts.erase(it);
+    return true;
+}
+
+std::size_t open_page_text_count() {
+    std::lock_guard lock(open_mutex);
+    return open_texts.size();
+}
+
+void register_page_text_commands(app::CommandTable& table) {
+    table.add("open_page_texts", RunMode::Pool, [](Args& a) {
+        return [document = a.document("document").view()] {
+            const auto opened = open_page_texts(document.bytes());
+            return Reply::json({{"id", opened.id}, {"pages", opened.pages}});
+        };
+    });
+    table.add("read_page_texts", RunMode::Pool, [](Args& a) {
+        auto id = a.text("id");
+        const auto first = a.whole("first");
+        const auto last = a.whole("last");
+        auto work = read_work_id(a);
+        return [id = std::move(id), first, last, work = std::move(work)] {
+            WorkScope scope(work);
+            return Reply::json(read_page_texts(id, first, last));
+        };
+    });
+    table.add("close_page_texts", RunMode::AtOnce, [](Args& a) {
+        return [id = a.text("id")] { return Reply::json(close_page_texts(id)); };
+    });
+}
+
+}  // namespace vellumo::tools
