@@ -58,6 +58,9 @@ TEST(PdfCommands, RunModesOfTheTable) {
         {"open_thumbnails", RunMode::Pool},
         {"draw_thumbnails", RunMode::Pool},
         {"close_thumbnails", RunMode::Pool},
+        {"open_page_texts", RunMode::Pool},
+        {"read_page_texts", RunMode::Pool},
+        {"close_page_texts", RunMode::AtOnce},
     };
     EXPECT_EQ(h.table.size(), expected.size());
     for (const auto& [name, mode] : expected) {
