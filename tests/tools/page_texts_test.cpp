@@ -1,6 +1,7 @@
 #include "tools/page_texts.hpp"
 
 #include "app/reply.hpp"
+#include "pdf/errors.hpp"
 #include "pdf/fixtures.hpp"
 #include "tools/temp_env.hpp"
 
@@ -15,15 +16,7 @@ using fixtures::Bytes;
 
 namespace {
 
-template <typename F>
-std::string error_of(F&& f) {
-    try {
-        f();
-    } catch (const app::CommandError& e) {
-        return e.what();
-    }
-    return "<no error>";
-}
+using fixtures::error_of;
 
 Bytes read_file(const std::filesystem::path& p) {
     std::ifstream f(p, std::ios::binary);
