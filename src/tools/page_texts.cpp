@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -37,27 +36,10 @@ std::mutex open_mutex;
 std::deque<std::shared_ptr<Opened>> open_texts;
 
 // The pdftotext runs going on, at most kPageTextRuns.
-std::mutex runs_mutex;
-std::condition_variable runs_free;
-std::size_t runs = 0;
-
-class RunTurn {
-public:
-    RunTurn() {
-        std::unique_lock lock(runs_mutex);
-        runs_free.wait(lock, [] { return runs < kPageTextRuns; });
-        ++runs;
-    }
-    ~RunTurn() {
-        {
-            std::lock_guard lock(runs_mutex);
-            --runs;
-        }
-        runs_free.notify_one();
-    }
-    RunTurn(const RunTurn&) = delete;
-    RunTurn& operator=(const RunTurn&) = delete;
-};
+ProgramTurns& text_turns() {
+    static ProgramTurns turns(kPageTextRuns);
+    return turns;
+}
 
 RunOptions limits() {
     RunOptions options;
@@ -91,7 +73,7 @@ ProgramRun run_tool(const char* name, const std::vector<std::string>& args) {
 }
 
 std::size_t page_count(const std::filesystem::path& file) {
-    RunTurn turn;
+    const ProgramTurns::Turn turn(text_turns());
     const auto run = run_tool(kPdfinfo, {"--", file.string()});
     if (run.exit_status != 0) unreadable(said(run, file));
     // "Pages:          12"
@@ -152,7 +134,7 @@ std::vector<std::string> read_page_texts(const std::string& id, std::size_t firs
         throw CommandError(vellumo::format("At most {} pages are read at once", kPagesPerRead));
     ProgramRun run;
     {
-        RunTurn turn;
+        const ProgramTurns::Turn turn(text_turns());
         // -raw: the text in the order the page draws it, as pdf.js reads it.
         run = run_tool(kPdftotext, {"-q", "-raw", "-enc", "UTF-8", "-f", std::to_string(first), "-l",
                                     std::to_string(last), "--", opened->file.string(), "-"});

@@ -5,7 +5,9 @@
 
 #include "platform/process.hpp"
 
+#include <cstddef>
 #include <cstdint>
+#include <semaphore>
 
 namespace vellumo::tools {
 
@@ -32,5 +34,27 @@ inline constexpr std::uint64_t kQpdfMemory = 4 * kGiB;
 inline constexpr std::uint64_t kTesseractMemory = 2 * kGiB;
 inline constexpr std::uint64_t kScannerMemory = 2 * kGiB;
 inline constexpr std::uint64_t kOfficeMemory = 4 * kGiB;
+
+// Turns among at most a given number of runs of one kind of program at once,
+// over every thread: a `Turn` waits for one as it is made and gives it back
+// as it goes.
+class ProgramTurns {
+public:
+    explicit ProgramTurns(std::size_t at_once) : free_(static_cast<std::ptrdiff_t>(at_once)) {}
+
+    class Turn {
+    public:
+        explicit Turn(ProgramTurns& turns) : turns_(turns) { turns_.free_.acquire(); }
+        ~Turn() { turns_.free_.release(); }
+        Turn(const Turn&) = delete;
+        Turn& operator=(const Turn&) = delete;
+
+    private:
+        ProgramTurns& turns_;
+    };
+
+private:
+    std::counting_semaphore<256> free_;
+};
 
 }  // namespace vellumo::tools

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
-#include <condition_variable>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -25,32 +24,6 @@ namespace {
 constexpr std::uint64_t kPdftoppmMemory = kGiB;
 constexpr std::size_t kThumbnailRunPages = 8;
 
-// The pdftoppm drawing now, over every source.
-class Slots {
-public:
-    void acquire() {
-        std::unique_lock lock(mutex_);
-        free_.wait(lock, [&] { return busy_ < thumbnail_programs(); });
-        ++busy_;
-    }
-    void release() {
-        {
-            std::scoped_lock lock(mutex_);
-            --busy_;
-        }
-        free_.notify_one();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable free_;
-    std::size_t busy_ = 0;
-};
-
-Slots& slots() {
-    static Slots s;
-    return s;
-}
 
 struct Run {
     std::size_t first = 0;  // from 0
@@ -91,6 +64,16 @@ app::Bytes read_file(const std::filesystem::path& path) {
 std::size_t thumbnail_programs() {
     return std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 4);
 }
+
+namespace {
+
+// The pdftoppm drawing now, over every source.
+ProgramTurns& drawing_turns() {
+    static ProgramTurns turns(thumbnail_programs());
+    return turns;
+}
+
+}  // namespace
 
 struct ThumbnailSources::Source {
     TempFolder folder;
@@ -151,8 +134,8 @@ std::vector<Thumbnail> ThumbnailSources::draw(const std::string& name, const std
             Outcome& out = outcomes[at];
             const std::filesystem::path root = source->folder.name("vellumo_page_", "");
             ProgramRun ran;
-            slots().acquire();
             try {
+                const ProgramTurns::Turn turn(drawing_turns());
                 ran = run_program(pdftoppm_,
                                   {"-scale-dimension-before-rotation", "-f", std::to_string(run.first + 1), "-l", std::to_string(run.last + 1),
                                    "-scale-to-x", std::to_string(width), "-scale-to-y", "-1", "-jpeg", "-jpegopt",
@@ -165,7 +148,6 @@ std::vector<Thumbnail> ThumbnailSources::draw(const std::string& name, const std
             } catch (const std::exception& e) {
                 out.failure = vellumo::format("pdftoppm could not run: {}", e.what());
             }
-            slots().release();
             // Its pictures are root-N.jpg, N the page number (padded with zeros).
             const std::string stem = root.filename().string() + "-";
             std::error_code ec;
