@@ -180,12 +180,37 @@ export function usePageWindow(t: PageWindowTargets) {
     return true
   }
 
+  /** The place the view keeps across the change of sizes under way (`keep`). */
+  let kept: { position: number; within: number } | null = null
+
+  /**
+   * The place to keep across the change of the rows' sizes now under way (a
+   * zoom): page `n` with the share `within` of its height above the view's
+   * top. The rows laid out anew are placed there, not where the view's old
+   * offset falls in them, so that nothing moves the view to another place
+   * before the zoom gives it back (late frames under load left it there,
+   * another page current, for longer than a page change is held).
+   */
+  function keep(n: number, within: number): void {
+    const position = t.positionOf(n)
+    if (!windowed.value || position < 0) return
+    kept = { position, within }
+    // Only for the change made with it, laid out in the same update.
+    void nextTick(() => (kept = null))
+  }
+
   // The place in view is kept when rows change (a zoom, page sizes read, the
   // two-page view): the same page at the same share of its row's height.
   watch(
     layout,
     (l, old) => {
       if (!windowed.value || sameHeights(l, old)) return
+      if (kept) {
+        const { position, within } = kept
+        kept = null
+        void moveTo({ row: rowOf(position), within })
+        return
+      }
       const y = trueOffset()
       if (y === null || !shown) return
       const before = anchorAt(shown.layout, y)
@@ -223,5 +248,5 @@ export function usePageWindow(t: PageWindowTargets) {
     resizeObserver?.disconnect()
   }
 
-  return { windowed, layout, rows, before, after, place, trueOffset, attach, detach }
+  return { windowed, layout, rows, before, after, place, keep, trueOffset, attach, detach }
 }
