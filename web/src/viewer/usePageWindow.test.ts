@@ -1,15 +1,14 @@
-import { describe, expect, it } from 'vitest'
+import { afterEach, describe, expect, it, vi } from 'vitest'
 import { effectScope, nextTick, ref, watch } from 'vue'
 import type { Row } from './usePageRows'
 import { usePageWindow } from './usePageWindow'
 
-const PAGES = 6000
 const PAGE_HEIGHT = 1000
 
-// A column of 6,000 pages (a windowed list) in a view 800 pixels high, each
+// A column of pages (6,000: a windowed list) in a view 800 pixels high, each
 // page 1000 pixels high at zoom 1. As in the viewer, a change of zoom notes
 // the place to keep (`keepAt`) before the rows are laid out anew.
-function setUp() {
+function setUp(PAGES = 6000) {
   const zoom = ref(1)
   const keepAt = ref<[number, number] | null>(null)
   const rows = ref<Row[]>(Array.from({ length: PAGES }, (_, p) => [p]))
@@ -23,9 +22,7 @@ function setUp() {
   Object.defineProperty(container, 'scrollHeight', { value: 1e9 })
   const scope = effectScope()
   let w: ReturnType<typeof usePageWindow>
-  scope.run(() =>
-    watch(zoom, () => keepAt.value && w.keep(...keepAt.value), { flush: 'pre' }),
-  )
+  scope.run(() => watch(zoom, () => keepAt.value && w.keep(...keepAt.value), { flush: 'pre' }))
   w = scope.run(() =>
     usePageWindow({
       container: ref(container),
@@ -81,6 +78,47 @@ describe('a windowed page list across a zoom', () => {
     v.zoom.value = 2
     await settled()
     expect(v.w.trueOffset()).toBeCloseTo(v.w.layout.value.tops[4000] + PAGE_HEIGHT, 3)
+    v.stop()
+  })
+})
+
+describe('a windowed page list scrolled', () => {
+  afterEach(() => {
+    vi.useRealTimers()
+  })
+
+  it('is not placed anew while the scroll goes on, however far apart its steps', async () => {
+    vi.useFakeTimers()
+    // 10,000 pages: taller than the list is laid out, its spacers scaled.
+    const v = setUp(10_000)
+    v.w.attach()
+    v.w.place(5001, 0)
+    await settled()
+    const scroll = (by: number) => {
+      v.container.scrollTop += by
+      v.container.dispatchEvent(new Event('scroll'))
+    }
+    // A smooth scroll upwards past the window's edge: the rows are moved
+    // under it where it is.
+    scroll(-3000)
+    await settled()
+    const at = v.container.scrollTop
+    // Its next step comes after the settling time (a loaded machine), but
+    // within the frames that follow.
+    vi.advanceTimersByTime(210)
+    await settled()
+    scroll(-3000)
+    vi.advanceTimersByTime(20)
+    await settled()
+    expect(v.container.scrollTop).toBe(at - 3000)
+    // Once it rests (the time and the frames after it), the window takes its
+    // scaled place, the place in view kept.
+    const y = v.w.trueOffset()!
+    vi.advanceTimersByTime(500)
+    await settled()
+    expect(v.container.scrollTop).not.toBe(at - 3000)
+    expect(v.w.trueOffset()).toBeCloseTo(y, 3)
+    v.w.detach()
     v.stop()
   })
 })

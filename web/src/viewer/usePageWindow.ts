@@ -142,6 +142,7 @@ export function usePageWindow(t: PageWindowTargets) {
    */
   function onScroll(): void {
     const el = t.container.value
+    scrolls++
     if (!el || !shown || !windowed.value) return
     if (settleTimer) clearTimeout(settleTimer)
     settleTimer = setTimeout(settle, SETTLE_MS)
@@ -158,8 +159,27 @@ export function usePageWindow(t: PageWindowTargets) {
     anchor.value = { ...a, pinned }
   }
 
+  /** Scroll events seen, to tell whether the view moved during the frames waited for. */
+  let scrolls = 0
+  let settleFrame: number | null = null
+
+  /**
+   * The view rests once no scroll came for `SETTLE_MS` and for two frames
+   * after: under load a smooth scroll's steps (Home, End) come further apart
+   * than the timer, and setting the offset then stopped it on its way.
+   */
   function settle(): void {
     settleTimer = null
+    const seen = scrolls
+    const frame = () =>
+      requestAnimationFrame(() => {
+        settleFrame = null
+        if (seen === scrolls && !settleTimer) settleNow()
+      })
+    settleFrame = requestAnimationFrame(() => (settleFrame = frame()))
+  }
+
+  function settleNow(): void {
     const el = t.container.value
     if (!el || !shown || !windowed.value) return
     const uncovered = needsRecentre(shown.layout, shown.window, el.scrollTop, el.clientHeight)
@@ -244,6 +264,7 @@ export function usePageWindow(t: PageWindowTargets) {
 
   function detach(): void {
     if (settleTimer) clearTimeout(settleTimer)
+    if (settleFrame !== null) cancelAnimationFrame(settleFrame)
     t.container.value?.removeEventListener('scroll', onScroll)
     resizeObserver?.disconnect()
   }
