@@ -278,6 +278,13 @@ def test_every_page_of_a_50000_page_document_is_in_reach(app_env, tmp_path):
         # the document costs the web process no more than those pages.
         assert app.execute("return document.querySelectorAll('.pdf-page-wrapper').length") < 50
         used = web_process_rss(app.driver.pid)
+        # What the pages let go of comes back as the web process collects its
+        # garbage, late on a loaded machine: the memory is read again for a
+        # while (bounded) before it is judged.
+        deadline = time.time() + 30
+        while used - opened >= 200 and time.time() < deadline:
+            time.sleep(1)
+            used = web_process_rss(app.driver.pid)
         print(f"web process: {empty:.0f} MiB empty, {opened:.0f} MiB opened, {used:.0f} MiB after the jumps")
         assert used - opened < 200, (opened, used)
         # What the document's opening holds beside the page list (its records,

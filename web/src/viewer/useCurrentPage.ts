@@ -24,6 +24,11 @@ export interface CurrentPageTargets {
    * out whole (usePageWindow.ts).
    */
   place?: (n: number, within: number) => boolean
+  /**
+   * Tells a list made a window of rows at a time the place to keep across the
+   * change of sizes under way (usePageWindow.ts).
+   */
+  keep?: (n: number, within: number) => void
 }
 
 export function useCurrentPage(t: CurrentPageTargets) {
@@ -144,6 +149,7 @@ export function useCurrentPage(t: CurrentPageTargets) {
     // a share taken then, up to a page above, landed on the page before.
     const within =
       wholePage || scrollingToPage || wrapper.offsetHeight <= 0 ? 0 : -top / wrapper.offsetHeight
+    t.keep?.(page, Math.min(Math.max(within, -1), 1))
     const across = el.scrollWidth > 0 ? (el.scrollLeft + el.clientWidth / 2) / el.scrollWidth : 0.5
     return () => {
       const view = t.container.value

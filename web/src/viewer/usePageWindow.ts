@@ -142,6 +142,7 @@ export function usePageWindow(t: PageWindowTargets) {
    */
   function onScroll(): void {
     const el = t.container.value
+    scrolls++
     if (!el || !shown || !windowed.value) return
     if (settleTimer) clearTimeout(settleTimer)
     settleTimer = setTimeout(settle, SETTLE_MS)
@@ -158,8 +159,27 @@ export function usePageWindow(t: PageWindowTargets) {
     anchor.value = { ...a, pinned }
   }
 
+  /** Scroll events seen, to tell whether the view moved during the frames waited for. */
+  let scrolls = 0
+  let settleFrame: number | null = null
+
+  /**
+   * The view rests once no scroll came for `SETTLE_MS` and for two frames
+   * after: under load a smooth scroll's steps (Home, End) come further apart
+   * than the timer, and setting the offset then stopped it on its way.
+   */
   function settle(): void {
     settleTimer = null
+    const seen = scrolls
+    const frame = () =>
+      requestAnimationFrame(() => {
+        settleFrame = null
+        if (seen === scrolls && !settleTimer) settleNow()
+      })
+    settleFrame = requestAnimationFrame(() => (settleFrame = frame()))
+  }
+
+  function settleNow(): void {
     const el = t.container.value
     if (!el || !shown || !windowed.value) return
     const uncovered = needsRecentre(shown.layout, shown.window, el.scrollTop, el.clientHeight)
@@ -180,12 +200,37 @@ export function usePageWindow(t: PageWindowTargets) {
     return true
   }
 
+  /** The place the view keeps across the change of sizes under way (`keep`). */
+  let kept: { position: number; within: number } | null = null
+
+  /**
+   * The place to keep across the change of the rows' sizes now under way (a
+   * zoom): page `n` with the share `within` of its height above the view's
+   * top. The rows laid out anew are placed there, not where the view's old
+   * offset falls in them, so that nothing moves the view to another place
+   * before the zoom gives it back (late frames under load left it there,
+   * another page current, for longer than a page change is held).
+   */
+  function keep(n: number, within: number): void {
+    const position = t.positionOf(n)
+    if (!windowed.value || position < 0) return
+    kept = { position, within }
+    // Only for the change made with it, laid out in the same update.
+    void nextTick(() => (kept = null))
+  }
+
   // The place in view is kept when rows change (a zoom, page sizes read, the
   // two-page view): the same page at the same share of its row's height.
   watch(
     layout,
     (l, old) => {
       if (!windowed.value || sameHeights(l, old)) return
+      if (kept) {
+        const { position, within } = kept
+        kept = null
+        void moveTo({ row: rowOf(position), within })
+        return
+      }
       const y = trueOffset()
       if (y === null || !shown) return
       const before = anchorAt(shown.layout, y)
@@ -219,9 +264,10 @@ export function usePageWindow(t: PageWindowTargets) {
 
   function detach(): void {
     if (settleTimer) clearTimeout(settleTimer)
+    if (settleFrame !== null) cancelAnimationFrame(settleFrame)
     t.container.value?.removeEventListener('scroll', onScroll)
     resizeObserver?.disconnect()
   }
 
-  return { windowed, layout, rows, before, after, place, trueOffset, attach, detach }
+  return { windowed, layout, rows, before, after, place, keep, trueOffset, attach, detach }
 }
