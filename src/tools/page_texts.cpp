@@ -128,8 +128,8 @@ std::vector<std::string> read_page_texts(const std::string& id, std::size_t firs
     const auto opened = find_open(id);
     if (!opened) throw CommandError("The document's text is no longer open");
     if (first < 1 || last < first || last > opened->pages)
-        throw CommandError(vellumo::format("Pages {} to {} are not pages of the document (1 to {})", first, last,
-                                           opened->pages));
+        throw CommandError(
+            vellumo::format("Pages {} to {} are not pages of the document (1 to {})", first, last, opened->pages));
     if (last - first + 1 > kPagesPerRead)
         throw CommandError(vellumo::format("At most {} pages are read at once", kPagesPerRead));
     ProgramRun run;
@@ -182,9 +182,8 @@ void register_page_text_commands(app::CommandTable& table) {
             return Reply::json(read_page_texts(id, first, last));
         };
     });
-    table.add("close_page_texts", RunMode::AtOnce, [](Args& a) {
-        return [id = a.text("id")] { return Reply::json(close_page_texts(id)); };
-    });
+    table.add("close_page_texts", RunMode::AtOnce,
+              [](Args& a) { return [id = a.text("id")] { return Reply::json(close_page_texts(id)); }; });
 }
 
 }  // namespace vellumo::tools

@@ -24,7 +24,6 @@ namespace {
 constexpr std::uint64_t kPdftoppmMemory = kGiB;
 constexpr std::size_t kThumbnailRunPages = 8;
 
-
 struct Run {
     std::size_t first = 0;  // from 0
     std::size_t last = 0;
@@ -137,9 +136,9 @@ std::vector<Thumbnail> ThumbnailSources::draw(const std::string& name, const std
             try {
                 const ProgramTurns::Turn turn(drawing_turns());
                 ran = run_program(pdftoppm_,
-                                  {"-scale-dimension-before-rotation", "-f", std::to_string(run.first + 1), "-l", std::to_string(run.last + 1),
-                                   "-scale-to-x", std::to_string(width), "-scale-to-y", "-1", "-jpeg", "-jpegopt",
-                                   "quality=80", source->file.string(), root.string()},
+                                  {"-scale-dimension-before-rotation", "-f", std::to_string(run.first + 1), "-l",
+                                   std::to_string(run.last + 1), "-scale-to-x", std::to_string(width), "-scale-to-y",
+                                   "-1", "-jpeg", "-jpegopt", "quality=80", source->file.string(), root.string()},
                                   RunOptions{.timeout = kThumbnailTimeout, .memory_limit = kPdftoppmMemory});
             } catch (const Cancelled&) {
                 out.cancelled = true;
@@ -164,8 +163,7 @@ std::vector<Thumbnail> ThumbnailSources::draw(const std::string& name, const std
             }
             if (out.cancelled || !out.failure.empty() || out.drawn.size() == run.last - run.first + 1) continue;
             if (ran.timed_out)
-                out.failure =
-                    vellumo::format("pdftoppm did not finish within {} seconds", kThumbnailTimeout.count());
+                out.failure = vellumo::format("pdftoppm did not finish within {} seconds", kThumbnailTimeout.count());
             else if (ran.signal != 0)
                 out.failure = "pdftoppm ran out of memory or ended abnormally";
             else if (ran.exit_status != 0 && output_text(ran.err).find("Wrong page range") == std::string::npos)

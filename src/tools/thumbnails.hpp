@@ -68,8 +68,8 @@ public:
     // "Could not draw the thumbnails: {}" (the document could not be read,
     // pdftoppm did not finish in time, could not run, …) or "The operation was
     // cancelled" when the work was cancelled.
-    std::vector<Thumbnail> draw(const std::string& name, const std::vector<std::size_t>& pages,
-                                std::size_t width, const std::string& work = {});
+    std::vector<Thumbnail> draw(const std::string& name, const std::vector<std::size_t>& pages, std::size_t width,
+                                const std::string& work = {});
     void close(const std::string& name);
     std::size_t open_count() const;
 

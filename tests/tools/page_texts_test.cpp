@@ -32,8 +32,9 @@ Bytes ghostscript_pages(const fixtures::Scratch& s, int pages) {
                                       << " { /n exch def 72 700 moveto (Page ) show n 10 string cvs show"
                                          " ( of the ledger) show\n"
                                          "  n 3 mod 0 eq { 72 680 moveto (third line here) show } if showpage } for\n";
-    const auto run = fixtures::run("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
-                                          "-sOutputFile=" + (s.dir / "gs.pdf").string(), (s.dir / "pages.ps").string()});
+    const auto run =
+        fixtures::run("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
+                             "-sOutputFile=" + (s.dir / "gs.pdf").string(), (s.dir / "pages.ps").string()});
     EXPECT_EQ(run.exit_status, 0) << run.err;
     return read_file(s.dir / "gs.pdf");
 }
@@ -46,9 +47,8 @@ Bytes libreoffice_pages(const fixtures::Scratch& s) {
            "<p style=\"page-break-before: always\">Second page: caf\xC3\xA9 and office hours.</p>"
            "<p style=\"page-break-before: always\">Third page: nothing else.</p></body></html>";
     const auto run = fixtures::run(
-        "libreoffice", {"-env:UserInstallation=file://" + (s.dir / "profile").string(), "--headless",
-                        "--convert-to", "pdf:writer_pdf_Export", "--outdir", s.dir.string(),
-                        (s.dir / "writer.html").string()});
+        "libreoffice", {"-env:UserInstallation=file://" + (s.dir / "profile").string(), "--headless", "--convert-to",
+                        "pdf:writer_pdf_Export", "--outdir", s.dir.string(), (s.dir / "writer.html").string()});
     EXPECT_EQ(run.exit_status, 0) << run.err;
     return read_file(s.dir / "writer.pdf");
 }
@@ -68,8 +68,8 @@ std::vector<std::string> whole_document_texts(const fixtures::Scratch& s, const 
 
 TEST(PageTexts, RangesReadInParallelAreTheTextsPdftotextGivesPerPage) {
     fixtures::Scratch s;
-    const std::vector<std::pair<std::string, Bytes>> documents = {
-        {"Ghostscript", ghostscript_pages(s, 40)}, {"LibreOffice", libreoffice_pages(s)}};
+    const std::vector<std::pair<std::string, Bytes>> documents = {{"Ghostscript", ghostscript_pages(s, 40)},
+                                                                  {"LibreOffice", libreoffice_pages(s)}};
     for (const auto& [producer, doc] : documents) {
         SCOPED_TRACE(producer);
         fixtures::PrivateTmp tmp;
@@ -140,9 +140,12 @@ TEST(PageTexts, WhatCannotBeReadIsAClearErrorAndLeavesNothing) {
     }
     // A range outside the document, or too long, is refused before anything runs.
     const auto opened = open_page_texts(doc);
-    EXPECT_EQ(error_of([&] { read_page_texts(opened.id, 0, 2); }), "Pages 0 to 2 are not pages of the document (1 to 5)");
-    EXPECT_EQ(error_of([&] { read_page_texts(opened.id, 4, 6); }), "Pages 4 to 6 are not pages of the document (1 to 5)");
-    EXPECT_EQ(error_of([&] { read_page_texts(opened.id, 3, 2); }), "Pages 3 to 2 are not pages of the document (1 to 5)");
+    EXPECT_EQ(error_of([&] { read_page_texts(opened.id, 0, 2); }),
+              "Pages 0 to 2 are not pages of the document (1 to 5)");
+    EXPECT_EQ(error_of([&] { read_page_texts(opened.id, 4, 6); }),
+              "Pages 4 to 6 are not pages of the document (1 to 5)");
+    EXPECT_EQ(error_of([&] { read_page_texts(opened.id, 3, 2); }),
+              "Pages 3 to 2 are not pages of the document (1 to 5)");
     close_page_texts(opened.id);
     // No pdftotext or pdfinfo is left running.
     EXPECT_TRUE(fixtures::processes_naming(tmp.scratch.dir.string()).empty());

@@ -46,8 +46,9 @@ fixtures::Bytes ghostscript_pdf(fixtures::Scratch& s, int pages) {
     const auto gs = fixtures::run("gs", {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
                                          "-sOutputFile=" + (s.dir / "gs.pdf").string(), ps.string()});
     EXPECT_EQ(gs.exit_status, 0) << gs.err;
-    const auto qpdf = fixtures::run("qpdf", {(s.dir / "gs.pdf").string(), "--rotate=+90:" + std::to_string(std::min(5, pages)),
-                                             (s.dir / "out.pdf").string()});
+    const auto qpdf =
+        fixtures::run("qpdf", {(s.dir / "gs.pdf").string(), "--rotate=+90:" + std::to_string(std::min(5, pages)),
+                               (s.dir / "out.pdf").string()});
     EXPECT_EQ(qpdf.exit_status, 0) << qpdf.err;
     std::ifstream in(s.dir / "out.pdf", std::ios::binary);
     return fixtures::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -107,8 +108,9 @@ TEST(Thumbnails, DrawsTheAskedPagesInTheirOrderAndShape) {
     for (const auto& e : std::filesystem::recursive_directory_iterator(tmp.scratch.dir)) {
         if (e.path().string().find("/vellumo_") == std::string::npos) continue;
         const auto perms = std::filesystem::status(e.path()).permissions();
-        const auto expected = e.is_directory() ? std::filesystem::perms::owner_all
-                                               : std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+        const auto expected = e.is_directory()
+                                  ? std::filesystem::perms::owner_all
+                                  : std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
         EXPECT_EQ(static_cast<int>(perms), static_cast<int>(expected)) << e.path();
     }
     EXPECT_EQ(h.call("close_thumbnails", {{"source", source}}).value, nullptr);
@@ -154,8 +156,9 @@ TEST(Thumbnails, CancelledWorkAndClosedSourcesLeaveNothing) {
     Harness h(slow);
     const std::string source = h.open(fixtures::pages_pdf(8));
     auto drawing = std::async(std::launch::async, [&] {
-        return h.call("draw_thumbnails",
-                      {{"source", source}, {"pages", {0, 1, 2, 3, 4, 5, 6, 7}}, {"width", 100}, {"workId", "thumbs-1"}});
+        return h.call(
+            "draw_thumbnails",
+            {{"source", source}, {"pages", {0, 1, 2, 3, 4, 5, 6, 7}}, {"width", 100}, {"workId", "thumbs-1"}});
     });
     for (int i = 0; i < 200 && fixtures::processes_naming("pdftoppm-slow").empty(); ++i)
         std::this_thread::sleep_for(20ms);
