@@ -271,7 +271,17 @@ def test_every_page_of_a_50000_page_document_is_in_reach(app_env, tmp_path):
         wait_until(lambda: page_shown(app) == ["1", True], 60)
         press_key(app, "ctrl+End")
         wait_until(lambda: page_shown(app) == ["50000", True], 60)
-        # A thumbnail takes the view to its page.
+        # A thumbnail takes the view to its page, pressed once the view and the
+        # sidebar have come to rest after Ctrl+End. (A press within a frame or
+        # two of the end of that scroll was lost now and then.)
+        tops = ("return [document.querySelector('.pdf-viewer-container').scrollTop,"
+                " document.querySelector('.page-sidebar-content').scrollTop]")
+
+        def at_rest():
+            before = app.execute(tops)
+            time.sleep(0.3)
+            return app.execute(tops) == before
+        wait_until(at_rest, 10)
         person.press(".page-thumbnail[data-page-number='49998']")
         wait_until(lambda: page_shown(app) == ["49998", True], 30)
         # The page view holds the pages near the view only, and going through
