@@ -82,7 +82,7 @@ echo "== web tests"
 report="$(mktemp)"
 (cd "$here/web" && npx vitest run --reporter=default --reporter=json --outputFile.json="$report") || fail "web tests"
 # One plain closing line for the web tests as well.
-python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); print("vitest: %d passed, %d failed" % (r["numPassedTests"], r["numFailedTests"]))' "$report" || fail "web tests' report"
+python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); print("vitest: %d passed, %d failed%s" % (r["numPassedTests"], r["numFailedTests"], "" if r["success"] else ", and errors outside the tests (above)"))' "$report" || fail "web tests' report"
 rm -f "$report"
 
 echo "== end-to-end tests"

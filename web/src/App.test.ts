@@ -9,6 +9,8 @@ let listeningWhenFirstTaken: boolean | null = null
 /** Set: the shell does not answer about the window's theme (a slow answer at start-up). */
 let themeHeld = false
 vi.mock('./ipc', () => ({
+  // No back end to draw thumbnails: the sidebar draws them with pdf.js.
+  isIpcAvailable: () => false,
   invoke: vi.fn(async (name: string, args?: Record<string, unknown>) => {
     calls.push(
       args && name.startsWith('plugin:window|set_') ? `${name} ${JSON.stringify(args)}` : name,
