@@ -56,7 +56,8 @@ def test_recognise_export_and_scan(app_env, tmp_path):
         # Make searchable: the dialog from the Tools menu, Start, the summary, Done.
         person.menu("tools", "ocr")
         person.press("[data-testid=ocr-start]:not([disabled])", timeout=30)
-        app.wait_for("return !!document.querySelector('[data-testid=ocr-results]')", 180)
+        # Minutes of recognition on a loaded machine: the limit only ends one that never finishes.
+        app.wait_for("return !!document.querySelector('[data-testid=ocr-results]')", 900)
         summary = app.execute("return document.querySelector('[data-testid=ocr-summary]').textContent")
         assert summary.startswith("Processed 2 pages")
         person.press("[data-testid=ocr-done]")

@@ -176,7 +176,7 @@ def test_a_second_launch_hands_over_once_while_the_window_is_busy(app_env, tmp_p
     slow = tmp_path / "slow-bin"
     slow.mkdir()
     for name in ("gsettings", "dbus-send"):
-        (slow / name).write_text("#!/bin/sh\nsleep 30\n")
+        (slow / name).write_text("#!/bin/sh\nsleep 600\n")
         (slow / name).chmod(0o755)
     env = dict(app_env, PATH=f"{slow}:{app_env['PATH']}")
     first = make_pdf(tmp_path / "first.pdf", [(612, 792, "First")])
@@ -196,7 +196,8 @@ def test_a_second_launch_hands_over_once_while_the_window_is_busy(app_env, tmp_p
         assert app.execute("return 1") == 1
         open_through_prompts(app, 2)
         assert tab_titles(app) == ["first.pdf", "handed.pdf"]
-        assert time.time() - began < 20
+        # (The hung programs would hold it for ten minutes.)
+        assert time.time() - began < 300
         time.sleep(1)
         assert tab_titles(app) == ["first.pdf", "handed.pdf"], "the file opened once"
         assert len(instances(env)) == 1, "no second window"

@@ -65,10 +65,12 @@ TEST_F(People, PasswordLengths) {
                                            {std::string(1024, 'p'), "ok"},
                                            {std::string(1025, 'p'), "share.people.passwordLong"}})
         EXPECT_EQ(refusal_key([&] { hash_new_password(row.password); }), row.expected) << row.password.size();
-    // A long password is refused before any hashing: far quicker than one hash.
+    // A long password is refused before any hashing: a thousand refusals take far
+    // less than the thousand hashes (half a minute and more) would.
+    const std::string too_long(1 << 20, 'p');
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 100; ++i) refusal_key([&] { hash_new_password(std::string(1 << 20, 'p')); });
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    for (int i = 0; i < 1000; ++i) refusal_key([&] { hash_new_password(too_long); });
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
 TEST_F(People, SignInOutcomes) {

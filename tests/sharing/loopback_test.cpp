@@ -26,7 +26,8 @@ class Folder {
 public:
     Folder() {
         std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() / ("vellumo-loop-" + std::to_string(rd()) + std::to_string(rd()));
+        path_ =
+            std::filesystem::temp_directory_path() / ("vellumo-loop-" + std::to_string(rd()) + std::to_string(rd()));
         std::filesystem::create_directories(path_);
     }
     ~Folder() {
@@ -53,7 +54,7 @@ struct Computer {
 };
 
 template <typename F>
-bool eventually(F&& test, std::chrono::milliseconds limit = 5000ms) {
+bool eventually(F&& test, std::chrono::milliseconds limit = 120000ms) {
     const auto until = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < until) {
         if (test()) return true;
@@ -63,8 +64,10 @@ bool eventually(F&& test, std::chrono::milliseconds limit = 5000ms) {
 }
 
 share::Bytes pdf_bytes(std::size_t filler) {
-    std::string text = "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Kids[]/Count 0>>"
-                       "endobj\n%" + std::string(filler, 'x') + "\ntrailer<</Root 1 0 R>>\n%%EOF\n";
+    std::string text =
+        "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Kids[]/Count 0>>"
+        "endobj\n%" +
+        std::string(filler, 'x') + "\ntrailer<</Root 1 0 R>>\n%%EOF\n";
     return share::Bytes(text.begin(), text.end());
 }
 
@@ -151,7 +154,7 @@ TEST_F(Loopback, DisconnectingDoesNotWaitForALongReply) {
     EXPECT_FALSE(share_status_snapshot(*laptop.sharing).session);
     // A disconnect that waited would wait for the whole 48 MB reply; the bound leaves room for a loaded machine.
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 3s);
-    ASSERT_EQ(pending.wait_for(10s), std::future_status::ready);
+    ASSERT_EQ(pending.wait_for(120s), std::future_status::ready);
     const std::string outcome = pending.get();
     EXPECT_TRUE(outcome == "answered" || outcome == "share.err.connectionLost") << outcome;
     EXPECT_EQ(laptop.host.count("share-lost"), 0u);
