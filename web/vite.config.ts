@@ -57,7 +57,11 @@ export default defineConfig({
     include: ['src/**/*.test.ts'],
     // Node lacks what pdf.js's browser build expects; its legacy build runs there.
     alias: [{ find: /^pdfjs-dist$/, replacement: 'pdfjs-dist/legacy/build/pdf.mjs' }],
-    testTimeout: 30000,
+    // A test waits on what it waits for, however busy the machine: its limit
+    // only ends one that would never finish (the OCR and LibreOffice tests take
+    // seconds on a quiet machine and minutes on a loaded one).
+    testTimeout: 900_000,
+    hookTimeout: 900_000,
     setupFiles: ['src/testing/setup.ts'],
   },
 })

@@ -8,7 +8,9 @@ const pending: Array<{ path: string; data: Uint8Array }> = []
 let listeningWhenFirstTaken: boolean | null = null
 /** Set: the shell does not answer about the window's theme (a slow answer at start-up). */
 let themeHeld = false
-vi.mock('./ipc', () => ({
+vi.mock('./ipc', async (original) => ({
+  ...(await original<typeof import('./ipc')>()),
+
   // No back end to draw thumbnails: the sidebar draws them with pdf.js.
   isIpcAvailable: () => false,
   invoke: vi.fn(async (name: string, args?: Record<string, unknown>) => {
@@ -132,9 +134,7 @@ describe('App start-up', () => {
     pending.push({ path: '/docs/handed.pdf', data: makePdf([{ width: 200, height: 200 }]) })
     listeners.get('open-pending-files')!(null)
     // The viewer's code loads with the first document.
-    await vi.waitFor(() => expect(wrapper.find('[data-testid=pdf-viewer]').exists()).toBe(true), {
-      timeout: 10000,
-    })
+    await vi.waitFor(() => expect(wrapper.find('[data-testid=pdf-viewer]').exists()).toBe(true))
     expect(wrapper.get('[data-testid=tab-bar]').text()).toContain('handed.pdf')
     expect(calls).toContain('plugin:window|set_title {"title":"handed.pdf — Vellumo"}')
     document.dispatchEvent(new KeyboardEvent('keydown', { key: 'r', ctrlKey: true, bubbles: true }))

@@ -3,7 +3,9 @@ import { createPinia, setActivePinia } from 'pinia'
 
 const invoked: string[] = []
 const messages: string[] = []
-vi.mock('../ipc', () => ({
+vi.mock('../ipc', async (original) => ({
+  ...(await original<typeof import('../ipc')>()),
+
   invoke: vi.fn(async (name: string, args: { message?: string } = {}) => {
     invoked.push(name)
     if (args.message) messages.push(args.message)

@@ -452,7 +452,7 @@ describe('a form of another program', () => {
     const lines = (bytes: Uint8Array) => new Set(popplerComplaints(bytes).split('\n'))
     const known = lines(source)
     expect([...lines(saved)].filter((line) => !known.has(line))).toEqual([])
-  }, 30000)
+  })
 
   it('adds the font a typed field names to the form when the form lacks it', async () => {
     const source = taxForm('/TiRo 0 Tf 0 g')

@@ -175,5 +175,5 @@ describe('dates as writers put them', () => {
     const m = await extractPDFMetadata(libreOfficeForm())
     expect(m.producer).toMatch(/^LibreOffice/)
     expect(Date.now() - Date.parse(m.creationDate)).toBeLessThan(10 * 60_000)
-  }, 30000)
+  })
 })

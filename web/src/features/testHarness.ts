@@ -58,7 +58,7 @@ export async function mountTools(bytes: Uint8Array, name = 'report.pdf') {
 }
 
 /** Waits until `check` holds (work done in pdf.js and pdf-lib takes turns). */
-export async function until(check: () => boolean, ms = 15000): Promise<void> {
+export async function until(check: () => boolean, ms = 300_000): Promise<void> {
   const end = Date.now() + ms
   while (!check()) {
     if (Date.now() > end) throw new Error('timed out waiting')

@@ -2,7 +2,9 @@ import { beforeEach, describe, expect, it, vi } from 'vitest'
 
 const replies = new Map<string, (args: Record<string, unknown>) => unknown>()
 const sent: Array<[string, Record<string, unknown>]> = []
-vi.mock('../ipc', () => ({
+vi.mock('../ipc', async (original) => ({
+  ...(await original<typeof import('../ipc')>()),
+
   invoke: vi.fn(async (name: string, args: Record<string, unknown> = {}) => {
     sent.push([name, args])
     const r = replies.get(name)
@@ -14,11 +16,11 @@ vi.mock('../ipc', () => ({
 const fs = await import('./fileService')
 
 it('tells PDF bytes by their first KiB', () => {
-    const late = new Uint8Array(1100)
-    late.set([37, 80, 68, 70], 1019)
-    expect(fs.looksLikePdf(late)).toBe(true)
-    late.fill(0).set([37, 80, 68, 70], 1021)
-    expect(fs.looksLikePdf(late)).toBe(false)
+  const late = new Uint8Array(1100)
+  late.set([37, 80, 68, 70], 1019)
+  expect(fs.looksLikePdf(late)).toBe(true)
+  late.fill(0).set([37, 80, 68, 70], 1021)
+  expect(fs.looksLikePdf(late)).toBe(false)
 })
 
 beforeEach(() => {

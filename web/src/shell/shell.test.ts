@@ -5,7 +5,9 @@ const listeners = new Map<string, (payload: unknown) => void>()
 let answer: unknown = null
 let refuse: string | null = null
 
-vi.mock('../ipc', () => ({
+vi.mock('../ipc', async (original) => ({
+  ...(await original<typeof import('../ipc')>()),
+
   invoke: vi.fn(async (name: string, args?: unknown) => {
     calls.push([name, args])
     if (refuse === name) throw 'refused'

@@ -1,7 +1,9 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
 
-vi.mock('../ipc', () => ({
+vi.mock('../ipc', async (original) => ({
+  ...(await original<typeof import('../ipc')>()),
+
   invoke: vi.fn(async (name: string) => {
     if (name === 'is_flatpak') return true
     throw 'unknown'

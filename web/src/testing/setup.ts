@@ -5,6 +5,7 @@
  * into its assets) and a picture decoder (pdf.js's own canvas for Node).
  */
 import { join } from 'node:path'
+import { vi } from 'vitest'
 import { readFontAsset } from '../../fontAssets'
 import { setFontFileLoader } from '../document/fonts'
 import { loadPdfLib } from '../document/pdfLib'
@@ -30,3 +31,13 @@ setPictureConverter(async (bytes) => {
 
 // The program loads one language's catalogue at a time; tests switch freely.
 for (const [code, catalogue] of Object.entries(messages)) addCatalogue(code, catalogue)
+
+// vi.waitFor gives up after one second unless told otherwise: on a loaded
+// machine that is a clock, not a fault. The tests wait on what they wait for
+// with a limit far above the slowest machine.
+const waitFor = vi.waitFor
+vi.waitFor = ((callback, options) =>
+  waitFor(
+    callback,
+    typeof options === 'number' ? options : { timeout: 300_000, ...options },
+  )) as typeof vi.waitFor

@@ -41,7 +41,7 @@ const fakeDocument = (count: number) => ({
 })
 let pageCount = 0
 /** How long a wait may take: a thousand page places are laid out slowly on a busy machine. */
-const PATIENCE = 10_000
+const PATIENCE = 300_000
 
 vi.mock('../pdfjs', async (importOriginal) => ({
   ...(await importOriginal<typeof import('../pdfjs')>()),

@@ -5,7 +5,11 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
 import { createPinia, setActivePinia } from 'pinia'
 
-vi.mock('../../ipc', () => ({ invoke: vi.fn(async () => null), listen: vi.fn() }))
+vi.mock('../../ipc', async (original) => ({
+  ...(await original<typeof import('../../ipc')>()),
+  invoke: vi.fn(async () => null),
+  listen: vi.fn(),
+}))
 
 // Each reading of the pages waits until the test lets it go.
 let release: () => void = () => {}
@@ -39,7 +43,7 @@ const fixButtons = () =>
   )
 
 async function until(test: () => boolean): Promise<void> {
-  for (let i = 0; i < 200 && !test(); i++) {
+  for (const end = Date.now() + 300_000; Date.now() < end && !test();) {
     await flushPromises()
     await new Promise((r) => setTimeout(r, 10))
   }
@@ -78,7 +82,7 @@ describe('the accessibility dialog', () => {
     expect(fixButtons().every((b) => b.disabled)).toBe(true)
     release()
     await until(() => fixButtons().filter((b) => !b.disabled).length === enabled.length)
-  }, 60_000)
+  })
 
   it.each([
     ['C', ''],

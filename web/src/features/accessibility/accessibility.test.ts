@@ -56,7 +56,7 @@ describe('the facts of a document', () => {
     })
     expect(checks.headings).toBeDefined()
     expect(listAccessibilityChecks(facts, true).some((c) => c.id === 'rearranged')).toBe(true)
-  }, 120_000)
+  })
 
   it('an untagged titled document of 5 pages has one problem', async () => {
     const doc = await PDFDocument.load(pagesPdf(5))

@@ -52,7 +52,7 @@ describe('batch actions', () => {
       writeFileSync(join(source, name), originals.get(name)!)
       return { path: join(source, name), name }
     })
-  }, 60_000)
+  })
 
   it('names results after their source and orders Bates files by number', () => {
     expect(batchOutputName('Report.final.pdf', 'docx')).toBe('Report.final.docx')
@@ -177,7 +177,7 @@ describe('batch actions', () => {
       if (f.name !== 'File 1.pdf') expect(run('pdfimages', ['-list', path])).toMatch(/jpeg/)
     }
     expect(run('pdftotext', ['-f', '3', '-l', '3', join(out, 'File 3.pdf'), '-'])).toMatch(/Page 3/)
-  }, 60_000)
+  })
 
   it('stops a file between its pages and writes nothing of it, and says what is missing', async () => {
     let stop = false

@@ -4,7 +4,9 @@ import { afterEach, describe, expect, it, vi } from 'vitest'
 import { flushPromises } from '@vue/test-utils'
 
 const calls: Array<{ name: string; args?: Record<string, unknown> }> = []
-vi.mock('../../ipc', () => ({
+vi.mock('../../ipc', async (original) => ({
+  ...(await original<typeof import('../../ipc')>()),
+
   invoke: vi.fn(async (name: string, args?: Record<string, unknown>) => {
     calls.push({ name, args })
     return null

@@ -5,7 +5,11 @@ import { nextTick } from 'vue'
 import type { DocumentRecord } from '../../document/records'
 import { annotation } from '../../testing/records'
 
-vi.mock('../../ipc', () => ({ invoke: vi.fn(async () => null), listen: vi.fn() }))
+vi.mock('../../ipc', async (original) => ({
+  ...(await original<typeof import('../../ipc')>()),
+  invoke: vi.fn(async () => null),
+  listen: vi.fn(),
+}))
 
 const { createInterfaceI18n } = await import('../../i18n')
 const { useAppStore } = await import('../../store/app')

@@ -6,7 +6,11 @@ import type { TextLine } from '../../viewer/text/textGeometry'
 import { annotation } from '../../testing/records'
 import type { PagePlacement } from '../../viewer/pageFrame'
 
-vi.mock('../../ipc', () => ({ invoke: vi.fn(async () => null), listen: vi.fn() }))
+vi.mock('../../ipc', async (original) => ({
+  ...(await original<typeof import('../../ipc')>()),
+  invoke: vi.fn(async () => null),
+  listen: vi.fn(),
+}))
 
 const { useAppStore } = await import('../../store/app')
 const comments = await import('./comments')

@@ -4,7 +4,9 @@ import { afterEach, describe, expect, it, vi } from 'vitest'
 import { flushPromises } from '@vue/test-utils'
 
 let chosen: { path: string; data: number[] } | null = null
-vi.mock('../../ipc', () => ({
+vi.mock('../../ipc', async (original) => ({
+  ...(await original<typeof import('../../ipc')>()),
+
   invoke: vi.fn(async (name: string) => (name === 'open_pdf_dialog' ? chosen : null)),
   listen: vi.fn(async () => () => {}),
 }))

@@ -1,7 +1,11 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 
 const invoke = vi.fn()
-vi.mock('../../ipc', () => ({ invoke: (...a: unknown[]) => invoke(...a), listen: vi.fn() }))
+vi.mock('../../ipc', async (original) => ({
+  ...(await original<typeof import('../../ipc')>()),
+  invoke: (...a: unknown[]) => invoke(...a),
+  listen: vi.fn(),
+}))
 
 const d = await import('./diagnostics')
 

@@ -140,7 +140,7 @@ describe('office packages', () => {
       if (n !== 'c') expect(text).toContain('Title')
       if (n !== 'c') expect(text).toContain('東京')
     }
-  }, 180_000)
+  })
 })
 
 describe('the built-in conversion', () => {
@@ -196,5 +196,5 @@ describe('the built-in conversion', () => {
       expect(csv).toContain('Item,Count,Price')
       expect(csv).toContain('Pens,12,3.50')
     }
-  }, 120_000)
+  })
 })

@@ -9,7 +9,9 @@ const convert = vi.hoisted(() => ({
   >(),
   cancelled: [] as string[],
 }))
-vi.mock('../../ipc/commands', () => ({
+vi.mock('../../ipc/commands', async (original) => ({
+  ...(await original<typeof import('../../ipc/commands')>()),
+
   convertPdfToDocument: (_bytes: Uint8Array, _target: string, work?: string) =>
     convert.answer(work),
   newWorkId: () => `work-${convert.progress.size + convert.cancelled.length + 1}`,

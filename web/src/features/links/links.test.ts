@@ -1,6 +1,10 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 
-vi.mock('../../ipc', () => ({ invoke: vi.fn(async () => null), listen: vi.fn() }))
+vi.mock('../../ipc', async (original) => ({
+  ...(await original<typeof import('../../ipc')>()),
+  invoke: vi.fn(async () => null),
+  listen: vi.fn(),
+}))
 
 const { openLink } = await import('./links')
 

@@ -3,7 +3,11 @@ import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
 import { createPinia, setActivePinia } from 'pinia'
 
 const invoke = vi.fn(async (): Promise<unknown> => null)
-vi.mock('../../ipc', () => ({ invoke: (...a: unknown[]) => invoke(...(a as [])), listen: vi.fn() }))
+vi.mock('../../ipc', async (original) => ({
+  ...(await original<typeof import('../../ipc')>()),
+  invoke: (...a: unknown[]) => invoke(...(a as [])),
+  listen: vi.fn(),
+}))
 
 const { createInterfaceI18n } = await import('../../i18n')
 const { default: MenuBar } = await import('./MenuBar.vue')

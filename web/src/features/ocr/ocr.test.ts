@@ -1,7 +1,10 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 
 const invoke = vi.fn()
-vi.mock('../../ipc', () => ({ invoke: (...args: unknown[]) => invoke(...args) }))
+vi.mock('../../ipc', async (original) => ({
+  ...(await original<typeof import('../../ipc')>()),
+  invoke: (...args: unknown[]) => invoke(...args),
+}))
 
 import {
   mergeOcrParagraphs,

@@ -49,7 +49,7 @@ describe('the invisible text layer', () => {
       'Shipments arrived late in November',
       'Invoice number 4471 was paid twice',
     ])
-  }, 60_000)
+  })
 
   it.each([
     ['upright', 0, undefined],
@@ -103,7 +103,7 @@ describe('the invisible text layer', () => {
     expect(longest.length).toBeGreaterThan(1)
     expect(pdfgrepFinds(ja, longest)).toBe(true)
     expect(pdffonts(ja)[0]).toMatchObject({ type: 'CID TrueType', embedded: true })
-  }, 120_000)
+  })
 
   it('passes over pages out of range, without words or without a picture size', async () => {
     const doc = await PDFDocument.create()

@@ -3,8 +3,15 @@ import { flushPromises, mount } from '@vue/test-utils'
 import { createPinia, setActivePinia } from 'pinia'
 import type { DocumentRecord } from '../../document/records'
 
-vi.mock('../../ipc', () => ({ invoke: vi.fn(async () => null), listen: vi.fn() }))
-vi.mock('../../shell/messages', () => ({ askYesNo: vi.fn(async () => true) }))
+vi.mock('../../ipc', async (original) => ({
+  ...(await original<typeof import('../../ipc')>()),
+  invoke: vi.fn(async () => null),
+  listen: vi.fn(),
+}))
+vi.mock('../../shell/messages', async (original) => ({
+  ...(await original<typeof import('../../shell/messages')>()),
+  askYesNo: vi.fn(async () => true),
+}))
 
 const { createInterfaceI18n } = await import('../../i18n')
 const { default: OfficeLibraryModal } = await import('./OfficeLibraryModal.vue')

@@ -3,7 +3,11 @@ import { mount } from '@vue/test-utils'
 import { createPinia, setActivePinia } from 'pinia'
 import { nextTick } from 'vue'
 
-vi.mock('../../ipc', () => ({ invoke: vi.fn(async () => null), listen: vi.fn() }))
+vi.mock('../../ipc', async (original) => ({
+  ...(await original<typeof import('../../ipc')>()),
+  invoke: vi.fn(async () => null),
+  listen: vi.fn(),
+}))
 
 const { createInterfaceI18n } = await import('../../i18n')
 const { default: OfficeToast } = await import('./OfficeToast.vue')

@@ -75,7 +75,9 @@ let office: FakeOffice
 const handlers = new Map<string, (payload: unknown) => void>()
 const notes: string[] = []
 
-vi.mock('../../ipc', () => ({
+vi.mock('../../ipc', async (original) => ({
+  ...(await original<typeof import('../../ipc')>()),
+
   isIpcAvailable: () => true,
   invoke: (name: string, args: Record<string, unknown>) => {
     if (name === 'note_diagnostic') {

@@ -6,7 +6,9 @@ type Handler = (args: Record<string, unknown>) => unknown
 const handlers = new Map<string, Handler>()
 const calls: Array<[string, Record<string, unknown>]> = []
 
-vi.mock('../../ipc', () => ({
+vi.mock('../../ipc', async (original) => ({
+  ...(await original<typeof import('../../ipc')>()),
+
   invoke: vi.fn(async (name: string, args: Record<string, unknown> = {}) => {
     calls.push([name, args])
     const h = handlers.get(name)

@@ -67,7 +67,7 @@ beforeAll(() => {
     join(dir, 'columns.fodt'),
     join(dir, 'tight.fodt'),
   ])
-}, 120_000)
+})
 
 afterAll(async () => {
   for (const d of docs) await closePdfJs(d)

@@ -3,7 +3,11 @@ import { createPinia, setActivePinia } from 'pinia'
 import type { DocumentRecord, PageRecord } from '../../document/records'
 import type { TextItem } from '../../viewer/viewCache'
 
-vi.mock('../../ipc', () => ({ invoke: vi.fn(async () => null), listen: vi.fn() }))
+vi.mock('../../ipc', async (original) => ({
+  ...(await original<typeof import('../../ipc')>()),
+  invoke: vi.fn(async () => null),
+  listen: vi.fn(),
+}))
 
 const { useAppStore } = await import('../../store/app')
 const { useParagraphEditing, resolveFontKey } = await import('./paragraphEditing')

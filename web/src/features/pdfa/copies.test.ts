@@ -11,7 +11,9 @@ const answers: Record<string, unknown> = {}
 let backEnd: (name: string, args: Record<string, unknown>) => Uint8Array = () => {
   throw new Error('no back end')
 }
-vi.mock('../../ipc', () => ({
+vi.mock('../../ipc', async (original) => ({
+  ...(await original<typeof import('../../ipc')>()),
+
   invoke: vi.fn(async (name: string, args?: Record<string, unknown>) => {
     calls.push({ name, args })
     if (name === 'encrypt_pdf') return backEnd(name, args!)
@@ -158,7 +160,7 @@ describe.skipIf(!real.available)('password protection with the real back end', (
     await dispatch('export-pdfa')
     await until(() => !!inBody('[data-testid=pdfa-level-2b]'))
     expect((inBody('[data-testid=pdfa-level-2b]') as HTMLInputElement).checked).toBe(true)
-  }, 90000)
+  })
 })
 
 describe('cancelling the PDF/A export', () => {

@@ -6,7 +6,9 @@ import { PDFDocument } from 'pdf-lib'
 
 const calls: Array<{ name: string; args?: Record<string, unknown> }> = []
 let portal: (name: string) => unknown = () => null
-vi.mock('../../ipc', () => ({
+vi.mock('../../ipc', async (original) => ({
+  ...(await original<typeof import('../../ipc')>()),
+
   invoke: vi.fn(async (name: string, args?: Record<string, unknown>) => {
     calls.push({ name, args })
     return portal(name)

@@ -1,7 +1,11 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
 
-vi.mock('../../ipc', () => ({ invoke: vi.fn(async () => null), listen: vi.fn() }))
+vi.mock('../../ipc', async (original) => ({
+  ...(await original<typeof import('../../ipc')>()),
+  invoke: vi.fn(async () => null),
+  listen: vi.fn(),
+}))
 
 const { RecoverySync, parseRecoveryState, recoveryStateBody, withRecoveryHeader } =
   await import('./recoverySync')

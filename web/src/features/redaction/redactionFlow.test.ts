@@ -7,7 +7,9 @@ type Question = { message: string; title: string; yesLabel: string; noLabel: str
 const questions: Question[] = []
 const messages: string[] = []
 let answer = true
-vi.mock('../../ipc', () => ({
+vi.mock('../../ipc', async (original) => ({
+  ...(await original<typeof import('../../ipc')>()),
+
   invoke: vi.fn(async (name: string, args: Record<string, unknown> = {}) => {
     if (name === 'plugin:dialog|ask') {
       questions.push(args as unknown as Question)

@@ -15,7 +15,7 @@ import { annotation } from '../../testing/records'
 let sample: Uint8Array
 beforeAll(() => {
   sample = libreOfficeText(SAMPLE_PAGES)
-}, 120_000)
+})
 afterAll(removeTempFolders)
 
 const kindsIn = (text: string, kinds = PATTERN_NAMES) =>

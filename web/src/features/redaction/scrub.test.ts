@@ -8,7 +8,9 @@ import { afterAll, afterEach, beforeEach, describe, expect, it, vi } from 'vites
 type Question = { message: string; title: string; yesLabel: string; noLabel: string }
 const questions: Question[] = []
 let answers: boolean[] = []
-vi.mock('../../ipc', () => ({
+vi.mock('../../ipc', async (original) => ({
+  ...(await original<typeof import('../../ipc')>()),
+
   invoke: vi.fn(async (name: string, args: Record<string, unknown> = {}) => {
     if (name === 'plugin:dialog|ask') {
       questions.push(args as unknown as Question)

@@ -271,7 +271,7 @@ beforeAll(() => {
     `pass:${PASS}`,
   )
   base = pagesPdf(2)
-}, 120000)
+})
 
 afterAll(removeTempFolders)
 
@@ -557,7 +557,7 @@ describe('checking', () => {
       p12Data: p12.chain,
       password: PASS,
     })
-  }, 60000)
+  })
 
   const changed = () => {
     const out = ours.slice()

@@ -32,7 +32,7 @@ import {
 let sample: Uint8Array
 beforeAll(() => {
   sample = libreOfficeText(SAMPLE_PAGES)
-}, 120_000)
+})
 afterAll(removeTempFolders)
 
 const onFile = (bytes: Uint8Array) => {
@@ -181,7 +181,7 @@ describe('search across runs and line ends', () => {
     expect(hits.length).toBe(120)
     // Some of them run over a line end: one of the line's runs holds only "free".
     expect(hits.some((h) => h.text!.includes('\n'))).toBe(true)
-  }, 120_000)
+  })
 
   it.each([
     ['free culture', 'FREE CULTURE', [[0, 12]]],

@@ -3,7 +3,11 @@ import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
 import { createPinia, setActivePinia } from 'pinia'
 
 const invoke = vi.fn(async (_name: string, _args?: unknown): Promise<unknown> => null)
-vi.mock('../../ipc', () => ({ invoke: (n: string, a?: unknown) => invoke(n, a), listen: vi.fn() }))
+vi.mock('../../ipc', async (original) => ({
+  ...(await original<typeof import('../../ipc')>()),
+  invoke: (n: string, a?: unknown) => invoke(n, a),
+  listen: vi.fn(),
+}))
 
 const { createInterfaceI18n } = await import('../../i18n')
 const { default: RecoveryModal } = await import('../recovery/RecoveryModal.vue')

@@ -3,7 +3,9 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { PDFDocument, PDFName, PDFString } from 'pdf-lib'
 
-vi.mock('../../ipc', () => ({
+vi.mock('../../ipc', async (original) => ({
+  ...(await original<typeof import('../../ipc')>()),
+
   invoke: vi.fn(async () => null),
   listen: vi.fn(async () => () => {}),
 }))

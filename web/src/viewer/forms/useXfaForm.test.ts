@@ -9,7 +9,10 @@ import {
 
 // The window's check-out client is the one this test builds.
 let client: CheckoutClient
-vi.mock('../../features/office/liveSession', () => ({ windowCheckout: () => client }))
+vi.mock('../../features/office/liveSession', async (original) => ({
+  ...(await original<typeof import('../../features/office/liveSession')>()),
+  windowCheckout: () => client,
+}))
 
 const { useXfaForm } = await import('./useXfaForm')
 

@@ -3,7 +3,9 @@ import type { AnnotationRecord, FormFieldRecord, PageRecord } from '../../../doc
 import type { ToolContext, ToolPointer } from '../tool'
 
 const dispatched: Array<[string, unknown]> = []
-vi.mock('../../../app/actions', () => ({
+vi.mock('../../../app/actions', async (original) => ({
+  ...(await original<typeof import('../../../app/actions')>()),
+
   dispatchRegisteredAction: (name: string, arg: unknown) => dispatched.push([name, arg]),
 }))
 const { formFieldTool } = await import('./formFieldTools')

@@ -46,7 +46,10 @@ vi.mock('../../../ipc/channel', async (original) => {
     },
   }
 })
-vi.mock('../../../shell/messages', () => ({ askYesNo: vi.fn(async () => false) }))
+vi.mock('../../../shell/messages', async (original) => ({
+  ...(await original<typeof import('../../../shell/messages')>()),
+  askYesNo: vi.fn(async () => false),
+}))
 
 const { createInterfaceI18n } = await import('../../../i18n')
 const { default: SharingModal } = await import('./SharingModal.vue')

@@ -2,8 +2,15 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { flushPromises, mount } from '@vue/test-utils'
 import { createPinia, setActivePinia } from 'pinia'
 
-vi.mock('../../../ipc', () => ({ invoke: vi.fn(async () => null), listen: vi.fn() }))
-vi.mock('../../../shell/messages', () => ({ askYesNo: vi.fn(async () => false) }))
+vi.mock('../../../ipc', async (original) => ({
+  ...(await original<typeof import('../../../ipc')>()),
+  invoke: vi.fn(async () => null),
+  listen: vi.fn(),
+}))
+vi.mock('../../../shell/messages', async (original) => ({
+  ...(await original<typeof import('../../../shell/messages')>()),
+  askYesNo: vi.fn(async () => false),
+}))
 
 const { createInterfaceI18n } = await import('../../../i18n')
 const { default: SharingModal } = await import('./SharingModal.vue')
