@@ -47,6 +47,8 @@ DEBIAN_PACKAGES=(
   # page work's tests: Zip64 packages (zip -fz) and the pictures-to-PDF reference
   zip img2pdf
   util-linux coreutils curl python3-pytest
+  # the window tests, several files at a time
+  python3-pytest-xdist
   # desktop services and their tests: printing to a virtual CUPS printer, the
   # default application, the icon scaled at build time, the update check's test CA
   cups-daemon cups-client printer-driver-cups-pdf xdg-utils desktop-file-utils imagemagick openssl

@@ -87,9 +87,12 @@ rm -f "$report"
 
 echo "== end-to-end tests"
 # A web process that crashes fails its test, reported with its backtrace
-# (e2e/conftest.py); nothing is run twice.
+# (e2e/conftest.py); nothing is run twice. Five files at a time (pytest-xdist),
+# each test with its own X display, session bus and home; the tests of one file
+# stay together in one worker, as some share a display or an office.
 e2e_log="$(mktemp)"
-VELLUMO_BUILD_DIR="$build" /usr/bin/python3 -m pytest -q -p no:cacheprovider -rfER "$here/e2e" 2>&1 | tee "$e2e_log" ||
+VELLUMO_BUILD_DIR="$build" /usr/bin/python3 -m pytest -q -p no:cacheprovider -rfER -n "${VELLUMO_E2E_WORKERS:-5}" \
+  --dist loadfile "$here/e2e" 2>&1 | tee "$e2e_log" ||
   fail "end-to-end tests: $(grep -E '^(FAILED|ERROR) ' "$e2e_log" | cut -c1-200 | paste -sd ';' -)"
 rm -f "$e2e_log"
 
@@ -104,6 +107,7 @@ VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/marks_page.py" --object
 VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/startup.py" --short || fail "bench startup.py --short"
 VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/rotate_save.py" --short || fail "bench rotate_save.py --short"
 VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/pdf_inspections.py" --short || fail "bench pdf_inspections.py --short"
+VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/page_ops.py" --short || fail "bench page_ops.py --short"
 "$here/bench/share_forms.sh" 2 || fail "bench share_forms.sh 2"
 VELLUMO_BUILD_DIR="$build" "$here/bench/share_host.sh" --short 64 || fail "bench share_host.sh --short 64"
 VELLUMO_BUILD_DIR="$build" /usr/bin/python3 "$here/bench/share_office.py" --short || fail "bench share_office.py --short"
