@@ -10,11 +10,10 @@
 #include <qpdf/Pl_DCT.hh>
 #include <qpdf/Pl_Discard.hh>
 #include <qpdf/Pl_Flate.hh>
-#include <qpdf/QPDFAcroFormDocumentHelper.hh>
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFAcroFormDocumentHelper.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFTokenizer.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <qpdf/QUtil.hh>
@@ -26,10 +25,10 @@
 #include <cstdlib>
 #include <exception>
 #include <limits>
-#include <stdexcept>
-#include <unordered_map>
 #include <new>
 #include <set>
+#include <stdexcept>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace vellumo::pdf {
@@ -586,13 +585,33 @@ std::optional<std::size_t> Document::unreadable_page() const {
 void Document::remove_pages(const std::vector<std::size_t>& numbers) {
     try {
         check_page_tree_depth(*impl_->qpdf);
-        QPDFPageDocumentHelper helper(*impl_->qpdf);
-        const auto all = helper.getAllPages();
-        std::vector<QPDFPageObjectHelper> doomed;
-        std::unordered_set<std::size_t> seen;
+        QPDF& qpdf = *impl_->qpdf;
+        const std::vector<QPDFObjectHandle> all = qpdf.getAllPages();
+        std::vector<bool> doomed(all.size(), false);
+        std::size_t removed = 0;
         for (std::size_t n : numbers)
-            if (n >= 1 && n <= all.size() && seen.insert(n).second) doomed.push_back(all[n - 1]);
-        for (auto& page : doomed) helper.removePage(page);
+            if (n >= 1 && n <= all.size() && !doomed[n - 1]) {
+                doomed[n - 1] = true;
+                ++removed;
+            }
+        if (removed == 0) return;
+        // One flat list of the pages kept under the root (what libqpdf's own
+        // removal does page by page, renumbering every page after each one:
+        // quadratic in the page count). What the pages inherited from the
+        // nodes above them is written on each page first.
+        qpdf.pushInheritedAttributesToPage();
+        QPDFObjectHandle root = qpdf.getRoot().getKey("/Pages");
+        std::vector<QPDFObjectHandle> kept;
+        kept.reserve(all.size() - removed);
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (!doomed[i]) {
+                QPDFObjectHandle page = all[i];
+                page.replaceKey("/Parent", root);
+                kept.push_back(page);
+            }
+        root.replaceKey("/Kids", QPDFObjectHandle::newArray(kept));
+        root.replaceKey("/Count", QPDFObjectHandle::newInteger(static_cast<long long>(kept.size())));
+        qpdf.updateAllPagesCache();
     } catch (...) {
         rethrow_as_error();
     }
@@ -767,26 +786,26 @@ public:
         char kind;
         std::string text;
         switch (o.getTypeCode()) {
-        case ::ot_integer:
-            kind = 'i';
-            text = std::to_string(o.getIntValue());
-            break;
-        case ::ot_real:
-            kind = 'r';
-            text = o.getRealValue();
-            break;
-        case ::ot_name:
-            kind = 'n';
-            text = o.getName();
-            break;
-        case ::ot_boolean:
-            kind = o.getBoolValue() ? 't' : 'f';
-            break;
-        case ::ot_null:
-            kind = '0';
-            break;
-        default:
-            return o;
+            case ::ot_integer:
+                kind = 'i';
+                text = std::to_string(o.getIntValue());
+                break;
+            case ::ot_real:
+                kind = 'r';
+                text = o.getRealValue();
+                break;
+            case ::ot_name:
+                kind = 'n';
+                text = o.getName();
+                break;
+            case ::ot_boolean:
+                kind = o.getBoolValue() ? 't' : 'f';
+                break;
+            case ::ot_null:
+                kind = '0';
+                break;
+            default:
+                return o;
         }
         std::string key = kind + text;
         auto it = shared_.find(key);
@@ -863,14 +882,18 @@ QPDFObjectHandle restore_wide_integers(QPDFObjectHandle o, const std::unordered_
         if (x.isArray()) {
             for (int i = 0; i < x.getArrayNItems(); ++i) {
                 QPDFObjectHandle item = x.getArrayItem(i);
-                if (auto r = restored(item)) x.setArrayItem(i, *r);
-                else if (item.isArray() || item.isDictionary()) stack.push_back(item);
+                if (auto r = restored(item))
+                    x.setArrayItem(i, *r);
+                else if (item.isArray() || item.isDictionary())
+                    stack.push_back(item);
             }
         } else if (x.isDictionary()) {
             for (const auto& key : x.getKeys()) {
                 QPDFObjectHandle item = x.getKey(key);
-                if (auto r = restored(item)) x.replaceKey(key, *r);
-                else if (item.isArray() || item.isDictionary()) stack.push_back(item);
+                if (auto r = restored(item))
+                    x.replaceKey(key, *r);
+                else if (item.isArray() || item.isDictionary())
+                    stack.push_back(item);
             }
         }
     }
@@ -994,16 +1017,15 @@ std::vector<Operation> parse_once(std::string_view bytes, ContentBudget& budget,
         QPDF scratch;
         scratch.setSuppressWarnings(true);
         scratch.emptyPDF();
-        auto data = std::make_shared<Buffer>(reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data())),
-                                             bytes.size());
+        auto data =
+            std::make_shared<Buffer>(reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data())), bytes.size());
         OperationCollector collector(budget, spelled);
         QPDFObjectHandle::parseContentStream(scratch.newStream(data), &collector);
         budget.operations -= collector.ops.size();
         budget.values -= collector.values;
         return std::move(collector.ops);
     } catch (const OverBudget& over) {
-        const std::size_t max =
-            over.bound == LimitError::Bound::Operations ? budget.operations : budget.values;
+        const std::size_t max = over.bound == LimitError::Bound::Operations ? budget.operations : budget.values;
         throw LimitError(over.bound, "more than " + std::to_string(max) +
                                          (over.bound == LimitError::Bound::Operations ? " operations" : " values"));
     }

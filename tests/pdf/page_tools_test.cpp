@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+
 using namespace vellumo::pdf;
 using fixtures::error_of;
 using fixtures::starts_with;
@@ -162,6 +165,50 @@ TEST(ExtractPages, KeepsTheListedPagesInDocumentOrder) {
         EXPECT_EQ(error_of([&] { extract_pages(five, none); }), "The document would have no pages left");
 }
 
+// Pages that take their box, rotation and resources from the nodes above them
+// keep them when pages around them go: what poppler reads of the pages left
+// (size, rotation, text) is what it read of the same pages before.
+TEST(ExtractPages, PagesKeepWhatTheyInheritedFromTheTree) {
+    std::vector<std::string> objs{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 4 /Rotate 90 /Resources << /Font << /F1 << /Type /Font "
+        "/Subtype /Type1 /BaseFont /Helvetica >> >> >> >>",
+        "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R 6 0 R] /Count 2 /MediaBox [0 0 300 301] >>",
+        "<< /Type /Pages /Parent 2 0 R /Kids [7 0 R 8 0 R] /Count 2 /MediaBox [0 0 400 401] /Rotate 180 >>"};
+    for (int i = 0; i < 4; ++i)
+        objs.push_back("<< /Type /Page /Parent " + std::to_string(i < 2 ? 3 : 4) + " 0 R /Contents " +
+                       std::to_string(9 + i) + " 0 R >>");
+    for (int i = 1; i <= 4; ++i)
+        objs.push_back(fixtures::stream("", "BT /F1 12 Tf 20 20 Td (Page " + std::to_string(i) + ") Tj ET"));
+    const Bytes four = fixtures::make_pdf(objs);
+    // "size rotation text" of each page, as pdfinfo and pdftotext read them.
+    const auto pages_read = [](const Bytes& doc) {
+        fixtures::Scratch s;
+        s.write("d.pdf", doc);
+        const std::string path = (s.dir / "d.pdf").string();
+        const auto info = fixtures::run("pdfinfo", {"-f", "1", "-l", "9", path}).out;
+        std::vector<std::string> out;
+        std::istringstream lines(info);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find(" size:") != std::string::npos || line.find(" rot:") != std::string::npos)
+                out.push_back(line.substr(line.find(':') + 1));
+        std::vector<std::string> joined;
+        for (std::size_t i = 0; i + 1 < out.size(); i += 2) {
+            const std::string n = std::to_string(i / 2 + 1);
+            std::string text = fixtures::run("pdftotext", {"-f", n, "-l", n, path, "-"}).out;
+            text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\f'; }),
+                       text.end());
+            joined.push_back(out[i] + " |" + out[i + 1] + " | " + text);
+        }
+        return joined;
+    };
+    const auto before = pages_read(four);
+    ASSERT_EQ(before.size(), 4u);
+    EXPECT_EQ(pages_read(extract_pages(four, {2, 3})), (std::vector<std::string>{before[1], before[2]}));
+    EXPECT_EQ(pages_read(delete_page(four, 1)), (std::vector<std::string>{before[1], before[2], before[3]}));
+    EXPECT_TRUE(fixtures::qpdf_checks(extract_pages(four, {4})));
+}
+
 TEST(MergePdfs, AlwaysRefuses) {
     EXPECT_EQ(error_of([] { merge_pdfs({}); }), "PDF merging is handled on the frontend using pdf-lib");
     EXPECT_EQ(error_of([] { merge_pdfs({fixtures::pages_pdf(1)}); }),
@@ -174,10 +221,10 @@ namespace {
 // square, libqpdf reads the whole page as null.
 Bytes deeply_nested_page() {
     const std::string deep = std::string(50000, '[') + std::string(50000, ']');
-    return fixtures::raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Deep " + deep +
-                                  " >>",
-                              fixtures::stream("", "0 0 1 rg 20 20 100 100 re f")});
+    return fixtures::raw_pdf(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Deep " + deep + " >>",
+         fixtures::stream("", "0 0 1 rg 20 20 100 100 re f")});
 }
 
 }  // namespace
@@ -187,8 +234,9 @@ Bytes deeply_nested_page() {
 TEST(PageTools, APageThatCannotBeReadIsRefusedNotAnsweredBlank) {
     const Bytes doc = deeply_nested_page();
     EXPECT_EQ(Document::borrow(doc).unreadable_page(), std::optional<std::size_t>(1));
-    EXPECT_EQ(error_of([&] { rotate_page(doc, 1, 90); }),
-              "Rotation refused: page 1 could not be read (it is damaged or nested too deeply), so a copy would lose it");
+    EXPECT_EQ(
+        error_of([&] { rotate_page(doc, 1, 90); }),
+        "Rotation refused: page 1 could not be read (it is damaged or nested too deeply), so a copy would lose it");
     EXPECT_EQ(error_of([&] { strip_active_content(doc); }),
               "Sanitizing refused: page 1 could not be read (it is damaged or nested too deeply), so a copy would "
               "lose it");
