@@ -6,7 +6,10 @@
 // the interpreter's bounds; the optimiser's measure of what drawing costs stays
 // within its figures' caps; then the first marks listed are deleted, moved,
 // repeated and copied to the second page (each on a fresh copy of the
-// document), and the edited file must load again.
+// document), and the edited file must load again. Each input stays cheap so
+// that a run tries thousands: forms paint each other only where the input says
+// so, and one change is tried on one fresh copy: an edit of one of the first
+// marks, or a copy of them to the second page, chosen by the input.
 #include "marks/copy_marks.hpp"
 #include "marks/page_edits.hpp"
 #include "marks/page_objects.hpp"
@@ -30,7 +33,8 @@ pdf::Bytes document(const std::vector<std::string>& parts) {
     const std::string form = "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Matrix [1 0 0 1 2 2] ";
     const std::string resources =
         "<< /XObject << /Fm0 5 0 R /Fm1 6 0 R /Im0 7 0 R >> /ExtGState << /G0 << /ca 0 /CA 0.5 /LW 3 >> >> "
-        "/Properties << /P0 9 0 R /P1 10 0 R >> /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Courier >> >> >>";
+        "/Properties << /P0 9 0 R /P1 10 0 R >> /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Courier >> >> "
+        ">>";
     const std::vector<std::string> objects{
         "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [9 0 R 10 0 R] /D << /OFF [10 0 R] >> >> >>",
         "<< /Type /Pages /Kids [3 0 R 11 0 R] /Count 2 /Resources 8 0 R >>",
@@ -64,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         start = at + 8;
     }
     parts.push_back(input.substr(start));
-    while (parts.size() < 3) parts.push_back("0 0 1 1 re f /Fm1 Do /Fm0 Do");
+    // A form the input does not write paints a square, not the other form.
+    while (parts.size() < 3) parts.push_back("0 0 1 1 re f");
 
     const pdf::Bytes bytes = document(parts);
     std::vector<marks::PageMark> listed;
@@ -90,10 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const pdf::Error&) {
     } catch (const app::CommandError&) {
     }
-    if (listed.size() > 4) listed.resize(4);
+    if (listed.size() > 2) listed.resize(2);
+    if (listed.empty()) return 0;
+    const std::size_t choice = size % (listed.size() * 3 + 1);  // edit kind of a mark, or the copy
 
-    // Each edit, and a copy, on a fresh copy of the document: refused with
-    // the editor's texts or written as a file that loads again.
+    // The change, on a fresh copy of the document: refused with the editor's
+    // texts or written as a file that loads again.
     auto attempt = [&](const auto& change) {
         try {
             auto d = pdf::Document::load(bytes);
@@ -105,27 +112,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const app::CommandError&) {
         }
     };
-    for (const auto& m : listed) {
+    if (choice < listed.size() * 3) {
+        const auto& m = listed[choice / 3];
         const std::vector<marks::PageEdit::Kind> kinds =
             m.kind == "text" ? std::vector{marks::PageEdit::Kind::Delete, marks::PageEdit::Kind::MoveText,
                                            marks::PageEdit::Kind::CopyText}
                              : std::vector{marks::PageEdit::Kind::Delete, marks::PageEdit::Kind::Transform,
                                            marks::PageEdit::Kind::Duplicate};
-        for (auto kind : kinds) {
-            marks::PageEdit e;
-            e.kind = kind;
-            e.op_start = m.op_start;
-            e.op_end = m.op_end;
-            e.matrix = marks::Matrix{1, 0, 0, 1, 5, -3};
-            e.ctm = m.ctm;
-            e.dx = 4;
-            e.dy = -2;
-            attempt([&](pdf::Document& d, const std::vector<pdf::Object>& pages) {
-                marks::apply_page_edits(d, pages.at(0), m.stream_id, {e});
-            });
-        }
-    }
-    if (!listed.empty()) {
+        marks::PageEdit e;
+        e.kind = kinds[choice % 3];
+        e.op_start = m.op_start;
+        e.op_end = m.op_end;
+        e.matrix = marks::Matrix{1, 0, 0, 1, 5, -3};
+        e.ctm = m.ctm;
+        e.dx = 4;
+        e.dy = -2;
+        attempt([&](pdf::Document& d, const std::vector<pdf::Object>& pages) {
+            marks::apply_page_edits(d, pages.at(0), m.stream_id, {e});
+        });
+    } else {
         std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
         for (const auto& m : listed)
             if (m.stream_id == listed[0].stream_id) ranges.emplace_back(m.op_start, m.op_end);
