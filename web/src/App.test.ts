@@ -10,7 +10,6 @@ let listeningWhenFirstTaken: boolean | null = null
 let themeHeld = false
 vi.mock('./ipc', async (original) => ({
   ...(await original<typeof import('./ipc')>()),
-
   // No back end to draw thumbnails: the sidebar draws them with pdf.js.
   isIpcAvailable: () => false,
   invoke: vi.fn(async (name: string, args?: Record<string, unknown>) => {

@@ -5,7 +5,6 @@ const invoked: string[] = []
 const messages: string[] = []
 vi.mock('../ipc', async (original) => ({
   ...(await original<typeof import('../ipc')>()),
-
   invoke: vi.fn(async (name: string, args: { message?: string } = {}) => {
     invoked.push(name)
     if (args.message) messages.push(args.message)

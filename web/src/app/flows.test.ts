@@ -8,7 +8,6 @@ const calls: Array<[string, Record<string, unknown>]> = []
 
 vi.mock('../ipc', async (original) => ({
   ...(await original<typeof import('../ipc')>()),
-
   invoke: vi.fn(async (name: string, args: Record<string, unknown> = {}) => {
     calls.push([name, args])
     const h = handlers.get(name)

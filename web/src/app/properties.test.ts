@@ -4,7 +4,6 @@ import { createPinia, setActivePinia } from 'pinia'
 const messages: string[] = []
 vi.mock('../ipc', async (original) => ({
   ...(await original<typeof import('../ipc')>()),
-
   invoke: vi.fn(async (name: string, args: Record<string, unknown> = {}) => {
     if (name === 'plugin:dialog|message') messages.push(String(args.message))
     return null

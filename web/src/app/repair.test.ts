@@ -5,7 +5,6 @@ const replies = new Map<string, (args: Record<string, unknown>) => unknown>()
 const messages: string[] = []
 vi.mock('../ipc', async (original) => ({
   ...(await original<typeof import('../ipc')>()),
-
   invoke: vi.fn(async (name: string, args: Record<string, unknown> = {}) => {
     if (name.startsWith('plugin:dialog|')) messages.push(String(args.message))
     const r = replies.get(name)

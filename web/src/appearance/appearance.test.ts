@@ -3,7 +3,6 @@ import { afterEach, describe, expect, it, vi } from 'vitest'
 const replies: Record<string, () => Promise<unknown>> = {}
 vi.mock('../ipc', async (original) => ({
   ...(await original<typeof import('../ipc')>()),
-
   invoke: (name: string) => (replies[name] ?? (() => Promise.reject('no such command')))(),
   listen: async () => () => {},
 }))

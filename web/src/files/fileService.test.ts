@@ -4,7 +4,6 @@ const replies = new Map<string, (args: Record<string, unknown>) => unknown>()
 const sent: Array<[string, Record<string, unknown>]> = []
 vi.mock('../ipc', async (original) => ({
   ...(await original<typeof import('../ipc')>()),
-
   invoke: vi.fn(async (name: string, args: Record<string, unknown> = {}) => {
     sent.push([name, args])
     const r = replies.get(name)

@@ -3,7 +3,6 @@ import { createPinia, setActivePinia } from 'pinia'
 
 vi.mock('../ipc', async (original) => ({
   ...(await original<typeof import('../ipc')>()),
-
   invoke: vi.fn(async (name: string) => {
     if (name === 'is_flatpak') return true
     throw 'unknown'

@@ -6,7 +6,6 @@ import { beforeEach, describe, expect, it, vi } from 'vitest'
 const messages: string[] = []
 vi.mock('../../ipc', async (original) => ({
   ...(await original<typeof import('../../ipc')>()),
-
   invoke: vi.fn(async (name: string, args: Record<string, unknown> = {}) => {
     if (name.startsWith('plugin:dialog|')) messages.push(String(args.message))
     return null

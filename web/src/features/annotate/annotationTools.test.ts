@@ -5,7 +5,6 @@ import { nextTick } from 'vue'
 const calls: Array<[string, unknown]> = []
 vi.mock('../../ipc', async (original) => ({
   ...(await original<typeof import('../../ipc')>()),
-
   invoke: async (name: string, args?: unknown) => {
     calls.push([name, args])
     return null

@@ -8,7 +8,6 @@ import { PDFDocument, StandardFonts } from 'pdf-lib'
 const calls: Array<{ name: string; args?: Record<string, unknown> }> = []
 vi.mock('../../ipc', async (original) => ({
   ...(await original<typeof import('../../ipc')>()),
-
   invoke: vi.fn(async (name: string, args?: Record<string, unknown>) => {
     calls.push({ name, args })
     return null

@@ -6,7 +6,6 @@ import { flushPromises } from '@vue/test-utils'
 let chosen: { path: string; data: number[] } | null = null
 vi.mock('../../ipc', async (original) => ({
   ...(await original<typeof import('../../ipc')>()),
-
   invoke: vi.fn(async (name: string) => (name === 'open_pdf_dialog' ? chosen : null)),
   listen: vi.fn(async () => () => {}),
 }))

@@ -7,7 +7,6 @@ import type { PageViewport, TextItem } from '../../viewer/viewCache'
 const notices: string[] = []
 vi.mock('../../ipc', async (original) => ({
   ...(await original<typeof import('../../ipc')>()),
-
   invoke: vi.fn(async (name: string, args: { message?: string }) => {
     if (name === 'plugin:dialog|message') notices.push(args.message ?? '')
     return null

@@ -8,7 +8,6 @@ import { annotation } from '../../testing/records'
 const messages: string[] = []
 vi.mock('../../ipc', async (original) => ({
   ...(await original<typeof import('../../ipc')>()),
-
   invoke: vi.fn(async (name: string, args: { message?: string }) => {
     if (name === 'plugin:dialog|message') messages.push(args.message ?? '')
     return null

@@ -5,7 +5,6 @@ import { flushPromises } from '@vue/test-utils'
 
 vi.mock('../../ipc', async (original) => ({
   ...(await original<typeof import('../../ipc')>()),
-
   invoke: vi.fn(async () => null),
   listen: vi.fn(async () => () => {}),
 }))

@@ -11,7 +11,6 @@ const convert = vi.hoisted(() => ({
 }))
 vi.mock('../../ipc/commands', async (original) => ({
   ...(await original<typeof import('../../ipc/commands')>()),
-
   convertPdfToDocument: (_bytes: Uint8Array, _target: string, work?: string) =>
     convert.answer(work),
   newWorkId: () => `work-${convert.progress.size + convert.cancelled.length + 1}`,

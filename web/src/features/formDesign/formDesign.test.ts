@@ -6,7 +6,6 @@ import { flushPromises } from '@vue/test-utils'
 const calls: Array<{ name: string; args?: Record<string, unknown> }> = []
 vi.mock('../../ipc', async (original) => ({
   ...(await original<typeof import('../../ipc')>()),
-
   invoke: vi.fn(async (name: string, args?: Record<string, unknown>) => {
     calls.push({ name, args })
     return null

@@ -77,7 +77,6 @@ const notes: string[] = []
 
 vi.mock('../../ipc', async (original) => ({
   ...(await original<typeof import('../../ipc')>()),
-
   isIpcAvailable: () => true,
   invoke: (name: string, args: Record<string, unknown>) => {
     if (name === 'note_diagnostic') {

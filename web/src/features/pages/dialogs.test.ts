@@ -5,7 +5,6 @@ import { createPinia, setActivePinia } from 'pinia'
 const replies = new Map<string, (args: Record<string, unknown>) => unknown>()
 vi.mock('../../ipc', async (original) => ({
   ...(await original<typeof import('../../ipc')>()),
-
   invoke: vi.fn(async (name: string, args: Record<string, unknown> = {}) => {
     const r = replies.get(name)
     return r ? r(args) : null

@@ -13,7 +13,6 @@ let backEnd: (name: string, args: Record<string, unknown>) => Uint8Array = () =>
 }
 vi.mock('../../ipc', async (original) => ({
   ...(await original<typeof import('../../ipc')>()),
-
   invoke: vi.fn(async (name: string, args?: Record<string, unknown>) => {
     calls.push({ name, args })
     if (name === 'encrypt_pdf') return backEnd(name, args!)

@@ -8,7 +8,6 @@ const calls: Array<{ name: string; args?: Record<string, unknown> }> = []
 let portal: (name: string) => unknown = () => null
 vi.mock('../../ipc', async (original) => ({
   ...(await original<typeof import('../../ipc')>()),
-
   invoke: vi.fn(async (name: string, args?: Record<string, unknown>) => {
     calls.push({ name, args })
     return portal(name)

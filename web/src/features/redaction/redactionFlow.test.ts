@@ -9,7 +9,6 @@ const messages: string[] = []
 let answer = true
 vi.mock('../../ipc', async (original) => ({
   ...(await original<typeof import('../../ipc')>()),
-
   invoke: vi.fn(async (name: string, args: Record<string, unknown> = {}) => {
     if (name === 'plugin:dialog|ask') {
       questions.push(args as unknown as Question)

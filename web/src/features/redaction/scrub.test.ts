@@ -10,7 +10,6 @@ const questions: Question[] = []
 let answers: boolean[] = []
 vi.mock('../../ipc', async (original) => ({
   ...(await original<typeof import('../../ipc')>()),
-
   invoke: vi.fn(async (name: string, args: Record<string, unknown> = {}) => {
     if (name === 'plugin:dialog|ask') {
       questions.push(args as unknown as Question)

@@ -6,7 +6,6 @@ import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
 let giveOptions: (options: unknown[]) => void = () => {}
 vi.mock('../../ipc/commands', async (original) => ({
   ...(await original<typeof import('../../ipc/commands')>()),
-
   cancelExternalWork: vi.fn(async () => undefined),
   isScannerAvailable: vi.fn(async () => true),
   newWorkId: () => 'work',

@@ -11,7 +11,6 @@ let certificate: Uint8Array = new Uint8Array()
 let saveAnswer: string | null = '/home/user/report_signed.pdf'
 vi.mock('../../ipc', async (original) => ({
   ...(await original<typeof import('../../ipc')>()),
-
   invoke: vi.fn(async (name: string, args?: Record<string, unknown>) => {
     calls.push({ name, args })
     if (name === 'open_certificate_dialog')

@@ -5,7 +5,6 @@ import { PDFDocument, PDFName, PDFString } from 'pdf-lib'
 
 vi.mock('../../ipc', async (original) => ({
   ...(await original<typeof import('../../ipc')>()),
-
   invoke: vi.fn(async () => null),
   listen: vi.fn(async () => () => {}),
 }))

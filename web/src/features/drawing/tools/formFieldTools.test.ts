@@ -5,7 +5,6 @@ import type { ToolContext, ToolPointer } from '../tool'
 const dispatched: Array<[string, unknown]> = []
 vi.mock('../../../app/actions', async (original) => ({
   ...(await original<typeof import('../../../app/actions')>()),
-
   dispatchRegisteredAction: (name: string, arg: unknown) => dispatched.push([name, arg]),
 }))
 const { formFieldTool } = await import('./formFieldTools')
