@@ -1,6 +1,7 @@
 #include "compress/commands.hpp"
 
 #include "compress/pipeline.hpp"
+#include "pdf/walk_budget.hpp"
 #include "platform/base64.hpp"
 #include "tools/commands.hpp"
 #include "tools/process.hpp"
@@ -33,6 +34,7 @@ void register_compress_commands(app::CommandTable& table) {
             }
         }
         return [bytes = std::move(bytes), options = std::move(options), as_text, work = std::move(work)]() mutable {
+            pdf::check_walk_budget(bytes);
             const tools::WorkScope scope(work);
             CompressOutcome out;
             try {

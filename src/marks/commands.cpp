@@ -1,6 +1,7 @@
 #include "marks/commands.hpp"
 
 #include "marks/mark_session.hpp"
+#include "pdf/walk_budget.hpp"
 #include "platform/base64.hpp"
 #include "platform/random.hpp"
 
@@ -40,7 +41,8 @@ DocumentArg document_arg(Args& a, std::string_view key) {
 std::optional<std::pair<std::uint64_t, std::uint64_t>> stream_arg(Args& a) {
     auto v = a.optional_value("streamId");
     if (!v) return std::nullopt;
-    if (!v->is_array()) a.fail("streamId", "invalid type: " + Args::describe_found(*v) + ", expected a tuple of size 2");
+    if (!v->is_array())
+        a.fail("streamId", "invalid type: " + Args::describe_found(*v) + ", expected a tuple of size 2");
     if (v->size() != 2)
         a.fail("streamId", "invalid length " + std::to_string(v->size()) + ", expected a tuple of size 2");
     std::uint64_t n[2];
@@ -49,7 +51,8 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> stream_arg(Args& a) {
         if (!e.is_number_unsigned() && !(e.is_number_integer() && e.get<std::int64_t>() >= 0))
             a.fail("streamId", "invalid type: " + Args::describe_found(e) + ", expected u32");
         n[i] = e.get<std::uint64_t>();
-        if (n[i] > 4294967295u) a.fail("streamId", "invalid value: integer `" + std::to_string(n[i]) + "`, expected u32");
+        if (n[i] > 4294967295u)
+            a.fail("streamId", "invalid value: integer `" + std::to_string(n[i]) + "`, expected u32");
     }
     return std::pair{n[0], n[1]};
 }
@@ -65,9 +68,11 @@ std::optional<ObjectId> stream_id(const std::optional<std::pair<std::uint64_t, s
 
 std::vector<double> numbers_arg(Args& a, std::string_view key, std::size_t n) {
     Json v = a.value(key);
-    if (!v.is_array()) a.fail(key, "invalid type: " + Args::describe_found(v) + ", expected an array of length " + std::to_string(n));
+    if (!v.is_array())
+        a.fail(key, "invalid type: " + Args::describe_found(v) + ", expected an array of length " + std::to_string(n));
     if (v.size() != n)
-        a.fail(key, "invalid length " + std::to_string(v.size()) + ", expected an array of length " + std::to_string(n));
+        a.fail(key,
+               "invalid length " + std::to_string(v.size()) + ", expected an array of length " + std::to_string(n));
     std::vector<double> out;
     for (const auto& e : v) {
         if (!e.is_number()) a.fail(key, "invalid type: " + Args::describe_found(e) + ", expected f64");
@@ -96,7 +101,9 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges_arg(Args& a) {
     return out;
 }
 
-MarkSession& session_of(Args& a) { return a.context().state<MarkSession>(); }
+MarkSession& session_of(Args& a) {
+    return a.context().state<MarkSession>();
+}
 
 }  // namespace
 
@@ -104,6 +111,9 @@ void register_marks_commands(app::CommandTable& table) {
     table.add("open_mark_session", RunMode::Pool, [](Args& a) {
         return [s = &session_of(a), data = document_arg(a, "data")]() mutable {
             pdf::Bytes bytes = data.take();
+            // The session reads the marks of every page it is asked for: a
+            // document past the budget is refused before it is held.
+            pdf::check_walk_budget(bytes);
             const std::string id = platform::random_uuid_v4();
             s->store(std::move(bytes), id);
             return Reply::json(id);

@@ -10,6 +10,7 @@
 #include "pdf/page_tree.hpp"
 #include "pdf/sanitiser.hpp"
 #include "pdf/security_scan.hpp"
+#include "pdf/walk_budget.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/base64.hpp"
 #include "platform/format.hpp"
@@ -35,7 +36,9 @@ namespace {
 // The document argument `data`, as Base64 text or bytes, decoded while the
 // arguments are read (a fault answers "Failed to decode data: {}"); bytes are
 // read where they arrived.
-app::SharedBytes document_of(Args& a) { return a.document("data").view(); }
+app::SharedBytes document_of(Args& a) {
+    return a.document("data").view();
+}
 
 std::int64_t read_degrees(Args& a) {
     const std::int64_t d = a.signed_whole("degrees");
@@ -120,13 +123,16 @@ std::vector<std::optional<ObjectId>> read_outline_nodes(Args& a) {
             continue;
         }
         const auto id = item.is_string() ? node_of_text(item.get<std::string>()) : std::nullopt;
-        if (!id) a.fail("nodes", "invalid value: " + Args::describe_found(item) + ", expected a bookmark such as \"12 0\"");
+        if (!id)
+            a.fail("nodes", "invalid value: " + Args::describe_found(item) + ", expected a bookmark such as \"12 0\"");
         out.emplace_back(id);
     }
     return out;
 }
 
-OutlineReaders& outline_readers_of(Args& a) { return a.context().state<OutlineReaders>(); }
+OutlineReaders& outline_readers_of(Args& a) {
+    return a.context().state<OutlineReaders>();
+}
 
 }  // namespace
 
@@ -143,11 +149,15 @@ void register_pdf_commands(app::CommandTable& table) {
         },
         [](const std::string& failure) { return Reply::error("Repair task failed: " + failure); });
     table.add("get_pdf_info", RunMode::Pool, [](Args& a) {
-        return [data = a.shared_byte_array("data")] { return deep([&] { return Reply::json(to_json(get_pdf_info(data))); }); };
+        return [data = a.shared_byte_array("data")] {
+            check_walk_budget(data);
+            return deep([&] { return Reply::json(to_json(get_pdf_info(data))); });
+        };
     });
     table.add("delete_pdf_page", RunMode::Pool, [](Args& a) {
         auto data = a.shared_byte_array("data");
         return [data = std::move(data), page = a.whole("pageNumber")] {
+            check_walk_budget(data);
             return deep([&] { return Reply::byte_array(delete_page(data, page)); });
         };
     });
@@ -155,6 +165,7 @@ void register_pdf_commands(app::CommandTable& table) {
         auto data = a.shared_byte_array("data");
         auto page = a.whole("pageNumber");
         return [data = std::move(data), page, degrees = read_degrees(a)] {
+            check_walk_budget(data);
             return deep([&] { return Reply::byte_array(rotate_page(data, page, degrees)); });
         };
     });
@@ -183,6 +194,7 @@ void register_pdf_commands(app::CommandTable& table) {
     table.add("extract_pdf_pages", RunMode::Pool, [](Args& a) {
         auto data = a.shared_byte_array("data");
         return [data = std::move(data), pages = a.whole_list("pageNumbers")] {
+            check_walk_budget(data);
             return deep([&] { return Reply::byte_array(extract_pages(data, pages)); });
         };
     });
@@ -205,6 +217,7 @@ void register_pdf_commands(app::CommandTable& table) {
                 } catch (const Error&) {
                     return Reply::json(nullptr);
                 }
+                check_walk_budget(*doc, data.size());
                 check_drawing_cost(*doc, "PDF/A conversion refused");
                 return Reply::json(nullptr);
             });
@@ -246,9 +259,7 @@ void register_pdf_commands(app::CommandTable& table) {
         };
     });
     table.add("is_pdf_encrypted", RunMode::Pool, [](Args& a) {
-        return [data = document_of(a)] {
-            return deep([&] { return Reply::json(to_json(probe_encryption(data))); });
-        };
+        return [data = document_of(a)] { return deep([&] { return Reply::json(to_json(probe_encryption(data))); }); };
     });
     table.add("decrypt_pdf", RunMode::Pool, [](Args& a) {
         auto data = a.shared_byte_array("data");
@@ -268,16 +279,16 @@ void register_pdf_commands(app::CommandTable& table) {
         const bool copy = a.boolean("allowCopying");
         const bool modify = a.boolean("allowModification");
         return [data = std::move(data), user = std::move(user), owner = std::move(owner), print, copy, modify] {
+            check_walk_budget(data);
             return deep([&] { return Reply::byte_array(encrypt_document(data, user, owner, print, copy, modify)); });
         };
     });
     table.add("inspect_pdf_forms", RunMode::Pool, [](Args& a) {
-        return [data = document_of(a)] {
-            return deep([&] { return Reply::json(to_json(inspect_forms(data))); });
-        };
+        return [data = document_of(a)] { return deep([&] { return Reply::json(to_json(inspect_forms(data))); }); };
     });
     table.add("scan_pdf_security", RunMode::Pool, [](Args& a) {
         return [data = document_of(a)] {
+            check_walk_budget(data);
             SecurityReport report;
             run_with_large_stack([&] { report = scan_document_security(data); });
             diagnostics::append_diagnostic("security scan", report.risk_level + ": " + report.summary);
@@ -285,7 +296,10 @@ void register_pdf_commands(app::CommandTable& table) {
         };
     });
     table.add("sanitize_pdf", RunMode::Pool, [](Args& a) {
-        return [data = a.shared_byte_array("data")] { return deep([&] { return to_reply(strip_active_content(data)); }); };
+        return [data = a.shared_byte_array("data")] {
+            check_walk_budget(data);
+            return deep([&] { return to_reply(strip_active_content(data)); });
+        };
     });
 }
 

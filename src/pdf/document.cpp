@@ -617,6 +617,11 @@ void Document::remove_pages(const std::vector<std::size_t>& numbers) {
     }
 }
 
+std::size_t Document::object_count() const {
+    // (libqpdf's getObjectCount() reads every object first.)
+    return impl_->qpdf->getXRefTable().size();
+}
+
 std::vector<Object> Document::objects() const {
     std::vector<Object> out;
     for (const auto& o : impl_->qpdf->getAllObjects()) out.push_back(Access::make(o));

@@ -287,6 +287,8 @@ public:
     // Every indirect object of the document in ascending (number, generation)
     // order, each as a reference.
     std::vector<Object> objects() const;
+    // How many objects the cross-reference data names, none of them read.
+    std::size_t object_count() const;
     Object object(ObjectId id) const;
     // Removes the object: references to it read as null from now on.
     void remove_object(ObjectId id);

@@ -50,10 +50,25 @@ export function showHint(text: string): void {
   passingNotice.tick++
 }
 
-/** The text of any failure value: an error's message, a text, a `message` member, else the value as text. */
+/**
+ * The text of any failure value: an error's message, a text, a back-end
+ * record {key, message, params} in the interface language (its English
+ * message when the catalogue lacks the key), a `message` member, else the
+ * value as text.
+ */
 export function errorText(failure: unknown): string {
   if (failure instanceof Error) return failure.message
   if (typeof failure === 'string') return failure
+  if (failure && typeof failure === 'object' && 'key' in failure && 'message' in failure) {
+    const { key, message, params } = failure as { key: unknown; message: unknown; params?: unknown }
+    const { t, te } = i18n.global
+    if (typeof key === 'string' && te(key)) {
+      const values = (params && typeof params === 'object' ? params : {}) as Record<string, unknown>
+      // A count picks the text's plural form.
+      return typeof values.count === 'number' ? t(key, values, values.count) : t(key, values)
+    }
+    return String(message)
+  }
   if (failure && typeof failure === 'object' && 'message' in failure)
     return String((failure as { message: unknown }).message)
   return String(failure)

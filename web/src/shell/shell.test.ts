@@ -7,7 +7,6 @@ let refuse: string | null = null
 
 vi.mock('../ipc', async (original) => ({
   ...(await original<typeof import('../ipc')>()),
-
   invoke: vi.fn(async (name: string, args?: unknown) => {
     calls.push([name, args])
     if (refuse === name) throw 'refused'
@@ -151,5 +150,29 @@ describe('onCloseRequested', () => {
     expect(handler).not.toHaveBeenCalled()
     expect(calls).toEqual([['plugin:window|destroy', undefined]])
     stop()
+  })
+})
+
+describe('errorText', () => {
+  it('says a back-end refusal from the catalogue in the interface language, its English text otherwise', async () => {
+    const { errorText } = await import('./messages')
+    const { i18n } = await import('../i18n')
+    const record = {
+      key: 'budget.tooLarge',
+      message: 'This document is too large to go through at once: 151 MB in 2000003 objects, …',
+      params: { megabytes: 151, count: 2000003, limit: 513000 },
+    }
+    i18n.global.locale.value = 'de'
+    try {
+      expect(errorText(record)).toBe(
+        'Dieses Dokument ist zu groß, um es auf einmal zu durchlaufen: 151 MB in 2000003 Objekten, und das Programm ' +
+          'liest von einem Dokument dieser Größe höchstens 513000 Objekte mit dem Speicher, den es sich erlaubt.',
+      )
+      expect(errorText({ ...record, key: 'budget.noSuchText' })).toBe(record.message)
+    } finally {
+      i18n.global.locale.value = 'en'
+    }
+    expect(errorText(record)).toContain('151 MB in 2000003 objects')
+    expect(errorText('plain')).toBe('plain')
   })
 })

@@ -1,5 +1,6 @@
 import keyboardTexts from './keyboard/de'
 import formTexts from './forms/de'
+import budgetTexts from './budget/de'
 import layerTexts from './layers/de'
 import type { MessageSchema } from './en'
 import windowTexts from './window/de'
@@ -986,6 +987,7 @@ const de: MessageSchema = {
   ...toolTexts.sections,
   ...textTexts,
   ...recognitionTexts,
+  ...budgetTexts,
 }
 
 export default de

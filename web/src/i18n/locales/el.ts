@@ -1,5 +1,6 @@
 import keyboardTexts from './keyboard/el'
 import formTexts from './forms/el'
+import budgetTexts from './budget/el'
 import layerTexts from './layers/el'
 import type { MessageSchema } from './en'
 import windowTexts from './window/el'
@@ -979,6 +980,7 @@ const el: MessageSchema = {
   ...toolTexts.sections,
   ...textTexts,
   ...recognitionTexts,
+  ...budgetTexts,
 }
 
 export default el

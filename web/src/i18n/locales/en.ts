@@ -1,5 +1,6 @@
 import keyboardTexts from './keyboard/en'
 import formTexts from './forms/en'
+import budgetTexts from './budget/en'
 import layerTexts from './layers/en'
 import windowTexts from './window/en'
 import officeTexts from './office/en'
@@ -957,6 +958,7 @@ const en = {
   ...toolTexts.sections,
   ...textTexts,
   ...recognitionTexts,
+  ...budgetTexts,
 }
 
 /** The shape every language's catalogue must have: the English one's. */

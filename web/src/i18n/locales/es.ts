@@ -1,5 +1,6 @@
 import keyboardTexts from './keyboard/es'
 import formTexts from './forms/es'
+import budgetTexts from './budget/es'
 import layerTexts from './layers/es'
 import type { MessageSchema } from './en'
 import windowTexts from './window/es'
@@ -973,6 +974,7 @@ const es: MessageSchema = {
   ...toolTexts.sections,
   ...textTexts,
   ...recognitionTexts,
+  ...budgetTexts,
 }
 
 export default es

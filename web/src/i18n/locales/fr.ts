@@ -1,5 +1,6 @@
 import keyboardTexts from './keyboard/fr'
 import formTexts from './forms/fr'
+import budgetTexts from './budget/fr'
 import layerTexts from './layers/fr'
 import type { MessageSchema } from './en'
 import windowTexts from './window/fr'
@@ -986,6 +987,7 @@ const fr: MessageSchema = {
   ...toolTexts.sections,
   ...textTexts,
   ...recognitionTexts,
+  ...budgetTexts,
 }
 
 export default fr

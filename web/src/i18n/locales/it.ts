@@ -1,5 +1,6 @@
 import keyboardTexts from './keyboard/it'
 import formTexts from './forms/it'
+import budgetTexts from './budget/it'
 import layerTexts from './layers/it'
 import type { MessageSchema } from './en'
 import windowTexts from './window/it'
@@ -978,6 +979,7 @@ const it: MessageSchema = {
   ...toolTexts.sections,
   ...textTexts,
   ...recognitionTexts,
+  ...budgetTexts,
 }
 
 export default it

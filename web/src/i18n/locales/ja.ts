@@ -1,5 +1,6 @@
 import keyboardTexts from './keyboard/ja'
 import formTexts from './forms/ja'
+import budgetTexts from './budget/ja'
 import layerTexts from './layers/ja'
 import type { MessageSchema } from './en'
 import windowTexts from './window/ja'
@@ -949,6 +950,7 @@ const ja: MessageSchema = {
   ...toolTexts.sections,
   ...textTexts,
   ...recognitionTexts,
+  ...budgetTexts,
 }
 
 export default ja

@@ -1,5 +1,6 @@
 import keyboardTexts from './keyboard/nl'
 import formTexts from './forms/nl'
+import budgetTexts from './budget/nl'
 import layerTexts from './layers/nl'
 import type { MessageSchema } from './en'
 import windowTexts from './window/nl'
@@ -979,6 +980,7 @@ const nl: MessageSchema = {
   ...toolTexts.sections,
   ...textTexts,
   ...recognitionTexts,
+  ...budgetTexts,
 }
 
 export default nl

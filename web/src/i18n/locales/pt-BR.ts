@@ -1,5 +1,6 @@
 import keyboardTexts from './keyboard/pt-BR'
 import formTexts from './forms/pt-BR'
+import budgetTexts from './budget/pt-BR'
 import layerTexts from './layers/pt-BR'
 import type { MessageSchema } from './en'
 import windowTexts from './window/pt-BR'
@@ -979,6 +980,7 @@ const ptBR: MessageSchema = {
   ...toolTexts.sections,
   ...textTexts,
   ...recognitionTexts,
+  ...budgetTexts,
 }
 
 export default ptBR
