@@ -142,8 +142,7 @@ std::string write_unique_output(const std::string& folder, const std::string& fi
                                 std::span<const std::uint8_t> data) {
     if (!is_folder(folder)) throw CommandError(vellumo::format("Not a folder: {}", folder));
     const std::string name = last_component(filename);
-    if (name.empty() || name == "..")
-        throw CommandError(vellumo::format("Not a usable file name: {}", filename));
+    if (name.empty() || name == "..") throw CommandError(vellumo::format("Not a usable file name: {}", filename));
     const std::string_view ext = file_extension(name);
     const std::string stem = ext.empty() ? name : name.substr(0, name.size() - ext.size() - 1);
     const std::string suffix = ext.empty() ? "" : "." + std::string(ext);
@@ -187,6 +186,18 @@ void register_file_commands(app::CommandTable& table) {
         return [path = std::move(path), data = std::make_shared<app::DocumentData>(a.document("data"))] {
             write_document_file(path, std::move(*data));
             return Reply::null();
+        };
+    });
+    // At a start: what saves killed mid-write left beside the recent documents
+    // (a save removes them only in its own folder). Answers how many went.
+    table.add("remove_leftover_saves", RunMode::Pool, [](Args& a) {
+        auto folders = a.text_list("folders");
+        if (folders.size() > 1000) a.fail("folders", "more than 1000 folders");
+        return [folders = std::move(folders)] {
+            int removed = 0;
+            for (const auto& folder : folders)
+                if (fs::path(folder).is_absolute()) removed += platform::remove_stale_temporaries(folder);
+            return Reply::json(removed);
         };
     });
     table.add("read_file_bytes", RunMode::Pool,

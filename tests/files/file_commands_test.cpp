@@ -143,8 +143,7 @@ TEST_F(Files, WritePdfFileWritesExactlyTheBytesThatCoreutilsEncoded) {
     EXPECT_EQ(names_in_dir(), (std::set<std::string>{"out.pdf", "raw.bin"})) << "no temporary file is left";
 
     // The same bytes sent as they are, the way the window sends them.
-    EXPECT_EQ(h.call_framed("write_pdf_file", {{"path", target.string()}, {"data", {{"$bytes", {0, raw.size()}}}}},
-                            raw)
+    EXPECT_EQ(h.call_framed("write_pdf_file", {{"path", target.string()}, {"data", {{"$bytes", {0, raw.size()}}}}}, raw)
                   .value,
               nullptr);
     EXPECT_EQ(read_file(target), raw);
@@ -451,6 +450,32 @@ TEST_F(Files, NamesUpToTheLongestCanBeSaved) {
 
 // A save killed half way leaves its hidden temporary file; the next save in that
 // folder removes it, and every file that is not such a leftover stays.
+// At a start the window names the folders of its recent documents: what saves
+// killed there left goes, and nothing else (the names and ages as above).
+TEST_F(Files, LeftoverSavesBesideRecentDocumentsAreRemovedAtTheNextStart) {
+    const auto age = [](const std::filesystem::path& path, int seconds) {
+        const timespec when[2] = {{::time(nullptr) - seconds, 0}, {::time(nullptr) - seconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), when, AT_SYMLINK_NOFOLLOW), 0) << path;
+    };
+    std::vector<std::filesystem::path> left, kept;
+    for (const char* folder : {"reports", "letters"}) {
+        std::filesystem::create_directories(dir / folder);
+        left.push_back(dir / folder / ".vellumo-0123456789abcdef.tmp");
+        kept.push_back(dir / folder / ".vellumo-fedcba9876543210.tmp");  // a save under way
+        kept.push_back(dir / folder / "notes.pdf");
+        for (const auto& p : {left.back(), kept[kept.size() - 2], kept.back()}) write_file(p, "partial");
+        age(left.back(), 3600);
+        age(kept.back(), 3600);
+    }
+    const auto r = h.call(
+        "remove_leftover_saves",
+        {{"folders", {(dir / "reports").string(), (dir / "letters").string(), (dir / "gone").string(), "reports"}}});
+    ASSERT_FALSE(r.is_error()) << r.value;
+    EXPECT_EQ(r.value, 2);
+    for (const auto& p : left) EXPECT_FALSE(std::filesystem::exists(p)) << p;
+    for (const auto& p : kept) EXPECT_TRUE(std::filesystem::exists(p)) << p;
+}
+
 TEST_F(Files, WritePdfFileRemovesTemporaryFilesOfKilledSaves) {
     const auto target = dir / "doc.pdf";
     write_file(target, "old");

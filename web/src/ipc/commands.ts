@@ -402,6 +402,14 @@ export interface DefaultAppStatus {
   canSet: boolean
 }
 
+/**
+ * Removes what saves killed mid-write left in these folders (hidden
+ * ".vellumo-<hex>.tmp" files no writer holds); answers how many went.
+ */
+export function removeLeftoverSaves(folders: string[]): Promise<number> {
+  return invoke<number>('remove_leftover_saves', { folders })
+}
+
 export function defaultPdfAppStatus(): Promise<DefaultAppStatus> {
   return invoke<DefaultAppStatus>('default_pdf_app_status')
 }

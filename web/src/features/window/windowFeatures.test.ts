@@ -181,3 +181,23 @@ describe('the diagnostic log notice', () => {
     )
   })
 })
+
+describe('the leftovers of killed saves', () => {
+  it('are looked for once a start has opened its files, in each folder of the recent documents once', async () => {
+    const store = useAppStore()
+    store.recentFiles = [
+      { path: '/home/u/reports/q1.pdf', name: 'q1.pdf', openedAt: new Date() },
+      { path: '/home/u/letters/a.pdf', name: 'a.pdf', openedAt: new Date() },
+      { path: '/home/u/reports/q2.pdf', name: 'q2.pdf', openedAt: new Date() },
+    ]
+    answers.remove_leftover_saves = new Error('no such folder')
+    const f = createWindowFeatures(store, t)
+    await f.afterPendingFiles()
+    f.stop()
+    expect(calls.filter(([n]) => n === 'remove_leftover_saves')).toEqual([
+      ['remove_leftover_saves', { folders: ['/home/u/reports', '/home/u/letters'] }],
+    ])
+    // A failure to look stops nothing and says nothing.
+    expect(messages()).toEqual([])
+  })
+})

@@ -6,7 +6,7 @@
  * About. The hub shows the dialogs from `state` and routes their events here.
  */
 import { reactive } from 'vue'
-import { defaultPdfAppStatus, type DefaultAppStatus } from '../../ipc/commands'
+import { defaultPdfAppStatus, removeLeftoverSaves, type DefaultAppStatus } from '../../ipc/commands'
 import { showError, showInfo } from '../../shell/messages'
 import type { AppStore } from '../../store/app'
 import {
@@ -112,6 +112,19 @@ export function createWindowFeatures(store: AppStore, t: T) {
 
     /** Start-up steps after the handed-over files: recovery offer, default-app offer, update timer. */
     async afterPendingFiles(): Promise<void> {
+      // A save killed mid-write leaves its partial file beside the document:
+      // the folders of the recent documents are cleared of them at each start.
+      const folders = [
+        ...new Set(
+          store.recentFiles
+            .map((r) => r.path.slice(0, r.path.lastIndexOf('/')))
+            .filter((f) => f.startsWith('/')),
+        ),
+      ]
+      if (folders.length)
+        void removeLeftoverSaves(folders).catch((err: unknown) =>
+          console.warn('Could not look for the leftovers of killed saves:', err),
+        )
       await recovery.lookForCopies()
       await offerDefaultApp()
       timers.push(setTimeout(() => void checkForUpdates(false), UPDATE_CHECK_DELAY_MS))
