@@ -73,10 +73,10 @@ app::Bytes load_file_bytes(const std::string& path) {
     }
 }
 
-void write_document_file(const std::string& path, app::DocumentData data) {
+void write_document_file(const std::string& path, app::DocumentData data, bool replace_read_only) {
     const app::SharedBytes bytes = std::move(data).view();
     try {
-        platform::replace_file_atomically(path, bytes);
+        platform::replace_file_atomically(path, bytes, replace_read_only);
     } catch (const std::system_error& e) {
         throw CommandError(vellumo::format("Failed to write file: {}", e.code().message()));
     }
@@ -183,8 +183,10 @@ void register_file_commands(app::CommandTable& table) {
     });
     table.add("write_pdf_file", RunMode::Pool, [](Args& a) {
         auto path = a.text("path");
-        return [path = std::move(path), data = std::make_shared<app::DocumentData>(a.document("data"))] {
-            write_document_file(path, std::move(*data));
+        const bool replace_read_only = a.optional_boolean("replaceReadOnly").value_or(false);
+        return [path = std::move(path), data = std::make_shared<app::DocumentData>(a.document("data")),
+                replace_read_only] {
+            write_document_file(path, std::move(*data), replace_read_only);
             return Reply::null();
         };
     });

@@ -34,7 +34,7 @@ app::Bytes load_file_bytes(const std::string& path);
 void write_base64_file(const std::string& path, std::string_view data);
 // The same for the document as either form write_pdf_file accepts: Base64 text
 // (decoded as above) or the bytes themselves.
-void write_document_file(const std::string& path, app::DocumentData data);
+void write_document_file(const std::string& path, app::DocumentData data, bool replace_read_only = false);
 
 // The whole file (read_file_bytes).
 app::Bytes read_input_file(const std::string& path);
@@ -64,10 +64,9 @@ int compare_names_lowercase(std::string_view a, std::string_view b);
 std::string_view file_extension(std::string_view name);
 
 // Writes `data` into `folder` as the last component of `filename` (split at "/"
-// and "\"; empty and "." components do not count, so "sub/" is "sub"), or, when that name is taken, as "stem (n).ext" for n = 2 to 999.
-// Never replaces anything: the file is created exclusively, so two writes of the
-// same name at once take two names. A failed write removes what it created.
-// Answers the path written (write_batch_output).
+// and "\"; empty and "." components do not count, so "sub/" is "sub"), or, when that name is taken, as "stem (n).ext"
+// for n = 2 to 999. Never replaces anything: the file is created exclusively, so two writes of the same name at once
+// take two names. A failed write removes what it created. Answers the path written (write_batch_output).
 std::string write_unique_output(const std::string& folder, const std::string& filename,
                                 std::span<const std::uint8_t> data);
 

@@ -176,7 +176,8 @@ void register_pdf_commands(app::CommandTable& table) {
         auto path = a.text("path");
         auto data = document_of(a);
         PageTurns turns{a.whole_list("rotations"), a.whole_list("provisional")};
-        return [path = std::move(path), data = std::move(data), turns = std::move(turns)] {
+        const bool replace_read_only = a.optional_boolean("replaceReadOnly").value_or(false);
+        return [path = std::move(path), data = std::move(data), turns = std::move(turns), replace_read_only] {
             std::optional<Bytes> written;
             deep([&] {
                 written = turned_document(data, turns, std::time(nullptr));
@@ -184,7 +185,7 @@ void register_pdf_commands(app::CommandTable& table) {
             });
             if (!written) return Reply::json(false);
             try {
-                platform::replace_file_atomically(path, *written);
+                platform::replace_file_atomically(path, *written, replace_read_only);
             } catch (const std::system_error& e) {
                 throw CommandError(vellumo::format("Failed to write file: {}", e.code().message()));
             }

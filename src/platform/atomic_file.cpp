@@ -99,7 +99,8 @@ void write_all(int fd, std::span<const std::uint8_t> bytes) {
     }
 }
 
-void replace_file_atomically(const std::filesystem::path& given, std::span<const std::uint8_t> bytes) {
+void replace_file_atomically(const std::filesystem::path& given, std::span<const std::uint8_t> bytes,
+                             bool replace_read_only) {
     std::filesystem::path path = given;
     // A link is followed only when it was a link, to the same place, when the
     // document was read: one swapped in since then is refused. Its target is
@@ -124,6 +125,8 @@ void replace_file_atomically(const std::filesystem::path& given, std::span<const
     if (exists && !S_ISREG(old.st_mode)) throw file_refusal(FileRefusal::NotRegular);
     // Another user's file is never replaced.
     if (exists && old.st_uid != ::geteuid()) throw file_refusal(FileRefusal::OtherOwner);
+    // (The owner's permission bits, not access(): root may write anything.)
+    if (exists && !(old.st_mode & S_IWUSR) && !replace_read_only) throw file_refusal(FileRefusal::ReadOnly);
     const mode_t mode = exists ? (old.st_mode & 07777) : default_file_mode();
 
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");

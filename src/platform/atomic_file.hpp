@@ -31,13 +31,16 @@ namespace vellumo::platform {
 // Throws std::system_error whose what() is the system's description ("No space
 // left on device") or the refusal's (platform/files.hpp); the temporary file is
 // then removed and `path` is untouched.
-void replace_file_atomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+// A file its owner has marked read-only (no write permission for the owner)
+// is refused (FileRefusal::ReadOnly) unless `replace_read_only`, once the user
+// has said so; the new file keeps the old one's permissions.
+void replace_file_atomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                             bool replace_read_only = false);
 
 // A save that is killed half way leaves its temporary file ".vellumo-{16 hex
-// digits}.tmp" (earlier versions: ".{name}.{16 hex digits}.tmp") behind. Every replacement removes those of its folder that are
-// stale: plain files of this user, unchanged for at least kStaleTemporaryAge,
-// on which no writer holds its lock (a writer holds an flock on its temporary
-// file until it is renamed or removed). Other files are never touched.
+// digits}.tmp" (earlier versions: ".{name}.{16 hex digits}.tmp") behind. Every replacement removes those of its folder
+// that are stale: plain files of this user, unchanged for at least kStaleTemporaryAge, on which no writer holds its
+// lock (a writer holds an flock on its temporary file until it is renamed or removed). Other files are never touched.
 inline constexpr std::chrono::seconds kStaleTemporaryAge{10};
 
 // Removes the stale temporary files in `folder`; answers how many. Failures are

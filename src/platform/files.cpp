@@ -30,6 +30,8 @@ const std::error_category& file_category() {
                     return "The file belongs to another user";
                 case FileRefusal::LinkSwappedIn:
                     return "The file has been replaced by a link since it was opened";
+                case FileRefusal::ReadOnly:
+                    return "The file is read-only";
             }
             return "Refused";
         }

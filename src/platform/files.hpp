@@ -20,6 +20,7 @@ enum class FileRefusal {
     NotRegular = 1,     // "Not a regular file"
     OtherOwner = 2,     // "The file belongs to another user"
     LinkSwappedIn = 3,  // "The file has been replaced by a link since it was opened"
+    ReadOnly = 4,       // "The file is read-only"
 };
 const std::error_category& file_category();
 std::system_error file_refusal(FileRefusal why);

@@ -166,7 +166,10 @@ TEST_F(Files, WritePdfFileReplacesReadOnlyFilesKeepsModesLinksAndHardLinks) {
     ASSERT_EQ(::link(target.c_str(), (dir / "hard.pdf").c_str()), 0);
     std::filesystem::create_symlink(target, dir / "link.pdf");
 
-    EXPECT_EQ(h.call("write_pdf_file", {{"path", target.string()}, {"data", "dmVyc2lvbiAy"}}).value, nullptr);
+    // (Once the user has said to replace the read-only file.)
+    EXPECT_EQ(h.call("write_pdf_file", {{"path", target.string()}, {"data", "dmVyc2lvbiAy"}, {"replaceReadOnly", true}})
+                  .value,
+              nullptr);
     EXPECT_EQ(read_file(target), "version 2");
     struct stat st {};
     ::stat(target.c_str(), &st);
@@ -174,7 +177,9 @@ TEST_F(Files, WritePdfFileReplacesReadOnlyFilesKeepsModesLinksAndHardLinks) {
     EXPECT_EQ(read_file(dir / "hard.pdf"), "version 1") << "a hard link keeps the old content";
 
     // Writing through a link replaces the file it names, and the link stays a link.
-    EXPECT_EQ(h.call("write_pdf_file", {{"path", (dir / "link.pdf").string()}, {"data", "dmVyc2lvbiAz"}}).value,
+    EXPECT_EQ(h.call("write_pdf_file",
+                     {{"path", (dir / "link.pdf").string()}, {"data", "dmVyc2lvbiAz"}, {"replaceReadOnly", true}})
+                  .value,
               nullptr);
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.pdf"));
     EXPECT_EQ(read_file(target), "version 3");
@@ -450,6 +455,24 @@ TEST_F(Files, NamesUpToTheLongestCanBeSaved) {
 
 // A save killed half way leaves its hidden temporary file; the next save in that
 // folder removes it, and every file that is not such a leftover stays.
+// A file marked read-only is not replaced until the user says so; then it is,
+// and stays read-only.
+TEST_F(Files, AReadOnlyFileIsReplacedOnlyWhenAskedTo) {
+    const auto target = dir / "signed.pdf";
+    write_file(target, "old");
+    ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+    const auto refused = h.call("write_pdf_file", {{"path", target.string()}, {"data", "bmV3"}});
+    EXPECT_EQ(error_of(refused), "Failed to write file: The file is read-only");
+    EXPECT_EQ(read_file(target), "old");
+    EXPECT_EQ(names_in_dir(), (std::set<std::string>{"signed.pdf"})) << "no temporary file is left";
+    const auto r = h.call("write_pdf_file", {{"path", target.string()}, {"data", "bmV3"}, {"replaceReadOnly", true}});
+    ASSERT_FALSE(r.is_error()) << r.value;
+    EXPECT_EQ(read_file(target), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+}
+
 // At a start the window names the folders of its recent documents: what saves
 // killed there left goes, and nothing else (the names and ages as above).
 TEST_F(Files, LeftoverSavesBesideRecentDocumentsAreRemovedAtTheNextStart) {

@@ -128,6 +128,38 @@ describe('pickers', () => {
   })
 })
 
+describe('a file marked read-only', () => {
+  it.each([
+    [true, ['write_pdf_file', 'plugin:dialog|ask', 'write_pdf_file'], null],
+    [
+      false,
+      ['write_pdf_file', 'plugin:dialog|ask'],
+      'Failed to save file: Failed to write file: The file is read-only',
+    ],
+  ])('is replaced only when the user says so (%s)', async (yes, asked, failure) => {
+    vi.spyOn(console, 'error').mockImplementation(() => {})
+    replies.set('write_pdf_file', (args) => {
+      if (!args.replaceReadOnly) throw 'Failed to write file: The file is read-only'
+      return null
+    })
+    replies.set('plugin:dialog|ask', () => yes)
+    const doc = new Uint8Array([37])
+    const saving = fs.saveToPath(doc, '/home/u/signed.pdf')
+    if (failure) await expect(saving).rejects.toThrow(failure)
+    else await saving
+    expect(sent.map(([name]) => name)).toEqual(asked)
+    expect(sent[1][1]).toMatchObject({
+      message: '“signed.pdf” is marked read-only. Replace it with this save anyway?',
+      title: 'Read-Only File',
+      yesLabel: 'Replace',
+      noLabel: 'Keep the File',
+      kind: 'warning',
+    })
+    if (yes)
+      expect(sent[2][1]).toEqual({ path: '/home/u/signed.pdf', data: doc, replaceReadOnly: true })
+  })
+})
+
 describe('picture shrinking', () => {
   it.each([
     [2400, 1200, 1200, 600],

@@ -9,7 +9,8 @@
  */
 import * as commands from '../ipc/commands'
 import { toBytes, type DialogFile, type DialogFileToOpen } from '../ipc/commands'
-import { errorText } from '../shell/messages'
+import { i18n } from '../i18n'
+import { askYesNo, errorText } from '../shell/messages'
 import { getFileName } from './fileNames'
 
 export const LAST_DIR_KEY = 'Vellumo_last_dir'
@@ -160,10 +161,31 @@ export async function saveFileAs(
   return path ?? null
 }
 
-/** What a write to a path answers; it fails with "Failed to save file: " and the cause. */
-async function savingToPath<T>(write: Promise<T>): Promise<T> {
+/** The back end's refusal to replace a file marked read-only. */
+const READ_ONLY_REFUSAL = 'Failed to write file: The file is read-only'
+
+/**
+ * What a write to a path answers; it fails with "Failed to save file: " and
+ * the cause. A file marked read-only is replaced only once the user says so.
+ */
+async function savingToPath<T>(
+  path: string,
+  write: (replaceReadOnly: boolean) => Promise<T>,
+): Promise<T> {
   try {
-    return await write
+    try {
+      return await write(false)
+    } catch (err) {
+      if (err !== READ_ONLY_REFUSAL) throw err
+      const { t } = i18n.global
+      const replace = await askYesNo(t('saving.readOnly.question', { name: getFileName(path) }), {
+        title: t('saving.readOnly.title'),
+        yesLabel: t('saving.readOnly.replace'),
+        noLabel: t('saving.readOnly.keep'),
+      })
+      if (!replace) throw err
+      return await write(true)
+    }
   } catch (err) {
     console.error('Error saving file to path:', err)
     throw new Error('Failed to save file: ' + errorText(err))
@@ -172,7 +194,9 @@ async function savingToPath<T>(write: Promise<T>): Promise<T> {
 
 /** Writes the bytes to the path. Fails with "Failed to save file: " and the cause. */
 export function saveToPath(bytes: Uint8Array, path: string): Promise<void> {
-  return savingToPath(commands.writePdfFile(path, bytes))
+  return savingToPath(path, (replaceReadOnly) =>
+    commands.writePdfFile(path, bytes, replaceReadOnly),
+  )
 }
 
 /**
@@ -185,7 +209,9 @@ export async function saveTurnsToPath(
   turns: commands.PageTurnsArg,
   path: string,
 ): Promise<boolean> {
-  return savingToPath(commands.writeTurnedPdfFile(path, bytes, turns))
+  return savingToPath(path, (replaceReadOnly) =>
+    commands.writeTurnedPdfFile(path, bytes, turns, replaceReadOnly),
+  )
 }
 
 export const readFileBytes = commands.readFileBytes

@@ -82,8 +82,13 @@ export async function readDocumentRange(
   return toBytes(await invoke('read_document_range', { name, begin, end }))
 }
 
-export async function writePdfFile(path: string, data: Uint8Array): Promise<void> {
-  await invoke('write_pdf_file', { path, data })
+/** With `replaceReadOnly`, a file marked read-only is replaced too (the user said so). */
+export async function writePdfFile(
+  path: string,
+  data: Uint8Array,
+  replaceReadOnly = false,
+): Promise<void> {
+  await invoke('write_pdf_file', replaceReadOnly ? { path, data, replaceReadOnly } : { path, data })
 }
 
 /** Each page's rotation, or the turn of the pages listed in `provisional` (from 1). */
@@ -103,8 +108,14 @@ export function writeTurnedPdfFile(
   path: string,
   data: Uint8Array,
   turns: PageTurnsArg,
+  replaceReadOnly = false,
 ): Promise<boolean> {
-  return invoke<boolean>('write_turned_pdf_file', { path, data, ...turns })
+  return invoke<boolean>('write_turned_pdf_file', {
+    path,
+    data,
+    ...turns,
+    ...(replaceReadOnly ? { replaceReadOnly } : {}),
+  })
 }
 
 export async function readFileBytes(path: string): Promise<Uint8Array> {

@@ -1,6 +1,7 @@
 import keyboardTexts from './keyboard/de'
 import formTexts from './forms/de'
 import budgetTexts from './budget/de'
+import savingTexts from './saving/de'
 import layerTexts from './layers/de'
 import type { MessageSchema } from './en'
 import windowTexts from './window/de'
@@ -988,6 +989,7 @@ const de: MessageSchema = {
   ...textTexts,
   ...recognitionTexts,
   ...budgetTexts,
+  ...savingTexts,
 }
 
 export default de

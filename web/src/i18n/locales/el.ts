@@ -1,6 +1,7 @@
 import keyboardTexts from './keyboard/el'
 import formTexts from './forms/el'
 import budgetTexts from './budget/el'
+import savingTexts from './saving/el'
 import layerTexts from './layers/el'
 import type { MessageSchema } from './en'
 import windowTexts from './window/el'
@@ -981,6 +982,7 @@ const el: MessageSchema = {
   ...textTexts,
   ...recognitionTexts,
   ...budgetTexts,
+  ...savingTexts,
 }
 
 export default el

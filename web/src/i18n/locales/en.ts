@@ -1,6 +1,7 @@
 import keyboardTexts from './keyboard/en'
 import formTexts from './forms/en'
 import budgetTexts from './budget/en'
+import savingTexts from './saving/en'
 import layerTexts from './layers/en'
 import windowTexts from './window/en'
 import officeTexts from './office/en'
@@ -959,6 +960,7 @@ const en = {
   ...textTexts,
   ...recognitionTexts,
   ...budgetTexts,
+  ...savingTexts,
 }
 
 /** The shape every language's catalogue must have: the English one's. */

@@ -1,6 +1,7 @@
 import keyboardTexts from './keyboard/es'
 import formTexts from './forms/es'
 import budgetTexts from './budget/es'
+import savingTexts from './saving/es'
 import layerTexts from './layers/es'
 import type { MessageSchema } from './en'
 import windowTexts from './window/es'
@@ -975,6 +976,7 @@ const es: MessageSchema = {
   ...textTexts,
   ...recognitionTexts,
   ...budgetTexts,
+  ...savingTexts,
 }
 
 export default es

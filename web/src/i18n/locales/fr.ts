@@ -1,6 +1,7 @@
 import keyboardTexts from './keyboard/fr'
 import formTexts from './forms/fr'
 import budgetTexts from './budget/fr'
+import savingTexts from './saving/fr'
 import layerTexts from './layers/fr'
 import type { MessageSchema } from './en'
 import windowTexts from './window/fr'
@@ -988,6 +989,7 @@ const fr: MessageSchema = {
   ...textTexts,
   ...recognitionTexts,
   ...budgetTexts,
+  ...savingTexts,
 }
 
 export default fr

@@ -1,6 +1,7 @@
 import keyboardTexts from './keyboard/it'
 import formTexts from './forms/it'
 import budgetTexts from './budget/it'
+import savingTexts from './saving/it'
 import layerTexts from './layers/it'
 import type { MessageSchema } from './en'
 import windowTexts from './window/it'
@@ -980,6 +981,7 @@ const it: MessageSchema = {
   ...textTexts,
   ...recognitionTexts,
   ...budgetTexts,
+  ...savingTexts,
 }
 
 export default it

@@ -1,6 +1,7 @@
 import keyboardTexts from './keyboard/ja'
 import formTexts from './forms/ja'
 import budgetTexts from './budget/ja'
+import savingTexts from './saving/ja'
 import layerTexts from './layers/ja'
 import type { MessageSchema } from './en'
 import windowTexts from './window/ja'
@@ -951,6 +952,7 @@ const ja: MessageSchema = {
   ...textTexts,
   ...recognitionTexts,
   ...budgetTexts,
+  ...savingTexts,
 }
 
 export default ja

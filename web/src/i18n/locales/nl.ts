@@ -1,6 +1,7 @@
 import keyboardTexts from './keyboard/nl'
 import formTexts from './forms/nl'
 import budgetTexts from './budget/nl'
+import savingTexts from './saving/nl'
 import layerTexts from './layers/nl'
 import type { MessageSchema } from './en'
 import windowTexts from './window/nl'
@@ -981,6 +982,7 @@ const nl: MessageSchema = {
   ...textTexts,
   ...recognitionTexts,
   ...budgetTexts,
+  ...savingTexts,
 }
 
 export default nl

@@ -1,6 +1,7 @@
 import keyboardTexts from './keyboard/pt-BR'
 import formTexts from './forms/pt-BR'
 import budgetTexts from './budget/pt-BR'
+import savingTexts from './saving/pt-BR'
 import layerTexts from './layers/pt-BR'
 import type { MessageSchema } from './en'
 import windowTexts from './window/pt-BR'
@@ -981,6 +982,7 @@ const ptBR: MessageSchema = {
   ...textTexts,
   ...recognitionTexts,
   ...budgetTexts,
+  ...savingTexts,
 }
 
 export default ptBR
