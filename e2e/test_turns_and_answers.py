@@ -230,3 +230,31 @@ def test_an_empty_file_chosen_in_the_open_dialog_is_named_as_not_a_pdf(app_env, 
         assert app.execute("return document.querySelectorAll('.gtk-tab').length") == 0
     finally:
         app.close()
+
+
+def test_a_read_only_file_is_replaced_only_when_the_user_says_so(app_env, tmp_path):
+    doc = make_pdf(tmp_path / "signed.pdf", [(612, 792, "Signed")])
+    doc.chmod(0o444)
+    before = doc.read_bytes()
+    app = start(app_env, str(doc))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        # Enter in "Read-Only File" keeps the file: nothing is written, the change stays.
+        answer(app_env, "signed.pdf — Vellumo", "ctrl+r", "ctrl+s")
+        answer(app_env, "Read-Only File", "Return")
+        # (The save is said to have failed: the file is read-only.)
+        answer(app_env, "Vellumo", "Return", box=True)
+        time.sleep(0.5)
+        assert doc.read_bytes() == before
+        assert app.execute("return !!document.querySelector('[data-testid=modified-dot]')")
+        # Replace, reached with Tab, writes the file, which stays read-only.
+        answer(app_env, "• signed.pdf — Vellumo", "ctrl+s")
+        answer(app_env, "Read-Only File", "Tab", "space")
+        app.wait_for("return !document.querySelector('[data-testid=modified-dot]')", 60)
+        wait_until(lambda: doc.read_bytes() != before, 20)
+        info = subprocess.run(["pdfinfo", str(doc)], capture_output=True, text=True, check=True).stdout
+        assert "Page rot:        90" in info
+        assert doc.stat().st_mode & 0o777 == 0o444
+    finally:
+        app.close()
