@@ -1,5 +1,6 @@
 #include "tools/page_texts.hpp"
 
+#include "platform/files.hpp"
 #include "platform/format.hpp"
 #include "platform/random.hpp"
 #include "tools/commands.hpp"
@@ -10,8 +11,10 @@
 #include <algorithm>
 #include <charconv>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <utility>
 
 namespace vellumo::tools {
@@ -23,11 +26,18 @@ using app::RunMode;
 
 namespace {
 
-struct Opened {
-    std::string id;
+// The document's private copy, one for every reader of the same bytes (two
+// searches of one document read one file): it goes with its last reader.
+struct Copy {
     TempFolder folder;
     std::filesystem::path file;
     std::size_t pages = 0;
+    std::size_t hash = 0, size = 0;  // of the bytes, to find the copy again
+};
+
+struct Opened {
+    std::string id;
+    std::shared_ptr<Copy> copy;
 };
 
 std::mutex open_mutex;
@@ -103,15 +113,41 @@ std::shared_ptr<Opened> find_open(const std::string& id) {
 
 }  // namespace
 
-OpenedPageTexts open_page_texts(std::span<const std::uint8_t> document) {
-    auto opened = std::make_shared<Opened>(Opened{platform::random_uuid_v4(), TempFolder::create(), {}, 0});
-    opened->file = opened->folder.name("vellumo_text_in_", ".pdf");
-    try {
-        write_new_file(opened->file, document);
-    } catch (const std::exception& e) {
-        throw CommandError("Failed to write temp file: " + failure_text(e));
+namespace {
+
+// An open copy of exactly these bytes, if any.
+std::shared_ptr<Copy> copy_of(std::span<const std::uint8_t> document, std::size_t hash) {
+    std::vector<std::shared_ptr<Copy>> same;
+    {
+        std::lock_guard lock(open_mutex);
+        for (const auto& o : open_texts)
+            if (o->copy->hash == hash && o->copy->size == document.size()) same.push_back(o->copy);
     }
-    opened->pages = page_count(opened->file);
+    for (const auto& copy : same) try {
+            const auto bytes = platform::read_whole_file(copy->file);
+            if (std::equal(bytes.begin(), bytes.end(), document.begin(), document.end())) return copy;
+        } catch (const std::exception&) {
+        }
+    return nullptr;
+}
+
+}  // namespace
+
+OpenedPageTexts open_page_texts(std::span<const std::uint8_t> document) {
+    const std::size_t hash = std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(document.data()), document.size()));
+    auto opened = std::make_shared<Opened>(Opened{platform::random_uuid_v4(), copy_of(document, hash)});
+    if (!opened->copy) {
+        auto copy = std::make_shared<Copy>(Copy{TempFolder::create(), {}, 0, hash, document.size()});
+        copy->file = copy->folder.name("vellumo_text_in_", ".pdf");
+        try {
+            write_new_file(copy->file, document);
+        } catch (const std::exception& e) {
+            throw CommandError("Failed to write temp file: " + failure_text(e));
+        }
+        copy->pages = page_count(copy->file);
+        opened->copy = std::move(copy);
+    }
     std::shared_ptr<Opened> oldest;
     {
         std::lock_guard lock(open_mutex);
@@ -121,15 +157,15 @@ OpenedPageTexts open_page_texts(std::span<const std::uint8_t> document) {
             open_texts.pop_front();
         }
     }
-    return {opened->id, opened->pages};
+    return {opened->id, opened->copy->pages};
 }
 
 std::vector<std::string> read_page_texts(const std::string& id, std::size_t first, std::size_t last) {
     const auto opened = find_open(id);
     if (!opened) throw CommandError("The document's text is no longer open");
-    if (first < 1 || last < first || last > opened->pages)
-        throw CommandError(
-            vellumo::format("Pages {} to {} are not pages of the document (1 to {})", first, last, opened->pages));
+    if (first < 1 || last < first || last > opened->copy->pages)
+        throw CommandError(vellumo::format("Pages {} to {} are not pages of the document (1 to {})", first, last,
+                                           opened->copy->pages));
     if (last - first + 1 > kPagesPerRead)
         throw CommandError(vellumo::format("At most {} pages are read at once", kPagesPerRead));
     ProgramRun run;
@@ -137,9 +173,9 @@ std::vector<std::string> read_page_texts(const std::string& id, std::size_t firs
         const ProgramTurns::Turn turn(text_turns());
         // -raw: the text in the order the page draws it, as pdf.js reads it.
         run = run_tool(kPdftotext, {"-q", "-raw", "-enc", "UTF-8", "-f", std::to_string(first), "-l",
-                                    std::to_string(last), "--", opened->file.string(), "-"});
+                                    std::to_string(last), "--", opened->copy->file.string(), "-"});
     }
-    if (run.exit_status != 0) unreadable(said(run, opened->file));
+    if (run.exit_status != 0) unreadable(said(run, opened->copy->file));
     std::vector<std::string> pages;
     pages.reserve(last - first + 1);
     std::size_t at = 0;

@@ -157,10 +157,37 @@ TEST(PageTexts, OpeningMoreThanTheLimitClosesTheOldest) {
     const Bytes doc = ghostscript_pages(s, 2);
     fixtures::PrivateTmp tmp;
     std::vector<std::string> ids;
-    for (std::size_t i = 0; i < kOpenPageTexts + 1; ++i) ids.push_back(open_page_texts(doc).id);
+    for (std::size_t i = 0; i < kOpenPageTexts + 1; ++i) {
+        Bytes other = doc;  // a document of its own: a comment after its end
+        const std::string tail = "%" + std::to_string(i) + "\n";
+        other.insert(other.end(), tail.begin(), tail.end());
+        ids.push_back(open_page_texts(other).id);
+    }
     EXPECT_EQ(tmp.leftovers(), kOpenPageTexts);
     EXPECT_EQ(error_of([&] { read_page_texts(ids[0], 1, 1); }), "The document's text is no longer open");
     EXPECT_EQ(read_page_texts(ids.back(), 2, 2), std::vector<std::string>{"Page 2 of the ledger\n"});
     for (const auto& id : ids) close_page_texts(id);
+    EXPECT_EQ(tmp.leftovers(), 0u);
+}
+
+// Two readers of the same bytes (a search begun again, the find bar and the
+// find-and-replace dialog) read one copy; it goes with the last of them.
+TEST(PageTexts, ReadersOfTheSameDocumentShareOneCopy) {
+    fixtures::Scratch s;
+    const Bytes doc = ghostscript_pages(s, 3);
+    fixtures::PrivateTmp tmp;
+    const auto first = open_page_texts(doc);
+    const auto second = open_page_texts(doc);
+    EXPECT_NE(first.id, second.id);
+    EXPECT_EQ(second.pages, 3u);
+    EXPECT_EQ(tmp.leftovers(), 1u);
+    Bytes other = doc;
+    other.push_back('\n');
+    const auto third = open_page_texts(other);
+    EXPECT_EQ(tmp.leftovers(), 2u) << "other bytes have a copy of their own";
+    EXPECT_TRUE(close_page_texts(first.id));
+    EXPECT_EQ(read_page_texts(second.id, 3, 3), std::vector<std::string>{"Page 3 of the ledger\nthird line here\n"});
+    EXPECT_TRUE(close_page_texts(second.id));
+    EXPECT_TRUE(close_page_texts(third.id));
     EXPECT_EQ(tmp.leftovers(), 0u);
 }
