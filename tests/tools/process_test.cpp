@@ -200,8 +200,11 @@ TEST(RunProgram, ChildDiesWithTheProgram) {
 // real process) and one that left for a session of its own.
 TEST(RunProgram, TheWatcherIsNamedApartFromTheProgram) {
     // Whoever counts the program's instances by its binary tells the watcher apart by name.
-    const auto run = run_program("sh", {"-c", "cat /proc/$PPID/comm"}, {.timeout = 10s});
-    EXPECT_EQ(run.out, std::string(vellumo::platform::SUPERVISOR_NAME) + "\n");
+    const auto run = run_program("sh", {"-c", "cat /proc/$PPID/comm; readlink /proc/$PPID/exe"}, {.timeout = 10s});
+    const std::string name = vellumo::platform::SUPERVISOR_NAME;
+    // The watcher is its own small executable (started with posix_spawn), not a copy of this process.
+    EXPECT_TRUE(run.out.starts_with(name + "\n/")) << run.out;
+    EXPECT_TRUE(run.out.ends_with("/" + name + "\n")) << run.out;
 }
 
 TEST(RunProgram, GrandchildrenDieWithTheProgram) {
@@ -301,7 +304,8 @@ TEST(WorkProgress, TellsTheWindowEachStageAndTheEndsOfACountedOne) {
     }
     EXPECT_EQ(events.front().second.dump(), R"({"workId":"export-7","stage":"import","done":0,"total":0})");
     EXPECT_EQ(events[1].second.dump(), R"({"workId":"export-7","stage":"pages","done":1,"total":5000})");
-    EXPECT_EQ(events[events.size() - 2].second.dump(), R"({"workId":"export-7","stage":"pages","done":5000,"total":5000})");
+    EXPECT_EQ(events[events.size() - 2].second.dump(),
+              R"({"workId":"export-7","stage":"pages","done":5000,"total":5000})");
     EXPECT_EQ(events.back().second.dump(), R"({"workId":"export-7","stage":"export","done":0,"total":0})");
     std::size_t last = 0;
     for (std::size_t i = 1; i + 1 < events.size(); ++i) {
