@@ -5,7 +5,7 @@ start to the last change of the box (the page's pixels, as they stay), the
 same way for ours and the peer.
 
     watch = ScreenWatch(env["DISPLAY"]); watch.start(); ...; seen = watch.stop()
-    seen.last_change  # time.time() of the grab that first showed the final pixels
+    seen.last_change  # the clock's time of the grab that first showed the final pixels
 """
 import ctypes
 import threading
@@ -55,8 +55,8 @@ class ScreenWatch:
     """Grabs a box of `width` by `height` pixels at the centre of the screen
     every `every` seconds from start() to stop()."""
 
-    def __init__(self, display, width=200, height=120, every=0.010):
-        self.display, self.width, self.height, self.every = display, width, height, every
+    def __init__(self, display, width=200, height=120, every=0.010, clock=time.time):
+        self.display, self.width, self.height, self.every, self.clock = display, width, height, every, clock
         self._stop = threading.Event()
         self._thread = None
         self._changes = []
@@ -83,12 +83,12 @@ class ScreenWatch:
             try:
                 last = None
                 while not self._stop.is_set():
-                    t = time.time()
+                    t = self.clock()
                     pixels = grab()
                     if pixels is not None and pixels != last:
                         self._changes.append((t, pixels))
                         last = pixels
-                    self._stop.wait(max(0.0, self.every - (time.time() - t)))
+                    self._stop.wait(max(0.0, self.every - (self.clock() - t)))
             finally:
                 x.XCloseDisplay(dpy)
 
