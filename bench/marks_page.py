@@ -8,7 +8,8 @@ ratio; `pdftoppm` of the page beside it. The peers run between the
 window's runs (first in every other run), on the same file. And the save itself: the
 program's writer in the window putting the marks on the page (at half and at
 the full count, which shows whether the time per mark stays level) against
-`qpdf` rewriting the saved file. The marked page is opened twice a run:
+`qpdf` rewriting the saved file. The page is made in a window of its own,
+then opened in a fresh one (no warm-up the peers lack). It is opened twice a run:
 with compositing as the program chooses it on this machine and with it
 forced on (the preference), the pair side by side. Prints figures; judges
 nothing.
@@ -360,8 +361,10 @@ def main():
                 else:
                     preference.unlink(missing_ok=True)
                 if times is viewer:
-                    t = open_marked(env, marked, 0, make)
-                    held = t["marks"]
+                    # Made (and its save timed) in a window of its own: the timed
+                    # window has no warm-up (pdf-lib, pdf.js's worker) the peers lack.
+                    held = make_only(env, make)
+                    t = open_marked(env, marked, held)
                     parts.append(t)
                 else:
                     t = open_marked(env, pdf, held if marks else 0)

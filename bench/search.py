@@ -1,18 +1,20 @@
 """The header's search in the real window against `pdftotext` piped to `grep`:
 a word typed with real keys into the search field of a fresh window that has
-just opened the document, timed from the last key to the final count shown
-(the field's 300 ms pause after typing included), and when the first hit
-showed; beside it `pdftotext file - | grep -o -i word | wc -l` as one process,
-on the same file, the two alternating (ours first, then theirs first), medians
-of five runs with the load average. The web process's resident memory after
-opening and at its peak while searching. Documents: Ghostscript's pages of
-thirty lines each, the word on every 37th page; 1,000 and 10,000 pages, and
+just opened the document, then Enter, timed from the Enter to the final count
+shown, and when the first hit showed; beside it, alternating with ours (ours
+first, then theirs first), `pdftotext file - | grep -o -i word | wc -l` as
+one process (what a person would run), and the same over six ranges of pages
+at once (as the back end reads the text); both ratios printed, medians of five
+runs with the load average. The web process's resident memory after opening
+and at its peak while searching. Documents: a book of about 350 pages set by
+LibreOffice (real text and pictures, bench/viewer.py's); Ghostscript's pages
+of thirty lines each, the word on every 37th page, 1,000 and 10,000 pages, and
 50,000 with --fifty (one run each).
 
 Prints figures; judges nothing.
 
     /usr/bin/python3 bench/search.py [--short] [--fifty | --fifty-only] [--runs N]
-        (after ./scripts/test.sh has built; --short: 50 pages, two runs, for CI)
+        (after ./scripts/test.sh has built; --short: 50 pages, two runs, for CI; LibreOffice for the book)
 """
 import os
 import shutil
@@ -39,8 +41,10 @@ WORD = "ledger"
 # the field, of the first hit shown, and of the final count with no progress left.
 WATCH = """
 const expected = arguments[0];
-const s = window.__search = {inputs: [], first: null, done: null};
+const s = window.__search = {inputs: [], enter: null, first: null, done: null};
 document.querySelector('.search-input').addEventListener('input', () => s.inputs.push(performance.now()));
+document.querySelector('.search-input').addEventListener('keydown', (e) => {
+  if (e.key === 'Enter') s.enter ??= performance.now(); });
 const tick = () => {
   const c = document.querySelector('.search-group .counter')?.textContent.trim();
   const reading = !!document.querySelector('[data-testid=search-progress]');
@@ -52,14 +56,27 @@ requestAnimationFrame(tick);
 """
 
 
-def peer(pdf):
+def peer(pdf, word=WORD):
     t = time.perf_counter()
-    out = subprocess.run(f"pdftotext '{pdf}' - | grep -o -i {WORD} | wc -l", shell=True, capture_output=True,
+    out = subprocess.run(f"pdftotext '{pdf}' - | grep -o -i {word} | wc -l", shell=True, capture_output=True,
                          text=True, check=True).stdout
     return time.perf_counter() - t, int(out)
 
 
-def ours(pdf, env, expected, timeout):
+def parallel_peer(pdf, word=WORD, ranges=6):
+    """The same count by `ranges` pdftotext over consecutive ranges of pages at once."""
+    info = subprocess.run(["pdfinfo", str(pdf)], capture_output=True, text=True, check=True).stdout
+    pages = int(next(l.split()[-1] for l in info.splitlines() if l.startswith("Pages:")))
+    step = -(-pages // ranges)
+    t = time.perf_counter()
+    runs = [subprocess.Popen(f"pdftotext -f {a} -l {min(pages, a + step - 1)} '{pdf}' - | grep -o -i {word} | wc -l",
+                             shell=True, stdout=subprocess.PIPE, text=True)
+            for a in range(1, pages + 1, step)]
+    count = sum(int(r.communicate()[0]) for r in runs)
+    return time.perf_counter() - t, count
+
+
+def ours(pdf, env, expected, timeout, word=WORD):
     s = Session(str(BINARY), ["--automation", str(pdf)], env)
     try:
         s.wait_for("return !!(window.__vellumo && document.querySelector('#root').children.length)")
@@ -80,53 +97,58 @@ def ours(pdf, env, expected, timeout):
         person = Person(s, env)
         s.execute(WATCH, f"1/{expected}")
         person.press(".search-input")
-        person.type(WORD)
+        person.type(word)
+        person.keys("Return")
         try:
             s.wait_for("return window.__search.done !== null", timeout)
         finally:
             stop.set()
             watcher.join()
         w = s.execute("return window.__search")
-        last_key = w["inputs"][-1]
+        last_key = w["enter"] if w["enter"] is not None else w["inputs"][-1]
         first = (w["first"][0] - last_key) / 1000 if w["first"] else None
         return (w["done"] - last_key) / 1000, first, opened, peak[0]
     finally:
         s.close()
 
 
-def fresh_ours(pdf, expected, timeout):
+def fresh_ours(pdf, expected, timeout, word=WORD):
     """`ours` on a display and home folder of its own: on one display shared by
     the runs, the third window now and then never receives the typed word."""
     home, xvfb, env = bench_display()
     try:
-        return ours(pdf, env, expected, timeout)
+        return ours(pdf, env, expected, timeout, word)
     finally:
         xvfb.terminate()
         shutil.rmtree(home, ignore_errors=True)
 
 
-def compare(label, pdf, runs, timeout=900):
-    expected = peer(pdf)[1]
-    mine, first, theirs, loads, opened, peaks = [], [], [], [], [], []
+def compare(label, pdf, runs, timeout=900, word=WORD):
+    expected = peer(pdf, word)[1]
+    mine, first, theirs, parallel, loads, opened, peaks = [], [], [], [], [], [], []
     for run in range(runs):
         loads.append(os.getloadavg()[0])
         steps = ["ours", "theirs"] if run % 2 == 0 else ["theirs", "ours"]
         for step in steps:
             if step == "theirs":
-                t, count = peer(pdf)
+                t, count = peer(pdf, word)
                 assert count == expected
                 theirs.append(t)
+                t, count = parallel_peer(pdf, word)
+                assert count == expected, (count, expected)
+                parallel.append(t)
             else:
-                done, shown, rss, peak = fresh_ours(pdf, expected, timeout)
+                done, shown, rss, peak = fresh_ours(pdf, expected, timeout, word)
                 mine.append(done)
                 first.append(shown)
                 opened.append(rss)
                 peaks.append(peak)
-    m, p = statistics.median(mine), statistics.median(theirs)
+    m, p, q = statistics.median(mine), statistics.median(theirs), statistics.median(parallel)
     shown = [f for f in first if f is not None]
-    print(f"{label}: {expected} hits of \"{WORD}\", {runs} runs, load {statistics.median(loads):.1f}")
-    print(f"  ours, last key to the count shown {m:.2f} s (first hit shown {statistics.median(shown):.2f} s); "
-          f"pdftotext | grep {p:.2f} s; ratio {m / p:.2f}")
+    print(f"{label}: {expected} hits of \"{word}\", {runs} runs, load {statistics.median(loads):.1f}")
+    print(f"  ours, Enter to the count shown {m:.2f} s (first hit shown {statistics.median(shown):.2f} s); "
+          f"pdftotext | grep {p:.2f} s (ratio {m / p:.2f}); the same over 6 ranges at once {q:.2f} s "
+          f"(ratio {m / q:.2f})")
     print(f"  web process after opening {statistics.median(opened):.0f} MiB, peak while searching "
           f"{statistics.median(peaks):.0f} MiB")
 
@@ -140,6 +162,8 @@ def main():
             compare("50 pages", long_document(tmp / "fifty.pdf", 50), runs)
             return
         if "--fifty-only" not in sys.argv:
+            from viewer import book
+            compare("book, about 350 pages", book(tmp / "book.pdf"), runs, word="people")
             compare("1,000 pages", long_document(tmp / "thousand.pdf", 1000), runs)
             compare("10,000 pages", long_document(tmp / "ten-thousand.pdf", 10_000), runs)
         if "--fifty" in sys.argv or "--fifty-only" in sys.argv:

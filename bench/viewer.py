@@ -30,7 +30,10 @@ came with the system printed to pictures, speckled, img2pdf, OCRmyPDF): the open
 stages (unless --launch-only), then launch to page 1 painted, the file on the
 program's command line, against pdf.js's generic viewer (pdfjs-dist's own viewer
 components) opening the same file in MiniBrowser, the same WebKit in the same
-compositing mode: fresh launches alternating after one of each not counted, medians
+compositing mode, drawing the same pixels (its scale set to ours × 72/96, which it
+multiplies by 96/72), paint seen on the screen for both (the last change of a box at
+the screen's centre, grabbed every 10 ms from the launch, bench/screen.py):
+fresh launches alternating after one of each not counted, medians
 of five (two with --short), the load and the web processes' memory beside them;
 --earlier: another build's binary launched in turn too (before and after a change).
 
@@ -57,6 +60,7 @@ ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "e2e"))
 from webdriver import Session, web_process_rss  # noqa: E402
 from xvfb import bench_display  # noqa: E402
+from screen import ScreenWatch  # noqa: E402
 
 BINARY = Path(os.environ.get("VELLUMO_BUILD_DIR", ROOT / "build")) / "vellumo"
 
@@ -472,6 +476,18 @@ def stages(bench):
     }
 
 
+def serial_left(split):
+    """What of the open still waits for the checks: from their last answer to
+    page 1 painted, and whether page 1 was drawn (ahead) before they answered."""
+    checks, painted, ahead = split["checks"], split["painted"], split["drawn ahead"]
+    if checks is None:
+        return "after the checks: - (no check seen)"
+    drawn = ("page 1 drawn ahead before the checks answered" if ahead is not None and ahead <= checks
+             else "page 1 drawn ahead after the checks answered" if ahead is not None else "page 1 not drawn ahead")
+    return (f"after the checks: {painted - checks:.2f} s of {painted:.2f} s left serial (the checks' answer to "
+            f"page 1 painted); {drawn}")
+
+
 def measure(label, pdf, env, jump_to=None):
     s = Session(str(BINARY), ["--automation"], env)
     try:
@@ -514,6 +530,7 @@ def measure(label, pdf, env, jump_to=None):
         print(f"  crossed the IPC for the open: {road}")
         print("  stages (s from the hand-over): " + ", ".join(
             f"{k} {v:.2f}" if v is not None else f"{k} -" for k, v in split.items()))
+        print("  " + serial_left(split))
         if jump_to:
             print(f"  page {jump_to} drawn {jump / 1000:.2f} s after the jump "
                   f"({jump_stages(s.execute('return window.__bench'), jump_to)})" if jump is not None
@@ -684,7 +701,11 @@ def launched(label, files, env, runs, earlier=None):
     (its binary), launched in turn with the two (a before-and-after figure)."""
     folder = files[0].parent / "pdfjs-viewer"
     folder.mkdir(exist_ok=True)
-    server, url = serve_viewer(folder, ZOOM)
+    # pdf.js's viewer multiplies its scale by 96/72 (CSS pixels per point):
+    # the same pixels as ours at ZOOM.
+    server, url = serve_viewer(folder, ZOOM * 72 / 96)
+    watch = None
+    grabs = {"seen": 0, "unseen": 0}
     log = files[0].parent / "first-launch"
     log.mkdir(exist_ok=True)
     try:
@@ -697,25 +718,38 @@ def launched(label, files, env, runs, earlier=None):
                                                                 "WEBKIT_DISABLE_COMPOSITING_MODE")}
         peer_env["WEBKIT_FORCE_COMPOSITING_MODE" if compositing == "on" else "WEBKIT_DISABLE_COMPOSITING_MODE"] = "1"
 
+        # Paint is seen on the screen for both sides: the last change of a box at
+        # the screen's centre (the page's pixels), grabbed every 10 ms from the
+        # launch; the page's own signal only says when to stop looking.
+        def on_screen(started, signalled):
+            time.sleep(0.4)
+            seen = watch.stop()
+            grabs["seen" if seen.last_change else "unseen"] += 1
+            return (seen.last_change if seen.last_change else signalled) - started
+
         def ours(pdf, binary=BINARY):
+            nonlocal watch
+            watch = ScreenWatch(env["DISPLAY"]).start()
             started = time.time()
             s = Session(str(binary), ["--automation", str(pdf)], env)
             try:
                 o = s.wait_for(LAUNCH_PAINTED, 120)
-                return (o["t2"] / 1000 - started, web_process_rss(s.driver.pid), o["early"])
+                return (on_screen(started, o["t2"] / 1000), web_process_rss(s.driver.pid), o["early"])
             finally:
                 s.close()
 
         def peer(pdf):
+            nonlocal watch
             link = folder / "file.pdf"
             link.unlink(missing_ok=True)
             link.symlink_to(pdf)
+            watch = ScreenWatch(env["DISPLAY"]).start()
             started = time.time()
             s = Session(str(MINIBROWSER), ["--automation"], peer_env)
             try:
                 s._call("POST", f"/session/{s.id}/url", {"url": url})
                 painted = s.wait_for("return window.__painted || null", 120)
-                return (painted / 1000 - started, web_process_rss(s.driver.pid), True)
+                return (on_screen(started, painted / 1000), web_process_rss(s.driver.pid), True)
             finally:
                 s.close()
 
@@ -749,7 +783,9 @@ def launched(label, files, env, runs, earlier=None):
                   f"pdftoppm -f 1 -l 1 -r 96 {statistics.median(reference):.3f} s; "
                   f"web process {ma:.0f} MiB against {mb:.0f} MiB; "
                   f"ours {[round(x[0], 2) for x in figures['ours']]}, pdf.js {[round(x[0], 2) for x in figures['pdf.js']]}"
-                  + ("" if all(x[2] for x in figures["ours"]) else " (some of ours armed late)"), flush=True)
+                  + ("" if all(x[2] for x in figures["ours"]) else " (some of ours armed late)")
+                  + f"; paint seen on the screen in {grabs['seen']} launches, by the page's own signal in "
+                  f"{grabs['unseen']}", flush=True)
             if earlier:
                 e = statistics.median(x[0] for x in figures["earlier"])
                 print(f"  the earlier build {earlier}: {e:.2f} s (ratio {e / b:.2f}); "

@@ -6,7 +6,7 @@ import subprocess
 import time
 
 from conftest import BINARY, start
-from person import Person, open_through_prompts, wait_for_picture
+from person import Person, open_through_prompts, wait_for_picture, window_of
 
 # The document core's steps, in order, from the moment a window test arms it.
 NOTES = (
@@ -94,5 +94,49 @@ def test_a_document_warned_about_shows_nothing_before_the_answer(app_env, tmp_pa
         wait_for_picture(app)
         left, right = halves(app)
         assert left < 40 and right > 215, (left, right)
+    finally:
+        app.close()
+
+
+def dark_share(env, window):
+    """The share of the window's pixels that are near black, from a grab of the
+    X screen (what a person sees, not the page's DOM)."""
+    shot = subprocess.run(["import", "-window", window, "png:-"], env=env, capture_output=True, check=True).stdout
+    share = subprocess.run(["convert", "png:-", "-colorspace", "Gray", "-threshold", "12%", "-negate", "-format",
+                            "%[fx:mean]", "info:"], input=shot, capture_output=True, check=True).stdout
+    return float(share)
+
+
+def test_page_one_drawn_while_the_scan_answers_late_shows_only_once_it_has_passed(app_env, tmp_path):
+    pdf = scanned(tmp_path)
+    app = start(app_env)
+    try:
+        app.wait_for("return !!document.querySelector('[data-testid=welcome-screen]')")
+        app.execute_async(NOTES)
+        # The security scan runs, but its answer reaches the page only when released.
+        app.execute("window.__vellumo.holdAnswers('scan_pdf_security')")
+        subprocess.run([str(BINARY), str(pdf)], env=app_env, timeout=30, check=True)
+        app.wait_for("return window.__notes.includes('view/drawn-ahead: drawn') || null", 30)
+        time.sleep(0.5)
+        shown = app.execute("return [document.querySelectorAll('.gtk-tab').length,"
+                            " document.querySelectorAll('.pdf-page-wrapper, canvas.pdf-page-canvas').length]")
+        assert shown == [0, 0]
+        # Nor on the screen: the page's black half is nowhere.
+        window = window_of(app)
+        before = dark_share(app_env, window)
+        assert before < 0.05, before
+        app.execute("window.__vellumo.releaseAnswers('scan_pdf_security')")
+        open_through_prompts(app)
+        wait_for_picture(app)
+        notes = app.execute("return window.__notes")
+        # The picture drawn while the scan ran is the one shown.
+        assert "view/first-page/step: drawn ahead" in notes, notes
+        assert "render/canvas 1: started" not in notes, notes
+        left, right = halves(app)
+        assert left < 40 and right > 215, (left, right)
+        deadline = time.time() + 10
+        while dark_share(app_env, window) < before + 0.05 and time.time() < deadline:
+            time.sleep(0.1)
+        assert dark_share(app_env, window) >= before + 0.05
     finally:
         app.close()

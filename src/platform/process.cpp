@@ -1,10 +1,12 @@
 #include "platform/process.hpp"
 
 #include "platform/files.hpp"
+#include "platform/supervisor.hpp"
 #include "platform/text.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <string_view>
@@ -124,187 +127,75 @@ bool has_ended(pid_t pid) {
     }
 }
 
-// ---- The supervisor -------------------------------------------------------
-// Everything below runs in a forked copy of this threaded process, so only
-// async-signal-safe calls are made (no allocation, no locks, no stdio).
-
-constexpr int kReportFd = 3;
-
-void reset_signals() {
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    for (int s = 1; s < NSIG; ++s)
-        if (s != SIGKILL && s != SIGSTOP) ::sigaction(s, &dfl, nullptr);
+// The supervisor's own executable: beside this program (the build folder),
+// in ../libexec/vellumo from it (an installation), or where the build put it
+// (the tests). Only a regular executable file of this user or of root that
+// no one else may write. Empty when there is none: the supervisor is then a
+// forked copy of this process.
+const std::string& supervisor_program() {
+    static const std::string found = [] {
+        std::vector<std::filesystem::path> candidates;
+        std::error_code ec;
+        const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+        if (!ec) {
+            candidates.push_back(self.parent_path() / SUPERVISOR_NAME);
+            candidates.push_back(self.parent_path().parent_path() / "libexec" / "vellumo" / SUPERVISOR_NAME);
+        }
+#ifdef VELLUMO_WATCH_BUILD_PATH
+        candidates.emplace_back(VELLUMO_WATCH_BUILD_PATH);
+#endif
+        for (const auto& c : candidates) {
+            struct stat st {};
+            if (::stat(c.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+            if ((st.st_uid != 0 && st.st_uid != ::getuid()) || (st.st_mode & (S_IWGRP | S_IWOTH))) continue;
+            if (::access(c.c_str(), X_OK) == 0) return c.string();
+        }
+        return std::string();
+    }();
+    return found;
 }
 
-[[noreturn]] void report_and_exit(int e) {
-    (void)!::write(kReportFd, &e, sizeof e);
-    ::_exit(127);
-}
-
-// Puts the program's standard streams at 0, 1 and 2 and the start report at
-// kReportFd (closed by a successful execve), and closes every other
-// descriptor this process had: a socket or lock of the program held open by
-// a converter that runs for minutes would keep its peer waiting.
-void arrange_descriptors(const int (&fds)[4]) {
-    int moved[4];
+// Starts the supervisor's executable with posix_spawn (no copy of this large
+// process is made): `fds` become its 0 to 3, nothing else of this process's
+// descriptors is left open in it, its signals default, those it waits for
+// blocked, in a process group of its own. Answers its pid, or -1 with `e`
+// set when it could not be started.
+pid_t spawn_supervisor(const std::string& watch, pid_t parent, const int (&fds)[4], const std::string& path,
+                       char* const* argv, char* const* env, std::uint64_t memory_limit, int& e) {
+    // Above 0 to 3 first, so that no move onto 0 to 3 overwrites another of them.
+    Fd high[4];
     for (int i = 0; i < 4; ++i) {
-        moved[i] = ::fcntl(fds[i], F_DUPFD, 10);
-        if (moved[i] < 0) ::_exit(127);
-    }
-    for (int i = 0; i < 4; ++i)
-        if (::dup2(moved[i], i) < 0) ::_exit(127);
-    ::fcntl(kReportFd, F_SETFD, FD_CLOEXEC);
-    if (::close_range(kReportFd + 1, ~0U, 0) != 0)
-        for (int fd = kReportFd + 1; fd < 65536; ++fd) ::close(fd);
-}
-
-// The process ids in /proc/{self}/task/{self}/children, at most `room` of
-// them; -1 when the list cannot be read.
-int read_children(pid_t self, pid_t* into, int room) {
-    char path[64] = "/proc/";
-    char digits[16];
-    auto append = [&](const char* text) {
-        std::size_t n = std::strlen(path);
-        for (; *text && n + 1 < sizeof path; ++text) path[n++] = *text;
-        path[n] = 0;
-    };
-    auto number = [&](pid_t v) {
-        int n = 0;
-        char rev[16];
-        do rev[n++] = static_cast<char>('0' + v % 10);
-        while ((v /= 10) > 0);
-        for (int i = 0; i < n; ++i) digits[i] = rev[n - 1 - i];
-        digits[n] = 0;
-        return digits;
-    };
-    append(number(self));
-    append("/task/");
-    append(number(self));
-    append("/children");
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    char buf[4096];
-    int count = 0;
-    pid_t value = 0;
-    bool in_number = false;
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        for (ssize_t i = 0; i < n; ++i) {
-            if (buf[i] >= '0' && buf[i] <= '9') {
-                value = value * 10 + (buf[i] - '0');
-                in_number = true;
-            } else if (in_number) {
-                if (count < room) into[count++] = value;
-                value = 0;
-                in_number = false;
-            }
+        high[i] = Fd(::fcntl(fds[i], F_DUPFD_CLOEXEC, 10));
+        if (!high[i]) {
+            e = errno;
+            return -1;
         }
     }
-    if (in_number && count < room) into[count++] = value;
-    ::close(fd);
-    return count;
-}
-
-// Kills the worker's group and then every process left below the supervisor
-// (orphans come to it, being a subreaper), until none is left. Notes the
-// worker's wait status when it is reaped here.
-void end_every_descendant(pid_t worker, bool& worker_done, int& worker_status) {
-    const pid_t self = ::getpid();
-    ::kill(-worker, SIGKILL);
-    for (;;) {
-        pid_t children[256];
-        const int n = read_children(self, children, 256);
-        for (int i = 0; i < n; ++i) {
-            ::kill(-children[i], SIGKILL);  // its group, when it leads one
-            ::kill(children[i], SIGKILL);
-        }
-        int status = 0;
-        const pid_t r = ::waitpid(-1, &status, 0);
-        if (r == worker && !worker_done) {
-            worker_done = true;
-            worker_status = status;
-        }
-        if (r < 0 && errno == ECHILD) return;
-    }
-}
-
-// The child of run_program. It starts the program as its own child (the
-// worker, in a process group of its own, killed when the supervisor goes) and
-// stays as its subreaper, so that whatever the program starts, even in a
-// session of its own, comes back to it when its parent ends. It ends
-// everything below it when the worker ends, when it is told to (SIGTERM), and
-// when the thread that started it ends, this process included, even by
-// kill -9 (its parent-death signal). It then ends as the worker ended.
-[[noreturn]] void supervise(pid_t parent, const int (&fds)[4], const char* path, char* const* argv, char* const* env,
-                            std::uint64_t memory_limit) {
-    ::setpgid(0, 0);
-    reset_signals();
-    sigset_t waited;
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawnattr_init(&attributes);
+    for (int i = 0; i < 4; ++i) ::posix_spawn_file_actions_adddup2(&actions, high[i].get(), i);
+    ::posix_spawn_file_actions_addclosefrom_np(&actions, kSupervisorReportFd + 1);
+    sigset_t all, waited;
+    sigfillset(&all);
     sigemptyset(&waited);
     for (int s : {SIGCHLD, SIGTERM, SIGINT, SIGHUP, SIGQUIT}) sigaddset(&waited, s);
-    ::sigprocmask(SIG_SETMASK, &waited, nullptr);
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    // The thread that started it has already gone: the signal would never come.
-    if (::getppid() != parent) ::_exit(127);
-    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-    // Named apart from the program it was forked from, for ps and for whoever
-    // counts the program's own instances.
-    ::prctl(PR_SET_NAME, SUPERVISOR_NAME);
-    arrange_descriptors(fds);
+    ::posix_spawnattr_setsigdefault(&attributes, &all);
+    ::posix_spawnattr_setsigmask(&attributes, &waited);
+    ::posix_spawnattr_setpgroup(&attributes, 0);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-    const pid_t self = ::getpid();
-    const pid_t worker = ::fork();
-    if (worker < 0) report_and_exit(errno);
-    if (worker == 0) {
-        ::setpgid(0, 0);
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != self) ::_exit(127);
-        if (memory_limit) {
-            const rlimit memory{memory_limit, memory_limit};
-            const rlimit no_core{0, 0};
-            ::setrlimit(RLIMIT_AS, &memory);
-            ::setrlimit(RLIMIT_CORE, &no_core);
-        }
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        ::execve(path, argv, env);
-        report_and_exit(errno);
-    }
-    ::setpgid(worker, worker);
-    // Only the worker holds the streams and the report from here on.
-    for (int fd = 0; fd <= kReportFd; ++fd) ::close(fd);
-
-    bool worker_done = false;
-    int worker_status = 0;
-    while (!worker_done) {
-        siginfo_t info{};
-        const int sig = ::sigwaitinfo(&waited, &info);
-        if (sig < 0) continue;
-        if (sig != SIGCHLD) break;
-        int status = 0;
-        pid_t r;
-        while ((r = ::waitpid(-1, &status, WNOHANG)) > 0)
-            if (r == worker) {
-                worker_done = true;
-                worker_status = status;
-            }
-    }
-    end_every_descendant(worker, worker_done, worker_status);
-
-    if (worker_done && WIFEXITED(worker_status)) ::_exit(WEXITSTATUS(worker_status));
-    const int sig = worker_done && WIFSIGNALED(worker_status) ? WTERMSIG(worker_status) : SIGKILL;
-    const rlimit no_core{0, 0};
-    ::setrlimit(RLIMIT_CORE, &no_core);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, sig);
-    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    ::kill(self, sig);
-    ::_exit(128 + sig);
+    const std::string parent_text = std::to_string(parent), limit_text = std::to_string(memory_limit);
+    std::vector<char*> args{const_cast<char*>(SUPERVISOR_NAME), const_cast<char*>(parent_text.c_str()),
+                            const_cast<char*>(limit_text.c_str()), const_cast<char*>(path.c_str())};
+    for (char* const* a = argv; *a; ++a) args.push_back(*a);
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    e = ::posix_spawn(&pid, watch.c_str(), &actions, &attributes, args.data(), env);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::posix_spawnattr_destroy(&attributes);
+    return e == 0 ? pid : -1;
 }
 
 }  // namespace
@@ -372,9 +263,17 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
 
     const int fds[4] = {in_fd, out_write.get(), err_write.get(), report_write.get()};
 
-    const pid_t pid = ::fork();
-    if (pid < 0) throw_errno(errno);
-    if (pid == 0) supervise(parent, fds, path.c_str(), argv.data(), env, options.memory_limit);
+    pid_t pid = -1;
+    if (const std::string& watch = supervisor_program(); !watch.empty()) {
+        int e = 0;
+        pid = spawn_supervisor(watch, parent, fds, path, argv.data(), env, options.memory_limit, e);
+        if (pid < 0 && e != ENOENT && e != EACCES) throw_errno(e);
+    }
+    if (pid < 0) {
+        pid = ::fork();
+        if (pid < 0) throw_errno(errno);
+        if (pid == 0) supervise(parent, fds, path.c_str(), argv.data(), env, options.memory_limit);
+    }
     // Also here, so the group exists before any kill below is sent to it.
     ::setpgid(pid, pid);
     out_write.reset();

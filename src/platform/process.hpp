@@ -2,8 +2,9 @@
 // output captured, a time-out past which the program and everything it
 // started is killed.
 //
-// Each program runs under a small supervisor, a forked copy of this process
-// that makes no other call than the system's: the program is its child, in a
+// Each program runs under a small supervisor, the executable vellumo-watch
+// started with posix_spawn (where it is missing, a forked copy of this process
+// that makes no other call than the system's): the program is its child, in a
 // process group of its own, and the supervisor is its subreaper, so whatever
 // the program starts (LibreOffice's real process, a daemon in a session of
 // its own) stays below it. The supervisor kills everything below it (SIGKILL)
@@ -70,8 +71,7 @@ public:
 };
 
 // The process name (as ps and /proc/PID/comm show it) of the small process that
-// watches each program started here: a copy of this one, forked, that never runs
-// the program's own code.
+// watches each program started here, and the name of its executable.
 inline constexpr const char* SUPERVISOR_NAME = "vellumo-watch";
 
 // Starts `program` with `args` (a bare name is looked up on PATH, a name with a

@@ -200,8 +200,11 @@ TEST(RunProgram, ChildDiesWithTheProgram) {
 // real process) and one that left for a session of its own.
 TEST(RunProgram, TheWatcherIsNamedApartFromTheProgram) {
     // Whoever counts the program's instances by its binary tells the watcher apart by name.
-    const auto run = run_program("sh", {"-c", "cat /proc/$PPID/comm"}, {.timeout = 10s});
-    EXPECT_EQ(run.out, std::string(vellumo::platform::SUPERVISOR_NAME) + "\n");
+    const auto run = run_program("sh", {"-c", "cat /proc/$PPID/comm; readlink /proc/$PPID/exe"}, {.timeout = 10s});
+    const std::string name = vellumo::platform::SUPERVISOR_NAME;
+    // The watcher is its own small executable (started with posix_spawn), not a copy of this process.
+    EXPECT_TRUE(run.out.starts_with(name + "\n/")) << run.out;
+    EXPECT_TRUE(run.out.ends_with("/" + name + "\n")) << run.out;
 }
 
 TEST(RunProgram, GrandchildrenDieWithTheProgram) {

@@ -28,10 +28,23 @@ export type DocumentSearch = (
   progress?: DocumentSearchProgress,
 ) => Promise<SearchResult[]>
 
-const provider = shallowRef<DocumentSearch | null>(null)
+/** Whether the whole text of document `documentId`'s bytes is read and kept. */
+export type DocumentTextRead = (documentId: string, bytes: Uint8Array) => boolean
 
-export function registerDocumentSearch(search: DocumentSearch | null): void {
+const provider = shallowRef<DocumentSearch | null>(null)
+let textRead: DocumentTextRead = () => false
+
+export function registerDocumentSearch(
+  search: DocumentSearch | null,
+  read: DocumentTextRead = () => false,
+): void {
   provider.value = search
+  textRead = read
+}
+
+/** Whether a search of the document would read nothing more (so it may start at once). */
+export function documentTextRead(documentId: string, bytes: Uint8Array): boolean {
+  return textRead(documentId, bytes)
 }
 
 export function documentSearch(): DocumentSearch | null {

@@ -86,6 +86,35 @@ describe('header', () => {
     expect(w.get('.counter').text()).toBe('0 results')
   })
 
+  it('Enter starts the waiting search at once; a document whose text is all read is searched at each change', async () => {
+    const hits = [{ pageNumber: 2 }, { pageNumber: 5 }]
+    const search = vi.fn(async (_b: Uint8Array, _q: string) => hits)
+    let read = false
+    registerDocumentSearch(search, () => read)
+    const store = useAppStore()
+    store.openDocument(doc('a', 'a.pdf'))
+    const w = mount(AppHeader, { global: { plugins: plugins() } })
+    const input = w.get('.search-input')
+    await input.setValue('ab')
+    await input.trigger('keydown', { key: 'Enter' })
+    await vi.advanceTimersByTimeAsync(0)
+    expect(search).toHaveBeenCalledTimes(1)
+    // The first Enter started the search instead of stepping; the next one steps.
+    expect([store.currentSearchIndex, store.activeDocument!.currentPage]).toEqual([0, 2])
+    await input.trigger('keydown', { key: 'Enter' })
+    expect([store.currentSearchIndex, store.activeDocument!.currentPage]).toEqual([1, 5])
+    // The timer the Enter forestalled searches nothing more.
+    await vi.advanceTimersByTimeAsync(300)
+    expect(search).toHaveBeenCalledTimes(1)
+    read = true
+    await input.setValue('abc')
+    await vi.advanceTimersByTimeAsync(0)
+    expect(search).toHaveBeenCalledTimes(2)
+    expect(search.mock.calls[1][1]).toBe('abc')
+    await vi.advanceTimersByTimeAsync(300)
+    expect(search).toHaveBeenCalledTimes(2)
+  })
+
   it('typing and deleting within 300 ms searches nothing; a late answer is dropped', async () => {
     let finish: (v: unknown) => void = () => {}
     registerDocumentSearch(() => new Promise((r) => (finish = r as never)))

@@ -37,7 +37,28 @@ export async function invoke<T = unknown>(name: string, args?: IpcArgs): Promise
   }
 }
 
+// What a command's answer waits for before the page sees it: set only by the
+// automation handle (testing/hooks.ts), where a window test holds an answer back.
+let answerHold: ((name: string) => Promise<void> | null) | null = null
+
+/** Under automation only: `hold(name)` answers what the command's answer waits for, or null. */
+export function holdAnswers(hold: ((name: string) => Promise<void> | null) | null): void {
+  answerHold = hold
+}
+
 async function send<T>(name: string, args: IpcArgs | undefined, byName: boolean): Promise<T> {
+  const held = answerHold?.(name)
+  if (!held) return sendNow<T>(name, args, byName)
+  const answer = await sendNow<T>(name, args, byName).then(
+    (value) => ({ value }),
+    (error: unknown) => ({ error }),
+  )
+  await held
+  if ('error' in answer) throw answer.error
+  return answer.value
+}
+
+async function sendNow<T>(name: string, args: IpcArgs | undefined, byName: boolean): Promise<T> {
   if (!getBridge()) throw IPC_UNAVAILABLE
 
   const { contentType, body } = encodeArgs(args, byName)

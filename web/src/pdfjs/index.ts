@@ -284,6 +284,7 @@ export function onPdfJsLent(listener: (key: PdfJsKey) => void): void {
 
 /** Lends `doc`, opened from exactly these bytes, to `shownPdfJs`. */
 export function showPdfJs(bytes: PdfJsKey, doc: PdfJsDocument): void {
+  noteOpenedPdfJs(bytes, doc)
   shown.set(bytes, doc)
   for (const listener of lentListeners) listener(bytes)
   const waiting = awaiting.get(bytes)
@@ -294,6 +295,32 @@ export function showPdfJs(bytes: PdfJsKey, doc: PdfJsDocument): void {
 /** Withdraws a lent document (before its owner closes it). */
 export function hidePdfJs(doc: PdfJsDocument): void {
   for (const [bytes, d] of shown) if (d === doc) shown.delete(bytes)
+  for (const [bytes, d] of opened) if (d === doc) opened.delete(bytes)
+}
+
+// The same document as soon as the viewer has it open, before its page in
+// view is drawn: for readers that ask pdf.js's worker only for what is cheap
+// (a page's own rotation) and draw elsewhere (the back end's thumbnails).
+const opened = new Map<PdfJsKey, PdfJsDocument>()
+const awaitingOpened = new Map<PdfJsKey, Array<(doc: PdfJsDocument) => void>>()
+
+/** Notes `doc`, opened from exactly these bytes, for `openedPdfJs` (the viewer still owns it). */
+export function noteOpenedPdfJs(bytes: PdfJsKey, doc: PdfJsDocument): void {
+  opened.set(bytes, doc)
+  const waiting = awaitingOpened.get(bytes)
+  awaitingOpened.delete(bytes)
+  for (const resolve of waiting ?? []) resolve(doc)
+}
+
+/** The viewer's document of these very bytes, now or once it is open (lent or not). */
+export function openedPdfJs(bytes: PdfJsKey): Promise<PdfJsDocument> {
+  const doc = opened.get(bytes) ?? shown.get(bytes)
+  if (doc) return Promise.resolve(doc)
+  return new Promise((resolve) => {
+    const list = awaitingOpened.get(bytes) ?? []
+    list.push(resolve)
+    awaitingOpened.set(bytes, list)
+  })
 }
 
 /** The shown document of these very bytes, now or once a viewer lends it. */
@@ -310,4 +337,5 @@ export function shownPdfJs(bytes: PdfJsKey): Promise<PdfJsDocument> {
 /** Forgets the readers still waiting for these bytes (they were replaced or closed). */
 export function stopAwaitingPdfJs(bytes: PdfJsKey): void {
   awaiting.delete(bytes)
+  awaitingOpened.delete(bytes)
 }

@@ -3,7 +3,7 @@
  * `window.__vellumo`. It exists only when the shell runs the program under
  * automation; an ordinary run has no such handle.
  */
-import { invoke, isAutomation, listen } from '../ipc'
+import { holdAnswers, invoke, isAutomation, listen } from '../ipc'
 import {
   dataUrls,
   pdfjsLib,
@@ -58,6 +58,12 @@ export interface TestHooks {
   annotations: () => Array<Record<string, unknown>>
   /** The SHA-256 (hex) of the active document's bytes, or null without bytes. */
   documentDigest: () => Promise<string | null>
+  /**
+   * Holds back the answers of command `name` (run as ever) until
+   * `releaseAnswers(name)`: a check that answers late.
+   */
+  holdAnswers: (name: string) => void
+  releaseAnswers: (name: string) => void
 }
 
 declare global {
@@ -69,7 +75,19 @@ declare global {
 /** Installs `window.__vellumo` under automation; answers whether it did. */
 export function installTestHooks(target: Window = window): boolean {
   if (!isAutomation()) return false
+  const held = new Map<string, { until: Promise<void>; release: () => void }>()
+  holdAnswers((name) => held.get(name)?.until ?? null)
   target.__vellumo = {
+    holdAnswers: (name) => {
+      if (held.has(name)) return
+      let release!: () => void
+      const until = new Promise<void>((resolve) => (release = resolve))
+      held.set(name, { until, release })
+    },
+    releaseAnswers: (name) => {
+      held.get(name)?.release()
+      held.delete(name)
+    },
     invoke,
     listen,
     pdfWorker: async () => {

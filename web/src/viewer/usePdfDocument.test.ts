@@ -1,6 +1,8 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { reactive } from 'vue'
 import type { DocumentRecord } from '../document/records'
+import { contentKeyOf } from '../document/arriving'
+import { openedPdfJs } from '../pdfjs'
 import { usePdfDocument } from './usePdfDocument'
 
 // pdf.js stands in: each opening gives a document named after its bytes' first byte.
@@ -93,10 +95,14 @@ describe("the viewer's pdf.js document", () => {
     expect(closing.docs.current()).toBe(null)
 
     pdfjs.gate = null
-    const { docs } = setUp()
+    const { d, docs } = setUp()
+    const opened = openedPdfJs(contentKeyOf(d))
     docs.lend()
     expect(pdfjs.shown).toEqual([])
     await docs.ensure()
+    // Open for the back end's thumbnails before it is lent (its page in view drawn).
+    expect(named(await opened)).toBe('doc1')
+    expect(pdfjs.shown).toEqual([])
     docs.lend()
     expect(pdfjs.shown.map(named)).toEqual(['doc1'])
     docs.close()

@@ -4,7 +4,14 @@
  * arriving), lent to the page sidebar once the page in view is drawn, and
  * closed with the viewer.
  */
-import { closePdfJs, hidePdfJs, showPdfJs, takeKeptPdfJs, type PDFDocumentProxy } from '../pdfjs'
+import {
+  closePdfJs,
+  hidePdfJs,
+  noteOpenedPdfJs,
+  showPdfJs,
+  takeKeptPdfJs,
+  type PDFDocumentProxy,
+} from '../pdfjs'
 import { contentKeyOf, openContent } from '../document/arriving'
 import type { DocumentRecord } from '../document/records'
 
@@ -52,6 +59,7 @@ export function usePdfDocument(record: () => DocumentRecord, destroyed: () => bo
     }
     pdf = result
     pdfBytes = bytes
+    noteOpenedPdfJs(bytes, result)
     return result
   }
 

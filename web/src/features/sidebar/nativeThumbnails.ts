@@ -99,6 +99,8 @@ export class NativeThumbnails {
         settle(wanted, () => reject(givenUp('Scrolled away')))
       })
       this.pending.push(wanted)
+      // The document goes to the back end while the asks are gathered.
+      void this.open().catch(() => {})
       this.schedule()
     })
   }

@@ -10,7 +10,13 @@ import { useAppStore } from '../../store/app'
 import type { SearchResult } from '../../store/types'
 import { backEndFileText, readsFileText, withPlacedPage } from './fileText'
 import { shownPageOf, shownResults } from './pageText'
-import { documentText, keepDocumentTexts, searchPDF, type SearchProgress } from './searchIndex'
+import {
+  documentText,
+  keepDocumentTexts,
+  keptDocumentText,
+  searchPDF,
+  type SearchProgress,
+} from './searchIndex'
 
 export function registerTextSearch(): void {
   registerDocumentSearch(async (bytes, query, pages, progress = {}) => {
@@ -30,7 +36,13 @@ export function registerTextSearch(): void {
     if (doc && readsFileText(toRaw(doc), isIpcAvailable()))
       reading.fileText = backEndFileText(doc.pageCount)
     return shownResults(await documentText(documentId, bytes).search(query, reading), shown)
-  })
+  }, textKept)
+}
+
+/** Every page's text of these bytes is kept: a search reads nothing. */
+function textKept(documentId: string, bytes: Uint8Array): boolean {
+  const kept = keptDocumentText(documentId)
+  return !!kept && kept.bytes === bytes && kept.total >= 0 && kept.keptPages >= kept.total
 }
 
 /**
