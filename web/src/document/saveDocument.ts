@@ -25,6 +25,7 @@ import {
   removeFields,
   writeFormFieldValues,
   boundFieldTree,
+  copiedWidgetIds,
   type DesignedField,
 } from './formFields'
 import { releasedDesignerFields } from './formValues'
@@ -339,6 +340,7 @@ export async function writtenDocument(
   const rebuild =
     pages.length !== source.getPageCount() || pages.some((p, i) => p.originalPageIndex !== i)
   let doc = source
+  let widgetIds: Map<string, string> | undefined
   if (rebuild) {
     doc = await createPdf({ updateMetadata: false })
     insertPages(
@@ -352,6 +354,11 @@ export async function writtenDocument(
     )
     carryDocumentInfo(source, doc)
     copyFormDefaults(source, doc)
+    widgetIds = copiedWidgetIds(
+      source,
+      doc,
+      pages.map((p) => p.originalPageIndex),
+    )
   }
   const written = doc.getPages()
   // A page whose own rotation was not read yet (a long document just opened)
@@ -445,7 +452,7 @@ export async function writtenDocument(
     console.warn('Could not write standard annotations:', err)
   }
 
-  await writeFormFieldValues(doc, pages)
+  await writeFormFieldValues(doc, pages, widgetIds)
 
   // Appearances were refreshed above with the right fonts; letting the save
   // redo them with its default font would fail on text outside its encoding

@@ -12,7 +12,13 @@ import { withoutDesignerFields } from '../../document/formValues'
 import type { useAppStore } from '../../store/app'
 import { windowLiveMarkup } from '../../features/office/liveSession'
 import { runCalculations } from './calculations'
-import { INPUT_TYPES, readPageFields, type PointConverter, type WidgetData } from './readFields'
+import {
+  INPUT_TYPES,
+  fieldsOfWidgets,
+  readPageFields,
+  type PointConverter,
+  type WidgetData,
+} from './readFields'
 
 type Store = ReturnType<typeof useAppStore>
 
@@ -20,6 +26,26 @@ const FIRST_RUN_DELAY_MS = 100
 
 /** Documents whose calculation notice was shown (once per document in this window). */
 const calculationNoticeShown = new Set<string>()
+
+const widgetFields = new WeakMap<object, Promise<Map<string, string>>>()
+
+/**
+ * The field each widget of a renderer's document belongs to, by widget id
+ * (read once per document; none when the renderer cannot tell).
+ */
+export function widgetFieldsOf(pdfDoc: {
+  getFieldObjects(): Promise<unknown>
+}): Promise<Map<string, string>> {
+  let known = widgetFields.get(pdfDoc)
+  if (!known) {
+    known = pdfDoc.getFieldObjects().then(fieldsOfWidgets, (err) => {
+      console.warn('Could not read the form fields:', err)
+      return new Map<string, string>()
+    })
+    widgetFields.set(pdfDoc, known)
+  }
+  return known
+}
 
 /** The ids of the widgets the fields layer shows as inputs (left out of the page picture). */
 export function inputWidgetIds(annotations: readonly unknown[]): string[] {
@@ -33,6 +59,11 @@ export function inputWidgetIds(annotations: readonly unknown[]): string[] {
     if (input) ids.push(String(a.id))
   }
   return ids
+}
+
+/** Whether two widgets belong to one field: by the field object where both know it, else by name. */
+export function sameField(a: FormFieldRecord, b: FormFieldRecord): boolean {
+  return a.fieldId && b.fieldId ? a.fieldId === b.fieldId : a.name === b.name
 }
 
 export function useFormFields(store: Store, doc: () => DocumentRecord) {
@@ -62,10 +93,28 @@ export function useFormFields(store: Store, doc: () => DocumentRecord) {
     annotations: readonly unknown[],
     viewport: PointConverter,
     zoom: number,
+    fieldOf?: ReadonlyMap<string, string>,
   ): void {
     const record = recordOf(index)
-    const fields = readPageFields(annotations, viewport, zoom, index, record?.formFields ?? [])
+    const fields = readPageFields(
+      annotations,
+      viewport,
+      zoom,
+      index,
+      record?.formFields ?? [],
+      fieldOf,
+    )
     if (fields.length === 0) return
+    // A widget of a field changed on another page shows the field's value.
+    const changed = new Map<string, string | boolean>()
+    for (const page of doc().pages)
+      if (page.originalPageIndex !== index)
+        for (const f of page.formFields)
+          if (f.fieldId && f.type !== 'radio' && f.value !== f.fileValue)
+            changed.set(f.fieldId, f.value)
+    for (const f of fields)
+      if (f.fieldId && f.type !== 'radio' && changed.has(f.fieldId))
+        f.value = changed.get(f.fieldId)!
     const next = new Map(formFields.value)
     next.set(index, fields)
     formFields.value = next
@@ -125,6 +174,7 @@ export function useFormFields(store: Store, doc: () => DocumentRecord) {
           values[f.id] = f.id === field.id
     } else store.updateFormFieldValue(id, field.id, value)
     if (field.type === 'checkbox') tickTogether(field, value === true)
+    else if (field.type !== 'radio') showTogether(field, value)
     calculate(field.name)
   }
 
@@ -136,12 +186,22 @@ export function useFormFields(store: Store, doc: () => DocumentRecord) {
   function tickTogether(field: FormFieldRecord, on: boolean): void {
     const onValue = field.exportValues?.[0]
     for (const f of allFields()) {
-      if (f.id === field.id || f.type !== 'checkbox' || f.name !== field.name) continue
+      if (f.id === field.id || f.type !== 'checkbox' || !sameField(f, field)) continue
       const same = f.exportValues?.[0] === onValue
       const next = same ? on : on ? false : values[f.id] === true
       if (values[f.id] === next) continue
       values[f.id] = next
       store.updateFormFieldValue(doc().id, f.id, next)
+    }
+  }
+
+  /** Every widget of the field shows the value given through one of them. */
+  function showTogether(field: FormFieldRecord, value: string | boolean): void {
+    for (const f of allFields()) {
+      if (f.id === field.id || f.type !== field.type || !sameField(f, field)) continue
+      if (values[f.id] === value) continue
+      values[f.id] = value
+      store.updateFormFieldValue(doc().id, f.id, value)
     }
   }
 
