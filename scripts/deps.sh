@@ -47,6 +47,8 @@ DEBIAN_PACKAGES=(
   # page work's tests: Zip64 packages (zip -fz) and the pictures-to-PDF reference
   zip img2pdf
   util-linux coreutils curl python3-pytest
+  # Forms made at test time by other producers.
+  python3-reportlab texlive-latex-base texlive-fonts-recommended
   # desktop services and their tests: printing to a virtual CUPS printer, the
   # default application, the icon scaled at build time, the update check's test CA
   cups-daemon cups-client printer-driver-cups-pdf xdg-utils desktop-file-utils imagemagick openssl

@@ -15,6 +15,7 @@
 import { PDFArray, PDFDict, PDFName, PDFNumber, PDFRef } from './pdfLib'
 import type { PDFDocument, PDFObject } from 'pdf-lib'
 import { decodeText } from './pdfValues'
+import { loadPdfDocument } from './pdfLoader'
 
 /** How deep the field tree is walked. */
 export const FIELD_TREE_DEPTH = 64
@@ -206,4 +207,35 @@ export function choiceOptions(field: TreeField): Array<{ value: string; display:
 export function maxLengthOf(field: TreeField): number | undefined {
   const n = inheritedEntry(field, 'MaxLen')
   return n instanceof PDFNumber && n.asNumber() > 0 ? n.asNumber() : undefined
+}
+
+/**
+ * Whether each check box and radio button widget is on, by widget identity:
+ * on when its /AS names one of its own on-states (a state name of another
+ * language, or one /Opt gives the same text as another widget's, included).
+ */
+export function buttonStates(doc: PDFDocument): Map<string, boolean> {
+  const out = new Map<string, boolean>()
+  for (const field of walkFieldTree(doc)) {
+    if (field.kind !== 'checkbox' && field.kind !== 'radio') continue
+    for (const widget of field.widgets) {
+      if (!widget.ref) continue
+      const as = widget.dict.lookup(PDFName.of('AS'))
+      out.set(
+        widgetId(widget.ref),
+        as instanceof PDFName && widget.onStates.includes(as.decodeText()),
+      )
+    }
+  }
+  return out
+}
+
+/** `buttonStates` of a file's bytes (read only: the document stands on the bytes themselves). */
+export async function readButtonStates(bytes: Uint8Array): Promise<Map<string, boolean>> {
+  const doc = await loadPdfDocument(bytes, {
+    ignoreEncryption: true,
+    updateMetadata: false,
+    inPlace: true,
+  })
+  return buttonStates(doc)
 }

@@ -101,10 +101,15 @@ describe('reading the fields of a page', () => {
   })
 
   it("knows the field of each widget from the renderer's field objects, and keeps two same-named fields apart", () => {
-    const fieldOf = fieldsOfWidgets({
-      shared: [{ id: '10R', kidIds: ['11R', '12R'] }, { id: '11R' }, { id: '12R' }],
-      twin: [{ id: '20R' }, { id: '21R' }],
-    })
+    // (The renderer gives its field objects as a Map by name.)
+    const fieldOf = fieldsOfWidgets(
+      new Map(
+        Object.entries({
+          shared: [{ id: '10R', kidIds: ['11R', '12R'] }, { id: '11R' }, { id: '12R' }],
+          twin: [{ id: '20R' }, { id: '21R' }],
+        }),
+      ),
+    )
     expect(Object.fromEntries(fieldOf)).toEqual({ '11R': '10R', '12R': '10R' })
     const held = [
       { id: '20R', type: 'text', name: 'twin', value: 'typed', fieldId: '20R' },

@@ -110,6 +110,7 @@ export function readPageFields(
   pageIndex: number,
   held: readonly FormFieldRecord[] = [],
   fieldOf: ReadonlyMap<string, string> = new Map(),
+  states?: ReadonlyMap<string, boolean>,
 ): FormFieldRecord[] {
   const byId = new Map(held.map((f) => [f.id, f]))
   const byName = new Map<string, FormFieldRecord>()
@@ -186,12 +187,21 @@ export function readPageFields(
       if (sameField && (type !== 'checkbox' || named?.exportValues?.[0] === exportValue))
         kept = named
     }
-    field.fileValue = widgetValue(raw, type, exportValue)
+    const state =
+      raw.id && (type === 'checkbox' || type === 'radio') ? states?.get(String(raw.id)) : undefined
+    field.fileValue = state ?? widgetValue(raw, type, exportValue)
     if (kept && kept.value !== undefined) field.value = kept.value ?? ''
     else field.value = field.fileValue
     out.push(field)
   }
   return out
+}
+
+/** The lists of the renderer's field objects, by name (a Map, or an object in older versions). */
+function fieldObjectLists(objects: unknown): unknown[] {
+  if (objects instanceof Map) return [...objects.values()]
+  if (!objects || typeof objects !== 'object') return []
+  return Object.values(objects as Record<string, unknown>)
 }
 
 /** The renderer's field objects as far as read here: a field of several widgets names their ids. */
@@ -207,12 +217,30 @@ interface FieldObject {
  */
 export function fieldsOfWidgets(objects: unknown): Map<string, string> {
   const map = new Map<string, string>()
-  if (!objects || typeof objects !== 'object') return map
-  for (const list of Object.values(objects as Record<string, unknown>)) {
+  for (const list of fieldObjectLists(objects)) {
     if (!Array.isArray(list)) continue
     for (const o of list as FieldObject[])
       if (o && Array.isArray(o.kidIds) && o.id !== undefined)
         for (const kid of o.kidIds) map.set(String(kid), String(o.id))
   }
   return map
+}
+
+/**
+ * Whether the renderer's field objects hold buttons whose values cannot tell
+ * which widget is on: widgets of one name with the same export text (a radio
+ * group whose /Opt repeats, check boxes whose /Opt texts repeat).
+ */
+export function ambiguousButtons(objects: unknown): boolean {
+  for (const list of fieldObjectLists(objects)) {
+    if (!Array.isArray(list)) continue
+    const seen = new Set<string>()
+    for (const o of list as Array<{ type?: unknown; exportValues?: unknown }>) {
+      if (o?.type !== 'radiobutton' && o?.type !== 'checkbox') continue
+      const text = String(o.exportValues ?? '')
+      if (seen.has(text)) return true
+      seen.add(text)
+    }
+  }
+  return false
 }

@@ -12,8 +12,10 @@ import { withoutDesignerFields } from '../../document/formValues'
 import type { useAppStore } from '../../store/app'
 import { windowLiveMarkup } from '../../features/office/liveSession'
 import { runCalculations } from './calculations'
+import { readButtonStates } from '../../document/fieldTree'
 import {
   INPUT_TYPES,
+  ambiguousButtons,
   fieldsOfWidgets,
   readPageFields,
   type PointConverter,
@@ -27,21 +29,47 @@ const FIRST_RUN_DELAY_MS = 100
 /** Documents whose calculation notice was shown (once per document in this window). */
 const calculationNoticeShown = new Set<string>()
 
-const widgetFields = new WeakMap<object, Promise<Map<string, string>>>()
+/** What the renderer's field objects tell of the widgets: their fields, and where needed their states. */
+export interface WidgetFields {
+  /** The field of each widget of a field with several, by widget id. */
+  fieldOf: Map<string, string>
+  /**
+   * Whether each check box and radio button widget is on, read from the file
+   * where the renderer's values cannot tell (widgets of one field showing the
+   * same export text for different states).
+   */
+  states?: Map<string, boolean>
+}
+
+const widgetFields = new WeakMap<object, Promise<WidgetFields>>()
 
 /**
- * The field each widget of a renderer's document belongs to, by widget id
- * (read once per document; none when the renderer cannot tell).
+ * The fields of the widgets of a renderer's document (read once per
+ * document; none when the renderer cannot tell), with the buttons' states
+ * read from `bytes` where their export texts are ambiguous.
  */
-export function widgetFieldsOf(pdfDoc: {
-  getFieldObjects(): Promise<unknown>
-}): Promise<Map<string, string>> {
+export function widgetFieldsOf(
+  pdfDoc: { getFieldObjects(): Promise<unknown> },
+  bytes: () => Uint8Array,
+): Promise<WidgetFields> {
   let known = widgetFields.get(pdfDoc)
   if (!known) {
-    known = pdfDoc.getFieldObjects().then(fieldsOfWidgets, (err) => {
-      console.warn('Could not read the form fields:', err)
-      return new Map<string, string>()
-    })
+    known = pdfDoc.getFieldObjects().then(
+      async (objects) => {
+        const fieldOf = fieldsOfWidgets(objects)
+        if (!ambiguousButtons(objects)) return { fieldOf }
+        try {
+          return { fieldOf, states: await readButtonStates(bytes()) }
+        } catch (err) {
+          console.warn("Could not read the states of the form's buttons:", err)
+          return { fieldOf }
+        }
+      },
+      (err) => {
+        console.warn('Could not read the form fields:', err)
+        return { fieldOf: new Map<string, string>() }
+      },
+    )
     widgetFields.set(pdfDoc, known)
   }
   return known
@@ -93,7 +121,7 @@ export function useFormFields(store: Store, doc: () => DocumentRecord) {
     annotations: readonly unknown[],
     viewport: PointConverter,
     zoom: number,
-    fieldOf?: ReadonlyMap<string, string>,
+    widgets?: WidgetFields,
   ): void {
     const record = recordOf(index)
     const fields = readPageFields(
@@ -102,7 +130,8 @@ export function useFormFields(store: Store, doc: () => DocumentRecord) {
       zoom,
       index,
       record?.formFields ?? [],
-      fieldOf,
+      widgets?.fieldOf,
+      widgets?.states,
     )
     if (fields.length === 0) return
     // A widget of a field changed on another page shows the field's value.
