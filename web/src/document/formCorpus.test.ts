@@ -11,7 +11,8 @@ import { join } from 'node:path'
 import { afterAll, describe, expect, it } from 'vitest'
 import { loadPDFDocument, savePDF } from './index'
 import { FormValuesNotWritten } from './formFields'
-import type { FormFieldRecord, PageRecord } from './records'
+import type { AnnotationRecord, FormFieldRecord, PageRecord } from './records'
+import { takeOverPage } from '../features/formDesign/formDesign'
 import { closePdfJs, openPdfJs } from '../pdfjs'
 import { readPageFields } from '../viewer/forms/readFields'
 import { sameField, widgetFieldsOf } from '../viewer/forms/useFormFields'
@@ -161,6 +162,20 @@ function valueByPartialName(json: ReturnType<typeof qpdfJson>, partial: string):
   return objects.find((o) => o.value?.['/T'] === `u:${partial}`)?.value?.['/V']
 }
 
+/** "Edit existing form fields" on every page: the designed records by page number. */
+function takeOverAll(pages: PageRecord[]): Map<number, AnnotationRecord[]> {
+  const designed = new Map<number, AnnotationRecord[]>()
+  for (const page of pages) {
+    const taken = takeOverPage(page)
+    if (!taken.designed.length) continue
+    page.formFields = taken.keep
+    page.designerFields = taken.designerFields
+    page.annotations = taken.designed
+    designed.set(page.pageNumber, taken.designed)
+  }
+  return designed
+}
+
 const shown = (pages: readonly PageRecord[]) =>
   all(pages).map((f) => [f.name, f.type, f.value] as const)
 
@@ -285,6 +300,11 @@ describe('the form corpus', () => {
       const untouched = await savePDF(doc.data, doc.pages, new Map())
       expect(graph(untouched)).toEqual(graph(source))
 
+      // The designer's save with no change: the form as it was.
+      const designing = await opened(source)
+      const designed = takeOverAll(designing.pages)
+      expect(graph(await savePDF(designing.data, designing.pages, designed))).toEqual(graph(source))
+
       fill(doc.pages, c.fills)
       const filled = await savePDF(doc.data, doc.pages, new Map())
       qpdfCheck(filled)
@@ -331,6 +351,30 @@ describe('the form corpus', () => {
     const json = qpdfJson(saved)
     expect(qpdfObject(json, catalogOf(json)['/AcroForm'])['/XFA']).toBeDefined()
     expect(graph(saved)).toEqual(graph(source))
+  })
+
+  it('writes back only what the designer changed, onto the field as it was', async () => {
+    const doc = await opened(latexForm())
+    const designed = takeOverAll(doc.pages)
+    const sum = [...designed.values()].flat().find((r) => r.fieldName === 'sum')!
+    sum.fieldName = 'total'
+    sum.required = true
+    const saved = await savePDF(doc.data, doc.pages, designed)
+    const fields = pdftkFields(saved)
+    const total = fields.find((f) => f.FieldName === 'total')!
+    expect(total.FieldFlags).toBe('2')
+    expect(fields.find((f) => f.FieldName === 'sum')).toBeUndefined()
+    // Its calculation and every other field stay as they were.
+    const json = qpdfJson(saved)
+    const objects = Object.values(
+      (json as unknown as { qpdf: [unknown, Record<string, { value?: Record<string, unknown> }>] })
+        .qpdf[1],
+    )
+    const field = objects.find((o) => o.value?.['/T'] === 'u:total')!.value!
+    expect(field['/AA']).toBeDefined()
+    expect(fields.map((f) => f.FieldName)).toEqual(
+      pdftkFields(latexForm()).map((f) => (f.FieldName === 'sum' ? 'total' : f.FieldName)),
+    )
   })
 
   it('fails the save naming a comb field given more characters than it has cells', async () => {

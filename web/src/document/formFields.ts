@@ -25,6 +25,7 @@ import {
   PDFDropdown,
   PDFHexString,
   PDFName,
+  PDFNumber,
   PDFOptionList,
   PDFRadioGroup,
   PDFRef,
@@ -1131,3 +1132,171 @@ async function drawWritten(doc: PDFDocument, form: PDFForm, written: readonly Wr
   }
   if (unreached) form.acroForm.dict.set(PDFName.of('NeedAppearances'), PDFBool.True)
 }
+
+/** Sets or clears one bit of the field's flags (/Ff on the field itself). */
+function setFieldFlag(field: TreeField, bit: number, on: boolean): void {
+  const flags = on ? field.flags | bit : field.flags & ~bit
+  if (flags === field.flags) return
+  field.flags = flags
+  field.dict.set(PDFName.of('Ff'), PDFNumber.of(flags))
+}
+
+/**
+ * Writes designed fields taken over from the document's own fields back
+ * onto those fields as they are: only the properties changed in the
+ * designer (name, place, required, read-only, multi-line, maximum length,
+ * options, format, value), everything else of the field (its scripts,
+ * flags, kids, states, /Opt, /MaxLen, /CO) kept. Answers the records
+ * written so; the others (a field moved on a turned page, a type changed,
+ * a widget that is gone) are left to be made anew.
+ */
+export function writeTakenOverFields(
+  doc: PDFDocument,
+  writtenPages: readonly PDFPage[],
+  positions: ReadonlyMap<number, number>,
+  designed: readonly DesignedField[],
+  widgetIds?: ReadonlyMap<string, string>,
+): Set<AnnotationRecord> {
+  const done = new Set<AnnotationRecord>()
+  const candidates = designed.filter((d) => d.record.originalWidgetId && d.record.originalFieldName)
+  if (candidates.length === 0) return done
+  const restore = boundFieldTree(doc)
+  try {
+    const byId = widgetsById(walkFieldTree(doc))
+    // A field is written back only when every designed record of its name is.
+    const pending = new Map<string, Array<() => void>>()
+    const refused = new Set<string>(
+      designed
+        .filter((d) => d.record.originalFieldName && !d.record.originalWidgetId)
+        .map((d) => d.record.originalFieldName!),
+    )
+    for (const { pageNumber, record } of candidates) {
+      const name = record.originalFieldName!
+      const hit = byId.get(widgetIds?.get(record.originalWidgetId!) ?? record.originalWidgetId!)
+      const index = positions.get(pageNumber)
+      const page = index === undefined ? undefined : writtenPages[index]
+      const change = hit && page ? takenOverChange(hit.field, hit.widget, record, page) : undefined
+      if (!change) refused.add(name)
+      else pending.set(name, [...(pending.get(name) ?? []), change])
+    }
+    for (const [name, changes] of pending) {
+      if (refused.has(name)) continue
+      for (const change of changes) change()
+    }
+    for (const { record } of candidates)
+      if (!refused.has(record.originalFieldName!) && pending.has(record.originalFieldName!))
+        done.add(record)
+  } catch (err) {
+    console.warn('Could not write the designed fields back onto the form:', err)
+    done.clear()
+  } finally {
+    restore()
+  }
+  return done
+}
+
+const DESIGNED_KIND: Record<string, TreeField['kind'][]> = {
+  text: ['text'],
+  checkbox: ['checkbox'],
+  radio: ['radio'],
+  dropdown: ['combo', 'list'],
+}
+
+/** The changes a taken-over record makes to its field, or nothing when they cannot be made in place. */
+function takenOverChange(
+  field: TreeField,
+  widget: TreeWidget,
+  record: AnnotationRecord,
+  page: PDFPage,
+): (() => void) | undefined {
+  if (!DESIGNED_KIND[record.fieldType ?? 'text']?.includes(field.kind)) return undefined
+  const steps: Array<() => void> = []
+  // The place: in the page's frame; on a turned page a move is made anew.
+  const [llx, lly, urx, ury] = recordBoxToPdf(
+    pageViewBox(page),
+    record.x,
+    record.y,
+    record.width,
+    record.height,
+  )
+  const rect = widget.dict.lookup(PDFName.of('Rect'))
+  const had =
+    rect instanceof PDFArray
+      ? rect.asArray().map((_, i) => (rect.lookup(i) as PDFNumber | undefined)?.asNumber?.() ?? 0)
+      : [0, 0, 0, 0]
+  const box = [
+    Math.min(had[0], had[2]),
+    Math.min(had[1], had[3]),
+    Math.max(had[0], had[2]),
+    Math.max(had[1], had[3]),
+  ]
+  const moved = [llx, lly, urx, ury].some((v, i) => Math.abs(v - box[i]) > 0.75)
+  if (moved) {
+    if (quarterTurnOrZero(page.getRotation().angle)) return undefined
+    steps.push(() =>
+      widget.dict.set(PDFName.of('Rect'), contextOf(field).obj([llx, lly, urx, ury])),
+    )
+  }
+  // The name: the field's own partial name.
+  const wanted = record.fieldName?.trim()
+  if (wanted && wanted !== field.name) {
+    const dot = field.name.lastIndexOf('.')
+    const prefix = dot >= 0 ? field.name.slice(0, dot + 1) : ''
+    if (!wanted.startsWith(prefix)) return undefined
+    const partial = wanted.slice(prefix.length)
+    if (!partial || /[.]/.test(partial)) return undefined
+    steps.push(() => field.dict.set(PDFName.of('T'), textString(partial)))
+  }
+  const flag = (bit: number, on: boolean | undefined) => {
+    if (!!(field.flags & bit) !== !!on) steps.push(() => setFieldFlag(field, bit, !!on))
+  }
+  flag(FIELD_FLAG.required, record.required)
+  flag(FIELD_FLAG.readOnly, record.readOnly)
+  if (field.kind === 'text') {
+    flag(FIELD_FLAG.multiline, record.multiline)
+    const max = maxLengthOf(field)
+    const next = record.maxLength && record.maxLength > 0 ? Math.floor(record.maxLength) : undefined
+    if (next !== max)
+      steps.push(() =>
+        next === undefined
+          ? field.dict.delete(PDFName.of('MaxLen'))
+          : field.dict.set(PDFName.of('MaxLen'), PDFNumber.of(next)),
+      )
+    const scripts = fieldFormatScripts(record.fieldFormat)
+    if (scripts)
+      steps.push(() => {
+        const aa = field.dict.lookup(PDFName.of('AA'))
+        const actions = aa instanceof PDFDict ? aa : (contextOf(field).obj({}) as PDFDict)
+        actions.set(
+          PDFName.of('F'),
+          contextOf(field).obj({ S: 'JavaScript', JS: literalString(scripts.format) }),
+        )
+        actions.set(
+          PDFName.of('K'),
+          contextOf(field).obj({ S: 'JavaScript', JS: literalString(scripts.keystroke) }),
+        )
+        field.dict.set(PDFName.of('AA'), actions)
+      })
+  }
+  if (field.kind === 'combo' || field.kind === 'list') {
+    const options = choiceOptions(field)
+    const next = (record.fieldOptions ?? []).filter((o) => o.trim() !== '')
+    const same = next.length === options.length && next.every((o, i) => o === options[i].display)
+    if (!same)
+      steps.push(() =>
+        field.dict.set(PDFName.of('Opt'), contextOf(field).obj(next.map(textString))),
+      )
+  }
+  if (field.kind === 'radio' && record.exportValue !== undefined) {
+    // The export value: the widget's own state, or the text /Opt gives it.
+    const state = widget.onStates[0]
+    const opt = inheritedEntry(field, 'Opt')
+    const k = field.widgets.indexOf(widget)
+    const text = opt instanceof PDFArray ? decodeText(opt.lookup(k)) : undefined
+    if (record.exportValue !== state && record.exportValue !== text) return undefined
+  }
+  if (steps.length === 0) return () => {}
+  return () => steps.forEach((step) => step())
+}
+
+const contextOf = (field: TreeField) => field.dict.context

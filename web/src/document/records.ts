@@ -113,6 +113,12 @@ export interface AnnotationRecord {
   fieldFormat?: FieldFormat
   fieldName?: string
   originalFieldName?: string
+  /**
+   * The widget of the document's own field this designed field was taken
+   * over from (its identity, as `FormFieldRecord.id`): its save writes back
+   * only what was changed in the designer, onto that field as it was.
+   */
+  originalWidgetId?: string
   fieldValue?: string
   fieldChecked?: boolean
   fieldOptions?: string[]

@@ -26,6 +26,7 @@ import {
   writeFormFieldValues,
   boundFieldTree,
   copiedWidgetIds,
+  writeTakenOverFields,
   type DesignedField,
 } from './formFields'
 import { releasedDesignerFields } from './formValues'
@@ -397,8 +398,12 @@ export async function writtenDocument(
     if (others.length) records.set(pageNumber, others)
   }
 
+  // Fields taken over and changed in the designer are written back onto the
+  // fields as they were; only the others are made anew.
+  const inPlace = writeTakenOverFields(doc, written, positions, designed, widgetIds)
+  const remade = designed.filter((d) => !inPlace.has(d.record))
   const removeNames = new Set<string>()
-  for (const { record } of designed)
+  for (const { record } of remade)
     if (record.originalFieldName) removeNames.add(record.originalFieldName)
   for (const page of pages)
     for (const name of releasedDesignerFields(
@@ -407,12 +412,12 @@ export async function writtenDocument(
     ))
       removeNames.add(name)
 
-  if (designed.length || removeNames.size) {
+  if (remade.length || removeNames.size) {
     const restore = boundFieldTree(doc)
     try {
       const { removed, parents } = removeFields(doc, removeNames)
       if (removed) dropDanglingAnnotations(doc)
-      createFormFields(doc, written, positions, designed, parents)
+      createFormFields(doc, written, positions, remade, parents)
     } catch (err) {
       console.warn('Could not create form fields:', err)
     } finally {
