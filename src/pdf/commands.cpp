@@ -35,7 +35,9 @@ namespace {
 // The document argument `data`, as Base64 text or bytes, decoded while the
 // arguments are read (a fault answers "Failed to decode data: {}"); bytes are
 // read where they arrived.
-app::SharedBytes document_of(Args& a) { return a.document("data").view(); }
+app::SharedBytes document_of(Args& a) {
+    return a.document("data").view();
+}
 
 std::int64_t read_degrees(Args& a) {
     const std::int64_t d = a.signed_whole("degrees");
@@ -120,13 +122,16 @@ std::vector<std::optional<ObjectId>> read_outline_nodes(Args& a) {
             continue;
         }
         const auto id = item.is_string() ? node_of_text(item.get<std::string>()) : std::nullopt;
-        if (!id) a.fail("nodes", "invalid value: " + Args::describe_found(item) + ", expected a bookmark such as \"12 0\"");
+        if (!id)
+            a.fail("nodes", "invalid value: " + Args::describe_found(item) + ", expected a bookmark such as \"12 0\"");
         out.emplace_back(id);
     }
     return out;
 }
 
-OutlineReaders& outline_readers_of(Args& a) { return a.context().state<OutlineReaders>(); }
+OutlineReaders& outline_readers_of(Args& a) {
+    return a.context().state<OutlineReaders>();
+}
 
 }  // namespace
 
@@ -143,7 +148,9 @@ void register_pdf_commands(app::CommandTable& table) {
         },
         [](const std::string& failure) { return Reply::error("Repair task failed: " + failure); });
     table.add("get_pdf_info", RunMode::Pool, [](Args& a) {
-        return [data = a.shared_byte_array("data")] { return deep([&] { return Reply::json(to_json(get_pdf_info(data))); }); };
+        return [data = a.shared_byte_array("data")] {
+            return deep([&] { return Reply::json(to_json(get_pdf_info(data))); });
+        };
     });
     table.add("delete_pdf_page", RunMode::Pool, [](Args& a) {
         auto data = a.shared_byte_array("data");
@@ -198,6 +205,9 @@ void register_pdf_commands(app::CommandTable& table) {
         auto work = tools::read_work_id(a);
         const std::uint64_t original_size = data.size();
         return [data = std::move(data), level = std::move(level), work = std::move(work), original_size] {
+            // Ghostscript keeps of a field only what its appearance draws: a
+            // field whose value has no current appearance is given one first.
+            std::optional<Bytes> drawn;
             deep([&] {
                 std::optional<Document> doc;
                 try {
@@ -206,12 +216,19 @@ void register_pdf_commands(app::CommandTable& table) {
                     return Reply::json(nullptr);
                 }
                 check_drawing_cost(*doc, "PDF/A conversion refused");
+                try {
+                    if (doc->draw_missing_field_appearances()) drawn = doc->save();
+                } catch (const Error&) {
+                    drawn.reset();
+                }
                 return Reply::json(nullptr);
             });
             const tools::WorkScope scope(work);
             try {
+                const std::span<const std::uint8_t> input =
+                    drawn ? std::span<const std::uint8_t>(*drawn) : std::span<const std::uint8_t>(data.bytes());
                 return tools::pdfa_reply(tools::ghostscript_to_pdfa(tools::find_tool_program(tools::kGhostscript),
-                                                                    level, data, original_size));
+                                                                    level, input, original_size));
             } catch (const tools::Cancelled& e) {
                 throw CommandError(e.what());
             }
@@ -246,9 +263,7 @@ void register_pdf_commands(app::CommandTable& table) {
         };
     });
     table.add("is_pdf_encrypted", RunMode::Pool, [](Args& a) {
-        return [data = document_of(a)] {
-            return deep([&] { return Reply::json(to_json(probe_encryption(data))); });
-        };
+        return [data = document_of(a)] { return deep([&] { return Reply::json(to_json(probe_encryption(data))); }); };
     });
     table.add("decrypt_pdf", RunMode::Pool, [](Args& a) {
         auto data = a.shared_byte_array("data");
@@ -272,9 +287,7 @@ void register_pdf_commands(app::CommandTable& table) {
         };
     });
     table.add("inspect_pdf_forms", RunMode::Pool, [](Args& a) {
-        return [data = document_of(a)] {
-            return deep([&] { return Reply::json(to_json(inspect_forms(data))); });
-        };
+        return [data = document_of(a)] { return deep([&] { return Reply::json(to_json(inspect_forms(data))); }); };
     });
     table.add("scan_pdf_security", RunMode::Pool, [](Args& a) {
         return [data = document_of(a)] {
@@ -285,7 +298,8 @@ void register_pdf_commands(app::CommandTable& table) {
         };
     });
     table.add("sanitize_pdf", RunMode::Pool, [](Args& a) {
-        return [data = a.shared_byte_array("data")] { return deep([&] { return to_reply(strip_active_content(data)); }); };
+        return
+            [data = a.shared_byte_array("data")] { return deep([&] { return to_reply(strip_active_content(data)); }); };
     });
 }
 

@@ -10,8 +10,8 @@
 #include <qpdf/Pl_DCT.hh>
 #include <qpdf/Pl_Discard.hh>
 #include <qpdf/Pl_Flate.hh>
-#include <qpdf/QPDFAcroFormDocumentHelper.hh>
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFAcroFormDocumentHelper.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -26,10 +26,10 @@
 #include <cstdlib>
 #include <exception>
 #include <limits>
-#include <stdexcept>
-#include <unordered_map>
 #include <new>
 #include <set>
+#include <stdexcept>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace vellumo::pdf {
@@ -690,6 +690,39 @@ bool Document::generate_form_appearances() {
     }
 }
 
+bool Document::draw_missing_field_appearances() {
+    bool drawn = false;
+    try {
+        QPDFObjectHandle form = impl_->qpdf->getRoot().getKey("/AcroForm");
+        if (!form.isDictionary()) return false;
+        QPDFObjectHandle need = form.getKey("/NeedAppearances");
+        const bool asked = need.isBool() && need.getBoolValue();
+        QPDFAcroFormDocumentHelper helper(*impl_->qpdf);
+        for (auto& field : helper.getFormFields()) {
+            try {
+                const std::string type = field.getFieldType();
+                if (type != "/Tx" && type != "/Ch") continue;
+                if (field.getValueAsString().empty()) continue;
+                for (auto& annot : helper.getAnnotationsForField(field)) {
+                    QPDFObjectHandle ap = annot.getAppearanceStream("/N");
+                    bool current = !asked && ap.isStream();
+                    if (current) {
+                        auto data = ap.getRawStreamData();
+                        current = data && data->getSize() > 0;
+                    }
+                    if (current) continue;
+                    field.generateAppearance(annot);
+                    drawn = true;
+                }
+            } catch (const std::exception&) {
+            }
+        }
+        if (drawn || asked) form.replaceKey("/NeedAppearances", QPDFObjectHandle::newBool(false));
+    } catch (const std::exception&) {
+    }
+    return drawn;
+}
+
 namespace {
 
 Bytes write(QPDF& qpdf, const Encryption* encryption, QPDF* encryption_of = nullptr, bool keep_streams = false) {
@@ -767,26 +800,26 @@ public:
         char kind;
         std::string text;
         switch (o.getTypeCode()) {
-        case ::ot_integer:
-            kind = 'i';
-            text = std::to_string(o.getIntValue());
-            break;
-        case ::ot_real:
-            kind = 'r';
-            text = o.getRealValue();
-            break;
-        case ::ot_name:
-            kind = 'n';
-            text = o.getName();
-            break;
-        case ::ot_boolean:
-            kind = o.getBoolValue() ? 't' : 'f';
-            break;
-        case ::ot_null:
-            kind = '0';
-            break;
-        default:
-            return o;
+            case ::ot_integer:
+                kind = 'i';
+                text = std::to_string(o.getIntValue());
+                break;
+            case ::ot_real:
+                kind = 'r';
+                text = o.getRealValue();
+                break;
+            case ::ot_name:
+                kind = 'n';
+                text = o.getName();
+                break;
+            case ::ot_boolean:
+                kind = o.getBoolValue() ? 't' : 'f';
+                break;
+            case ::ot_null:
+                kind = '0';
+                break;
+            default:
+                return o;
         }
         std::string key = kind + text;
         auto it = shared_.find(key);
@@ -863,14 +896,18 @@ QPDFObjectHandle restore_wide_integers(QPDFObjectHandle o, const std::unordered_
         if (x.isArray()) {
             for (int i = 0; i < x.getArrayNItems(); ++i) {
                 QPDFObjectHandle item = x.getArrayItem(i);
-                if (auto r = restored(item)) x.setArrayItem(i, *r);
-                else if (item.isArray() || item.isDictionary()) stack.push_back(item);
+                if (auto r = restored(item))
+                    x.setArrayItem(i, *r);
+                else if (item.isArray() || item.isDictionary())
+                    stack.push_back(item);
             }
         } else if (x.isDictionary()) {
             for (const auto& key : x.getKeys()) {
                 QPDFObjectHandle item = x.getKey(key);
-                if (auto r = restored(item)) x.replaceKey(key, *r);
-                else if (item.isArray() || item.isDictionary()) stack.push_back(item);
+                if (auto r = restored(item))
+                    x.replaceKey(key, *r);
+                else if (item.isArray() || item.isDictionary())
+                    stack.push_back(item);
             }
         }
     }
@@ -994,16 +1031,15 @@ std::vector<Operation> parse_once(std::string_view bytes, ContentBudget& budget,
         QPDF scratch;
         scratch.setSuppressWarnings(true);
         scratch.emptyPDF();
-        auto data = std::make_shared<Buffer>(reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data())),
-                                             bytes.size());
+        auto data =
+            std::make_shared<Buffer>(reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data())), bytes.size());
         OperationCollector collector(budget, spelled);
         QPDFObjectHandle::parseContentStream(scratch.newStream(data), &collector);
         budget.operations -= collector.ops.size();
         budget.values -= collector.values;
         return std::move(collector.ops);
     } catch (const OverBudget& over) {
-        const std::size_t max =
-            over.bound == LimitError::Bound::Operations ? budget.operations : budget.values;
+        const std::size_t max = over.bound == LimitError::Bound::Operations ? budget.operations : budget.values;
         throw LimitError(over.bound, "more than " + std::to_string(max) +
                                          (over.bound == LimitError::Bound::Operations ? " operations" : " values"));
     }
