@@ -23,15 +23,19 @@ import {
   hybridXfa,
   loopingTree,
   radioOverPages,
+  redNegativeField,
   textShapes,
 } from '../testing/formShapes'
 import {
   catalogOf,
   objectGraph,
+  pageAnnotations,
   pdftkFields,
   qpdfCheck,
   qpdfJson,
   qpdfObject,
+  qpdfStreamText,
+  qpdfText,
   removeTempFolders,
   run,
   tempFolder,
@@ -375,6 +379,19 @@ describe('the form corpus', () => {
     expect(fields.map((f) => f.FieldName)).toEqual(
       pdftkFields(latexForm()).map((f) => (f.FieldName === 'sum' ? 'total' : f.FieldName)),
     )
+  })
+
+  it('draws a negative number red where its format asks, and keeps the value as typed', async () => {
+    const doc = await opened(redNegativeField())
+    fill(doc.pages, [{ name: 'balance', value: '-3,765.50 EUR' }])
+    const saved = await savePDF(doc.data, doc.pages, new Map())
+    const json = qpdfJson(saved)
+    const widget = pageAnnotations(json, 0)[0]
+    expect(qpdfText(widget['/V'])).toBe('-3,765.50 EUR')
+    // The form's own default appearance stays; the drawing is red.
+    expect(qpdfText(widget['/DA'])).toBe('/Helv 10 Tf 0 g')
+    const drawn = qpdfStreamText(saved, (widget['/AP'] as { '/N': string })['/N'])
+    expect(drawn).toContain('1 0 0 rg')
   })
 
   it('fails the save naming a comb field given more characters than it has cells', async () => {

@@ -1090,6 +1090,25 @@ export async function writeFormFieldValues(
   if (unwritten.length) throw new FormValuesNotWritten(unwritten)
 }
 
+/** Whether a text field holds a negative number its format script shows in red (styles 1 and 3). */
+function negativeInRed(field: TreeField): boolean {
+  const aa = inheritedEntry(field, 'AA')
+  const f = aa instanceof PDFDict ? aa.lookup(PDFName.of('F')) : undefined
+  const js = f instanceof PDFDict ? f.lookup(PDFName.of('JS')) : undefined
+  const script = decodeOr(js) ?? ''
+  const call = /AFNumber_Format\s*\(([^)]*)\)/.exec(script)
+  const style = call ? parseInt(call[1].split(',')[2] ?? '', 10) : NaN
+  if (style !== 1 && style !== 3) return false
+  const value = valueTexts(field)[0] ?? ''
+  return /^\s*(-|\()/.test(value) && /[1-9]/.test(value)
+}
+
+/** A default appearance text drawing in red (its colour operators replaced). */
+function redText(da: string): string {
+  const rest = da.replace(/[-+.\d\s]+(g|rg|k)\b/g, ' ').trim()
+  return `${rest} 1 0 0 rg`
+}
+
 /**
  * Draws the written fields through the drawing library's fields (a choice
  * field drawn with its display texts, its export values kept in /V); a field
@@ -1103,7 +1122,7 @@ async function drawWritten(doc: PDFDocument, form: PDFForm, written: readonly Wr
     console.warn('Could not read the form to draw it:', err)
   }
   const fields: PDFField[] = []
-  const values: Array<{ dict: PDFDict; value: ReturnType<PDFDict['get']> }> = []
+  const values: Array<{ dict: PDFDict; key?: string; value: ReturnType<PDFDict['get']> }> = []
   let unreached = false
   for (const w of written) {
     const field = w.field.ref ? byRef.get(w.field.ref) : undefined
@@ -1113,10 +1132,25 @@ async function drawWritten(doc: PDFDocument, form: PDFForm, written: readonly Wr
     }
     fields.push(field)
     if (w.display) {
-      values.push({ dict: w.field.dict, value: w.field.dict.get(PDFName.of('V')) })
+      values.push({ dict: w.field.dict, key: 'V', value: w.field.dict.get(PDFName.of('V')) })
       const shown = w.display.map((t) => PDFHexString.fromText(t))
       if (shown.length === 0) w.field.dict.delete(PDFName.of('V'))
       else w.field.dict.set(PDFName.of('V'), shown.length === 1 ? shown[0] : doc.context.obj(shown))
+    }
+  }
+  // A negative number whose format shows it red is drawn red.
+  for (const w of written) {
+    if (w.field.kind !== 'text' || !negativeInRed(w.field)) continue
+    for (const dict of [w.field.dict, ...w.field.widgets.map((x) => x.dict)]) {
+      const da = decodeOr(dict.lookup(PDFName.of('DA')))
+      if (da === undefined && dict !== w.field.dict) continue
+      values.push({ dict, key: 'DA', value: dict.get(PDFName.of('DA')) })
+      const base =
+        da ??
+        decodeOr(inheritedEntry(w.field, 'DA')) ??
+        decodeOr(form.acroForm.dict.lookup(PDFName.of('DA'))) ??
+        '/Helv 0 Tf'
+      dict.set(PDFName.of('DA'), PDFString.of(redText(base)))
     }
   }
   try {
@@ -1126,9 +1160,9 @@ async function drawWritten(doc: PDFDocument, form: PDFForm, written: readonly Wr
     console.warn('Could not update field appearances (values are still saved):', err)
     unreached = true
   } finally {
-    for (const { dict, value } of values)
-      if (value === undefined) dict.delete(PDFName.of('V'))
-      else dict.set(PDFName.of('V'), value)
+    for (const { dict, key = 'V', value } of values.reverse())
+      if (value === undefined) dict.delete(PDFName.of(key))
+      else dict.set(PDFName.of(key), value)
   }
   if (unreached) form.acroForm.dict.set(PDFName.of('NeedAppearances'), PDFBool.True)
 }

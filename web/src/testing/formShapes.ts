@@ -178,3 +178,12 @@ export function loopingTree(): Uint8Array {
     14: widget(0, '72 660 272 680', '/FT /Tx /T (plain) /DA (/Helv 10 Tf 0 g)'),
   })
 }
+
+/** A number field whose format shows negative numbers red (style 1), its currency after the number. */
+export function redNegativeField(): Uint8Array {
+  const format =
+    '/AA << /F << /S /JavaScript /JS (AFNumber_Format\\(2, 0, 1, 0, " EUR", false\\);) >> >>'
+  return formPdf([[10]], [10], {
+    10: widget(0, '72 700 272 720', `/FT /Tx /T (balance) /DA (/Helv 10 Tf 0 g) ${format}`),
+  })
+}

@@ -271,7 +271,10 @@ describe('calculations', () => {
   })
 
   it.each([
-    ['AFNumber_Format(2, 0, 1, 0, "$", true);', -1234.5, '($1,234.50)'],
+    ['AFNumber_Format(2, 0, 1, 0, "$", true);', -1234.5, '-$1,234.50'],
+    ['AFNumber_Format(2, 0, 1, 0, "", true);', -3765.5, '-3,765.50'],
+    ['AFNumber_Format(2, 2, 0, 0, " €", false);', 3765.5, '3.765,50 €'],
+    ['AFNumber_Format(2, 0, 3, 0, "$", true);', -3, '($3.00)'],
     ['AFNumber_Format(2, 0, 0, 0, "", true);', -1234567.5, '-1,234,567.50'],
     ['AFNumber_Format(2, 1, 0, 0, "", true);', 1234567.5, '1234567.50'],
     ['AFNumber_Format(2, 2, 0, 0, "", true);', 1500.5, '1.500,50'],
