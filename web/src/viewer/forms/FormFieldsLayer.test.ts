@@ -37,4 +37,24 @@ describe('the fields layer', () => {
       .map((i) => (i.element as HTMLInputElement).style.color)
     expect(colours.map((c) => c !== '')).toEqual([false, true, false, true, false])
   })
+
+  it('formats a typed number when its field loses the focus, and leaves other texts as typed', async () => {
+    const fields = [field('a', 1), field('b', 0), { ...field('c', 0), formatScript: undefined }]
+    const values = { a: '-3765.5', b: 'n/a', c: '12' }
+    const w = mount(FormFieldsLayer, {
+      props: {
+        fields,
+        values,
+        prefilled: new Set<string>(),
+        zoom: 1,
+        frozen: () => false,
+        holder: () => null,
+      },
+      global: { plugins: [createInterfaceI18n('en')] },
+    })
+    for (const input of w.findAll('input.form-field-text')) await input.trigger('blur')
+    const changes = (w.emitted('change') ?? []).map(([f, v]) => [(f as FormFieldRecord).name, v])
+    expect(changes).toEqual([['a', '-3,765.50']])
+    expect(w.emitted('leave')).toHaveLength(3)
+  })
 })
