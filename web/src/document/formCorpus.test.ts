@@ -30,6 +30,7 @@ import {
   catalogOf,
   objectGraph,
   pageAnnotations,
+  pdffonts,
   pdftkFields,
   qpdfCheck,
   qpdfJson,
@@ -392,6 +393,23 @@ describe('the form corpus', () => {
     expect(qpdfText(widget['/DA'])).toBe('/Helv 10 Tf 0 g')
     const drawn = qpdfStreamText(saved, (widget['/AP'] as { '/N': string })['/N'])
     expect(drawn).toContain('1 0 0 rg')
+  })
+
+  it('draws a value mixing Latin and CJK letters with the fallback font for the letters the first lacks', async () => {
+    const doc = await opened(textShapes())
+    fill(doc.pages, [{ name: 'ref', value: 'Tokyo 東京 office' }])
+    const saved = await savePDF(doc.data, doc.pages, new Map())
+    const json = qpdfJson(saved)
+    expect(qpdfObject(json, catalogOf(json)['/AcroForm'])['/NeedAppearances']).toBeUndefined()
+    const fonts = pdffonts(saved).map((f) => f.name.replace(/^[A-Z]{6}\+/, ''))
+    expect(fonts).toEqual(expect.arrayContaining(['DejaVuSans', 'DroidSansFallback']))
+    // Every widget of the field draws it, in both fonts.
+    const widgets = pageAnnotations(json, 0).filter((w) => w['/Parent'])
+    const drawn = qpdfStreamText(saved, (widgets[0]['/AP'] as { '/N': string })['/N'])
+    expect(drawn.match(/\/VF\d \d+(\.\d+)? Tf/g)?.length).toBe(3)
+    expect(pdftkFields(saved).find((f) => f.FieldName === 'ref')!.FieldValue).toBe(
+      'Tokyo 東京 office',
+    )
   })
 
   it('fails the save naming a comb field given more characters than it has cells', async () => {

@@ -39,6 +39,7 @@ import {
   isEightBitText,
   normaliseDrawnText,
   standardFont,
+  textSegments,
   unicodeFieldFont,
 } from './fonts'
 import { pageViewBox, recordBoxToPdf } from './geometry'
@@ -1002,6 +1003,62 @@ function redrawButton(field: PDFCheckBox | PDFRadioGroup): void {
 }
 
 /**
+ * Draws a text field's value in runs, each in the font that holds its
+ * letters (DejaVu Sans, else the fallback font), at the size and in the
+ * colour its default appearance gives (an automatic size fitting the
+ * widget's height), one line under another. Answers whether every widget
+ * was drawn.
+ */
+function drawInRuns(form: PDFForm, field: PDFTextField, value: string, font: PDFFont): boolean {
+  try {
+    const context = form.acroForm.dict.context
+    const fieldDa =
+      field.acroField.getDefaultAppearance() ??
+      decodeOr(form.acroForm.dict.lookup(PDFName.of('DA')))
+    const lines = normaliseDrawnText(value).split('\n')
+    for (const widget of field.acroField.getWidgets()) {
+      const { width, height } = widget.getRectangle()
+      const da = decodeOr(widget.dict.lookup(PDFName.of('DA'))) ?? fieldDa ?? ''
+      const colour = /([-+.\d\s]+(?:g|rg|k))\s*$/.exec(
+        da.replace(/\/[^\s]+\s+[-+.\d]+\s+Tf/, ''),
+      )?.[1]
+      let size = appearanceFontSize(da) ?? 0
+      if (!(size > 0))
+        size = Math.max(4, Math.min(12, (height - 4) / Math.max(1, lines.length) / 1.15))
+      const names = new Map<PDFFont, string>()
+      const fonts = context.obj({}) as PDFDict
+      let ops = `/Tx BMC\nq 1 1 ${width - 2} ${height - 2} re W n\nBT\n${colour ?? '0 g'}\n`
+      const leading = size * 1.15
+      const top = lines.length === 1 ? (height - size * 0.72) / 2 : height - 2 - size
+      lines.forEach((line, i) => {
+        ops += `1 0 0 1 2 ${(top - i * leading).toFixed(2)} Tm\n`
+        for (const segment of textSegments(font, line)) {
+          let name = names.get(segment.font)
+          if (!name) {
+            name = `VF${names.size}`
+            names.set(segment.font, name)
+            fonts.set(PDFName.of(name), segment.font.ref)
+          }
+          ops += `/${name} ${size} Tf ${segment.font.encodeText(segment.text).toString()} Tj\n`
+        }
+      })
+      ops += 'ET\nQ\nEMC'
+      const stream = context.flateStream(ops, {
+        Type: 'XObject',
+        Subtype: 'Form',
+        BBox: [0, 0, width, height],
+        Resources: { Font: fonts },
+      })
+      widget.setNormalAppearance(context.register(stream))
+    }
+    return true
+  } catch (err) {
+    console.warn(`Could not draw form field "${field.getName()}" in runs:`, err)
+    return false
+  }
+}
+
+/**
  * Redraws the given fields. When any value leaves the 8-bit set every field
  * is drawn in DejaVu Sans, a value that only the fallback font holds in that
  * font, and where no one font holds a whole value the form asks readers to
@@ -1029,7 +1086,11 @@ async function refreshAppearances(
       if (unicode && value) {
         const pick = await unicodeFieldFont(doc, value)
         use = pick.font
-        if (!pick.complete) askReaders = true
+        if (!pick.complete) {
+          // No one font holds it: each run of letters in the font that has them.
+          if (field instanceof PDFTextField && drawInRuns(form, field, value, font)) continue
+          askReaders = true
+        }
       }
       redrawKeepingFonts(form, field, use)
     } catch (err) {
