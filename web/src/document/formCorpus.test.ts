@@ -356,6 +356,15 @@ describe('the form corpus', () => {
     const json = qpdfJson(saved)
     expect(qpdfObject(json, catalogOf(json)['/AcroForm'])['/XFA']).toBeDefined()
     expect(graph(saved)).toEqual(graph(source))
+    // A typed value goes into the XFA datasets too, so the XFA form is kept.
+    fill(doc.pages, [{ name: 'form1[0].who[0]', value: 'Bo' }])
+    const typed = await savePDF(doc.data, doc.pages, new Map())
+    const after = qpdfJson(typed)
+    const xfa = qpdfObject(after, catalogOf(after)['/AcroForm'])['/XFA'] as string[]
+    expect(xfa).toHaveLength(4)
+    expect(qpdfStreamText(typed, xfa[3])).toContain('<who>Bo</who>')
+    expect(qpdfStreamText(typed, xfa[1])).toContain('<field name="who"/>')
+    expect(pdftkFields(typed).find((f) => f.FieldName === 'form1[0].who[0]')!.FieldValue).toBe('Bo')
   })
 
   it('writes back only what the designer changed, onto the field as it was', async () => {

@@ -58,6 +58,7 @@ import {
   type TreeWidget,
 } from './fieldTree'
 import { fieldKey } from './formValues'
+import { writeXfaValues } from './xfaValues'
 import type { AnnotationRecord, FieldFormat, FormFieldRecord, PageRecord } from './records'
 
 export interface DesignedField {
@@ -1126,6 +1127,7 @@ export async function writeFormFieldValues(
   if (xfa) (acro as PDFDict).delete(xfaKey)
   let unwritten: string[] = []
   let changed = false
+  let writtenTexts: Array<{ name: string; value: string }> | undefined
   const restore = boundFieldTree(doc)
   try {
     const form = doc.getForm()
@@ -1135,12 +1137,14 @@ export async function writeFormFieldValues(
       const result = writeValues(doc, records, widgetIds)
       unwritten = result.unwritten
       changed = result.written.length > 0
+      writtenTexts = xfaTexts(result.written)
       if (result.written.length > 0 && unwritten.length === 0)
         await drawWritten(doc, form, result.written)
     } finally {
-      // The XFA form, which would disagree with values written here, stays
-      // only where none was.
-      if (xfa && !changed) form.acroForm.dict.set(xfaKey, xfa)
+      // The XFA form stays where no value changed, or where the typed
+      // values are written into its datasets too; else it would disagree.
+      if (xfa && (!changed || (writtenTexts && writeXfaValues(doc, xfa, writtenTexts))))
+        form.acroForm.dict.set(xfaKey, xfa)
     }
   } catch (err) {
     console.warn('Could not fill form fields:', err)
@@ -1149,6 +1153,19 @@ export async function writeFormFieldValues(
     restore()
   }
   if (unwritten.length) throw new FormValuesNotWritten(unwritten)
+}
+
+/** The written text and single choice values by full name; nothing when a button was written. */
+function xfaTexts(written: readonly Written[]): Array<{ name: string; value: string }> | undefined {
+  const out: Array<{ name: string; value: string }> = []
+  for (const w of written) {
+    if (w.field.kind !== 'text' && w.field.kind !== 'combo' && w.field.kind !== 'list')
+      return undefined
+    const texts = valueTexts(w.field)
+    if (texts.length > 1) return undefined
+    out.push({ name: w.field.name, value: texts[0] ?? '' })
+  }
+  return out
 }
 
 /** Whether a text field holds a negative number its format script shows in red (styles 1 and 3). */

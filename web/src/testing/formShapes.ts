@@ -146,12 +146,14 @@ export function choiceShapes(): Uint8Array {
   })
 }
 
-/** A hybrid form: a text field and its XFA packets. */
+/** A hybrid form: a text field and its XFA packets (template and datasets). */
 export function hybridXfa(): Uint8Array {
-  const xdp =
-    '<xdp:xdp xmlns:xdp="http://ns.adobe.com/xdp/"><template xmlns="http://www.xfa.org/schema/xfa-template/3.3/">' +
-    '<subform name="form1"><field name="who"/></subform></template>' +
-    '<xfa:datasets xmlns:xfa="http://www.xfa.org/schema/xfa-data/1.0/"><xfa:data><form1><who>Ann</who></form1></xfa:data></xfa:datasets></xdp:xdp>'
+  const template =
+    '<template xmlns="http://www.xfa.org/schema/xfa-template/3.3/">' +
+    '<subform name="form1"><field name="who"/></subform></template>'
+  const datasets =
+    '<xfa:datasets xmlns:xfa="http://www.xfa.org/schema/xfa-data/1.0/">' +
+    '<xfa:data><form1><who>Ann</who></form1></xfa:data></xfa:datasets>'
   return formPdf(
     [[11]],
     [10],
@@ -162,9 +164,10 @@ export function hybridXfa(): Uint8Array {
         '72 700 272 720',
         '/FT /Tx /T (who[0]) /Parent 10 0 R /V (Ann) /DA (/Helv 10 Tf 0 g)',
       ),
-      12: stream('', xdp),
+      12: stream('', template),
+      13: stream('', datasets),
     },
-    '/XFA 12 0 R ',
+    '/XFA [(template) 12 0 R (datasets) 13 0 R] ',
   )
 }
 
