@@ -11,6 +11,8 @@ import { join } from 'node:path'
 import { afterAll, describe, expect, it } from 'vitest'
 import { loadPDFDocument, savePDF } from './index'
 import { FormValuesNotWritten } from './formFields'
+import { carryFormValues } from './formValues'
+import { loadPdfDocument } from './pdfLoader'
 import type { AnnotationRecord, FormFieldRecord, PageRecord } from './records'
 import { takeOverPage } from '../features/formDesign/formDesign'
 import { closePdfJs, openPdfJs } from '../pdfjs'
@@ -419,6 +421,22 @@ describe('the form corpus', () => {
     expect(pdftkFields(saved).find((f) => f.FieldName === 'ref')!.FieldValue).toBe(
       'Tokyo 東京 office',
     )
+  })
+
+  it('changes no field nobody touched when the page is edited and the bytes replaced', async () => {
+    const source = textShapes()
+    const doc = await opened(source)
+    // A page edit writes new bytes (the page's content changed); the records carry over.
+    const edited = await loadPdfDocument(source, { updateMetadata: false })
+    edited.getPage(0).drawText('edited', { x: 300, y: 300, size: 10 })
+    const bytes = await edited.save({ useObjectStreams: false, updateFieldAppearances: false })
+    const next = await opened(bytes)
+    carryFormValues(doc.pages, next.pages)
+    const saved = await savePDF(bytes, next.pages, new Map())
+    const fields = (b: Uint8Array) =>
+      pdftkFields(b).map((f) => [f.FieldName, f.FieldValue ?? null, f.FieldValueDefault ?? null])
+    expect(fields(saved)).toEqual(fields(source))
+    expect(valueByPartialName(qpdfJson(saved), 'dv')).toBeUndefined()
   })
 
   it('fails the save naming a comb field given more characters than it has cells', async () => {

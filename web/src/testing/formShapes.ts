@@ -100,14 +100,20 @@ export function radioOverPages(): Uint8Array {
   )
 }
 
-/** One text field with widgets on three pages, a comb field, and two separate fields named "Text Box 1". */
+/**
+ * One text field with widgets on three pages, a comb field, two separate
+ * fields named "Text Box 1", and a field whose value is only its default.
+ */
 export function textShapes(): Uint8Array {
   const ap = (text: string) =>
     stream(
       '/Type /XObject /Subtype /Form /BBox [0 0 200 20] /Resources << /Font << /Helv 4 0 R >> >>',
       `/Tx BMC BT /Helv 10 Tf 2 6 Td (${text}) Tj ET EMC`,
     )
-  return formPdf([[11, 20, 30, 32], [12], [13]], [10, 19, 29, 31], {
+  return formPdf([[11, 20, 30, 32, 34], [12], [13]], [10, 19, 29, 31, 33], {
+    // Its value only as the default value, and a maximum length.
+    33: '<< /FT /Tx /T (dv) /DV (150) /MaxLen 20 /DA (/Helv 10 Tf 0 g) /Kids [34 0 R] >>',
+    34: widget(0, '300 660 400 680', '/Parent 33 0 R'),
     10: '<< /FT /Tx /T (ref) /V (A-1) /DA (/Helv 10 Tf 0 g) /Kids [11 0 R 12 0 R 13 0 R] >>',
     11: widget(0, '72 700 272 720', '/Parent 10 0 R /AP << /N 40 0 R >>'),
     12: widget(1, '72 700 272 720', '/Parent 10 0 R /AP << /N 40 0 R >>'),
