@@ -439,6 +439,21 @@ describe('the form corpus', () => {
     expect(valueByPartialName(qpdfJson(saved), 'dv')).toBeUndefined()
   })
 
+  it('draws no square for an unticked box whose widget has no Off appearance', async () => {
+    const doc = await opened(checkBoxShapes())
+    fill(doc.pages, [{ name: 'bare', value: true }])
+    const ticked = await opened(await savePDF(doc.data, doc.pages, new Map()))
+    fill(ticked.pages, [{ name: 'bare', value: false }])
+    const saved = await savePDF(ticked.data, ticked.pages, new Map())
+    const json = qpdfJson(saved)
+    const bare = pageAnnotations(json, 0).find(
+      (w) => qpdfText(qpdfObject(json, w['/Parent'])['/T']) === 'bare',
+    )!
+    expect(bare['/AS']).toBe('/Off')
+    expect(Object.keys((bare['/AP'] as { '/N': Record<string, unknown> })['/N'])).toEqual(['/Yes'])
+    expect(valueByPartialName(json, 'bare')).toBe('/Off')
+  })
+
   it('fails the save naming a comb field given more characters than it has cells', async () => {
     const doc = await opened(textShapes())
     fill(doc.pages, [{ name: 'code', value: '12345' }])
