@@ -6,6 +6,7 @@
  * objects), an untouched save, a fill of each kind, saving twice, and the
  * saved file read back by qpdf, pdftk and the renderer.
  */
+import { execFileSync } from 'node:child_process'
 import { writeFileSync, readFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { afterAll, describe, expect, it } from 'vitest'
@@ -64,13 +65,11 @@ function latexForm(): Uint8Array {
 \end{document}
 `,
   )
-  run('pdflatex', [
-    '-interaction=nonstopmode',
-    '-halt-on-error',
-    '-output-directory',
-    dir,
-    join(dir, 'f.tex'),
-  ])
+  // Run in its folder: whatever pdfLaTeX leaves beside its output stays there.
+  execFileSync('pdflatex', ['-interaction=nonstopmode', '-halt-on-error', 'f.tex'], {
+    cwd: dir,
+    stdio: 'pipe',
+  })
   return new Uint8Array(readFileSync(join(dir, 'f.pdf')))
 }
 
