@@ -73,6 +73,55 @@ function latexForm(): Uint8Array {
   return new Uint8Array(readFileSync(join(dir, 'f.pdf')))
 }
 
+/** A LibreOffice Writer form of choices: a list box, a multi-select list box and a combo box. */
+function libreOfficeChoices(): Uint8Array {
+  const dir = tempFolder()
+  const option = (label: string, value: string) =>
+    `<form:option form:label="${label}" form:value="${value}"/>`
+  const options = option('Red', 'r') + option('Green', 'g') + option('Blue', 'b')
+  writeFileSync(
+    join(dir, 'choices.fodt'),
+    `<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:form="urn:oasis:names:tc:opendocument:xmlns:form:1.0"
+ xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+ xmlns:ooo="http://openoffice.org/2004/office"
+ office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">
+ <office:automatic-styles><style:style style:name="gr1" style:family="graphic">
+  <style:graphic-properties style:vertical-pos="middle" style:vertical-rel="text"/></style:style>
+ </office:automatic-styles>
+ <office:body><office:text>
+  <office:forms form:automatic-focus="false" form:apply-design-mode="false"><form:form form:name="F">
+   <form:listbox form:id="c1" xml:id="c1" form:name="lb" form:size="3"
+    form:control-implementation="ooo:com.sun.star.form.component.ListBox">${options}</form:listbox>
+   <form:listbox form:id="c2" xml:id="c2" form:name="multi" form:size="3" form:multiple="true"
+    form:control-implementation="ooo:com.sun.star.form.component.ListBox">${options}</form:listbox>
+   <form:combobox form:id="c3" xml:id="c3" form:name="cb"
+    form:control-implementation="ooo:com.sun.star.form.component.ComboBox">
+    <form:item form:label="One"/><form:item form:label="Two"/></form:combobox>
+  </form:form></office:forms>
+  <text:p>List: <draw:control draw:style-name="gr1" draw:control="c1" svg:width="3cm" svg:height="1.5cm" text:anchor-type="as-char"/></text:p>
+  <text:p>Multi: <draw:control draw:style-name="gr1" draw:control="c2" svg:width="3cm" svg:height="1.5cm" text:anchor-type="as-char"/></text:p>
+  <text:p>Combo: <draw:control draw:style-name="gr1" draw:control="c3" svg:width="3cm" svg:height="0.6cm" text:anchor-type="as-char"/></text:p>
+ </office:text></office:body>
+</office:document>
+`,
+  )
+  run('soffice', [
+    '--headless',
+    `-env:UserInstallation=file://${join(dir, 'profile')}`,
+    '--convert-to',
+    'pdf',
+    '--outdir',
+    dir,
+    join(dir, 'choices.fodt'),
+  ])
+  return new Uint8Array(readFileSync(join(dir, 'choices.pdf')))
+}
+
 function reportlabForm(): Uint8Array {
   const dir = tempFolder()
   const out = join(dir, 'rl.pdf')
@@ -208,6 +257,17 @@ const CASES: Case[] = [
     ],
     pdftk: { City: 'Bern', Name: 'Ann', Agree: 'Off' },
     reopened: { City: ['Bern'], Agree: [false], Kind: [false, true] },
+  },
+  {
+    name: 'LibreOffice choices',
+    make: libreOfficeChoices,
+    fills: [
+      { name: 'lb', value: 'Green' },
+      { name: 'multi', value: 'Red\nBlue' },
+      { name: 'cb', value: 'Two' },
+    ],
+    pdftk: { lb: 'Green', multi: ['Red', 'Blue'], cb: 'Two' },
+    reopened: { lb: ['Green'], multi: ['Red\nBlue'], cb: ['Two'] },
   },
   {
     name: 'pdfLaTeX with hyperref',
