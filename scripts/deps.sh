@@ -49,6 +49,8 @@ DEBIAN_PACKAGES=(
   util-linux coreutils curl python3-pytest
   # the window tests, several files at a time
   python3-pytest-xdist
+  # Forms made at test time by other producers.
+  python3-reportlab texlive-latex-base texlive-fonts-recommended
   # desktop services and their tests: printing to a virtual CUPS printer, the
   # default application, the icon scaled at build time, the update check's test CA
   cups-daemon cups-client printer-driver-cups-pdf xdg-utils desktop-file-utils imagemagick openssl

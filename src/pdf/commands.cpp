@@ -211,6 +211,9 @@ void register_pdf_commands(app::CommandTable& table) {
         auto work = tools::read_work_id(a);
         const std::uint64_t original_size = data.size();
         return [data = std::move(data), level = std::move(level), work = std::move(work), original_size] {
+            // Ghostscript keeps of a field only what its appearance draws: a
+            // field whose value has no current appearance is given one first.
+            std::optional<Bytes> drawn;
             deep([&] {
                 std::optional<Document> doc;
                 try {
@@ -220,12 +223,19 @@ void register_pdf_commands(app::CommandTable& table) {
                 }
                 check_walk_budget(*doc, data.size());
                 check_drawing_cost(*doc, "PDF/A conversion refused");
+                try {
+                    if (doc->draw_missing_field_appearances()) drawn = doc->save();
+                } catch (const Error&) {
+                    drawn.reset();
+                }
                 return Reply::json(nullptr);
             });
             const tools::WorkScope scope(work);
             try {
+                const std::span<const std::uint8_t> input =
+                    drawn ? std::span<const std::uint8_t>(*drawn) : std::span<const std::uint8_t>(data.bytes());
                 return tools::pdfa_reply(tools::ghostscript_to_pdfa(tools::find_tool_program(tools::kGhostscript),
-                                                                    level, data, original_size));
+                                                                    level, input, original_size));
             } catch (const tools::Cancelled& e) {
                 throw CommandError(e.what());
             }

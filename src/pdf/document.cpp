@@ -714,6 +714,39 @@ bool Document::generate_form_appearances() {
     }
 }
 
+bool Document::draw_missing_field_appearances() {
+    bool drawn = false;
+    try {
+        QPDFObjectHandle form = impl_->qpdf->getRoot().getKey("/AcroForm");
+        if (!form.isDictionary()) return false;
+        QPDFObjectHandle need = form.getKey("/NeedAppearances");
+        const bool asked = need.isBool() && need.getBoolValue();
+        QPDFAcroFormDocumentHelper helper(*impl_->qpdf);
+        for (auto& field : helper.getFormFields()) {
+            try {
+                const std::string type = field.getFieldType();
+                if (type != "/Tx" && type != "/Ch") continue;
+                if (field.getValueAsString().empty()) continue;
+                for (auto& annot : helper.getAnnotationsForField(field)) {
+                    QPDFObjectHandle ap = annot.getAppearanceStream("/N");
+                    bool current = !asked && ap.isStream();
+                    if (current) {
+                        auto data = ap.getRawStreamData();
+                        current = data && data->getSize() > 0;
+                    }
+                    if (current) continue;
+                    field.generateAppearance(annot);
+                    drawn = true;
+                }
+            } catch (const std::exception&) {
+            }
+        }
+        if (drawn || asked) form.replaceKey("/NeedAppearances", QPDFObjectHandle::newBool(false));
+    } catch (const std::exception&) {
+    }
+    return drawn;
+}
+
 namespace {
 
 Bytes write(QPDF& qpdf, const Encryption* encryption, QPDF* encryption_of = nullptr, bool keep_streams = false) {

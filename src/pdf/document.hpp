@@ -312,6 +312,12 @@ public:
     // text and choice fields new appearance streams that show their values and
     // clears NeedAppearances. Returns whether it did. Never fails.
     bool generate_form_appearances();
+    // Gives every text and choice field holding a value a new appearance
+    // stream drawn from its /V where it has no current one (none, an empty
+    // stream, or NeedAppearances set), for a writer that keeps only what
+    // appearances draw. Clears NeedAppearances once done. Returns whether
+    // anything was drawn. Never fails: a field that cannot be drawn is left.
+    bool draw_missing_field_appearances();
 
     // A new indirect stream with the entries of `dictionary` (Length is set
     // from the data; a Filter entry describes the data as given). It takes

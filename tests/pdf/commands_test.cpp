@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
 #include <future>
 
 using namespace vellumo;
@@ -285,4 +288,31 @@ TEST(PdfCommands, ConvertToPdfaMeasuresTheDrawingFirst) {
             EXPECT_EQ(r.value["conformance"], "PDF/A-2B");
         }
     }
+}
+
+// The PDF/A copy of a form whose value lives only in /V (readers asked to
+// draw it, an empty appearance) still shows the value.
+TEST(PdfCommands, PdfaKeepsAFieldValueThatHadNoAppearance) {
+    Harness h;
+    const auto form = fixtures::make_pdf(
+        {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /DR << /Font << /Helv 5 0 R >> >> "
+         "/NeedAppearances true >> >>",
+         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [4 0 R] >>",
+         "<< /Type /Annot /Subtype /Widget /FT /Tx /T (a) /V (Kept value) /F 4 /DA (/Helv 12 Tf 0 g) "
+         "/Rect [10 10 200 40] /P 3 0 R /AP << /N 6 0 R >> >>",
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+         fixtures::stream("/Type /XObject /Subtype /Form /BBox [0 0 190 30]", "")});
+    const Reply r = h.call("convert_to_pdfa", {{"data", byte_values(form)}, {"options", {{"conformance", "2b"}}}});
+    ASSERT_FALSE(r.is_error()) << r.value;
+    const auto dir = std::filesystem::temp_directory_path() / ("vellumo-pdfa-form-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto path = dir / "a.pdf";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(r.bytes.data()), static_cast<std::streamsize>(r.bytes.size()));
+    }
+    const auto text = fixtures::run("pdftotext", {path.string(), "-"});
+    std::filesystem::remove_all(dir);
+    EXPECT_NE(text.out.find("Kept value"), std::string::npos) << text.out;
 }

@@ -126,3 +126,48 @@ TEST(DocumentStreams, FormAppearancesOnlyWhenTheFormAsks) {
     EXPECT_NE(fixtures::as_text(*shown).find("(typed)"), std::string::npos);
     EXPECT_FALSE(asking.catalog().get("AcroForm").get("NeedAppearances").boolean_value().value_or(false));
 }
+
+// A writer that keeps only what appearances draw (Ghostscript's PDF/A) is
+// given a document whose every field with a value draws it.
+TEST(DocumentStreams, FieldsWithoutACurrentAppearanceAreDrawnFromTheirValue) {
+    const auto form = [](const std::string& need, const std::string& widget_extra, const std::string& value) {
+        return Document::load(fixtures::make_pdf(
+            {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /DR << /Font << /Helv 5 0 R >> >> " + need +
+                 " >> >>",
+             "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [4 0 R] >>",
+             "<< /Type /Annot /Subtype /Widget /FT /Tx /T (a) " + value +
+                 " /DA (/Helv 12 Tf 0 g) /Rect [10 10 200 40] /P 3 0 R " + widget_extra + " >>",
+             "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+             fixtures::stream("/Type /XObject /Subtype /Form /BBox [0 0 190 30]", ""),
+             fixtures::stream("/Type /XObject /Subtype /Form /BBox [0 0 190 30]",
+                              "BT /Helv 12 Tf 2 8 Td (own) Tj ET")}));
+    };
+    const struct {
+        const char* what;
+        std::string need, widget, value;
+        bool drawn;
+        const char* shows;
+    } cases[] = {
+        {"an empty appearance, readers asked to draw", "/NeedAppearances true", "/AP << /N 6 0 R >>", "/V (typed)",
+         true, "(typed)"},
+        {"no appearance at all", "", "", "/V (typed)", true, "(typed)"},
+        {"an empty appearance", "", "/AP << /N 6 0 R >>", "/V (typed)", true, "(typed)"},
+        {"a current appearance", "", "/AP << /N 7 0 R >>", "/V (typed)", false, "(own)"},
+        {"no value", "", "/AP << /N 7 0 R >>", "", false, "(own)"},
+    };
+    for (const auto& c : cases) {
+        Document doc = form(c.need, c.widget, c.value);
+        EXPECT_EQ(doc.draw_missing_field_appearances(), c.drawn) << c.what;
+        const Object widget = doc.pages().at(0).get("Annots").at(0);
+        if (!widget.get("AP").get("N").is_stream()) {
+            EXPECT_FALSE(c.drawn) << c.what;
+            continue;
+        }
+        const auto shown = widget.get("AP").get("N").decoded_data();
+        ASSERT_TRUE(shown) << c.what;
+        EXPECT_NE(fixtures::as_text(*shown).find(c.shows), std::string::npos)
+            << c.what << ": " << fixtures::as_text(*shown);
+        EXPECT_FALSE(doc.catalog().get("AcroForm").get("NeedAppearances").boolean_value().value_or(false)) << c.what;
+    }
+}

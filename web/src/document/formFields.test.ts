@@ -579,7 +579,10 @@ describe('a tax return of another program', () => {
     expect(twice['c1_04#0'].V).toBe('/HoH')
     // Unticked: off.
     const off = formWidgetStates(
-      await saveWith(once, [], (doc) => (doc.pages[0].formFields = shown({}))),
+      await saveWith(once, [], (doc) => {
+        doc.pages[0].formFields = shown({})
+        for (const f of doc.pages[0].formFields) if (f.id === 'c-MJ') f.fileValue = true
+      }),
     )
     expect(off['c1_04#1']).toMatchObject({ V: '/Off', AS: '/Off' })
   })

@@ -25,6 +25,7 @@ import {
   PDFDropdown,
   PDFHexString,
   PDFName,
+  PDFNumber,
   PDFOptionList,
   PDFRadioGroup,
   PDFRef,
@@ -38,11 +39,26 @@ import {
   isEightBitText,
   normaliseDrawnText,
   standardFont,
+  textSegments,
   unicodeFieldFont,
 } from './fonts'
 import { pageViewBox, recordBoxToPdf } from './geometry'
 import { quarterTurnOrZero } from './pageSizes'
 import { decodeText, literalString, textString } from './pdfValues'
+import {
+  FIELD_FLAG,
+  FIELD_TREE_DEPTH,
+  choiceOptions,
+  inheritedEntry,
+  maxLengthOf,
+  walkFieldTree,
+  widgetId,
+  widgetsById,
+  type TreeField,
+  type TreeWidget,
+} from './fieldTree'
+import { fieldKey } from './formValues'
+import { writeXfaValues } from './xfaValues'
 import type { AnnotationRecord, FieldFormat, FormFieldRecord, PageRecord } from './records'
 
 export interface DesignedField {
@@ -513,9 +529,6 @@ export class FormValuesNotWritten extends Error {
   }
 }
 
-/** How deep the field tree is walked; fields below this are out of reach of the save. */
-const FIELD_TREE_DEPTH = 64
-
 /**
  * Walks the form's field tree from /Fields, each node once (a visited set)
  * and no deeper than `FIELD_TREE_DEPTH`. The kids that lead back into the
@@ -574,41 +587,9 @@ export function boundFieldTree(doc: PDFDocument): () => void {
   }
 }
 
-/** A check box's or radio button's on-value as the viewer read it ("Yes" when it read none). */
-const onValueOf = (record: FormFieldRecord) => record.exportValues?.[0] ?? 'Yes'
-
-/** The name a button field holds (/V), "Off" when none. */
-function buttonValue(field: PDFCheckBox | PDFRadioGroup): string {
-  const v = field.acroField.dict.lookup(PDFName.of('V'))
-  return v instanceof PDFName ? v.decodeText() : 'Off'
-}
-
-/** Whether a widget's record shows what the file holds (nothing typed into it). */
-function asInFile(record: FormFieldRecord, field: PDFField): boolean {
-  switch (record.type) {
-    case 'text':
-    case 'multiline':
-      return typeof record.value !== 'string' || record.value === textValueOf(field)
-    case 'checkbox': {
-      const held = buttonValue(field as PDFCheckBox)
-      return (record.value === true) === (held === onValueOf(record) || held === 'Yes')
-    }
-    case 'radio':
-      return (record.value === true) === (buttonValue(field as PDFRadioGroup) === onValueOf(record))
-    case 'dropdown': {
-      if (typeof record.value !== 'string' || record.value === '') return true
-      const k = record.exportValues?.indexOf(record.value) ?? -1
-      const choice = k >= 0 && record.options?.[k] !== undefined ? record.options[k] : record.value
-      const selected = (field as PDFDropdown).getSelected()
-      return selected.length === 1 && selected[0] === choice
-    }
-  }
-  return true
-}
-
 /**
  * Whether a record holds something other than what its widget held in the
- * file when its page was read (something typed), for a field the form lacks.
+ * file when its page was read: something the person typed, ticked or chose.
  */
 function typedAway(record: FormFieldRecord): boolean {
   const read =
@@ -619,123 +600,239 @@ function typedAway(record: FormFieldRecord): boolean {
   )
 }
 
-/** Sets a check box field to hold `on` (an on-value, or "Off"), each widget showing its own state. */
-function setCheckBox(field: PDFCheckBox, on: string): void {
-  const value = PDFName.of(on)
-  field.acroField.dict.set(PDFName.of('V'), value)
-  for (const widget of field.acroField.getWidgets())
-    widget.setAppearanceState(widget.getOnValue() === value ? value : PDFName.of('Off'))
-  field.doc.getForm().markFieldAsDirty(field.ref)
+/** The name a field's /V holds, or nothing. */
+function valueName(field: TreeField): string | undefined {
+  const v = inheritedEntry(field, 'V')
+  return v instanceof PDFName ? v.decodeText() : undefined
 }
 
-/** Chooses a radio group's option for a button's on-value (the option itself, or by position). */
-function radioChoice(group: PDFRadioGroup, exportValue: string, name: string): string | undefined {
-  const options = group.getOptions()
-  const choice = options.includes(exportValue)
-    ? exportValue
-    : /^\d+$/.test(exportValue)
-      ? options[Number(exportValue)]
-      : undefined
-  if (choice === undefined)
-    console.warn(
-      `Radio export value "${exportValue}" not in group "${name}" options [${options.join(', ')}]`,
-    )
-  return choice
+/** The texts a field's /V holds (one, or a list box's several). */
+function valueTexts(field: TreeField): string[] {
+  const v = inheritedEntry(field, 'V')
+  if (v instanceof PDFArray)
+    return v
+      .asArray()
+      .map((_, i) => decodeText(v.lookup(i)) ?? '')
+      .filter((t) => t !== '')
+  const t = decodeText(v)
+  return t ? [t] : []
 }
 
 /**
- * Writes the value of one field from the records of its widgets, where one
- * of them differs from what the file holds; answers whether the field
- * changed. The widgets of one field act as one: the widget typed into (the
- * one that no longer shows the file's value) gives the field its value; a
- * check box ticked gives the field its on-value, every widget with another
- * on-value unticked.
+ * Whether a widget's record holds something other than what it held in the
+ * file: against the value read with its page, or, for a record that holds
+ * none, against the field as the file has it.
  */
-function writeField(field: PDFField, records: readonly FormFieldRecord[]): boolean {
-  const typed = records.filter((r) => !asInFile(r, field))
-  if (typed.length === 0) return false
-  const first = typed[0]
-  switch (first.type) {
+function changedFromFile(field: TreeField, placed: Placed): boolean {
+  const { record, widget } = placed
+  if (record.fileValue !== undefined) return typedAway(record)
+  switch (field.kind) {
     case 'text':
-    case 'multiline': {
-      if (!(field instanceof PDFTextField)) throw new Error('No such text field')
-      // What was typed is kept even past the field's maximum length.
-      field.acroField.setValue(PDFHexString.fromText(first.value as string))
-      field.doc.getForm().markFieldAsDirty(field.ref)
-      return true
+      return typeof record.value === 'string' && record.value !== (valueTexts(field)[0] ?? '')
+    case 'checkbox':
+    case 'radio': {
+      const held = widget
+        ? widget.dict.lookup(PDFName.of('AS'))
+        : PDFName.of(valueName(field) ?? 'Off')
+      const state = held instanceof PDFName ? held.decodeText() : 'Off'
+      const on = widget
+        ? widget.onStates.includes(state) && valueName(field) === state
+        : state === (record.exportValues?.[0] ?? 'Yes') ||
+          (field.kind === 'checkbox' && state === 'Yes')
+      return (record.value === true) !== on
+    }
+    case 'combo':
+      return (
+        typeof record.value === 'string' &&
+        record.value !== '' &&
+        record.value !== (valueTexts(field)[0] ?? '')
+      )
+    case 'list':
+      return listSelection(record.value).join('\n') !== valueTexts(field).join('\n')
+  }
+  return typedAway(record)
+}
+
+/** A typed value that cannot be written, with the reason. */
+class Unwritable extends Error {}
+
+/** The selected export values a list box record holds (one per line for a multi-select one). */
+export function listSelection(value: string | boolean): string[] {
+  return typeof value === 'string' ? value.split('\n').filter((v) => v !== '') : []
+}
+
+interface Placed {
+  record: FormFieldRecord
+  widget?: TreeWidget
+}
+
+/** The on-state a record of a check box or radio button addresses: its widget's own. */
+function onStateOf(field: TreeField, placed: Placed): string | undefined {
+  if (placed.widget?.onStates.length) return placed.widget.onStates[0]
+  // Known only by name: the widget whose state or /Opt text is the record's on-value.
+  const wanted = placed.record.exportValues?.[0]
+  const opt = inheritedEntry(field, 'Opt')
+  for (let i = 0; i < field.widgets.length; i++) {
+    const state = field.widgets[i].onStates[0]
+    if (state === undefined) continue
+    const text = opt instanceof PDFArray ? decodeText(opt.lookup(i)) : undefined
+    if (state === wanted || text === wanted) return state
+  }
+  return field.widgets.find((w) => w.onStates.length)?.onStates[0] ?? wanted
+}
+
+/** Sets a button field to `state`: /V, and each widget on where that state is its own. */
+function setButtonState(field: TreeField, state: string): void {
+  field.dict.set(PDFName.of('V'), PDFName.of(state))
+  for (const widget of field.widgets)
+    widget.dict.set(PDFName.of('AS'), PDFName.of(widget.onStates.includes(state) ? state : 'Off'))
+}
+
+/** What a changed field draws: its text, or a choice field's display texts. */
+interface Written {
+  field: TreeField
+  /** For choice fields: the texts to draw in place of the export values. */
+  display?: string[]
+}
+
+/**
+ * Writes the value the person gave one field (through any of its widgets)
+ * into it; answers what to draw, or nothing when the field is left as it was.
+ */
+function writeTreeField(field: TreeField, placed: readonly Placed[]): Written | undefined {
+  const changed = placed.filter((p) => changedFromFile(field, p))
+  if (changed.length === 0) return undefined
+  const last = changed[changed.length - 1].record
+  const context = field.dict.context
+  switch (field.kind) {
+    case 'text': {
+      if (typeof last.value !== 'string') throw new Unwritable('not a text')
+      const max = maxLengthOf(field)
+      if (max !== undefined && field.flags & FIELD_FLAG.comb && [...last.value].length > max)
+        throw new Unwritable(`more than ${max} characters for its ${max} cells`)
+      field.dict.set(PDFName.of('V'), PDFHexString.fromText(last.value))
+      return { field }
     }
     case 'checkbox': {
-      if (!(field instanceof PDFCheckBox)) throw new Error('No such check box')
-      const ticked = typed.find((r) => r.value === true) ?? records.find((r) => r.value === true)
-      setCheckBox(field, ticked ? onValueOf(ticked) : 'Off')
-      return true
+      const ticked = changed.find((p) => p.record.value === true)
+      const state = ticked ? onStateOf(field, ticked) : 'Off'
+      if (!state) throw new Unwritable('no on-state')
+      setButtonState(field, state)
+      return { field }
     }
     case 'radio': {
-      if (!(field instanceof PDFRadioGroup)) throw new Error('No such radio group')
-      const chosen = typed.find((r) => r.value === true)
-      if (!chosen) return false
-      const exportValue = chosen.exportValues?.[0] ?? ''
-      const choice =
-        exportValue === '' ? undefined : radioChoice(field, exportValue, field.getName())
-      if (choice === undefined) throw new Error('No such choice')
-      if (field.getSelected() === choice) return false
-      field.select(choice)
-      return true
+      const chosen = changed.find((p) => p.record.value === true)
+      if (!chosen) return undefined
+      const state = onStateOf(field, chosen)
+      if (!state) throw new Unwritable('no on-state')
+      setButtonState(field, state)
+      return { field }
     }
-    case 'dropdown': {
-      if (!(field instanceof PDFDropdown)) throw new Error('No such dropdown')
-      let choice = first.value as string
-      const k = first.exportValues?.indexOf(choice) ?? -1
-      if (k >= 0 && first.options?.[k] !== undefined) choice = first.options[k]
-      field.select(choice)
-      return true
+    case 'combo': {
+      if (typeof last.value !== 'string') throw new Unwritable('not a choice')
+      const options = choiceOptions(field)
+      let value = last.value
+      if (!options.some((o) => o.value === value)) {
+        // Read as another export value: the option at its place, by its text.
+        const k = last.exportValues?.indexOf(value) ?? -1
+        const text = k >= 0 ? last.options?.[k] : undefined
+        const byText = options.find((o) => o.value === text || o.display === text)
+        if (byText) value = byText.value
+      }
+      if (value === '') field.dict.delete(PDFName.of('V'))
+      else field.dict.set(PDFName.of('V'), PDFHexString.fromText(value))
+      field.dict.delete(PDFName.of('I'))
+      const option = options.find((o) => o.value === value)
+      return { field, display: [option ? option.display : value] }
+    }
+    case 'list': {
+      const options = choiceOptions(field)
+      const chosen = listSelection(last.value)
+      const indexes = chosen
+        .map((v) => options.findIndex((o) => o.value === v))
+        .filter((i) => i >= 0)
+        .sort((a, b) => a - b)
+      if (chosen.length === 0) field.dict.delete(PDFName.of('V'))
+      else if (chosen.length === 1)
+        field.dict.set(PDFName.of('V'), PDFHexString.fromText(chosen[0]))
+      else field.dict.set(PDFName.of('V'), context.obj(chosen.map((v) => PDFHexString.fromText(v))))
+      if (indexes.length) field.dict.set(PDFName.of('I'), context.obj(indexes))
+      else field.dict.delete(PDFName.of('I'))
+      return {
+        field,
+        display: chosen.map((v) => options.find((o) => o.value === v)?.display ?? v),
+      }
     }
   }
-  return false
+  throw new Unwritable(`a field of kind ${field.kind}`)
 }
 
 /**
- * Writes the typed values of the records into the form's fields by field
- * name (a radio button's by its group). Answers the fields that changed and
- * the names whose typed values could not be written.
+ * The widget identities of the written pages, by the identities the widgets
+ * had in the file the pages were copied from (`pages[i]` the source index
+ * of written page i), for records read from that file.
  */
-function writeValues(
-  fields: readonly PDFField[],
-  records: readonly FormFieldRecord[],
-): { touched: Set<PDFField>; unwritten: string[] } {
-  const byName = new Map<string, PDFField>()
-  for (const field of fields) byName.set(field.getName(), field)
-  const groups = new Map<string, FormFieldRecord[]>()
-  for (const record of records) {
-    if (!['text', 'multiline', 'checkbox', 'radio', 'dropdown'].includes(record.type)) continue
-    const key = record.type === 'radio' ? (record.radioGroup ?? '') : record.name
-    groups.set(key, [...(groups.get(key) ?? []), record])
-  }
-  const touched = new Set<PDFField>()
-  const unwritten: string[] = []
-  for (const [name, list] of groups) {
-    const field = byName.get(name)
-    try {
-      if (!field) {
-        if (list.some(typedAway)) throw new Error('No such field')
-        continue
-      }
-      if (writeField(field, list)) touched.add(field)
-    } catch (err) {
-      console.warn(`Could not set form field "${name}":`, err)
-      if (!field || list.some((r) => !asInFileSafe(r, field))) unwritten.push(name)
+export function copiedWidgetIds(
+  source: PDFDocument,
+  target: PDFDocument,
+  sourceIndexes: readonly number[],
+): Map<string, string> {
+  const map = new Map<string, string>()
+  const written = target.getPages()
+  sourceIndexes.forEach((index, i) => {
+    const from = source.getPage(index).node.lookup(PDFName.of('Annots'))
+    const to = written[i]?.node.lookup(PDFName.of('Annots'))
+    if (!(from instanceof PDFArray) || !(to instanceof PDFArray)) return
+    for (let k = 0; k < Math.min(from.size(), to.size()); k++) {
+      const a = from.get(k)
+      const b = to.get(k)
+      if (a instanceof PDFRef && b instanceof PDFRef && !map.has(widgetId(a)))
+        map.set(widgetId(a), widgetId(b))
     }
-  }
-  return { touched, unwritten }
+  })
+  return map
 }
 
-/** `asInFile`, false when the field cannot be read as the record's type. */
-function asInFileSafe(record: FormFieldRecord, field: PDFField): boolean {
-  try {
-    return asInFile(record, field)
-  } catch {
-    return false
+/**
+ * Writes the typed values of the records into the form's fields, found
+ * through the field tree's one walk: each record by its widget (so two
+ * fields of one name keep their own values, and every widget of one field
+ * gives it one value), by its field's name where its widget is not in the
+ * walk. A field nobody changed is not written. Answers the fields written
+ * and the names whose typed values could not be written.
+ */
+function writeValues(
+  doc: PDFDocument,
+  records: readonly FormFieldRecord[],
+  ids?: ReadonlyMap<string, string>,
+): { written: Written[]; unwritten: string[] } {
+  const tree = walkFieldTree(doc)
+  const byId = widgetsById(tree)
+  const byName = new Map<string, TreeField>()
+  for (const field of tree) if (!byName.has(field.name)) byName.set(field.name, field)
+  const groups = new Map<TreeField, Placed[]>()
+  const unwritten = new Set<string>()
+  for (const record of records) {
+    if (!['text', 'multiline', 'checkbox', 'radio', 'dropdown', 'listbox'].includes(record.type))
+      continue
+    const hit = byId.get(ids?.get(record.id) ?? record.id)
+    const field = hit?.field ?? byName.get(fieldKey(record))
+    if (!field) {
+      if (typedAway(record)) unwritten.add(fieldKey(record))
+      continue
+    }
+    groups.set(field, [...(groups.get(field) ?? []), { record, widget: hit?.widget }])
   }
+  const written: Written[] = []
+  for (const [field, placed] of groups)
+    try {
+      const w = writeTreeField(field, placed)
+      if (w) written.push(w)
+    } catch (err) {
+      console.warn(`Could not set form field "${field.name}":`, err)
+      unwritten.add(field.name)
+    }
+  return { written, unwritten: [...unwritten] }
 }
 
 /** The font name of a default appearance text ("/He 8 Tf 0 g" gives "He"). */
@@ -844,6 +941,9 @@ function redrawButton(field: PDFCheckBox | PDFRadioGroup): void {
       .filter((widget) => {
         const normal = widget.getAppearances()?.normal
         const state = widget.getAppearanceState()
+        // An unticked box whose widget lacks an Off state shows nothing, as in
+        // every reader: no square is drawn for it.
+        if (field instanceof PDFCheckBox && state === PDFName.of('Off')) return false
         return !(normal instanceof PDFDict) || (state !== undefined && !normal.has(state))
       })
       .map((widget) => widget.dict),
@@ -904,6 +1004,62 @@ function redrawButton(field: PDFCheckBox | PDFRadioGroup): void {
 }
 
 /**
+ * Draws a text field's value in runs, each in the font that holds its
+ * letters (DejaVu Sans, else the fallback font), at the size and in the
+ * colour its default appearance gives (an automatic size fitting the
+ * widget's height), one line under another. Answers whether every widget
+ * was drawn.
+ */
+function drawInRuns(form: PDFForm, field: PDFTextField, value: string, font: PDFFont): boolean {
+  try {
+    const context = form.acroForm.dict.context
+    const fieldDa =
+      field.acroField.getDefaultAppearance() ??
+      decodeOr(form.acroForm.dict.lookup(PDFName.of('DA')))
+    const lines = normaliseDrawnText(value).split('\n')
+    for (const widget of field.acroField.getWidgets()) {
+      const { width, height } = widget.getRectangle()
+      const da = decodeOr(widget.dict.lookup(PDFName.of('DA'))) ?? fieldDa ?? ''
+      const colour = /([-+.\d\s]+(?:g|rg|k))\s*$/.exec(
+        da.replace(/\/[^\s]+\s+[-+.\d]+\s+Tf/, ''),
+      )?.[1]
+      let size = appearanceFontSize(da) ?? 0
+      if (!(size > 0))
+        size = Math.max(4, Math.min(12, (height - 4) / Math.max(1, lines.length) / 1.15))
+      const names = new Map<PDFFont, string>()
+      const fonts = context.obj({}) as PDFDict
+      let ops = `/Tx BMC\nq 1 1 ${width - 2} ${height - 2} re W n\nBT\n${colour ?? '0 g'}\n`
+      const leading = size * 1.15
+      const top = lines.length === 1 ? (height - size * 0.72) / 2 : height - 2 - size
+      lines.forEach((line, i) => {
+        ops += `1 0 0 1 2 ${(top - i * leading).toFixed(2)} Tm\n`
+        for (const segment of textSegments(font, line)) {
+          let name = names.get(segment.font)
+          if (!name) {
+            name = `VF${names.size}`
+            names.set(segment.font, name)
+            fonts.set(PDFName.of(name), segment.font.ref)
+          }
+          ops += `/${name} ${size} Tf ${segment.font.encodeText(segment.text).toString()} Tj\n`
+        }
+      })
+      ops += 'ET\nQ\nEMC'
+      const stream = context.flateStream(ops, {
+        Type: 'XObject',
+        Subtype: 'Form',
+        BBox: [0, 0, width, height],
+        Resources: { Font: fonts },
+      })
+      widget.setNormalAppearance(context.register(stream))
+    }
+    return true
+  } catch (err) {
+    console.warn(`Could not draw form field "${field.getName()}" in runs:`, err)
+    return false
+  }
+}
+
+/**
  * Redraws the given fields. When any value leaves the 8-bit set every field
  * is drawn in DejaVu Sans, a value that only the fallback font holds in that
  * font, and where no one font holds a whole value the form asks readers to
@@ -931,7 +1087,11 @@ async function refreshAppearances(
       if (unicode && value) {
         const pick = await unicodeFieldFont(doc, value)
         use = pick.font
-        if (!pick.complete) askReaders = true
+        if (!pick.complete) {
+          // No one font holds it: each run of letters in the font that has them.
+          if (field instanceof PDFTextField && drawInRuns(form, field, value, font)) continue
+          askReaders = true
+        }
       }
       redrawKeepingFonts(form, field, use)
     } catch (err) {
@@ -942,18 +1102,20 @@ async function refreshAppearances(
 }
 
 /**
- * Writes the typed values of the page records into the document's form, each
- * field only where a widget's value differs from the field's own, and
- * redraws just the fields that changed (and the fields created for this
- * save). A form whose values did not change keeps its fonts, appearances and
- * XFA form as they are; once a value changes the XFA form, which would
- * disagree, is removed. Fails with `FormValuesNotWritten` when a typed value
- * cannot be written; other problems (an appearance that cannot be drawn) are
- * logged.
+ * Writes the typed values of the page records into the document's form:
+ * only the fields the person changed (see `writeValues`), and redraws just
+ * those. A form whose values did not change keeps its values, states,
+ * fonts, appearances and XFA form byte for byte. `widgetIds` translates the
+ * records' widget identities where the pages were copied into a new
+ * document (`copiedWidgetIds`). Fails with `FormValuesNotWritten` when a
+ * typed value cannot be written (a field the form lacks, a comb field given
+ * more characters than it has cells); other problems (an appearance that
+ * cannot be drawn) are logged, and readers are asked to draw the field.
  */
 export async function writeFormFieldValues(
   doc: PDFDocument,
   pages: readonly PageRecord[],
+  widgetIds?: ReadonlyMap<string, string>,
 ): Promise<void> {
   const records = pages.flatMap((p) => p.formFields ?? [])
   // A document without a form gets none unless there are values to write.
@@ -963,40 +1125,290 @@ export async function writeFormFieldValues(
   const xfaKey = PDFName.of('XFA')
   const xfa = acro instanceof PDFDict ? acro.get(xfaKey) : undefined
   if (xfa) (acro as PDFDict).delete(xfaKey)
-  let changed = false
   let unwritten: string[] = []
+  let changed = false
+  let writtenTexts: Array<{ name: string; value: string }> | undefined
   const restore = boundFieldTree(doc)
   try {
     const form = doc.getForm()
     try {
       if (form.getFields().length === 0 && records.length > 0)
         registerCopiedFormFields(doc, doc.getPages())
-      const all = form.getFields()
-      const written = writeValues(all, records)
-      unwritten = written.unwritten
-      const touched = written.touched
-      changed = touched.size > 0
-      for (const field of all) if (form.fieldIsDirty(field.ref)) touched.add(field)
-      if (touched.size > 0 && unwritten.length === 0) {
-        const values = [...touched].map(textValueOf).filter((v) => v !== '')
-        try {
-          await refreshAppearances(doc, form, [...touched], values)
-        } catch (err) {
-          console.warn('Could not update field appearances (values are still saved):', err)
-        }
-      }
+      const result = writeValues(doc, records, widgetIds)
+      unwritten = result.unwritten
+      changed = result.written.length > 0
+      writtenTexts = xfaTexts(result.written)
+      if (result.written.length > 0 && unwritten.length === 0)
+        await drawWritten(doc, form, result.written)
     } finally {
-      if (xfa && !changed) form.acroForm.dict.set(xfaKey, xfa)
+      // The XFA form stays where no value changed, or where the typed
+      // values are written into its datasets too; else it would disagree.
+      if (xfa && (!changed || (writtenTexts && writeXfaValues(doc, xfa, writtenTexts))))
+        form.acroForm.dict.set(xfaKey, xfa)
     }
   } catch (err) {
     console.warn('Could not fill form fields:', err)
-    unwritten = [
-      ...new Set(
-        records.filter(typedAway).map((r) => (r.type === 'radio' ? r.radioGroup! : r.name)),
-      ),
-    ]
+    unwritten = [...new Set(records.filter(typedAway).map(fieldKey))]
   } finally {
     restore()
   }
   if (unwritten.length) throw new FormValuesNotWritten(unwritten)
 }
+
+/** The written text and single choice values by full name; nothing when a button was written. */
+function xfaTexts(written: readonly Written[]): Array<{ name: string; value: string }> | undefined {
+  const out: Array<{ name: string; value: string }> = []
+  for (const w of written) {
+    if (w.field.kind !== 'text' && w.field.kind !== 'combo' && w.field.kind !== 'list')
+      return undefined
+    const texts = valueTexts(w.field)
+    if (texts.length > 1) return undefined
+    out.push({ name: w.field.name, value: texts[0] ?? '' })
+  }
+  return out
+}
+
+/** Whether a text field holds a negative number its format script shows in red (styles 1 and 3). */
+function negativeInRed(field: TreeField): boolean {
+  const aa = inheritedEntry(field, 'AA')
+  const f = aa instanceof PDFDict ? aa.lookup(PDFName.of('F')) : undefined
+  const js = f instanceof PDFDict ? f.lookup(PDFName.of('JS')) : undefined
+  const script = decodeOr(js) ?? ''
+  const call = /AFNumber_Format\s*\(([^)]*)\)/.exec(script)
+  const style = call ? parseInt(call[1].split(',')[2] ?? '', 10) : NaN
+  if (style !== 1 && style !== 3) return false
+  const value = valueTexts(field)[0] ?? ''
+  return /^\s*(-|\()/.test(value) && /[1-9]/.test(value)
+}
+
+/** A default appearance text drawing in red (its colour operators replaced). */
+function redText(da: string): string {
+  const rest = da.replace(/[-+.\d\s]+(g|rg|k)\b/g, ' ').trim()
+  return `${rest} 1 0 0 rg`
+}
+
+/**
+ * Draws the written fields through the drawing library's fields (a choice
+ * field drawn with its display texts, its export values kept in /V); a field
+ * the library cannot reach is left for readers to draw.
+ */
+async function drawWritten(doc: PDFDocument, form: PDFForm, written: readonly Written[]) {
+  const byRef = new Map<PDFRef, PDFField>()
+  try {
+    for (const field of form.getFields()) byRef.set(field.ref, field)
+  } catch (err) {
+    console.warn('Could not read the form to draw it:', err)
+  }
+  const fields: PDFField[] = []
+  const values: Array<{ dict: PDFDict; key?: string; value: ReturnType<PDFDict['get']> }> = []
+  let unreached = false
+  for (const w of written) {
+    const field = w.field.ref ? byRef.get(w.field.ref) : undefined
+    if (!field) {
+      unreached = true
+      continue
+    }
+    fields.push(field)
+    if (w.display) {
+      values.push({ dict: w.field.dict, key: 'V', value: w.field.dict.get(PDFName.of('V')) })
+      const shown = w.display.map((t) => PDFHexString.fromText(t))
+      if (shown.length === 0) w.field.dict.delete(PDFName.of('V'))
+      else w.field.dict.set(PDFName.of('V'), shown.length === 1 ? shown[0] : doc.context.obj(shown))
+    }
+  }
+  // A negative number whose format shows it red is drawn red.
+  for (const w of written) {
+    if (w.field.kind !== 'text' || !negativeInRed(w.field)) continue
+    for (const dict of [w.field.dict, ...w.field.widgets.map((x) => x.dict)]) {
+      const da = decodeOr(dict.lookup(PDFName.of('DA')))
+      if (da === undefined && dict !== w.field.dict) continue
+      values.push({ dict, key: 'DA', value: dict.get(PDFName.of('DA')) })
+      const base =
+        da ??
+        decodeOr(inheritedEntry(w.field, 'DA')) ??
+        decodeOr(form.acroForm.dict.lookup(PDFName.of('DA'))) ??
+        '/Helv 0 Tf'
+      dict.set(PDFName.of('DA'), PDFString.of(redText(base)))
+    }
+  }
+  try {
+    const texts = fields.map(textValueOf).filter((v) => v !== '')
+    await refreshAppearances(doc, form, fields, texts)
+  } catch (err) {
+    console.warn('Could not update field appearances (values are still saved):', err)
+    unreached = true
+  } finally {
+    for (const { dict, key = 'V', value } of values.reverse())
+      if (value === undefined) dict.delete(PDFName.of(key))
+      else dict.set(PDFName.of(key), value)
+  }
+  if (unreached) form.acroForm.dict.set(PDFName.of('NeedAppearances'), PDFBool.True)
+}
+
+/** Sets or clears one bit of the field's flags (/Ff on the field itself). */
+function setFieldFlag(field: TreeField, bit: number, on: boolean): void {
+  const flags = on ? field.flags | bit : field.flags & ~bit
+  if (flags === field.flags) return
+  field.flags = flags
+  field.dict.set(PDFName.of('Ff'), PDFNumber.of(flags))
+}
+
+/**
+ * Writes designed fields taken over from the document's own fields back
+ * onto those fields as they are: only the properties changed in the
+ * designer (name, place, required, read-only, multi-line, maximum length,
+ * options, format, value), everything else of the field (its scripts,
+ * flags, kids, states, /Opt, /MaxLen, /CO) kept. Answers the records
+ * written so; the others (a field moved on a turned page, a type changed,
+ * a widget that is gone) are left to be made anew.
+ */
+export function writeTakenOverFields(
+  doc: PDFDocument,
+  writtenPages: readonly PDFPage[],
+  positions: ReadonlyMap<number, number>,
+  designed: readonly DesignedField[],
+  widgetIds?: ReadonlyMap<string, string>,
+): Set<AnnotationRecord> {
+  const done = new Set<AnnotationRecord>()
+  const candidates = designed.filter((d) => d.record.originalWidgetId && d.record.originalFieldName)
+  if (candidates.length === 0) return done
+  const restore = boundFieldTree(doc)
+  try {
+    const byId = widgetsById(walkFieldTree(doc))
+    // A field is written back only when every designed record of its name is.
+    const pending = new Map<string, Array<() => void>>()
+    const refused = new Set<string>(
+      designed
+        .filter((d) => d.record.originalFieldName && !d.record.originalWidgetId)
+        .map((d) => d.record.originalFieldName!),
+    )
+    for (const { pageNumber, record } of candidates) {
+      const name = record.originalFieldName!
+      const hit = byId.get(widgetIds?.get(record.originalWidgetId!) ?? record.originalWidgetId!)
+      const index = positions.get(pageNumber)
+      const page = index === undefined ? undefined : writtenPages[index]
+      const change = hit && page ? takenOverChange(hit.field, hit.widget, record, page) : undefined
+      if (!change) refused.add(name)
+      else pending.set(name, [...(pending.get(name) ?? []), change])
+    }
+    for (const [name, changes] of pending) {
+      if (refused.has(name)) continue
+      for (const change of changes) change()
+    }
+    for (const { record } of candidates)
+      if (!refused.has(record.originalFieldName!) && pending.has(record.originalFieldName!))
+        done.add(record)
+  } catch (err) {
+    console.warn('Could not write the designed fields back onto the form:', err)
+    done.clear()
+  } finally {
+    restore()
+  }
+  return done
+}
+
+const DESIGNED_KIND: Record<string, TreeField['kind'][]> = {
+  text: ['text'],
+  checkbox: ['checkbox'],
+  radio: ['radio'],
+  dropdown: ['combo', 'list'],
+}
+
+/** The changes a taken-over record makes to its field, or nothing when they cannot be made in place. */
+function takenOverChange(
+  field: TreeField,
+  widget: TreeWidget,
+  record: AnnotationRecord,
+  page: PDFPage,
+): (() => void) | undefined {
+  if (!DESIGNED_KIND[record.fieldType ?? 'text']?.includes(field.kind)) return undefined
+  const steps: Array<() => void> = []
+  // The place: in the page's frame; on a turned page a move is made anew.
+  const [llx, lly, urx, ury] = recordBoxToPdf(
+    pageViewBox(page),
+    record.x,
+    record.y,
+    record.width,
+    record.height,
+  )
+  const rect = widget.dict.lookup(PDFName.of('Rect'))
+  const had =
+    rect instanceof PDFArray
+      ? rect.asArray().map((_, i) => (rect.lookup(i) as PDFNumber | undefined)?.asNumber?.() ?? 0)
+      : [0, 0, 0, 0]
+  const box = [
+    Math.min(had[0], had[2]),
+    Math.min(had[1], had[3]),
+    Math.max(had[0], had[2]),
+    Math.max(had[1], had[3]),
+  ]
+  const moved = [llx, lly, urx, ury].some((v, i) => Math.abs(v - box[i]) > 0.75)
+  if (moved) {
+    if (quarterTurnOrZero(page.getRotation().angle)) return undefined
+    steps.push(() =>
+      widget.dict.set(PDFName.of('Rect'), contextOf(field).obj([llx, lly, urx, ury])),
+    )
+  }
+  // The name: the field's own partial name.
+  const wanted = record.fieldName?.trim()
+  if (wanted && wanted !== field.name) {
+    const dot = field.name.lastIndexOf('.')
+    const prefix = dot >= 0 ? field.name.slice(0, dot + 1) : ''
+    if (!wanted.startsWith(prefix)) return undefined
+    const partial = wanted.slice(prefix.length)
+    if (!partial || /[.]/.test(partial)) return undefined
+    steps.push(() => field.dict.set(PDFName.of('T'), textString(partial)))
+  }
+  const flag = (bit: number, on: boolean | undefined) => {
+    if (!!(field.flags & bit) !== !!on) steps.push(() => setFieldFlag(field, bit, !!on))
+  }
+  flag(FIELD_FLAG.required, record.required)
+  flag(FIELD_FLAG.readOnly, record.readOnly)
+  if (field.kind === 'text') {
+    flag(FIELD_FLAG.multiline, record.multiline)
+    const max = maxLengthOf(field)
+    const next = record.maxLength && record.maxLength > 0 ? Math.floor(record.maxLength) : undefined
+    if (next !== max)
+      steps.push(() =>
+        next === undefined
+          ? field.dict.delete(PDFName.of('MaxLen'))
+          : field.dict.set(PDFName.of('MaxLen'), PDFNumber.of(next)),
+      )
+    const scripts = fieldFormatScripts(record.fieldFormat)
+    if (scripts)
+      steps.push(() => {
+        const aa = field.dict.lookup(PDFName.of('AA'))
+        const actions = aa instanceof PDFDict ? aa : (contextOf(field).obj({}) as PDFDict)
+        actions.set(
+          PDFName.of('F'),
+          contextOf(field).obj({ S: 'JavaScript', JS: literalString(scripts.format) }),
+        )
+        actions.set(
+          PDFName.of('K'),
+          contextOf(field).obj({ S: 'JavaScript', JS: literalString(scripts.keystroke) }),
+        )
+        field.dict.set(PDFName.of('AA'), actions)
+      })
+  }
+  if (field.kind === 'combo' || field.kind === 'list') {
+    const options = choiceOptions(field)
+    const next = (record.fieldOptions ?? []).filter((o) => o.trim() !== '')
+    const same = next.length === options.length && next.every((o, i) => o === options[i].display)
+    if (!same)
+      steps.push(() =>
+        field.dict.set(PDFName.of('Opt'), contextOf(field).obj(next.map(textString))),
+      )
+  }
+  if (field.kind === 'radio' && record.exportValue !== undefined) {
+    // The export value: the widget's own state, or the text /Opt gives it.
+    const state = widget.onStates[0]
+    const opt = inheritedEntry(field, 'Opt')
+    const k = field.widgets.indexOf(widget)
+    const text = opt instanceof PDFArray ? decodeText(opt.lookup(k)) : undefined
+    if (record.exportValue !== state && record.exportValue !== text) return undefined
+  }
+  if (steps.length === 0) return () => {}
+  return () => steps.forEach((step) => step())
+}
+
+const contextOf = (field: TreeField) => field.dict.context

@@ -94,6 +94,19 @@ describe('form field values', () => {
     expect(older[0].formFields.map((f) => f.value)).toEqual(['typed', true, false, 'x'])
   })
 
+  it('carryFormValues keeps two separate fields of one name apart, each widget by its identity', () => {
+    const twin = (id: string, value: string) =>
+      field({ id, name: 'Text Box 1', fieldId: id, value, fileValue: value })
+    const current = [page([twin('30R', 'Formy field'), twin('32R', 'typed')])]
+    const next = [page([twin('30R', 'Formy field'), twin('32R', 'Rot-ccw field')])]
+    carryFormValues(current, next)
+    expect(next[0].formFields.map((f) => f.value)).toEqual(['Formy field', 'typed'])
+    // Widgets the next list names otherwise take nothing from a name two fields share.
+    const renumbered = [page([twin('40R', ''), twin('42R', '')])]
+    carryFormValues(current, renumbered)
+    expect(renumbered[0].formFields.map((f) => f.value)).toEqual(['', ''])
+  })
+
   it('leaves out designer-owned fields, and gives the list itself when there are none', () => {
     const fields = [field({ name: 'A' }), field({ name: 'B' })]
     expect(withoutDesignerFields(fields, [])).toBe(fields)

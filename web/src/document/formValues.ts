@@ -77,17 +77,37 @@ function carryIdentity(field: FormFieldRecord): string {
     : field.name
 }
 
-/** Copies the current field values onto the fields of a page list about to replace them. */
+/**
+ * Copies the current field values onto the fields of a page list about to
+ * replace them: each widget's by its identity (and name); a widget the other list
+ * lacks by its field's name (a radio button's by its group and on-value),
+ * only where that name belongs to one field, so that two fields of one name
+ * keep their own values.
+ */
 export function carryFormValues(current: readonly PageRecord[], next: readonly PageRecord[]): void {
-  const values = new Map<string, string | boolean>()
+  const byId = new Map<string, { name: string; value: string | boolean }>()
+  const byName = new Map<string, string | boolean>()
+  const fieldsOfName = new Map<string, Set<string>>()
   for (const page of current)
-    for (const field of page.formFields)
-      if (field.name) values.set(carryIdentity(field), field.value)
-  if (values.size === 0) return
+    for (const field of page.formFields) {
+      byId.set(field.id, { name: field.name, value: field.value })
+      if (!field.name) continue
+      const id = carryIdentity(field)
+      byName.set(id, field.value)
+      const owners = fieldsOfName.get(id) ?? new Set<string>()
+      owners.add(field.type === 'radio' ? field.id : (field.fieldId ?? field.id))
+      fieldsOfName.set(id, owners)
+    }
+  if (byId.size === 0) return
   for (const page of next)
     for (const field of page.formFields) {
+      const same = byId.get(field.id)
+      if (same && same.name === field.name) {
+        field.value = same.value
+        continue
+      }
       const id = carryIdentity(field)
-      if (values.has(id)) field.value = values.get(id)!
+      if (byName.has(id) && (fieldsOfName.get(id)?.size ?? 0) <= 1) field.value = byName.get(id)!
     }
 }
 

@@ -113,6 +113,12 @@ export interface AnnotationRecord {
   fieldFormat?: FieldFormat
   fieldName?: string
   originalFieldName?: string
+  /**
+   * The widget of the document's own field this designed field was taken
+   * over from (its identity, as `FormFieldRecord.id`): its save writes back
+   * only what was changed in the designer, onto that field as it was.
+   */
+  originalWidgetId?: string
   fieldValue?: string
   fieldChecked?: boolean
   fieldOptions?: string[]
@@ -131,7 +137,7 @@ export interface AnnotationRecord {
 }
 
 export type FormFieldType =
-  'text' | 'multiline' | 'checkbox' | 'radio' | 'dropdown' | 'button' | 'signature'
+  'text' | 'multiline' | 'checkbox' | 'radio' | 'dropdown' | 'listbox' | 'button' | 'signature'
 
 /** One fillable widget of the document's own form. */
 export interface FormFieldRecord {
@@ -145,7 +151,11 @@ export interface FormFieldRecord {
   y: number
   width: number
   height: number
-  /** Text for text and dropdown fields, boolean for check boxes and radio buttons. */
+  /**
+   * Text for text and dropdown fields (a dropdown's and list box's export
+   * value; a multi-select list box's export values one per line), boolean
+   * for check boxes and radio buttons.
+   */
   value: string | boolean
   /** The value the widget held in the file when its page was read. */
   fileValue?: string | boolean
@@ -162,6 +172,13 @@ export interface FormFieldRecord {
   defaultValue?: unknown
   multiline?: boolean
   comb?: boolean
+  /** A list box where several options can be chosen. */
+  multiSelect?: boolean
+  /**
+   * The identity of the field object the widget belongs to (the widget's own
+   * for a field and widget in one): widgets of one field show one value.
+   */
+  fieldId?: string
   /** Page units; the viewer reads 12. */
   fontSize?: number
   /** CSS rgb() colours of the widget, when it has them. */

@@ -25,6 +25,8 @@ import {
   removeFields,
   writeFormFieldValues,
   boundFieldTree,
+  copiedWidgetIds,
+  writeTakenOverFields,
   type DesignedField,
 } from './formFields'
 import { releasedDesignerFields } from './formValues'
@@ -339,6 +341,7 @@ export async function writtenDocument(
   const rebuild =
     pages.length !== source.getPageCount() || pages.some((p, i) => p.originalPageIndex !== i)
   let doc = source
+  let widgetIds: Map<string, string> | undefined
   if (rebuild) {
     doc = await createPdf({ updateMetadata: false })
     insertPages(
@@ -352,6 +355,11 @@ export async function writtenDocument(
     )
     carryDocumentInfo(source, doc)
     copyFormDefaults(source, doc)
+    widgetIds = copiedWidgetIds(
+      source,
+      doc,
+      pages.map((p) => p.originalPageIndex),
+    )
   }
   const written = doc.getPages()
   // A page whose own rotation was not read yet (a long document just opened)
@@ -390,8 +398,12 @@ export async function writtenDocument(
     if (others.length) records.set(pageNumber, others)
   }
 
+  // Fields taken over and changed in the designer are written back onto the
+  // fields as they were; only the others are made anew.
+  const inPlace = writeTakenOverFields(doc, written, positions, designed, widgetIds)
+  const remade = designed.filter((d) => !inPlace.has(d.record))
   const removeNames = new Set<string>()
-  for (const { record } of designed)
+  for (const { record } of remade)
     if (record.originalFieldName) removeNames.add(record.originalFieldName)
   for (const page of pages)
     for (const name of releasedDesignerFields(
@@ -400,12 +412,12 @@ export async function writtenDocument(
     ))
       removeNames.add(name)
 
-  if (designed.length || removeNames.size) {
+  if (remade.length || removeNames.size) {
     const restore = boundFieldTree(doc)
     try {
       const { removed, parents } = removeFields(doc, removeNames)
       if (removed) dropDanglingAnnotations(doc)
-      createFormFields(doc, written, positions, designed, parents)
+      createFormFields(doc, written, positions, remade, parents)
     } catch (err) {
       console.warn('Could not create form fields:', err)
     } finally {
@@ -445,7 +457,7 @@ export async function writtenDocument(
     console.warn('Could not write standard annotations:', err)
   }
 
-  await writeFormFieldValues(doc, pages)
+  await writeFormFieldValues(doc, pages, widgetIds)
 
   // Appearances were refreshed above with the right fonts; letting the save
   // redo them with its default font would fail on text outside its encoding

@@ -102,6 +102,7 @@ export function takeOverPage(page: PageRecord): PageTakeOver {
     } as AnnotationRecord
     if (key) {
       record.originalFieldName = key
+      record.originalWidgetId = f.id
       names.push(key)
     }
     if (f.type === 'multiline') record.multiline = true

@@ -37,4 +37,52 @@ describe('the fields layer', () => {
       .map((i) => (i.element as HTMLInputElement).style.color)
     expect(colours.map((c) => c !== '')).toEqual([false, true, false, true, false])
   })
+
+  it('formats a typed number when its field loses the focus, and leaves other texts as typed', async () => {
+    const fields = [field('a', 1), field('b', 0), { ...field('c', 0), formatScript: undefined }]
+    const values = { a: '-3765.5', b: 'n/a', c: '12' }
+    const w = mount(FormFieldsLayer, {
+      props: {
+        fields,
+        values,
+        prefilled: new Set<string>(),
+        zoom: 1,
+        frozen: () => false,
+        holder: () => null,
+      },
+      global: { plugins: [createInterfaceI18n('en')] },
+    })
+    for (const input of w.findAll('input.form-field-text')) await input.trigger('blur')
+    const changes = (w.emitted('change') ?? []).map(([f, v]) => [(f as FormFieldRecord).name, v])
+    expect(changes).toEqual([['a', '-3,765.50']])
+    expect(w.emitted('leave')).toHaveLength(3)
+  })
+
+  it("stops input at a field's maximum length and shows list boxes as lists", () => {
+    const comb = { ...field('code', 0), formatScript: undefined, maxLength: 2, comb: true }
+    const list: FormFieldRecord = {
+      ...field('multi', 0),
+      formatScript: undefined,
+      type: 'listbox',
+      multiSelect: true,
+      options: ['One', 'Two', 'Three'],
+      exportValues: ['e1', 'e2', 'e3'],
+    }
+    const w = mount(FormFieldsLayer, {
+      props: {
+        fields: [comb, list],
+        values: { code: '', multi: 'e1\ne3' },
+        prefilled: new Set<string>(),
+        zoom: 1,
+        frozen: () => false,
+        holder: () => null,
+      },
+      global: { plugins: [createInterfaceI18n('en')] },
+    })
+    expect(w.find('input.form-field-text').attributes('maxlength')).toBe('2')
+    const select = w.find('select.form-field-listbox').element as HTMLSelectElement
+    expect(select.multiple).toBe(true)
+    expect([...select.options].filter((o) => o.selected).map((o) => o.value)).toEqual(['e1', 'e3'])
+    expect([...select.options].map((o) => o.text.trim())).toEqual(['One', 'Two', 'Three'])
+  })
 })

@@ -39,7 +39,9 @@ const NUMBER_FORMAT = /AFNumber_Format\s*\(([^)]*)\)/
 /** The arguments of a format script's AFNumber_Format call, when it has one. */
 function numberFormat(
   formatScript: string | undefined,
-): { decimals: number; sepStyle: number; negStyle: number; currency: string } | undefined {
+):
+  | { decimals: number; sepStyle: number; negStyle: number; currency: string; prepend: boolean }
+  | undefined {
   const call = formatScript ? NUMBER_FORMAT.exec(formatScript) : null
   if (!call) return undefined
   const args = call[1].split(',').map((a) => a.trim())
@@ -48,6 +50,8 @@ function numberFormat(
     sepStyle: parseInt(args[1], 10),
     negStyle: parseInt(args[2], 10),
     currency: /"([^"]*)"/.exec(call[1])?.[1] ?? '',
+    // The currency goes before the number unless the script says false.
+    prepend: !/^false$/i.test(args[5] ?? 'true'),
   }
 }
 
@@ -68,6 +72,9 @@ export function numberOfShown(value: string, formatScript?: string): number {
   const n = numberOfText(kept)
   return negative && n > 0 ? -n : n
 }
+
+/** The colour the form's number format gives a negative number (styles 1 and 3), as PDF operators. */
+export const NEGATIVE_RED = '1 0 0 rg'
 
 /** Whether a field's number format shows this text in red (negative styles 1 and 3). */
 export function shownInRed(value: unknown, formatScript?: string): boolean {
@@ -201,16 +208,18 @@ function groupThousands(whole: string, separator: string): string {
 /**
  * The text a calculated value shows through its field's format script.
  * AFNumber_Format's separator styles: 0 "1,234.56", 1 "1234.56", 2
- * "1.234,56", 3 "1234,56"; negative styles: 0 a minus sign, 1 to 3 in
- * parentheses (1 and 3 shown in red where the field can show it, see
- * `shownInRed`); a currency text goes in front.
+ * "1.234,56", 3 "1234,56"; negative styles as the standard form scripts
+ * define them: 0 a minus sign, 1 red (with its minus sign, so that the text
+ * keeps the number's sign), 2 parentheses, 3 red parentheses (red where the
+ * field can show it, see `shownInRed`); the currency text before the number,
+ * or after it where the script's last argument is false.
  */
 export function formatCalculatedValue(formatScript: string, value: number | string): string {
   const n = typeof value === 'number' ? value : numberOfText(value)
   const format = numberFormat(formatScript)
   if (format) {
     if (Number.isNaN(n)) return String(value)
-    const { decimals, sepStyle, negStyle, currency } = format
+    const { decimals, sepStyle, negStyle, currency, prepend } = format
     const negative = n < 0 && Number(Math.abs(n).toFixed(decimals)) !== 0
     const [whole, fraction] = Math.abs(n).toFixed(decimals).split('.')
     const grouped =
@@ -220,9 +229,10 @@ export function formatCalculatedValue(formatScript: string, value: number | stri
           ? groupThousands(whole, '.')
           : whole
     const point = commaDecimals(sepStyle) ? ',' : '.'
-    const text = currency + grouped + (fraction !== undefined ? point + fraction : '')
+    const number = grouped + (fraction !== undefined ? point + fraction : '')
+    const text = prepend ? currency + number : number + currency
     if (!negative) return text
-    return negStyle >= 1 && negStyle <= 3 ? `(${text})` : `-${text}`
+    return negStyle === 2 || negStyle === 3 ? `(${text})` : `-${text}`
   }
   const percent = /AFPercent_Format\s*\(\s*(-?\d+)/.exec(formatScript)
   if (percent) {
@@ -363,4 +373,14 @@ export function runCalculations(run: CalculationRun): {
     if (!changedNow) break
   }
   return { changed, unsupported }
+}
+
+/**
+ * The text a typed value shows once its field loses the focus: a number
+ * formatted by the field's number format; any other text as typed.
+ */
+export function formatOnBlur(formatScript: string | undefined, value: string): string {
+  if (!formatScript || !NUMBER_FORMAT.test(formatScript) || value.trim() === '') return value
+  const n = numberOfShown(value, formatScript)
+  return Number.isNaN(n) ? value : formatCalculatedValue(formatScript, n)
 }

@@ -9,7 +9,7 @@ import {
   runCalculations,
   shownInRed,
 } from './calculations'
-import { readPageFields } from './readFields'
+import { fieldsOfWidgets, readPageFields } from './readFields'
 import { inputWidgetIds } from './useFormFields'
 
 // A page of 600 × 800 points shown at zoom 2: y turns downwards.
@@ -40,6 +40,7 @@ describe('reading the fields of a page', () => {
         }),
         widget({
           fieldType: 'Ch',
+          combo: true,
           fieldValue: ['x'],
           options: [
             { exportValue: 'x', displayValue: 'Ex' },
@@ -50,6 +51,13 @@ describe('reading the fields of a page', () => {
         widget({ fieldType: 'Sig' }),
         widget({ fieldType: 'Btn', pushButton: true }),
         { subtype: 'Link', rect: [0, 0, 1, 1] },
+        widget({
+          fieldType: 'Ch',
+          fieldValue: ['b', 'c'],
+          multiSelect: true,
+          options: ['a', 'b', 'c'].map((v) => ({ exportValue: v, displayValue: v.toUpperCase() })),
+        }),
+        widget({ fieldType: 'Ch', fieldValue: 'a', options: [{ exportValue: 'a' }] }),
       ],
       viewport,
       2,
@@ -64,7 +72,13 @@ describe('reading the fields of a page', () => {
       'dropdown',
       'signature',
       'button',
+      'listbox',
+      'listbox',
     ])
+    // A list box holds its chosen export values, one per line.
+    expect(fields[8]).toMatchObject({ multiSelect: true, value: 'b\nc', options: ['A', 'B', 'C'] })
+    expect(fields[9]).toMatchObject({ value: 'a', fileValue: 'a' })
+    expect(fields[9].multiSelect).toBeUndefined()
     expect(fields[0]).toMatchObject({
       id: '1R',
       x: 100,
@@ -84,6 +98,38 @@ describe('reading the fields of a page', () => {
       value: 'x',
       backgroundColor: 'rgb(255, 128, 0)',
     })
+  })
+
+  it("knows the field of each widget from the renderer's field objects, and keeps two same-named fields apart", () => {
+    // (The renderer gives its field objects as a Map by name.)
+    const fieldOf = fieldsOfWidgets(
+      new Map(
+        Object.entries({
+          shared: [{ id: '10R', kidIds: ['11R', '12R'] }, { id: '11R' }, { id: '12R' }],
+          twin: [{ id: '20R' }, { id: '21R' }],
+        }),
+      ),
+    )
+    expect(Object.fromEntries(fieldOf)).toEqual({ '11R': '10R', '12R': '10R' })
+    const held = [
+      { id: '20R', type: 'text', name: 'twin', value: 'typed', fieldId: '20R' },
+    ] as FormFieldRecord[]
+    const fields = readPageFields(
+      [
+        widget({ id: '11R', fieldType: 'Tx', fieldName: 'shared' }),
+        widget({ id: '12R', fieldType: 'Tx', fieldName: 'shared' }),
+        widget({ id: '20R', fieldType: 'Tx', fieldName: 'twin', fieldValue: 'one' }),
+        widget({ id: '21R', fieldType: 'Tx', fieldName: 'twin', fieldValue: 'two' }),
+      ],
+      viewport,
+      2,
+      0,
+      held,
+      fieldOf,
+    )
+    expect(fields.map((f) => f.fieldId)).toEqual(['10R', '10R', '20R', '21R'])
+    // The other field of the same name keeps its own value.
+    expect(fields.map((f) => f.value)).toEqual(['', '', 'typed', 'two'])
   })
 
   it('keeps what the page record holds, by id or (not for radio buttons) by name', () => {
@@ -225,7 +271,10 @@ describe('calculations', () => {
   })
 
   it.each([
-    ['AFNumber_Format(2, 0, 1, 0, "$", true);', -1234.5, '($1,234.50)'],
+    ['AFNumber_Format(2, 0, 1, 0, "$", true);', -1234.5, '-$1,234.50'],
+    ['AFNumber_Format(2, 0, 1, 0, "", true);', -3765.5, '-3,765.50'],
+    ['AFNumber_Format(2, 2, 0, 0, " €", false);', 3765.5, '3.765,50 €'],
+    ['AFNumber_Format(2, 0, 3, 0, "$", true);', -3, '($3.00)'],
     ['AFNumber_Format(2, 0, 0, 0, "", true);', -1234567.5, '-1,234,567.50'],
     ['AFNumber_Format(2, 1, 0, 0, "", true);', 1234567.5, '1234567.50'],
     ['AFNumber_Format(2, 2, 0, 0, "", true);', 1500.5, '1.500,50'],

@@ -21,6 +21,8 @@ export interface WidgetData {
   maxLen?: number
   required?: boolean
   readOnly?: boolean
+  combo?: boolean
+  multiSelect?: boolean
   checkBox?: boolean
   radioButton?: boolean
   pushButton?: boolean
@@ -49,6 +51,7 @@ export const INPUT_TYPES: ReadonlySet<FormFieldType> = new Set([
   'checkbox',
   'radio',
   'dropdown',
+  'listbox',
 ])
 
 function cssColour(colour: ArrayLike<number> | null | undefined): string | undefined {
@@ -64,7 +67,7 @@ function typeOf(w: WidgetData): FormFieldType {
     case 'Btn':
       return w.checkBox ? 'checkbox' : w.radioButton ? 'radio' : 'button'
     case 'Ch':
-      return 'dropdown'
+      return w.combo ? 'dropdown' : 'listbox'
     case 'Sig':
       return 'signature'
     default:
@@ -88,6 +91,8 @@ function widgetValue(w: WidgetData, type: FormFieldType, exportValue: string | u
   const v = w.fieldValue
   if (type === 'checkbox') return (exportValue !== undefined && v === exportValue) || v === 'Yes'
   if (type === 'radio') return exportValue !== undefined && exportValue !== '' && v === exportValue
+  if (type === 'listbox')
+    return (Array.isArray(v) ? v : v === undefined || v === null ? [] : [v]).map(text).join('\n')
   if (Array.isArray(v)) return v.length ? text(v[0]) : ''
   return text(v)
 }
@@ -104,6 +109,8 @@ export function readPageFields(
   zoom: number,
   pageIndex: number,
   held: readonly FormFieldRecord[] = [],
+  fieldOf: ReadonlyMap<string, string> = new Map(),
+  states?: ReadonlyMap<string, boolean>,
 ): FormFieldRecord[] {
   const byId = new Map(held.map((f) => [f.id, f]))
   const byName = new Map<string, FormFieldRecord>()
@@ -142,7 +149,9 @@ export function readPageFields(
       field.radioGroup = name
     }
     if (exportValue !== undefined) field.exportValues = [exportValue]
-    if (type === 'dropdown') {
+    if (raw.id) field.fieldId = fieldOf.get(String(raw.id)) ?? String(raw.id)
+    if (type === 'listbox' && raw.multiSelect) field.multiSelect = true
+    if (type === 'dropdown' || type === 'listbox') {
       const options = Array.isArray(raw.options) ? raw.options : []
       field.options = options.map((o) => text(o.displayValue ?? o.exportValue ?? ''))
       field.exportValues = options.map((o) => text(o.exportValue ?? o.displayValue ?? ''))
@@ -174,12 +183,64 @@ export function readPageFields(
     let kept = byId.get(field.id)
     if (!kept && type !== 'radio') {
       const named = byName.get(name)
-      if (type !== 'checkbox' || named?.exportValues?.[0] === exportValue) kept = named
+      const sameField = !named?.fieldId || !field.fieldId || named.fieldId === field.fieldId
+      if (sameField && (type !== 'checkbox' || named?.exportValues?.[0] === exportValue))
+        kept = named
     }
-    field.fileValue = widgetValue(raw, type, exportValue)
+    const state =
+      raw.id && (type === 'checkbox' || type === 'radio') ? states?.get(String(raw.id)) : undefined
+    field.fileValue = state ?? widgetValue(raw, type, exportValue)
     if (kept && kept.value !== undefined) field.value = kept.value ?? ''
     else field.value = field.fileValue
     out.push(field)
   }
   return out
+}
+
+/** The lists of the renderer's field objects, by name (a Map, or an object in older versions). */
+function fieldObjectLists(objects: unknown): unknown[] {
+  if (objects instanceof Map) return [...objects.values()]
+  if (!objects || typeof objects !== 'object') return []
+  return Object.values(objects as Record<string, unknown>)
+}
+
+/** The renderer's field objects as far as read here: a field of several widgets names their ids. */
+interface FieldObject {
+  id?: unknown
+  kidIds?: unknown
+}
+
+/**
+ * The field each widget belongs to, by widget id, from the renderer's field
+ * objects (a field with kids lists its widgets' ids); a widget not listed is
+ * a field and widget in one.
+ */
+export function fieldsOfWidgets(objects: unknown): Map<string, string> {
+  const map = new Map<string, string>()
+  for (const list of fieldObjectLists(objects)) {
+    if (!Array.isArray(list)) continue
+    for (const o of list as FieldObject[])
+      if (o && Array.isArray(o.kidIds) && o.id !== undefined)
+        for (const kid of o.kidIds) map.set(String(kid), String(o.id))
+  }
+  return map
+}
+
+/**
+ * Whether the renderer's field objects hold buttons whose values cannot tell
+ * which widget is on: widgets of one name with the same export text (a radio
+ * group whose /Opt repeats, check boxes whose /Opt texts repeat).
+ */
+export function ambiguousButtons(objects: unknown): boolean {
+  for (const list of fieldObjectLists(objects)) {
+    if (!Array.isArray(list)) continue
+    const seen = new Set<string>()
+    for (const o of list as Array<{ type?: unknown; exportValues?: unknown }>) {
+      if (o?.type !== 'radiobutton' && o?.type !== 'checkbox') continue
+      const text = String(o.exportValues ?? '')
+      if (seen.has(text)) return true
+      seen.add(text)
+    }
+  }
+  return false
 }

@@ -12,7 +12,15 @@ import { withoutDesignerFields } from '../../document/formValues'
 import type { useAppStore } from '../../store/app'
 import { windowLiveMarkup } from '../../features/office/liveSession'
 import { runCalculations } from './calculations'
-import { INPUT_TYPES, readPageFields, type PointConverter, type WidgetData } from './readFields'
+import { readButtonStates } from '../../document/fieldTree'
+import {
+  INPUT_TYPES,
+  ambiguousButtons,
+  fieldsOfWidgets,
+  readPageFields,
+  type PointConverter,
+  type WidgetData,
+} from './readFields'
 
 type Store = ReturnType<typeof useAppStore>
 
@@ -20,6 +28,52 @@ const FIRST_RUN_DELAY_MS = 100
 
 /** Documents whose calculation notice was shown (once per document in this window). */
 const calculationNoticeShown = new Set<string>()
+
+/** What the renderer's field objects tell of the widgets: their fields, and where needed their states. */
+export interface WidgetFields {
+  /** The field of each widget of a field with several, by widget id. */
+  fieldOf: Map<string, string>
+  /**
+   * Whether each check box and radio button widget is on, read from the file
+   * where the renderer's values cannot tell (widgets of one field showing the
+   * same export text for different states).
+   */
+  states?: Map<string, boolean>
+}
+
+const widgetFields = new WeakMap<object, Promise<WidgetFields>>()
+
+/**
+ * The fields of the widgets of a renderer's document (read once per
+ * document; none when the renderer cannot tell), with the buttons' states
+ * read from `bytes` where their export texts are ambiguous.
+ */
+export function widgetFieldsOf(
+  pdfDoc: { getFieldObjects(): Promise<unknown> },
+  bytes: () => Uint8Array,
+): Promise<WidgetFields> {
+  let known = widgetFields.get(pdfDoc)
+  if (!known) {
+    known = pdfDoc.getFieldObjects().then(
+      async (objects) => {
+        const fieldOf = fieldsOfWidgets(objects)
+        if (!ambiguousButtons(objects)) return { fieldOf }
+        try {
+          return { fieldOf, states: await readButtonStates(bytes()) }
+        } catch (err) {
+          console.warn("Could not read the states of the form's buttons:", err)
+          return { fieldOf }
+        }
+      },
+      (err) => {
+        console.warn('Could not read the form fields:', err)
+        return { fieldOf: new Map<string, string>() }
+      },
+    )
+    widgetFields.set(pdfDoc, known)
+  }
+  return known
+}
 
 /** The ids of the widgets the fields layer shows as inputs (left out of the page picture). */
 export function inputWidgetIds(annotations: readonly unknown[]): string[] {
@@ -33,6 +87,11 @@ export function inputWidgetIds(annotations: readonly unknown[]): string[] {
     if (input) ids.push(String(a.id))
   }
   return ids
+}
+
+/** Whether two widgets belong to one field: by the field object where both know it, else by name. */
+export function sameField(a: FormFieldRecord, b: FormFieldRecord): boolean {
+  return a.fieldId && b.fieldId ? a.fieldId === b.fieldId : a.name === b.name
 }
 
 export function useFormFields(store: Store, doc: () => DocumentRecord) {
@@ -62,10 +121,29 @@ export function useFormFields(store: Store, doc: () => DocumentRecord) {
     annotations: readonly unknown[],
     viewport: PointConverter,
     zoom: number,
+    widgets?: WidgetFields,
   ): void {
     const record = recordOf(index)
-    const fields = readPageFields(annotations, viewport, zoom, index, record?.formFields ?? [])
+    const fields = readPageFields(
+      annotations,
+      viewport,
+      zoom,
+      index,
+      record?.formFields ?? [],
+      widgets?.fieldOf,
+      widgets?.states,
+    )
     if (fields.length === 0) return
+    // A widget of a field changed on another page shows the field's value.
+    const changed = new Map<string, string | boolean>()
+    for (const page of doc().pages)
+      if (page.originalPageIndex !== index)
+        for (const f of page.formFields)
+          if (f.fieldId && f.type !== 'radio' && f.value !== f.fileValue)
+            changed.set(f.fieldId, f.value)
+    for (const f of fields)
+      if (f.fieldId && f.type !== 'radio' && changed.has(f.fieldId))
+        f.value = changed.get(f.fieldId)!
     const next = new Map(formFields.value)
     next.set(index, fields)
     formFields.value = next
@@ -125,6 +203,7 @@ export function useFormFields(store: Store, doc: () => DocumentRecord) {
           values[f.id] = f.id === field.id
     } else store.updateFormFieldValue(id, field.id, value)
     if (field.type === 'checkbox') tickTogether(field, value === true)
+    else if (field.type !== 'radio') showTogether(field, value)
     calculate(field.name)
   }
 
@@ -136,12 +215,22 @@ export function useFormFields(store: Store, doc: () => DocumentRecord) {
   function tickTogether(field: FormFieldRecord, on: boolean): void {
     const onValue = field.exportValues?.[0]
     for (const f of allFields()) {
-      if (f.id === field.id || f.type !== 'checkbox' || f.name !== field.name) continue
+      if (f.id === field.id || f.type !== 'checkbox' || !sameField(f, field)) continue
       const same = f.exportValues?.[0] === onValue
       const next = same ? on : on ? false : values[f.id] === true
       if (values[f.id] === next) continue
       values[f.id] = next
       store.updateFormFieldValue(doc().id, f.id, next)
+    }
+  }
+
+  /** Every widget of the field shows the value given through one of them. */
+  function showTogether(field: FormFieldRecord, value: string | boolean): void {
+    for (const f of allFields()) {
+      if (f.id === field.id || f.type !== field.type || !sameField(f, field)) continue
+      if (values[f.id] === value) continue
+      values[f.id] = value
+      store.updateFormFieldValue(doc().id, f.id, value)
     }
   }
 
