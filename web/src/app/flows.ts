@@ -184,6 +184,12 @@ export function createDocumentFlows({
     if (password !== undefined && store.documents.some((d) => d.id === record.id))
       passwords.set(record.id, password)
     if (path) store.addToRecentFiles(path, record.name)
+    const count = record.changedElsewhere
+    if (count) {
+      // Said once, when the document is opened: its next save keeps the changes.
+      delete record.changedElsewhere
+      showInfo(t('sharedMarks.changedElsewhere', { count }, count))
+    }
   }
 
   async function inspectForms(data: Uint8Array): Promise<FormsInfo> {

@@ -221,7 +221,7 @@ describe('saving every record type', () => {
 
   it('stores the marker, the picture files, the named annotations and the form as qpdf shows them', () => {
     const json = qpdfJson(saved)
-    const keywords = qpdfText(infoOf(json)['/Keywords'])!
+    const keywords = qpdfText(infoOf(json)['/VellumoAnnotations'])!
     expect(keywords.startsWith('Vellumo_Annotations:{"1":[')).toBe(true)
     expect(Object.keys(json.attachments).sort()).toEqual([
       'vellumo_img_g',
@@ -566,18 +566,44 @@ describe('what the user did not change', () => {
 describe('keywords', () => {
   const withKeywords = () => pagesPdf(1, [612, 792], '[ /Keywords (alpha, beta) /DOCINFO pdfmark\n')
 
-  it('keeps the user keywords beside the stored records and gives them back when the records go', async () => {
+  it('keeps the user keywords in Keywords and the records in an entry of their own', async () => {
     const doc = await openWith(withKeywords(), [annotation('rectangle')])
     const saved = await save(doc)
     const info = infoOf(qpdfJson(saved))
-    expect(qpdfText(info['/Keywords'])!.startsWith('Vellumo_Annotations:')).toBe(true)
-    expect(qpdfText(info['/VellumoKeywords'])).toBe('alpha, beta')
+    expect(qpdfText(info['/Keywords'])).toBe('alpha, beta')
+    expect(qpdfText(info['/VellumoAnnotations'])!.startsWith('Vellumo_Annotations:')).toBe(true)
+    expect(info['/VellumoKeywords']).toBeUndefined()
     const reopened = await loadPDFDocument(saved, 'k.pdf')
+    expect(reopened.pages[0].annotations.map((a) => a.type)).toEqual(['rectangle'])
     reopened.pages[0].annotations = []
     const cleared = await save(reopened)
     const after = infoOf(qpdfJson(cleared))
     expect(qpdfText(after['/Keywords'])).toBe('alpha, beta')
-    expect(after['/VellumoKeywords']).toBeUndefined()
+    expect(after['/VellumoAnnotations']).toBeUndefined()
+  })
+
+  it('opens a file written with the records in Keywords, and its next save puts each back in its place', async () => {
+    const record = { ...annotation('rectangle'), createdAt: new Date(0), updatedAt: new Date(0) }
+    const json = `Vellumo_Annotations:{"1":[${JSON.stringify(record)}]}`
+    const hex = (text: string) =>
+      '<FEFF' + [...text].map((c) => c.charCodeAt(0).toString(16).padStart(4, '0')).join('') + '>'
+    const old = pagesPdf(
+      1,
+      [612, 792],
+      `[ /Keywords ${hex(json)} /VellumoKeywords (alpha, beta) /DOCINFO pdfmark\n`,
+    )
+    expect(qpdfText(infoOf(qpdfJson(old))['/Keywords'])!.startsWith('Vellumo_Annotations:')).toBe(
+      true,
+    )
+    const doc = await loadPDFDocument(old, 'old.pdf')
+    expect(doc.pages[0].annotations.map((a) => a.id)).toEqual(['rectangle-1'])
+    const saved = await save(doc)
+    const info = infoOf(qpdfJson(saved))
+    expect(qpdfText(info['/Keywords'])).toBe('alpha, beta')
+    expect(info['/VellumoKeywords']).toBeUndefined()
+    expect((await loadPDFDocument(saved, 's.pdf')).pages[0].annotations.map((a) => a.id)).toEqual([
+      'rectangle-1',
+    ])
   })
 })
 

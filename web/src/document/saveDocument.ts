@@ -36,6 +36,7 @@ import {
 } from './embeddedFiles'
 import {
   DESCRIPTIVE_INFO_KEYS,
+  RECORDS_INFO_KEY,
   infoDictOf,
   parsePdfDate,
   storedAnnotationsText,
@@ -103,7 +104,7 @@ export function writeOutline(doc: PDFDocument, outline: readonly OutlineItem[]):
 
 /**
  * Carries the document information into a rebuilt document: the descriptive
- * Info texts (the Producer included) and the creation date, /Lang, /ViewerPreferences, the XMP metadata stream and the user's
+ * Info texts (the Producer included), the stored annotation records, the creation date, /Lang, /ViewerPreferences, the XMP metadata stream and the user's
  * own embedded files. A creation date that is no date is carried over as its
  * text; an entry that does not read at all is left out rather than failing
  * the save.
@@ -111,13 +112,16 @@ export function writeOutline(doc: PDFDocument, outline: readonly OutlineItem[]):
 export function copyDocumentInfo(source: PDFDocument, target: PDFDocument): void {
   const from = infoDictOf(source)
   const to = infoDictOf(target)
-  for (const key of DESCRIPTIVE_INFO_KEYS) {
+  for (const key of [...DESCRIPTIVE_INFO_KEYS, RECORDS_INFO_KEY]) {
     let text: string | undefined
     try {
       text = decodeText(from.lookup(PDFName.of(key)))
     } catch {
       text = undefined
     }
+    // The records come without their standard annotations: none of them
+    // counts as drawn in the copy (an unescaped quote is always JSON's own).
+    if (key === RECORDS_INFO_KEY && text) text = text.replaceAll(',"drawn":true', '')
     if (text) to.set(PDFName.of(key), PDFHexString.fromText(text))
   }
   let created: string | undefined
@@ -424,18 +428,9 @@ export async function writtenDocument(
     console.error('Failed to attach image:', err)
   }
 
-  const info = infoDictOf(doc)
-  const userKeywords = userKeywordsOf(infoDictOf(source))
-  writeKeywords(
-    info,
-    userKeywords,
-    keepRecords && records.size
-      ? `${ANNOTATIONS_MARKER}:${serializeStoredAnnotations(records)}`
-      : null,
-  )
-
+  let drawn = new Set<string>()
   try {
-    await writeStandardAnnotations(
+    drawn = await writeStandardAnnotations(
       doc,
       records,
       pages,
@@ -444,6 +439,16 @@ export async function writtenDocument(
   } catch (err) {
     console.warn('Could not write standard annotations:', err)
   }
+
+  // The records say which of them were drawn, so that an opening tells a
+  // mark another program deleted from one that was never drawn.
+  writeKeywords(
+    infoDictOf(doc),
+    userKeywordsOf(infoDictOf(source)),
+    keepRecords && records.size
+      ? `${ANNOTATIONS_MARKER}:${serializeStoredAnnotations(records, drawn)}`
+      : null,
+  )
 
   await writeFormFieldValues(doc, pages)
 

@@ -10,7 +10,7 @@
  * source's records and write them into the new bytes under the new page
  * numbers, with their pictures.
  */
-import { PDFDict, PDFName } from '../../document/pdfLib'
+import { PDFDict } from '../../document/pdfLib'
 import type { PDFDocument } from 'pdf-lib'
 import { v4 as uuidv4 } from 'uuid'
 import {
@@ -23,7 +23,7 @@ import {
   type AnnotationRecord,
   type PageRecord,
 } from '../../document'
-import { decodeText } from '../../document/pdfValues'
+import { storedAnnotationsText } from '../../document/metadata'
 
 /** A source's records by its page number (1-based); empty when it has none. */
 export async function readStoredRecords(
@@ -34,7 +34,7 @@ export async function readStoredRecords(
   try {
     // Read in one pass: the records of many marks make a long string.
     const info = doc.context.lookup(doc.context.trailerInfo.Info)
-    keywords = info instanceof PDFDict ? decodeText(info.lookup(PDFName.of('Keywords'))) : undefined
+    keywords = info instanceof PDFDict ? (storedAnnotationsText(info) ?? undefined) : undefined
   } catch {
     return new Map()
   }

@@ -9,6 +9,7 @@ import textTexts from './text/de'
 import paragraphTexts from './paragraphs/de'
 import objectTexts from './objects/de'
 import recognitionTexts from './recognition/de'
+import markTexts from './marks/de'
 
 const de: MessageSchema = {
   common: {
@@ -986,6 +987,7 @@ const de: MessageSchema = {
   ...toolTexts.sections,
   ...textTexts,
   ...recognitionTexts,
+  ...markTexts,
 }
 
 export default de

@@ -9,6 +9,7 @@ import textTexts from './text/el'
 import paragraphTexts from './paragraphs/el'
 import objectTexts from './objects/el'
 import recognitionTexts from './recognition/el'
+import markTexts from './marks/el'
 
 const el: MessageSchema = {
   common: {
@@ -979,6 +980,7 @@ const el: MessageSchema = {
   ...toolTexts.sections,
   ...textTexts,
   ...recognitionTexts,
+  ...markTexts,
 }
 
 export default el

@@ -8,6 +8,7 @@ import textTexts from './text/en'
 import paragraphTexts from './paragraphs/en'
 import objectTexts from './objects/en'
 import recognitionTexts from './recognition/en'
+import markTexts from './marks/en'
 const en = {
   common: {
     cancel: 'Cancel',
@@ -957,6 +958,7 @@ const en = {
   ...toolTexts.sections,
   ...textTexts,
   ...recognitionTexts,
+  ...markTexts,
 }
 
 /** The shape every language's catalogue must have: the English one's. */

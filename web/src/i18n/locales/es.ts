@@ -9,6 +9,7 @@ import textTexts from './text/es'
 import paragraphTexts from './paragraphs/es'
 import objectTexts from './objects/es'
 import recognitionTexts from './recognition/es'
+import markTexts from './marks/es'
 
 const es: MessageSchema = {
   common: {
@@ -973,6 +974,7 @@ const es: MessageSchema = {
   ...toolTexts.sections,
   ...textTexts,
   ...recognitionTexts,
+  ...markTexts,
 }
 
 export default es

@@ -9,6 +9,7 @@ import textTexts from './text/fr'
 import paragraphTexts from './paragraphs/fr'
 import objectTexts from './objects/fr'
 import recognitionTexts from './recognition/fr'
+import markTexts from './marks/fr'
 
 const fr: MessageSchema = {
   common: {
@@ -986,6 +987,7 @@ const fr: MessageSchema = {
   ...toolTexts.sections,
   ...textTexts,
   ...recognitionTexts,
+  ...markTexts,
 }
 
 export default fr

@@ -9,6 +9,7 @@ import textTexts from './text/it'
 import paragraphTexts from './paragraphs/it'
 import objectTexts from './objects/it'
 import recognitionTexts from './recognition/it'
+import markTexts from './marks/it'
 
 const it: MessageSchema = {
   common: {
@@ -978,6 +979,7 @@ const it: MessageSchema = {
   ...toolTexts.sections,
   ...textTexts,
   ...recognitionTexts,
+  ...markTexts,
 }
 
 export default it

@@ -9,6 +9,7 @@ import textTexts from './text/ja'
 import paragraphTexts from './paragraphs/ja'
 import objectTexts from './objects/ja'
 import recognitionTexts from './recognition/ja'
+import markTexts from './marks/ja'
 
 const ja: MessageSchema = {
   common: {
@@ -949,6 +950,7 @@ const ja: MessageSchema = {
   ...toolTexts.sections,
   ...textTexts,
   ...recognitionTexts,
+  ...markTexts,
 }
 
 export default ja

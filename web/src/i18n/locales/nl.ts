@@ -9,6 +9,7 @@ import textTexts from './text/nl'
 import paragraphTexts from './paragraphs/nl'
 import objectTexts from './objects/nl'
 import recognitionTexts from './recognition/nl'
+import markTexts from './marks/nl'
 
 const nl: MessageSchema = {
   common: {
@@ -979,6 +980,7 @@ const nl: MessageSchema = {
   ...toolTexts.sections,
   ...textTexts,
   ...recognitionTexts,
+  ...markTexts,
 }
 
 export default nl

@@ -9,6 +9,7 @@ import textTexts from './text/pt-BR'
 import paragraphTexts from './paragraphs/pt-BR'
 import objectTexts from './objects/pt-BR'
 import recognitionTexts from './recognition/pt-BR'
+import markTexts from './marks/pt-BR'
 
 const ptBR: MessageSchema = {
   common: {
@@ -979,6 +980,7 @@ const ptBR: MessageSchema = {
   ...toolTexts.sections,
   ...textTexts,
   ...recognitionTexts,
+  ...markTexts,
 }
 
 export default ptBR

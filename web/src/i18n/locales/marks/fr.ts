@@ -1,0 +1,9 @@
+/** Texts of the program's marks as other programs leave them. */
+const markTexts = {
+  sharedMarks: {
+    changedElsewhere:
+      'Un autre programme a modifié ou supprimé {count} marque de ce document depuis son enregistrement ici. Ses modifications sont conservées. | Un autre programme a modifié ou supprimé {count} marques de ce document depuis son enregistrement ici. Ses modifications sont conservées.',
+  },
+}
+
+export default markTexts
