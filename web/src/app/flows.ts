@@ -23,7 +23,7 @@ import { getFileName, isPdfName, isPictureName } from '../files/fileNames'
 import * as commands from '../ipc/commands'
 import type { DocumentInParts, FormsInfo, SecurityReport } from '../ipc/commands'
 import { closeWindow, type CloseRequestedEvent, type DragDropEvent } from '../shell'
-import { askYesNo, errorText, showError, showInfo, showSaved } from '../shell/messages'
+import { askYesNo, errorText, showError, showHint, showInfo, showSaved } from '../shell/messages'
 import { annotationsByPage, type AppStore } from '../store/app'
 import type { DocumentRecord } from '../document/records'
 import { hubExtensions, type HubExtensions, type ViewerOperations } from './extensions'
@@ -188,7 +188,8 @@ export function createDocumentFlows({
     if (count) {
       // Said once, when the document is opened: its next save keeps the changes.
       delete record.changedElsewhere
-      showInfo(t('sharedMarks.changedElsewhere', { count }, count))
+      // In passing: it takes neither the focus nor the next key.
+      showHint(t('sharedMarks.changedElsewhere', { count }, count))
     }
   }
 
