@@ -10,7 +10,12 @@ import type { PDFPage } from 'pdf-lib'
 import { loadPdfDocument } from './pdfLoader'
 import { decodeText } from './pdfValues'
 import { pageViewBox, type ViewBox } from './geometry'
-import { readBackFields, sealOf, type OwnAnnotationState } from './sharedAnnotations'
+import {
+  appearancePicture,
+  readBackFields,
+  sealOf,
+  type OwnAnnotationState,
+} from './sharedAnnotations'
 
 /** The name prefix of the program's own standard annotations (/NM). */
 export const OWN_ANNOTATION_PREFIX = 'vellumo-'
@@ -57,6 +62,10 @@ export async function readOwnAnnotations(bytes: Uint8Array): Promise<OwnAnnotati
           id: name.slice(OWN_ANNOTATION_PREFIX.length),
         }
         const seal = sealOf(entry)
+        if (seal?.type === 'signature') {
+          const picture = appearancePicture(entry)
+          if (picture) own.picture = picture
+        }
         if (seal?.changed) {
           own.changed = true
           view ??= pageViewBox(page)

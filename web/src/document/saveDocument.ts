@@ -266,7 +266,12 @@ function dropDanglingAnnotations(doc: PDFDocument): void {
   }
 }
 
-const PICTURE_TYPES = new Set(['image', 'signature', 'stamp'])
+/**
+ * The records whose pictures are kept as files. A signature's picture lives
+ * only in its appearance, where every reader draws it: as an attached file it
+ * could be saved from the file as a clean picture.
+ */
+const PICTURE_TYPES = new Set(['image', 'stamp'])
 
 function pictureFiles(records: Map<number, AnnotationRecord[]>): EmbeddedFile[] {
   const files: EmbeddedFile[] = []

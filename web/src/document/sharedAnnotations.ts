@@ -17,13 +17,18 @@ import {
   PDFHexString,
   PDFName,
   PDFNumber,
+  PDFRawStream,
   PDFRef,
   PDFString,
+  decodePDFRawStream,
 } from './pdfLib'
-import type { PDFObject } from 'pdf-lib'
+import type { PDFDocument, PDFObject } from 'pdf-lib'
+import { deflate } from 'pako'
+import { OWN_ANNOTATION_PREFIX } from './ownAnnotations'
 import { crc32 } from './crc32'
 import { pdfRectToRecordBox, type ViewBox } from './geometry'
 import { decodeText } from './pdfValues'
+import { pictureDataUrl } from './pictures'
 import type { AnnotationRecord, AnnotationType, Point } from './records'
 
 export const SEAL_KEY = 'VellumoSeal'
@@ -279,6 +284,8 @@ export interface OwnAnnotationState {
   changed?: boolean
   /** When changed: its record's fields as the file now has them; absent when it no longer maps. */
   fields?: Partial<AnnotationRecord>
+  /** A signature's picture, read from its appearance (the only place it lives). */
+  picture?: Uint8Array
 }
 
 /**
@@ -286,7 +293,8 @@ export interface OwnAnnotationState {
  * page index): a record the save had drawn (`drawn`) whose annotation is gone
  * is dropped; one whose annotation another program changed takes the file's
  * values where they map, else is dropped (the annotation stays as the file
- * has it). Answers how many marks another program changed or deleted; the
+ * has it). A signature without a picture takes the one its appearance
+ * draws. Answers how many marks another program changed or deleted; the
  * records' `drawn` flags are taken off.
  */
 export function reconcileWithFile(
@@ -301,6 +309,7 @@ export function reconcileWithFile(
       const drawn = record.drawn
       delete record.drawn
       const state = states.get(record.id)
+      if (state?.picture && !record.imageData) record.imageData = pictureDataUrl(state.picture)
       if (!state) {
         if (drawn) changed++
         else kept.push(record)
@@ -325,4 +334,130 @@ export function reconcileWithFile(
     else stored.delete(pageNumber)
   }
   return changed
+}
+
+function pngChunk(type: string, data: Uint8Array): Uint8Array {
+  const out = new Uint8Array(12 + data.length)
+  const view = new DataView(out.buffer)
+  view.setUint32(0, data.length)
+  for (let i = 0; i < 4; i++) out[4 + i] = type.charCodeAt(i)
+  out.set(data, 8)
+  view.setUint32(8 + data.length, crc32(out.subarray(4, 8 + data.length)))
+  return out
+}
+
+/** A PNG of 8-bit pixels: `channels` 1 (grey), 2 (grey, alpha), 3 (RGB) or 4 (RGBA) per pixel. */
+function encodePng(
+  pixels: Uint8Array,
+  width: number,
+  height: number,
+  channels: number,
+): Uint8Array {
+  const type = { 1: 0, 2: 4, 3: 2, 4: 6 }[channels]!
+  const header = new Uint8Array(13)
+  const hv = new DataView(header.buffer)
+  hv.setUint32(0, width)
+  hv.setUint32(4, height)
+  header.set([8, type, 0, 0, 0], 8)
+  const row = width * channels
+  const raw = new Uint8Array((row + 1) * height)
+  for (let y = 0; y < height; y++)
+    raw.set(pixels.subarray(y * row, (y + 1) * row), y * (row + 1) + 1)
+  const parts = [
+    new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    pngChunk('IHDR', header),
+    pngChunk('IDAT', deflate(raw)),
+    pngChunk('IEND', new Uint8Array()),
+  ]
+  const out = new Uint8Array(parts.reduce((n, p) => n + p.length, 0))
+  let at = 0
+  for (const p of parts) (out.set(p, at), (at += p.length))
+  return out
+}
+
+const filtersOf = (stream: PDFRawStream): string[] => {
+  const filter = stream.dict.lookup(PDFName.of('Filter'))
+  if (filter instanceof PDFName) return [filter.decodeText()]
+  if (filter instanceof PDFArray)
+    return filter.asArray().map((f) => (f instanceof PDFName ? f.decodeText() : '?'))
+  return []
+}
+
+/** The 8-bit samples of an image XObject with `channels` channels, or nothing. */
+function samplesOf(image: PDFRawStream, channels: number): Uint8Array | undefined {
+  const size = (key: string) => image.dict.lookup(PDFName.of(key))
+  const w = size('Width')
+  const h = size('Height')
+  const bits = size('BitsPerComponent')
+  if (!(w instanceof PDFNumber) || !(h instanceof PDFNumber) || !(bits instanceof PDFNumber))
+    return undefined
+  if (bits.asNumber() !== 8) return undefined
+  const data = decodePDFRawStream(image).decode()
+  return data.length >= w.asNumber() * h.asNumber() * channels ? data : undefined
+}
+
+/**
+ * The picture an own picture annotation draws (its appearance's /Img, as the
+ * writer embeds it): JPEG bytes as they are, other pictures as a PNG made
+ * from their RGB or grey samples and soft mask. Nothing when the appearance
+ * holds no picture that reads so.
+ */
+export function appearancePicture(dict: PDFDict): Uint8Array | undefined {
+  try {
+    const ap = dict.lookup(PDFName.of('AP'))
+    const normal = ap instanceof PDFDict ? ap.lookup(PDFName.of('N')) : undefined
+    if (!(normal instanceof PDFRawStream)) return undefined
+    const resources = normal.dict.lookup(PDFName.of('Resources'))
+    const xobjects =
+      resources instanceof PDFDict ? resources.lookup(PDFName.of('XObject')) : undefined
+    const image = xobjects instanceof PDFDict ? xobjects.lookup(PDFName.of('Img')) : undefined
+    if (!(image instanceof PDFRawStream)) return undefined
+    const filters = filtersOf(image)
+    if (filters.length === 1 && filters[0] === 'DCTDecode') return image.contents
+    const space = image.dict.lookup(PDFName.of('ColorSpace'))
+    const colours =
+      space instanceof PDFName && space.decodeText() === 'DeviceRGB'
+        ? 3
+        : space instanceof PDFName && space.decodeText() === 'DeviceGray'
+          ? 1
+          : 0
+    if (!colours) return undefined
+    const width = (image.dict.lookup(PDFName.of('Width')) as PDFNumber).asNumber()
+    const height = (image.dict.lookup(PDFName.of('Height')) as PDFNumber).asNumber()
+    const colour = samplesOf(image, colours)
+    if (!colour) return undefined
+    const mask = image.dict.lookup(PDFName.of('SMask'))
+    const alpha = mask instanceof PDFRawStream ? samplesOf(mask, 1) : undefined
+    if (!alpha) return encodePng(colour, width, height, colours)
+    const pixels = new Uint8Array(width * height * (colours + 1))
+    for (let i = 0; i < width * height; i++) {
+      for (let c = 0; c < colours; c++) pixels[i * (colours + 1) + c] = colour[i * colours + c]
+      pixels[i * (colours + 1) + colours] = alpha[i]
+    }
+    return encodePng(pixels, width, height, colours + 1)
+  } catch {
+    return undefined
+  }
+}
+
+/** The pictures of a document's signatures, which live only in their appearances, by record id. */
+export function signaturePictures(doc: PDFDocument): Map<string, Uint8Array> {
+  const found = new Map<string, Uint8Array>()
+  for (const page of doc.getPages()) {
+    const annots = page.node.lookup(PDFName.of('Annots'))
+    if (!(annots instanceof PDFArray)) continue
+    for (let i = 0; i < annots.size(); i++) {
+      try {
+        const dict = annots.lookup(i)
+        if (!(dict instanceof PDFDict) || sealOf(dict)?.type !== 'signature') continue
+        const name = decodeText(dict.lookup(PDFName.of('NM')))
+        const picture = appearancePicture(dict)
+        if (name?.startsWith(OWN_ANNOTATION_PREFIX) && picture)
+          found.set(name.slice(OWN_ANNOTATION_PREFIX.length), picture)
+      } catch {
+        // An entry that does not read has no picture to give.
+      }
+    }
+  }
+  return found
 }

@@ -17,6 +17,7 @@ import {
   ANNOTATIONS_MARKER,
   loadPdfDocument,
   parseStoredAnnotations,
+  PICTURE_FILE_PREFIX,
   readPictureAttachments,
   restorePictures,
   savePDF,
@@ -24,6 +25,7 @@ import {
   type PageRecord,
 } from '../../document'
 import { storedAnnotationsText } from '../../document/metadata'
+import { signaturePictures } from '../../document/sharedAnnotations'
 
 /** A source's records by its page number (1-based); empty when it has none. */
 export async function readStoredRecords(
@@ -48,7 +50,13 @@ export async function readStoredRecords(
     return new Map()
   }
   const needsPictures = [...stored.values()].some((list) => list.some((r) => r.imageAttachment))
-  restorePictures(stored.values(), needsPictures ? await readPictureAttachments(bytes) : new Map())
+  const pictures = needsPictures
+    ? await readPictureAttachments(bytes)
+    : new Map<string, Uint8Array>()
+  // A signature's picture lives in its appearance only.
+  for (const [id, picture] of signaturePictures(doc))
+    pictures.set(PICTURE_FILE_PREFIX + id, picture)
+  restorePictures(stored.values(), pictures)
   return stored
 }
 
