@@ -26,7 +26,7 @@ import {
   type PdfRect,
   type ViewBox,
 } from './geometry'
-import { measureLabelAnchor } from './measure'
+import { measureLabelAnchor, realUnitsPerPoint } from './measure'
 import { colorComponents, decodeText, num, pdfDate, textString } from './pdfValues'
 import { parseDataUrl, pictureForPdf } from './pictures'
 import type { AnnotationRecord, PageRecord, Point } from './records'
@@ -55,10 +55,14 @@ import {
 
 export { OWN_ANNOTATION_PREFIX }
 
-/** Thickness and drop of an underline under a text line of height h. */
-export function underlineMetrics(h: number): { thickness: number; drop: number } {
-  const thickness = Math.min(2, Math.max(0.75, h * 0.08))
-  return { thickness, drop: 1.5 * thickness }
+/**
+ * Thickness and drop of an underline under a text line of height h: the
+ * 2-point line the window draws, right under the line's box (and the same
+ * thickness for a strike-through), so that other readers show what the
+ * window shows.
+ */
+export function underlineMetrics(_h: number): { thickness: number; drop: number } {
+  return { thickness: 2, drop: 2 }
 }
 
 /** Height of a strike line above the bottom of a text line of height h. */
@@ -660,6 +664,7 @@ function writeMeasurement(w: Writer, record: AnnotationRecord, view: ViewBox) {
   }
   if (kind === 'distance') dict.L = [...page[0], ...page[page.length - 1]]
   else dict.Vertices = page.flat()
+  dict.Measure = measureDictionary(record.measure)
   dict.AP = {
     N: w.appearance(ops.join('\n'), [rect[2] - rect[0], rect[3] - rect[1]], {
       fonts,
@@ -668,6 +673,30 @@ function writeMeasurement(w: Writer, record: AnnotationRecord, view: ViewBox) {
     }),
   }
   return dict
+}
+
+/**
+ * The standard measure dictionary of a scale: a rectilinear measure whose X
+ * format turns points into the real unit, its distances in that unit and its
+ * areas in its square, so that other readers measure with the same scale.
+ */
+function measureDictionary(m: NonNullable<AnnotationRecord['measure']>): Record<string, unknown> {
+  const { scale } = m
+  const unit = scale.realUnit
+  const format = (u: string, c: number) => ({
+    Type: 'NumberFormat',
+    U: textString(u),
+    C: c,
+    D: 100,
+  })
+  return {
+    Type: 'Measure',
+    Subtype: 'RL',
+    R: textString(`${num(scale.paper)} ${scale.paperUnit} = ${num(scale.real)} ${unit}`),
+    X: [format(unit, realUnitsPerPoint(scale))],
+    D: [format(unit, 1)],
+    A: [format(`sq ${unit}`, 1)],
+  }
 }
 
 function writeArrow(w: Writer, record: AnnotationRecord, view: ViewBox) {
@@ -719,7 +748,14 @@ async function writePicture(w: Writer, record: AnnotationRecord, view: ViewBox) 
   const ops = ['q', `${num(wd)} 0 0 ${num(h)} 0 0 cm`, '/Img Do', 'Q']
   return {
     ...commonEntries(record, 'Stamp', rect),
-    Contents: textString(record.type === 'signature' ? 'Signature' : 'Image'),
+    // What a reader's comment list shows and its search finds: a stamp's word.
+    Contents: textString(
+      record.type === 'signature'
+        ? 'Signature'
+        : record.type === 'stamp'
+          ? record.content?.trim() || record.comment || 'Stamp'
+          : record.comment || 'Image',
+    ),
     AP: {
       N: w.appearance(ops.join('\n'), [wd, h], {
         images: { Img: image },

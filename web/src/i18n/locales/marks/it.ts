@@ -1,6 +1,9 @@
 /** Texts of the program's marks as other programs leave them. */
 const markTexts = {
   sharedMarks: {
+    authorLabel: 'Il tuo nome sui segni',
+    authorHint:
+      'Gli altri programmi lo mostrano come autore dei segni che fai. Lascia vuoto per non indicarne nessuno.',
     changedElsewhere:
       'Un altro programma ha modificato o eliminato {count} segno di questo documento da quando è stato salvato qui. Le sue modifiche vengono mantenute. | Un altro programma ha modificato o eliminato {count} segni di questo documento da quando è stato salvato qui. Le sue modifiche vengono mantenute.',
   },
