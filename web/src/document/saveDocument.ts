@@ -50,7 +50,8 @@ import {
   saveKeepingVersion,
 } from './pdfLoader'
 import { decodeText, literalString } from './pdfValues'
-import { parseDataUrl } from './pictures'
+import { parseDataUrl, pictureDataUrl } from './pictures'
+import { signaturePictures } from './sharedAnnotations'
 import type { AnnotationRecord, OutlineItem, PageRecord } from './records'
 import {
   ANNOTATIONS_MARKER,
@@ -390,12 +391,19 @@ export async function writtenDocument(
   const designed: DesignedField[] = []
   const records = new Map<number, AnnotationRecord[]>()
   const byPage = new Map<number, readonly AnnotationRecord[]>()
+  // A signature whose picture the opening did not read (a file read in parts)
+  // is drawn again from its earlier appearance, never dropped.
+  let signatures: Map<string, Uint8Array> | undefined
   for (const [pageNumber, list] of annotationPageEntries(annotationsByPage)) {
     byPage.set(pageNumber, list)
     const others: AnnotationRecord[] = []
     for (const record of list)
       if (record.type === 'formfield') designed.push({ pageNumber, record })
-      else others.push(record)
+      else if (record.type === 'signature' && !record.imageData) {
+        signatures ??= signaturePictures(source)
+        const picture = signatures.get(record.id)
+        others.push(picture ? { ...record, imageData: pictureDataUrl(picture) } : record)
+      } else others.push(record)
     if (others.length) records.set(pageNumber, others)
   }
 

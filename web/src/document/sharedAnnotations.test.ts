@@ -178,3 +178,22 @@ describe('marks another program changed', () => {
     expect(opened.pages[0].annotations.find((a) => a.id === 'r')!.color).toBe('#cc0000')
   })
 })
+
+describe('a signature', () => {
+  it('keeps its picture in its appearance only, and a save of a record without it draws it again', async () => {
+    const png =
+      'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAYAAABytg0kAAAAFklEQVR42mNkYPj/n4GBgYGJgYGBAQAQBAEB1DgQ3QAAAABJRU5ErkJggg=='
+    const doc = await loadPDFDocument(pagesPdf(1), 's.pdf')
+    doc.pages[0].annotations.push(annotation('signature', { id: 'sig', imageData: png }))
+    const first = await save(doc)
+    expect(Object.keys(qpdfJson(first).attachments)).toEqual([])
+    const reopened = await loadPDFDocument(first, 's.pdf')
+    expect(reopened.pages[0].annotations[0].imageData).toMatch(/^data:image\/png;base64,/)
+    // A record that came without its picture (a file read in parts) is still drawn.
+    reopened.pages[0].annotations[0] = { ...reopened.pages[0].annotations[0], imageData: undefined }
+    const second = await save(reopened)
+    const sig = named(qpdfJson(second), 'sig')!
+    expect(sig['/Subtype']).toBe('/Stamp')
+    expect(sig['/AP']).toBeDefined()
+  })
+})
