@@ -165,13 +165,13 @@ def test_a_link_from_a_selection_stores_only_web_addresses(app_env, tmp_path, na
 
 
 def stored_records(pdf):
-    """The program's own records of page 1, kept in the Info dictionary's Keywords."""
+    """The program's own records of page 1, kept in the Info dictionary's entry of its own."""
     data = json.loads(subprocess.run(["qpdf", "--json=2", "--json-key=qpdf", str(pdf)],
                                      capture_output=True, text=True, check=True).stdout)
     trailer, objects = data["qpdf"][1]["trailer"]["value"], data["qpdf"][1]
     info = objects["obj:" + trailer["/Info"]]["value"]
-    keywords = info["/Keywords"][2:]
-    return json.loads(keywords[keywords.index(":") + 1:])["1"]
+    records = info["/VellumoAnnotations"][2:]
+    return json.loads(records[records.index(":") + 1:])["1"]
 
 
 def first_mark_bottom(app, rotation):

@@ -143,8 +143,11 @@ def test_the_font_list_offers_installed_faces_and_a_chosen_font_reaches_the_save
     finally:
         app.close()
 
-    keywords = subprocess.run(["pdfinfo", str(pdf)], capture_output=True, text=True).stdout
-    stored = json.loads(keywords.split("Vellumo_Annotations:", 1)[1].split("\n", 1)[0])
+    # The records, in the Info dictionary's entry of the program's own.
+    data = json.loads(subprocess.run(["qpdf", "--json=2", "--json-key=qpdf", str(pdf)],
+                                     capture_output=True, text=True, check=True).stdout)["qpdf"][1]
+    records = data["obj:" + data["trailer"]["value"]["/Info"]]["value"]["/VellumoAnnotations"]
+    stored = json.loads(records.split("Vellumo_Annotations:", 1)[1])
     runs = [(r["text"], r.get("fontFamily"), r.get("fontSize")) for r in stored["1"][0]["richContent"]]
     assert runs == [("Hello ", "Arial", 14), ("World", "Liberation Serif", 24)], runs
     boxes = [a for a in annotations(pdf) if a.get("/Subtype") == "/FreeText"]

@@ -82,7 +82,9 @@ constexpr std::string_view kOwnAnnotationPrefix = "vellumo-";
 // Whether the file holds what the interface's save rewrites from its records.
 bool holds_own_records(const Document& doc, const std::vector<Object>& pages) {
     const Object info = doc.trailer().get("Info");
-    if (info.get("Keywords").text().starts_with(kRecordsMarker) || info.has("VellumoKeywords")) return true;
+    if (info.get("VellumoAnnotations").text().starts_with(kRecordsMarker) ||
+        info.get("Keywords").text().starts_with(kRecordsMarker) || info.has("VellumoKeywords"))
+        return true;
     const Object files = doc.catalog().get("Names").get("EmbeddedFiles");
     if (files.is_dictionary())
         for (const auto& [name, _] : name_tree_entries(files))

@@ -288,7 +288,10 @@ bool is_own_picture(const Marker& marker, const std::string& key_bytes, const Ob
 Marker read_marker(const Document& doc) {
     Marker m;
     static constexpr std::string_view prefix = "Vellumo_Annotations:";
-    const std::string keywords = doc.trailer().get("Info").get("Keywords").text();
+    // The records' own entry, or Keywords in files written before it.
+    const Object info = doc.trailer().get("Info");
+    std::string keywords = info.get("VellumoAnnotations").text();
+    if (keywords.compare(0, prefix.size(), prefix) != 0) keywords = info.get("Keywords").text();
     if (keywords.compare(0, prefix.size(), prefix) != 0) return m;
     app::Json records;
     try {

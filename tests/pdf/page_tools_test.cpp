@@ -132,6 +132,7 @@ TEST(TurnedDocument, LeavesToTheInterfaceWhatItsOwnSaveRewrites) {
     for (const Bytes& doc : std::vector<Bytes>{
              own("", "/Keywords (Vellumo_Annotations:{})", ""),
              own("", "/VellumoKeywords (mine)", ""),
+             own("", "/Keywords (mine) /VellumoAnnotations (Vellumo_Annotations:{})", ""),
              own("/Names << /EmbeddedFiles << /Names [(vellumo_img_1) 5 0 R] >> >>", "", ""),
              own("", "", "/Annots [<< /Type /Annot /Subtype /Square /Rect [0 0 5 5] /NM (vellumo-7) >>]"),
              fixtures::qpdf_encrypt(fixtures::pages_pdf(1), "", "owner", {"256"}),

@@ -236,6 +236,8 @@ TEST(SecurityScan, EmbeddedFilesAndTheProgramsOwnPictures) {
     EXPECT_EQ(scan(doc(files, "", attachment)), "embedded_files:1");
     EXPECT_EQ(scan(with_info(marker_a1)), "");
     EXPECT_EQ(scan(with_info(utf16("Vellumo_Annotations:{\"1\":[{\"id\":\"a1\"}]}"))), "");
+    // The records in their own entry, the user's keywords beside them.
+    EXPECT_EQ(scan(with_info("(mine) /VellumoAnnotations " + marker_a1)), "");
     // The marker names another record: the file is not the program's.
     EXPECT_EQ(scan(with_info(marker_b2)), "embedded_files:1");
     // The marker must begin the text.

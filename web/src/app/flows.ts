@@ -23,7 +23,7 @@ import { getFileName, isPdfName, isPictureName } from '../files/fileNames'
 import * as commands from '../ipc/commands'
 import type { DocumentInParts, FormsInfo, SecurityReport } from '../ipc/commands'
 import { closeWindow, type CloseRequestedEvent, type DragDropEvent } from '../shell'
-import { askYesNo, errorText, showError, showInfo, showSaved } from '../shell/messages'
+import { askYesNo, errorText, showError, showHint, showInfo, showSaved } from '../shell/messages'
 import { annotationsByPage, type AppStore } from '../store/app'
 import type { DocumentRecord } from '../document/records'
 import { hubExtensions, type HubExtensions, type ViewerOperations } from './extensions'
@@ -184,6 +184,13 @@ export function createDocumentFlows({
     if (password !== undefined && store.documents.some((d) => d.id === record.id))
       passwords.set(record.id, password)
     if (path) store.addToRecentFiles(path, record.name)
+    const count = record.changedElsewhere
+    if (count) {
+      // Said once, when the document is opened: its next save keeps the changes.
+      delete record.changedElsewhere
+      // In passing: it takes neither the focus nor the next key.
+      showHint(t('sharedMarks.changedElsewhere', { count }, count))
+    }
   }
 
   async function inspectForms(data: Uint8Array): Promise<FormsInfo> {

@@ -126,12 +126,12 @@ describe('writing the properties', () => {
     const records = [annotation('rectangle')]
     const withRecords = await savePDF(doc.data, doc.pages, new Map([[1, records]]))
     expect((await extractPDFMetadata(withRecords)).keywords).toBe('alpha, beta')
-    expect(exiftool(withRecords)).toMatchObject({ VellumoKeywords: 'alpha, beta' })
+    expect(exiftool(withRecords)).toMatchObject({ Keywords: ['alpha', 'beta'] })
     const edited = await updatePDFMetadata(withRecords, {
       ...(await extractPDFMetadata(withRecords)),
       keywords: 'gamma',
     })
-    expect(pdfinfo(edited).Keywords.startsWith('Vellumo_Annotations:')).toBe(true)
+    expect(pdfinfo(edited).Keywords).toBe('gamma')
     expect((await extractPDFMetadata(edited)).keywords).toBe('gamma')
     expect((await loadPDFDocument(edited, 'e.pdf')).pages[0].annotations.map((a) => a.id)).toEqual([
       'rectangle-1',

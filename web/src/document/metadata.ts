@@ -2,10 +2,11 @@
  * Document properties: the descriptive entries of the Info dictionary as the
  * properties dialog shows and edits them, and the user's own keywords.
  *
- * The Keywords entry carries the program's stored annotations once a document
- * has any (see storedAnnotations.ts). The user's own keywords then live in the
- * Info entry /VellumoKeywords and return to Keywords when the last annotation
- * goes, so a save never throws them away and the dialog shows them as theirs.
+ * The Keywords entry is the user's: the program's stored annotations live in
+ * an Info entry of its own, /VellumoAnnotations (see storedAnnotations.ts).
+ * Files written before kept the records in Keywords and the user's keywords
+ * in /VellumoKeywords; they are still read, and the next save puts each back
+ * where it belongs.
  *
  * Each entry is read on its own: one unreadable entry (a date that is no
  * date, a number where a text belongs) leaves that one field empty, never the
@@ -22,7 +23,20 @@ import { EMPTY_METADATA, type DocumentMetadata } from './properties'
 
 export { EMPTY_METADATA, formatMetadataDate, type DocumentMetadata } from './properties'
 
+/** Where files written before kept the user's keywords while Keywords held the records. */
 export const USER_KEYWORDS_KEY = 'VellumoKeywords'
+/** The Info entry holding the stored annotations text (marker, colon, JSON). */
+export const RECORDS_INFO_KEY = 'VellumoAnnotations'
+
+/** The stored annotations text among an Info dictionary's texts, the earlier place (Keywords) too. */
+export function storedAnnotationsIn(text: (key: string) => string | undefined): string | null {
+  const prefix = `${ANNOTATIONS_MARKER}:`
+  for (const key of [RECORDS_INFO_KEY, 'Keywords']) {
+    const value = text(key)
+    if (value?.startsWith(prefix)) return value
+  }
+  return null
+}
 
 /** The descriptive text entries of the Info dictionary, each with a label of its own. */
 export const DESCRIPTIVE_INFO_KEYS = [
@@ -117,10 +131,9 @@ export async function extractPDFMetadata(bytes: Uint8Array): Promise<DocumentMet
 }
 
 /**
- * Writes Keywords: the stored annotations text (marker, colon, JSON) with the
- * user's keywords beside it in /VellumoKeywords (removed when empty), or, with
- * no stored annotations (null), the user's keywords themselves; no keywords at
- * all leave no Keywords entry (never an empty one).
+ * Writes the user's keywords into Keywords (no keywords leave no entry, never
+ * an empty one) and the stored annotations text (marker, colon, JSON) into
+ * /VellumoAnnotations (removed with null); the earlier /VellumoKeywords goes.
  */
 export function writeKeywords(
   info: PDFDict,
@@ -128,22 +141,17 @@ export function writeKeywords(
   storedAnnotations: string | null,
 ): void {
   const keywordsKey = PDFName.of('Keywords')
-  const userKey = PDFName.of(USER_KEYWORDS_KEY)
-  if (storedAnnotations !== null) {
-    info.set(keywordsKey, PDFHexString.fromText(storedAnnotations))
-    if (keywords) info.set(userKey, PDFHexString.fromText(keywords))
-    else info.delete(userKey)
-  } else {
-    if (keywords) info.set(keywordsKey, PDFHexString.fromText(keywords))
-    else info.delete(keywordsKey)
-    info.delete(userKey)
-  }
+  const recordsKey = PDFName.of(RECORDS_INFO_KEY)
+  if (keywords) info.set(keywordsKey, PDFHexString.fromText(keywords))
+  else info.delete(keywordsKey)
+  info.delete(PDFName.of(USER_KEYWORDS_KEY))
+  if (storedAnnotations !== null) info.set(recordsKey, PDFHexString.fromText(storedAnnotations))
+  else info.delete(recordsKey)
 }
 
 /** The stored annotations text of an Info dictionary, or null when it holds none. */
 export function storedAnnotationsText(info: PDFDict): string | null {
-  const keywords = infoText(info, 'Keywords') ?? ''
-  return keywords.startsWith(`${ANNOTATIONS_MARKER}:`) ? keywords : null
+  return storedAnnotationsIn((key) => infoText(info, key))
 }
 
 /**

@@ -24,8 +24,11 @@ import {
   picturesOf,
   restorePictures,
 } from './storedAnnotations'
-import { readOwnAnnotationsEarly } from './standardAnnotations'
+import { ownAnnotationsOfBytes } from './standardAnnotations'
+import { reconcileWithFile } from './sharedAnnotations'
+import type { OwnAnnotations } from './ownAnnotations'
 import { startOwnAnnotationsReader } from './ownAnnotations'
+import { storedAnnotationsIn } from './metadata'
 
 /**
  * Opens a copy of the bytes with pdf.js with XFA layout on; when that fails,
@@ -144,10 +147,20 @@ export async function readOutline(doc: PdfJsDocument): Promise<OutlineItem[]> {
   return top
 }
 
+/** The stored annotations text of the document's Info dictionary (see `storedAnnotationsIn`). */
 async function readKeywords(doc: PdfJsDocument): Promise<string | undefined> {
   const { info } = (await doc.getMetadata()) as { info?: Record<string, unknown> }
-  const keywords = info?.Keywords
-  return typeof keywords === 'string' ? keywords : undefined
+  const custom = info?.Custom
+  const text = (key: string) => {
+    const value =
+      key === 'Keywords'
+        ? info?.Keywords
+        : custom instanceof Map
+          ? custom.get(key)
+          : (custom as Record<string, unknown> | undefined)?.[key]
+    return typeof value === 'string' ? value : undefined
+  }
+  return storedAnnotationsIn(text) ?? undefined
 }
 
 /**
@@ -175,7 +188,7 @@ export async function loadPDFDocument(
       markOutlineAsRead(record.outline, bytes)
       return bytes
     },
-    () => readOwnAnnotationsEarly(bytes),
+    () => ownAnnotationsOfBytes(bytes),
     () => readOutlineByLevels(bytes, () => Promise.resolve(bytes)),
     options,
   )
@@ -244,7 +257,8 @@ async function firstPage(options: OpeningOptions, doc: PdfJsDocument): Promise<v
  * The record of an open pdf.js document. `setData` gives the record its
  * `data` and answers what the document is kept under for the viewer.
  * Closes `doc` unless it is kept. `hasRecords` is told when the file holds
- * annotation records (their standard annotations are to be found for page 1).
+ * annotation records (their standard annotations are to be found for page 1,
+ * and compared with the records: see `reconcileWithFile`).
  * `outlineByLevels` reads the outline as it is unfolded (outlineReading.ts);
  * where it cannot, pdf.js reads the whole outline.
  */
@@ -253,7 +267,7 @@ async function recordOf(
   name: string,
   path: string | null,
   setData: (record: DocumentRecord) => object,
-  hasRecords?: () => void,
+  hasRecords?: () => Promise<OwnAnnotations> | void,
   outlineByLevels?: () => Promise<OutlineItem[] | null>,
   options: OpeningOptions = {},
 ): Promise<DocumentRecord> {
@@ -267,16 +281,23 @@ async function recordOf(
     noteDiagnostic('open/pages', String(doc.numPages))
 
     let stored = new Map<number, AnnotationRecord[]>()
+    let changedElsewhere = 0
     try {
       const keywords = await timedDiagnosticStep('open/metadata', () => readKeywords(doc))
       const prefix = `${ANNOTATIONS_MARKER}:`
       if (keywords?.startsWith(prefix))
         stored = parseStoredAnnotations(keywords.slice(prefix.length))
       if (stored.size > 0) {
-        hasRecords?.()
+        const own = hasRecords?.()
         // Only annotation records refer to pictures attached to the file.
         const pictures = await timedDiagnosticStep('open/attachments', () => picturesOf(doc))
         restorePictures(stored.values(), pictures)
+        if (own)
+          try {
+            changedElsewhere = reconcileWithFile(stored, await own)
+          } catch (err) {
+            console.warn('Could not compare the records with the file:', err)
+          }
       } else if (!doc.isPureXfa) await firstPage(options, doc)
     } catch (err) {
       console.warn('Could not read annotation metadata:', err)
@@ -315,6 +336,7 @@ async function recordOf(
       outline: (await levels) ?? (await readOutline(doc)),
       isXfa,
     } as Omit<DocumentRecord, 'data'> as DocumentRecord
+    if (changedElsewhere) record.changedElsewhere = changedElsewhere
     const key = setData(record)
     // The viewer opens pure XFA forms with their layout only when it shows them so.
     if (!doc.isPureXfa || isXfa) {

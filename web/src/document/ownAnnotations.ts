@@ -9,12 +9,26 @@ import { PDFArray, PDFDict, PDFName, PDFRef } from './pdfLib'
 import type { PDFPage } from 'pdf-lib'
 import { loadPdfDocument } from './pdfLoader'
 import { decodeText } from './pdfValues'
+import { pageViewBox, type ViewBox } from './geometry'
+import {
+  appearancePicture,
+  readBackFields,
+  sealOf,
+  type OwnAnnotationState,
+} from './sharedAnnotations'
 
 /** The name prefix of the program's own standard annotations (/NM). */
 export const OWN_ANNOTATION_PREFIX = 'vellumo-'
 
-/** Each page's own annotations (by page index): its reference as pdf.js names it ("12R", "12R1") and record id. */
-export type OwnAnnotations = Map<number, { ref: string; id: string }[]>
+/**
+ * Each page's own annotations (by page index): its reference as pdf.js names
+ * it ("12R", "12R1"), record id, and whether another program changed it (with
+ * what its record becomes, see sharedAnnotations.ts).
+ */
+export type OwnAnnotations = Map<number, OwnAnnotation[]>
+export interface OwnAnnotation extends OwnAnnotationState {
+  ref: string
+}
 
 export function ownAnnotsArray(page: PDFPage): PDFArray | undefined {
   const annots = page.node.lookup(PDFName.of('Annots'))
@@ -34,18 +48,31 @@ export async function readOwnAnnotations(bytes: Uint8Array): Promise<OwnAnnotati
   doc.getPages().forEach((page, index) => {
     const annots = ownAnnotsArray(page)
     if (!annots) return
-    const found: { ref: string; id: string }[] = []
+    const found: OwnAnnotation[] = []
+    let view: ViewBox | undefined
     for (let i = 0; i < annots.size(); i++) {
       try {
         const ref = annots.get(i)
         const entry = annots.lookup(i)
         if (!(ref instanceof PDFRef) || !(entry instanceof PDFDict)) continue
         const name = decodeText(entry.lookup(PDFName.of('NM')))
-        if (name?.startsWith(OWN_ANNOTATION_PREFIX))
-          found.push({
-            ref: `${ref.objectNumber}R${ref.generationNumber ? ref.generationNumber : ''}`,
-            id: name.slice(OWN_ANNOTATION_PREFIX.length),
-          })
+        if (!name?.startsWith(OWN_ANNOTATION_PREFIX)) continue
+        const own: OwnAnnotation = {
+          ref: `${ref.objectNumber}R${ref.generationNumber ? ref.generationNumber : ''}`,
+          id: name.slice(OWN_ANNOTATION_PREFIX.length),
+        }
+        const seal = sealOf(entry)
+        if (seal?.type === 'signature') {
+          const picture = appearancePicture(entry)
+          if (picture) own.picture = picture
+        }
+        if (seal?.changed) {
+          own.changed = true
+          view ??= pageViewBox(page)
+          const fields = readBackFields(seal.type, entry, view)
+          if (fields) own.fields = fields
+        }
+        found.push(own)
       } catch {
         // An entry that cannot be read is painted as the file has it.
       }
@@ -80,7 +107,7 @@ function helperWorker(): typeof helper {
       if (!w) return
       waiting.delete(id)
       if (error !== undefined) w.reject(new Error(error))
-      else w.resolve(new Map(own as [number, { ref: string; id: string }[]][]))
+      else w.resolve(new Map(own as [number, OwnAnnotation[]][]))
     }
     worker.onerror = (event) => {
       event.preventDefault()

@@ -97,6 +97,38 @@ function readHexStringsInSlices(): void {
 }
 let slicedReading = false
 
+const NAME_ENDS = new Set([
+  0x00, 0x09, 0x0a, 0x0c, 0x0d, 0x20, 0x28, 0x29, 0x3c, 0x3e, 0x5b, 0x5d, 0x7b, 0x7d, 0x2f, 0x25,
+])
+
+/**
+ * pdf-lib's reader takes only upper-case hex escapes in names (#2F): one in
+ * lower case (/text#2fplain, a MIME type) stays three characters, and the
+ * writer escapes its "#" again (/text#232fplain). Here every escape is read,
+ * so a name is written as it was read. A reader of another shape keeps its own.
+ */
+function readNameEscapes(): void {
+  type Parser = { bytes: ReadStream; parseName(): PDFName }
+  const proto = PDFObjectParser.prototype as unknown as Parser
+  const own = proto.parseName
+  proto.parseName = function (this: Parser): PDFName {
+    const s = this.bytes
+    if (!(s.bytes instanceof Uint8Array) || typeof s.idx !== 'number') return own.call(this)
+    s.assertNext(0x2f) // /
+    const bytes = s.bytes
+    let end = s.idx
+    while (end < bytes.length && !NAME_ENDS.has(bytes[end])) end++
+    let raw = ''
+    for (let i = s.idx; i < end; i++) raw += String.fromCharCode(bytes[i])
+    s.column += end - s.idx
+    s.idx = end
+    // PDFName.of decodes the upper-case escapes (and only those) itself.
+    return PDFName.of(
+      raw.replace(/#([0-9a-fA-F]{2})/g, (_, hex: string) => `#${hex.toUpperCase()}`),
+    )
+  }
+}
+
 /** Keeps only the highest generation of each object number; answers how many it deleted. */
 export function dropSupersededObjects(doc: PDFDocument): number {
   const highest = new Map<number, PDFRef>()
@@ -111,6 +143,29 @@ export function dropSupersededObjects(doc: PDFDocument): number {
   }
   for (const ref of superseded) doc.context.delete(ref)
   return superseded.length
+}
+
+/**
+ * Makes the numbers of new objects start past every number the file names:
+ * a reference to an object the file lacks (a popup's parent, say) keeps
+ * pointing at nothing, instead of at whatever object is added next.
+ */
+export function numberPastNamedObjects(doc: PDFDocument): void {
+  const context = doc.context
+  let highest = context.largestObjectNumber
+  const stack: PDFObject[] = []
+  const { Root, Info, Encrypt, ID } = context.trailerInfo
+  for (const root of [Root, Info, Encrypt, ID]) if (root) stack.push(root as PDFObject)
+  for (const [, object] of context.enumerateIndirectObjects()) stack.push(object)
+  while (stack.length) {
+    const value = stack.pop()!
+    if (value instanceof PDFRef) highest = Math.max(highest, value.objectNumber)
+    else if (value instanceof PDFDict) for (const [, entry] of value.entries()) stack.push(entry)
+    else if (value instanceof PDFArray) for (const entry of value.asArray()) stack.push(entry)
+    else if (value instanceof PDFStream)
+      for (const [, entry] of value.dict.entries()) stack.push(entry)
+  }
+  context.largestObjectNumber = highest
 }
 
 /**
@@ -260,6 +315,7 @@ export async function loadPdfDocument(
   if (!slicedReading) {
     slicedReading = true
     readHexStringsInSlices()
+    readNameEscapes()
   }
   const { inPlace, ...rest } = options
   const loadOptions = { parseSpeed: OBJECTS_PER_TICK, ...rest }
@@ -268,6 +324,7 @@ export async function loadPdfDocument(
     : await PDFDocument.load(copyBytes(bytes), loadOptions)
   dropSupersededObjects(doc)
   restoreStreamData(doc, bytes)
+  if (!inPlace) numberPastNamedObjects(doc)
   return doc
 }
 

@@ -134,6 +134,11 @@ export interface AnnotationRecord {
   imageData?: string
   /** Only between reading the stored form and restoring the picture. */
   imageAttachment?: string
+  /**
+   * Stored form only: the save wrote a standard annotation for the record, so
+   * an opening that finds none knows another program deleted it.
+   */
+  drawn?: boolean
 }
 
 export type FormFieldType =
@@ -267,6 +272,11 @@ export interface DocumentRecord {
   outline: OutlineItem[]
   isXfa: boolean
   xfaComputesValues?: boolean
+  /**
+   * Set on opening: how many of the program's marks another program changed
+   * or deleted since the file was saved (told to the person once).
+   */
+  changedElsewhere?: number
   shared?: SharedDocumentInfo
 }
 

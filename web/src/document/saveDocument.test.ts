@@ -3,6 +3,7 @@ import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest'
 import { existsSync, readFileSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { deflateSync } from 'node:zlib'
+import UPNG from '@pdf-lib/upng'
 import { loadPDFDocument, pageTurnsOnly, savePDF } from './index'
 import { keepOutlineAsRead } from './outlineAsRead'
 import { renameItem, toggleItem } from '../features/sidebar/outline'
@@ -141,6 +142,13 @@ function everyType(): AnnotationRecord[] {
   ]
 }
 
+/** The RGBA pixels of a PNG data URL. */
+function pixels(url: string): number[] {
+  const bytes = new Uint8Array(Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'))
+  const png = UPNG.decode(bytes.buffer)
+  return [...new Uint8Array(UPNG.toRGBA8(png)[0])]
+}
+
 async function openWith(bytes: Uint8Array, records: AnnotationRecord[]): Promise<DocumentRecord> {
   const doc = await loadPDFDocument(bytes, 'test.pdf')
   for (const r of records) doc.pages[r.pageNumber - 1].annotations.push(r)
@@ -215,19 +223,20 @@ describe('saving every record type', () => {
     qpdfCheck(saved)
     const stored = records.filter((r) => r.type !== 'formfield')
     expect(reopened.pages[0].annotations.map(comparable)).toEqual(stored.map(comparable))
-    for (const r of stored.filter((r) => r.imageData))
-      expect(reopened.pages[0].annotations.find((a) => a.id === r.id)!.imageData).toBe(r.imageData)
+    for (const r of stored.filter((r) => r.imageData)) {
+      const back = reopened.pages[0].annotations.find((a) => a.id === r.id)!.imageData!
+      // A signature's picture comes back from its appearance: the same pixels.
+      if (r.type === 'signature') expect(pixels(back)).toEqual(pixels(r.imageData!))
+      else expect(back).toBe(r.imageData)
+    }
   })
 
   it('stores the marker, the picture files, the named annotations and the form as qpdf shows them', () => {
     const json = qpdfJson(saved)
-    const keywords = qpdfText(infoOf(json)['/Keywords'])!
+    const keywords = qpdfText(infoOf(json)['/VellumoAnnotations'])!
     expect(keywords.startsWith('Vellumo_Annotations:{"1":[')).toBe(true)
-    expect(Object.keys(json.attachments).sort()).toEqual([
-      'vellumo_img_g',
-      'vellumo_img_i',
-      'vellumo_img_p',
-    ])
+    // A signature's picture is not a file of its own.
+    expect(Object.keys(json.attachments).sort()).toEqual(['vellumo_img_i', 'vellumo_img_p'])
     const annots = pageAnnotations(json, 0)
     const named = annots.filter((a) => qpdfText(a['/NM'])?.startsWith('vellumo-'))
     expect(named.map((a) => [qpdfText(a['/NM']), a['/Subtype']])).toEqual([
@@ -259,7 +268,7 @@ describe('saving every record type', () => {
       .filter((n) => n?.startsWith('vellumo-'))
     expect(names).toHaveLength(new Set(names).size)
     expect(names).toHaveLength(15)
-    expect(Object.keys(json.attachments)).toHaveLength(3)
+    expect(Object.keys(json.attachments)).toHaveLength(2)
     qpdfCheck(again)
   })
 
@@ -566,18 +575,44 @@ describe('what the user did not change', () => {
 describe('keywords', () => {
   const withKeywords = () => pagesPdf(1, [612, 792], '[ /Keywords (alpha, beta) /DOCINFO pdfmark\n')
 
-  it('keeps the user keywords beside the stored records and gives them back when the records go', async () => {
+  it('keeps the user keywords in Keywords and the records in an entry of their own', async () => {
     const doc = await openWith(withKeywords(), [annotation('rectangle')])
     const saved = await save(doc)
     const info = infoOf(qpdfJson(saved))
-    expect(qpdfText(info['/Keywords'])!.startsWith('Vellumo_Annotations:')).toBe(true)
-    expect(qpdfText(info['/VellumoKeywords'])).toBe('alpha, beta')
+    expect(qpdfText(info['/Keywords'])).toBe('alpha, beta')
+    expect(qpdfText(info['/VellumoAnnotations'])!.startsWith('Vellumo_Annotations:')).toBe(true)
+    expect(info['/VellumoKeywords']).toBeUndefined()
     const reopened = await loadPDFDocument(saved, 'k.pdf')
+    expect(reopened.pages[0].annotations.map((a) => a.type)).toEqual(['rectangle'])
     reopened.pages[0].annotations = []
     const cleared = await save(reopened)
     const after = infoOf(qpdfJson(cleared))
     expect(qpdfText(after['/Keywords'])).toBe('alpha, beta')
-    expect(after['/VellumoKeywords']).toBeUndefined()
+    expect(after['/VellumoAnnotations']).toBeUndefined()
+  })
+
+  it('opens a file written with the records in Keywords, and its next save puts each back in its place', async () => {
+    const record = { ...annotation('rectangle'), createdAt: new Date(0), updatedAt: new Date(0) }
+    const json = `Vellumo_Annotations:{"1":[${JSON.stringify(record)}]}`
+    const hex = (text: string) =>
+      '<FEFF' + [...text].map((c) => c.charCodeAt(0).toString(16).padStart(4, '0')).join('') + '>'
+    const old = pagesPdf(
+      1,
+      [612, 792],
+      `[ /Keywords ${hex(json)} /VellumoKeywords (alpha, beta) /DOCINFO pdfmark\n`,
+    )
+    expect(qpdfText(infoOf(qpdfJson(old))['/Keywords'])!.startsWith('Vellumo_Annotations:')).toBe(
+      true,
+    )
+    const doc = await loadPDFDocument(old, 'old.pdf')
+    expect(doc.pages[0].annotations.map((a) => a.id)).toEqual(['rectangle-1'])
+    const saved = await save(doc)
+    const info = infoOf(qpdfJson(saved))
+    expect(qpdfText(info['/Keywords'])).toBe('alpha, beta')
+    expect(info['/VellumoKeywords']).toBeUndefined()
+    expect((await loadPDFDocument(saved, 's.pdf')).pages[0].annotations.map((a) => a.id)).toEqual([
+      'rectangle-1',
+    ])
   })
 })
 

@@ -38,6 +38,7 @@ import {
 } from './embeddedFiles'
 import {
   DESCRIPTIVE_INFO_KEYS,
+  RECORDS_INFO_KEY,
   infoDictOf,
   parsePdfDate,
   storedAnnotationsText,
@@ -51,7 +52,8 @@ import {
   saveKeepingVersion,
 } from './pdfLoader'
 import { decodeText, literalString } from './pdfValues'
-import { parseDataUrl } from './pictures'
+import { parseDataUrl, pictureDataUrl } from './pictures'
+import { signaturePictures } from './sharedAnnotations'
 import type { AnnotationRecord, OutlineItem, PageRecord } from './records'
 import {
   ANNOTATIONS_MARKER,
@@ -105,7 +107,7 @@ export function writeOutline(doc: PDFDocument, outline: readonly OutlineItem[]):
 
 /**
  * Carries the document information into a rebuilt document: the descriptive
- * Info texts (the Producer included) and the creation date, /Lang, /ViewerPreferences, the XMP metadata stream and the user's
+ * Info texts (the Producer included), the stored annotation records, the creation date, /Lang, /ViewerPreferences, the XMP metadata stream and the user's
  * own embedded files. A creation date that is no date is carried over as its
  * text; an entry that does not read at all is left out rather than failing
  * the save.
@@ -113,13 +115,16 @@ export function writeOutline(doc: PDFDocument, outline: readonly OutlineItem[]):
 export function copyDocumentInfo(source: PDFDocument, target: PDFDocument): void {
   const from = infoDictOf(source)
   const to = infoDictOf(target)
-  for (const key of DESCRIPTIVE_INFO_KEYS) {
+  for (const key of [...DESCRIPTIVE_INFO_KEYS, RECORDS_INFO_KEY]) {
     let text: string | undefined
     try {
       text = decodeText(from.lookup(PDFName.of(key)))
     } catch {
       text = undefined
     }
+    // The records come without their standard annotations: none of them
+    // counts as drawn in the copy (an unescaped quote is always JSON's own).
+    if (key === RECORDS_INFO_KEY && text) text = text.replaceAll(',"drawn":true', '')
     if (text) to.set(PDFName.of(key), PDFHexString.fromText(text))
   }
   let created: string | undefined
@@ -264,7 +269,12 @@ function dropDanglingAnnotations(doc: PDFDocument): void {
   }
 }
 
-const PICTURE_TYPES = new Set(['image', 'signature', 'stamp'])
+/**
+ * The records whose pictures are kept as files. A signature's picture lives
+ * only in its appearance, where every reader draws it: as an attached file it
+ * could be saved from the file as a clean picture.
+ */
+const PICTURE_TYPES = new Set(['image', 'stamp'])
 
 function pictureFiles(records: Map<number, AnnotationRecord[]>): EmbeddedFile[] {
   const files: EmbeddedFile[] = []
@@ -389,12 +399,19 @@ export async function writtenDocument(
   const designed: DesignedField[] = []
   const records = new Map<number, AnnotationRecord[]>()
   const byPage = new Map<number, readonly AnnotationRecord[]>()
+  // A signature whose picture the opening did not read (a file read in parts)
+  // is drawn again from its earlier appearance, never dropped.
+  let signatures: Map<string, Uint8Array> | undefined
   for (const [pageNumber, list] of annotationPageEntries(annotationsByPage)) {
     byPage.set(pageNumber, list)
     const others: AnnotationRecord[] = []
     for (const record of list)
       if (record.type === 'formfield') designed.push({ pageNumber, record })
-      else others.push(record)
+      else if (record.type === 'signature' && !record.imageData) {
+        signatures ??= signaturePictures(source)
+        const picture = signatures.get(record.id)
+        others.push(picture ? { ...record, imageData: pictureDataUrl(picture) } : record)
+      } else others.push(record)
     if (others.length) records.set(pageNumber, others)
   }
 
@@ -436,18 +453,9 @@ export async function writtenDocument(
     console.error('Failed to attach image:', err)
   }
 
-  const info = infoDictOf(doc)
-  const userKeywords = userKeywordsOf(infoDictOf(source))
-  writeKeywords(
-    info,
-    userKeywords,
-    keepRecords && records.size
-      ? `${ANNOTATIONS_MARKER}:${serializeStoredAnnotations(records)}`
-      : null,
-  )
-
+  let drawn = new Set<string>()
   try {
-    await writeStandardAnnotations(
+    drawn = await writeStandardAnnotations(
       doc,
       records,
       pages,
@@ -456,6 +464,16 @@ export async function writtenDocument(
   } catch (err) {
     console.warn('Could not write standard annotations:', err)
   }
+
+  // The records say which of them were drawn, so that an opening tells a
+  // mark another program deleted from one that was never drawn.
+  writeKeywords(
+    infoDictOf(doc),
+    userKeywordsOf(infoDictOf(source)),
+    keepRecords && records.size
+      ? `${ANNOTATIONS_MARKER}:${serializeStoredAnnotations(records, drawn)}`
+      : null,
+  )
 
   await writeFormFieldValues(doc, pages, widgetIds)
 

@@ -26,7 +26,7 @@ import {
   type PdfRect,
   type ViewBox,
 } from './geometry'
-import { measureLabelAnchor } from './measure'
+import { measureLabelAnchor, realUnitsPerPoint } from './measure'
 import { colorComponents, decodeText, num, pdfDate, textString } from './pdfValues'
 import { parseDataUrl, pictureForPdf } from './pictures'
 import type { AnnotationRecord, PageRecord, Point } from './records'
@@ -38,6 +38,7 @@ import {
   type OwnAnnotations,
 } from './ownAnnotations'
 import { quarterTurnOrZero } from './pageSizes'
+import { keptAsChangedElsewhere, sealAnnotation } from './sharedAnnotations'
 import {
   LINE_ADVANCE,
   TEXT_BOX_PADDING,
@@ -54,10 +55,14 @@ import {
 
 export { OWN_ANNOTATION_PREFIX }
 
-/** Thickness and drop of an underline under a text line of height h. */
-export function underlineMetrics(h: number): { thickness: number; drop: number } {
-  const thickness = Math.min(2, Math.max(0.75, h * 0.08))
-  return { thickness, drop: 1.5 * thickness }
+/**
+ * Thickness and drop of an underline under a text line of height h: the
+ * 2-point line the window draws, right under the line's box (and the same
+ * thickness for a strike-through), so that other readers show what the
+ * window shows.
+ */
+export function underlineMetrics(_h: number): { thickness: number; drop: number } {
+  return { thickness: 2, drop: 2 }
 }
 
 /** Height of a strike line above the bottom of a text line of height h. */
@@ -72,22 +77,51 @@ export function safeLinkUrl(url: string | undefined): string | undefined {
   return /^(mailto|https?):/i.test(target) ? target : undefined
 }
 
-/** Removes every annotation named "vellumo-…" from every page. */
-export function removeOwnStandardAnnotations(doc: PDFDocument): void {
-  for (const page of doc.getPages()) {
+/** An own annotation taken off its page: its object, for the record's new one to take over. */
+export interface RemovedOwnAnnotation {
+  ref: PDFRef
+  /** Its popup (another program may have given it one), kept with it. */
+  popup?: PDFRef
+}
+
+/**
+ * Removes every annotation named "vellumo-…" from every page but those that
+ * another program changed beyond what their records hold
+ * (`keptAsChangedElsewhere`). Answers the removed ones by page index and
+ * record id.
+ */
+export function removeOwnStandardAnnotations(
+  doc: PDFDocument,
+): Map<number, Map<string, RemovedOwnAnnotation>> {
+  const removed = new Map<number, Map<string, RemovedOwnAnnotation>>()
+  doc.getPages().forEach((page, index) => {
     const annots = ownAnnotsArray(page)
-    if (!annots) continue
+    if (!annots) return
+    let view: ViewBox | undefined
     for (let i = annots.size() - 1; i >= 0; i--) {
       try {
         const entry = annots.lookup(i)
         if (!(entry instanceof PDFDict)) continue
         const name = decodeText(entry.lookup(PDFName.of('NM')))
-        if (name?.startsWith(OWN_ANNOTATION_PREFIX)) annots.remove(i)
+        if (!name?.startsWith(OWN_ANNOTATION_PREFIX)) continue
+        view ??= pageViewBox(page)
+        if (keptAsChangedElsewhere(entry, view)) continue
+        const ref = annots.get(i)
+        annots.remove(i)
+        if (!(ref instanceof PDFRef)) continue
+        const popup = entry.get(PDFName.of('Popup'))
+        let onPage = removed.get(index)
+        if (!onPage) removed.set(index, (onPage = new Map()))
+        onPage.set(name.slice(OWN_ANNOTATION_PREFIX.length), {
+          ref,
+          popup: popup instanceof PDFRef ? popup : undefined,
+        })
       } catch {
         // An entry that cannot be read is not ours to judge.
       }
     }
-  }
+  })
+  return removed
 }
 
 /** The page's own /Annots array, made direct so that no other page shares it. */
@@ -214,7 +248,7 @@ function commonEntries(
   subtype: string,
   rect: PdfRect,
 ): Record<string, unknown> {
-  return {
+  const entries: Record<string, unknown> = {
     Type: 'Annot',
     Subtype: subtype,
     Rect: rect,
@@ -224,6 +258,10 @@ function commonEntries(
     CA: alphaOf(record),
     C: colorComponents(record.color),
   }
+  // What a reader's comment list shows: the mark's note and who made it.
+  if (record.comment) entries.Contents = textString(record.comment)
+  if (record.author) entries.T = textString(record.author)
+  return entries
 }
 
 const rgb = (color: string) => colorComponents(color).map(num).join(' ')
@@ -626,6 +664,7 @@ function writeMeasurement(w: Writer, record: AnnotationRecord, view: ViewBox) {
   }
   if (kind === 'distance') dict.L = [...page[0], ...page[page.length - 1]]
   else dict.Vertices = page.flat()
+  dict.Measure = measureDictionary(record.measure)
   dict.AP = {
     N: w.appearance(ops.join('\n'), [rect[2] - rect[0], rect[3] - rect[1]], {
       fonts,
@@ -634,6 +673,30 @@ function writeMeasurement(w: Writer, record: AnnotationRecord, view: ViewBox) {
     }),
   }
   return dict
+}
+
+/**
+ * The standard measure dictionary of a scale: a rectilinear measure whose X
+ * format turns points into the real unit, its distances in that unit and its
+ * areas in its square, so that other readers measure with the same scale.
+ */
+function measureDictionary(m: NonNullable<AnnotationRecord['measure']>): Record<string, unknown> {
+  const { scale } = m
+  const unit = scale.realUnit
+  const format = (u: string, c: number) => ({
+    Type: 'NumberFormat',
+    U: textString(u),
+    C: c,
+    D: 100,
+  })
+  return {
+    Type: 'Measure',
+    Subtype: 'RL',
+    R: textString(`${num(scale.paper)} ${scale.paperUnit} = ${num(scale.real)} ${unit}`),
+    X: [format(unit, realUnitsPerPoint(scale))],
+    D: [format(unit, 1)],
+    A: [format(`sq ${unit}`, 1)],
+  }
 }
 
 function writeArrow(w: Writer, record: AnnotationRecord, view: ViewBox) {
@@ -685,7 +748,14 @@ async function writePicture(w: Writer, record: AnnotationRecord, view: ViewBox) 
   const ops = ['q', `${num(wd)} 0 0 ${num(h)} 0 0 cm`, '/Img Do', 'Q']
   return {
     ...commonEntries(record, 'Stamp', rect),
-    Contents: textString(record.type === 'signature' ? 'Signature' : 'Image'),
+    // What a reader's comment list shows and its search finds: a stamp's word.
+    Contents: textString(
+      record.type === 'signature'
+        ? 'Signature'
+        : record.type === 'stamp'
+          ? record.content?.trim() || record.comment || 'Stamp'
+          : record.comment || 'Image',
+    ),
     AP: {
       N: w.appearance(ops.join('\n'), [wd, h], {
         images: { Img: image },
@@ -741,18 +811,22 @@ function skipped(record: AnnotationRecord): boolean {
 /**
  * Writes one standard annotation per record into the pages' /Annots after
  * removing the earlier ones. `pages` are the page records in output order,
- * `pageIndexes` the index in `doc` of each. Raises only when the fonts cannot
- * be prepared; one record's failure is logged and the others follow.
+ * `pageIndexes` the index in `doc` of each. A record's annotation takes over
+ * the object of its earlier one on the same page, so that replies (/IRT) and
+ * popups (/Parent) that point at it stay attached. Answers the ids of the
+ * records written. Raises only when the fonts cannot be prepared; one
+ * record's failure is logged and the others follow.
  */
 export async function writeStandardAnnotations(
   doc: PDFDocument,
   annotations: AnnotationPages,
   pages: readonly PageRecord[],
   pageIndexes: readonly number[],
-): Promise<void> {
-  removeOwnStandardAnnotations(doc)
+): Promise<Set<string>> {
+  const earlier = removeOwnStandardAnnotations(doc)
+  const drawn = new Set<string>()
   const entries = annotationPageEntries(annotations)
-  if (entries.length === 0) return
+  if (entries.length === 0) return drawn
 
   const all = entries.flatMap(([, records]) => records)
   const labels = all
@@ -777,15 +851,27 @@ export async function writeStandardAnnotations(
       try {
         const dict = await annotationFor(writer, record, view, rotation, page)
         if (!dict) continue
-        const ref = writer.context.register(writer.context.obj(dict as never))
-        ;(writer.context.lookup(ref) as PDFDict).set(PDFName.of('P'), page.ref)
+        const written = writer.context.obj(dict as never) as unknown as PDFDict
+        sealAnnotation(written, record.type)
+        written.set(PDFName.of('P'), page.ref)
+        const before = earlier.get(index)?.get(record.id)
+        let ref: PDFRef
+        if (before) {
+          earlier.get(index)!.delete(record.id)
+          if (before.popup && writer.context.lookup(before.popup) instanceof PDFDict)
+            written.set(PDFName.of('Popup'), before.popup)
+          writer.context.assign(before.ref, written)
+          ref = before.ref
+        } else ref = writer.context.register(written)
         annots ??= annotsForWriting(page)
         annots.push(ref)
+        drawn.add(record.id)
       } catch (err) {
         console.warn(`Could not write standard annotation ${record.id} (${record.type}):`, err)
       }
     }
   }
+  return drawn
 }
 
 /**
@@ -817,9 +903,9 @@ const ownAnnotationsRead = new WeakMap<Uint8Array, Promise<OwnAnnotations>>()
 /**
  * The own annotations of the bytes, read once per byte array: the viewer and
  * the page thumbnails ask for the same bytes, and an opening starts the read
- * early (`readOwnAnnotationsEarly`). A read that fails is tried again.
+ * early, to compare the records with the file. A read that fails is tried again.
  */
-function ownAnnotationsOfBytes(bytes: Uint8Array): Promise<OwnAnnotations> {
+export function ownAnnotationsOfBytes(bytes: Uint8Array): Promise<OwnAnnotations> {
   let read = ownAnnotationsRead.get(bytes)
   if (!read) {
     read = readOwnAnnotationsAside(bytes)
@@ -827,16 +913,6 @@ function ownAnnotationsOfBytes(bytes: Uint8Array): Promise<OwnAnnotations> {
     read.catch(() => ownAnnotationsRead.delete(bytes))
   }
   return read
-}
-
-/**
- * Starts the read of the bytes' own annotations, for an opening whose page 1
- * will wait for it: it runs beside the rest of the opening instead of after it.
- */
-export function readOwnAnnotationsEarly(bytes: Uint8Array): void {
-  ownAnnotationsOfBytes(bytes).catch(() => {
-    // The viewer's own read tries again and says what failed.
-  })
 }
 
 /**

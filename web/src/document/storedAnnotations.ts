@@ -215,6 +215,7 @@ function validate(
   if (runs.length) record.richContent = runs
   if (typeof v.imageAttachment === 'string' && v.imageAttachment.startsWith(PICTURE_FILE_PREFIX))
     record.imageAttachment = v.imageAttachment
+  if (v.drawn === true) record.drawn = true
   return record
 }
 
@@ -298,25 +299,34 @@ export function annotationPageEntries(
 }
 
 /** The stored form of one record. */
-export function storedRecord(record: AnnotationRecord): Record<string, unknown> {
-  const { imageData, imageAttachment: _old, ...rest } = record
+export function storedRecord(record: AnnotationRecord, drawn = false): Record<string, unknown> {
+  const { imageData, imageAttachment: _old, drawn: _drawn, ...rest } = record
   const stored: Record<string, unknown> = {
     ...rest,
     createdAt: isoTime(record.createdAt),
     updatedAt: isoTime(record.updatedAt),
   }
   if (imageData) stored.imageAttachment = PICTURE_FILE_PREFIX + record.id
+  if (drawn) stored.drawn = true
   return stored
 }
 
-/** The JSON text of the records (form-field records already taken out by the caller). */
-export function serializeStoredAnnotations(pages: AnnotationPages): string {
+/**
+ * The JSON text of the records (form-field records already taken out by the
+ * caller); `drawn` names the records a standard annotation was written for.
+ */
+export function serializeStoredAnnotations(
+  pages: AnnotationPages,
+  drawn?: ReadonlySet<string>,
+): string {
   const parts: string[] = []
   const entries = annotationPageEntries(pages)
     .filter(([page, records]) => Number.isInteger(page) && page >= 1 && records.length > 0)
     .sort((a, b) => a[0] - b[0])
   for (const [page, records] of entries)
-    parts.push(`${JSON.stringify(String(page))}:${JSON.stringify(records.map(storedRecord))}`)
+    parts.push(
+      `${JSON.stringify(String(page))}:${JSON.stringify(records.map((r) => storedRecord(r, !!drawn?.has(r.id))))}`,
+    )
   return `{${parts.join(',')}}`
 }
 

@@ -493,9 +493,13 @@ export const useAppStore = defineStore('app', {
       )
         return false
       const added: AnnotationRecord[] = []
+      // New marks carry the name the person gave for them (other readers list it as the author).
+      const author =
+        typeof this.toolSettings.author === 'string' ? this.toolSettings.author.trim() : ''
       for (const a of annotations) {
         const page = doc.pages.find((p) => p.pageNumber === a.pageNumber)
         if (!page) continue
+        if (record && author && a.author === undefined && a.type !== 'formfield') a.author = author
         page.annotations.push(a)
         added.push(copyOf(a))
       }

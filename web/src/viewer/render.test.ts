@@ -4,7 +4,7 @@ import { createCanvas } from '@napi-rs/canvas'
 import { ghostscriptPdf, makePdf } from '../testing/pdfTools'
 import { closePdfJs, openPdfJs } from '../pdfjs'
 import { ownAnnotationIdsOf, savePDF } from '../document'
-import { readOwnAnnotationsEarly } from '../document/standardAnnotations'
+import { ownAnnotationsOfBytes } from '../document/standardAnnotations'
 import type { PageRecord } from '../document/records'
 import { annotation } from '../testing/records'
 import {
@@ -163,7 +163,7 @@ describe("the file's own annotations", () => {
     const load = vi.spyOn(PDFParser, 'forBytesWithOptions')
     try {
       const copy = bytes.slice()
-      readOwnAnnotationsEarly(copy)
+      void ownAnnotationsOfBytes(copy).catch(() => {})
       const [viewer, thumbnails] = await Promise.all([
         ownAnnotationIdsOf(copy, new Map([[0, ['3f2a']]])),
         ownAnnotationIdsOf(copy, new Map([[0, ['3f2a', 'other']]])),

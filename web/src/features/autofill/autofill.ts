@@ -92,23 +92,51 @@ export function defaultDateFormat(language: string): DateFormat {
 }
 
 const OTHER_PERSON = new Set(
-  'partner spouse husband wife child children dependant dependent son daughter doctor gp witness referee parent mother father guardian nominee agent representative emergency kin beneficiary carer caree landlord payee joint interpreter executor trustee deceased previou former maiden other signature sign office official staff'.split(
-    ' ',
-  ),
+  [
+    'partner spouse husband wife child children dependant dependent son daughter doctor gp witness referee parent mother father guardian nominee agent representative emergency kin beneficiary carer caree landlord payee joint interpreter executor trustee deceased previou former maiden other signature sign office official staff',
+    // The same people in the other languages of the interface.
+    'ehepartner ehegatte ehefrau ehemann kind vater mutter arzt zeuge vertreter unterschrift',
+    'conjoint epoux epouse enfant pere mere medecin temoin representant signature',
+    'conyuge esposo esposa hijo hija padre madre medico testigo representante firma',
+    'coniuge marito moglie figlio figlia padre madre medico testimone rappresentante firma',
+    'conjuge marido esposa filho filha pai mae medico testemunha representante assinatura',
+    'echtgenoot echtgenote partner kind vader moeder arts getuige vertegenwoordiger handtekening',
+    'συζυγος παιδι πατερας μητερα γιατρος μαρτυρας εκπροσωπος υπογραφη',
+    '配偶者 子 父 母 医師 証人 代理人 署名',
+  ]
+    .join(' ')
+    .split(' '),
 )
 const FILLER = new Set(['text', 'field', 'textfield', 'fill', 'box', 'undefined', 'untitled'])
 
-/** The words of a field text, as the rules compare them. */
+/** Words that end in "s" in the singular (French, Dutch), not cut as plurals. */
+const NOT_PLURAL = new Set(['pays', 'adres', 'ciudades'])
+
+/**
+ * The words of a field text, as the rules compare them: in lower case,
+ * without accents (téléphone, Straße as strasse), in any script, English
+ * plurals made singular.
+ */
 export function wordsOf(text: string): string[] {
   return text
     .replace(/([a-z])([A-Z])/g, '$1 $2')
     .replace(/([A-Za-z])(\d)/g, '$1 $2')
     .toLowerCase()
+    .replace(/ß/g, 'ss')
+    .normalize('NFKD')
+    .replace(/\p{M}+/gu, '')
     .replace(/['’]s\b/g, '')
-    .split(/[^a-z0-9]+/)
+    .split(/[^\p{L}\p{N}]+/u)
     .filter(Boolean)
-    .map((w) => (w.length > 3 && w.endsWith('s') && !w.endsWith('ss') ? w.slice(0, -1) : w))
+    .map((w) =>
+      w.length > 3 && w.endsWith('s') && !w.endsWith('ss') && !NOT_PLURAL.has(w)
+        ? w.slice(0, -1)
+        : w,
+    )
 }
+
+/** Japanese (and other unspaced) labels name a detail inside a longer word: 電話番号. */
+const UNSPACED = /[\p{Script=Han}\p{Script=Hiragana}\p{Script=Katakana}]/u
 
 type Rule = {
   key: DetailKey | 'fullName'
@@ -120,49 +148,297 @@ const p = (...alternatives: string[]) => alternatives.map((a) => a.split('+'))
 const RULES: Rule[] = [
   {
     key: 'dateOfBirth',
-    patterns: p('date+birth', 'dob', 'birthdate', 'born'),
-    exclude: ['place', 'country', 'town', 'city'],
+    patterns: p(
+      'date+birth',
+      'dob',
+      'birthdate',
+      'born',
+      'geburtsdatum',
+      'date+naissance',
+      'fecha+nacimiento',
+      'data+nascita',
+      'data+nascimento',
+      'geboortedatum',
+      'ημερομηνια+γεννησης',
+      '生年月日',
+    ),
+    exclude: [
+      'place',
+      'country',
+      'town',
+      'city',
+      'ort',
+      'lieu',
+      'lugar',
+      'luogo',
+      'local',
+      'plaat',
+      'τοπος',
+    ],
   },
-  { key: 'email', patterns: p('email', 'e+mail') },
-  { key: 'mobile', patterns: p('mobile', 'cell', 'cellphone') },
+  {
+    key: 'email',
+    patterns: p('email', 'e+mail', 'courriel', 'correo', 'ηλεκτρονικο+ταχυδρομειο', 'メール'),
+  },
+  {
+    key: 'mobile',
+    patterns: p(
+      'mobile',
+      'cell',
+      'cellphone',
+      'handy',
+      'mobil',
+      'mobiltelefon',
+      'portable',
+      'movil',
+      'celular',
+      'cellulare',
+      'mobiel',
+      'κινητο',
+      '携帯',
+    ),
+  },
   {
     key: 'phone',
-    patterns: p('phone', 'telephone', 'tel', 'contact+number', 'daytime+number'),
+    patterns: p(
+      'phone',
+      'telephone',
+      'tel',
+      'contact+number',
+      'daytime+number',
+      'telefon',
+      'telefonnummer',
+      'telefono',
+      'telefone',
+      'telefoon',
+      'telefoonnummer',
+      'τηλεφωνο',
+      '電話',
+    ),
     exclude: ['fax'],
   },
-  { key: 'postcode', patterns: p('postcode', 'post+code', 'postal+code', 'zip', 'zipcode') },
+  {
+    key: 'postcode',
+    patterns: p(
+      'postcode',
+      'post+code',
+      'postal+code',
+      'zip',
+      'zipcode',
+      'plz',
+      'postleitzahl',
+      'code+postal',
+      'codigo+postal',
+      'cap',
+      'codice+postale',
+      'cep',
+      'ταχυδρομικο+κωδικα',
+      'ταχυδρομικος+κωδικας',
+      'τκ',
+      '郵便番号',
+    ),
+  },
   { key: 'address2', patterns: p('address+2', 'address+line+2', 'addr+2') },
-  { key: 'city', patterns: p('city', 'town', 'suburb', 'locality'), exclude: ['birth'] },
+  {
+    key: 'city',
+    patterns: p(
+      'city',
+      'town',
+      'suburb',
+      'locality',
+      'ort',
+      'wohnort',
+      'stadt',
+      'ville',
+      'localite',
+      'commune',
+      'ciudad',
+      'localidad',
+      'poblacion',
+      'citta',
+      'comune',
+      'localita',
+      'cidade',
+      'municipio',
+      'plaat',
+      'woonplaat',
+      'πολη',
+      '市区町村',
+    ),
+    exclude: [
+      'birth',
+      'geburtsort',
+      'naissance',
+      'nacimiento',
+      'nascita',
+      'nascimento',
+      'geboorteplaat',
+    ],
+  },
   {
     key: 'state',
-    patterns: p('state', 'province', 'region', 'county'),
+    patterns: p(
+      'state',
+      'province',
+      'region',
+      'county',
+      'bundesland',
+      'departement',
+      'provincia',
+      'estado',
+      'provincie',
+      'νομος',
+      '都道府県',
+    ),
     exclude: ['marital', 'birth'],
   },
-  { key: 'country', patterns: p('country'), exclude: ['birth', 'citizenship', 'origin'] },
+  {
+    key: 'country',
+    patterns: p('country', 'land', 'pays', 'pai', 'paese', 'nazione', 'χωρα', '国'),
+    exclude: [
+      'birth',
+      'citizenship',
+      'origin',
+      'geburtsland',
+      'naissance',
+      'nacimiento',
+      'nascita',
+    ],
+  },
   {
     key: 'address1',
-    patterns: p('address', 'street', 'addr', 'address+1', 'address+line+1'),
+    patterns: p(
+      'address',
+      'street',
+      'addr',
+      'address+1',
+      'address+line+1',
+      'strasse',
+      'adresse',
+      'anschrift',
+      'rue',
+      'calle',
+      'direccion',
+      'domicilio',
+      'via',
+      'indirizzo',
+      'rua',
+      'endereco',
+      'morada',
+      'straat',
+      'adres',
+      'οδος',
+      'διευθυνση',
+      '住所',
+    ),
     exclude: ['email', 'web', 'ip'],
   },
   {
     key: 'givenName',
-    patterns: p('first+name', 'given+name', 'forename', 'fname', 'firstname', 'givenname'),
+    patterns: p(
+      'first+name',
+      'given+name',
+      'forename',
+      'fname',
+      'firstname',
+      'givenname',
+      'vorname',
+      'prenom',
+      'nombre',
+      'nome',
+      'primeiro+nome',
+      'voornaam',
+      'ονομα',
+    ),
+    exclude: ['complet', 'completo', 'entreprise', 'societe', 'empresa', 'azienda', 'bedrijf'],
   },
   { key: 'middleName', patterns: p('middle+name', 'middlename', 'middle+initial') },
   {
     key: 'familyName',
-    patterns: p('last+name', 'family+name', 'surname', 'lname', 'lastname', 'familyname'),
+    patterns: p(
+      'last+name',
+      'family+name',
+      'surname',
+      'lname',
+      'lastname',
+      'familyname',
+      'nachname',
+      'familienname',
+      'nom',
+      'apellido',
+      'cognome',
+      'sobrenome',
+      'apelido',
+      'achternaam',
+      'επωνυμο',
+      '姓',
+    ),
+    exclude: [
+      'complet',
+      'completo',
+      'entreprise',
+      'societe',
+      'empresa',
+      'azienda',
+      'bedrijf',
+      'jeune',
+    ],
   },
   {
     key: 'organisation',
-    patterns: p('company', 'organisation', 'organization', 'employer', 'business+name'),
+    patterns: p(
+      'company',
+      'organisation',
+      'organization',
+      'employer',
+      'business+name',
+      'firma',
+      'unternehmen',
+      'societe',
+      'entreprise',
+      'empresa',
+      'azienda',
+      'societa',
+      'bedrijf',
+      'εταιρεια',
+      '会社',
+    ),
     exclude: ['number', 'abn', 'acn', 'address'],
   },
-  { key: 'jobTitle', patterns: p('occupation', 'job+title', 'position'), exclude: ['number'] },
+  {
+    key: 'jobTitle',
+    patterns: p(
+      'occupation',
+      'job+title',
+      'position',
+      'beruf',
+      'profession',
+      'metier',
+      'profesion',
+      'ocupacion',
+      'professione',
+      'profissao',
+      'beroep',
+      'επαγγελμα',
+      '職業',
+    ),
+    exclude: ['number'],
+  },
   { key: 'honorific', patterns: p('title', 'salutation'), alone: true },
   {
     key: 'fullName',
-    patterns: p('full+name', 'name'),
+    patterns: p(
+      'full+name',
+      'name',
+      'nom+complet',
+      'nombre+completo',
+      'nome+completo',
+      'naam',
+      'volledige+naam',
+      'ονοματεπωνυμο',
+      '氏名',
+      '名前',
+    ),
     exclude:
       'company organisation organization business file user bank account employer street product course school scheme plan fund trading institution branch card'.split(
         ' ',
@@ -181,7 +457,9 @@ export function matchText(text: string): DetailKey | 'fullName' | null {
   for (const rule of RULES) {
     if (rule.exclude?.some((w) => has.has(w))) continue
     if (rule.alone && words.length !== 1) continue
-    if (rule.patterns.some((pattern) => pattern.every((w) => has.has(w)))) return rule.key
+    const holds = (w: string) =>
+      has.has(w) || (UNSPACED.test(w) && words.some((x) => x.includes(w)))
+    if (rule.patterns.some((pattern) => pattern.every(holds))) return rule.key
   }
   return null
 }

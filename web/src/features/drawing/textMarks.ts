@@ -12,6 +12,8 @@ export interface LineBox {
   height: number
   minX: number
   maxX: number
+  /** From the top of the line to its baseline, where the text layer knows it. */
+  ascent?: number
 }
 
 /** The text-line look-ups of a page (the text layer's). */

@@ -56,7 +56,7 @@ import { carryDocumentInfo, saveAsEdited, writtenDocument } from '../../document
 import { boundFieldTree } from '../../document/formFields'
 import { headerVersionOf } from '../../document/pdfLoader'
 import { colorComponents, num } from '../../document/pdfValues'
-import { infoDictOf, writeKeywords } from '../../document/metadata'
+import { infoDictOf, userKeywordsOf, writeKeywords } from '../../document/metadata'
 import {
   ANNOTATIONS_MARKER,
   annotationPageEntries,
@@ -209,7 +209,12 @@ function storeRedactionMarks(doc: PDFDocument, redactions: Map<number, Annotatio
       i + 1,
       marks.map((m) => ({ ...m, pageNumber: i + 1 })),
     )
-  writeKeywords(infoDictOf(doc), '', `${ANNOTATIONS_MARKER}:${serializeStoredAnnotations(records)}`)
+  const info = infoDictOf(doc)
+  writeKeywords(
+    info,
+    userKeywordsOf(info),
+    `${ANNOTATIONS_MARKER}:${serializeStoredAnnotations(records)}`,
+  )
 }
 
 /**
@@ -258,7 +263,8 @@ export function sweepWidgets(doc: PDFDocument): void {
 }
 
 function clearRecords(doc: PDFDocument): void {
-  doc.setKeywords([])
+  const info = infoDictOf(doc)
+  writeKeywords(info, userKeywordsOf(info), null)
   try {
     removeEmbeddedFiles(doc, PICTURE_FILE_PREFIX)
   } catch (err) {

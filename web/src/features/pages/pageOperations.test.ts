@@ -8,6 +8,7 @@ import {
   magickPicture,
   makePdf,
   pageAnnotations,
+  pagesPdf,
   qpdfJson,
   qpdfObject,
   qpdfRotate,
@@ -223,6 +224,40 @@ describe('merging, inserting, splitting and extracting beside qpdf', () => {
       ).toBe(true)
     }
     expect(await recordsByPage(resaved)).toEqual(records)
+  })
+
+  it('brings the inserted file’s bookmarks, nested, to its pages where they were inserted, after the document’s own', async () => {
+    const doc = pagesPdf(3, [612, 792], '[ /Title (Own) /Page 2 /OUT pdfmark\n')
+    const extra = pagesPdf(
+      2,
+      [420, 595],
+      '[ /Title (Part) /Count 2 /Page 1 /OUT pdfmark\n' +
+        '[ /Title (Start) /Page 1 /View [/XYZ 0 500 0] /OUT pdfmark\n' +
+        '[ /Title (End) /Page 2 /OUT pdfmark\n' +
+        '[ /Title (Appendix) /Page 2 /OUT pdfmark\n',
+    )
+    const out = await addPagesToDocument(doc, [{ name: 'x.pdf', data: extra, type: 'pdf' }], 1)
+    const outline = (items: ReturnType<typeof qpdfJson>['outlines']): unknown[] =>
+      items.map((o) => [
+        o.title,
+        o.destpageposfrom1,
+        ...(o.kids.length ? [outline(o.kids as never)] : []),
+      ])
+    expect(outline(qpdfJson(out).outlines)).toEqual([
+      // The document's own bookmark follows its page past the insertion.
+      ['Own', 4],
+      [
+        'Part',
+        2,
+        [
+          ['Start', 2],
+          ['End', 3],
+        ],
+      ],
+      ['Appendix', 3],
+    ])
+    const reopened = await loadPDFDocument(out, 'o.pdf')
+    expect(reopened.outline.map((o) => o.title)).toEqual(['Own', 'Part', 'Appendix'])
   })
 
   it('moves the document’s own records and takes those of inserted files', async () => {

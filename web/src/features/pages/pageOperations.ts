@@ -23,6 +23,7 @@ import {
   type PageRecord,
 } from '../../document'
 import { CarriedRecords, readStoredRecords, writeCarriedRecords } from './storedRecords'
+import { appendBookmarks, readBookmarks } from './insertedOutline'
 import { imageToPDF } from './pictures'
 import { convertFileToPdf } from './conversion'
 
@@ -132,11 +133,22 @@ export async function addPagesToDocument(
   let at = start
   const insertedRecords: Array<[number, AnnotationRecord[]]> = []
   const copiedAll: PDFPage[] = []
+  const bookmarks: Array<() => void> = []
   let done = 0
   for (const source of sources) {
     checkCancelled(options.signal)
     const loaded = await loadSource(source)
     const copied = await doc.copyPages(loaded.doc, loaded.doc.getPageIndices())
+    // The inserted file's bookmarks come with its pages.
+    const marks = readBookmarks(loaded.doc)
+    if (copied.length)
+      bookmarks.push(() =>
+        appendBookmarks(
+          doc,
+          marks,
+          (page) => copied[page !== undefined && page >= 0 && page < copied.length ? page : 0].ref,
+        ),
+      )
     for (const [n, list] of loaded.records)
       if (n <= copied.length) insertedRecords.push([at + n, list])
     at += copied.length
@@ -146,6 +158,7 @@ export async function addPagesToDocument(
   checkCancelled(options.signal)
   insertPages(doc, start, copiedAll)
   registerCopiedFormFields(doc, copiedAll)
+  for (const append of bookmarks) append()
   const added = at - start
   // The document's own records first, so they keep their ids.
   const carried = new CarriedRecords()

@@ -10,20 +10,22 @@
  * source's records and write them into the new bytes under the new page
  * numbers, with their pictures.
  */
-import { PDFDict, PDFName } from '../../document/pdfLib'
+import { PDFDict } from '../../document/pdfLib'
 import type { PDFDocument } from 'pdf-lib'
 import { v4 as uuidv4 } from 'uuid'
 import {
   ANNOTATIONS_MARKER,
   loadPdfDocument,
   parseStoredAnnotations,
+  PICTURE_FILE_PREFIX,
   readPictureAttachments,
   restorePictures,
   savePDF,
   type AnnotationRecord,
   type PageRecord,
 } from '../../document'
-import { decodeText } from '../../document/pdfValues'
+import { storedAnnotationsText } from '../../document/metadata'
+import { signaturePictures } from '../../document/sharedAnnotations'
 
 /** A source's records by its page number (1-based); empty when it has none. */
 export async function readStoredRecords(
@@ -34,7 +36,7 @@ export async function readStoredRecords(
   try {
     // Read in one pass: the records of many marks make a long string.
     const info = doc.context.lookup(doc.context.trailerInfo.Info)
-    keywords = info instanceof PDFDict ? decodeText(info.lookup(PDFName.of('Keywords'))) : undefined
+    keywords = info instanceof PDFDict ? (storedAnnotationsText(info) ?? undefined) : undefined
   } catch {
     return new Map()
   }
@@ -48,7 +50,13 @@ export async function readStoredRecords(
     return new Map()
   }
   const needsPictures = [...stored.values()].some((list) => list.some((r) => r.imageAttachment))
-  restorePictures(stored.values(), needsPictures ? await readPictureAttachments(bytes) : new Map())
+  const pictures = needsPictures
+    ? await readPictureAttachments(bytes)
+    : new Map<string, Uint8Array>()
+  // A signature's picture lives in its appearance only.
+  for (const [id, picture] of signaturePictures(doc))
+    pictures.set(PICTURE_FILE_PREFIX + id, picture)
+  restorePictures(stored.values(), pictures)
   return stored
 }
 

@@ -204,6 +204,37 @@ describe('paragraph editing', () => {
     expect(over.value).toBe(lines - 2)
   })
 
+  it('grows a text box typed into to the lines it holds, at its largest size, and never shrinks one', () => {
+    const editing = setUp(doc([0]))
+    const box = {
+      id: 'tb',
+      type: 'text',
+      pageNumber: 1,
+      x: 72,
+      y: 72,
+      width: 200,
+      height: 24,
+      color: '#000000',
+      opacity: 1,
+      content: 'first line\nsecond line',
+      fontSize: 14,
+      fontFamily: 'Arial',
+      strokeWidth: 0,
+      createdAt: new Date(),
+      updatedAt: new Date(),
+    } as const
+    expect(editing.fitTyped({ ...box }).height).toBeCloseTo(2 + 14 + 1.2 * 14 + 0.3 * 14 + 2)
+    const mixed = {
+      ...box,
+      richContent: [
+        { text: 'first line\n', fontSize: 10 },
+        { text: 'second line', fontSize: 20 },
+      ],
+    }
+    expect(editing.fitTyped(mixed).height).toBeCloseTo(2 + 20 + 1.2 * 20 + 0.3 * 20 + 2)
+    expect(editing.fitTyped({ ...box, content: 'one', height: 80 }).height).toBe(80)
+  })
+
   it('clamps an "Edit" selection to the last page and carries it into the unrotated frame', async () => {
     const editing = setUp(doc([0, 90]))
     const box = await editing.editSelection(selection(2, 780, -5, 60, 30))

@@ -817,18 +817,22 @@ export function useParagraphEditing(host: ParagraphHost) {
   }
 
   /**
-   * A text box set over page text, as typed: as tall as the lines its text
-   * now wraps to, so that nothing typed is cut (the fit warning says when it
-   * runs past the paragraph). Other records come back as they are.
+   * A text box, as typed: at least as tall as the lines its text now wraps
+   * to (at its largest size), so that nothing typed is cut, in the window or
+   * in other readers (for a box set over page text, the fit warning says when
+   * it runs past the paragraph). Other records come back as they are.
    */
   function fitTyped(typed: AnnotationRecord): AnnotationRecord {
-    if (typed.type !== 'text' || !madeHere.has(typed.id)) return typed
+    if (typed.type !== 'text') return typed
     const text = typed.richContent?.length
       ? typed.richContent.map((r) => r.text).join('')
       : (typed.content ?? '')
+    const size = madeHere.has(typed.id)
+      ? typed.fontSize
+      : Math.max(typed.fontSize, ...(typed.richContent ?? []).map((r) => r.fontSize ?? 0))
     const inner = Math.max(Math.abs(typed.width) - 2 * TEXT_BOX_PADDING, 1)
-    const lines = wrapWords(text, inner, widthOfBox(typed)).length
-    const height = textBoxHeight(lines, typed.fontSize)
+    const lines = wrapWords(text, inner, widthOfBox({ ...typed, fontSize: size })).length
+    const height = textBoxHeight(lines, size)
     return height > Math.abs(typed.height) ? { ...typed, height } : typed
   }
 

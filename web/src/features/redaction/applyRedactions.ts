@@ -20,6 +20,7 @@ import {
   type DocumentRecord,
 } from '../../document'
 import { attachEmbeddedFiles } from '../../document/embeddedFiles'
+import { signaturePictures } from '../../document/sharedAnnotations'
 import { registerCopiedFormFields } from '../../document/formFields'
 import { pdfjsLib } from '../../pdfjs'
 import { canvasPixels, pictureDpi } from '../pages/flatten'
@@ -171,6 +172,10 @@ export async function applyRedactions(bytes: Uint8Array, marks: MarksByPage): Pr
       PDFObjectCopier.for(source.context, out.context).copy(labels),
     )
   const pictures = await readPictureAttachments(bytes)
+  // Signatures on burnt pages lose their appearances: their pictures come as
+  // files until the next save draws them again.
+  for (const [id, picture] of signaturePictures(source))
+    pictures.set(PICTURE_FILE_PREFIX + id, picture)
   attachEmbeddedFiles(
     out,
     [...pictures]

@@ -16,7 +16,7 @@ import {
 } from '../../document/pdfLib'
 import type { PDFDocument } from 'pdf-lib'
 import { ANNOTATIONS_MARKER, withPdfJs } from '../../document'
-import { DESCRIPTIVE_INFO_KEYS } from '../../document/metadata'
+import { DESCRIPTIVE_INFO_KEYS, RECORDS_INFO_KEY } from '../../document/metadata'
 import type { AnnotationRecord, OutlineItem } from '../../document/records'
 import { joinTextRuns, type PageTextRun, type RawItem } from '../text/pageText'
 import { burntAreas, type MarksByPage, type ViewRect } from './applyRedactions'
@@ -240,7 +240,11 @@ export function infoEntriesHolding(
     if (UNSCRUBBED_INFO.has(key)) continue
     const text = infoText(info, key)
     // The Keywords entry may carry the program's records, scrubbed with them.
-    if (key === 'Keywords' && text?.startsWith(`${ANNOTATIONS_MARKER}:`)) continue
+    if (
+      (key === 'Keywords' || key === RECORDS_INFO_KEY) &&
+      text?.startsWith(`${ANNOTATIONS_MARKER}:`)
+    )
+      continue
     if (text !== undefined && holdsWords(text, words)) found.push([key, text])
   }
   return found

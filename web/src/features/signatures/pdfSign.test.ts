@@ -7,7 +7,7 @@ import { createHash, randomBytes } from 'node:crypto'
 import { readFileSync, statSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import forge from 'node-forge'
-import { PDFDocument, PDFHexString, PDFName, degrees } from 'pdf-lib'
+import { PDFArray, PDFDict, PDFDocument, PDFHexString, PDFName, PDFNumber, degrees } from 'pdf-lib'
 import {
   ghostscriptPdf,
   pagesPdf,
@@ -382,6 +382,51 @@ describe('signing', () => {
       expect(pdffonts(signed).find((f) => /DroidSansFallback/.test(f.name))).toMatchObject({
         embedded: true,
       })
+    },
+  )
+
+  it.each([
+    ['topLeft', 0],
+    ['bottomRight', 90],
+  ] as const)(
+    'puts the stamp in the %s corner chosen (page turned %i°), and the widget’s rectangle is the stamp’s',
+    async (corner, rotation) => {
+      const doc = await PDFDocument.load(pagesPdf(1, [400, 600]))
+      doc.getPage(0).setRotation(degrees(rotation))
+      const signed = await signPdf(await doc.save(), {
+        p12Data: p12.rsa2048,
+        password: PASS,
+        visiblePage: 1,
+        visibleCorner: corner,
+      })
+      const found = words(signed).map((w) => shown(w, rotation))
+      const heading = found.find((w) => w.text === 'Digitally')!
+      if (corner === 'topLeft') {
+        expect(heading.xMin).toBeGreaterThan(24)
+        expect(heading.xMin).toBeLessThan(24 + 20)
+        expect(heading.yMin).toBeGreaterThan(24)
+        expect(heading.yMax).toBeLessThan(24 + 44)
+      } else {
+        expect(heading.xMin).toBeGreaterThan(heading.width - 224)
+        expect(heading.yMax).toBeLessThan(heading.height - 24)
+      }
+      // The widget covers the stamp: 200 × 44 (44 × 200 in user space on a turned page), holding its words.
+      const read = await PDFDocument.load(signed)
+      const widget = read.getPage(0).node.lookup(PDFName.of('Annots'), PDFArray).lookup(0, PDFDict)
+      const [llx, lly, urx, ury] = widget
+        .lookup(PDFName.of('Rect'), PDFArray)
+        .asArray()
+        .map((n) => (n as PDFNumber).asNumber())
+      expect([urx - llx, ury - lly].map(Math.round)).toEqual(rotation ? [44, 200] : [200, 44])
+      // On the unturned page pdftotext's words (y downward) lie inside it.
+      if (rotation === 0)
+        for (const w of words(signed).filter((w) => ['Digitally', 'signed'].includes(w.text))) {
+          const H = 600
+          expect(w.xMin).toBeGreaterThanOrEqual(llx - 1)
+          expect(w.xMax).toBeLessThanOrEqual(urx + 1)
+          expect(H - w.yMax).toBeGreaterThanOrEqual(lly - 1)
+          expect(H - w.yMin).toBeLessThanOrEqual(ury + 1)
+        }
     },
   )
 

@@ -54,7 +54,18 @@ export interface SignOptions {
   location?: string
   /** 1-based page of the visible stamp; absent for none. */
   visiblePage?: number
+  /** Where on that page the stamp goes, as the page is shown (lower right when not given). */
+  visibleCorner?: StampCorner
 }
+
+/** The corners of the page as shown where a visible stamp may go. */
+export const STAMP_CORNERS = ['topLeft', 'topRight', 'bottomLeft', 'bottomRight'] as const
+export type StampCorner = (typeof STAMP_CORNERS)[number]
+
+const STAMP_WIDTH = 200
+const STAMP_HEIGHT = 44
+/** The stamp's distance from the sides and the top or bottom of the page as shown. */
+const STAMP_MARGIN = 24
 
 /**
  * What a check found: `intact` (unchanged since signing; identity not
@@ -130,15 +141,17 @@ function wrap(font: PDFFont, text: string, size: number, width: number): string[
 }
 
 /**
- * Draws the stamp in the lower right of the page as shown (its visible box
- * turned by the page's rotation), upright as it is shown.
+ * Draws the stamp in the chosen corner of the page as shown (its visible box
+ * turned by the page's rotation), upright as it is shown. Answers the
+ * stamp's rectangle in user space, the signature widget's /Rect.
  */
 async function drawStamp(
   doc: PDFDocument,
   page: PDFPage,
   signerName: string,
   now: Date,
-): Promise<void> {
+  corner: StampCorner = 'bottomRight',
+): Promise<number[]> {
   const view = pageViewBox(page)
   const rotation = roundToQuarterTurn(page.getRotation().angle)
   const size = { width: view.right - view.left, height: view.top - view.bottom }
@@ -151,12 +164,16 @@ async function drawStamp(
   }
   const heading = `Digitally signed by ${signerName}`
   const font = await embedFieldFont(doc, [heading])
-  const left = Math.max(0, shownSize.width - 224)
-  const bottom = shownSize.height - 24
+  const left = corner.endsWith('Left')
+    ? Math.min(STAMP_MARGIN, Math.max(0, shownSize.width - STAMP_WIDTH))
+    : Math.max(0, shownSize.width - STAMP_WIDTH - STAMP_MARGIN)
+  const bottom = corner.startsWith('top')
+    ? Math.min(shownSize.height, STAMP_MARGIN + STAMP_HEIGHT)
+    : shownSize.height - STAMP_MARGIN
   page.drawRectangle({
     ...at(left, bottom),
-    width: 200,
-    height: 44,
+    width: STAMP_WIDTH,
+    height: STAMP_HEIGHT,
     rotate: degrees(rotation),
     borderWidth: 1,
     borderColor: rgb(0.2, 0.4, 0.7),
@@ -179,6 +196,9 @@ async function drawStamp(
     color: rgb(0.3, 0.3, 0.3),
     rotate: rotation,
   })
+  const a = at(left, bottom)
+  const b = at(left + STAMP_WIDTH, bottom - STAMP_HEIGHT)
+  return [Math.min(a.x, b.x), Math.min(a.y, b.y), Math.max(a.x, b.x), Math.max(a.y, b.y)]
 }
 
 /** Adds the signature field and its dictionary; answers the dictionary's reference. */
@@ -199,7 +219,9 @@ async function prepareDocument(
     options.visiblePage <= pages.length
       ? pages[options.visiblePage - 1]
       : null
-  if (stampPage) await drawStamp(doc, stampPage, signerName, now)
+  const stampRect = stampPage
+    ? await drawStamp(doc, stampPage, signerName, now, options.visibleCorner)
+    : [0, 0, 0, 0]
   const ctx = doc.context
   const sig = ctx.obj({})
   sig.set(PDFName.of('Type'), PDFName.of('Sig'))
@@ -224,7 +246,8 @@ async function prepareDocument(
     Type: 'Annot',
     Subtype: 'Widget',
     FT: 'Sig',
-    Rect: [0, 0, 0, 0],
+    // A reader's signature panel points at the stamp.
+    Rect: stampRect,
     F: 132,
   })
   widget.set(PDFName.of('V'), sigRef)

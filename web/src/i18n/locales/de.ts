@@ -11,6 +11,7 @@ import textTexts from './text/de'
 import paragraphTexts from './paragraphs/de'
 import objectTexts from './objects/de'
 import recognitionTexts from './recognition/de'
+import markTexts from './marks/de'
 
 const de: MessageSchema = {
   common: {
@@ -990,6 +991,7 @@ const de: MessageSchema = {
   ...recognitionTexts,
   ...budgetTexts,
   ...savingTexts,
+  ...markTexts,
 }
 
 export default de

@@ -11,6 +11,7 @@ import textTexts from './text/el'
 import paragraphTexts from './paragraphs/el'
 import objectTexts from './objects/el'
 import recognitionTexts from './recognition/el'
+import markTexts from './marks/el'
 
 const el: MessageSchema = {
   common: {
@@ -983,6 +984,7 @@ const el: MessageSchema = {
   ...recognitionTexts,
   ...budgetTexts,
   ...savingTexts,
+  ...markTexts,
 }
 
 export default el

@@ -10,6 +10,7 @@ import textTexts from './text/en'
 import paragraphTexts from './paragraphs/en'
 import objectTexts from './objects/en'
 import recognitionTexts from './recognition/en'
+import markTexts from './marks/en'
 const en = {
   common: {
     cancel: 'Cancel',
@@ -961,6 +962,7 @@ const en = {
   ...recognitionTexts,
   ...budgetTexts,
   ...savingTexts,
+  ...markTexts,
 }
 
 /** The shape every language's catalogue must have: the English one's. */

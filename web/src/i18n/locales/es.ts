@@ -11,6 +11,7 @@ import textTexts from './text/es'
 import paragraphTexts from './paragraphs/es'
 import objectTexts from './objects/es'
 import recognitionTexts from './recognition/es'
+import markTexts from './marks/es'
 
 const es: MessageSchema = {
   common: {
@@ -977,6 +978,7 @@ const es: MessageSchema = {
   ...recognitionTexts,
   ...budgetTexts,
   ...savingTexts,
+  ...markTexts,
 }
 
 export default es

@@ -11,6 +11,7 @@ import textTexts from './text/fr'
 import paragraphTexts from './paragraphs/fr'
 import objectTexts from './objects/fr'
 import recognitionTexts from './recognition/fr'
+import markTexts from './marks/fr'
 
 const fr: MessageSchema = {
   common: {
@@ -990,6 +991,7 @@ const fr: MessageSchema = {
   ...recognitionTexts,
   ...budgetTexts,
   ...savingTexts,
+  ...markTexts,
 }
 
 export default fr

@@ -11,6 +11,7 @@ import textTexts from './text/it'
 import paragraphTexts from './paragraphs/it'
 import objectTexts from './objects/it'
 import recognitionTexts from './recognition/it'
+import markTexts from './marks/it'
 
 const it: MessageSchema = {
   common: {
@@ -982,6 +983,7 @@ const it: MessageSchema = {
   ...recognitionTexts,
   ...budgetTexts,
   ...savingTexts,
+  ...markTexts,
 }
 
 export default it

@@ -11,6 +11,7 @@ import textTexts from './text/ja'
 import paragraphTexts from './paragraphs/ja'
 import objectTexts from './objects/ja'
 import recognitionTexts from './recognition/ja'
+import markTexts from './marks/ja'
 
 const ja: MessageSchema = {
   common: {
@@ -953,6 +954,7 @@ const ja: MessageSchema = {
   ...recognitionTexts,
   ...budgetTexts,
   ...savingTexts,
+  ...markTexts,
 }
 
 export default ja

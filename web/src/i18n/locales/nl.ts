@@ -11,6 +11,7 @@ import textTexts from './text/nl'
 import paragraphTexts from './paragraphs/nl'
 import objectTexts from './objects/nl'
 import recognitionTexts from './recognition/nl'
+import markTexts from './marks/nl'
 
 const nl: MessageSchema = {
   common: {
@@ -983,6 +984,7 @@ const nl: MessageSchema = {
   ...recognitionTexts,
   ...budgetTexts,
   ...savingTexts,
+  ...markTexts,
 }
 
 export default nl

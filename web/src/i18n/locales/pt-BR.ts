@@ -11,6 +11,7 @@ import textTexts from './text/pt-BR'
 import paragraphTexts from './paragraphs/pt-BR'
 import objectTexts from './objects/pt-BR'
 import recognitionTexts from './recognition/pt-BR'
+import markTexts from './marks/pt-BR'
 
 const ptBR: MessageSchema = {
   common: {
@@ -983,6 +984,7 @@ const ptBR: MessageSchema = {
   ...recognitionTexts,
   ...budgetTexts,
   ...savingTexts,
+  ...markTexts,
 }
 
 export default ptBR

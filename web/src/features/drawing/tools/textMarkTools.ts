@@ -78,6 +78,19 @@ export function textMarkTool(type: 'highlight' | 'underline' | 'strikethrough') 
           opacity: s.opacity,
           existing: ctx.records(),
         })
+        // The strike-through line crosses the letters where the window draws it.
+        for (const r of records) {
+          const line = ctx.lookup?.findLineAt(r.y + r.height / 2, r.y, r.x + r.width / 2)
+          const ascent = line?.ascent
+          if (
+            line &&
+            ascent &&
+            Math.abs(line.y - r.y) <= 2 &&
+            Math.abs(line.height - r.height) <= 2 &&
+            ascent <= r.height
+          )
+            r.textAscent = ascent
+        }
         if (records.length > 0) ctx.store.addAnnotations(ctx.docId, records)
       },
       key: (event) => event.key === 'Escape' && drag.cancel(),

@@ -1,0 +1,17 @@
+/** Texts of the program's marks as other programs leave them. */
+const markTexts = {
+  sharedMarks: {
+    stampCorner: 'Dónde en la página',
+    corner_topLeft: 'Arriba a la izquierda',
+    corner_topRight: 'Arriba a la derecha',
+    corner_bottomLeft: 'Abajo a la izquierda',
+    corner_bottomRight: 'Abajo a la derecha',
+    authorLabel: 'Su nombre en las marcas',
+    authorHint:
+      'Otros programas lo muestran como autor de las marcas que usted hace. Déjelo vacío para no dar ninguno.',
+    changedElsewhere:
+      'Otro programa cambió o eliminó {count} marca de este documento desde que se guardó aquí. Sus cambios se conservan. | Otro programa cambió o eliminó {count} marcas de este documento desde que se guardó aquí. Sus cambios se conservan.',
+  },
+}
+
+export default markTexts

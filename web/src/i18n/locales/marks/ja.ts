@@ -1,0 +1,17 @@
+/** Texts of the program's marks as other programs leave them. */
+const markTexts = {
+  sharedMarks: {
+    stampCorner: 'ページ上の位置',
+    corner_topLeft: '左上',
+    corner_topRight: '右上',
+    corner_bottomLeft: '左下',
+    corner_bottomRight: '右下',
+    authorLabel: 'マークに付ける名前',
+    authorHint:
+      'ほかのプログラムは、あなたが付けたマークの作成者としてこの名前を表示します。空欄にすると名前を付けません。',
+    changedElsewhere:
+      'この文書をここで保存した後に、別のプログラムがマーク {count} 件を変更または削除しました。その変更はそのまま残します。 | この文書をここで保存した後に、別のプログラムがマーク {count} 件を変更または削除しました。その変更はそのまま残します。',
+  },
+}
+
+export default markTexts
