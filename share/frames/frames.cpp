@@ -191,6 +191,11 @@ void FrameBuffer::consume(std::size_t frame) {
     if (data_.capacity() > kKeepRoom && data_.size() < data_.capacity() / 4) std::string(data_).swap(data_);
 }
 
+std::optional<std::uint64_t> FrameBuffer::front_length() const {
+    if (data_.size() < 4) return std::nullopt;
+    return big_endian(reinterpret_cast<const unsigned char*>(data_.data()));
+}
+
 std::optional<std::string_view> FrameBuffer::peek_body(std::uint64_t limit) const {
     if (data_.size() < 4) return std::nullopt;
     const std::uint64_t n = big_endian(reinterpret_cast<const unsigned char*>(data_.data()));

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <iostream>
 #include <list>
@@ -38,6 +39,9 @@ constexpr std::chrono::milliseconds kSessionPoll{200};
 constexpr std::chrono::seconds kWriteTimeout{30};
 // How often the listener joins the threads of connections that have ended.
 constexpr std::chrono::milliseconds kJoinEvery{1000};
+// Request frames up to this length are read without the frame budget (a session
+// holds at most one of them and a read more).
+constexpr std::uint64_t kBudgetFrom = 65536;
 
 [[noreturn]] void fail(int err) {
     throw std::system_error(err, std::generic_category());
@@ -84,11 +88,13 @@ struct SessionRecord {
 
 using SessionKey = std::pair<std::int64_t, std::int64_t>;  // person id, computer id
 
-// Failures a key may have before it locks: a log-in name 2, an address (where
-// several people may share one, behind a router) 9.
+// Failures a key may have before it locks: a log-in name on one computer 2; a
+// computer (whatever the name) or an address (where several people may share one,
+// behind a router) 9.
 constexpr std::uint32_t kFreeLoginFailures = 2;
-constexpr std::uint32_t kFreeAddressFailures = 9;
+constexpr std::uint32_t kFreeSharedFailures = 9;
 const std::string kLoginKey = "login:";
+const std::string kComputerKey = "computer:";
 const std::string kAddressKey = "address:";
 
 std::chrono::seconds lockout_for(std::uint32_t failures, std::uint32_t free_failures) {
@@ -135,6 +141,68 @@ struct PendingConnection {
     ConnectionSlot* slot = nullptr;
 };
 
+// The host's room for request frames over 64 KiB (HostOptions::frame_budget): a
+// session takes a frame's length before reading its body and gives it back once
+// the request has been answered.
+class FrameBudget {
+public:
+    FrameBudget(std::size_t total, std::size_t per_computer) : total_(total), per_computer_(per_computer) {}
+    // The most one frame may take: a larger one can never fit.
+    std::size_t largest() const { return std::min(total_, per_computer_); }
+    // Takes `n` bytes for `computer` when they fit now; else waits up to `wait` for
+    // room and answers false.
+    bool take(std::int64_t computer, std::size_t n, std::chrono::milliseconds wait) {
+        std::unique_lock lock(mutex_);
+        if (fits_locked(computer, n)) {
+            used_ += n;
+            by_computer_[computer] += n;
+            return true;
+        }
+        room_.wait_for(lock, wait);
+        return false;
+    }
+    void give_back(std::int64_t computer, std::size_t n) {
+        {
+            std::lock_guard lock(mutex_);
+            used_ -= n;
+            auto it = by_computer_.find(computer);
+            if ((it->second -= n) == 0) by_computer_.erase(it);
+        }
+        room_.notify_all();
+    }
+
+private:
+    bool fits_locked(std::int64_t computer, std::size_t n) const {
+        const auto it = by_computer_.find(computer);
+        const std::size_t mine = it == by_computer_.end() ? 0 : it->second;
+        return used_ + n <= total_ && mine + n <= per_computer_;
+    }
+    std::mutex mutex_;
+    std::condition_variable room_;
+    std::size_t total_;
+    std::size_t per_computer_;
+    std::size_t used_ = 0;
+    std::map<std::int64_t, std::size_t> by_computer_;
+};
+
+// One frame's share of the budget, given back when it goes.
+class FrameHold {
+public:
+    FrameHold(FrameBudget& budget, std::int64_t computer, std::size_t n)
+        : budget_(&budget), computer_(computer), n_(n) {}
+    FrameHold(FrameHold&& o) noexcept : budget_(std::exchange(o.budget_, nullptr)), computer_(o.computer_), n_(o.n_) {}
+    FrameHold& operator=(FrameHold&&) = delete;
+    FrameHold(const FrameHold&) = delete;
+    ~FrameHold() {
+        if (budget_) budget_->give_back(computer_, n_);
+    }
+
+private:
+    FrameBudget* budget_;
+    std::int64_t computer_;
+    std::size_t n_;
+};
+
 struct HostState {
     std::shared_ptr<Engine> engine;
     HostOptions options;
@@ -163,8 +231,14 @@ struct HostState {
     std::mutex threads_mutex;
     std::list<std::shared_ptr<ConnectionThread>> threads;
 
+    FrameBudget frames;
+
     HostState(std::shared_ptr<Engine> e, HostOptions o, const HostIdentity& id)
-        : engine(std::move(e)), options(std::move(o)), identity(id), tls_config(TlsConfig::server(id)) {}
+        : engine(std::move(e)),
+          options(std::move(o)),
+          identity(id),
+          tls_config(TlsConfig::server(id)),
+          frames(options.frame_budget, options.frame_budget_per_computer) {}
 };
 
 namespace {
@@ -378,8 +452,12 @@ std::optional<SignedInSession> handle_sign_in(const std::shared_ptr<HostState>& 
     HostState& host = *host_ptr;
     Engine& engine = *host.engine;
     // The name as sent, in lower case (so case buys no attempts; a name with a
-    // blank before it is a key of its own), and the peer's address.
-    std::vector<std::string> keys{kLoginKey + lowercase(auth.login)};
+    // blank before it is a key of its own), on the computer whose token came with
+    // it; that computer whatever the name; and the peer's address. Guesses from one
+    // computer thus never lock the name on another. A token that names no paired
+    // computer is refused below without a password check, so it buys no guess.
+    const std::string computer = token_hash(auth.device_token);
+    std::vector<std::string> keys{kLoginKey + lowercase(auth.login) + "@" + computer, kComputerKey + computer};
     if (peer_ip) keys.push_back(kAddressKey + *peer_ip);
     {
         std::lock_guard lock(host.throttle_mutex);
@@ -415,9 +493,8 @@ std::optional<SignedInSession> handle_sign_in(const std::shared_ptr<HostState>& 
                 SignInThrottle& t = host.throttle[key];
                 t.failures += 1;
                 t.last_failure = now;
-                t.locked_until =
-                    now + lockout_for(t.failures, key.starts_with(kAddressKey) ? kFreeAddressFailures
-                                                                                : kFreeLoginFailures);
+                t.locked_until = now + lockout_for(t.failures, key.starts_with(kLoginKey) ? kFreeLoginFailures
+                                                                                          : kFreeSharedFailures);
             }
         }
         if (has_people)
@@ -510,12 +587,34 @@ void serve_connection(int fd, const std::shared_ptr<HostState>& host, Connection
     }
     FrameBuffer buffer;
     std::optional<Clock::time_point> partial_since;
+    // The budget's share of the large frame at the front of the buffer, and since
+    // when that frame has been waiting for it.
+    std::optional<FrameHold> hold;
+    std::optional<Clock::time_point> waiting_since;
     for (;;) {
         if (host->stopping.load()) return;
         const std::uint64_t high = host->engine->news_counter();
         if (high > news_seen) {
             write_reply_frame(stream, Reply{0, Response{resp::NewsBatch{News{high, false, {}}}}});
             news_seen = high;
+        }
+        if (const auto n = buffer.front_length(); !hold && n && *n > kBudgetFrom) {
+            const std::uint64_t largest = std::min<std::uint64_t>(host->frames.largest(), kFrameLimit);
+            if (*n > largest)
+                throw WireError::protocol("peer announced a " + std::to_string(*n) + " byte message, over the " +
+                                          std::to_string(largest) + " byte limit");
+            const auto size = static_cast<std::size_t>(*n);
+            if (!host->frames.take(session->credentials.computer_id, size, kSessionPoll)) {
+                // Nothing more is read from this client until there is room.
+                if (!waiting_since) waiting_since = Clock::now();
+                if (Clock::now() - *waiting_since >= host->options.stalled_frame_timeout)
+                    throw WireError::protocol("the host had no room for the client's " + std::to_string(*n) +
+                                              " byte message");
+                continue;
+            }
+            hold.emplace(host->frames, session->credentials.computer_id, size);
+            waiting_since.reset();
+            partial_since.reset();
         }
         std::size_t got = 0;
         try {
@@ -537,6 +636,8 @@ void serve_connection(int fd, const std::shared_ptr<HostState>& host, Connection
         if (got == 0) return;
         partial_since.reset();  // progress: the stall clock starts again
         while (std::optional<Request> request = buffer.next_request()) {
+            // The frame's share goes back once its request has been answered.
+            const std::optional<FrameHold> answered = std::exchange(hold, std::nullopt);
             if (host->stopping.load()) return;
             CommandResult result =
                 host->engine->execute_for_session(session->credentials, session->actor, request->command);
@@ -603,8 +704,8 @@ int sweep_pending(HostState& host) {
     ConnectionSlot::drop_expired_locked(host, now);
     auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(kJoinEvery);
     if (const auto next = ConnectionSlot::next_deadline_locked(host))
-        wait = std::clamp(std::chrono::ceil<std::chrono::milliseconds>(*next - now), std::chrono::milliseconds(1),
-                          wait);
+        wait =
+            std::clamp(std::chrono::ceil<std::chrono::milliseconds>(*next - now), std::chrono::milliseconds(1), wait);
     return static_cast<int>(wait.count());
 }
 

@@ -181,8 +181,9 @@ TEST_F(Hosting, PairingRefusalsTheirCountsAndReplacingAComputer) {
               "wire tls: " + std::string(kPinRefusal));
 }
 
-TEST_F(Hosting, TheThrottleCountsEachLoginAsSentAndTheAddressNotTheComputer) {
+TEST_F(Hosting, TheThrottleCountsEachLoginAsSentOnItsComputerAndTheAddress) {
     const std::string token = pair();
+    const std::string other = pair("desk");
     const auto attempt = [&](const std::string& login, const std::string& password) {
         return refusal_of([&] { sign_in(token, login, password); });
     };
@@ -191,6 +192,8 @@ TEST_F(Hosting, TheThrottleCountsEachLoginAsSentAndTheAddressNotTheComputer) {
     EXPECT_EQ(attempt("Alice", "wrong one"), "share.signIn.wrongPassword {}");  // third: 1 s
     EXPECT_EQ(attempt("nobody", "wrong one"), "share.signIn.wrongPassword {}");
     EXPECT_EQ(attempt("alice", kPassword), "share.signIn.throttled {\"count\":1}") << "case buys no fresh attempts";
+    // The name is locked on the computer that failed only.
+    EXPECT_EQ(refusal_of([&] { sign_in(other, "alice", kPassword); }), "ok");
     // Another person on the same computer is not locked out by these typos, and a
     // name with a blank before it is an entry of its own (the check ignores the blank).
     EXPECT_EQ(attempt("bob", kPassword), "ok");
