@@ -4,8 +4,8 @@
 #include "text/conversions.hpp"
 #include "text/orderings.hpp"
 
-#include <nlohmann/json.hpp>
 #include <sys/stat.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstring>
@@ -40,7 +40,7 @@ const std::string& key_of(const std::string& id) {
 void log_line(const std::string& text);
 
 // A save in progress, written to "saving/{id}.json" before the document's file is
-// replaced and removed once the index and the history know of the save: a host
+// replaced and removed once the history and then the index know of the save: a host
 // killed in between finds it at its next scan, so the version is the person's save
 // and not a change on disk by nobody.
 struct SaveJournal {
@@ -571,10 +571,12 @@ DocumentRow Library::save_document_version(const std::string& id, std::uint64_t 
             }
         }
         prune_old_versions(versions);
-        state(true).sub("saving", true, kStateFolderMode)
-            .write_file(key + ".json",
-                        as_bytes(journal_text(SaveJournal{w + 1, by, details.kind, details.restored_from, bytes.size()})),
-                        kStateFileMode);
+        state(true)
+            .sub("saving", true, kStateFolderMode)
+            .write_file(
+                key + ".json",
+                as_bytes(journal_text(SaveJournal{w + 1, by, details.kind, details.restored_from, bytes.size()})),
+                kStateFileMode);
         home.write_file(name, bytes);
         const auto meta = home.stat(name);
         if (!meta) throw library_io_error("vanished");
@@ -588,13 +590,16 @@ DocumentRow Library::save_document_version(const std::string& id, std::uint64_t 
         if (err.code().value() == ENOENT) throw document_not_found_error();
         throw library_io_error(err.code().message());
     }
-    try {
-        save_index();
-    } catch (const CommandError& e) {
-        log_line("index.json could not be written after saving a document: " + e.message);
-    }
+    // The history row goes first: the index never names a version without its row.
+    // A stop before the index is written leaves the document's file changed and the
+    // journal, from which the next scan makes the same version with the same row.
     const Entry& e = index_.docs[id];
     append_history(id, HistoryEntry{e.version, by, now_text(), e.size, details.kind, details.restored_from});
+    try {
+        save_index();
+    } catch (const CommandError& err) {
+        log_line("index.json could not be written after saving a document: " + err.message);
+    }
     try {
         state(false).sub("saving", false).remove(key + ".json");
     } catch (const std::system_error&) {

@@ -4,7 +4,7 @@
 // row per version, at most 80), "versions/{id}/{n}.pdf" and "{n}.markup.json" (the
 // 20 newest old versions with their markup) and "saving/{id}.json" (a save in
 // progress: who saves which version, written before the document's file is
-// replaced and removed after the index and history rows are written; a scan that
+// replaced and removed after the history row and then the index are written; a scan that
 // finds the file changed to that version's size records it as that save).
 //
 // Every file is written through LibraryDir (library/folder.hpp): relative to the
