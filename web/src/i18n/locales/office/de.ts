@@ -63,6 +63,10 @@ const officeTexts = {
         'Dieser Computer bot nur eine Adresse an, die von hier nicht erreichbar ist. Prüfen Sie, ob beide Computer im selben Netzwerk sind.',
       noAnswer:
         '{address} hat nicht geantwortet. Der Computer ist vielleicht ausgeschaltet, oder eine Firewall blockiert ihn.',
+      identityChanged:
+        'Der Computer unter {address} ist nicht der Host, mit dem dieser Computer gekoppelt wurde: Seine Identität hat sich geändert. Fahren Sie nicht fort; fragen Sie, wer das Büro betreut.',
+      hostBusy:
+        'Der Host ist mit anderen Verbindungen beschäftigt. Versuchen Sie es gleich noch einmal.',
       connectionLost:
         'Die Verbindung zu {host} wurde unterbrochen. Verbinden Sie sich erneut über die Bürofreigabe.',
       searchUnavailable:

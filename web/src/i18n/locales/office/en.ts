@@ -65,6 +65,9 @@ const officeTexts = {
         'That computer offered only an address that cannot be reached from here. Check that both computers are on the same network.',
       noAnswer:
         '{address} did not answer. The computer may be switched off, or a firewall may be blocking it.',
+      identityChanged:
+        'The computer at {address} is not the host this computer paired with: its identity has changed. Do not continue; ask whoever keeps the office.',
+      hostBusy: 'The host is busy with other connections. Try again in a moment.',
       connectionLost: 'The connection to {host} was lost. Connect again from Office Sharing.',
       searchUnavailable:
         'The network search is not available on this computer. Pair by address instead.',

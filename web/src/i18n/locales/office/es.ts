@@ -63,6 +63,10 @@ const officeTexts = {
         'Ese equipo solo ofreció una dirección que no se puede alcanzar desde aquí. Compruebe que ambos equipos están en la misma red.',
       noAnswer:
         '{address} no respondió. Puede que el equipo esté apagado o que un cortafuegos lo bloquee.',
+      identityChanged:
+        'El equipo en {address} no es el anfitrión con el que se emparejó este equipo: su identidad ha cambiado. No continúe; consulte a quien se ocupa de la oficina.',
+      hostBusy:
+        'El anfitrión está ocupado con otras conexiones. Vuelva a intentarlo en un momento.',
       connectionLost:
         'Se perdió la conexión con {host}. Vuelva a conectarse desde Compartir en la oficina.',
       searchUnavailable:

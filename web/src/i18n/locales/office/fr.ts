@@ -62,6 +62,9 @@ const officeTexts = {
         'Cet ordinateur n’a proposé qu’une adresse injoignable d’ici. Vérifiez que les deux ordinateurs sont sur le même réseau.',
       noAnswer:
         '{address} n’a pas répondu. L’ordinateur est peut-être éteint, ou un pare-feu le bloque.',
+      identityChanged:
+        'L’ordinateur à l’adresse {address} n’est pas l’hôte avec lequel cet ordinateur a été appairé : son identité a changé. Ne continuez pas ; demandez à la personne qui gère le bureau.',
+      hostBusy: 'L’hôte est occupé par d’autres connexions. Réessayez dans un instant.',
       connectionLost:
         'La connexion à {host} a été perdue. Reconnectez-vous depuis le partage au bureau.',
       searchUnavailable:

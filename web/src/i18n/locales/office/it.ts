@@ -63,6 +63,9 @@ const officeTexts = {
         'Quel computer ha offerto solo un indirizzo non raggiungibile da qui. Verifica che i due computer siano sulla stessa rete.',
       noAnswer:
         '{address} non ha risposto. Il computer potrebbe essere spento, o un firewall potrebbe bloccarlo.',
+      identityChanged:
+        'Il computer all’indirizzo {address} non è l’host con cui questo computer è stato associato: la sua identità è cambiata. Non continuare; chiedi a chi gestisce l’ufficio.',
+      hostBusy: 'L’host è occupato con altre connessioni. Riprova tra un momento.',
       connectionLost:
         'La connessione a {host} si è interrotta. Connettiti di nuovo da Condivisione in ufficio.',
       searchUnavailable:

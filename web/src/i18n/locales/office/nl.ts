@@ -63,6 +63,9 @@ const officeTexts = {
         'Die computer bood alleen een adres aan dat hiervandaan niet bereikbaar is. Controleer of beide computers op hetzelfde netwerk zitten.',
       noAnswer:
         '{address} antwoordde niet. De computer staat misschien uit, of een firewall blokkeert hem.',
+      identityChanged:
+        'De computer op {address} is niet de host waarmee deze computer is gekoppeld: zijn identiteit is veranderd. Ga niet verder; vraag het aan wie het kantoor beheert.',
+      hostBusy: 'De host is bezig met andere verbindingen. Probeer het zo opnieuw.',
       connectionLost:
         'De verbinding met {host} is verbroken. Maak opnieuw verbinding via Kantoor delen.',
       searchUnavailable:

@@ -63,6 +63,9 @@ const officeTexts = {
         'Esse computador ofereceu apenas um endereço que não pode ser alcançado daqui. Verifique se os dois computadores estão na mesma rede.',
       noAnswer:
         '{address} não respondeu. O computador pode estar desligado, ou um firewall pode estar bloqueando-o.',
+      identityChanged:
+        'O computador em {address} não é o host com o qual este computador foi pareado: a identidade dele mudou. Não continue; pergunte a quem cuida do escritório.',
+      hostBusy: 'O host está ocupado com outras conexões. Tente novamente em instantes.',
       connectionLost:
         'A conexão com {host} foi perdida. Conecte-se de novo em Compartilhamento no escritório.',
       searchUnavailable:
