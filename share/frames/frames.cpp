@@ -218,6 +218,20 @@ std::optional<Reply> FrameBuffer::next_reply() {
     return reply;
 }
 
+std::optional<Greeting> FrameBuffer::next_greeting() {
+    const std::optional<std::string_view> body = peek_body(kHandshakeFrameLimit);
+    if (!body) return std::nullopt;
+    Greeting greeting = [&] {
+        try {
+            return parse_greeting(*body);
+        } catch (const FormError& e) {
+            throw WireError::json(e.redacted_text());
+        }
+    }();
+    consume(4 + body->size());
+    return greeting;
+}
+
 std::optional<Request> FrameBuffer::next_request() {
     const std::optional<std::string_view> body = peek_body();
     if (!body) return std::nullopt;

@@ -117,6 +117,11 @@ struct ConnectionThread {
     // Dropped by the host before its greeting (past its deadline, or to make room):
     // its end is not reported.
     std::atomic<bool> dropped{false};
+    // Dropped to make room once its Hello had gone: the thread tells the client that
+    // the host is busy (it looks at this between reads of the greeting) and ends.
+    std::atomic<bool> tell_busy{false};
+    // The Hello has been written: from then on a drop to make room is told.
+    std::atomic<bool> hello_sent{false};
 
     void shut_down() {
         std::lock_guard lock(mutex);
@@ -284,9 +289,12 @@ public:
         taken_ = true;
     }
     // The greeting has been read: the connection is no longer pending.
-    void greeted() {
+    // False when the host dropped it first.
+    bool greeted() {
         std::lock_guard lock(host_->connections_mutex);
-        if (pending_) drop_locked(*host_, *pending_, false);
+        if (!pending_) return false;
+        drop_locked(*host_, *pending_, false);
+        return true;
     }
     const std::string& address() const { return address_; }
     ~ConnectionSlot() {
@@ -306,7 +314,10 @@ public:
 private:
     // Takes `it` out of the pending connections; `shut` shuts its socket down (the
     // host drops it), which ends its thread's read or write at once.
-    static void drop_locked(HostState& host, std::list<PendingConnection>::iterator it, bool shut = true);
+    // A drop to make room (`room`) of a connection that has had its Hello is told to
+    // the client by its thread; any other is cut at once.
+    static void drop_locked(HostState& host, std::list<PendingConnection>::iterator it, bool shut = true,
+                            bool room = true);
     static std::list<PendingConnection>::iterator busiest_oldest_locked(HostState& host);
 
     std::shared_ptr<HostState> host_;
@@ -315,10 +326,13 @@ private:
     bool taken_ = false;
 };
 
-void ConnectionSlot::drop_locked(HostState& host, std::list<PendingConnection>::iterator it, bool shut) {
+void ConnectionSlot::drop_locked(HostState& host, std::list<PendingConnection>::iterator it, bool shut, bool room) {
     if (shut) {
         it->thread->dropped.store(true);
-        it->thread->shut_down();
+        if (room && it->thread->hello_sent.load())
+            it->thread->tell_busy.store(true);
+        else
+            it->thread->shut_down();
     }
     it->slot->pending_.reset();
     auto count = host.pending_by_address.find(it->address);
@@ -336,7 +350,7 @@ std::list<PendingConnection>::iterator ConnectionSlot::busiest_oldest_locked(Hos
 
 void ConnectionSlot::drop_expired_locked(HostState& host, Clock::time_point now) {
     while (!host.pending.empty() && now - host.pending.front().accepted >= host.options.handshake_timeout)
-        drop_locked(host, host.pending.begin());
+        drop_locked(host, host.pending.begin(), true, false);
 }
 
 std::optional<Clock::time_point> ConnectionSlot::next_deadline_locked(const HostState& host) {
@@ -547,9 +561,43 @@ bool is_orderly_end(const std::system_error& e) {
     return e.code() == std::errc::connection_reset || e.code() == std::errc::broken_pipe;
 }
 
+// The client's greeting, read in short turns so that a drop to make room is seen
+// between them: none then. Bytes after it stay in `buffer`.
+std::optional<Greeting> read_greeting(LockedStream& stream, FrameBuffer& buffer, const ConnectionThread& self) {
+    try {
+        stream.set_read_timeout(kSessionPoll);
+    } catch (const std::system_error& e) {
+        throw WireError::io(e.code().message());
+    }
+    for (;;) {
+        if (self.tell_busy.load()) return std::nullopt;
+        if (std::optional<Greeting> greeting = buffer.next_greeting()) return greeting;
+        std::size_t got = 0;
+        try {
+            got = buffer.fill(stream);
+        } catch (const std::system_error& e) {
+            if (is_time_out(e)) continue;
+            throw WireError::io(e.what());
+        }
+        if (got == 0) throw WireError::io("unexpected end of file");
+    }
+}
+
+// Tells a client whose pending connection the host dropped to make room that the
+// host is busy; a client that does not read its answer in 1 s is not waited for.
+void tell_busy(int fd, LockedStream& stream) {
+    try {
+        set_timeout(fd, SO_SNDTIMEO, std::chrono::milliseconds(1000));
+        send_refusal(stream, "the host is busy with other connections \u2014 try again in a moment",
+                     said("share.err.hostBusy"));
+    } catch (const std::exception&) {
+        // It has gone: nothing to tell.
+    }
+}
+
 // The connection from the accepted socket to its end. Orderly ends return; a
 // failure throws WireError.
-void serve_connection(int fd, const std::shared_ptr<HostState>& host, ConnectionSlot& slot,
+void serve_connection(int fd, const std::shared_ptr<HostState>& host, ConnectionSlot& slot, ConnectionThread& self,
                       std::optional<std::string> peer_address) {
     try {
         const int one = 1;
@@ -569,15 +617,20 @@ void serve_connection(int fd, const std::shared_ptr<HostState>& host, Connection
     }
     write_hello_frame(
         stream, Hello{kProtocolVersion, host->options.server_name, host->engine->current_office_name(), pairing_open});
-    Greeting greeting = read_greeting_frame(stream);
-    slot.greeted();
+    self.hello_sent.store(true);
+    FrameBuffer buffer;
+    const std::optional<Greeting> greeting = read_greeting(stream, buffer, self);
+    if (!greeting || !slot.greeted()) {
+        tell_busy(fd, stream);
+        return;
+    }
     std::uint64_t news_seen = host->engine->news_counter();
     std::optional<SignedInSession> session;
-    if (const auto* pair = std::get_if<greeting::Pair>(&greeting)) {
+    if (const auto* pair = std::get_if<greeting::Pair>(&*greeting)) {
         handle_pairing(*host, *pair, stream);
         return;
     }
-    session = handle_sign_in(host, std::get<greeting::Authenticate>(greeting), stream, peer_address,
+    session = handle_sign_in(host, std::get<greeting::Authenticate>(*greeting), stream, peer_address,
                              slot.address().empty() ? std::nullopt : std::optional<std::string>(slot.address()));
     if (!session) return;
     try {
@@ -585,7 +638,6 @@ void serve_connection(int fd, const std::shared_ptr<HostState>& host, Connection
     } catch (const std::system_error& e) {
         throw WireError::io(e.code().message());
     }
-    FrameBuffer buffer;
     std::optional<Clock::time_point> partial_since;
     // The budget's share of the large frame at the front of the buffer, and since
     // when that frame has been waiting for it.
@@ -663,7 +715,7 @@ void connection_thread_body(int fd, std::shared_ptr<HostState> host, std::option
                             std::shared_ptr<ConnectionSlot> slot, std::shared_ptr<ConnectionThread> self) {
     const auto quiet = [&] { return host->stopping.load() || self->dropped.load(); };
     try {
-        serve_connection(fd, host, *slot, std::move(peer_address));
+        serve_connection(fd, host, *slot, *self, std::move(peer_address));
     } catch (const WireError& e) {
         if (!quiet()) report_end(fmt_wire_error(e));
     } catch (const std::system_error& e) {
