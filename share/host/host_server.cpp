@@ -10,6 +10,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -39,6 +40,10 @@ constexpr std::chrono::milliseconds kSessionPoll{200};
 constexpr std::chrono::seconds kWriteTimeout{30};
 // How often the listener joins the threads of connections that have ended.
 constexpr std::chrono::milliseconds kJoinEvery{1000};
+// Failure lines: how often the counted ones are written, and how many kinds are
+// told apart in a minute.
+constexpr std::chrono::seconds kEndLinesEvery{60};
+constexpr std::size_t kEndLinesKept = 64;
 // Request frames up to this length are read without the frame budget (a session
 // holds at most one of them and a read more).
 constexpr std::uint64_t kBudgetFrom = 65536;
@@ -237,6 +242,15 @@ struct HostState {
     std::list<std::shared_ptr<ConnectionThread>> threads;
 
     FrameBudget frames;
+
+    // The failures written this minute, with how many more came since.
+    std::mutex end_lines_mutex;
+    std::map<std::string, std::uint64_t> end_lines;
+    std::uint64_t other_end_lines = 0;
+    std::chrono::steady_clock::time_point end_lines_since = std::chrono::steady_clock::now();
+    // When the listener last gave freed memory back to the system.
+    std::chrono::steady_clock::time_point trimmed;
+    bool trim_due = false;
 
     HostState(std::shared_ptr<Engine> e, HostOptions o, const HostIdentity& id)
         : engine(std::move(e)),
@@ -704,9 +718,50 @@ void serve_connection(int fd, const std::shared_ptr<HostState>& host, Connection
 
 // One line to the standard error stream in one write, so that the lines of
 // connections that end together do not run into one another.
-void report_end(const std::string& what) {
-    const std::string line = "vellumo: connection ended: " + what + "\n";
+void write_line(const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+// A connection's failure: the first of its kind in a minute is written at once,
+// the same ones after it are counted and written as one line when the minute is
+// over (flush_end_lines), so a flood of aborted handshakes writes two lines a
+// minute, not one per connection.
+void report_end(HostState& host, const std::string& what) {
+    {
+        std::lock_guard lock(host.end_lines_mutex);
+        auto it = host.end_lines.find(what);
+        if (it != host.end_lines.end()) {
+            ++it->second;
+            return;
+        }
+        if (host.end_lines.size() >= kEndLinesKept) {
+            ++host.other_end_lines;
+            return;
+        }
+        host.end_lines.emplace(what, 0);
+    }
+    write_line("vellumo: connection ended: " + what + "\n");
+}
+
+// The counted lines, once a minute (the listener) and at the stop (`now` none).
+void flush_end_lines(HostState& host, std::optional<Clock::time_point> now) {
+    std::map<std::string, std::uint64_t> counted;
+    std::uint64_t others = 0;
+    {
+        std::lock_guard lock(host.end_lines_mutex);
+        if (now && *now - host.end_lines_since < kEndLinesEvery) return;
+        counted.swap(host.end_lines);
+        others = std::exchange(host.other_end_lines, 0);
+        host.end_lines_since = now.value_or(Clock::now());
+    }
+    std::string text;
+    for (const auto& [what, n] : counted)
+        if (n > 0)
+            text += "vellumo: connection ended: " + what + " (" + std::to_string(n) + " more in the last minute)\n";
+    if (others > 0)
+        text +=
+            "vellumo: connections ended: " + std::to_string(others) + " more, for other reasons, in the last minute\n";
+    if (!text.empty()) write_line(text);
 }
 
 // The connection's end is reported unless the host's stop ended it or the host
@@ -717,11 +772,11 @@ void connection_thread_body(int fd, std::shared_ptr<HostState> host, std::option
     try {
         serve_connection(fd, host, *slot, *self, std::move(peer_address));
     } catch (const WireError& e) {
-        if (!quiet()) report_end(fmt_wire_error(e));
+        if (!quiet()) report_end(*host, fmt_wire_error(e));
     } catch (const std::system_error& e) {
-        if (!quiet() && !is_orderly_end(e)) report_end(std::string("io: ") + e.what());
+        if (!quiet() && !is_orderly_end(e)) report_end(*host, std::string("io: ") + e.what());
     } catch (const std::exception& e) {
-        if (!quiet()) report_end(e.what());
+        if (!quiet()) report_end(*host, e.what());
     }
     slot.reset();  // the counters first: open_connections() is 0 once every thread has ended
     self->close_socket();
@@ -741,6 +796,16 @@ void join_finished(HostState& host) {
         }
     }
     for (const auto& t : done) t->thread.join();
+    // The memory of the connections that ended (their buffers, TLS sessions and
+    // thread arenas) goes back to the system, at most once a second.
+    const auto now = Clock::now();
+    host.trim_due = host.trim_due || !done.empty();
+    if (host.trim_due && now - host.trimmed >= kJoinEvery) {
+        done.clear();
+        ::malloc_trim(0);
+        host.trimmed = now;
+        host.trim_due = false;
+    }
 }
 
 bool passing_accept_error(int err) {
@@ -767,6 +832,7 @@ void accept_loop(int listener, int wake, const std::shared_ptr<HostState>& host)
         const int n = ::poll(fds, 2, sweep_pending(*host));
         if (host->stopping.load()) return;
         join_finished(*host);
+        flush_end_lines(*host, Clock::now());
         if (n == 0) continue;
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -819,7 +885,7 @@ void accept_loop(int listener, int wake, const std::shared_ptr<HostState>& host)
             host->threads.pop_back();
             ::close(served);
             record->close_socket();
-            report_end(std::string("a thread could not be started: ") + e.what());
+            report_end(*host, std::string("a thread could not be started: ") + e.what());
         }
     }
 }
@@ -934,6 +1000,9 @@ void HostServer::stop() {
     }
     for (const auto& t : threads) t->shut_down();
     for (const auto& t : threads) t->thread.join();
+    threads.clear();
+    flush_end_lines(*host_, std::nullopt);
+    ::malloc_trim(0);
 }
 
 const std::string& HostServer::fingerprint() const {

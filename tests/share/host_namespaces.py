@@ -267,6 +267,15 @@ def main(tool):
         check(grown < 48 + 40, "the host grew by %.0f MiB for 384 MB of frames (budget 48 MiB)" % grown)
         check(big["closed"] and big["after"] < 3, "a frame over the computer's share is refused at once: %s" % big)
         check(side["answered"] >= 20, "another computer is answered meanwhile: %s" % side)
+        # The connections have ended: their memory goes back to the system.
+        settled = vm_rss(host.proc.pid)
+        for _ in range(100):
+            settled = vm_rss(host.proc.pid)
+            if settled < base + 16 * MiB:
+                break
+            time.sleep(0.1)
+        check(settled < base + 16 * MiB, "after the frames the host is back to %.0f MiB (%.0f MiB before)"
+              % (settled / MiB, base / MiB))
         log = host.close()
         check("correct horse" not in log, "no password in the host's log")
     finally:
