@@ -216,6 +216,15 @@ CommandError library_io_error(std::string_view detail) {
     return internal_command_error("the library could not be read or written: " + std::string(detail));
 }
 
+CommandError library_io_error(const std::error_code& code) {
+    if (code.value() == ENOSPC || code.value() == EDQUOT)
+        return CommandError{CommandError::Kind::Internal,
+                            said("share.library.diskFull"),
+                            "the disk that holds the office library is full \u2014 make room on it, then try again",
+                            {}};
+    return library_io_error(code.message());
+}
+
 CommandError library_missing_error(const fs::path& folder) {
     const std::string shown = folder.string();
     return CommandError{CommandError::Kind::NotFound,
@@ -381,7 +390,7 @@ void Library::save_index() const {
     try {
         state(true).write_file("index.json", as_bytes(text), kStateFileMode);
     } catch (const std::system_error& e) {
-        throw library_io_error(e.code().message());
+        throw library_io_error(e.code());
     }
 }
 
@@ -502,7 +511,7 @@ DocumentRow Library::add_document(std::string_view given, std::span<const std::u
             candidate = stem + " (" + std::to_string(n) + ")" + ext;
         }
     } catch (const std::system_error& e) {
-        throw library_io_error(e.code().message());
+        throw library_io_error(e.code());
     }
     const auto meta = root_.stat(candidate);
     if (!meta) throw library_io_error("vanished");
@@ -529,7 +538,7 @@ std::pair<DocumentRow, Bytes> Library::read_document(const std::string& id) cons
         return {find_entry(id), std::move(*bytes)};
     } catch (const std::system_error& err) {
         if (err.code().value() == ENOENT) throw document_not_found_error();
-        throw library_io_error(err.code().message());
+        throw library_io_error(err.code());
     }
 }
 
@@ -588,7 +597,7 @@ DocumentRow Library::save_document_version(const std::string& id, std::uint64_t 
         e.mtime_ms = meta->mtime_ms;
     } catch (const std::system_error& err) {
         if (err.code().value() == ENOENT) throw document_not_found_error();
-        throw library_io_error(err.code().message());
+        throw library_io_error(err.code());
     }
     // The history row goes first: the index never names a version without its row.
     // A stop before the index is written leaves the document's file changed and the

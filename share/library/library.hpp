@@ -68,6 +68,10 @@ struct SaveDetails {
 //   internal  "share.err.internal" {detail}     "the library could not be read or written: {}"
 CommandError document_not_found_error();
 CommandError library_io_error(std::string_view detail);
+// The same for a system error; a full disk (or quota) is its own error:
+//   internal  "share.library.diskFull"          "the disk that holds the office library
+//             is full — make room on it, then try again"
+CommandError library_io_error(const std::error_code& code);
 CommandError library_missing_error(const std::filesystem::path& folder);
 // None for PDF data ("%PDF-" starting at an offset from 0 to 1019).
 std::optional<CommandError> not_pdf_error(std::span<const std::uint8_t> bytes);

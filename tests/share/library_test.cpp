@@ -448,6 +448,28 @@ TEST_F(LibraryFolder, AKillAtAnyRenameOfASaveLeavesEveryVersionWithItsRow) {
     }
 }
 
+TEST_F(LibraryFolder, AFullDiskIsNamedAsSuchAndTheDocumentIsKept) {
+    if (std::system("unshare --mount true 2>/dev/null") != 0) GTEST_SKIP() << "no mount namespace here";
+    const fs::path big = scratch_.path() / "big.pdf";
+    sh("{ printf '%%PDF-1.4\\n'; head -c 3000000 /dev/urandom; } > " + quote(big.string()));
+    const fs::path small = scratch_.path() / "small";
+    fs::create_directories(small);
+    { Library::open(lib_); }
+    // The library on a 2 MiB file system of its own, in a mount namespace of the test's.
+    const std::string script = "mount -t tmpfs -o size=2m tmpfs " + quote(small.string()) + " && cp -a " +
+                               quote(lib_.string()) + " " + quote((small / "lib").string()) + " && { " +
+                               quote(VELLUMO_LIBRARY_TOOL) + " save " + quote((small / "lib").string()) + " " +
+                               quote(big.string()) + " 1; echo rc=$?; cmp " +
+                               quote((small / "lib" / "Sub" / "c.pdf").string()) + " " +
+                               quote((lib_ / "Sub" / "c.pdf").string()) + " && echo kept; }";
+    const std::string out = sh("unshare --mount --propagation private sh -c " + quote(script) + " 2>&1");
+    EXPECT_NE(out.find("the disk that holds the office library is full \u2014 make room on it, then try again"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("rc=1"), std::string::npos) << out;
+    EXPECT_NE(out.find("kept"), std::string::npos) << "the document is as it was\n" << out;
+}
+
 TEST_F(LibraryFolder, DeepTreesAndLinkLoopsAreBounded) {
     // 300 folders deep: the scan stops at its depth budget and keeps what it knew.
     std::string deep = "deep";

@@ -215,6 +215,8 @@ const officeTexts = {
       missing: 'Der Ordner {folder} der Bürobibliothek ist nicht da. Ist das Laufwerk verbunden?',
       none: 'Der Host hat noch keinen Ordner als Bürobibliothek freigegeben.',
       notPdf: 'Nur PDF-Dokumente können in die Bürobibliothek.',
+      diskFull:
+        'Der Datenträger mit der Bürobibliothek ist voll. Schaffen Sie dort Platz und versuchen Sie es dann erneut.',
       otherOffice:
         'Dieses Dokument stammt aus dem Büro {office}, nicht aus dem Büro, mit dem dieser Computer jetzt verbunden ist; es wurde daher nicht gesendet.',
       tooBroad:

@@ -209,6 +209,7 @@ const officeTexts = {
       missing: 'The office library folder {folder} is not there. Is the drive connected?',
       none: 'The host has not chosen a folder to share as the office library yet.',
       notPdf: 'Only PDF documents can be put in the office library.',
+      diskFull: 'The disk that holds the office library is full. Make room on it, then try again.',
       otherOffice:
         'This document came from the {office} office, not from the office this computer is joined to now, so it was not sent.',
       tooBroad:

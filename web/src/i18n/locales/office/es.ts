@@ -214,6 +214,8 @@ const officeTexts = {
         'La carpeta {folder} de la biblioteca de la oficina no está. ¿Está conectada la unidad?',
       none: 'El equipo anfitrión aún no ha elegido una carpeta para compartir como biblioteca de la oficina.',
       notPdf: 'Solo se pueden poner documentos PDF en la biblioteca de la oficina.',
+      diskFull:
+        'El disco que guarda la biblioteca de la oficina está lleno. Libere espacio y vuelva a intentarlo.',
       otherOffice:
         'Este documento procede de la oficina {office}, no de la oficina a la que está unido ahora este equipo, así que no se ha enviado.',
       tooBroad:

@@ -215,6 +215,8 @@ const officeTexts = {
         'Le dossier {folder} de la bibliothèque du bureau est introuvable. Le disque est-il connecté ?',
       none: 'L’hôte n’a pas encore choisi de dossier à partager comme bibliothèque du bureau.',
       notPdf: 'Seuls des documents PDF peuvent être mis dans la bibliothèque du bureau.',
+      diskFull:
+        'Le disque qui contient la bibliothèque du bureau est plein. Libérez de la place, puis réessayez.',
       otherOffice:
         'Ce document vient du bureau {office}, et non du bureau auquel cet ordinateur est relié maintenant ; il n’a donc pas été envoyé.',
       tooBroad:

@@ -213,6 +213,8 @@ const officeTexts = {
       missing: "La cartella {folder} della libreria dell'ufficio non c'è. L'unità è collegata?",
       none: "L'host non ha ancora scelto una cartella da condividere come libreria dell'ufficio.",
       notPdf: "Nella libreria dell'ufficio si possono mettere solo documenti PDF.",
+      diskFull:
+        "Il disco che contiene la libreria dell'ufficio è pieno. Libera spazio, poi riprova.",
       otherOffice:
         "Questo documento proviene dall'ufficio {office}, non dall'ufficio a cui questo computer è collegato ora, quindi non è stato inviato.",
       tooBroad:

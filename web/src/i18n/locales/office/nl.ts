@@ -212,6 +212,8 @@ const officeTexts = {
       missing: 'De map {folder} van de kantoorbibliotheek is er niet. Is de schijf aangesloten?',
       none: 'De host heeft nog geen map gekozen om als kantoorbibliotheek te delen.',
       notPdf: 'Alleen PDF-documenten kunnen in de kantoorbibliotheek.',
+      diskFull:
+        'De schijf met de kantoorbibliotheek is vol. Maak er ruimte op en probeer het opnieuw.',
       otherOffice:
         'Dit document komt uit kantoor {office}, niet uit het kantoor waarmee deze computer nu verbonden is, en is daarom niet verstuurd.',
       tooBroad:

@@ -215,6 +215,8 @@ const officeTexts = {
         'A pasta {folder} da biblioteca do escritório não está lá. A unidade está conectada?',
       none: 'O computador anfitrião ainda não escolheu uma pasta para compartilhar como biblioteca do escritório.',
       notPdf: 'Somente documentos PDF podem ser colocados na biblioteca do escritório.',
+      diskFull:
+        'O disco que guarda a biblioteca do escritório está cheio. Libere espaço nele e tente novamente.',
       otherOffice:
         'Este documento veio do escritório {office}, não do escritório ao qual este computador está ligado agora, por isso não foi enviado.',
       tooBroad:
