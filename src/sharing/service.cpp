@@ -118,6 +118,7 @@ ShareStatus share_status_snapshot(Sharing& sharing) {
         if (const auto& hosting = sharing.hosting()) {
             status.hosting.on = true;
             status.hosting.address = hosting->address;
+            status.hosting.no_network = hosting->no_network;
             status.hosting.fingerprint = hosting->server->fingerprint();
             if (hosting->pairing_code)
                 if (auto left = hosting->server->pairing_seconds_left())
@@ -175,6 +176,7 @@ app::Json to_json(const ShareStatus& status) {
     app::Json hosting = app::Json::object();
     hosting["on"] = status.hosting.on;
     hosting["address"] = optional_text(status.hosting.address);
+    hosting["no_network"] = status.hosting.no_network;
     hosting["fingerprint"] = optional_text(status.hosting.fingerprint);
     if (status.hosting.pairing) {
         app::Json p = app::Json::object();
@@ -252,6 +254,12 @@ std::optional<std::string> local_address(std::uint16_t port) {
     return result;
 }
 
+std::pair<std::string, bool> hosting_address(std::uint16_t port) {
+    const std::optional<std::string> found = local_address(port);
+    if (found && !found->starts_with("127.")) return {*found, false};
+    return {"127.0.0.1:" + std::to_string(port), true};
+}
+
 void share_start_body(Sharing& sharing) {
     std::lock_guard lock(sharing.hosting_lock());
     if (sharing.client()->current())
@@ -277,7 +285,7 @@ void share_start_body(Sharing& sharing) {
         // Hosting goes on without an advertisement; the address still reaches it.
     }
     Hosting hosting;
-    hosting.address = local_address(server->port());
+    std::tie(hosting.address, hosting.no_network) = hosting_address(server->port());
     hosting.server = std::move(server);
     hosting.publication = std::move(publication);
     sharing.hosting() = std::move(hosting);

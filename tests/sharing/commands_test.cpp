@@ -12,7 +12,9 @@
 #include <array>
 #include <cstdio>
 
+#include <sched.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -65,10 +67,10 @@ TEST(ShareCommands, AllEighteenAreInTheTableAsPoolCommands) {
 TEST(ShareCommands, TheFirstStatusOpensTheOfficeAndWritesNothingElse) {
     Office o;
     const Json status = o.ok("share_status");
-    const Json expected = Json::parse(R"({"hosting":{"on":false,"address":null,"fingerprint":null,"pairing":null,
+    const Json expected = Json::parse(
+        R"({"hosting":{"on":false,"address":null,"no_network":false,"fingerprint":null,"pairing":null,
         "connected":[]},"office":{"name":"","server":)" +
-                                      Json(computer_name()).dump() +
-                                      R"(,"people":[],"devices":[],"library":null},"known_hosts":[],"session":null})");
+        Json(computer_name()).dump() + R"(,"people":[],"devices":[],"library":null},"known_hosts":[],"session":null})");
     EXPECT_EQ(status.dump(), expected.dump());
     EXPECT_TRUE(std::filesystem::is_directory(o.dir / "data" / "office"));
     EXPECT_FALSE(std::filesystem::exists(o.dir / "data" / "share"));
@@ -347,6 +349,23 @@ TEST(ShareCommands, ErrorsKeepTheirLibrarysKeysAndValues) {
     EXPECT_EQ(io.params()["detail"], io.message());
     const auto busy = share_error_from_command(share::checkout_busy_error("Ann"));
     EXPECT_EQ(busy.params().dump(), R"({"name":"Ann"})");
+}
+
+TEST(ShareCommands, WithNoNetworkTheHostShowsTheLoopbackAddress) {
+    // A child in a network namespace of its own, with loopback alone.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNET) != 0) ::_exit(77);
+        if (std::system("ip link set lo up") != 0) ::_exit(3);
+        const auto [address, none] = hosting_address(7374);
+        ::_exit(address == "127.0.0.1:7374" && none ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no network namespace here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the loopback address, and no network found";
 }
 
 TEST(SharingFolders, TheFallbackIsAPrivateFolderOfThisUser) {

@@ -153,6 +153,35 @@ describe('hosting an office', () => {
     wrapper.unmount()
   })
 
+  it('shows the loopback address and says so when no network was found', async () => {
+    for (const noNetwork of [true, false]) {
+      share.status = status({
+        hosting: {
+          on: true,
+          address: noNetwork ? '127.0.0.1:7374' : '10.0.0.1:7374',
+          no_network: noNetwork,
+          fingerprint: 'aa11bb22',
+          pairing: null,
+          connected: [],
+        },
+      }) as never
+      const wrapper = open()
+      await flushPromises()
+      const text = (body().querySelector('.host .card')?.textContent ?? '').replace(/\s+/g, ' ')
+      const note = body().querySelector('.host .no-network')
+      if (noNetwork) {
+        expect(text).toContain('127.0.0.1:7374 · Fingerprint AA11 BB22')
+        expect(note?.textContent?.trim()).toBe(
+          'No network was found: only this computer can reach the office, at 127.0.0.1:7374.',
+        )
+      } else {
+        expect(text).toContain('10.0.0.1:7374')
+        expect(note).toBeNull()
+      }
+      wrapper.unmount()
+    }
+  })
+
   it('keeps what was typed when a person is refused, and clears it when added', async () => {
     const add = vi
       .spyOn(share, 'addPerson')

@@ -106,6 +106,8 @@ const officeTexts = {
       nobodyConnected: 'Niemand ist verbunden.',
       start: 'Freigabe starten',
       disconnectFirst: 'Trennen Sie zuerst die Verbindung zum anderen Büro.',
+      noNetwork:
+        'Es wurde kein Netzwerk gefunden: Nur dieser Computer erreicht das Büro, unter {address}.',
     },
     people: {
       heading: 'Personen',

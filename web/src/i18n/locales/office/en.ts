@@ -105,6 +105,7 @@ const officeTexts = {
       nobodyConnected: 'Nobody is connected.',
       start: 'Start sharing',
       disconnectFirst: 'Disconnect from the other office first.',
+      noNetwork: 'No network was found: only this computer can reach the office, at {address}.',
     },
     people: {
       heading: 'People',

@@ -105,6 +105,8 @@ const officeTexts = {
       nobodyConnected: 'No hay nadie conectado.',
       start: 'Empezar a compartir',
       disconnectFirst: 'Desconéctese primero de la otra oficina.',
+      noNetwork:
+        'No se encontró ninguna red: solo este equipo puede llegar a la oficina, en {address}.',
     },
     people: {
       heading: 'Personas',

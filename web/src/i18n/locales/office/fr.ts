@@ -104,6 +104,8 @@ const officeTexts = {
       nobodyConnected: 'Personne n’est connecté.',
       start: 'Démarrer le partage',
       disconnectFirst: 'Déconnectez-vous d’abord de l’autre bureau.',
+      noNetwork:
+        'Aucun réseau n’a été trouvé : seul cet ordinateur peut joindre le bureau, à l’adresse {address}.',
     },
     people: {
       heading: 'Personnes',

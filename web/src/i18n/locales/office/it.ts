@@ -105,6 +105,8 @@ const officeTexts = {
       nobodyConnected: 'Nessuno è connesso.',
       start: 'Avvia condivisione',
       disconnectFirst: "Disconnettiti prima dall'altro ufficio.",
+      noNetwork:
+        "Nessuna rete trovata: solo questo computer può raggiungere l'ufficio, all'indirizzo {address}.",
     },
     people: {
       heading: 'Persone',

@@ -105,6 +105,8 @@ const officeTexts = {
       nobodyConnected: '誰も接続していません。',
       start: '共有を開始',
       disconnectFirst: 'まず別のオフィスから切断してください。',
+      noNetwork:
+        'ネットワークが見つかりません。このオフィスには、このコンピューターからのみ {address} で接続できます。',
     },
     people: {
       heading: 'メンバー',

@@ -105,6 +105,8 @@ const officeTexts = {
       nobodyConnected: 'Niemand is verbonden.',
       start: 'Beginnen met delen',
       disconnectFirst: 'Verbreek eerst de verbinding met het andere kantoor.',
+      noNetwork:
+        'Er is geen netwerk gevonden: alleen deze computer kan het kantoor bereiken, op {address}.',
     },
     people: {
       heading: 'Personen',

@@ -105,6 +105,8 @@ const officeTexts = {
       nobodyConnected: 'Ninguém está conectado.',
       start: 'Começar a compartilhar',
       disconnectFirst: 'Desconecte-se primeiro do outro escritório.',
+      noNetwork:
+        'Nenhuma rede foi encontrada: só este computador consegue chegar ao escritório, em {address}.',
     },
     people: {
       heading: 'Pessoas',
