@@ -675,13 +675,20 @@ void Library::prune_old_versions(const LibraryDir& versions) const {
     } catch (const std::system_error&) {
         return;
     }
-    std::set<std::uint64_t, std::greater<>> numbers;
+    // Each old version's bytes (its PDF and markup), newest first.
+    std::map<std::uint64_t, std::uint64_t, std::greater<>> sizes;
     for (const FolderEntry& e : entries)
-        if (auto n = kept_version_file(e.name)) numbers.insert(*n);
-    if (numbers.size() < kOldVersionsKept) return;
-    const std::uint64_t t = *std::next(numbers.begin(), kOldVersionsKept - 1);
+        if (auto n = kept_version_file(e.name)) sizes[*n] += e.size;
+    std::set<std::uint64_t> kept;
+    std::uint64_t used = 0;
+    for (const auto& [n, size] : sizes) {
+        if (kept.size() >= limits_.versions) break;
+        if (limits_.bytes && used + size > *limits_.bytes) break;
+        used += size;
+        kept.insert(n);
+    }
     for (const FolderEntry& e : entries)
-        if (auto n = kept_version_file(e.name); n && *n < t) versions.remove(e.name);
+        if (auto n = kept_version_file(e.name); n && !kept.contains(*n)) versions.remove(e.name);
 }
 
 std::vector<HistoryEntry> Library::list_history_rows(const std::string& id) const {

@@ -390,6 +390,41 @@ TEST_F(LibraryFolder, AKillBetweenTheDocumentAndTheIndexKeepsWhoSaved) {
     EXPECT_FALSE(lib.index().docs.at("d1").updated_by);
 }
 
+TEST_F(LibraryFolder, OldVersionsAreKeptByCountAndByBytesAsSet) {
+    Library lib = Library::open(lib_);
+    const fs::path versions = lib_ / ".vellumo-share" / "versions" / "d2";
+    const auto kept = [&] {
+        std::vector<std::uint64_t> numbers;
+        for (const auto& e : fs::directory_iterator(versions))
+            if (e.path().extension() == ".pdf") numbers.push_back(std::stoull(e.path().stem().string()));
+        std::sort(numbers.begin(), numbers.end());
+        return numbers;
+    };
+    struct Case {
+        VersionLimits limits;
+        std::size_t newest_kept;  // of the ten old versions ten saves leave
+    };
+    const std::uint64_t one = pdf_.size();
+    const std::vector<Case> cases{
+        {{3, std::nullopt}, 3},
+        {{20, 2 * one + one / 2}, 2},  // two of them fit in the bytes
+        {{1, 10 * one}, 1},
+        {{20, one / 2}, 0},  // not even one fits
+        {{}, 10},            // 20 and no byte limit
+    };
+    // A first save, so that every old version below is a copy of pdf_.
+    std::uint64_t v = lib.save_document_version("d2", 1, pdf_, "Ann", SaveDetails{"save"}).version;
+    for (const Case& c : cases) {
+        lib.set_version_limits(c.limits);
+        fs::remove_all(versions);
+        const std::uint64_t first = v;
+        for (int i = 0; i < 10; ++i) v = lib.save_document_version("d2", v, pdf_, "Ann", SaveDetails{"save"}).version;
+        std::vector<std::uint64_t> expected;
+        for (std::uint64_t n = first + 10 - c.newest_kept; n < first + 10; ++n) expected.push_back(n);
+        EXPECT_EQ(kept(), expected) << c.limits.versions;
+    }
+}
+
 TEST_F(LibraryFolder, AKillAtAnyRenameOfASaveLeavesEveryVersionWithItsRow) {
     const std::string tool = quote(VELLUMO_LIBRARY_TOOL) + " save ";
     const std::string pdf = quote((scratch_.path() / "v.pdf").string());
