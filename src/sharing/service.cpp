@@ -109,8 +109,9 @@ ShareStatus share_status_snapshot(Sharing& sharing) {
         auto engine = sharing.open_host_engine();
         status.office = engine->with_book([&](share::BookStore& store) {
             const share::Book& book = store.book();
-            return OfficeSummary{book.name, engine->server_name(), share::sorted_people(book), share::device_rows(book),
-                                 book.library};
+            return OfficeSummary{
+                book.name,    engine->server_name(), share::sorted_people(book), share::device_rows(book),
+                book.library, book.versions_kept,    book.version_bytes};
         });
     }
     {
@@ -218,6 +219,10 @@ app::Json to_json(const ShareStatus& status) {
         office["devices"].push_back(std::move(v));
     }
     office["library"] = optional_text(status.office.library);
+    app::Json versions = app::Json::object();
+    versions["kept"] = status.office.versions_kept;
+    versions["bytes"] = status.office.version_bytes ? app::Json(*status.office.version_bytes) : app::Json(nullptr);
+    office["versions"] = std::move(versions);
 
     app::Json v = app::Json::object();
     v["hosting"] = std::move(hosting);

@@ -53,6 +53,9 @@ struct OfficeSummary {
     std::vector<share::PersonSummary> people;
     std::vector<share::DeviceSummary> devices;
     std::optional<std::string> library;
+    // The old versions kept per document (the office book's setting).
+    std::uint64_t versions_kept = 20;
+    std::optional<std::uint64_t> version_bytes;
 };
 
 struct ShareStatus {

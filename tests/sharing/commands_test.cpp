@@ -70,7 +70,8 @@ TEST(ShareCommands, TheFirstStatusOpensTheOfficeAndWritesNothingElse) {
     const Json expected = Json::parse(
         R"({"hosting":{"on":false,"address":null,"no_network":false,"fingerprint":null,"pairing":null,
         "connected":[]},"office":{"name":"","server":)" +
-        Json(computer_name()).dump() + R"(,"people":[],"devices":[],"library":null},"known_hosts":[],"session":null})");
+        Json(computer_name()).dump() +
+        R"(,"people":[],"devices":[],"library":null,"versions":{"kept":20,"bytes":null}},"known_hosts":[],"session":null})");
     EXPECT_EQ(status.dump(), expected.dump());
     EXPECT_TRUE(std::filesystem::is_directory(o.dir / "data" / "office"));
     EXPECT_FALSE(std::filesystem::exists(o.dir / "data" / "share"));

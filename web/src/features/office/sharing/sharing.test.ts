@@ -182,6 +182,31 @@ describe('hosting an office', () => {
     }
   })
 
+  it('says how many old versions the library keeps, and within how many bytes', async () => {
+    const cases: Array<[unknown, string | null]> = [
+      [
+        { kept: 20, bytes: null },
+        'The library keeps the 20 newest old versions of each document (set in office.json).',
+      ],
+      [
+        { kept: 1, bytes: 50 * 1024 * 1024 },
+        'The library keeps the newest old version of each document, within 50.00 MB (set in office.json).',
+      ],
+      [undefined, null],
+    ]
+    for (const [versions, expected] of cases) {
+      const base = status({
+        hosting: { on: true, address: null, fingerprint: 'aa', pairing: null, connected: [] },
+      }) as { office: Record<string, unknown> }
+      share.status = { ...base, office: { ...base.office, versions } } as never
+      const wrapper = open()
+      await flushPromises()
+      const line = body().querySelector('.host .versions-kept')
+      expect(line?.textContent?.trim() ?? null).toBe(expected)
+      wrapper.unmount()
+    }
+  })
+
   it('keeps what was typed when a person is refused, and clears it when added', async () => {
     const add = vi
       .spyOn(share, 'addPerson')

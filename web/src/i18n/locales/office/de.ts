@@ -108,6 +108,10 @@ const officeTexts = {
       disconnectFirst: 'Trennen Sie zuerst die Verbindung zum anderen Büro.',
       noNetwork:
         'Es wurde kein Netzwerk gefunden: Nur dieser Computer erreicht das Büro, unter {address}.',
+      versionsKept:
+        'Die Bibliothek behält die neueste alte Version jedes Dokuments (in office.json eingestellt). | Die Bibliothek behält die {count} neuesten alten Versionen jedes Dokuments (in office.json eingestellt).',
+      versionsKeptBytes:
+        'Die Bibliothek behält die neueste alte Version jedes Dokuments, höchstens {size} (in office.json eingestellt). | Die Bibliothek behält die {count} neuesten alten Versionen jedes Dokuments, höchstens {size} (in office.json eingestellt).',
     },
     people: {
       heading: 'Personen',

@@ -106,6 +106,10 @@ const officeTexts = {
       start: 'Start sharing',
       disconnectFirst: 'Disconnect from the other office first.',
       noNetwork: 'No network was found: only this computer can reach the office, at {address}.',
+      versionsKept:
+        'The library keeps the newest old version of each document (set in office.json). | The library keeps the {count} newest old versions of each document (set in office.json).',
+      versionsKeptBytes:
+        'The library keeps the newest old version of each document, within {size} (set in office.json). | The library keeps the {count} newest old versions of each document, within {size} (set in office.json).',
     },
     people: {
       heading: 'People',

@@ -107,6 +107,10 @@ const officeTexts = {
       disconnectFirst: 'Desconéctese primero de la otra oficina.',
       noNetwork:
         'No se encontró ninguna red: solo este equipo puede llegar a la oficina, en {address}.',
+      versionsKept:
+        'La biblioteca guarda la versión antigua más reciente de cada documento (se ajusta en office.json). | La biblioteca guarda las {count} versiones antiguas más recientes de cada documento (se ajusta en office.json).',
+      versionsKeptBytes:
+        'La biblioteca guarda la versión antigua más reciente de cada documento, hasta {size} (se ajusta en office.json). | La biblioteca guarda las {count} versiones antiguas más recientes de cada documento, hasta {size} (se ajusta en office.json).',
     },
     people: {
       heading: 'Personas',

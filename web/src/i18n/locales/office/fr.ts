@@ -106,6 +106,10 @@ const officeTexts = {
       disconnectFirst: 'Déconnectez-vous d’abord de l’autre bureau.',
       noNetwork:
         'Aucun réseau n’a été trouvé : seul cet ordinateur peut joindre le bureau, à l’adresse {address}.',
+      versionsKept:
+        'La bibliothèque garde l’ancienne version la plus récente de chaque document (réglage dans office.json). | La bibliothèque garde les {count} anciennes versions les plus récentes de chaque document (réglage dans office.json).',
+      versionsKeptBytes:
+        'La bibliothèque garde l’ancienne version la plus récente de chaque document, dans la limite de {size} (réglage dans office.json). | La bibliothèque garde les {count} anciennes versions les plus récentes de chaque document, dans la limite de {size} (réglage dans office.json).',
     },
     people: {
       heading: 'Personnes',

@@ -107,6 +107,10 @@ const officeTexts = {
       disconnectFirst: "Disconnettiti prima dall'altro ufficio.",
       noNetwork:
         "Nessuna rete trovata: solo questo computer può raggiungere l'ufficio, all'indirizzo {address}.",
+      versionsKept:
+        'La libreria conserva la versione precedente più recente di ogni documento (impostazione in office.json). | La libreria conserva le {count} versioni precedenti più recenti di ogni documento (impostazione in office.json).',
+      versionsKeptBytes:
+        'La libreria conserva la versione precedente più recente di ogni documento, entro {size} (impostazione in office.json). | La libreria conserva le {count} versioni precedenti più recenti di ogni documento, entro {size} (impostazione in office.json).',
     },
     people: {
       heading: 'Persone',

@@ -107,6 +107,10 @@ const officeTexts = {
       disconnectFirst: 'まず別のオフィスから切断してください。',
       noNetwork:
         'ネットワークが見つかりません。このオフィスには、このコンピューターからのみ {address} で接続できます。',
+      versionsKept:
+        'ライブラリは各文書の古い版を新しいものから {count} 件保持します（office.json で設定）。',
+      versionsKeptBytes:
+        'ライブラリは各文書の古い版を新しいものから {count} 件、{size} まで保持します（office.json で設定）。',
     },
     people: {
       heading: 'メンバー',

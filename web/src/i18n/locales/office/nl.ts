@@ -107,6 +107,10 @@ const officeTexts = {
       disconnectFirst: 'Verbreek eerst de verbinding met het andere kantoor.',
       noNetwork:
         'Er is geen netwerk gevonden: alleen deze computer kan het kantoor bereiken, op {address}.',
+      versionsKept:
+        'De bibliotheek bewaart de nieuwste oude versie van elk document (in te stellen in office.json). | De bibliotheek bewaart de {count} nieuwste oude versies van elk document (in te stellen in office.json).',
+      versionsKeptBytes:
+        'De bibliotheek bewaart de nieuwste oude versie van elk document, tot {size} (in te stellen in office.json). | De bibliotheek bewaart de {count} nieuwste oude versies van elk document, tot {size} (in te stellen in office.json).',
     },
     people: {
       heading: 'Personen',

@@ -107,6 +107,10 @@ const officeTexts = {
       disconnectFirst: 'Desconecte-se primeiro do outro escritório.',
       noNetwork:
         'Nenhuma rede foi encontrada: só este computador consegue chegar ao escritório, em {address}.',
+      versionsKept:
+        'A biblioteca guarda a versão antiga mais recente de cada documento (definido em office.json). | A biblioteca guarda as {count} versões antigas mais recentes de cada documento (definido em office.json).',
+      versionsKeptBytes:
+        'A biblioteca guarda a versão antiga mais recente de cada documento, até {size} (definido em office.json). | A biblioteca guarda as {count} versões antigas mais recentes de cada documento, até {size} (definido em office.json).',
     },
     people: {
       heading: 'Pessoas',
