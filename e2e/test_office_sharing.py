@@ -16,8 +16,9 @@ from test_office_two_windows import MARK_JS
 
 def test_sharing_commands_answer_through_the_window(app):
     status = app.invoke("share_status")["ok"]
-    assert status["hosting"] == {"on": False, "address": None, "fingerprint": None, "pairing": None,
-                                 "connected": []}
+    assert status["hosting"] == {"on": False, "address": None, "no_network": False, "fingerprint": None,
+                                 "pairing": None, "connected": []}
+    assert status["office"]["versions"] == {"kept": 20, "bytes": None}
     assert status["known_hosts"] == [] and status["session"] is None
     assert app.invoke("share_cancel_pairing") == {"error": {
         "key": "share.err.notHosting", "message": "this computer is not sharing", "params": {}}}

@@ -346,10 +346,15 @@ def test_a_stopped_host_is_shown_as_not_answering_and_again_when_it_answers(offi
     b.wait_text(f"Connected to {OFFICE}", 10)
     host = app_pid(a.app)
     os.kill(host, signal.SIGSTOP)
+    stopped = time.monotonic()
     try:
         banner = b.wait("const e = document.querySelector('.office-banner.not-answering');"
                         "return e && e.textContent.trim()", 40)
+        shown = time.monotonic() - stopped
         assert f"{OFFICE} is not answering" in banner, banner
+        # A quiet office is asked twice a second and an unanswered question shows the
+        # banner after 5 s: about 6 s, with room for the driver's own polling here.
+        assert shown < 8, f"shown {shown:.1f} s after the host froze"
     finally:
         os.kill(host, signal.SIGCONT)
     banner = b.wait("const e = document.querySelector('.office-banner'); const t = e && e.textContent.trim();"

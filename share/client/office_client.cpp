@@ -4,7 +4,9 @@
 
 #include <sys/socket.h>
 
+#include <random>
 #include <system_error>
+#include <thread>
 
 namespace vellumo::share {
 
@@ -27,17 +29,38 @@ std::chrono::milliseconds at_least_1ms(Clock::duration d) {
     return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(d), std::chrono::milliseconds(1));
 }
 
-}  // namespace
-
-PairingOutcome pair_with_office(const std::string& host, std::uint16_t port, std::string_view code,
-                                std::string_view device_name, const std::optional<std::string>& replaces) {
-    return pair_with_office(host, port, code, device_name,
-                            [&](const std::string&) -> std::optional<std::string> { return replaces; });
+// A host that has too many connections waiting for their greeting drops the oldest
+// of the busiest address: it says so ("share.err.hostBusy") once its Hello has gone,
+// and cuts the TLS handshake short before that. Either is tried once more after a
+// short random wait (so that clients dropped together do not come back together).
+bool dropped_by_a_busy_host(const WireError& e) {
+    switch (e.kind()) {
+        case WireError::Kind::Refused:
+            return e.refusal().key == "share.err.hostBusy";
+        case WireError::Kind::Tls:
+            return e.detail() != kPinRefusal;
+        case WireError::Kind::Io:
+            return e.detail() != "the TLS handshake timed out";
+        default:
+            return false;
+    }
 }
 
-PairingOutcome pair_with_office(const std::string& host, std::uint16_t port, std::string_view code,
-                                std::string_view device_name,
-                                const std::function<std::optional<std::string>(const std::string&)>& replaces_for) {
+template <typename Attempt>
+auto once_more_when_busy(Attempt&& attempt) {
+    try {
+        return attempt();
+    } catch (const WireError& e) {
+        if (!dropped_by_a_busy_host(e)) throw;
+    }
+    thread_local std::minstd_rand random(std::random_device{}());
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(100, 600)(random)));
+    return attempt();
+}
+
+PairingOutcome pair_once(const std::string& host, std::uint16_t port, std::string_view code,
+                         std::string_view device_name,
+                         const std::function<std::optional<std::string>(const std::string&)>& replaces_for) {
     const TlsConfig config = TlsConfig::client(std::nullopt);
     std::unique_ptr<TlsStream> stream = TlsStream::connect(host, port, config);
     stream->set_read_timeout(kClientReadTimeout);
@@ -45,9 +68,9 @@ PairingOutcome pair_with_office(const std::string& host, std::uint16_t port, std
     const std::string fingerprint = config.pin()->seen().value_or("");
     const std::string nonce = new_pairing_nonce();
     const PairingKey key = stretch_pairing_code(code, fingerprint, nonce);
-    write_greeting_frame(*stream, Greeting{greeting::Pair{std::string(device_name), nonce,
-                                                          client_proof(key, fingerprint, nonce),
-                                                          replaces_for(fingerprint)}});
+    write_greeting_frame(*stream,
+                         Greeting{greeting::Pair{std::string(device_name), nonce, client_proof(key, fingerprint, nonce),
+                                                 replaces_for(fingerprint)}});
     Welcome welcome = read_welcome_frame(*stream);
     if (auto* refused = std::get_if<welcome::Refused>(&welcome))
         throw WireError::refused(refused->reason, refused->said);
@@ -61,10 +84,32 @@ PairingOutcome pair_with_office(const std::string& host, std::uint16_t port, std
     return PairingOutcome{fingerprint, std::move(paired->device_token), std::move(hello)};
 }
 
+}  // namespace
+
+PairingOutcome pair_with_office(const std::string& host, std::uint16_t port, std::string_view code,
+                                std::string_view device_name, const std::optional<std::string>& replaces) {
+    return pair_with_office(host, port, code, device_name,
+                            [&](const std::string&) -> std::optional<std::string> { return replaces; });
+}
+
+PairingOutcome pair_with_office(const std::string& host, std::uint16_t port, std::string_view code,
+                                std::string_view device_name,
+                                const std::function<std::optional<std::string>(const std::string&)>& replaces_for) {
+    return once_more_when_busy([&] { return pair_once(host, port, code, device_name, replaces_for); });
+}
+
 std::unique_ptr<OfficeConnection> OfficeConnection::sign_in(const std::string& host, std::uint16_t port,
                                                             const std::string& fingerprint,
                                                             const std::string& device_token, const std::string& login,
                                                             const std::string& password) {
+    return once_more_when_busy([&] { return sign_in_once(host, port, fingerprint, device_token, login, password); });
+}
+
+std::unique_ptr<OfficeConnection> OfficeConnection::sign_in_once(const std::string& host, std::uint16_t port,
+                                                                 const std::string& fingerprint,
+                                                                 const std::string& device_token,
+                                                                 const std::string& login,
+                                                                 const std::string& password) {
     const TlsConfig config = TlsConfig::client(fingerprint);
     std::unique_ptr<TlsStream> stream = TlsStream::connect(host, port, config);
     stream->set_read_timeout(kClientReadTimeout);
@@ -79,7 +124,9 @@ std::unique_ptr<OfficeConnection> OfficeConnection::sign_in(const std::string& h
 }
 
 OfficeConnection::OfficeConnection(std::unique_ptr<TlsStream> stream, Hello hello, Actor actor)
-    : stream_(std::move(stream)), server_(std::move(hello.server)), office_(std::move(hello.office)),
+    : stream_(std::move(stream)),
+      server_(std::move(hello.server)),
+      office_(std::move(hello.office)),
       actor_(std::move(actor)) {}
 
 CommandError OfficeConnection::connection_lost_error() const {

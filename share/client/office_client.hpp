@@ -48,7 +48,8 @@ struct PairingOutcome {
 // is checked against the fingerprint this connection saw. Throws WireError:
 // Refused (with the host's Said) when the host refuses, Protocol "the host could
 // not prove that it knows the code" for a wrong host proof, ProtocolMismatch, Io,
-// Tls.
+// Tls. A host that dropped the connection while it waited for its greeting (busy,
+// or a TLS handshake cut short) is tried once more after a random 100 to 600 ms.
 PairingOutcome pair_with_office(const std::string& host, std::uint16_t port, std::string_view code,
                                 std::string_view device_name, const std::optional<std::string>& replaces);
 // The same, with the registration to retire chosen for the fingerprint this very
@@ -60,7 +61,8 @@ PairingOutcome pair_with_office(const std::string& host, std::uint16_t port, std
 class OfficeConnection {
 public:
     // Connects to the host pinned to `fingerprint`, reads its Hello and signs in.
-    // Throws WireError as pair_with_office does (Tls kPinRefusal for another host).
+    // Throws WireError as pair_with_office does (Tls kPinRefusal for another host),
+    // and is tried once more as it is when the host was busy.
     static std::unique_ptr<OfficeConnection> sign_in(const std::string& host, std::uint16_t port,
                                                      const std::string& fingerprint, const std::string& device_token,
                                                      const std::string& login, const std::string& password);
@@ -87,6 +89,10 @@ public:
     CommandError connection_lost_error() const;
 
 private:
+    static std::unique_ptr<OfficeConnection> sign_in_once(const std::string& host, std::uint16_t port,
+                                                          const std::string& fingerprint,
+                                                          const std::string& device_token, const std::string& login,
+                                                          const std::string& password);
     // The next whole reply, reading (and keeping what arrives) until `deadline`;
     // none when the time ran out first. Throws WireError.
     std::optional<Reply> next_reply(std::chrono::steady_clock::time_point deadline);

@@ -125,6 +125,11 @@ Engine::Engine(BookStore book, std::string server_name, EngineClock clock)
     }
 }
 
+VersionLimits version_limits_of(const Book& book) {
+    return VersionLimits{static_cast<std::size_t>(std::min<std::uint64_t>(book.versions_kept, SIZE_MAX)),
+                         book.version_bytes};
+}
+
 std::chrono::steady_clock::time_point Engine::now() const {
     return clock_.steady ? clock_.steady() : std::chrono::steady_clock::now();
 }
@@ -132,6 +137,7 @@ std::chrono::steady_clock::time_point Engine::now() const {
 void Engine::open_library(const fs::path& folder) {
     Library lib = Library::open(folder, id_floor_);
     if (clock_.steady) lib.set_clock(clock_.steady);
+    lib.set_version_limits(version_limits_of(book_.book()));
     id_floor_ = std::max(id_floor_, lib.high_water());
     library_.emplace(std::move(lib));
     markup_.emplace(folder, clock_.steady);
@@ -225,6 +231,7 @@ std::optional<CommandError> Engine::set_library_folder(const std::optional<fs::p
     if (library_) id_floor_ = std::max(id_floor_, library_->high_water());
     if (next) {
         if (clock_.steady) next->set_clock(clock_.steady);
+        next->set_version_limits(version_limits_of(book_.book()));
         id_floor_ = std::max(id_floor_, next->high_water());
         library_.emplace(std::move(*next));
         markup_.emplace(*folder, clock_.steady);

@@ -84,6 +84,9 @@ struct SessionCredentials {
     std::string created;
 };
 
+// The old versions kept per document as the office book sets them.
+VersionLimits version_limits_of(const Book& book);
+
 class Engine {
 public:
     // `book`: the loaded office book. When it names a library folder, the library is

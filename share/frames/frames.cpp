@@ -191,6 +191,11 @@ void FrameBuffer::consume(std::size_t frame) {
     if (data_.capacity() > kKeepRoom && data_.size() < data_.capacity() / 4) std::string(data_).swap(data_);
 }
 
+std::optional<std::uint64_t> FrameBuffer::front_length() const {
+    if (data_.size() < 4) return std::nullopt;
+    return big_endian(reinterpret_cast<const unsigned char*>(data_.data()));
+}
+
 std::optional<std::string_view> FrameBuffer::peek_body(std::uint64_t limit) const {
     if (data_.size() < 4) return std::nullopt;
     const std::uint64_t n = big_endian(reinterpret_cast<const unsigned char*>(data_.data()));
@@ -211,6 +216,20 @@ std::optional<Reply> FrameBuffer::next_reply() {
     }();
     consume(4 + body->size());
     return reply;
+}
+
+std::optional<Greeting> FrameBuffer::next_greeting() {
+    const std::optional<std::string_view> body = peek_body(kHandshakeFrameLimit);
+    if (!body) return std::nullopt;
+    Greeting greeting = [&] {
+        try {
+            return parse_greeting(*body);
+        } catch (const FormError& e) {
+            throw WireError::json(e.redacted_text());
+        }
+    }();
+    consume(4 + body->size());
+    return greeting;
 }
 
 std::optional<Request> FrameBuffer::next_request() {

@@ -76,8 +76,13 @@ public:
     std::optional<Request> next_request();
     // The same for the client's replies.
     std::optional<Reply> next_reply();
+    // The same for the host's reading of a Greeting: within the handshake limit, and
+    // a refusal of its body says no value it held (it may carry a password).
+    std::optional<Greeting> next_greeting();
     // The same for any body (the fuzz target and tests).
     std::optional<std::string_view> peek_body(std::uint64_t limit = kFrameLimit) const;
+    // The length the frame at the front announces, once its 4 bytes are there.
+    std::optional<std::uint64_t> front_length() const;
     void append(std::string_view bytes) { data_.append(bytes); }
     std::size_t size() const { return data_.size(); }
     const std::string& data() const { return data_; }

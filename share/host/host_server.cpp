@@ -10,6 +10,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <iostream>
 #include <list>
@@ -38,6 +40,13 @@ constexpr std::chrono::milliseconds kSessionPoll{200};
 constexpr std::chrono::seconds kWriteTimeout{30};
 // How often the listener joins the threads of connections that have ended.
 constexpr std::chrono::milliseconds kJoinEvery{1000};
+// Failure lines: how often the counted ones are written, and how many kinds are
+// told apart in a minute.
+constexpr std::chrono::seconds kEndLinesEvery{60};
+constexpr std::size_t kEndLinesKept = 64;
+// Request frames up to this length are read without the frame budget (a session
+// holds at most one of them and a read more).
+constexpr std::uint64_t kBudgetFrom = 65536;
 
 [[noreturn]] void fail(int err) {
     throw std::system_error(err, std::generic_category());
@@ -84,11 +93,13 @@ struct SessionRecord {
 
 using SessionKey = std::pair<std::int64_t, std::int64_t>;  // person id, computer id
 
-// Failures a key may have before it locks: a log-in name 2, an address (where
-// several people may share one, behind a router) 9.
+// Failures a key may have before it locks: a log-in name on one computer 2; a
+// computer (whatever the name) or an address (where several people may share one,
+// behind a router) 9.
 constexpr std::uint32_t kFreeLoginFailures = 2;
-constexpr std::uint32_t kFreeAddressFailures = 9;
+constexpr std::uint32_t kFreeSharedFailures = 9;
 const std::string kLoginKey = "login:";
+const std::string kComputerKey = "computer:";
 const std::string kAddressKey = "address:";
 
 std::chrono::seconds lockout_for(std::uint32_t failures, std::uint32_t free_failures) {
@@ -111,6 +122,11 @@ struct ConnectionThread {
     // Dropped by the host before its greeting (past its deadline, or to make room):
     // its end is not reported.
     std::atomic<bool> dropped{false};
+    // Dropped to make room once its Hello had gone: the thread tells the client that
+    // the host is busy (it looks at this between reads of the greeting) and ends.
+    std::atomic<bool> tell_busy{false};
+    // The Hello has been written: from then on a drop to make room is told.
+    std::atomic<bool> hello_sent{false};
 
     void shut_down() {
         std::lock_guard lock(mutex);
@@ -133,6 +149,68 @@ struct PendingConnection {
     Clock::time_point accepted;
     std::shared_ptr<ConnectionThread> thread;
     ConnectionSlot* slot = nullptr;
+};
+
+// The host's room for request frames over 64 KiB (HostOptions::frame_budget): a
+// session takes a frame's length before reading its body and gives it back once
+// the request has been answered.
+class FrameBudget {
+public:
+    FrameBudget(std::size_t total, std::size_t per_computer) : total_(total), per_computer_(per_computer) {}
+    // The most one frame may take: a larger one can never fit.
+    std::size_t largest() const { return std::min(total_, per_computer_); }
+    // Takes `n` bytes for `computer` when they fit now; else waits up to `wait` for
+    // room and answers false.
+    bool take(std::int64_t computer, std::size_t n, std::chrono::milliseconds wait) {
+        std::unique_lock lock(mutex_);
+        if (fits_locked(computer, n)) {
+            used_ += n;
+            by_computer_[computer] += n;
+            return true;
+        }
+        room_.wait_for(lock, wait);
+        return false;
+    }
+    void give_back(std::int64_t computer, std::size_t n) {
+        {
+            std::lock_guard lock(mutex_);
+            used_ -= n;
+            auto it = by_computer_.find(computer);
+            if ((it->second -= n) == 0) by_computer_.erase(it);
+        }
+        room_.notify_all();
+    }
+
+private:
+    bool fits_locked(std::int64_t computer, std::size_t n) const {
+        const auto it = by_computer_.find(computer);
+        const std::size_t mine = it == by_computer_.end() ? 0 : it->second;
+        return used_ + n <= total_ && mine + n <= per_computer_;
+    }
+    std::mutex mutex_;
+    std::condition_variable room_;
+    std::size_t total_;
+    std::size_t per_computer_;
+    std::size_t used_ = 0;
+    std::map<std::int64_t, std::size_t> by_computer_;
+};
+
+// One frame's share of the budget, given back when it goes.
+class FrameHold {
+public:
+    FrameHold(FrameBudget& budget, std::int64_t computer, std::size_t n)
+        : budget_(&budget), computer_(computer), n_(n) {}
+    FrameHold(FrameHold&& o) noexcept : budget_(std::exchange(o.budget_, nullptr)), computer_(o.computer_), n_(o.n_) {}
+    FrameHold& operator=(FrameHold&&) = delete;
+    FrameHold(const FrameHold&) = delete;
+    ~FrameHold() {
+        if (budget_) budget_->give_back(computer_, n_);
+    }
+
+private:
+    FrameBudget* budget_;
+    std::int64_t computer_;
+    std::size_t n_;
 };
 
 struct HostState {
@@ -163,8 +241,23 @@ struct HostState {
     std::mutex threads_mutex;
     std::list<std::shared_ptr<ConnectionThread>> threads;
 
+    FrameBudget frames;
+
+    // The failures written this minute, with how many more came since.
+    std::mutex end_lines_mutex;
+    std::map<std::string, std::uint64_t> end_lines;
+    std::uint64_t other_end_lines = 0;
+    std::chrono::steady_clock::time_point end_lines_since = std::chrono::steady_clock::now();
+    // When the listener last gave freed memory back to the system.
+    std::chrono::steady_clock::time_point trimmed;
+    bool trim_due = false;
+
     HostState(std::shared_ptr<Engine> e, HostOptions o, const HostIdentity& id)
-        : engine(std::move(e)), options(std::move(o)), identity(id), tls_config(TlsConfig::server(id)) {}
+        : engine(std::move(e)),
+          options(std::move(o)),
+          identity(id),
+          tls_config(TlsConfig::server(id)),
+          frames(options.frame_budget, options.frame_budget_per_computer) {}
 };
 
 namespace {
@@ -210,9 +303,12 @@ public:
         taken_ = true;
     }
     // The greeting has been read: the connection is no longer pending.
-    void greeted() {
+    // False when the host dropped it first.
+    bool greeted() {
         std::lock_guard lock(host_->connections_mutex);
-        if (pending_) drop_locked(*host_, *pending_, false);
+        if (!pending_) return false;
+        drop_locked(*host_, *pending_, false);
+        return true;
     }
     const std::string& address() const { return address_; }
     ~ConnectionSlot() {
@@ -232,7 +328,10 @@ public:
 private:
     // Takes `it` out of the pending connections; `shut` shuts its socket down (the
     // host drops it), which ends its thread's read or write at once.
-    static void drop_locked(HostState& host, std::list<PendingConnection>::iterator it, bool shut = true);
+    // A drop to make room (`room`) of a connection that has had its Hello is told to
+    // the client by its thread; any other is cut at once.
+    static void drop_locked(HostState& host, std::list<PendingConnection>::iterator it, bool shut = true,
+                            bool room = true);
     static std::list<PendingConnection>::iterator busiest_oldest_locked(HostState& host);
 
     std::shared_ptr<HostState> host_;
@@ -241,10 +340,13 @@ private:
     bool taken_ = false;
 };
 
-void ConnectionSlot::drop_locked(HostState& host, std::list<PendingConnection>::iterator it, bool shut) {
+void ConnectionSlot::drop_locked(HostState& host, std::list<PendingConnection>::iterator it, bool shut, bool room) {
     if (shut) {
         it->thread->dropped.store(true);
-        it->thread->shut_down();
+        if (room && it->thread->hello_sent.load())
+            it->thread->tell_busy.store(true);
+        else
+            it->thread->shut_down();
     }
     it->slot->pending_.reset();
     auto count = host.pending_by_address.find(it->address);
@@ -262,7 +364,7 @@ std::list<PendingConnection>::iterator ConnectionSlot::busiest_oldest_locked(Hos
 
 void ConnectionSlot::drop_expired_locked(HostState& host, Clock::time_point now) {
     while (!host.pending.empty() && now - host.pending.front().accepted >= host.options.handshake_timeout)
-        drop_locked(host, host.pending.begin());
+        drop_locked(host, host.pending.begin(), true, false);
 }
 
 std::optional<Clock::time_point> ConnectionSlot::next_deadline_locked(const HostState& host) {
@@ -378,8 +480,12 @@ std::optional<SignedInSession> handle_sign_in(const std::shared_ptr<HostState>& 
     HostState& host = *host_ptr;
     Engine& engine = *host.engine;
     // The name as sent, in lower case (so case buys no attempts; a name with a
-    // blank before it is a key of its own), and the peer's address.
-    std::vector<std::string> keys{kLoginKey + lowercase(auth.login)};
+    // blank before it is a key of its own), on the computer whose token came with
+    // it; that computer whatever the name; and the peer's address. Guesses from one
+    // computer thus never lock the name on another. A token that names no paired
+    // computer is refused below without a password check, so it buys no guess.
+    const std::string computer = token_hash(auth.device_token);
+    std::vector<std::string> keys{kLoginKey + lowercase(auth.login) + "@" + computer, kComputerKey + computer};
     if (peer_ip) keys.push_back(kAddressKey + *peer_ip);
     {
         std::lock_guard lock(host.throttle_mutex);
@@ -415,9 +521,8 @@ std::optional<SignedInSession> handle_sign_in(const std::shared_ptr<HostState>& 
                 SignInThrottle& t = host.throttle[key];
                 t.failures += 1;
                 t.last_failure = now;
-                t.locked_until =
-                    now + lockout_for(t.failures, key.starts_with(kAddressKey) ? kFreeAddressFailures
-                                                                                : kFreeLoginFailures);
+                t.locked_until = now + lockout_for(t.failures, key.starts_with(kLoginKey) ? kFreeLoginFailures
+                                                                                          : kFreeSharedFailures);
             }
         }
         if (has_people)
@@ -470,9 +575,43 @@ bool is_orderly_end(const std::system_error& e) {
     return e.code() == std::errc::connection_reset || e.code() == std::errc::broken_pipe;
 }
 
+// The client's greeting, read in short turns so that a drop to make room is seen
+// between them: none then. Bytes after it stay in `buffer`.
+std::optional<Greeting> read_greeting(LockedStream& stream, FrameBuffer& buffer, const ConnectionThread& self) {
+    try {
+        stream.set_read_timeout(kSessionPoll);
+    } catch (const std::system_error& e) {
+        throw WireError::io(e.code().message());
+    }
+    for (;;) {
+        if (self.tell_busy.load()) return std::nullopt;
+        if (std::optional<Greeting> greeting = buffer.next_greeting()) return greeting;
+        std::size_t got = 0;
+        try {
+            got = buffer.fill(stream);
+        } catch (const std::system_error& e) {
+            if (is_time_out(e)) continue;
+            throw WireError::io(e.what());
+        }
+        if (got == 0) throw WireError::io("unexpected end of file");
+    }
+}
+
+// Tells a client whose pending connection the host dropped to make room that the
+// host is busy; a client that does not read its answer in 1 s is not waited for.
+void tell_busy(int fd, LockedStream& stream) {
+    try {
+        set_timeout(fd, SO_SNDTIMEO, std::chrono::milliseconds(1000));
+        send_refusal(stream, "the host is busy with other connections \u2014 try again in a moment",
+                     said("share.err.hostBusy"));
+    } catch (const std::exception&) {
+        // It has gone: nothing to tell.
+    }
+}
+
 // The connection from the accepted socket to its end. Orderly ends return; a
 // failure throws WireError.
-void serve_connection(int fd, const std::shared_ptr<HostState>& host, ConnectionSlot& slot,
+void serve_connection(int fd, const std::shared_ptr<HostState>& host, ConnectionSlot& slot, ConnectionThread& self,
                       std::optional<std::string> peer_address) {
     try {
         const int one = 1;
@@ -492,15 +631,20 @@ void serve_connection(int fd, const std::shared_ptr<HostState>& host, Connection
     }
     write_hello_frame(
         stream, Hello{kProtocolVersion, host->options.server_name, host->engine->current_office_name(), pairing_open});
-    Greeting greeting = read_greeting_frame(stream);
-    slot.greeted();
+    self.hello_sent.store(true);
+    FrameBuffer buffer;
+    const std::optional<Greeting> greeting = read_greeting(stream, buffer, self);
+    if (!greeting || !slot.greeted()) {
+        tell_busy(fd, stream);
+        return;
+    }
     std::uint64_t news_seen = host->engine->news_counter();
     std::optional<SignedInSession> session;
-    if (const auto* pair = std::get_if<greeting::Pair>(&greeting)) {
+    if (const auto* pair = std::get_if<greeting::Pair>(&*greeting)) {
         handle_pairing(*host, *pair, stream);
         return;
     }
-    session = handle_sign_in(host, std::get<greeting::Authenticate>(greeting), stream, peer_address,
+    session = handle_sign_in(host, std::get<greeting::Authenticate>(*greeting), stream, peer_address,
                              slot.address().empty() ? std::nullopt : std::optional<std::string>(slot.address()));
     if (!session) return;
     try {
@@ -508,14 +652,35 @@ void serve_connection(int fd, const std::shared_ptr<HostState>& host, Connection
     } catch (const std::system_error& e) {
         throw WireError::io(e.code().message());
     }
-    FrameBuffer buffer;
     std::optional<Clock::time_point> partial_since;
+    // The budget's share of the large frame at the front of the buffer, and since
+    // when that frame has been waiting for it.
+    std::optional<FrameHold> hold;
+    std::optional<Clock::time_point> waiting_since;
     for (;;) {
         if (host->stopping.load()) return;
         const std::uint64_t high = host->engine->news_counter();
         if (high > news_seen) {
             write_reply_frame(stream, Reply{0, Response{resp::NewsBatch{News{high, false, {}}}}});
             news_seen = high;
+        }
+        if (const auto n = buffer.front_length(); !hold && n && *n > kBudgetFrom) {
+            const std::uint64_t largest = std::min<std::uint64_t>(host->frames.largest(), kFrameLimit);
+            if (*n > largest)
+                throw WireError::protocol("peer announced a " + std::to_string(*n) + " byte message, over the " +
+                                          std::to_string(largest) + " byte limit");
+            const auto size = static_cast<std::size_t>(*n);
+            if (!host->frames.take(session->credentials.computer_id, size, kSessionPoll)) {
+                // Nothing more is read from this client until there is room.
+                if (!waiting_since) waiting_since = Clock::now();
+                if (Clock::now() - *waiting_since >= host->options.stalled_frame_timeout)
+                    throw WireError::protocol("the host had no room for the client's " + std::to_string(*n) +
+                                              " byte message");
+                continue;
+            }
+            hold.emplace(host->frames, session->credentials.computer_id, size);
+            waiting_since.reset();
+            partial_since.reset();
         }
         std::size_t got = 0;
         try {
@@ -537,6 +702,8 @@ void serve_connection(int fd, const std::shared_ptr<HostState>& host, Connection
         if (got == 0) return;
         partial_since.reset();  // progress: the stall clock starts again
         while (std::optional<Request> request = buffer.next_request()) {
+            // The frame's share goes back once its request has been answered.
+            const std::optional<FrameHold> answered = std::exchange(hold, std::nullopt);
             if (host->stopping.load()) return;
             CommandResult result =
                 host->engine->execute_for_session(session->credentials, session->actor, request->command);
@@ -551,9 +718,50 @@ void serve_connection(int fd, const std::shared_ptr<HostState>& host, Connection
 
 // One line to the standard error stream in one write, so that the lines of
 // connections that end together do not run into one another.
-void report_end(const std::string& what) {
-    const std::string line = "vellumo: connection ended: " + what + "\n";
+void write_line(const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+// A connection's failure: the first of its kind in a minute is written at once,
+// the same ones after it are counted and written as one line when the minute is
+// over (flush_end_lines), so a flood of aborted handshakes writes two lines a
+// minute, not one per connection.
+void report_end(HostState& host, const std::string& what) {
+    {
+        std::lock_guard lock(host.end_lines_mutex);
+        auto it = host.end_lines.find(what);
+        if (it != host.end_lines.end()) {
+            ++it->second;
+            return;
+        }
+        if (host.end_lines.size() >= kEndLinesKept) {
+            ++host.other_end_lines;
+            return;
+        }
+        host.end_lines.emplace(what, 0);
+    }
+    write_line("vellumo: connection ended: " + what + "\n");
+}
+
+// The counted lines, once a minute (the listener) and at the stop (`now` none).
+void flush_end_lines(HostState& host, std::optional<Clock::time_point> now) {
+    std::map<std::string, std::uint64_t> counted;
+    std::uint64_t others = 0;
+    {
+        std::lock_guard lock(host.end_lines_mutex);
+        if (now && *now - host.end_lines_since < kEndLinesEvery) return;
+        counted.swap(host.end_lines);
+        others = std::exchange(host.other_end_lines, 0);
+        host.end_lines_since = now.value_or(Clock::now());
+    }
+    std::string text;
+    for (const auto& [what, n] : counted)
+        if (n > 0)
+            text += "vellumo: connection ended: " + what + " (" + std::to_string(n) + " more in the last minute)\n";
+    if (others > 0)
+        text +=
+            "vellumo: connections ended: " + std::to_string(others) + " more, for other reasons, in the last minute\n";
+    if (!text.empty()) write_line(text);
 }
 
 // The connection's end is reported unless the host's stop ended it or the host
@@ -562,13 +770,13 @@ void connection_thread_body(int fd, std::shared_ptr<HostState> host, std::option
                             std::shared_ptr<ConnectionSlot> slot, std::shared_ptr<ConnectionThread> self) {
     const auto quiet = [&] { return host->stopping.load() || self->dropped.load(); };
     try {
-        serve_connection(fd, host, *slot, std::move(peer_address));
+        serve_connection(fd, host, *slot, *self, std::move(peer_address));
     } catch (const WireError& e) {
-        if (!quiet()) report_end(fmt_wire_error(e));
+        if (!quiet()) report_end(*host, fmt_wire_error(e));
     } catch (const std::system_error& e) {
-        if (!quiet() && !is_orderly_end(e)) report_end(std::string("io: ") + e.what());
+        if (!quiet() && !is_orderly_end(e)) report_end(*host, std::string("io: ") + e.what());
     } catch (const std::exception& e) {
-        if (!quiet()) report_end(e.what());
+        if (!quiet()) report_end(*host, e.what());
     }
     slot.reset();  // the counters first: open_connections() is 0 once every thread has ended
     self->close_socket();
@@ -588,6 +796,16 @@ void join_finished(HostState& host) {
         }
     }
     for (const auto& t : done) t->thread.join();
+    // The memory of the connections that ended (their buffers, TLS sessions and
+    // thread arenas) goes back to the system, at most once a second.
+    const auto now = Clock::now();
+    host.trim_due = host.trim_due || !done.empty();
+    if (host.trim_due && now - host.trimmed >= kJoinEvery) {
+        done.clear();
+        ::malloc_trim(0);
+        host.trimmed = now;
+        host.trim_due = false;
+    }
 }
 
 bool passing_accept_error(int err) {
@@ -603,8 +821,8 @@ int sweep_pending(HostState& host) {
     ConnectionSlot::drop_expired_locked(host, now);
     auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(kJoinEvery);
     if (const auto next = ConnectionSlot::next_deadline_locked(host))
-        wait = std::clamp(std::chrono::ceil<std::chrono::milliseconds>(*next - now), std::chrono::milliseconds(1),
-                          wait);
+        wait =
+            std::clamp(std::chrono::ceil<std::chrono::milliseconds>(*next - now), std::chrono::milliseconds(1), wait);
     return static_cast<int>(wait.count());
 }
 
@@ -614,6 +832,7 @@ void accept_loop(int listener, int wake, const std::shared_ptr<HostState>& host)
         const int n = ::poll(fds, 2, sweep_pending(*host));
         if (host->stopping.load()) return;
         join_finished(*host);
+        flush_end_lines(*host, Clock::now());
         if (n == 0) continue;
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -666,7 +885,7 @@ void accept_loop(int listener, int wake, const std::shared_ptr<HostState>& host)
             host->threads.pop_back();
             ::close(served);
             record->close_socket();
-            report_end(std::string("a thread could not be started: ") + e.what());
+            report_end(*host, std::string("a thread could not be started: ") + e.what());
         }
     }
 }
@@ -781,6 +1000,9 @@ void HostServer::stop() {
     }
     for (const auto& t : threads) t->shut_down();
     for (const auto& t : threads) t->thread.join();
+    threads.clear();
+    flush_end_lines(*host_, std::nullopt);
+    ::malloc_trim(0);
 }
 
 const std::string& HostServer::fingerprint() const {

@@ -21,17 +21,25 @@
 //     signing in, and people behind one address can sign in together;
 //   - at most kMaxSignedInComputers (64) distinct paired computers signed in (any
 //     number of people on one of them);
+//   - frames over 64 KiB are read within the frame budget (`frame_budget`, 1 GiB
+//     in all, and `frame_budget_per_computer`, 256 MiB, for one computer): a frame
+//     waits, unread, until its length fits, and one larger than the computer's
+//     share is refused with the over-limit error, so the host's memory for request
+//     frames is bounded whatever the clients send, and the others go on;
 //   - a partly received frame is cut ("the client announced a message and stopped
 //     sending it") after `stalled_frame_timeout` (60 s) without any new byte;
 //   - writes time out after 30 s;
 //   - at most kArgonAtOnce password checks run at once (pairing/hashing.hpp).
 //
 // Sign-in throttle: failures are counted per log-in name as sent, in lower case
-// (a name with a leading blank is a key of its own), and per peer address; a name
-// is locked from its third failure, an address (several people may share one)
-// from its tenth, for 1, 2, 4, 8, 16 and then 30 s. A success clears its name's and
-// its address's entries; entries idle for `throttle_idle` are dropped. One
-// person's typos thus never lock another name out.
+// (a name with a leading blank is a key of its own), on the paired computer whose
+// token came with it; per paired computer; and per peer address. A name on one
+// computer is locked from its third failure, a computer or an address (several
+// people may share one) from its tenth, for 1, 2, 4, 8, 16 and then 30 s. A
+// success clears its keys; entries idle for `throttle_idle` are dropped. Guesses
+// from one computer thus slow that computer (and its address) only: the same name
+// signs in from any other computer, and one person's typos never lock another
+// name out.
 //
 // A signed-in session keeps the person's creation time from its sign-in: after a
 // removal or a suspension, its next request is denied ("share.denied.accountGone")
@@ -49,7 +57,8 @@
 //
 // A failing connection writes one line "vellumo: connection ended: {}" to the
 // standard error stream, in one write; orderly ends (refusal, pairing, the client
-// leaving, the stop, a pending connection the host dropped) write nothing. No password, token or document text is ever written.
+// leaving, the stop, a pending connection the host dropped) write nothing. No password, token or document text is ever
+// written.
 //
 // Any thread. Locks: the pairing window's mutex may be held while the engine's is
 // taken (a pairing registers the computer), never the other way round; the
@@ -83,6 +92,12 @@ struct HostOptions {
     std::size_t max_unauthenticated_per_address = 16;
     std::chrono::milliseconds stalled_frame_timeout{60000};
     std::chrono::minutes throttle_idle{15};
+    // The bytes of request frames over 64 KiB that the host holds at once, in all
+    // and for one paired computer (every person on it): a frame is read only once
+    // its length fits in what is left; it waits for room (cut after
+    // `stalled_frame_timeout`), and one over the computer's share is refused.
+    std::size_t frame_budget = std::size_t{1} << 30;
+    std::size_t frame_budget_per_computer = (std::size_t{1} << 28) + 4;
 };
 
 // Binds a listening TCP socket with SO_REUSEADDR (so a quick restart keeps the

@@ -4,8 +4,8 @@
 #include "text/conversions.hpp"
 #include "text/orderings.hpp"
 
-#include <nlohmann/json.hpp>
 #include <sys/stat.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstring>
@@ -40,7 +40,7 @@ const std::string& key_of(const std::string& id) {
 void log_line(const std::string& text);
 
 // A save in progress, written to "saving/{id}.json" before the document's file is
-// replaced and removed once the index and the history know of the save: a host
+// replaced and removed once the history and then the index know of the save: a host
 // killed in between finds it at its next scan, so the version is the person's save
 // and not a change on disk by nobody.
 struct SaveJournal {
@@ -216,6 +216,15 @@ CommandError library_io_error(std::string_view detail) {
     return internal_command_error("the library could not be read or written: " + std::string(detail));
 }
 
+CommandError library_io_error(const std::error_code& code) {
+    if (code.value() == ENOSPC || code.value() == EDQUOT)
+        return CommandError{CommandError::Kind::Internal,
+                            said("share.library.diskFull"),
+                            "the disk that holds the office library is full \u2014 make room on it, then try again",
+                            {}};
+    return library_io_error(code.message());
+}
+
 CommandError library_missing_error(const fs::path& folder) {
     const std::string shown = folder.string();
     return CommandError{CommandError::Kind::NotFound,
@@ -381,7 +390,7 @@ void Library::save_index() const {
     try {
         state(true).write_file("index.json", as_bytes(text), kStateFileMode);
     } catch (const std::system_error& e) {
-        throw library_io_error(e.code().message());
+        throw library_io_error(e.code());
     }
 }
 
@@ -502,7 +511,7 @@ DocumentRow Library::add_document(std::string_view given, std::span<const std::u
             candidate = stem + " (" + std::to_string(n) + ")" + ext;
         }
     } catch (const std::system_error& e) {
-        throw library_io_error(e.code().message());
+        throw library_io_error(e.code());
     }
     const auto meta = root_.stat(candidate);
     if (!meta) throw library_io_error("vanished");
@@ -529,7 +538,7 @@ std::pair<DocumentRow, Bytes> Library::read_document(const std::string& id) cons
         return {find_entry(id), std::move(*bytes)};
     } catch (const std::system_error& err) {
         if (err.code().value() == ENOENT) throw document_not_found_error();
-        throw library_io_error(err.code().message());
+        throw library_io_error(err.code());
     }
 }
 
@@ -571,10 +580,12 @@ DocumentRow Library::save_document_version(const std::string& id, std::uint64_t 
             }
         }
         prune_old_versions(versions);
-        state(true).sub("saving", true, kStateFolderMode)
-            .write_file(key + ".json",
-                        as_bytes(journal_text(SaveJournal{w + 1, by, details.kind, details.restored_from, bytes.size()})),
-                        kStateFileMode);
+        state(true)
+            .sub("saving", true, kStateFolderMode)
+            .write_file(
+                key + ".json",
+                as_bytes(journal_text(SaveJournal{w + 1, by, details.kind, details.restored_from, bytes.size()})),
+                kStateFileMode);
         home.write_file(name, bytes);
         const auto meta = home.stat(name);
         if (!meta) throw library_io_error("vanished");
@@ -586,15 +597,18 @@ DocumentRow Library::save_document_version(const std::string& id, std::uint64_t 
         e.mtime_ms = meta->mtime_ms;
     } catch (const std::system_error& err) {
         if (err.code().value() == ENOENT) throw document_not_found_error();
-        throw library_io_error(err.code().message());
+        throw library_io_error(err.code());
     }
-    try {
-        save_index();
-    } catch (const CommandError& e) {
-        log_line("index.json could not be written after saving a document: " + e.message);
-    }
+    // The history row goes first: the index never names a version without its row.
+    // A stop before the index is written leaves the document's file changed and the
+    // journal, from which the next scan makes the same version with the same row.
     const Entry& e = index_.docs[id];
     append_history(id, HistoryEntry{e.version, by, now_text(), e.size, details.kind, details.restored_from});
+    try {
+        save_index();
+    } catch (const CommandError& err) {
+        log_line("index.json could not be written after saving a document: " + err.message);
+    }
     try {
         state(false).sub("saving", false).remove(key + ".json");
     } catch (const std::system_error&) {
@@ -661,13 +675,20 @@ void Library::prune_old_versions(const LibraryDir& versions) const {
     } catch (const std::system_error&) {
         return;
     }
-    std::set<std::uint64_t, std::greater<>> numbers;
+    // Each old version's bytes (its PDF and markup), newest first.
+    std::map<std::uint64_t, std::uint64_t, std::greater<>> sizes;
     for (const FolderEntry& e : entries)
-        if (auto n = kept_version_file(e.name)) numbers.insert(*n);
-    if (numbers.size() < kOldVersionsKept) return;
-    const std::uint64_t t = *std::next(numbers.begin(), kOldVersionsKept - 1);
+        if (auto n = kept_version_file(e.name)) sizes[*n] += e.size;
+    std::set<std::uint64_t> kept;
+    std::uint64_t used = 0;
+    for (const auto& [n, size] : sizes) {
+        if (kept.size() >= limits_.versions) break;
+        if (limits_.bytes && used + size > *limits_.bytes) break;
+        used += size;
+        kept.insert(n);
+    }
     for (const FolderEntry& e : entries)
-        if (auto n = kept_version_file(e.name); n && *n < t) versions.remove(e.name);
+        if (auto n = kept_version_file(e.name); n && !kept.contains(*n)) versions.remove(e.name);
 }
 
 std::vector<HistoryEntry> Library::list_history_rows(const std::string& id) const {

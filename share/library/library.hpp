@@ -2,9 +2,9 @@
 // shared documents, with its bookkeeping in the hidden state folder
 // ".vellumo-share": "index.json" (ids, paths, versions), "history/{id}.json" (one
 // row per version, at most 80), "versions/{id}/{n}.pdf" and "{n}.markup.json" (the
-// 20 newest old versions with their markup) and "saving/{id}.json" (a save in
+// 20 newest old versions with their markup, or as VersionLimits says) and "saving/{id}.json" (a save in
 // progress: who saves which version, written before the document's file is
-// replaced and removed after the index and history rows are written; a scan that
+// replaced and removed after the history row and then the index are written; a scan that
 // finds the file changed to that version's size records it as that save).
 //
 // Every file is written through LibraryDir (library/folder.hpp): relative to the
@@ -51,6 +51,14 @@ namespace vellumo::share {
 inline constexpr std::size_t kHistoryRowsKept = 80;
 inline constexpr std::size_t kOldVersionsKept = 20;
 
+// How many old versions of each document are kept: the newest `versions` of them,
+// and of those only as many of the newest as fit in `bytes` (their PDF and markup
+// files together) when a byte limit is set.
+struct VersionLimits {
+    std::size_t versions = kOldVersionsKept;
+    std::optional<std::uint64_t> bytes;
+};
+
 struct SaveDetails {
     std::string kind;  // "save", "check_in", "restore"
     std::optional<std::uint64_t> restored_from;
@@ -68,6 +76,10 @@ struct SaveDetails {
 //   internal  "share.err.internal" {detail}     "the library could not be read or written: {}"
 CommandError document_not_found_error();
 CommandError library_io_error(std::string_view detail);
+// The same for a system error; a full disk (or quota) is its own error:
+//   internal  "share.library.diskFull"          "the disk that holds the office library
+//             is full — make room on it, then try again"
+CommandError library_io_error(const std::error_code& code);
 CommandError library_missing_error(const std::filesystem::path& folder);
 // None for PDF data ("%PDF-" starting at an offset from 0 to 1019).
 std::optional<CommandError> not_pdf_error(std::span<const std::uint8_t> bytes);
@@ -125,6 +137,10 @@ public:
     Bytes open_old_version(const std::string& id, std::uint64_t version) const;
     std::optional<std::vector<FreeValue>> read_version_markup(const std::string& id, std::uint64_t version) const;
 
+    // The old versions kept per document from the next save on (see VersionLimits).
+    void set_version_limits(VersionLimits limits) { limits_ = limits; }
+    const VersionLimits& version_limits() const { return limits_; }
+
     // The stored rows of a document's history (empty when missing or damaged).
     std::vector<HistoryEntry> read_history(const std::string& id) const;
 
@@ -145,6 +161,7 @@ private:
     std::optional<std::chrono::steady_clock::time_point> last_scan_;
     std::function<std::chrono::steady_clock::time_point()> clock_;
     bool disk_change_ = false;
+    VersionLimits limits_;
 };
 
 }  // namespace vellumo::share

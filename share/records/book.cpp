@@ -57,7 +57,9 @@ const RecordForm<Book>& book_form() {
                                      {"library", kDefaulted, read_library, write_library},
                                      field<&Book::next_id>("next_id", kDefaulted),
                                      field<&Book::people>("people", kDefaulted),
-                                     field<&Book::devices>("devices", kDefaulted)}};
+                                     field<&Book::devices>("devices", kDefaulted),
+                                     field<&Book::versions_kept>("versions_kept", kDefaulted),
+                                     field<&Book::version_bytes>("version_bytes", kDefaulted)}};
     return f;
 }
 

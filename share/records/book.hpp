@@ -58,6 +58,10 @@ struct Book {
     std::int64_t next_id = 0;
     std::vector<Person> people;
     std::vector<Device> devices;
+    // The old versions the library keeps of each document: the newest this many,
+    // and of those as many as fit in `version_bytes` when it is set.
+    std::uint64_t versions_kept = 20;
+    std::optional<std::uint64_t> version_bytes;
 
     bool operator==(const Book&) const = default;
 };

@@ -14,7 +14,9 @@ using app::Reply;
 
 namespace {
 
-Reply worker_failed(const std::string& failure) { return Reply::error_value(share_error_internal(failure).to_json()); }
+Reply worker_failed(const std::string& failure) {
+    return Reply::error_value(share_error_internal(failure).to_json());
+}
 
 // The body's answer, or its ShareError as the error record.
 template <typename F>
@@ -37,7 +39,9 @@ Body then_status(Sharing& sharing, F&& body) {
     });
 }
 
-Sharing& state(Args& a) { return a.context().state<Sharing>(); }
+Sharing& state(Args& a) {
+    return a.context().state<Sharing>();
+}
 
 // A record argument read by the sharing library's own readers.
 template <typename T, typename Read>
@@ -99,14 +103,13 @@ void register_sharing_commands(app::CommandTable& t) {
     add(t, "share_add_person", [](Args& a) {
         auto login = a.text("login");
         auto display_name = a.text("displayName");
-        const auto role = record_arg<share::Role>(
-            a, "role", [&](const Json* p) { return share::role_from_ipc_arg(p, a.command()); });
+        const auto role =
+            record_arg<share::Role>(a, "role", [&](const Json* p) { return share::role_from_ipc_arg(p, a.command()); });
         auto password = a.text("password");
         Sharing& s = state(a);
-        return then_status(s, [&s, login = std::move(login), display_name = std::move(display_name), role,
-                               password = std::move(password)] {
-            add_office_person(s, login, display_name, role, password);
-        });
+        return then_status(
+            s, [&s, login = std::move(login), display_name = std::move(display_name), role,
+                password = std::move(password)] { add_office_person(s, login, display_name, role, password); });
     });
     add(t, "share_update_person", [](Args& a) {
         const auto id = a.signed_whole("id");
@@ -174,9 +177,8 @@ void register_sharing_commands(app::CommandTable& t) {
             a, "host", [&](const Json* p) { return share::nearby_host_from_ipc_arg(p, a.command()); });
         auto code = a.text("code");
         Sharing& s = state(a);
-        return answer([&s, host = std::move(host), code = std::move(code)] {
-            return to_json(share_pair_body(s, host, code));
-        });
+        return answer(
+            [&s, host = std::move(host), code = std::move(code)] { return to_json(share_pair_body(s, host, code)); });
     });
     add(t, "share_pair_address", [](Args& a) {
         auto address = a.text("address");
@@ -191,10 +193,10 @@ void register_sharing_commands(app::CommandTable& t) {
         auto login = a.text("login");
         auto password = a.text("password");
         Sharing& s = state(a);
-        return answer([&s, fingerprint = std::move(fingerprint), login = std::move(login),
-                       password = std::move(password)] {
-            return to_json(share_connect_body(s, s.events(), fingerprint, login, password));
-        });
+        return answer(
+            [&s, fingerprint = std::move(fingerprint), login = std::move(login), password = std::move(password)] {
+                return to_json(share_connect_body(s, s.events(), fingerprint, login, password));
+            });
     });
 }
 

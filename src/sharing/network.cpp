@@ -100,8 +100,8 @@ public:
     std::vector<FoundOffice> browse(std::chrono::milliseconds duration) override {
         std::vector<FoundOffice> out;
         for (const auto& f : share::browse_offices(duration))
-            out.push_back(FoundOffice{f.instance, f.office, f.server, f.fingerprint, f.protocol,
-                                      share::found_office_addrs(f)});
+            out.push_back(
+                FoundOffice{f.instance, f.office, f.server, f.fingerprint, f.protocol, share::found_office_addrs(f)});
         return out;
     }
     share::PairedHost pair(const std::vector<std::string>& addresses, const std::string& code,
@@ -146,6 +146,8 @@ public:
 
 }  // namespace
 
-std::shared_ptr<Network> make_network() { return std::make_shared<LiveNetwork>(); }
+std::shared_ptr<Network> make_network() {
+    return std::make_shared<LiveNetwork>();
+}
 
 }  // namespace vellumo::sharing

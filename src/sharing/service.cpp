@@ -2,6 +2,7 @@
 
 #include "office/people.hpp"
 #include "text/conversions.hpp"
+#include "tls/stream.hpp"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -23,9 +24,13 @@ using share::WireError;
 
 namespace {
 
-app::Json optional_text(const std::optional<std::string>& v) { return v ? app::Json(*v) : app::Json(nullptr); }
+app::Json optional_text(const std::optional<std::string>& v) {
+    return v ? app::Json(*v) : app::Json(nullptr);
+}
 
-std::string role_text(share::Role role) { return std::string(share::role_name(role)); }
+std::string role_text(share::Role role) {
+    return std::string(share::role_name(role));
+}
 
 share::What office_changed() {
     share::What w;
@@ -104,8 +109,9 @@ ShareStatus share_status_snapshot(Sharing& sharing) {
         auto engine = sharing.open_host_engine();
         status.office = engine->with_book([&](share::BookStore& store) {
             const share::Book& book = store.book();
-            return OfficeSummary{book.name, engine->server_name(), share::sorted_people(book),
-                                 share::device_rows(book), book.library};
+            return OfficeSummary{
+                book.name,    engine->server_name(), share::sorted_people(book), share::device_rows(book),
+                book.library, book.versions_kept,    book.version_bytes};
         });
     }
     {
@@ -113,6 +119,7 @@ ShareStatus share_status_snapshot(Sharing& sharing) {
         if (const auto& hosting = sharing.hosting()) {
             status.hosting.on = true;
             status.hosting.address = hosting->address;
+            status.hosting.no_network = hosting->no_network;
             status.hosting.fingerprint = hosting->server->fingerprint();
             if (hosting->pairing_code)
                 if (auto left = hosting->server->pairing_seconds_left())
@@ -170,6 +177,7 @@ app::Json to_json(const ShareStatus& status) {
     app::Json hosting = app::Json::object();
     hosting["on"] = status.hosting.on;
     hosting["address"] = optional_text(status.hosting.address);
+    hosting["no_network"] = status.hosting.no_network;
     hosting["fingerprint"] = optional_text(status.hosting.fingerprint);
     if (status.hosting.pairing) {
         app::Json p = app::Json::object();
@@ -211,6 +219,10 @@ app::Json to_json(const ShareStatus& status) {
         office["devices"].push_back(std::move(v));
     }
     office["library"] = optional_text(status.office.library);
+    app::Json versions = app::Json::object();
+    versions["kept"] = status.office.versions_kept;
+    versions["bytes"] = status.office.version_bytes ? app::Json(*status.office.version_bytes) : app::Json(nullptr);
+    office["versions"] = std::move(versions);
 
     app::Json v = app::Json::object();
     v["hosting"] = std::move(hosting);
@@ -247,6 +259,12 @@ std::optional<std::string> local_address(std::uint16_t port) {
     return result;
 }
 
+std::pair<std::string, bool> hosting_address(std::uint16_t port) {
+    const std::optional<std::string> found = local_address(port);
+    if (found && !found->starts_with("127.")) return {*found, false};
+    return {"127.0.0.1:" + std::to_string(port), true};
+}
+
 void share_start_body(Sharing& sharing) {
     std::lock_guard lock(sharing.hosting_lock());
     if (sharing.client()->current())
@@ -272,7 +290,7 @@ void share_start_body(Sharing& sharing) {
         // Hosting goes on without an advertisement; the address still reaches it.
     }
     Hosting hosting;
-    hosting.address = local_address(server->port());
+    std::tie(hosting.address, hosting.no_network) = hosting_address(server->port());
     hosting.server = std::move(server);
     hosting.publication = std::move(publication);
     sharing.hosting() = std::move(hosting);
@@ -290,7 +308,9 @@ void stop_hosting(Sharing& sharing) {
 }
 
 namespace {
-ShareError not_hosting() { return share_error_new("share.err.notHosting", "this computer is not sharing"); }
+ShareError not_hosting() {
+    return share_error_new("share.err.notHosting", "this computer is not sharing");
+}
 }  // namespace
 
 void open_pairing_window(Sharing& sharing) {
@@ -310,8 +330,8 @@ void close_pairing_window(Sharing& sharing) {
 
 // ---- people, computers, name and library ----
 
-void add_office_person(Sharing& sharing, const std::string& login, const std::string& display_name,
-                       share::Role role, const std::string& password) {
+void add_office_person(Sharing& sharing, const std::string& login, const std::string& display_name, share::Role role,
+                       const std::string& password) {
     const std::string l = share::trim_whitespace(login);
     if (l.empty() || share::trim_whitespace(display_name).empty())
         throw share_error_from_said(share::said("share.people.nameRequired"),
@@ -529,7 +549,8 @@ std::optional<std::string> parse_socket_address(const std::string& text) {
         host = text.substr(0, colon);
         port = text.substr(colon + 1);
     }
-    if (port.empty() || port.size() > 5 || !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (port.empty() || port.size() > 5 ||
+        !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     const unsigned long p = std::stoul(port);
     if (p > 65535) return std::nullopt;
@@ -582,8 +603,9 @@ KnownHost share_pair_body(Sharing& sharing, const share::NearbyHost& host, const
     if (addresses.empty() && host.address)
         if (auto parsed = parse_socket_address(*host.address)) addresses.push_back(*parsed);
     if (addresses.empty())
-        throw share_error_new("share.err.noAddress", "that computer advertised no address this one can reach — "
-                                                     "check that both computers are on the same network");
+        throw share_error_new("share.err.noAddress",
+                              "that computer advertised no address this one can reach — "
+                              "check that both computers are on the same network");
     // The registration retired on the host is the one of the fingerprint it
     // actually presents, also when pairing by address.
     auto replaced = [&sharing](const std::string& fingerprint) -> std::optional<std::string> {
@@ -632,6 +654,31 @@ share::NearbyHost host_from_address(const std::string& address) {
     return h;
 }
 
+namespace {
+
+// A sign-in's failure as the person is told it: a host whose key is not the pinned
+// one says that its identity changed (nothing was sent to it); the rest as the wire
+// says.
+ShareError sign_in_error(const WireError& e, const std::string& address) {
+    if (e.kind() == WireError::Kind::Tls && e.detail() == share::kPinRefusal)
+        return share_error_from_said(
+            share::said_with_str(share::said("share.err.identityChanged"), "address", address),
+            "the computer at " + address +
+                " is not the host this computer paired with: its identity has changed \u2014 do not continue");
+    return share_error_from_wire(e);
+}
+
+// A remembered address that did not finish its handshake in time (a host that is
+// frozen accepts the connection and then says nothing) is a silent address.
+WireError as_no_answer(const WireError& e, const std::string& address) {
+    if (e.kind() == WireError::Kind::Io && e.detail() == "the TLS handshake timed out")
+        return WireError::refused(address + " did not answer",
+                                  share::said_with_str(share::said("share.err.noAnswer"), "address", address));
+    return e;
+}
+
+}  // namespace
+
 SessionInfo share_connect_body(Sharing& sharing, std::shared_ptr<EventSender> events, const std::string& fingerprint,
                                const std::string& login, const std::string& password) {
     const auto hosting_here = [] {
@@ -649,18 +696,27 @@ SessionInfo share_connect_body(Sharing& sharing, std::shared_ptr<EventSender> ev
             break;
         }
     if (!host)
-        throw share_error_new("share.err.notPaired", "this computer has not paired with that one — pair it first, "
-                                                     "with the code its screen shows");
+        throw share_error_new("share.err.notPaired",
+                              "this computer has not paired with that one — pair it first, "
+                              "with the code its screen shows");
 
     std::optional<Network::SignedIn> signed_in;
+    // Why the remembered address did not do: told when the search cannot find the
+    // host elsewhere, whatever the state of the search.
+    std::optional<WireError> at_remembered;
     if (host->address)
         if (auto address = parse_socket_address(*host->address)) {
             try {
                 signed_in = sharing.network().sign_in({*address}, *host, login, password);
-            } catch (const WireError& e) {
-                const bool moved = e.kind() != WireError::Kind::Refused ||
-                                   e.refusal().key == "share.err.noAnswer" || e.refusal().key == "share.err.linkLocal";
+            } catch (const WireError& raw) {
+                const WireError e = as_no_answer(raw, *address);
+                // Another key at the pinned host's address: nothing more is tried.
+                if (e.kind() == WireError::Kind::Tls && e.detail() == share::kPinRefusal)
+                    throw sign_in_error(e, *address);
+                const bool moved = e.kind() != WireError::Kind::Refused || e.refusal().key == "share.err.noAnswer" ||
+                                   e.refusal().key == "share.err.linkLocal";
                 if (!moved) throw share_error_from_wire(e);
+                if (e.kind() == WireError::Kind::Refused && e.refusal().key == "share.err.noAnswer") at_remembered = e;
             }
         }
     if (!signed_in) {
@@ -668,27 +724,34 @@ SessionInfo share_connect_body(Sharing& sharing, std::shared_ptr<EventSender> ev
         try {
             found = sharing.network().browse(kBrowseTime);
         } catch (const WireError& e) {
+            if (at_remembered) throw share_error_from_wire(*at_remembered);
             throw share_error_from_wire(e);
         }
         const auto it = std::find_if(found.begin(), found.end(),
                                      [&](const FoundOffice& f) { return f.fingerprint == fingerprint; });
-        if (it == found.end())
-            throw share_error_new("share.err.hostNotFound", "that office's host could not be found on the network — "
-                                                            "check that it is switched on and sharing");
+        if (it == found.end()) {
+            if (at_remembered) throw share_error_from_wire(*at_remembered);
+            throw share_error_new("share.err.hostNotFound",
+                                  "that office's host could not be found on the network — "
+                                  "check that it is switched on and sharing");
+        }
         try {
             signed_in = sharing.network().sign_in(it->addresses, *host, login, password);
         } catch (const WireError& e) {
-            throw share_error_from_wire(e);
+            throw sign_in_error(as_no_answer(e, it->addresses.empty() ? std::string() : it->addresses.front()),
+                                it->addresses.empty() ? std::string() : it->addresses.front());
         }
     }
 
     auto link = std::make_shared<ClientLink>();
-    link->session = SessionInfo{signed_in->office,           signed_in->server,  fingerprint,
-                                signed_in->actor.display_name, signed_in->actor.role, signed_in->peer_address};
+    link->session =
+        SessionInfo{signed_in->office,     signed_in->server,      fingerprint, signed_in->actor.display_name,
+                    signed_in->actor.role, signed_in->peer_address};
     link->connection = std::move(signed_in->link);
     // Refreshing the remembered address is a convenience: a failed write leaves
     // the host found by the browse next time.
-    if (link->session.address) (void)sharing.paired().connected(fingerprint, link->session.address, link->session.office);
+    if (link->session.address)
+        (void)sharing.paired().connected(fingerprint, link->session.address, link->session.office);
 
     std::uint64_t generation;
     std::shared_ptr<ClientLink> old;

@@ -40,6 +40,8 @@ struct PairingCode {
 struct HostingStatus {
     bool on = false;
     std::optional<std::string> address;
+    // No network interface could carry the office: `address` is the loopback one.
+    bool no_network = false;
     std::optional<std::string> fingerprint;
     std::optional<PairingCode> pairing;
     std::vector<share::ConnectedPeer> connected;
@@ -51,6 +53,9 @@ struct OfficeSummary {
     std::vector<share::PersonSummary> people;
     std::vector<share::DeviceSummary> devices;
     std::optional<std::string> library;
+    // The old versions kept per document (the office book's setting).
+    std::uint64_t versions_kept = 20;
+    std::optional<std::uint64_t> version_bytes;
 };
 
 struct ShareStatus {
@@ -75,10 +80,13 @@ void close_pairing_window(Sharing& sharing);
 // This computer's address towards the local network and the port, none when no
 // route gives one.
 std::optional<std::string> local_address(std::uint16_t port);
+// The address the hosting status shows, and whether no network was found: then
+// the loopback address (this computer alone can reach the office).
+std::pair<std::string, bool> hosting_address(std::uint16_t port);
 
 // People, computers, the office's name and library folder.
-void add_office_person(Sharing& sharing, const std::string& login, const std::string& display_name,
-                       share::Role role, const std::string& password);
+void add_office_person(Sharing& sharing, const std::string& login, const std::string& display_name, share::Role role,
+                       const std::string& password);
 void update_office_person(Sharing& sharing, std::int64_t id, const share::PersonChange& change);
 void remove_office_person(Sharing& sharing, std::int64_t id);
 void revoke_office_device(Sharing& sharing, std::int64_t id);

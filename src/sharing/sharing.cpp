@@ -78,8 +78,8 @@ std::shared_ptr<share::Engine> Sharing::open_host_engine() {
     fs::create_directories(office_dir_.parent_path(), ec);
     if (ec) throw share_error_from_book(share::BookError(share::BookError::Kind::Io, "io: " + ec.message()));
     if (::mkdir(office_dir_.c_str(), 0700) != 0 && errno != EEXIST)
-        throw share_error_from_book(share::BookError(share::BookError::Kind::Io,
-                                                     std::string("io: ") + std::strerror(errno)));
+        throw share_error_from_book(
+            share::BookError(share::BookError::Kind::Io, std::string("io: ") + std::strerror(errno)));
     std::shared_ptr<share::Engine> engine;
     try {
         engine = std::make_shared<share::Engine>(share::BookStore::load(office_dir_), name);

@@ -127,6 +127,7 @@ struct Hosting {
     std::unique_ptr<HostServer> server;
     std::unique_ptr<Publication> publication;
     std::optional<std::string> address;
+    bool no_network = false;
     std::optional<std::string> pairing_code;
 
     Hosting() = default;

@@ -314,6 +314,20 @@ TEST(Engine, CatchUpFromTheRing) {
     EXPECT_EQ(e.catch_up(h + 1), (News{h, true, {}}));
 }
 
+TEST(Engine, TheOfficeBookSetsHowManyOldVersionsAreKept) {
+    Office office;
+    office.engine().with_book([](BookStore& store) { store.change([](Book& b) { b.versions_kept = 2; }); });
+    // The setting is read when the library is opened.
+    ASSERT_FALSE(office.engine().set_library_folder(office.lib()).has_value());
+    for (std::uint64_t v = 1; v <= 4; ++v)
+        ASSERT_EQ(office.step(alice, cmd::SaveDocument{"d1", v, office.pdf()}), "ok:saved") << v;
+    std::vector<std::string> kept;
+    for (const auto& e : fs::directory_iterator(office.lib() / ".vellumo-share" / "versions" / "d1"))
+        kept.push_back(e.path().filename().string());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"3.markup.json", "3.pdf", "4.markup.json", "4.pdf"}));
+}
+
 TEST(Engine, AnotherFolderEndsCheckOutsAndNeverRepeatsAnId) {
     Office office;
     const fs::path other = office.root() / "other";
@@ -384,8 +398,7 @@ TEST(Engine, RevokedComputersAndRemovedPeopleAreDeniedEachRequest) {
     EXPECT_EQ(outcome(office.engine().execute_for_session({10, "t1"}, changed, cmd::Whoami{})), "ok:whoami");
     office.engine().book().book().people[1].suspended = true;
     Actor b = bob;
-    EXPECT_EQ(outcome(office.engine().execute_for_session({10, "t2"}, b, cmd::Whoami{})),
-              "share.denied.accountGone");
+    EXPECT_EQ(outcome(office.engine().execute_for_session({10, "t2"}, b, cmd::Whoami{})), "share.denied.accountGone");
 }
 
 TEST(Engine, ListingsReuseAFreshRescanAndTheTickAnnouncesChanges) {

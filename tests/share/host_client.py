@@ -33,6 +33,7 @@ def check(cond, what):
     print(("ok   " if cond else "FAIL ") + what, flush=True)
     if not cond:
         failures.append(what)
+    return cond
 
 
 class Host:
@@ -222,13 +223,15 @@ def main():
     for login in ("alice", "Alice", "ALICE"):
         answers.append(sign_in(host.port, tok2, login, "wrong password")[1]["args"]["said"]["key"])
     check(answers == ["share.signIn.wrongPassword"] * 3, "three wrong passwords")
-    w = sign_in(host.port, host.tokens[1], "aLiCe", PASSWORD)[1]
+    w = sign_in(host.port, tok2, "aLiCe", PASSWORD)[1]
     check(w["welcome"] == "refused" and w["args"]["said"] == {"key": "share.signIn.throttled", "params": {"count": 1}},
-          "the name is locked whatever its case: " + json.dumps(w["args"]))
-    check(sign_in(host.port, host.tokens[1], " alice", PASSWORD)[1]["welcome"] == "authenticated",
+          "the name is locked on that computer whatever its case: " + json.dumps(w["args"]))
+    check(sign_in(host.port, host.tokens[1], "aLiCe", PASSWORD)[1]["welcome"] == "authenticated",
+          "and not on another computer")
+    check(sign_in(host.port, tok2, " alice", PASSWORD)[1]["welcome"] == "authenticated",
           "a name with a blank before it is counted on its own")
     time.sleep(1.1)
-    check(sign_in(host.port, host.tokens[1])[1]["welcome"] == "authenticated", "and free again after 1 s")
+    check(sign_in(host.port, tok2)[1]["welcome"] == "authenticated", "and free again after 1 s")
 
     # The cap: 64 computers signed in; a 65th computer is refused, another person
     # (here the same one again) on one of the 64 is admitted.

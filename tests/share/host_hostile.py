@@ -10,6 +10,7 @@ together write one whole standard-error line each.
 Usage: host_hostile.py SHARE_HOST_TOOL
 """
 import os
+import re
 import resource
 import socket
 import ssl
@@ -205,10 +206,18 @@ def main():
     lines = [line for line in err.splitlines() if line]
     whole = [line for line in lines
              if line.startswith("vellumo: connection ended: ") and line.count("vellumo:") == 1]
-    check(len(lines) >= 40 and whole == lines,
-          "%d standard-error lines, %d of them whole" % (len(lines), len(whole)))
+    check(whole == lines, "%d standard-error lines, %d of them whole" % (len(lines), len(whole)))
     if len(whole) != len(lines):
         print("\n".join(lines[:10]))
+    # The same failure is written once and then counted: one line at once and one
+    # with the count (here at the stop, else once a minute).
+    over = "protocol: peer announced a 4294967295 byte message, over the 65536 byte limit"
+    first = [line for line in lines if line == "vellumo: connection ended: " + over]
+    more = [re.fullmatch(re.escape("vellumo: connection ended: " + over) + r" \((\d+) more in the last minute\)", line)
+            for line in lines]
+    counted = sum(int(m.group(1)) for m in more if m)
+    check(len(first) == 1 and len([m for m in more if m]) == 1 and counted == 39,
+          "40 like failures: one line, then one counting %d more (%d lines in all)" % (counted, len(lines)))
 
     if failures:
         print("%d failed" % len(failures))

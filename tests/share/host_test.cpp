@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -181,8 +182,9 @@ TEST_F(Hosting, PairingRefusalsTheirCountsAndReplacingAComputer) {
               "wire tls: " + std::string(kPinRefusal));
 }
 
-TEST_F(Hosting, TheThrottleCountsEachLoginAsSentAndTheAddressNotTheComputer) {
+TEST_F(Hosting, TheThrottleCountsEachLoginAsSentOnItsComputerAndTheAddress) {
     const std::string token = pair();
+    const std::string other = pair("desk");
     const auto attempt = [&](const std::string& login, const std::string& password) {
         return refusal_of([&] { sign_in(token, login, password); });
     };
@@ -191,6 +193,8 @@ TEST_F(Hosting, TheThrottleCountsEachLoginAsSentAndTheAddressNotTheComputer) {
     EXPECT_EQ(attempt("Alice", "wrong one"), "share.signIn.wrongPassword {}");  // third: 1 s
     EXPECT_EQ(attempt("nobody", "wrong one"), "share.signIn.wrongPassword {}");
     EXPECT_EQ(attempt("alice", kPassword), "share.signIn.throttled {\"count\":1}") << "case buys no fresh attempts";
+    // The name is locked on the computer that failed only.
+    EXPECT_EQ(refusal_of([&] { sign_in(other, "alice", kPassword); }), "ok");
     // Another person on the same computer is not locked out by these typos, and a
     // name with a blank before it is an entry of its own (the check ignores the blank).
     EXPECT_EQ(attempt("bob", kPassword), "ok");
@@ -336,6 +340,63 @@ TEST_F(Hosting, PendingConnectionsAreCappedByDroppingTheOldest) {
     ASSERT_TRUE(eventually([&] { return server_->open_connections() == 3; }));
     for (int fd : raw) ::close(fd);
     ASSERT_TRUE(eventually([&] { return server_->open_connections() == 0; }));
+}
+
+TEST_F(Hosting, ADroppedPendingConnectionIsToldTheHostIsBusyAndTheClientTriesOnceMore) {
+    server_.reset();
+    HostOptions options;
+    options.max_unauthenticated = 1;
+    start(options);
+    // A connection that has its Hello and has not greeted yet, then a newcomer: the
+    // first is dropped to make room and told why.
+    auto waiting = TlsStream::connect("127.0.0.1", server_->port(), TlsConfig::client(std::nullopt));
+    waiting->set_read_timeout(5s);
+    read_hello_frame(*waiting);
+    ASSERT_TRUE(eventually([&] { return server_->open_connections() == 1; }));
+    auto newcomer = TlsStream::connect("127.0.0.1", server_->port(), TlsConfig::client(std::nullopt));
+    const Welcome told = read_welcome_frame(*waiting);
+    const auto* refused = std::get_if<welcome::Refused>(&told);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->said.key, "share.err.hostBusy");
+    EXPECT_EQ(refused->reason, "the host is busy with other connections \u2014 try again in a moment");
+    newcomer.reset();
+    waiting.reset();
+    server_.reset();
+
+    // A host made by hand that is busy for the first `busy` connections: the client
+    // tries once more after a short wait, and no more.
+    for (const int busy : {1, 2}) {
+        Listener listener = Listener::bind("127.0.0.1", 0);
+        const TlsConfig config = TlsConfig::server(identity_);
+        int served = 0;
+        std::thread host([&] {
+            for (int i = 0; i < busy + 1; ++i) {
+                pollfd p{listener.fd(), POLLIN, 0};
+                if (::poll(&p, 1, 3000) != 1) return;
+                const int fd = ::accept4(listener.fd(), nullptr, nullptr, SOCK_CLOEXEC);
+                if (fd < 0) return;  // the test is over
+                auto stream = TlsStream::accept(fd, config);
+                ++served;
+                write_hello_frame(*stream, Hello{1, "hostbox", "Office", false});
+                if (i < busy) {
+                    write_welcome_frame(*stream, Welcome{welcome::Refused{"busy", said("share.err.hostBusy")}});
+                    continue;
+                }
+                read_greeting_frame(*stream);
+                write_welcome_frame(*stream, Welcome{welcome::Authenticated{Actor{1, "Alice", Role::Editor, false}}});
+            }
+        });
+        const auto started = Clock::now();
+        const std::string got = refusal_of([&] {
+            OfficeConnection::sign_in("127.0.0.1", listener.port(), identity_.fingerprint, "token", "alice", kPassword);
+        });
+        const auto took = Clock::now() - started;
+        ::shutdown(listener.fd(), SHUT_RDWR);
+        host.join();
+        EXPECT_EQ(served, 2) << busy;
+        EXPECT_EQ(got, busy == 1 ? "ok" : "share.err.hostBusy {}") << busy;
+        EXPECT_GE(took, 100ms) << "the second try waits";
+    }
 }
 
 TEST_F(Hosting, APendingConnectionHasOneDeadlineForItsWholeGreeting) {

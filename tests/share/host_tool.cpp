@@ -1,4 +1,4 @@
-// A host on 127.0.0.1 for the independent Python client: an office with the
+// A host on 127.0.0.1 (or the --bind address) for the independent Python client: an office with the
 // person "alice" (password "correct horse"), a library with one PDF and N paired
 // computers made up front. It prints {"port", "fingerprint", "tokens"} as one JSON
 // line and then answers lines on its standard input:
@@ -7,6 +7,7 @@
 //   peers   -> {"peers": n}              (rows of the hosting status)
 //   quit
 // Usage: share_host_tool FOLDER [--devices N] [--stall-ms MS] [--handshake-ms MS]
+//        [--frame-budget-mb MB] [--computer-budget-mb MB] [--bind ADDRESS]
 #include "host/host_server.hpp"
 #include "office/people.hpp"
 
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     }
     const fs::path root = argv[1];
     int devices = 0;
+    std::string bind_to = "127.0.0.1";
     HostOptions options{"hostbox"};
     options.handshake_timeout = std::chrono::milliseconds(5000);
     for (int i = 2; i + 1 < argc; i += 2) {
@@ -34,6 +36,9 @@ int main(int argc, char** argv) {
         if (flag == "--devices") devices = std::stoi(argv[i + 1]);
         if (flag == "--stall-ms") options.stalled_frame_timeout = std::chrono::milliseconds(std::stoi(argv[i + 1]));
         if (flag == "--handshake-ms") options.handshake_timeout = std::chrono::milliseconds(std::stoi(argv[i + 1]));
+        if (flag == "--frame-budget-mb") options.frame_budget = std::stoul(argv[i + 1]) << 20;
+        if (flag == "--computer-budget-mb") options.frame_budget_per_computer = std::stoul(argv[i + 1]) << 20;
+        if (flag == "--bind") bind_to = argv[i + 1];
     }
     fs::create_directories(root / "library");
     std::ofstream(root / "library" / "a.pdf") << "%PDF-1.4\n%%EOF\n";
@@ -48,7 +53,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < devices; ++i)
         tokens.push_back(engine->register_paired_device(std::nullopt, "pc" + std::to_string(i)));
     const HostIdentity identity = load_or_create_identity(root / "office");
-    auto server = HostServer::start(Listener::bind("127.0.0.1", 0), engine, identity, options);
+    auto server = HostServer::start(Listener::bind(bind_to, 0), engine, identity, options);
     std::cout
         << nlohmann::json{{"port", server->port()}, {"fingerprint", identity.fingerprint}, {"tokens", tokens}}.dump()
         << std::endl;

@@ -390,6 +390,121 @@ TEST_F(LibraryFolder, AKillBetweenTheDocumentAndTheIndexKeepsWhoSaved) {
     EXPECT_FALSE(lib.index().docs.at("d1").updated_by);
 }
 
+TEST_F(LibraryFolder, OldVersionsAreKeptByCountAndByBytesAsSet) {
+    Library lib = Library::open(lib_);
+    const fs::path versions = lib_ / ".vellumo-share" / "versions" / "d2";
+    const auto kept = [&] {
+        std::vector<std::uint64_t> numbers;
+        for (const auto& e : fs::directory_iterator(versions))
+            if (e.path().extension() == ".pdf") numbers.push_back(std::stoull(e.path().stem().string()));
+        std::sort(numbers.begin(), numbers.end());
+        return numbers;
+    };
+    struct Case {
+        VersionLimits limits;
+        std::size_t newest_kept;  // of the ten old versions ten saves leave
+    };
+    const std::uint64_t one = pdf_.size();
+    const std::vector<Case> cases{
+        {{3, std::nullopt}, 3},
+        {{20, 2 * one + one / 2}, 2},  // two of them fit in the bytes
+        {{1, 10 * one}, 1},
+        {{20, one / 2}, 0},  // not even one fits
+        {{}, 10},            // 20 and no byte limit
+    };
+    // A first save, so that every old version below is a copy of pdf_.
+    std::uint64_t v = lib.save_document_version("d2", 1, pdf_, "Ann", SaveDetails{"save"}).version;
+    for (const Case& c : cases) {
+        lib.set_version_limits(c.limits);
+        fs::remove_all(versions);
+        const std::uint64_t first = v;
+        for (int i = 0; i < 10; ++i) v = lib.save_document_version("d2", v, pdf_, "Ann", SaveDetails{"save"}).version;
+        std::vector<std::uint64_t> expected;
+        for (std::uint64_t n = first + 10 - c.newest_kept; n < first + 10; ++n) expected.push_back(n);
+        EXPECT_EQ(kept(), expected) << c.limits.versions;
+    }
+}
+
+TEST_F(LibraryFolder, AKillAtAnyRenameOfASaveLeavesEveryVersionWithItsRow) {
+    const std::string tool = quote(VELLUMO_LIBRARY_TOOL) + " save ";
+    const std::string pdf = quote((scratch_.path() / "v.pdf").string());
+    { Library::open(lib_); }
+    const fs::path base = scratch_.path() / "base";
+    sh("cp -a " + quote(lib_.string()) + " " + quote(base.string()));
+    // The renames of one save, counted on a copy: the document's, the history's, the
+    // index's.
+    const fs::path counted = scratch_.path() / "counted";
+    sh("cp -a " + quote(base.string()) + " " + quote(counted.string()));
+    std::istringstream trace(
+        sh("strace -f -qq -e trace=renameat " + tool + quote(counted.string()) + " " + pdf + " 1 2>&1 >/dev/null"));
+    std::vector<std::string> renames;
+    for (std::string line; std::getline(trace, line);)
+        if (line.find("renameat(") != std::string::npos) renames.push_back(line);
+    ASSERT_GE(renames.size(), 3u);
+    const auto index_at = std::find_if(renames.begin(), renames.end(), [](const std::string& l) {
+        return l.find("\"index.json\")") != std::string::npos;
+    });
+    ASSERT_NE(index_at, renames.end());
+    const auto rows_of = [](const Library& lib) {
+        std::map<std::uint64_t, std::optional<std::string>> by;
+        for (const HistoryEntry& r : lib.read_history("d1")) by[r.version] = r.saved_by;
+        return by;
+    };
+    for (std::size_t at = 1; at <= renames.size(); ++at) {
+        const fs::path lib_path = scratch_.path() / ("kill" + std::to_string(at));
+        sh("cp -a " + quote(base.string()) + " " + quote(lib_path.string()));
+        // A first save that ends, then a second one killed as its rename `at` starts.
+        sh(tool + quote(lib_path.string()) + " " + pdf + " 1 >/dev/null");
+        sh("strace -f -qq -e trace=renameat -e inject=renameat:signal=SIGKILL:when=" + std::to_string(at) + " " + tool +
+           quote(lib_path.string()) + " " + pdf + " 1 >/dev/null 2>&1 || true");
+        const std::string where = "killed at " + renames[at - 1];
+        {
+            Library lib = Library::open(lib_path);
+            const std::uint64_t version = lib.index().docs.at("d1").version;
+            EXPECT_TRUE(version == 2 || version == 3) << where;
+            const auto rows = rows_of(lib);
+            for (std::uint64_t v = 2; v <= version; ++v) {
+                ASSERT_TRUE(rows.contains(v)) << "version " << v << " has no row, " << where;
+                EXPECT_EQ(rows.at(v), "tool") << "version " << v << ", " << where;
+            }
+            // And the next save, after the restart, keeps them.
+            lib.save_document_version("d1", version, pdf_, "Ann", SaveDetails{"save"});
+        }
+        Library lib = Library::open(lib_path);
+        const std::uint64_t version = lib.index().docs.at("d1").version;
+        const auto rows = rows_of(lib);
+        for (std::uint64_t v = 2; v <= version; ++v) {
+            ASSERT_TRUE(rows.contains(v)) << "version " << v << " has no row after the next save, " << where;
+            EXPECT_EQ(rows.at(v), v == version ? "Ann" : "tool") << "version " << v << ", " << where;
+        }
+        const auto listed = lib.list_history_rows("d1");
+        for (const HistoryEntry& r : listed)
+            if (r.version >= 2) EXPECT_TRUE(r.saved_by && r.saved_at && !r.kind.empty()) << r.version << ", " << where;
+    }
+}
+
+TEST_F(LibraryFolder, AFullDiskIsNamedAsSuchAndTheDocumentIsKept) {
+    if (std::system("unshare --mount true 2>/dev/null") != 0) GTEST_SKIP() << "no mount namespace here";
+    const fs::path big = scratch_.path() / "big.pdf";
+    sh("{ printf '%%PDF-1.4\\n'; head -c 3000000 /dev/urandom; } > " + quote(big.string()));
+    const fs::path small = scratch_.path() / "small";
+    fs::create_directories(small);
+    { Library::open(lib_); }
+    // The library on a 2 MiB file system of its own, in a mount namespace of the test's.
+    const std::string script = "mount -t tmpfs -o size=2m tmpfs " + quote(small.string()) + " && cp -a " +
+                               quote(lib_.string()) + " " + quote((small / "lib").string()) + " && { " +
+                               quote(VELLUMO_LIBRARY_TOOL) + " save " + quote((small / "lib").string()) + " " +
+                               quote(big.string()) + " 1; echo rc=$?; cmp " +
+                               quote((small / "lib" / "Sub" / "c.pdf").string()) + " " +
+                               quote((lib_ / "Sub" / "c.pdf").string()) + " && echo kept; }";
+    const std::string out = sh("unshare --mount --propagation private sh -c " + quote(script) + " 2>&1");
+    EXPECT_NE(out.find("the disk that holds the office library is full \u2014 make room on it, then try again"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("rc=1"), std::string::npos) << out;
+    EXPECT_NE(out.find("kept"), std::string::npos) << "the document is as it was\n" << out;
+}
+
 TEST_F(LibraryFolder, DeepTreesAndLinkLoopsAreBounded) {
     // 300 folders deep: the scan stops at its depth budget and keeps what it knew.
     std::string deep = "deep";

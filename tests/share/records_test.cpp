@@ -36,7 +36,9 @@ TEST(BookRecord, ReadingTable) {
         {"{}", "OK"},
         {"[]", "OK"},
         {R"(["Office"])", "OK"},
-        {R"(["a", null, 0, [], [], 1])", "trailing characters"},
+        {R"(["a", null, 0, [], [], 5, 1000])", "OK"},
+        {R"(["a", null, 0, [], [], 20, null, 1])", "trailing characters"},
+        {R"({"versions_kept": -1})", "invalid value: integer `-1`, expected u64"},
         {R"({"people": null})", "invalid type: null, expected a sequence"},
         {R"({"devices": {}})", "invalid type: map, expected a sequence"},
         {R"({"library": 5})", "invalid type: integer `5`, expected path string"},
@@ -75,7 +77,8 @@ TEST(BookRecord, ShortArrayTakesDefaultsAndUnknownKeysAreDroppedOnWrite) {
     EXPECT_EQ(text.find("extra"), std::string::npos);
     EXPECT_NE(text.find("\"last_seen\": null"), std::string::npos);
     EXPECT_EQ(serialize_book(Book{}),
-              "{\n  \"name\": \"\",\n  \"library\": null,\n  \"next_id\": 0,\n  \"people\": [],\n  \"devices\": []\n}");
+              "{\n  \"name\": \"\",\n  \"library\": null,\n  \"next_id\": 0,\n  \"people\": [],\n  \"devices\": [],\n"
+              "  \"versions_kept\": 20,\n  \"version_bytes\": null\n}");
 }
 
 TEST(BookRecord, LibraryPathMustBeUnicode) {
@@ -295,11 +298,10 @@ TEST(ArgumentRecords, TheCommandFromTheTextIsTheCommandFromTheParsedValue) {
         const auto parsed = nlohmann::ordered_json::parse(text);
         const std::string from_value =
             outcome([&] { return std::optional<Command>(command_from_ipc_arg(&parsed, "share_execute", "command")); });
-        EXPECT_EQ(outcome([&] { return command_from_ipc_text(text, "share_execute", "command"); }), from_value)
-            << text;
+        EXPECT_EQ(outcome([&] { return command_from_ipc_text(text, "share_execute", "command"); }), from_value) << text;
     }
-    for (const char* text : {R"({"cmd": 1})", "[1]", R"({"command": {"command": "whoami"})",
-                             R"({"command": {"$text": [0, 5]}})"})
+    for (const char* text :
+         {R"({"cmd": 1})", "[1]", R"({"command": {"command": "whoami"})", R"({"command": {"$text": [0, 5]}})"})
         EXPECT_EQ(outcome([&] { return command_from_ipc_text(text, "share_execute", "command"); }), "to the shell")
             << text;
 }

@@ -1,17 +1,20 @@
 // The share_* commands through the real dispatcher: their arguments, answers and
 // error records, people, the office's name and library folder, the remembered
 // hosts, hosting and pairing over a stand-in network, and the private folder.
+#include "sharing/commands.hpp"
 #include "command_harness.hpp"
 #include "fakes.hpp"
-#include "sharing/commands.hpp"
 #include "sharing/service.hpp"
+#include "tls/stream.hpp"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
 
+#include <sched.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -64,9 +67,11 @@ TEST(ShareCommands, AllEighteenAreInTheTableAsPoolCommands) {
 TEST(ShareCommands, TheFirstStatusOpensTheOfficeAndWritesNothingElse) {
     Office o;
     const Json status = o.ok("share_status");
-    const Json expected = Json::parse(R"({"hosting":{"on":false,"address":null,"fingerprint":null,"pairing":null,
-        "connected":[]},"office":{"name":"","server":)" + Json(computer_name()).dump() +
-                                      R"(,"people":[],"devices":[],"library":null},"known_hosts":[],"session":null})");
+    const Json expected = Json::parse(
+        R"({"hosting":{"on":false,"address":null,"no_network":false,"fingerprint":null,"pairing":null,
+        "connected":[]},"office":{"name":"","server":)" +
+        Json(computer_name()).dump() +
+        R"(,"people":[],"devices":[],"library":null,"versions":{"kept":20,"bytes":null}},"known_hosts":[],"session":null})");
     EXPECT_EQ(status.dump(), expected.dump());
     EXPECT_TRUE(std::filesystem::is_directory(o.dir / "data" / "office"));
     EXPECT_FALSE(std::filesystem::exists(o.dir / "data" / "share"));
@@ -82,7 +87,8 @@ TEST(ShareCommands, ArgumentsOfTheWrongShapeAreRefusedBeforeAnyBody) {
         {"share_remove_person", {{"id", 1.5}}, "`id`"},
         {"share_remove_person", {{"id", "3"}}, "`id`"},
         {"share_remove_person", Json::parse(R"({"id":9223372036854775808})"), "`id`"},
-        {"share_add_person", {{"login", "a"}, {"display_name", "A"}, {"role", "editor"}, {"password", "x"}},
+        {"share_add_person",
+         {{"login", "a"}, {"display_name", "A"}, {"role", "editor"}, {"password", "x"}},
          "`displayName`"},
         {"share_add_person", {{"login", "a"}, {"displayName", "A"}, {"role", "Editor"}, {"password", "x"}}, "`role`"},
         {"share_update_person", {{"id", 1}, {"change", {nullptr, nullptr, nullptr}}}, "`change`"},
@@ -102,8 +108,8 @@ TEST(ShareCommands, ArgumentsOfTheWrongShapeAreRefusedBeforeAnyBody) {
 
 TEST(ShareCommands, PeopleAreAddedChangedAndRemoved) {
     Office o;
-    Json s = o.ok("share_add_person", {{"login", "  ann "}, {"displayName", "bob"}, {"role", "editor"},
-                                       {"password", "correct horse"}});
+    Json s = o.ok("share_add_person",
+                  {{"login", "  ann "}, {"displayName", "bob"}, {"role", "editor"}, {"password", "correct horse"}});
     EXPECT_EQ(s["office"]["people"][0]["login"], "ann");
     o.ok("share_add_person", {{"login", "b"}, {"displayName", "Alice"}, {"role", "viewer"}, {"password", "12345678"}});
     s = o.ok("share_add_person",
@@ -113,9 +119,11 @@ TEST(ShareCommands, PeopleAreAddedChangedAndRemoved) {
     EXPECT_EQ(names, (std::vector<std::string>{"Alice", "alice", "bob"}));
     const auto ann = s["office"]["people"][2]["id"].get<std::int64_t>();
 
-    Json e = o.fail("share_add_person", {{"login", "ANN"}, {"displayName", "x"}, {"role", "editor"},
-                                         {"password", "12345678"}});
-    EXPECT_EQ(e.dump(), R"({"key":"share.people.loginTaken","message":"somebody already signs in as ANN","params":{"login":"ANN"}})");
+    Json e = o.fail("share_add_person",
+                    {{"login", "ANN"}, {"displayName", "x"}, {"role", "editor"}, {"password", "12345678"}});
+    EXPECT_EQ(
+        e.dump(),
+        R"({"key":"share.people.loginTaken","message":"somebody already signs in as ANN","params":{"login":"ANN"}})");
     e = o.fail("share_add_person", {{"login", "d"}, {"displayName", "D"}, {"role", "editor"}, {"password", "1234567"}});
     EXPECT_EQ(e["key"], "share.people.passwordShort");
     EXPECT_EQ(e["params"]["count"], 8);
@@ -126,8 +134,9 @@ TEST(ShareCommands, PeopleAreAddedChangedAndRemoved) {
     EXPECT_EQ(e["key"], "share.people.passwordShort");
     s = o.ok("share_status");
     EXPECT_EQ(s["office"]["people"][2]["display_name"], "bob");
-    EXPECT_EQ(o.fail("share_update_person", {{"id", 99}, {"change", {{"display_name", "  "}, {"role", "viewer"}}}})["key"],
-              "share.people.nameRequired");
+    EXPECT_EQ(
+        o.fail("share_update_person", {{"id", 99}, {"change", {{"display_name", "  "}, {"role", "viewer"}}}})["key"],
+        "share.people.nameRequired");
     EXPECT_EQ(o.fail("share_update_person", {{"id", 99}, {"change", {{"password", "long enough"}}}})["key"],
               "share.people.notFound");
 
@@ -234,8 +243,13 @@ TEST(ShareCommands, AWorkerThatFailsAnswersTheInternalError) {
 
 TEST(ShareCommands, PairingRemembersTheHostAndRetiresTheRegistrationOfThePresentedFingerprint) {
     Office o;
-    EXPECT_EQ(o.fail("share_pair", {{"host", {{"instance", "x"}, {"office", ""}, {"server", ""}, {"fingerprint", ""},
-                                              {"protocol", 1}, {"addresses", {"hostname:7374", "[fe80::1:7374"}}}},
+    EXPECT_EQ(o.fail("share_pair", {{"host",
+                                     {{"instance", "x"},
+                                      {"office", ""},
+                                      {"server", ""},
+                                      {"fingerprint", ""},
+                                      {"protocol", 1},
+                                      {"addresses", {"hostname:7374", "[fe80::1:7374"}}}},
                                     {"code", "A"}})["key"],
               "share.err.noAddress");
     Json h = o.ok("share_pair_address", {{"address", " 127.0.0.1 "}, {"code", "abcd-efgh"}});
@@ -252,8 +266,9 @@ TEST(ShareCommands, PairingRemembersTheHostAndRetiresTheRegistrationOfThePresent
     const auto file = vellumo::testing::read_file(o.dir / "data" / "share" / "paired.json");
     EXPECT_EQ(file.find("token-2"), std::string::npos);  // kept protected
 
-    EXPECT_EQ(o.fail("share_connect", {{"fingerprint", std::string(64, 'B')}, {"login", "a"}, {"password", "b"}})["key"],
-              "share.err.notPaired");
+    EXPECT_EQ(
+        o.fail("share_connect", {{"fingerprint", std::string(64, 'B')}, {"login", "a"}, {"password", "b"}})["key"],
+        "share.err.notPaired");
     s = o.ok("share_forget_host", {{"fingerprint", std::string(64, 'b')}});
     EXPECT_EQ(s["known_hosts"], Json::array());
 }
@@ -269,6 +284,36 @@ TEST(ShareCommands, ConnectingTriesTheRememberedAddressThenLooksForTheHost) {
     EXPECT_EQ(o.fail("share_connect", {{"fingerprint", print}, {"login", "a"}, {"password", "b"}})["key"],
               "share.signIn.wrong");
     EXPECT_EQ(o.network->browses, 0);
+    // Another key at the remembered address is named as such, and nothing more is
+    // tried; a silent address (refused in time, or a host that accepts and then says
+    // nothing) is told as silent whatever the search finds or fails.
+    struct Case {
+        share::WireError at_address;
+        std::optional<share::WireError> search;
+        std::string key;
+        int browses;
+    };
+    const auto no_answer = share::WireError::refused(
+        "no answer", share::said_with_str(share::said("share.err.noAnswer"), "address", "192.0.2.1:7374"));
+    const std::vector<Case> cases{
+        {share::WireError::tls(std::string(share::kPinRefusal)), std::nullopt, "share.err.identityChanged", 0},
+        {no_answer, share::WireError::refused("no search", share::said("share.err.searchUnavailable")),
+         "share.err.noAnswer", 1},
+        {no_answer, std::nullopt, "share.err.noAnswer", 1},
+        {share::WireError::io("the TLS handshake timed out"),
+         share::WireError::refused("no search", share::said("share.err.searchUnavailable")), "share.err.noAnswer", 1},
+    };
+    for (const Case& c : cases) {
+        o.network->browses = 0;
+        o.network->browse_error = c.search;
+        o.network->on_sign_in = [&](const std::vector<std::string>&) -> Network::SignedIn { throw c.at_address; };
+        const Json e = o.fail("share_connect", {{"fingerprint", print}, {"login", "a"}, {"password", "b"}});
+        EXPECT_EQ(e["key"], c.key) << share::fmt_wire_error(c.at_address);
+        EXPECT_EQ(e["params"]["address"], "192.0.2.1:7374") << share::fmt_wire_error(c.at_address);
+        EXPECT_EQ(o.network->browses, c.browses) << share::fmt_wire_error(c.at_address);
+    }
+    o.network->browse_error.reset();
+    o.network->browses = 0;
     // An address that no longer answers: the browse finds the host elsewhere.
     o.network->on_sign_in = [&](const std::vector<std::string>& addresses) -> Network::SignedIn {
         if (addresses.front() == "192.0.2.1:7374")
@@ -295,8 +340,9 @@ TEST(ShareCommands, ConnectingTriesTheRememberedAddressThenLooksForTheHost) {
 
 TEST(ShareCommands, ErrorsKeepTheirLibrarysKeysAndValues) {
     const auto e = share_error_from_wire(share::WireError::mismatch(2, 1));
-    EXPECT_EQ(e.to_json().dump(),
-              R"({"key":"share.err.protocol","message":"the host speaks protocol 2, this copy of Vellumo speaks 1 — update both to the same version","params":{"ours":1,"theirs":2}})");
+    EXPECT_EQ(
+        e.to_json().dump(),
+        R"({"key":"share.err.protocol","message":"the host speaks protocol 2, this copy of Vellumo speaks 1 — update both to the same version","params":{"ours":1,"theirs":2}})");
     EXPECT_EQ(share_error_new("share.err.notHosting", "this computer is not sharing").to_json().dump(),
               R"({"key":"share.err.notHosting","message":"this computer is not sharing","params":{}})");
     const auto io = share_error_from_wire(share::WireError::io("Connection refused"));
@@ -304,6 +350,23 @@ TEST(ShareCommands, ErrorsKeepTheirLibrarysKeysAndValues) {
     EXPECT_EQ(io.params()["detail"], io.message());
     const auto busy = share_error_from_command(share::checkout_busy_error("Ann"));
     EXPECT_EQ(busy.params().dump(), R"({"name":"Ann"})");
+}
+
+TEST(ShareCommands, WithNoNetworkTheHostShowsTheLoopbackAddress) {
+    // A child in a network namespace of its own, with loopback alone.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNET) != 0) ::_exit(77);
+        if (std::system("ip link set lo up") != 0) ::_exit(3);
+        const auto [address, none] = hosting_address(7374);
+        ::_exit(address == "127.0.0.1:7374" && none ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no network namespace here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the loopback address, and no network found";
 }
 
 TEST(SharingFolders, TheFallbackIsAPrivateFolderOfThisUser) {
@@ -333,7 +396,10 @@ TEST(SharingFolders, TheFallbackIsAPrivateFolderOfThisUser) {
 TEST(SharingFolders, TheComputersNameIsDecodedLossily) {
     EXPECT_EQ(computer_name_from(""), "This computer");
     EXPECT_EQ(computer_name_from("studio-1"), "studio-1");
-    EXPECT_EQ(computer_name_from("a\xff" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(computer_name_from("a\xff"
+                                 "b"),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(computer_name_from("caf\xc3\xa9"), "caf\xc3\xa9");
     EXPECT_FALSE(computer_name().empty());
 }

@@ -18,7 +18,8 @@ namespace vellumo::testing {
 inline share::CommandError lost_error(const std::string& host) {
     return share::CommandError{share::CommandError::Kind::Internal,
                                share::said_with_str(share::said("share.err.connectionLost"), "host", host),
-                               "The connection to " + host + " was lost", {}};
+                               "The connection to " + host + " was lost",
+                               {}};
 }
 
 class FakeLink final : public sharing::OfficeLink {
@@ -133,6 +134,7 @@ public:
     std::vector<sharing::FoundOffice> offices;
     std::vector<std::uint16_t> ports_tried;
     int browses = 0;
+    std::optional<share::WireError> browse_error;  // the search's failure, when set
     std::optional<std::string> replaced_seen;
     std::string presented = std::string(64, 'b');
     std::shared_ptr<FakeLink> last_link;
@@ -152,6 +154,7 @@ public:
     std::vector<sharing::FoundOffice> browse(std::chrono::milliseconds) override {
         std::lock_guard lock(mutex);
         ++browses;
+        if (browse_error) throw *browse_error;
         return offices;
     }
     share::PairedHost pair(const std::vector<std::string>& addresses, const std::string&, const std::string&,

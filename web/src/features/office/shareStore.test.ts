@@ -315,9 +315,9 @@ describe('the office status store', () => {
     office.hold = new Promise((r) => (release = r))
     const t0 = Date.now()
     const pending = share.execute({ command: 'catch_up', args: { seen: 0 } })
-    share.watchAnswers(t0 + 9_000)
+    share.watchAnswers(t0 + 4_500)
     expect(share.notAnswering).toBe(false)
-    share.watchAnswers(t0 + 10_500)
+    share.watchAnswers(t0 + 5_100)
     expect(share.notAnswering).toBe(true)
     expect(notes).toContain('share: the office is not answering')
     release()
@@ -327,9 +327,9 @@ describe('the office status store', () => {
     office.hold = null
     // A quiet office is asked once in a while, so a stop is noticed without a request.
     const before = office.calls.length
-    share.watchAnswers(Date.now() + 5_000)
+    share.watchAnswers(Date.now() + 200)
     expect(office.calls.length).toBe(before)
-    share.watchAnswers(Date.now() + 10_500)
+    share.watchAnswers(Date.now() + 500)
     await settle()
     expect(office.calls.slice(before)).toEqual([
       ['share_execute', { command: { command: 'whoami' } }],

@@ -85,13 +85,15 @@ function modeOf(status: ShareStatus | null): string {
 const note = (detail: string) => noteDiagnostic('share', detail)
 
 /** An office request unanswered this long: the office is said not to answer. */
-export const NOT_ANSWERING_MS = 10_000
+export const NOT_ANSWERING_MS = 5_000
 /** While connected and quiet, the office is asked who this is this often, so a host
- * that stopped answering is noticed without waiting for the next request. */
-export const ANSWER_PROBE_MS = 10_000
+ * that stopped answering is noticed without waiting for the next request: a frozen
+ * host is shown as not answering within a probe, a watch and NOT_ANSWERING_MS
+ * (under 6 s). */
+export const ANSWER_PROBE_MS = 400
 /** How long "answers again" stays in the banner. */
 export const ANSWERING_AGAIN_MS = 5_000
-const WATCH_EVERY_MS = 1_000
+const WATCH_EVERY_MS = 200
 let answerWatch: ReturnType<typeof setInterval> | null = null
 let againTimer: ReturnType<typeof setTimeout> | null = null
 

@@ -160,6 +160,60 @@ describe('hosting an office', () => {
     wrapper.unmount()
   })
 
+  it('shows the loopback address and says so when no network was found', async () => {
+    for (const noNetwork of [true, false]) {
+      share.status = status({
+        hosting: {
+          on: true,
+          address: noNetwork ? '127.0.0.1:7374' : '10.0.0.1:7374',
+          no_network: noNetwork,
+          fingerprint: 'aa11bb22',
+          pairing: null,
+          connected: [],
+        },
+      }) as never
+      const wrapper = open()
+      await flushPromises()
+      const text = (body().querySelector('.host .card')?.textContent ?? '').replace(/\s+/g, ' ')
+      const note = body().querySelector('.host .no-network')
+      if (noNetwork) {
+        expect(text).toContain('127.0.0.1:7374 · Fingerprint AA11 BB22')
+        expect(note?.textContent?.trim()).toBe(
+          'No network was found: only this computer can reach the office, at 127.0.0.1:7374.',
+        )
+      } else {
+        expect(text).toContain('10.0.0.1:7374')
+        expect(note).toBeNull()
+      }
+      wrapper.unmount()
+    }
+  })
+
+  it('says how many old versions the library keeps, and within how many bytes', async () => {
+    const cases: Array<[unknown, string | null]> = [
+      [
+        { kept: 20, bytes: null },
+        'The library keeps the 20 newest old versions of each document (set in office.json).',
+      ],
+      [
+        { kept: 1, bytes: 50 * 1024 * 1024 },
+        'The library keeps the newest old version of each document, within 50.00 MB (set in office.json).',
+      ],
+      [undefined, null],
+    ]
+    for (const [versions, expected] of cases) {
+      const base = status({
+        hosting: { on: true, address: null, fingerprint: 'aa', pairing: null, connected: [] },
+      }) as { office: Record<string, unknown> }
+      share.status = { ...base, office: { ...base.office, versions } } as never
+      const wrapper = open()
+      await flushPromises()
+      const line = body().querySelector('.host .versions-kept')
+      expect(line?.textContent?.trim() ?? null).toBe(expected)
+      wrapper.unmount()
+    }
+  })
+
   it('keeps what was typed when a person is refused, and clears it when added', async () => {
     const add = vi
       .spyOn(share, 'addPerson')

@@ -63,6 +63,10 @@ const officeTexts = {
         'Dieser Computer bot nur eine Adresse an, die von hier nicht erreichbar ist. Prüfen Sie, ob beide Computer im selben Netzwerk sind.',
       noAnswer:
         '{address} hat nicht geantwortet. Der Computer ist vielleicht ausgeschaltet, oder eine Firewall blockiert ihn.',
+      identityChanged:
+        'Der Computer unter {address} ist nicht der Host, mit dem dieser Computer gekoppelt wurde: Seine Identität hat sich geändert. Fahren Sie nicht fort; fragen Sie, wer das Büro betreut.',
+      hostBusy:
+        'Der Host ist mit anderen Verbindungen beschäftigt. Versuchen Sie es gleich noch einmal.',
       connectionLost:
         'Die Verbindung zu {host} wurde unterbrochen. Verbinden Sie sich erneut über die Bürofreigabe.',
       searchUnavailable:
@@ -102,6 +106,12 @@ const officeTexts = {
       nobodyConnected: 'Niemand ist verbunden.',
       start: 'Freigabe starten',
       disconnectFirst: 'Trennen Sie zuerst die Verbindung zum anderen Büro.',
+      noNetwork:
+        'Es wurde kein Netzwerk gefunden: Nur dieser Computer erreicht das Büro, unter {address}.',
+      versionsKept:
+        'Die Bibliothek behält die neueste alte Version jedes Dokuments (in office.json eingestellt). | Die Bibliothek behält die {count} neuesten alten Versionen jedes Dokuments (in office.json eingestellt).',
+      versionsKeptBytes:
+        'Die Bibliothek behält die neueste alte Version jedes Dokuments, höchstens {size} (in office.json eingestellt). | Die Bibliothek behält die {count} neuesten alten Versionen jedes Dokuments, höchstens {size} (in office.json eingestellt).',
     },
     people: {
       heading: 'Personen',
@@ -211,6 +221,8 @@ const officeTexts = {
       missing: 'Der Ordner {folder} der Bürobibliothek ist nicht da. Ist das Laufwerk verbunden?',
       none: 'Der Host hat noch keinen Ordner als Bürobibliothek freigegeben.',
       notPdf: 'Nur PDF-Dokumente können in die Bürobibliothek.',
+      diskFull:
+        'Der Datenträger mit der Bürobibliothek ist voll. Schaffen Sie dort Platz und versuchen Sie es dann erneut.',
       otherOffice:
         'Dieses Dokument stammt aus dem Büro {office}, nicht aus dem Büro, mit dem dieser Computer jetzt verbunden ist; es wurde daher nicht gesendet.',
       tooBroad:

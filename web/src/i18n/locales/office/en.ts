@@ -65,6 +65,9 @@ const officeTexts = {
         'That computer offered only an address that cannot be reached from here. Check that both computers are on the same network.',
       noAnswer:
         '{address} did not answer. The computer may be switched off, or a firewall may be blocking it.',
+      identityChanged:
+        'The computer at {address} is not the host this computer paired with: its identity has changed. Do not continue; ask whoever keeps the office.',
+      hostBusy: 'The host is busy with other connections. Try again in a moment.',
       connectionLost: 'The connection to {host} was lost. Connect again from Office Sharing.',
       searchUnavailable:
         'The network search is not available on this computer. Pair by address instead.',
@@ -102,6 +105,11 @@ const officeTexts = {
       nobodyConnected: 'Nobody is connected.',
       start: 'Start sharing',
       disconnectFirst: 'Disconnect from the other office first.',
+      noNetwork: 'No network was found: only this computer can reach the office, at {address}.',
+      versionsKept:
+        'The library keeps the newest old version of each document (set in office.json). | The library keeps the {count} newest old versions of each document (set in office.json).',
+      versionsKeptBytes:
+        'The library keeps the newest old version of each document, within {size} (set in office.json). | The library keeps the {count} newest old versions of each document, within {size} (set in office.json).',
     },
     people: {
       heading: 'People',
@@ -206,6 +214,7 @@ const officeTexts = {
       missing: 'The office library folder {folder} is not there. Is the drive connected?',
       none: 'The host has not chosen a folder to share as the office library yet.',
       notPdf: 'Only PDF documents can be put in the office library.',
+      diskFull: 'The disk that holds the office library is full. Make room on it, then try again.',
       otherOffice:
         'This document came from the {office} office, not from the office this computer is joined to now, so it was not sent.',
       tooBroad:

@@ -63,6 +63,10 @@ const officeTexts = {
         'Ese equipo solo ofreció una dirección que no se puede alcanzar desde aquí. Compruebe que ambos equipos están en la misma red.',
       noAnswer:
         '{address} no respondió. Puede que el equipo esté apagado o que un cortafuegos lo bloquee.',
+      identityChanged:
+        'El equipo en {address} no es el anfitrión con el que se emparejó este equipo: su identidad ha cambiado. No continúe; consulte a quien se ocupa de la oficina.',
+      hostBusy:
+        'El anfitrión está ocupado con otras conexiones. Vuelva a intentarlo en un momento.',
       connectionLost:
         'Se perdió la conexión con {host}. Vuelva a conectarse desde Compartir en la oficina.',
       searchUnavailable:
@@ -101,6 +105,12 @@ const officeTexts = {
       nobodyConnected: 'No hay nadie conectado.',
       start: 'Empezar a compartir',
       disconnectFirst: 'Desconéctese primero de la otra oficina.',
+      noNetwork:
+        'No se encontró ninguna red: solo este equipo puede llegar a la oficina, en {address}.',
+      versionsKept:
+        'La biblioteca guarda la versión antigua más reciente de cada documento (se ajusta en office.json). | La biblioteca guarda las {count} versiones antiguas más recientes de cada documento (se ajusta en office.json).',
+      versionsKeptBytes:
+        'La biblioteca guarda la versión antigua más reciente de cada documento, hasta {size} (se ajusta en office.json). | La biblioteca guarda las {count} versiones antiguas más recientes de cada documento, hasta {size} (se ajusta en office.json).',
     },
     people: {
       heading: 'Personas',
@@ -210,6 +220,8 @@ const officeTexts = {
         'La carpeta {folder} de la biblioteca de la oficina no está. ¿Está conectada la unidad?',
       none: 'El equipo anfitrión aún no ha elegido una carpeta para compartir como biblioteca de la oficina.',
       notPdf: 'Solo se pueden poner documentos PDF en la biblioteca de la oficina.',
+      diskFull:
+        'El disco que guarda la biblioteca de la oficina está lleno. Libere espacio y vuelva a intentarlo.',
       otherOffice:
         'Este documento procede de la oficina {office}, no de la oficina a la que está unido ahora este equipo, así que no se ha enviado.',
       tooBroad:

@@ -62,6 +62,9 @@ const officeTexts = {
         'Cet ordinateur n’a proposé qu’une adresse injoignable d’ici. Vérifiez que les deux ordinateurs sont sur le même réseau.',
       noAnswer:
         '{address} n’a pas répondu. L’ordinateur est peut-être éteint, ou un pare-feu le bloque.',
+      identityChanged:
+        'L’ordinateur à l’adresse {address} n’est pas l’hôte avec lequel cet ordinateur a été appairé : son identité a changé. Ne continuez pas ; demandez à la personne qui gère le bureau.',
+      hostBusy: 'L’hôte est occupé par d’autres connexions. Réessayez dans un instant.',
       connectionLost:
         'La connexion à {host} a été perdue. Reconnectez-vous depuis le partage au bureau.',
       searchUnavailable:
@@ -101,6 +104,12 @@ const officeTexts = {
       nobodyConnected: 'Personne n’est connecté.',
       start: 'Démarrer le partage',
       disconnectFirst: 'Déconnectez-vous d’abord de l’autre bureau.',
+      noNetwork:
+        'Aucun réseau n’a été trouvé : seul cet ordinateur peut joindre le bureau, à l’adresse {address}.',
+      versionsKept:
+        'La bibliothèque garde l’ancienne version la plus récente de chaque document (réglage dans office.json). | La bibliothèque garde les {count} anciennes versions les plus récentes de chaque document (réglage dans office.json).',
+      versionsKeptBytes:
+        'La bibliothèque garde l’ancienne version la plus récente de chaque document, dans la limite de {size} (réglage dans office.json). | La bibliothèque garde les {count} anciennes versions les plus récentes de chaque document, dans la limite de {size} (réglage dans office.json).',
     },
     people: {
       heading: 'Personnes',
@@ -212,6 +221,8 @@ const officeTexts = {
         'Le dossier {folder} de la bibliothèque du bureau est introuvable. Le disque est-il connecté ?',
       none: 'L’hôte n’a pas encore choisi de dossier à partager comme bibliothèque du bureau.',
       notPdf: 'Seuls des documents PDF peuvent être mis dans la bibliothèque du bureau.',
+      diskFull:
+        'Le disque qui contient la bibliothèque du bureau est plein. Libérez de la place, puis réessayez.',
       otherOffice:
         'Ce document vient du bureau {office}, et non du bureau auquel cet ordinateur est relié maintenant ; il n’a donc pas été envoyé.',
       tooBroad:

@@ -63,6 +63,9 @@ const officeTexts = {
         'Quel computer ha offerto solo un indirizzo non raggiungibile da qui. Verifica che i due computer siano sulla stessa rete.',
       noAnswer:
         '{address} non ha risposto. Il computer potrebbe essere spento, o un firewall potrebbe bloccarlo.',
+      identityChanged:
+        'Il computer all’indirizzo {address} non è l’host con cui questo computer è stato associato: la sua identità è cambiata. Non continuare; chiedi a chi gestisce l’ufficio.',
+      hostBusy: 'L’host è occupato con altre connessioni. Riprova tra un momento.',
       connectionLost:
         'La connessione a {host} si è interrotta. Connettiti di nuovo da Condivisione in ufficio.',
       searchUnavailable:
@@ -102,6 +105,12 @@ const officeTexts = {
       nobodyConnected: 'Nessuno è connesso.',
       start: 'Avvia condivisione',
       disconnectFirst: "Disconnettiti prima dall'altro ufficio.",
+      noNetwork:
+        "Nessuna rete trovata: solo questo computer può raggiungere l'ufficio, all'indirizzo {address}.",
+      versionsKept:
+        'La libreria conserva la versione precedente più recente di ogni documento (impostazione in office.json). | La libreria conserva le {count} versioni precedenti più recenti di ogni documento (impostazione in office.json).',
+      versionsKeptBytes:
+        'La libreria conserva la versione precedente più recente di ogni documento, entro {size} (impostazione in office.json). | La libreria conserva le {count} versioni precedenti più recenti di ogni documento, entro {size} (impostazione in office.json).',
     },
     people: {
       heading: 'Persone',
@@ -210,6 +219,8 @@ const officeTexts = {
       missing: "La cartella {folder} della libreria dell'ufficio non c'è. L'unità è collegata?",
       none: "L'host non ha ancora scelto una cartella da condividere come libreria dell'ufficio.",
       notPdf: "Nella libreria dell'ufficio si possono mettere solo documenti PDF.",
+      diskFull:
+        "Il disco che contiene la libreria dell'ufficio è pieno. Libera spazio, poi riprova.",
       otherOffice:
         "Questo documento proviene dall'ufficio {office}, non dall'ufficio a cui questo computer è collegato ora, quindi non è stato inviato.",
       tooBroad:

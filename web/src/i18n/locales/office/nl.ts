@@ -63,6 +63,9 @@ const officeTexts = {
         'Die computer bood alleen een adres aan dat hiervandaan niet bereikbaar is. Controleer of beide computers op hetzelfde netwerk zitten.',
       noAnswer:
         '{address} antwoordde niet. De computer staat misschien uit, of een firewall blokkeert hem.',
+      identityChanged:
+        'De computer op {address} is niet de host waarmee deze computer is gekoppeld: zijn identiteit is veranderd. Ga niet verder; vraag het aan wie het kantoor beheert.',
+      hostBusy: 'De host is bezig met andere verbindingen. Probeer het zo opnieuw.',
       connectionLost:
         'De verbinding met {host} is verbroken. Maak opnieuw verbinding via Kantoor delen.',
       searchUnavailable:
@@ -102,6 +105,12 @@ const officeTexts = {
       nobodyConnected: 'Niemand is verbonden.',
       start: 'Beginnen met delen',
       disconnectFirst: 'Verbreek eerst de verbinding met het andere kantoor.',
+      noNetwork:
+        'Er is geen netwerk gevonden: alleen deze computer kan het kantoor bereiken, op {address}.',
+      versionsKept:
+        'De bibliotheek bewaart de nieuwste oude versie van elk document (in te stellen in office.json). | De bibliotheek bewaart de {count} nieuwste oude versies van elk document (in te stellen in office.json).',
+      versionsKeptBytes:
+        'De bibliotheek bewaart de nieuwste oude versie van elk document, tot {size} (in te stellen in office.json). | De bibliotheek bewaart de {count} nieuwste oude versies van elk document, tot {size} (in te stellen in office.json).',
     },
     people: {
       heading: 'Personen',
@@ -209,6 +218,8 @@ const officeTexts = {
       missing: 'De map {folder} van de kantoorbibliotheek is er niet. Is de schijf aangesloten?',
       none: 'De host heeft nog geen map gekozen om als kantoorbibliotheek te delen.',
       notPdf: 'Alleen PDF-documenten kunnen in de kantoorbibliotheek.',
+      diskFull:
+        'De schijf met de kantoorbibliotheek is vol. Maak er ruimte op en probeer het opnieuw.',
       otherOffice:
         'Dit document komt uit kantoor {office}, niet uit het kantoor waarmee deze computer nu verbonden is, en is daarom niet verstuurd.',
       tooBroad:

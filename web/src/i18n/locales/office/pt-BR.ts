@@ -63,6 +63,9 @@ const officeTexts = {
         'Esse computador ofereceu apenas um endereço que não pode ser alcançado daqui. Verifique se os dois computadores estão na mesma rede.',
       noAnswer:
         '{address} não respondeu. O computador pode estar desligado, ou um firewall pode estar bloqueando-o.',
+      identityChanged:
+        'O computador em {address} não é o host com o qual este computador foi pareado: a identidade dele mudou. Não continue; pergunte a quem cuida do escritório.',
+      hostBusy: 'O host está ocupado com outras conexões. Tente novamente em instantes.',
       connectionLost:
         'A conexão com {host} foi perdida. Conecte-se de novo em Compartilhamento no escritório.',
       searchUnavailable:
@@ -102,6 +105,12 @@ const officeTexts = {
       nobodyConnected: 'Ninguém está conectado.',
       start: 'Começar a compartilhar',
       disconnectFirst: 'Desconecte-se primeiro do outro escritório.',
+      noNetwork:
+        'Nenhuma rede foi encontrada: só este computador consegue chegar ao escritório, em {address}.',
+      versionsKept:
+        'A biblioteca guarda a versão antiga mais recente de cada documento (definido em office.json). | A biblioteca guarda as {count} versões antigas mais recentes de cada documento (definido em office.json).',
+      versionsKeptBytes:
+        'A biblioteca guarda a versão antiga mais recente de cada documento, até {size} (definido em office.json). | A biblioteca guarda as {count} versões antigas mais recentes de cada documento, até {size} (definido em office.json).',
     },
     people: {
       heading: 'Pessoas',
@@ -212,6 +221,8 @@ const officeTexts = {
         'A pasta {folder} da biblioteca do escritório não está lá. A unidade está conectada?',
       none: 'O computador anfitrião ainda não escolheu uma pasta para compartilhar como biblioteca do escritório.',
       notPdf: 'Somente documentos PDF podem ser colocados na biblioteca do escritório.',
+      diskFull:
+        'O disco que guarda a biblioteca do escritório está cheio. Libere espaço nele e tente novamente.',
       otherOffice:
         'Este documento veio do escritório {office}, não do escritório ao qual este computador está ligado agora, por isso não foi enviado.',
       tooBroad:
