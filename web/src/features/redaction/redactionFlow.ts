@@ -134,6 +134,8 @@ export function createRedactionFlow(ctx: ToolContext) {
         isModified: true,
       })
       store.recordContentChange(id, before, { key: 'history.redactionsApplied' })
+      // The crash-recovery copy holds the redacted bytes from now on, not the words.
+      await hubExtensions.syncRecoveryNow?.()
       return true
     } catch (err) {
       console.error('Error applying redactions:', err)
@@ -187,6 +189,8 @@ export function createRedactionFlow(ctx: ToolContext) {
         kind: 'warning',
         yesLabel: t('common.apply'),
         noLabel: t(print ? 'app.redact.printWithout' : 'app.redact.saveWithout'),
+        // Enter applies: the other answer writes the words under the marks.
+        defaultButton: 'yes',
       },
     )
     return apply ? applyAllRedactions(doc) : true
