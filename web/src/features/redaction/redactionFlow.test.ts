@@ -131,7 +131,7 @@ describe('before saving', () => {
   it('applying rewrites the crash-recovery copy at once: its bytes and state no longer hold the words', async () => {
     const { doc, store } = await marked()
     const { RecoverySync } = await import('../recovery/recoverySync')
-    const copy = { data: new Uint8Array(), state: '' }
+    const copy: { data: Uint8Array; state: string } = { data: new Uint8Array(), state: '' }
     const sync = new RecoverySync(
       {
         writeData: async (_id, data) => void (copy.data = data),
