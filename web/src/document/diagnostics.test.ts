@@ -20,7 +20,9 @@ describe('diagnostics steps', () => {
     invoke.mockResolvedValue(null)
     await expect(d.timedDiagnosticStep('s', async () => 7)).resolves.toBe(7)
     const failure = new Error('broken')
-    await expect(d.timedDiagnosticStep('t', async () => Promise.reject(failure))).rejects.toBe(failure)
+    await expect(d.timedDiagnosticStep('t', async () => Promise.reject(failure))).rejects.toBe(
+      failure,
+    )
     const details = invoke.mock.calls.map((c) => (c[1] as { detail: string }).detail)
     expect(details[0]).toBe('started')
     expect(details[1]).toMatch(/^finished in \d+ms$/)

@@ -384,6 +384,8 @@ const de: MessageSchema = {
     creatorApplication: 'Erstellt mit',
     creatorPlaceholder: 'Anwendung, mit der das Dokument erstellt wurde',
     producerLabel: 'PDF-Erzeuger:',
+    producer: 'Produzent',
+    producerPlaceholder: 'Programm, das die PDF-Datei geschrieben hat',
     createdLabel: 'Erstellt:',
     modifiedLabel: 'Geändert:',
     unknown: 'Unbekannt',

@@ -382,6 +382,8 @@ const el: MessageSchema = {
     creatorApplication: 'Εφαρμογή δημιουργίας',
     creatorPlaceholder: 'Εφαρμογή με την οποία δημιουργήθηκε το έγγραφο',
     producerLabel: 'Παραγωγός:',
+    producer: 'Παραγωγός',
+    producerPlaceholder: 'Πρόγραμμα που έγραψε το PDF',
     createdLabel: 'Δημιουργήθηκε:',
     modifiedLabel: 'Τροποποιήθηκε:',
     unknown: 'Άγνωστο',

@@ -376,6 +376,8 @@ const en = {
     creatorApplication: 'Creator Application',
     creatorPlaceholder: 'Application used to create the document',
     producerLabel: 'Producer:',
+    producer: 'Producer',
+    producerPlaceholder: 'Program that wrote the PDF',
     createdLabel: 'Created:',
     modifiedLabel: 'Modified:',
     unknown: 'Unknown',

@@ -381,6 +381,8 @@ const es: MessageSchema = {
     creatorApplication: 'Aplicación de creación',
     creatorPlaceholder: 'Aplicación con la que se creó el documento',
     producerLabel: 'Productor:',
+    producer: 'Productor',
+    producerPlaceholder: 'Programa que escribió el PDF',
     createdLabel: 'Creado:',
     modifiedLabel: 'Modificado:',
     unknown: 'Desconocido',

@@ -385,6 +385,8 @@ const fr: MessageSchema = {
     creatorApplication: 'Application de création',
     creatorPlaceholder: 'Application utilisée pour créer le document',
     producerLabel: 'Producteur :',
+    producer: 'Producteur',
+    producerPlaceholder: 'Programme qui a écrit le PDF',
     createdLabel: 'Créé :',
     modifiedLabel: 'Modifié :',
     unknown: 'Inconnu',

@@ -381,6 +381,8 @@ const it: MessageSchema = {
     creatorApplication: 'Applicazione di origine',
     creatorPlaceholder: 'Applicazione usata per creare il documento',
     producerLabel: 'Produttore:',
+    producer: 'Produttore',
+    producerPlaceholder: 'Programma che ha scritto il PDF',
     createdLabel: 'Creato:',
     modifiedLabel: 'Modificato:',
     unknown: 'Sconosciuto',

@@ -376,6 +376,8 @@ const ja: MessageSchema = {
     creatorApplication: '作成アプリケーション',
     creatorPlaceholder: 'ドキュメントの作成に使用したアプリケーション',
     producerLabel: 'PDF 変換:',
+    producer: 'PDF 作成プログラム',
+    producerPlaceholder: 'PDF を書き出したプログラム',
     createdLabel: '作成日:',
     modifiedLabel: '更新日:',
     unknown: '不明',

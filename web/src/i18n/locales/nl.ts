@@ -381,6 +381,8 @@ const nl: MessageSchema = {
     creatorApplication: 'Gemaakt met',
     creatorPlaceholder: 'Toepassing waarmee het document is gemaakt',
     producerLabel: 'Producent:',
+    producer: 'Producent',
+    producerPlaceholder: 'Programma dat de pdf heeft geschreven',
     createdLabel: 'Gemaakt:',
     modifiedLabel: 'Gewijzigd:',
     unknown: 'Onbekend',

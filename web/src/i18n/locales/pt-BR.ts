@@ -382,6 +382,8 @@ const ptBR: MessageSchema = {
     creatorApplication: 'Aplicativo de criação',
     creatorPlaceholder: 'Aplicativo usado para criar o documento',
     producerLabel: 'Produtor:',
+    producer: 'Produtor',
+    producerPlaceholder: 'Programa que gravou o PDF',
     createdLabel: 'Criado:',
     modifiedLabel: 'Modificado:',
     unknown: 'Desconhecido',
