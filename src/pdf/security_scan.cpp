@@ -1,5 +1,7 @@
 #include "pdf/security_scan.hpp"
 
+#include "pdf/embedded_files.hpp"
+
 #include "app/json.hpp"
 #include "pdf/document.hpp"
 #include "pdf/script_recogniser.hpp"
@@ -155,17 +157,6 @@ Origin field_trigger_origin(const std::string& key) {
     return Origin::FieldEvent;
 }
 
-// Whether an associated-files array (AF, on the catalog, a page, an
-// annotation or any other dictionary) carries a stored file: one of its file
-// specifications has an EF entry, unless it is one of the program's own pictures.
-bool carries_embedded_file(const ScanContext& ctx, const Object& af) {
-    for (const auto& spec : af.items()) {
-        if (!spec.is_dictionary() || !spec.has("EF")) continue;
-        if (!is_own_picture(ctx.marker, spec.get("F").string_bytes(), spec)) return true;
-    }
-    return false;
-}
-
 // A form field or an annotation, and its kids at any depth (each reached
 // through a reference once, within the scan's field budget).
 void walk_field(ScanContext& ctx, const Object& start) {
@@ -180,9 +171,6 @@ void walk_field(ScanContext& ctx, const Object& start) {
         const Object aa = field.get("AA");
         if (aa.is_dictionary())
             for (const auto& key : aa.keys()) walk_action(ctx, aa.get(key), field_trigger_origin(key));
-        if (field.get("Subtype").is_name("FileAttachment")) ctx.count(ThreatKind::EmbeddedFiles);
-        // An indirect one's associated files are counted with the object table.
-        if (!field.is_reference() && carries_embedded_file(ctx, field.get("AF"))) ctx.count(ThreatKind::EmbeddedFiles);
         const auto kids = field.get("Kids").items();
         for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
     }
@@ -211,15 +199,17 @@ NameTree read_tree_or_fail(const Object& root) {
     return tree;
 }
 
-// The EmbeddedFiles key counts once, whatever its value, unless every entry of
-// its tree is one of the program's own pictures.
-void count_embedded_files(ScanContext& ctx, const Object& names) {
-    if (!names.has("EmbeddedFiles")) return;
-    const NameTree tree = read_tree_or_fail(names.get("EmbeddedFiles"));
-    const bool all_own = !tree.entries.empty() &&
-                         std::all_of(tree.entries.begin(), tree.entries.end(),
-                                     [&](const auto& e) { return is_own_picture(ctx.marker, e.first, e.second); });
-    if (!all_own) ctx.count(ThreatKind::EmbeddedFiles);
+// Every embedded file (the one walk of pdf/embedded_files.hpp) that is not one
+// of the program's own pictures, each once however many holders name it; an
+// EmbeddedFiles tree whose entries hold no stored file counts once.
+void count_embedded_files(ScanContext& ctx, const Document& doc) {
+    const EmbeddedFiles found = embedded_files(doc);
+    if (!found.complete) not_checked("one of its name trees is too large");
+    std::uint32_t n = 0;
+    for (const auto& file : found.files)
+        if (!is_own_picture(ctx.marker, file.name, file.spec)) ++n;
+    if (found.tree && found.tree_files == 0) ++n;
+    for (std::uint32_t i = 0; i < n; ++i) ctx.count(ThreatKind::EmbeddedFiles);
 }
 
 SecurityReport report_from_counts(const std::map<ThreatKind, std::uint32_t>& counts) {
@@ -339,7 +329,6 @@ SecurityReport scan_active_content(const Document& doc, const Marker& marker) {
         if (names.has("JavaScript"))
             for (const auto& [key, value] : read_tree_or_fail(names.get("JavaScript")).entries)
                 walk_action(ctx, value, Origin::Document);
-        count_embedded_files(ctx, names);
     }
     const Object acroform = catalog.get("AcroForm");
     if (acroform.is_dictionary()) {
@@ -358,12 +347,9 @@ SecurityReport scan_active_content(const Document& doc, const Marker& marker) {
         walk_additional_actions(ctx, page.get("AA"), Origin::Document);
         for (const auto& annot : page.get("Annots").items()) walk_field(ctx, annot);
     }
-    // Associated files: a PDF/A-3 invoice or a TeX-made file carries its
-    // attachments in AF arrays, often with no name tree at all.
-    if (!catalog.is_reference() && carries_embedded_file(ctx, catalog.get("AF"))) ctx.count(ThreatKind::EmbeddedFiles);
-    for (const auto& object : doc.objects())
-        if (object.is_dictionary_like() && carries_embedded_file(ctx, object.get("AF")))
-            ctx.count(ThreatKind::EmbeddedFiles);
+    // Associated files (a PDF/A-3 invoice or a TeX-made file carries its
+    // attachments in AF arrays, often with no name tree at all) are among them.
+    count_embedded_files(ctx, doc);
     for (const auto& object : doc.objects()) {
         if (ctx.visited_actions.count(object.id()) || !object.is_dictionary()) continue;
         const Object s = object.get("S");
