@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <map>
 #include <unordered_set>
 
@@ -36,7 +37,7 @@ struct KindText {
 };
 
 // In catalogue order, which is also the order of the report.
-constexpr std::array<KindText, 11> kCatalogue = {{
+constexpr std::array<KindText, 14> kCatalogue = {{
     {"document_script", "Automatic Script", "high",
      "Runs by itself when the document or a page opens, closes, saves or prints"},
     {"launch", "Launch Action", "high", "Can start other programs on the computer"},
@@ -52,6 +53,9 @@ constexpr std::array<KindText, 11> kCatalogue = {{
     {"xfa", "XFA Form", "low", "An Adobe XFA form, without scripts"},
     {"auto_open", "Opening Action", "low",
      "Does something other than run a script when opened, such as going to a page"},
+    {"other_file", "Link to Another File", "medium", "Opens another file from a link or an action"},
+    {"script_address", "Script Address", "high", "A link whose address runs a script (javascript:)"},
+    {"rich_media", "Rich Media", "medium", "Plays embedded media or Flash content, which can run programs"},
 }};
 
 enum class Origin { Document, FieldValue, FieldEvent, Unattached };
@@ -134,6 +138,8 @@ void walk_action(ScanContext& ctx, const Object& start, Origin origin) {
         if (s.is_name("Launch")) ctx.count(ThreatKind::Launch);
         if (s.is_name("SubmitForm")) ctx.count(ThreatKind::SubmitForm);
         if (s.is_name("ImportData")) ctx.count(ThreatKind::ImportData);
+        if (opens_other_file(action)) ctx.count(ThreatKind::OtherFile);
+        if (is_script_address(action)) ctx.count(ThreatKind::ScriptAddress);
         // A script runs whatever the action's type says it is.
         if (s.is_name("JavaScript") || action.has("JS")) count_script(ctx, script_text(action.get("JS")), origin);
         const Object next = action.get("Next");
@@ -168,6 +174,7 @@ void walk_field(ScanContext& ctx, const Object& start) {
         if (field.is_reference() && !ctx.visited_fields.insert(field.id()).second) continue;
         if (ctx.fields_left-- == 0) not_checked("it has too many form fields and annotations");
         walk_action(ctx, field.get("A"), Origin::FieldEvent);
+        if (field.get("Subtype").is_name("RichMedia")) ctx.count(ThreatKind::RichMedia);
         const Object aa = field.get("AA");
         if (aa.is_dictionary())
             for (const auto& key : aa.keys()) walk_action(ctx, aa.get(key), field_trigger_origin(key));
@@ -358,6 +365,26 @@ SecurityReport scan_active_content(const Document& doc, const Marker& marker) {
             walk_action(ctx, object, Origin::Unattached);
     }
     return report_from_counts(ctx.counts);
+}
+
+bool opens_other_file(const Object& action) {
+    if (!action.is_dictionary()) return false;
+    const Object s = action.get("S");
+    return s.is_name("GoToR") || s.is_name("GoToE");
+}
+
+bool is_script_address(const Object& action) {
+    if (!action.is_dictionary() || !action.get("S").is_name("URI")) return false;
+    // Browsers pass over control characters and spaces before the scheme and
+    // tabs and line breaks inside it, and read it in any letter case.
+    std::string scheme;
+    for (const unsigned char c : action.get("URI").string_bytes()) {
+        if (c == '\t' || c == '\n' || c == '\r' || (scheme.empty() && c <= ' ')) continue;
+        if (c == ':') break;
+        scheme += static_cast<char>(std::tolower(c));
+        if (scheme.size() > 16) return false;
+    }
+    return scheme == "javascript" || scheme == "vbscript";
 }
 
 }  // namespace vellumo::pdf

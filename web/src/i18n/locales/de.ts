@@ -242,6 +242,9 @@ const de: MessageSchema = {
       form_formatting: 'Formularformatierung',
       xfa: 'XFA-Formular',
       auto_open: 'Öffnungsaktion',
+      other_file: 'Verweis auf eine andere Datei',
+      script_address: 'Skriptadresse',
+      rich_media: 'Rich Media',
     },
     threatHint: {
       document_script:
@@ -258,6 +261,10 @@ const de: MessageSchema = {
         'Übliche Formatierung von Datum, Zahlen und Summen in Formularfeldern, nur mit den eingebauten Funktionen von Acrobat.',
       xfa: 'Ein Adobe-XFA-Formular ohne Skripte.',
       auto_open: 'Tut beim Öffnen etwas anderes, als ein Skript auszuführen.',
+      other_file: 'Öffnet über einen Link oder eine Aktion eine andere Datei.',
+      script_address: 'Ein Link, dessen Adresse ein Skript ausführt (javascript:).',
+      rich_media:
+        'Spielt eingebettete Medien oder Flash-Inhalte ab, die Programme ausführen können.',
     },
   },
   xfa: {

@@ -239,6 +239,9 @@ const es: MessageSchema = {
       form_formatting: 'Formato de formulario',
       xfa: 'Formulario XFA',
       auto_open: 'Acción de apertura',
+      other_file: 'Enlace a otro archivo',
+      script_address: 'Dirección de script',
+      rich_media: 'Contenido multimedia',
     },
     threatHint: {
       document_script:
@@ -255,6 +258,10 @@ const es: MessageSchema = {
         'Formato estándar de fechas, números y totales en campos de formulario, usando solo las funciones integradas de Acrobat.',
       xfa: 'Un formulario XFA de Adobe, sin scripts.',
       auto_open: 'Hace algo distinto de ejecutar un script al abrirse.',
+      other_file: 'Abre otro archivo desde un enlace o una acción.',
+      script_address: 'Un enlace cuya dirección ejecuta un script (javascript:).',
+      rich_media:
+        'Reproduce contenido multimedia o Flash incrustado, que puede ejecutar programas.',
     },
   },
   xfa: {

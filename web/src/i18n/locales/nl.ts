@@ -240,6 +240,9 @@ const nl: MessageSchema = {
       form_formatting: 'Formulieropmaak',
       xfa: 'XFA-formulier',
       auto_open: 'Openingsactie',
+      other_file: 'Koppeling naar een ander bestand',
+      script_address: 'Scriptadres',
+      rich_media: 'Rich media',
     },
     threatHint: {
       document_script:
@@ -256,6 +259,9 @@ const nl: MessageSchema = {
         'Standaardopmaak van datums, getallen en totalen in formuliervelden, alleen met de ingebouwde functies van Acrobat.',
       xfa: 'Een Adobe XFA-formulier, zonder scripts.',
       auto_open: 'Doet bij het openen iets anders dan een script uitvoeren.',
+      other_file: 'Opent een ander bestand via een koppeling of een actie.',
+      script_address: 'Een koppeling waarvan het adres een script uitvoert (javascript:).',
+      rich_media: "Speelt ingesloten media of Flash-inhoud af, die programma's kan uitvoeren.",
     },
   },
   xfa: {
