@@ -383,3 +383,127 @@ def test_no_save_route_leaves_a_redacted_name_in_the_file(cups_printer, app_env,
     keywords = subprocess.run(["qpdf", "--json", "--json-key=qpdf", str(kept)], capture_output=True,
                               text=True).stdout
     assert keywords.count('\\"type\\":\\"redaction\\"') == 4, keywords[:2000]
+
+
+def mark_every_hit(app, env, word):
+    """Find and Redact: every hit of `word` (page text, form, invisible text, the note) marked."""
+    open_through_prompts(app)
+    wait_for_picture(app)
+    person = Person(app, env)
+    person.menu("tools", "findAndRedact")
+    app.wait_for("return !!document.querySelector('[data-testid=redact-search]')", 10)
+    for kind in ("email", "phone", "ssn", "card", "iban"):
+        person.press(f"[data-testid=redact-kind-{kind}]")
+    person.press("[data-testid=redact-terms]")
+    person.type(word)
+    person.press("[data-testid=redact-search-button]")
+    app.wait_for("return document.querySelectorAll('[data-testid=redact-hits] .hit').length >= 3", 30)
+    person.press("[data-testid=redact-mark]")
+    answer(env, "Vellumo", "Return")  # "N items marked for redaction…"
+    wait_until(lambda: app.execute(MARKS) >= 3, 10)
+    person.move(5, 300)
+    return person
+
+
+def printed_file(app_env, cups_printer):
+    window = wait_for_window(app_env, "Print")
+    xdotool(app_env, "windowfocus", "--sync", window)
+
+    def printed():
+        found = list(cups_printer.glob("*.pdf"))
+        if not found and xdotool(app_env, "search", "--name", "^Print$", check=False).split():
+            xdotool(app_env, "key", "--window", window, "Return", check=False)
+            time.sleep(0.5)
+        return found
+    out = wait_until(printed, 60)[0]
+    time.sleep(3)  # cups-pdf writes the file in place
+    return out
+
+
+def places_holding(path, word):
+    """Where a written file still holds the word: its objects with every stream
+    inflated (as is, UTF-16BE, hexadecimal), its raw bytes, its text, every tag
+    ExifTool reads (XMP included) and its attachments."""
+    from secret_everywhere import forms
+    found = []
+    inflated = subprocess.run(["qpdf", "--qdf", "--object-streams=disable", "--decode-level=all", str(path), "-"],
+                              capture_output=True).stdout.lower()
+    raw = path.read_bytes().lower()
+    for form in forms(word):
+        if form.lower() in inflated:
+            found.append(f"qpdf --qdf: {form!r}")
+        if form.lower() in raw:
+            found.append(f"strings: {form!r}")
+    outputs = {
+        "pdftotext": ["pdftotext", str(path), "-"],
+        "exiftool": ["exiftool", "-a", "-G1", str(path)],
+        "pdfdetach": ["pdfdetach", "-list", str(path)],
+        "qpdf --json": ["qpdf", "--json", str(path)],
+    }
+    for name, command in outputs.items():
+        if word.lower() in subprocess.run(command, capture_output=True, text=True).stdout.lower():
+            found.append(name)
+    if b"/thumb" in inflated:
+        found.append("a page thumbnail")
+    return found
+
+
+def test_secret_in_every_place_is_gone_from_every_applied_output(cups_printer, app_env, tmp_path):
+    """One document, the word in every place (secret_everywhere.py); each route
+    from a fresh start: Find and Redact marks the hits, the route's question is
+    answered with Enter (apply, then remove there too), and what it wrote is
+    read back every way. Save & Flatten without applying keeps the marks as
+    marks and draws no box over the words it keeps."""
+    from secret_everywhere import WORD, make
+    root = Path(app_env["XDG_DATA_HOME"]) / "vellumo" / "recovery"
+    routes = ["save", "save as", "save & flatten", "print", "save & flatten without applying"]
+    outputs = {}
+    for route in routes:
+        source = make(tmp_path / f"{route.replace(' ', '-').replace('&', 'and')}.pdf")
+        target = tmp_path / "out" / source.name
+        target.parent.mkdir(exist_ok=True)
+        for old in cups_printer.glob("*.pdf"):
+            old.unlink()
+        app = start(app_env, str(source))
+        try:
+            person = mark_every_hit(app, app_env, WORD)
+            if route == "save":
+                before = source.stat().st_mtime_ns
+                person.keys("ctrl+s")
+                apply_and_remove_everywhere(app_env)
+                wait_until(lambda: source.stat().st_mtime_ns != before, 60)
+                app.wait_for("return document.querySelector('[data-testid=passing-notice]')?.textContent"
+                             ".trim().startsWith('Saved')", 30)
+                time.sleep(1)
+                os.kill(app_pid(app), signal.SIGKILL)
+                target = source
+            elif route == "save as":
+                person.keys("ctrl+shift+s")
+                save_through_dialog(app_env, target, apply=True)
+            elif route == "save & flatten":
+                person.menu("file", "saveFlatten")
+                save_through_dialog(app_env, target, apply=True)
+            elif route == "print":
+                person.keys("ctrl+p")
+                apply_and_remove_everywhere(app_env)
+                target = printed_file(app_env, cups_printer)
+            else:
+                person.menu("file", "saveFlatten")
+                save_through_dialog(app_env, target, "shift+Tab", "space")
+        finally:
+            app.close()
+        outputs[route] = target.read_bytes()
+        (tmp_path / "out" / f"written-{source.name}").write_bytes(outputs[route])
+
+    # The run killed a second after its save left no copy to offer.
+    assert [p.name for p in root.glob("*/*") if p.suffix in (".pdf", ".json")] == []
+    for route in routes[:-1]:
+        written = tmp_path / "out" / f"written-{route.replace(' ', '-').replace('&', 'and')}.pdf"
+        subprocess.run(["qpdf", "--check", str(written)], check=True, capture_output=True)
+        assert places_holding(written, WORD) == [], route
+        shown = subprocess.run(["pdftotext", str(written), "-"], capture_output=True, text=True).stdout
+        assert "Page three" in shown or route == "print", (route, shown)
+    kept = tmp_path / "out" / "written-save-and-flatten-without-applying.pdf"
+    # Not applied: the words are there, and nothing looks redacted over them.
+    assert WORD in subprocess.run(["pdftotext", str(kept), "-"], capture_output=True, text=True).stdout
+    assert darkness(kept, 1, (72, 70, 300, 26), tmp_path, "kept-everywhere") > 120
