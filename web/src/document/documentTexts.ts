@@ -12,7 +12,8 @@
  * for hidden words) and writers (redaction's scrub) go through this walk.
  * Bookmarks are not among them: the window keeps the outline as records.
  */
-import { PDFArray, PDFDict, PDFHexString, PDFName, PDFNumber, PDFRef, PDFString } from './pdfLib'
+import { PDFArray, PDFDict, PDFHexString, PDFName, PDFString } from './pdfLib'
+import { treeEntries } from './embeddedFiles'
 import type { PDFDocument } from 'pdf-lib'
 
 export type ShownTextKind = 'info' | 'pageLabel' | 'linkAddress' | 'destination'
@@ -61,43 +62,19 @@ function infoTexts(doc: PDFDocument, out: ShownText[]): void {
   }
 }
 
-/** The leaves of a number or name tree: [key object, value] pairs, each node once. */
-function treeLeaves(
-  doc: PDFDocument,
-  root: unknown,
-  kids: 'Nums' | 'Names',
-): Array<{ holder: PDFArray; index: number }> {
-  const found: Array<{ holder: PDFArray; index: number }> = []
-  const seen = new Set<PDFDict>()
-  const visit = (node: unknown) => {
-    const dict = node instanceof PDFRef ? doc.context.lookup(node) : node
-    if (!(dict instanceof PDFDict) || seen.has(dict)) return
-    seen.add(dict)
-    const pairs = dict.lookup(PDFName.of(kids))
-    if (pairs instanceof PDFArray)
-      for (let i = 0; i + 1 < pairs.size(); i += 2) found.push({ holder: pairs, index: i })
-    const children = dict.lookup(PDFName.of('Kids'))
-    if (children instanceof PDFArray)
-      for (let i = 0; i < children.size(); i++) visit(children.get(i))
-  }
-  visit(root)
-  return found
-}
-
 function pageLabelTexts(doc: PDFDocument, out: ShownText[]): void {
-  for (const { holder, index } of treeLeaves(
-    doc,
-    doc.catalog.get(PDFName.of('PageLabels')),
+  const root = doc.catalog.lookup(PDFName.of('PageLabels'))
+  for (const { name, holder, index } of treeEntries(
+    root instanceof PDFDict ? root : undefined,
     'Nums',
   )) {
-    const start = holder.lookup(index)
     const label = holder.lookup(index + 1)
     if (!(label instanceof PDFDict)) continue
     const text = textOf(label.lookup(PDFName.of('P')))
     if (text === undefined) continue
     out.push({
       kind: 'pageLabel',
-      key: start instanceof PDFNumber ? String(start.asNumber()) : '',
+      key: name,
       text,
       replace: (next) =>
         next ? label.set(PDFName.of('P'), stringOf(next)) : label.delete(PDFName.of('P')),
@@ -145,14 +122,13 @@ function linkTexts(doc: PDFDocument, out: ShownText[]): void {
 
 function destinationTexts(doc: PDFDocument, out: ShownText[]): void {
   const names = doc.catalog.lookup(PDFName.of('Names'))
-  if (names instanceof PDFDict)
-    for (const { holder, index } of treeLeaves(doc, names.get(PDFName.of('Dests')), 'Names')) {
-      const text = textOf(holder.lookup(index))
-      if (text === undefined) continue
+  const tree = names instanceof PDFDict ? names.lookup(PDFName.of('Dests')) : undefined
+  if (tree instanceof PDFDict)
+    for (const { name, holder, index } of treeEntries(tree, 'Names')) {
       out.push({
         kind: 'destination',
         key: '',
-        text,
+        text: name,
         replace: (next) => {
           if (next === null) {
             holder.remove(index + 1)
