@@ -501,8 +501,8 @@ def test_secret_in_every_place_is_gone_from_every_applied_output(cups_printer, a
         written = tmp_path / "out" / f"written-{route.replace(' ', '-').replace('&', 'and')}.pdf"
         subprocess.run(["qpdf", "--check", str(written)], check=True, capture_output=True)
         assert places_holding(written, WORD) == [], route
-        shown = subprocess.run(["pdftotext", str(written), "-"], capture_output=True, text=True).stdout
-        assert "Page three" in shown or route == "print", (route, shown)
+        # Every page held a hit (page 3 its link's address): each is a picture of itself now.
+        assert page_count(written) == 3, route
     kept = tmp_path / "out" / "written-save-and-flatten-without-applying.pdf"
     # Not applied: the words are there, and nothing looks redacted over them.
     assert WORD in subprocess.run(["pdftotext", str(kept), "-"], capture_output=True, text=True).stdout
