@@ -1,14 +1,18 @@
 """Redaction in the real window, driven by the person and keys through xdotool:
 a mark drawn with the redaction tool over a word, a bookmark renamed in the
-sidebar, then Save & Flatten answering the question with Apply: the saved copy
-has no text under the mark, a black box there and the renamed bookmark. And
-printing to a cups-pdf printer without applying: the printed page shows the
-black box where the word was."""
-import re
+sidebar, then Save & Flatten answering the question with Apply (Enter): the
+saved copy has no text under the mark, a black box there and the renamed
+bookmark. Printing to a cups-pdf printer without applying: the printed page
+shows the mark's outline around the word, not a box that looks redacted. A
+run killed a second after a redacted save leaves no copy of the words for the
+next start to offer."""
+import os
+import signal
 import subprocess
 import time
+from pathlib import Path
 
-from conftest import start, wait_for_window, wait_until, xdotool
+from conftest import app_pid, start, wait_for_window, wait_until, xdotool
 from person import (Person, answer, open_through_prompts, page_count, save_with_keys, text_in, type_path_and_accept,
                     wait_for_picture)
 
@@ -83,8 +87,8 @@ def test_save_and_flatten_applies_the_mark_and_keeps_the_renamed_bookmark(app_en
                      " === 'Renamed bookmark'", 5)
 
         person.menu("file", "saveFlatten")
-        # "Apply Redactions": Enter would save without applying; Tab reaches Apply.
-        answer(app_env, "Apply Redactions", "Tab", "space")
+        # "Apply Redactions": Enter applies.
+        answer(app_env, "Apply Redactions", "Return")
         type_path_and_accept(app_env, wait_for_window(app_env, "Save", 60), target, select_name=True)
         # "Document saved and flattened successfully." is said in passing: no box to answer.
         app.wait_for("return document.querySelector('[data-testid=passing-notice]')?.textContent.trim()"
@@ -135,14 +139,14 @@ def test_the_first_marks_notice_takes_no_key_meant_for_the_window(app_env, tmp_p
         app.close()
 
 
-def test_printing_without_applying_covers_the_word_with_the_box(cups_printer, app_env, tmp_path):
+def test_printing_without_applying_draws_the_mark_as_an_outline(cups_printer, app_env, tmp_path):
     pdf = words_pdf(tmp_path / "secret.pdf")
     app = start(app_env, str(pdf))
     try:
         mark_the_secret(app, app_env)
         xdotool(app_env, "key", "--clearmodifiers", "ctrl+p")
-        # Enter answers "Print without applying": printed as marked.
-        answer(app_env, "Apply Redactions", "Return")
+        # Enter would apply; Shift+Tab reaches "Print without applying".
+        answer(app_env, "Apply Redactions", "shift+Tab", "space")
         window = wait_for_window(app_env, "Print")
         xdotool(app_env, "windowfocus", "--sync", window)
 
@@ -160,12 +164,52 @@ def test_printing_without_applying_covers_the_word_with_the_box(cups_printer, ap
         app.close()
 
     # cups-pdf turns text into glyph drawings: the page is read back as a picture.
-    assert darkness(out, 1, SECRET, tmp_path, "printed-secret") < 30
+    # The words under the mark are printed as they are, inside its outline: no
+    # filled box makes the page look redacted over them.
+    assert 120 < darkness(out, 1, SECRET, tmp_path, "printed-secret") < 250
+    # The outline's top edge, dashed, is a dark row near the mark's top (the printer
+    # fits the Letter page on A4, so a few points off).
+    edge = min(darkness(out, 1, (MARK[0], y, 150, 1), tmp_path, f"edge-{y}") for y in range(MARK[1] - 12, MARK[1] + 12))
+    assert edge < 200, edge
     png = tmp_path / "printed"
     subprocess.run(["pdftoppm", "-r", "100", "-f", "1", "-l", "1", "-png", "-singlefile", str(out), str(png)],
                    check=True)
     words = subprocess.run(["tesseract", str(png.with_suffix(".png")), "-"], capture_output=True, text=True).stdout
-    assert "Public one" in words and not re.search("Secret", words), words
+    assert "Public one" in words, words
+
+
+def test_a_run_killed_after_a_redacted_save_leaves_nothing_to_recover(app_env, tmp_path):
+    pdf = words_pdf(tmp_path / "secret.pdf")
+    root = Path(app_env["XDG_DATA_HOME"]) / "vellumo" / "recovery"
+    app = start(app_env, str(pdf))
+    try:
+        mark_the_secret(app, app_env)
+        # The regular run (every 15 s) keeps a copy of the marked document: bytes with the words.
+        copy = wait_until(lambda: next((c for c in root.glob("*/*.json") if "redaction" in c.read_text()), None),
+                          25)
+        assert "Secret" in subprocess.run(["pdftotext", str(copy.with_suffix(".pdf")), "-"],
+                                          capture_output=True, text=True).stdout
+        xdotool(app_env, "key", "--clearmodifiers", "ctrl+s")
+        answer(app_env, "Apply Redactions", "Return")  # Enter applies
+        app.wait_for("return document.querySelector('[data-testid=passing-notice]')?.textContent.trim()"
+                     " === 'Saved “secret.pdf”.'", 30)
+        time.sleep(1)
+        os.kill(app_pid(app), signal.SIGKILL)
+    finally:
+        app.close()
+    assert "Secret" not in subprocess.run(["pdftotext", str(pdf), "-"], capture_output=True, text=True).stdout
+    # The saved document's copy went before the save said it was done.
+    assert [p.name for p in root.glob("*/*") if p.suffix in (".pdf", ".json")] == []
+
+    again = start(app_env, str(pdf))
+    try:
+        open_through_prompts(again)
+        wait_for_picture(again)
+        # The copies of earlier runs are looked for once the handed-over file is shown.
+        time.sleep(3)
+        assert again.execute("return !!document.querySelector('[data-testid=recovery-dialog]')") is False
+    finally:
+        again.close()
 
 
 NAME = "Moriarty Holdings"
@@ -239,9 +283,9 @@ def mark_the_name(app, env):
 
 
 def apply_and_remove_everywhere(app_env):
-    """Answers Apply (Tab reaches it), then "Remove There Too" (the default) for
+    """Answers Apply (the default), then "Remove There Too" (the default) for
     the Author, the XMP and the bookmark."""
-    answer(app_env, "Apply Redactions", "Tab", "space")
+    answer(app_env, "Apply Redactions", "Return")
     wait_until(lambda: not xdotool(app_env, "search", "--onlyvisible", "--name", "^Apply Redactions$",
                                    check=False).split(), 30)
     answer(app_env, "Apply Redactions", "Return", timeout=60)
@@ -270,12 +314,13 @@ def test_no_save_route_leaves_a_redacted_name_in_the_file(cups_printer, app_env,
     app = start(app_env, str(pdf))
     try:
         person = mark_the_name(app, app_env)
-        # Save & Flatten, "Save without applying" (Enter): the marks stay marks, and the notice says so.
+        # Save & Flatten, "Save without applying" (Shift+Tab reaches it): the marks stay marks, and the
+        # notice says so.
         person.menu("file", "saveFlatten")
-        save_through_dialog(app_env, kept, "Return")
+        save_through_dialog(app_env, kept, "shift+Tab", "space")
         app.wait_for("return document.querySelector('[data-testid=passing-notice]')?.textContent.trim()"
                      ".startsWith('Flattened copy saved. Its 4 redaction marks were not applied')", 20)
-        # Save & Flatten, Apply (Tab reaches it).
+        # Save & Flatten, Apply (Enter).
         person.menu("file", "saveFlatten")
         save_through_dialog(app_env, flattened, apply=True)
         assert app.execute(MARKS) == 0
@@ -299,7 +344,7 @@ def test_no_save_route_leaves_a_redacted_name_in_the_file(cups_printer, app_env,
     finally:
         app.close()
 
-    # Save, applying (Tab, space), in a second window on a fresh copy.
+    # Save, applying (Enter), in a second window on a fresh copy.
     app = start(app_env, str(again))
     try:
         person = mark_the_name(app, app_env)
@@ -338,3 +383,127 @@ def test_no_save_route_leaves_a_redacted_name_in_the_file(cups_printer, app_env,
     keywords = subprocess.run(["qpdf", "--json", "--json-key=qpdf", str(kept)], capture_output=True,
                               text=True).stdout
     assert keywords.count('\\"type\\":\\"redaction\\"') == 4, keywords[:2000]
+
+
+def mark_every_hit(app, env, word):
+    """Find and Redact: every hit of `word` (page text, form, invisible text, the note) marked."""
+    open_through_prompts(app)
+    wait_for_picture(app)
+    person = Person(app, env)
+    person.menu("tools", "findAndRedact")
+    app.wait_for("return !!document.querySelector('[data-testid=redact-search]')", 10)
+    for kind in ("email", "phone", "ssn", "card", "iban"):
+        person.press(f"[data-testid=redact-kind-{kind}]")
+    person.press("[data-testid=redact-terms]")
+    person.type(word)
+    person.press("[data-testid=redact-search-button]")
+    app.wait_for("return document.querySelectorAll('[data-testid=redact-hits] .hit').length >= 3", 30)
+    person.press("[data-testid=redact-mark]")
+    answer(env, "Vellumo", "Return")  # "N items marked for redaction…"
+    wait_until(lambda: app.execute(MARKS) >= 3, 10)
+    person.move(5, 300)
+    return person
+
+
+def printed_file(app_env, cups_printer):
+    window = wait_for_window(app_env, "Print")
+    xdotool(app_env, "windowfocus", "--sync", window)
+
+    def printed():
+        found = list(cups_printer.glob("*.pdf"))
+        if not found and xdotool(app_env, "search", "--name", "^Print$", check=False).split():
+            xdotool(app_env, "key", "--window", window, "Return", check=False)
+            time.sleep(0.5)
+        return found
+    out = wait_until(printed, 60)[0]
+    time.sleep(3)  # cups-pdf writes the file in place
+    return out
+
+
+def places_holding(path, word):
+    """Where a written file still holds the word: its objects with every stream
+    inflated (as is, UTF-16BE, hexadecimal), its raw bytes, its text, every tag
+    ExifTool reads (XMP included) and its attachments."""
+    from secret_everywhere import forms
+    found = []
+    inflated = subprocess.run(["qpdf", "--qdf", "--object-streams=disable", "--decode-level=all", str(path), "-"],
+                              capture_output=True).stdout.lower()
+    raw = path.read_bytes().lower()
+    for form in forms(word):
+        if form.lower() in inflated:
+            found.append(f"qpdf --qdf: {form!r}")
+        if form.lower() in raw:
+            found.append(f"strings: {form!r}")
+    outputs = {
+        "pdftotext": ["pdftotext", str(path), "-"],
+        "exiftool": ["exiftool", "-a", "-G1", str(path)],
+        "pdfdetach": ["pdfdetach", "-list", str(path)],
+        "qpdf --json": ["qpdf", "--json", str(path)],
+    }
+    for name, command in outputs.items():
+        if word.lower() in subprocess.run(command, capture_output=True, text=True).stdout.lower():
+            found.append(name)
+    if b"/thumb" in inflated:
+        found.append("a page thumbnail")
+    return found
+
+
+def test_secret_in_every_place_is_gone_from_every_applied_output(cups_printer, app_env, tmp_path):
+    """One document, the word in every place (secret_everywhere.py); each route
+    from a fresh start: Find and Redact marks the hits, the route's question is
+    answered with Enter (apply, then remove there too), and what it wrote is
+    read back every way. Save & Flatten without applying keeps the marks as
+    marks and draws no box over the words it keeps."""
+    from secret_everywhere import WORD, make
+    root = Path(app_env["XDG_DATA_HOME"]) / "vellumo" / "recovery"
+    routes = ["save", "save as", "save & flatten", "print", "save & flatten without applying"]
+    outputs = {}
+    for route in routes:
+        source = make(tmp_path / f"{route.replace(' ', '-').replace('&', 'and')}.pdf")
+        target = tmp_path / "out" / source.name
+        target.parent.mkdir(exist_ok=True)
+        for old in cups_printer.glob("*.pdf"):
+            old.unlink()
+        app = start(app_env, str(source))
+        try:
+            person = mark_every_hit(app, app_env, WORD)
+            if route == "save":
+                before = source.stat().st_mtime_ns
+                person.keys("ctrl+s")
+                apply_and_remove_everywhere(app_env)
+                wait_until(lambda: source.stat().st_mtime_ns != before, 60)
+                app.wait_for("return document.querySelector('[data-testid=passing-notice]')?.textContent"
+                             ".trim().startsWith('Saved')", 30)
+                time.sleep(1)
+                os.kill(app_pid(app), signal.SIGKILL)
+                target = source
+            elif route == "save as":
+                person.keys("ctrl+shift+s")
+                save_through_dialog(app_env, target, apply=True)
+            elif route == "save & flatten":
+                person.menu("file", "saveFlatten")
+                save_through_dialog(app_env, target, apply=True)
+            elif route == "print":
+                person.keys("ctrl+p")
+                apply_and_remove_everywhere(app_env)
+                target = printed_file(app_env, cups_printer)
+            else:
+                person.menu("file", "saveFlatten")
+                save_through_dialog(app_env, target, "shift+Tab", "space")
+        finally:
+            app.close()
+        outputs[route] = target.read_bytes()
+        (tmp_path / "out" / f"written-{source.name}").write_bytes(outputs[route])
+
+    # The run killed a second after its save left no copy to offer.
+    assert [p.name for p in root.glob("*/*") if p.suffix in (".pdf", ".json")] == []
+    for route in routes[:-1]:
+        written = tmp_path / "out" / f"written-{route.replace(' ', '-').replace('&', 'and')}.pdf"
+        subprocess.run(["qpdf", "--check", str(written)], check=True, capture_output=True)
+        assert places_holding(written, WORD) == [], route
+        # Every page held a hit (page 3 its link's address): each is a picture of itself now.
+        assert page_count(written) == 3, route
+    kept = tmp_path / "out" / "written-save-and-flatten-without-applying.pdf"
+    # Not applied: the words are there, and nothing looks redacted over them.
+    assert WORD in subprocess.run(["pdftotext", str(kept), "-"], capture_output=True, text=True).stdout
+    assert darkness(kept, 1, (72, 70, 300, 26), tmp_path, "kept-everywhere") > 120

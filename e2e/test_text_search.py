@@ -103,7 +103,7 @@ def save_with_keys_and_apply(app, env, pdf):
     import threading
     saver = threading.Thread(target=save_with_keys, args=(app, pdf), kwargs={"timeout": 60})
     saver.start()
-    answer(env, "Apply Redactions", "Tab", "space")
+    answer(env, "Apply Redactions", "Return")  # Enter applies
     saver.join()
 
 

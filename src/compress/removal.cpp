@@ -1,5 +1,7 @@
 #include "compress/removal.hpp"
 
+#include "pdf/embedded_files.hpp"
+
 #include "compress/flatten.hpp"
 #include "compress/measure.hpp"
 
@@ -170,23 +172,7 @@ void remove_scripts(Document& doc, std::vector<LogEntry>& log) {
 }
 
 void remove_attachments(Document& doc, std::vector<LogEntry>& log) {
-    std::uint64_t n = 0;
-    Object names = names_dictionary(doc);
-    if (names.is_dictionary() && names.has("EmbeddedFiles")) {
-        const std::uint32_t files = count_name_tree(names.get("EmbeddedFiles"), 0);
-        n = files == 0 ? 1 : files;
-        names.remove("EmbeddedFiles");
-    }
-    for (Object page : pages_of(doc)) {
-        const auto annots = page_annotations(page);
-        std::vector<Object> kept;
-        for (const auto& a : annots)
-            if (!(a.is_dictionary_like() && a.get("Subtype").is_name("FileAttachment"))) kept.push_back(a);
-        if (kept.size() == annots.size()) continue;
-        n += annots.size() - kept.size();
-        page.set("Annots", Object::array(kept));
-    }
-    add_count(log, "removed_attachments", n);
+    add_count(log, "removed_attachments", pdf::remove_embedded_files(doc));
 }
 
 void remove_tags(Document& doc, std::vector<LogEntry>& log) {

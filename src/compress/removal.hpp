@@ -27,8 +27,9 @@ void remove_thumbnails(Document& doc, std::vector<LogEntry>& log);
 // it): "removed_scripts" with the entries and chained actions removed. Chains
 // are read with a visited set and a budget; a chain past it is cut off there.
 void remove_scripts(Document& doc, std::vector<LogEntry>& log);
-// The EmbeddedFiles tree (counts its files, at least 1) and FileAttachment
-// annotations: "removed_attachments" with the attachments removed.
+// Every holder of embedded files (pdf/embedded_files.hpp: the EmbeddedFiles
+// tree, AF arrays, FileAttachment annotations): "removed_attachments" with
+// the files removed, each once.
 void remove_attachments(Document& doc, std::vector<LogEntry>& log);
 // StructTreeRoot and MarkInfo from the catalog, StructParents and StructParent
 // from every dictionary object: "removed_tags" when StructTreeRoot was there.

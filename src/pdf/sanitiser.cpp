@@ -15,7 +15,8 @@ namespace {
 bool is_dangerous_action(const Object& action) {
     if (!action.is_dictionary()) return false;
     const Object s = action.get("S");
-    return s.is_name("Launch") || s.is_name("JavaScript") || s.is_name("SubmitForm") || s.is_name("ImportData");
+    return s.is_name("Launch") || s.is_name("JavaScript") || s.is_name("SubmitForm") || s.is_name("ImportData") ||
+           opens_other_file(action) || is_script_address(action);
 }
 
 // Keeps the named destinations and the program's own pictures; drops the rest
@@ -48,6 +49,13 @@ bool is_file_attachment(const Object& annotation) {
     return annotation.is_dictionary() && annotation.get("Subtype").is_name("FileAttachment");
 }
 
+// Annotations that leave the page: file attachments and rich media (a player
+// of embedded media or Flash content).
+bool leaves_the_page(const Object& annotation) {
+    return is_file_attachment(annotation) ||
+           (annotation.is_dictionary() && annotation.get("Subtype").is_name("RichMedia"));
+}
+
 // Cleans one dictionary (or stream dictionary) in place.
 void clean_dictionary(Object& dict, const Marker& marker) {
     for (const char* key : {"JS", "JavaScript", "AA", "XFA", "AF"}) dict.remove(key);
@@ -60,7 +68,7 @@ void clean_dictionary(Object& dict, const Marker& marker) {
     if (annots.is_array()) {
         std::vector<Object> kept;
         for (const auto& a : annots.items())
-            if (!is_file_attachment(a)) kept.push_back(a);
+            if (!leaves_the_page(a)) kept.push_back(a);
         if (kept.size() != annots.size()) dict.set("Annots", Object::array(kept));
     }
     if (is_dangerous_action(dict.get("A"))) dict.remove("A");

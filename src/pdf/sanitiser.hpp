@@ -9,12 +9,14 @@
 //  - the keys JS, JavaScript, AA and XFA, wherever a dictionary holds them:
 //    indirect or direct, inside arrays, in stream dictionaries, annotations;
 //  - A entries whose action is dangerous (Launch, JavaScript, SubmitForm,
-//    ImportData), and dangerous actions in an action's Next chain, each with
-//    the rest of its own chain;
+//    ImportData, GoToR and GoToE, which open another file, and a URI that is
+//    a script address), and dangerous actions in an action's Next chain, each
+//    with the rest of its own chain;
+//  - file attachment and rich media annotations, from the pages;
 //  - objects whose Type is JavaScript (references to them read as null);
 //  - associated files: every AF array, and the stored file (EF) of every file
 //    specification other than the program's own pictures.
-// Links, page jumps and named actions stay. The result is scanned again and
+// Links to web addresses, page jumps and named actions stay. The result is scanned again and
 // what remains is reported.
 //
 // Any thread.

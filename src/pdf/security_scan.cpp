@@ -1,5 +1,7 @@
 #include "pdf/security_scan.hpp"
 
+#include "pdf/embedded_files.hpp"
+
 #include "app/json.hpp"
 #include "pdf/document.hpp"
 #include "pdf/script_recogniser.hpp"
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <map>
 #include <unordered_set>
 
@@ -34,7 +37,7 @@ struct KindText {
 };
 
 // In catalogue order, which is also the order of the report.
-constexpr std::array<KindText, 11> kCatalogue = {{
+constexpr std::array<KindText, 14> kCatalogue = {{
     {"document_script", "Automatic Script", "high",
      "Runs by itself when the document or a page opens, closes, saves or prints"},
     {"launch", "Launch Action", "high", "Can start other programs on the computer"},
@@ -50,6 +53,9 @@ constexpr std::array<KindText, 11> kCatalogue = {{
     {"xfa", "XFA Form", "low", "An Adobe XFA form, without scripts"},
     {"auto_open", "Opening Action", "low",
      "Does something other than run a script when opened, such as going to a page"},
+    {"other_file", "Link to Another File", "medium", "Opens another file from a link or an action"},
+    {"script_address", "Script Address", "high", "A link whose address runs a script (javascript:)"},
+    {"rich_media", "Rich Media", "medium", "Plays embedded media or Flash content, which can run programs"},
 }};
 
 enum class Origin { Document, FieldValue, FieldEvent, Unattached };
@@ -132,6 +138,8 @@ void walk_action(ScanContext& ctx, const Object& start, Origin origin) {
         if (s.is_name("Launch")) ctx.count(ThreatKind::Launch);
         if (s.is_name("SubmitForm")) ctx.count(ThreatKind::SubmitForm);
         if (s.is_name("ImportData")) ctx.count(ThreatKind::ImportData);
+        if (opens_other_file(action)) ctx.count(ThreatKind::OtherFile);
+        if (is_script_address(action)) ctx.count(ThreatKind::ScriptAddress);
         // A script runs whatever the action's type says it is.
         if (s.is_name("JavaScript") || action.has("JS")) count_script(ctx, script_text(action.get("JS")), origin);
         const Object next = action.get("Next");
@@ -155,17 +163,6 @@ Origin field_trigger_origin(const std::string& key) {
     return Origin::FieldEvent;
 }
 
-// Whether an associated-files array (AF, on the catalog, a page, an
-// annotation or any other dictionary) carries a stored file: one of its file
-// specifications has an EF entry, unless it is one of the program's own pictures.
-bool carries_embedded_file(const ScanContext& ctx, const Object& af) {
-    for (const auto& spec : af.items()) {
-        if (!spec.is_dictionary() || !spec.has("EF")) continue;
-        if (!is_own_picture(ctx.marker, spec.get("F").string_bytes(), spec)) return true;
-    }
-    return false;
-}
-
 // A form field or an annotation, and its kids at any depth (each reached
 // through a reference once, within the scan's field budget).
 void walk_field(ScanContext& ctx, const Object& start) {
@@ -177,12 +174,10 @@ void walk_field(ScanContext& ctx, const Object& start) {
         if (field.is_reference() && !ctx.visited_fields.insert(field.id()).second) continue;
         if (ctx.fields_left-- == 0) not_checked("it has too many form fields and annotations");
         walk_action(ctx, field.get("A"), Origin::FieldEvent);
+        if (field.get("Subtype").is_name("RichMedia")) ctx.count(ThreatKind::RichMedia);
         const Object aa = field.get("AA");
         if (aa.is_dictionary())
             for (const auto& key : aa.keys()) walk_action(ctx, aa.get(key), field_trigger_origin(key));
-        if (field.get("Subtype").is_name("FileAttachment")) ctx.count(ThreatKind::EmbeddedFiles);
-        // An indirect one's associated files are counted with the object table.
-        if (!field.is_reference() && carries_embedded_file(ctx, field.get("AF"))) ctx.count(ThreatKind::EmbeddedFiles);
         const auto kids = field.get("Kids").items();
         for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
     }
@@ -211,15 +206,17 @@ NameTree read_tree_or_fail(const Object& root) {
     return tree;
 }
 
-// The EmbeddedFiles key counts once, whatever its value, unless every entry of
-// its tree is one of the program's own pictures.
-void count_embedded_files(ScanContext& ctx, const Object& names) {
-    if (!names.has("EmbeddedFiles")) return;
-    const NameTree tree = read_tree_or_fail(names.get("EmbeddedFiles"));
-    const bool all_own = !tree.entries.empty() &&
-                         std::all_of(tree.entries.begin(), tree.entries.end(),
-                                     [&](const auto& e) { return is_own_picture(ctx.marker, e.first, e.second); });
-    if (!all_own) ctx.count(ThreatKind::EmbeddedFiles);
+// Every embedded file (the one walk of pdf/embedded_files.hpp) that is not one
+// of the program's own pictures, each once however many holders name it; an
+// EmbeddedFiles tree whose entries hold no stored file counts once.
+void count_embedded_files(ScanContext& ctx, const Document& doc) {
+    const EmbeddedFiles found = embedded_files(doc);
+    if (!found.complete) not_checked("one of its name trees is too large");
+    std::uint32_t n = 0;
+    for (const auto& file : found.files)
+        if (!is_own_picture(ctx.marker, file.name, file.spec)) ++n;
+    if (found.tree && found.tree_files == 0) ++n;
+    for (std::uint32_t i = 0; i < n; ++i) ctx.count(ThreatKind::EmbeddedFiles);
 }
 
 SecurityReport report_from_counts(const std::map<ThreatKind, std::uint32_t>& counts) {
@@ -342,7 +339,6 @@ SecurityReport scan_active_content(const Document& doc, const Marker& marker) {
         if (names.has("JavaScript"))
             for (const auto& [key, value] : read_tree_or_fail(names.get("JavaScript")).entries)
                 walk_action(ctx, value, Origin::Document);
-        count_embedded_files(ctx, names);
     }
     const Object acroform = catalog.get("AcroForm");
     if (acroform.is_dictionary()) {
@@ -361,12 +357,9 @@ SecurityReport scan_active_content(const Document& doc, const Marker& marker) {
         walk_additional_actions(ctx, page.get("AA"), Origin::Document);
         for (const auto& annot : page.get("Annots").items()) walk_field(ctx, annot);
     }
-    // Associated files: a PDF/A-3 invoice or a TeX-made file carries its
-    // attachments in AF arrays, often with no name tree at all.
-    if (!catalog.is_reference() && carries_embedded_file(ctx, catalog.get("AF"))) ctx.count(ThreatKind::EmbeddedFiles);
-    for (const auto& object : doc.objects())
-        if (object.is_dictionary_like() && carries_embedded_file(ctx, object.get("AF")))
-            ctx.count(ThreatKind::EmbeddedFiles);
+    // Associated files (a PDF/A-3 invoice or a TeX-made file carries its
+    // attachments in AF arrays, often with no name tree at all) are among them.
+    count_embedded_files(ctx, doc);
     for (const auto& object : doc.objects()) {
         if (ctx.visited_actions.count(object.id()) || !object.is_dictionary()) continue;
         const Object s = object.get("S");
@@ -375,6 +368,26 @@ SecurityReport scan_active_content(const Document& doc, const Marker& marker) {
             walk_action(ctx, object, Origin::Unattached);
     }
     return report_from_counts(ctx.counts);
+}
+
+bool opens_other_file(const Object& action) {
+    if (!action.is_dictionary()) return false;
+    const Object s = action.get("S");
+    return s.is_name("GoToR") || s.is_name("GoToE");
+}
+
+bool is_script_address(const Object& action) {
+    if (!action.is_dictionary() || !action.get("S").is_name("URI")) return false;
+    // Browsers pass over control characters and spaces before the scheme and
+    // tabs and line breaks inside it, and read it in any letter case.
+    std::string scheme;
+    for (const unsigned char c : action.get("URI").string_bytes()) {
+        if (c == '\t' || c == '\n' || c == '\r' || (scheme.empty() && c <= ' ')) continue;
+        if (c == ':') break;
+        scheme += static_cast<char>(std::tolower(c));
+        if (scheme.size() > 16) return false;
+    }
+    return scheme == "javascript" || scheme == "vbscript";
 }
 
 }  // namespace vellumo::pdf

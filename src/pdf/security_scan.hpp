@@ -44,6 +44,9 @@ enum class ThreatKind {
     FormFormatting,
     Xfa,
     AutoOpen,
+    OtherFile,
+    ScriptAddress,
+    RichMedia,
 };
 
 struct SecurityThreat {
@@ -75,6 +78,12 @@ class Object;
 // UF when present) is that same name, and its one stored file's content type
 // (Subtype) is a picture type ("image/...").
 bool is_own_picture(const Marker& marker, const std::string& key_bytes, const Object& spec);
+
+// Whether an action opens another file (GoToR, GoToE) or an address that is a
+// script (a URI whose scheme, read as browsers read it, is javascript: or
+// vbscript:): active content the scan names and the sanitiser removes.
+bool opens_other_file(const Object& action);
+bool is_script_address(const Object& action);
 
 // The command's body. Failure: "Failed to load PDF: {library text}".
 SecurityReport scan_document_security(std::span<const std::uint8_t> document);

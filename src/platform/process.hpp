@@ -12,7 +12,8 @@
 // when it outlives its time-out, when its work is cancelled (cancel_work),
 // when this program ends normally (kill_running_programs), and when the
 // thread that started it ends, this process included, even by kill -9 (its
-// parent-death signal). It holds none of this process's descriptors.
+// parent-death signal). It holds none of this process's descriptors. The
+// program runs with umask 077: what it writes is this user's alone.
 //
 // Any thread. The register of running programs and of work being cancelled
 // has one mutex, held only to add, find or drop an entry and to send the kill.

@@ -156,6 +156,9 @@ void end_every_descendant(pid_t worker, bool& worker_done, int& worker_status) {
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        // What the program writes (page pictures, working copies of
+        // documents) is for this user alone: files 0600, folders 0700.
+        ::umask(077);
         ::execve(path, argv, env);
         report_and_exit(errno);
     }

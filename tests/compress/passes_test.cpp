@@ -99,6 +99,28 @@ TEST(CountDocumentFeatures, CountsByKind) {
     EXPECT_TRUE(f.tagged);
 }
 
+// Remove Attachments follows every holder: a file attached through the
+// catalog's AF only (as a PDF/A-3 invoice carries it), another named by the
+// tree, a page's AF and an annotation's, each counted once and gone from the
+// written file with its name and description.
+TEST(RemovalPasses, AttachmentsGoFromEveryHolder) {
+    auto doc =
+        load({"<< /Type /Catalog /Pages 2 0 R /AF [5 0 R] /Names << /EmbeddedFiles << /Names [(b) 7 0 R] >> >> >>",
+              "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] /AF [7 0 R] /Annots [4 0 R] >>",
+              "<< /Subtype /FileAttachment /Rect [0 0 1 1] /FS 7 0 R /AF [5 0 R] >>",
+              "<< /Type /Filespec /F (ledger.csv) /Desc (Omega ledger) /AFRelationship /Data /EF << /F 6 0 R >> >>",
+              stream("/Type /EmbeddedFile", "omega,figures"), "<< /Type /Filespec /F (notes.txt) /EF << /F 8 0 R >> >>",
+              stream("/Type /EmbeddedFile", "omega notes")});
+    std::vector<LogEntry> log;
+    remove_attachments(doc, log);
+    EXPECT_EQ(codes(log), "removed_attachments=2 ");
+    const Bytes written = doc.save();
+    const std::string text(written.begin(), written.end());
+    for (const char* gone : {"ledger.csv", "Omega ledger", "omega,figures", "notes.txt", "omega notes", "/AF"})
+        EXPECT_EQ(text.find(gone), std::string::npos) << gone;
+}
+
 TEST(RemovalPasses, EachRemovesItsEntriesAndLogsThem) {
     auto doc =
         load({"<< /Type /Catalog /Pages 2 0 R /Names 9 0 R /OpenAction 10 0 R /StructTreeRoot << >> /MarkInfo << "

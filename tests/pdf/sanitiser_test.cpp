@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace vellumo::pdf;
 using fixtures::stream;
 
@@ -229,6 +231,37 @@ TEST(Sanitiser, AssociatedFilesAreFoundAndRemoved) {
         for (const char* gone : {"/AF", "/EmbeddedFile", "Moriarty Holdings"})
             EXPECT_EQ(written.find(gone), std::string::npos) << gone;
     }
+}
+
+// Links that open another file or run a script through their address, and
+// rich media, are active content: the scan names each and the sanitised copy
+// holds none of them, while a web link and a page jump stay.
+TEST(Sanitiser, OtherFilesScriptAddressesAndRichMediaAreActiveContent) {
+    const Bytes made = fixtures::make_pdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 9 0 R] >>",
+        "<< /Type /Annot /Subtype /Link /Rect [0 0 9 9] /A << /S /GoToR /F (other.pdf) /D [0 /Fit] >> >>",
+        "<< /Type /Annot /Subtype /Link /Rect [0 0 9 9] /A << /S /URI /URI ( JavaScript:alert(1)) >> >>",
+        "<< /Type /Annot /Subtype /Link /Rect [0 0 9 9] /A << /S /URI /URI (java\tscript:x) >> >>",
+        "<< /Type /Annot /Subtype /RichMedia /Rect [0 0 9 9] /RichMediaContent << >> >>",
+        "<< /Type /Annot /Subtype /Link /Rect [0 0 9 9] /A << /S /URI /URI (https://example.invalid/javascript:) >> >>",
+        "<< /Type /Annot /Subtype /Link /Rect [0 0 9 9] /A << /S /GoTo /D [3 0 R /Fit] >> >>",
+    });
+    const SecurityReport before = scan_document_security(made);
+    std::map<std::string, std::uint32_t> found;
+    for (const auto& t : before.threats) found[t.code] = t.count;
+    EXPECT_EQ(found,
+              (std::map<std::string, std::uint32_t>{{"other_file", 1}, {"rich_media", 1}, {"script_address", 2}}));
+
+    const Sanitised s = strip_active_content(made);
+    ASSERT_TRUE(s.remaining.has_value());
+    EXPECT_TRUE(s.remaining->threats.empty()) << to_json(*s.remaining).dump();
+    const Document d = Document::load(s.data);
+    std::vector<std::string> kept;
+    for (const auto& a : d.pages().at(0).get("Annots").items())
+        kept.push_back(a.get("Subtype").name_value() + ":" + a.get("A").get("S").name_value());
+    EXPECT_EQ(kept, (std::vector<std::string>{"Link:", "Link:", "Link:", "Link:URI", "Link:GoTo"}));
 }
 
 TEST(Sanitiser, GhostscriptMadeDocument) {

@@ -275,6 +275,16 @@ TEST(SecurityScan, EmbeddedFilesAndTheProgramsOwnPictures) {
                        {"<< /Type /Annot /Subtype /FileAttachment /Rect [0 0 1 1] /FS 5 0 R >>",
                         "<< /Type /Filespec /F (a.exe) /EF << /F 6 0 R >> >>", stream("/Type /EmbeddedFile", "MZ")})),
               "embedded_files:1");
+    // One file named by the tree, the catalog's and the page's AF and an
+    // attachment annotation is one file; a second one makes two.
+    const std::vector<std::string> one_file{
+        "<< /Type /Annot /Subtype /FileAttachment /Rect [0 0 1 1] /FS 5 0 R >>",
+        "<< /Type /Filespec /F (a.exe) /EF << /F 6 0 R >> >>", stream("/Type /EmbeddedFile", "MZ"),
+        "<< /Type /Filespec /F (b.txt) /EF << /F 8 0 R >> >>", stream("/Type /EmbeddedFile", "B")};
+    EXPECT_EQ(scan(doc("/Names << /EmbeddedFiles << /Names [(a) 5 0 R] >> >> /AF [5 0 R]",
+                       "/Annots [4 0 R] /AF [5 0 R]", one_file)),
+              "embedded_files:1");
+    EXPECT_EQ(scan(doc("/AF [5 0 R 7 0 R]", "/AF [5 0 R]", one_file)), "embedded_files:2");
 }
 
 TEST(SecurityScan, XfaForms) {

@@ -33,6 +33,22 @@ TEST(RunProgram, CollectsOutputStatusAndInput) {
     EXPECT_FALSE(r.timed_out);
 }
 
+// A program's files (gs's working copies, pdftoppm's page pictures) are
+// this user's alone, whatever the program's own umask would have made them.
+TEST(RunProgram, WhatTheProgramWritesIsPrivate) {
+    const auto folder = TempFolder::create();
+    const auto file = folder.path() / "page-1.png";
+    const auto dir = folder.path() / "pages";
+    const auto r = run_program("sh", {"-c", "umask; echo x > \"$0\"; mkdir \"$1\"", file.string(), dir.string()}, {});
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.out, "0077\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
 TEST(RunProgram, StandardInputIsEmptyUnlessFed) {
     EXPECT_EQ(run_program("sh", {"-c", "wc -c"}, {}).out, "0\n");
     // A program that stops reading early does not hurt the caller.

@@ -78,6 +78,11 @@ export interface HubExtensions {
   sanitizeNotice?(result: Pick<Sanitized, 'remaining' | 'unchecked'>, t: Translate): string | null
   /** True to go on saving; may offer to apply the document's redaction marks first. */
   checkRedactionsBeforeSave?(doc: DocumentRecord, purpose?: 'save' | 'print'): Promise<boolean>
+  /**
+   * Brings the crash-recovery copies in line with the documents as they are
+   * now: a saved document's copy goes, a changed one's is written again.
+   */
+  syncRecoveryNow?(): Promise<void>
   /** Saves an office document's bytes to its office. */
   saveToOffice?(doc: DocumentRecord, bytes: Uint8Array): Promise<void>
   /** Saves a shared document through the office, reloading it from the saved bytes when asked. */

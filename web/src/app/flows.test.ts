@@ -620,6 +620,47 @@ describe('saving', () => {
     },
   )
 
+  it.each([
+    ['Save', () => flows.saveActive()],
+    ['Save As', () => flows.saveActiveAs()],
+    [
+      'closing the tab with Save',
+      async () => {
+        const closing = flows.closeDocumentTab()
+        await vi.waitFor(() => expect(flows.state.saveConfirm.open).toBe(true))
+        flows.answerSaveChoice('save')
+        await closing
+      },
+    ],
+  ])('%s removes the crash-recovery copy before it says it is done', async (name, save) => {
+    const { createRecoverySync } = await import('../features/recovery/recoveryFlow')
+    const sync = createRecoverySync(store)
+    hubExtensions.syncRecoveryNow = () => sync.syncNow()
+    const order: string[] = []
+    for (const name of ['recovery_write_data', 'recovery_write_state', 'recovery_remove'])
+      handlers.set(name, () => void order.push(name))
+    handlers.set('write_turned_pdf_file', () => false)
+    handlers.set('write_pdf_file', () => void order.push('write_pdf_file'))
+    handlers.set('save_pdf_dialog', () => {
+      order.push('save_pdf_dialog')
+      return '/out/copy.pdf'
+    })
+    handlers.set('plugin:dialog|ask', () => true)
+    await openModified()
+    await sync.sync()
+    expect(order).toEqual(['recovery_write_data', 'recovery_write_state'])
+    order.length = 0
+    // A regular run under way when the save starts is waited for, not raced.
+    const running = sync.sync()
+    const saved = save()
+    await running
+    await saved
+    expect(order.filter((n) => n.startsWith('recovery_')).at(-1)).toBe('recovery_remove')
+    expect(order.at(-1)).toBe('recovery_remove')
+    expect(sync.hasCopy(store.documents[0]?.id ?? 'closed')).toBe(false)
+    if (!name.startsWith('closing')) expect(passingNotice.text).toMatch(/^Saved/)
+  })
+
   it('Save As on an office document makes it an ordinary local one', async () => {
     handlers.set('save_pdf_dialog', () => '/out/copy.pdf')
     const doc = await openModified()

@@ -716,6 +716,19 @@ export function createDocumentFlows({
     }
   }
 
+  /**
+   * The recovery copies brought in line at once, before a save says it is
+   * done: the saved document's copy (which may hold what the save removed)
+   * goes. A failure is logged; the next regular run tries again.
+   */
+  async function recoveryInLine(): Promise<void> {
+    try {
+      await hubExtensions.syncRecoveryNow?.()
+    } catch (err) {
+      console.warn('Could not bring the recovery copies in line:', err)
+    }
+  }
+
   function forgetProtection(id: string): void {
     passwords.delete(id)
     protectionChoice.delete(id)
@@ -758,6 +771,7 @@ export function createDocumentFlows({
       ...(asNew ? { shared: undefined } : {}),
     })
     store.addToRecentFiles(path, name)
+    await recoveryInLine()
     showSaved(t('app.saved', { name }))
   }
 
@@ -796,12 +810,14 @@ export function createDocumentFlows({
     try {
       if (await writtenAsTurns(doc)) {
         store.updateDocument(doc.id, { isModified: false })
+        await recoveryInLine()
         showSaved(t('app.saved', { name: lastPart(doc.path!) || doc.name }))
         return
       }
       const bytes = await writeRecords(doc)
       if (doc.shared && hubExtensions.saveSharedDocument) {
         await hubExtensions.saveSharedDocument(doc, bytes, reload)
+        await recoveryInLine()
         return
       }
       await saveBytes(doc, bytes, reload, doc.path)
@@ -852,6 +868,7 @@ export function createDocumentFlows({
       } else {
         store.updateDocument(doc.id, { isModified: false })
       }
+      await recoveryInLine()
       showSaved(t('app.saved', { name: lastPart(path) || doc.name }))
       return true
     }
@@ -872,6 +889,7 @@ export function createDocumentFlows({
       store.updateDocument(doc.id, { name, path: chosen, isModified: false })
     }
     store.addToRecentFiles(chosen, name)
+    await recoveryInLine()
     showSaved(t('app.saved', { name }))
     return true
   }
@@ -939,6 +957,7 @@ export function createDocumentFlows({
     try {
       if (await writtenAsTurns(doc)) {
         store.updateDocument(doc.id, { isModified: false })
+        await recoveryInLine()
         return true
       }
       const bytes = doc.isXfa ? await filledXfaBytes(doc) : await writeRecords(doc)
@@ -950,6 +969,7 @@ export function createDocumentFlows({
         else if (!(await fileService.savePDFFile(out, doc.name, doc.path))) return false
       }
       store.updateDocument(doc.id, { isModified: false })
+      await recoveryInLine()
       return true
     } catch (err) {
       console.error('Error saving document:', err)
@@ -980,6 +1000,7 @@ export function createDocumentFlows({
     if (await confirmBeforeClose(doc, 'tab')) {
       store.closeDocument(doc.id)
       forgetProtection(doc.id)
+      await recoveryInLine()
     }
   }
 

@@ -13,6 +13,7 @@ const stored: DocumentMetadata = {
   creationDate: '2024-03-04T05:06:07.000Z',
   modificationDate: '',
   keywords: 'alpha, beta',
+  custom: [{ key: 'Client', value: 'Acme' }],
 }
 
 function mountModal(props: { isOpen: boolean; metadata: DocumentMetadata | null }, locale = 'en') {
@@ -24,7 +25,7 @@ function mountModal(props: { isOpen: boolean; metadata: DocumentMetadata | null 
   })
 }
 
-const inputs = ['title', 'author', 'subject', 'keywords', 'creator']
+const inputs = ['title', 'author', 'subject', 'keywords', 'creator', 'producer']
 const values = (wrapper: ReturnType<typeof mountModal>) =>
   inputs.map(
     (k) => (wrapper.get(`[data-testid="metadata-${k}"]`).element as HTMLInputElement).value,
@@ -49,6 +50,8 @@ describe('MetadataModal', () => {
       'Subject',
       'Keywords',
       'Creator Application',
+      'Producer',
+      'Client',
     ])
     expect(
       inputs.map((k) => wrapper.get(`[data-testid="metadata-${k}"]`).attributes('placeholder')),
@@ -58,14 +61,18 @@ describe('MetadataModal', () => {
       'Document subject',
       'Keywords, separated by commas',
       'Application used to create the document',
+      'Program that wrote the PDF',
     ])
-    expect(values(wrapper)).toEqual(['Report', 'Ann', 'Figures', 'alpha, beta', 'Writer'])
-    expect(wrapper.findAll('dt').map((d) => d.text())).toEqual([
-      'Producer:',
-      'Created:',
-      'Modified:',
+    expect(values(wrapper)).toEqual([
+      'Report',
+      'Ann',
+      'Figures',
+      'alpha, beta',
+      'Writer',
+      'Some Producer',
     ])
-    expect(wrapper.get('[data-testid="metadata-producer"]').text()).toBe('Some Producer')
+    expect(wrapper.get('[data-key="Client"]').element).toHaveProperty('value', 'Acme')
+    expect(wrapper.findAll('dt').map((d) => d.text())).toEqual(['Created:', 'Modified:'])
     expect(wrapper.get('[data-testid="metadata-created"]').text()).toBe(
       new Date(stored.creationDate).toLocaleString('en'),
     )
@@ -73,12 +80,24 @@ describe('MetadataModal', () => {
     wrapper.unmount()
   })
 
-  it('saves the typed values with the producer and dates as they came, then closes', async () => {
+  it('saves the typed values, the producer and custom entries cleared, the dates as they came, then closes', async () => {
     const wrapper = mountModal({ isOpen: true, metadata: stored })
     await wrapper.get('[data-testid="metadata-title"]').setValue('')
     await wrapper.get('[data-testid="metadata-keywords"]').setValue('gamma')
+    await wrapper.get('[data-testid="metadata-producer"]').setValue('')
+    await wrapper.get('[data-key="Client"]').setValue('')
     await wrapper.get('[data-testid="metadata-save"]').trigger('click')
-    expect(wrapper.emitted('save')).toEqual([[{ ...stored, title: '', keywords: 'gamma' }]])
+    expect(wrapper.emitted('save')).toEqual([
+      [
+        {
+          ...stored,
+          title: '',
+          keywords: 'gamma',
+          producer: '',
+          custom: [{ key: 'Client', value: '' }],
+        },
+      ],
+    ])
     expect(wrapper.emitted('close')).toEqual([[]])
     wrapper.unmount()
   })
@@ -91,7 +110,14 @@ describe('MetadataModal', () => {
     expect(wrapper.emitted('close')).toEqual([[]])
     await wrapper.setProps({ isOpen: false })
     await wrapper.setProps({ isOpen: true })
-    expect(values(wrapper)).toEqual(['Report', 'Ann', 'Figures', 'alpha, beta', 'Writer'])
+    expect(values(wrapper)).toEqual([
+      'Report',
+      'Ann',
+      'Figures',
+      'alpha, beta',
+      'Writer',
+      'Some Producer',
+    ])
     wrapper.unmount()
   })
 
@@ -138,7 +164,9 @@ describe('MetadataModal', () => {
   it('speaks the interface language, dates included', () => {
     const wrapper = mountModal({ isOpen: true, metadata: { ...stored, producer: '' } }, 'de')
     expect(wrapper.get('h2').text()).toBe('Dokument-Metadaten')
-    expect(wrapper.get('[data-testid="metadata-producer"]').text()).toBe('Unbekannt')
+    expect(wrapper.get('[data-testid="metadata-producer"]').attributes('placeholder')).toBe(
+      'Programm, das die PDF-Datei geschrieben hat',
+    )
     expect(wrapper.get('[data-testid="metadata-created"]').text()).toBe(
       new Date(stored.creationDate).toLocaleString('de'),
     )

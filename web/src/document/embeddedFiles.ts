@@ -6,7 +6,7 @@
  * The name tree is rewritten as one flat, sorted /Names array whenever it
  * changes (a tree with /Kids reads the same).
  */
-import { PDFArray, PDFDict, PDFName, PDFRef } from './pdfLib'
+import { PDFArray, PDFDict, PDFName, PDFNumber, PDFRef } from './pdfLib'
 import type { PDFDocument, PDFObject } from 'pdf-lib'
 import { decodeText, literalString, textString } from './pdfValues'
 
@@ -16,21 +16,43 @@ export interface NameTreeEntry {
   value: PDFObject
 }
 
+/** A tree entry with where its key stands: `holder.get(index)`, its value after it. */
+export interface TreeEntry extends NameTreeEntry {
+  holder: PDFArray
+  index: number
+}
+
 const MAX_TREE_DEPTH = 32
 
 /** Every entry of a name tree, in tree order; unreadable parts are skipped. */
 export function nameTreeEntries(root: PDFDict | undefined): NameTreeEntry[] {
-  const entries: NameTreeEntry[] = []
+  return treeEntries(root, 'Names')
+}
+
+/**
+ * Every entry of a name tree (`Names`) or a number tree (`Nums`, whose names
+ * are the numbers as text), in tree order, each with the array and the index
+ * its key stands at; unreadable parts are skipped.
+ */
+export function treeEntries(root: PDFDict | undefined, kind: 'Names' | 'Nums'): TreeEntry[] {
+  const entries: TreeEntry[] = []
   const seen = new Set<PDFDict>()
   const walk = (node: PDFDict, depth: number) => {
     if (depth > MAX_TREE_DEPTH || seen.has(node)) return
     seen.add(node)
-    const names = node.lookup(PDFName.of('Names'))
+    const names = node.lookup(PDFName.of(kind))
     if (names instanceof PDFArray)
       for (let i = 0; i + 1 < names.size(); i += 2) {
         const key = names.get(i)
-        const name = decodeText(names.lookup(i))
-        if (name !== undefined) entries.push({ key, name, value: names.get(i + 1) })
+        const number = names.lookup(i)
+        const name =
+          kind === 'Nums'
+            ? number instanceof PDFNumber
+              ? String(number.asNumber())
+              : undefined
+            : decodeText(number)
+        if (name !== undefined)
+          entries.push({ key, name, value: names.get(i + 1), holder: names, index: i })
       }
     const kids = node.lookup(PDFName.of('Kids'))
     if (kids instanceof PDFArray)

@@ -19,7 +19,11 @@ import {
   qpdfJson,
   qpdfUpdate,
   removeTempFolders,
+  run,
+  tempFolder,
 } from '../testing/pdfTools'
+import { writeFileSync } from 'node:fs'
+import { join } from 'node:path'
 
 afterAll(removeTempFolders)
 afterEach(() => vi.restoreAllMocks())
@@ -38,6 +42,13 @@ const withInfoEntry = (bytes: Uint8Array, key: string, value: string) =>
       .value
     return { [`obj:${trailer['/Info']}`]: { value: { ...infoOf(json), [key]: value } } }
   })
+
+/** Every tag ExifTool reads, the XMP's among them, by group ("XMP-dc:Title"). */
+function allTags(bytes: Uint8Array): Record<string, unknown> {
+  const path = join(tempFolder(), 'x.pdf')
+  writeFileSync(path, bytes)
+  return JSON.parse(run('exiftool', ['-j', '-a', '-G1', '-charset', 'utf8', path]))[0]
+}
 
 describe('reading the properties', () => {
   it('reads every entry as the document has it', async () => {
@@ -67,6 +78,7 @@ describe('reading the properties', () => {
       creationDate: '',
       modificationDate: '',
       keywords: '',
+      custom: [],
     })
   })
 
@@ -109,6 +121,38 @@ describe('writing the properties', () => {
       Keywords: ['alpha', 'beta'],
     })
     expect(await extractPDFMetadata(saved)).toMatchObject({ title: 'Αναφορά', subject: '' })
+  })
+
+  it('clearing every property clears it in the XMP too, producer and custom entries included', async () => {
+    const source = pagesPdf(
+      1,
+      [612, 792],
+      '[ /Title (Report Omega) /Author (Ann Omega) /Subject (Figures Omega) /Creator (Writer Omega)' +
+        ' /Keywords (alpha, omega) /Client (Omega Holdings) /DOCINFO pdfmark\n',
+    )
+    // Ghostscript repeats the entries in the XMP.
+    expect(allTags(source)).toMatchObject({
+      'XMP-dc:Title': 'Report Omega',
+      'PDF:Client': 'Omega Holdings',
+    })
+    const m = await extractPDFMetadata(source)
+    expect(m.custom).toEqual([{ key: 'Client', value: 'Omega Holdings' }])
+    const cleared = { title: '', author: '', subject: '', creator: '', producer: '', keywords: '' }
+    const saved = await updatePDFMetadata(source, {
+      ...m,
+      ...cleared,
+      custom: [{ key: 'Client', value: '' }],
+    })
+    qpdfCheck(saved)
+    expect(JSON.stringify(allTags(saved))).not.toMatch(/Omega|Ghostscript|GPL/)
+    expect(Object.keys(infoOf(qpdfJson(saved))).sort()).toEqual(['/CreationDate', '/ModDate'])
+    // The XMP is still there, following the entries: a new title is in both.
+    const retitled = await updatePDFMetadata(saved, {
+      ...(await extractPDFMetadata(saved)),
+      title: 'Ζ',
+    })
+    expect(allTags(retitled)).toMatchObject({ 'XMP-dc:Title': 'Ζ', 'PDF:Title': 'Ζ' })
+    expect(pdfinfo(retitled).Title).toBe('Ζ')
   })
 
   it('writes the values of a document whose creation date did not read, and keeps that date as it was', async () => {

@@ -12,9 +12,12 @@
  * date, a number where a text belongs) leaves that one field empty, never the
  * whole dialog. Saving writes only the entries the user changed (and the
  * modification date); the document is read without the writing library's
- * stamp, so the dialog shows the document's own producer and dates.
+ * stamp, so the dialog shows the document's own producer and dates. A
+ * cleared entry goes; the XMP metadata, which repeats the entries, is
+ * written again from them (`writeXmpFromInfo`), so that it never keeps a
+ * value the entries no longer have.
  */
-import { PDFDict, PDFHexString, PDFName } from './pdfLib'
+import { decodePDFRawStream, PDFDict, PDFHexString, PDFName, PDFRawStream } from './pdfLib'
 import type { PDFDocument } from 'pdf-lib'
 import { headerVersion, loadPdfDocument, saveKeepingVersion } from './pdfLoader'
 import { decodeText } from './pdfValues'
@@ -104,8 +107,23 @@ export function userKeywordsOf(info: PDFDict): string {
   return keywords
 }
 
+/** Entries the dialog does not offer as the document's own: dates, the program's keys, trapping. */
+const NOT_CUSTOM = new Set<string>([...DESCRIPTIVE_INFO_KEYS, 'CreationDate', 'ModDate', 'Trapped'])
+
+function customEntries(info: PDFDict): Array<{ key: string; value: string }> {
+  const out: Array<{ key: string; value: string }> = []
+  for (const name of info.keys()) {
+    const key = name.decodeText()
+    if (NOT_CUSTOM.has(key) || key.startsWith('Vellumo')) continue
+    const value = infoText(info, key)
+    if (value !== undefined) out.push({ key, value })
+  }
+  return out
+}
+
 function readMetadata(info: PDFDict): DocumentMetadata {
   return {
+    custom: customEntries(info),
     title: infoText(info, 'Title') ?? '',
     author: infoText(info, 'Author') ?? '',
     subject: infoText(info, 'Subject') ?? '',
@@ -154,10 +172,78 @@ export function storedAnnotationsText(info: PDFDict): string | null {
   return storedAnnotationsIn((key) => infoText(info, key))
 }
 
+const escapeXml = (text: string) =>
+  text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;')
+
+/** An ISO 8601 time of a PDF date entry, or nothing. */
+function isoDate(info: PDFDict, key: string): string | undefined {
+  const date = parsePdfDate(infoText(info, key))
+  return date ? date.toISOString() : undefined
+}
+
+/**
+ * Writes the document's XMP metadata again from its information entries,
+ * when it has XMP: title, author, subject, keywords, creating application,
+ * producer and dates, and the PDF/A identification it declared. Nothing
+ * else of the old packet stays (it could repeat an entry cleared since).
+ */
+export function writeXmpFromInfo(doc: PDFDocument): void {
+  const metadataKey = PDFName.of('Metadata')
+  const old = doc.catalog.lookup(metadataKey)
+  if (!old) return
+  let part: string | undefined
+  let conformance: string | undefined
+  if (old instanceof PDFRawStream)
+    try {
+      const xml = new TextDecoder().decode(decodePDFRawStream(old).decode())
+      part = /pdfaid:part(?:="|>)\s*(\d)/.exec(xml)?.[1]
+      conformance = /pdfaid:conformance(?:="|>)\s*([ABUabu])/.exec(xml)?.[1]?.toUpperCase()
+    } catch {
+      // A packet that does not read declares nothing.
+    }
+  const info = infoDictOf(doc)
+  const text = (key: string) => infoText(info, key) || undefined
+  const element = (tag: string, value: string | undefined, container?: 'Alt' | 'Seq' | 'Bag') => {
+    if (value === undefined) return ''
+    const v = escapeXml(value)
+    if (!container) return `<${tag}>${v}</${tag}>`
+    const li =
+      container === 'Alt' ? `<rdf:li xml:lang="x-default">${v}</rdf:li>` : `<rdf:li>${v}</rdf:li>`
+    return `<${tag}><rdf:${container}>${li}</rdf:${container}></${tag}>`
+  }
+  const body = [
+    element('dc:title', text('Title'), 'Alt'),
+    element('dc:creator', text('Author'), 'Seq'),
+    element('dc:description', text('Subject'), 'Alt'),
+    element('pdf:Keywords', userKeywordsOf(info) || undefined),
+    element('pdf:Producer', text('Producer')),
+    element('xmp:CreatorTool', text('Creator')),
+    element('xmp:CreateDate', isoDate(info, 'CreationDate')),
+    element('xmp:ModifyDate', isoDate(info, 'ModDate')),
+    element('pdfaid:part', part),
+    element('pdfaid:conformance', part ? conformance : undefined),
+  ].join('')
+  const xml =
+    '<?xpacket begin="\ufeff" id="W5M0MpCehiHzreSzNTczkc9d"?>' +
+    '<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">' +
+    '<rdf:Description rdf:about="" xmlns:dc="http://purl.org/dc/elements/1.1/"' +
+    ' xmlns:pdf="http://ns.adobe.com/pdf/1.3/" xmlns:xmp="http://ns.adobe.com/xap/1.0/"' +
+    ' xmlns:pdfaid="http://www.aiim.org/pdfa/ns/id/">' +
+    body +
+    '</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end="w"?>'
+  const stream = doc.context.stream(new TextEncoder().encode(xml), {
+    Type: 'Metadata',
+    Subtype: 'XML',
+  })
+  doc.catalog.set(metadataKey, doc.context.register(stream))
+}
+
 /**
  * Writes the entries of `metadata` that differ from the document's (title,
- * author, subject, creator, keywords) and the modification date; returns the
- * new bytes. Fails with the loading or saving error.
+ * author, subject, creator, producer, keywords, and the custom entries: one
+ * missing from `metadata.custom` or empty is removed) and the modification
+ * date, an entry made empty removed; writes the XMP again from the entries.
+ * Returns the new bytes. Fails with the loading or saving error.
  */
 export async function updatePDFMetadata(
   bytes: Uint8Array,
@@ -172,12 +258,25 @@ export async function updatePDFMetadata(
     ['author', 'Author'],
     ['subject', 'Subject'],
     ['creator', 'Creator'],
+    ['producer', 'Producer'],
   ] as const
   for (const [field, key] of texts)
-    if ((metadata[field] ?? '') !== before[field])
-      info.set(PDFName.of(key), PDFHexString.fromText(metadata[field] ?? ''))
+    if ((metadata[field] ?? '') !== before[field]) {
+      const value = metadata[field] ?? ''
+      if (value) info.set(PDFName.of(key), PDFHexString.fromText(value))
+      else info.delete(PDFName.of(key))
+    }
   if ((metadata.keywords ?? '') !== before.keywords)
     writeKeywords(info, metadata.keywords ?? '', storedAnnotationsText(info))
+  if (metadata.custom) {
+    const wanted = new Map(metadata.custom.map((entry) => [entry.key, entry.value]))
+    for (const { key, value } of before.custom ?? []) {
+      const next = wanted.get(key) ?? ''
+      if (!next) info.delete(PDFName.of(key))
+      else if (next !== value) info.set(PDFName.of(key), PDFHexString.fromText(next))
+    }
+  }
   doc.setModificationDate(now)
+  writeXmpFromInfo(doc)
   return saveKeepingVersion(doc, headerVersion(doc))
 }

@@ -14,6 +14,8 @@ export interface DocumentMetadata {
   modificationDate: string
   /** The user's own keywords (never the stored annotations). */
   keywords: string
+  /** The other text entries of the document information (its own keys), in file order. */
+  custom?: Array<{ key: string; value: string }>
 }
 
 export const EMPTY_METADATA: Readonly<DocumentMetadata> = Object.freeze({

@@ -79,6 +79,12 @@ export interface FlattenOptions extends WorkOptions {
    * drawing black boxes into the content over words that stay in the file.
    */
   keepRedactionMarks?: boolean
+  /**
+   * The redaction marks were not applied and the copy is printed: each is
+   * drawn as the outline of its box, never as a filled box over words that
+   * stay readable beneath it.
+   */
+  outlineRedactionMarks?: boolean
 }
 
 function nameOf(dict: PDFDict): string {
@@ -219,12 +225,14 @@ function storeRedactionMarks(doc: PDFDocument, redactions: Map<number, Annotatio
 
 /**
  * Fills each redaction mark's box, in the mark's colour at full opacity, over
- * everything the page's content has drawn. Answers how many were drawn.
+ * everything the page's content has drawn (with `outlined`, strokes its edge
+ * only). Answers how many were drawn.
  */
 export function drawRedactionBoxes(
   doc: PDFDocument,
   page: PDFPage,
   marks: readonly AnnotationRecord[],
+  outlined = false,
 ): number {
   if (marks.length === 0) return 0
   isolateContent(doc, page)
@@ -234,7 +242,7 @@ export function drawRedactionBoxes(
     const [llx, lly, urx, ury] = recordBoxToPdf(view, mark.x, mark.y, mark.width, mark.height)
     const fill = colorComponents(mark.color).map(num).join(' ')
     const box = [llx, lly, urx - llx, ury - lly].map(num).join(' ')
-    ops.push(`q ${fill} rg ${box} re f Q`)
+    ops.push(outlined ? `q ${fill} RG 1.5 w [4 2] 0 d ${box} re S Q` : `q ${fill} rg ${box} re f Q`)
   }
   const stream = doc.context.register(doc.context.stream(ops.join('\n') + '\n'))
   const contents = page.node.lookup(PDFName.of('Contents'))
@@ -307,7 +315,7 @@ export async function flattenAsVector(
   for (let i = 0; i < list.length; i++) {
     if (work.signal?.aborted) throw new CancelledError()
     burnOwnAnnotations(doc, list[i], i)
-    drawRedactionBoxes(doc, list[i], redactions.get(i) ?? [])
+    drawRedactionBoxes(doc, list[i], redactions.get(i) ?? [], work.outlineRedactionMarks)
     work.onProgress?.(i + 1, list.length)
   }
   clearRecords(doc)
@@ -398,7 +406,7 @@ export async function flattenAsPictures(
     for (const [i, marks] of redactions) {
       const page = doc.getPage(i)
       burnOwnAnnotations(doc, page, i)
-      drawRedactionBoxes(doc, page, marks)
+      drawRedactionBoxes(doc, page, marks, work.outlineRedactionMarks)
     }
     for (const page of doc.getPages()) {
       const annots = page.node.lookup(PDFName.of('Annots'))

@@ -73,7 +73,9 @@ export function pagesAt(doc: DocumentRecord, numbers: number[]): PageRecord[] {
 /**
  * How the printable copy of some pages is made: the pages in the given order
  * with their annotations and form values drawn in, as vector content or, with
- * `asImage` (the print-as-images preference), as page pictures.
+ * `asImage` (the print-as-images preference), as page pictures. Redaction
+ * marks still there were not applied (applying takes them away): they print
+ * as outlines, so that no page looks redacted over words still in the copy.
  */
 export type PrintableCopyMaker = (
   doc: DocumentRecord,
@@ -82,4 +84,7 @@ export type PrintableCopyMaker = (
 ) => Promise<Uint8Array>
 
 export const flattenedCopy: PrintableCopyMaker = (doc, pages, asImage) =>
-  saveFlattenedPDF(doc.data, pages, annotationsByPage(doc), { asImage })
+  saveFlattenedPDF(doc.data, pages, annotationsByPage(doc), {
+    asImage,
+    outlineRedactionMarks: true,
+  })

@@ -158,6 +158,9 @@ export async function applyRedactions(bytes: Uint8Array, marks: MarksByPage): Pr
     await burner.close()
   }
 
+  // A page's thumbnail picture may show what the marks hid (or an older
+  // state of the page): viewers draw their own.
+  for (const page of out.getPages()) page.node.delete(PDFName.of('Thumb'))
   // Fields of the pages copied stay fillable in the new document's form.
   registerCopiedFormFields(out, [...copies.values()])
   copyDocumentInfo(source, out)

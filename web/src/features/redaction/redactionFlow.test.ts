@@ -121,10 +121,37 @@ describe('before saving', () => {
         kind: 'warning',
         yesLabel: 'Apply',
         noLabel: without,
+        // Enter applies; the other answer writes the words under the mark.
+        defaultButton: 'yes',
         message: `This document has 1 unapplied redaction mark. Until applied, it only covers content visually — the data underneath remains in the file and can be extracted.\n\nApply it permanently now ${ending}`,
       },
     ])
     expect(words(doc().data, 2).includes('Secret')).toBe(textKept)
+  })
+
+  it('applying rewrites the crash-recovery copy at once: its bytes and state no longer hold the words', async () => {
+    const { doc, store } = await marked()
+    const { RecoverySync } = await import('../recovery/recoverySync')
+    const copy: { data: Uint8Array; state: string } = { data: new Uint8Array(), state: '' }
+    const sync = new RecoverySync(
+      {
+        writeData: async (_id, data) => void (copy.data = data),
+        writeState: async (_id, state) => void (copy.state = state),
+        remove: async () => {},
+      },
+      () => store.documents,
+    )
+    hubExtensions.syncRecoveryNow = () => sync.syncNow()
+    onTestFinished(() => void delete hubExtensions.syncRecoveryNow)
+    await sync.sync()
+    expect(words(copy.data, 2)).toContain('Secret')
+    expect(copy.state).toContain('"redaction"')
+    answer = true
+    expect(await hubExtensions.checkRedactionsBeforeSave!(doc(), 'save')).toBe(true)
+    // No regular run in between: the apply itself brought the copy in line.
+    expect(copy.data).toBe(doc().data)
+    expect(words(copy.data, 2)).toEqual([])
+    expect(copy.state).not.toContain('"redaction"')
   })
 
   it('stops the save when applying fails, leaving the document as it was; asks nothing without marks', async () => {
@@ -252,6 +279,30 @@ describe('Save & Flatten without applying', () => {
       expect(kept.map((a) => [a.type, a.pageNumber])).toEqual([['redaction', 2]])
       // The open document still holds its mark.
       expect(doc().pages[1].annotations.map((a) => a.type)).toEqual(['redaction'])
+    },
+  )
+})
+
+describe('printing without applying', () => {
+  it.each([
+    ['vector', false],
+    ['pictures', true],
+  ])(
+    'the %s copy shows each mark as its outline, never as a box over words it keeps',
+    async (_route, asImage) => {
+      const { doc } = await marked()
+      const { flattenedCopy } = await import('../print/printService')
+      const { setPageRenderer } = await import('../pages/flatten')
+      const { popplerPicture } = await import('../../testing/pdfTools')
+      setPageRenderer(async (source, index, dpi) => popplerPicture(source, index, dpi))
+      onTestFinished(() => setPageRenderer(null))
+      const printed = await flattenedCopy(doc(), doc().pages, asImage)
+      if (!asImage) expect(words(printed, 2)).toEqual(['Secret', '2', 'Public', '2'])
+      const page = pdftoppm(printed, 2)
+      // Inside the mark: the words, no filled box that would look redacted.
+      expect(darkShare(page, { x: 72, y: 70, width: 120, height: 26 })).toBeLessThan(0.5)
+      // Its edge (top side of the box at 60, 66, 200 × 34) is drawn.
+      expect(darkShare(page, { x: 64, y: 65, width: 190, height: 2 })).toBeGreaterThan(0.3)
     },
   )
 })

@@ -18,12 +18,12 @@ import { askYesNo, errorText, showError, showInfo, xfaGuard } from '../../shell/
 import type { ToolContext } from '../context'
 import { applyRedactions, splitRedactionMarks } from './applyRedactions'
 import {
-  infoEntriesHolding,
   NAMED_INFO,
   outlineTitlesHolding,
   scrubInfo,
   scrubOutline,
   scrubRecords,
+  shownTextsHolding,
   wordsUnderMarks,
   xmpHolding,
 } from './scrub'
@@ -93,12 +93,17 @@ export function createRedactionFlow(ctx: ToolContext) {
         const whole = await completeOutline(outline)
         const titles = outlineTitlesHolding(whole, words)
         const written = await loadPdfDocument(saved, { updateMetadata: false })
-        const entries = infoEntriesHolding(written, words)
+        // A link on a page that is burnt goes with the page: not asked about.
+        const shown = shownTextsHolding(written, words).filter(
+          (place) => place.kind !== 'linkAddress' || !redactions.has(Number(place.key) + 1),
+        )
         const xmp = xmpHolding(written, words)
         let scrubPlaces = true
-        if (titles.length || entries.length || xmp) {
+        if (titles.length || shown.length || xmp) {
+          const label = (place: (typeof shown)[number]) =>
+            place.kind === 'info' ? infoLabel(place.key) : t(`redactApply.${place.kind}`)
           const places = [
-            ...entries.map(([key, text]) => `${infoLabel(key)}: “${text}”`),
+            ...shown.map((place) => `${label(place)}: “${place.text}”`),
             ...(xmp ? [t('redactApply.xmp')] : []),
             ...titles.map((title) => `${t('redactApply.bookmark')}: “${title}”`),
           ]
@@ -112,7 +117,7 @@ export function createRedactionFlow(ctx: ToolContext) {
           if (!store.doc(id)) return false
         }
         if (scrubPlaces) outline = scrubOutline(whole, words)
-        infoToScrub = scrubPlaces && (entries.length > 0 || xmp)
+        infoToScrub = scrubPlaces && (shown.length > 0 || xmp)
         saved = await savePDF(data, doc.pages, scrubRecords(others, redactions, words), outline)
       }
       // The saved bytes hold the pages in the order shown, so the marks' page
@@ -134,6 +139,8 @@ export function createRedactionFlow(ctx: ToolContext) {
         isModified: true,
       })
       store.recordContentChange(id, before, { key: 'history.redactionsApplied' })
+      // The crash-recovery copy holds the redacted bytes from now on, not the words.
+      await hubExtensions.syncRecoveryNow?.()
       return true
     } catch (err) {
       console.error('Error applying redactions:', err)
@@ -187,6 +194,8 @@ export function createRedactionFlow(ctx: ToolContext) {
         kind: 'warning',
         yesLabel: t('common.apply'),
         noLabel: t(print ? 'app.redact.printWithout' : 'app.redact.saveWithout'),
+        // Enter applies: the other answer writes the words under the marks.
+        defaultButton: 'yes',
       },
     )
     return apply ? applyAllRedactions(doc) : true

@@ -227,6 +227,23 @@ describe('finding targets in a LibreOffice document', () => {
     expect(hitsMarked(marks)).toBe(2)
   })
 
+  it('finds a word in a link’s address, on a page whose text does not hold it, covering the link', async () => {
+    const bytes = ghostscriptPdf(
+      '%!PS\n<< /PageSize [612 792] >> setpagedevice /Helvetica findfont 14 scalefont setfont ' +
+        '72 700 moveto (Our report) show ' +
+        '[ /Rect [72 690 250 720] /Border [0 0 0] /Action << /Subtype /URI /URI (https://example.org/Zanzibar%20files) >> ' +
+        '/Subtype /Link /ANN pdfmark showpage',
+    )
+    const { hits } = await findRedactionTargets(bytes, {
+      kinds: [],
+      terms: ['Zanzibar'],
+      wholeWords: true,
+    })
+    expect(hits.map((h) => [h.pageIndex, h.kind, h.text])).toEqual([[0, 'term', 'Zanzibar']])
+    const [box] = hits[0].rects
+    expect([box.x, box.y, box.width, box.height].map(Math.round)).toEqual([72, 72, 178, 30])
+  })
+
   it('finds an IBAN and a card number broken at line ends, each box as wide as pdftotext’s words', async () => {
     const bytes = ghostscriptPdf(
       '%!PS\n<< /PageSize [612 792] >> setpagedevice /Times-Roman findfont 14 scalefont setfont ' +

@@ -141,9 +141,12 @@ export interface AnnotationText {
   richText?: { str?: string }
   /** The text the annotation's appearance draws (pdf.js reads it for fields and FreeText). */
   textContent?: string[]
+  /** A link's address (pdf.js: `url` when it reads as one, `unsafeUrl` as written). */
+  url?: string
+  unsafeUrl?: string
 }
 
-/** The texts an annotation shows or carries: value, contents, author, rich text, appearance. */
+/** The texts an annotation shows or carries: value, contents, author, rich text, appearance, a link's address. */
 export function textsOf(a: AnnotationText, typed?: ReadonlyMap<string, string>): string[] {
   const texts: string[] = []
   const add = (t: unknown) => {
@@ -156,6 +159,8 @@ export function textsOf(a: AnnotationText, typed?: ReadonlyMap<string, string>):
   add(a.titleObj?.str)
   add(a.richText?.str)
   if (Array.isArray(a.textContent)) add(a.textContent.join(' '))
+  add(a.unsafeUrl)
+  add(a.url)
   return texts
 }
 

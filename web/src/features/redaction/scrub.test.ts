@@ -3,6 +3,7 @@
 // the document information lose the words (after asking), attached files stay
 // behind and are named in the question; the saved file holds the words
 // nowhere. On real files, burnt by poppler.
+import type { PDFDict as PdfDict } from 'pdf-lib'
 import { afterAll, afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 
 type Question = { message: string; title: string; yesLabel: string; noLabel: string }
@@ -162,6 +163,66 @@ describe('applying redactions removes the hidden words everywhere the program ke
     expect(qpdfText(entries['/Subject'])).toBe('Quarterly')
     expect(strings(saved)).not.toMatch(/Secret 2/)
     expect(JSON.stringify(qpdfJson(saved))).not.toMatch(/Secret 2/)
+  })
+
+  it('page labels, link addresses on pages without marks, named destinations and page thumbnails', async () => {
+    const { PDFString } = await import('pdf-lib')
+    const doc = await PDFDocument.load(wordsPdf(3), { updateMetadata: false })
+    const ctx = doc.context
+    const link = (page: number, action: PdfDict) => {
+      const annot = ctx.obj({
+        Type: 'Annot',
+        Subtype: 'Link',
+        Rect: [72, 400, 300, 420],
+        A: action,
+      })
+      doc.getPage(page).node.set(PDFName.of('Annots'), ctx.obj([ctx.register(annot)]))
+    }
+    // Page 3 has no mark: its link to a web address with the word (%-escaped), page 1's opens another file.
+    link(2, ctx.obj({ S: 'URI', URI: PDFString.of('https://example.com/%53ecret/report') }))
+    link(0, ctx.obj({ S: 'GoToR', F: PDFString.of('Secret plans.pdf'), D: [0, PDFName.of('Fit')] }))
+    doc.catalog.set(
+      PDFName.of('PageLabels'),
+      ctx.obj({
+        Nums: [0, { S: 'D' }, 1, { S: 'D', P: PDFHexString.fromText('Annex Secret ') }],
+      }),
+    )
+    const dests = ctx.obj([
+      PDFHexString.fromText('Secret part'),
+      [doc.getPage(1).ref, PDFName.of('Fit')],
+    ])
+    doc.catalog.set(PDFName.of('Names'), ctx.obj({ Dests: { Names: dests } }))
+    for (const i of [0, 2])
+      doc
+        .getPage(i)
+        .node.set(PDFName.of('Thumb'), ctx.register(ctx.stream('picture', { Width: 1, Height: 1 })))
+    const tools = await mountTools(await doc.save())
+    const id = tools.doc().id
+    tools.store.addAnnotations(id, [
+      annotation('redaction', { id: 'r', pageNumber: 2, ...overSecret, color: '#000000' }),
+      annotation('link', { id: 'own', pageNumber: 1, linkUrl: 'https://example.com/?q=Secret' }),
+    ])
+    const before = tools.doc().data
+    await tools.dispatch('apply-redactions')
+    await until(() => tools.doc().data !== before)
+    const asked = questions.at(-1)!.message
+    for (const line of [
+      'Page label: “Annex Secret ”',
+      'Link address: “https://example.com/%53ecret/report”',
+      'Link address: “Secret plans.pdf”',
+      'Named destination: “Secret part”',
+    ])
+      expect(asked).toContain(line)
+
+    const applied = tools.doc().data
+    const json = JSON.stringify(qpdfJson(applied))
+    expect(json).not.toMatch(/Secret|%53ecret/)
+    expect(json).not.toMatch(/"\/Thumb"/)
+    // The label keeps what is not hidden; the links stay on their pages, opening nothing.
+    expect(json).toMatch(/Annex/)
+    expect(json.match(/"\/Subtype":"\/Link"/g)?.length).toBe(2)
+    expect(tools.doc().pages[0].annotations.find((a) => a.id === 'own')?.linkUrl).toBeUndefined()
+    expect(pdftotext(applied, 3)).toMatch(/Secret 3/)
   })
 
   it('keeps title and bookmark when the user says so', async () => {

@@ -1,22 +1,17 @@
 /**
  * What applying redactions removes besides the page content: the words under
  * the marks also stand wherever the program keeps text of its own (its
- * annotation records, the outline, the document information). They are read
- * from the page before it is burnt; records lying over a mark go, and the
- * words are taken out of the other records, the outline titles and the
- * information entries.
+ * annotation records, the outline) and in the texts a document shows outside
+ * its pages (the document information, page labels, link addresses, named
+ * destinations). They are read from the page before it is burnt; records
+ * lying over a mark go, and the words are taken out of the other records, the
+ * outline titles and those texts.
  */
-import {
-  decodePDFRawStream,
-  PDFDict,
-  PDFHexString,
-  PDFName,
-  PDFRawStream,
-  PDFString,
-} from '../../document/pdfLib'
+import { decodePDFRawStream, PDFName, PDFRawStream } from '../../document/pdfLib'
 import type { PDFDocument } from 'pdf-lib'
 import { ANNOTATIONS_MARKER, withPdfJs } from '../../document'
 import { DESCRIPTIVE_INFO_KEYS, RECORDS_INFO_KEY } from '../../document/metadata'
+import { documentTexts, type ShownText } from '../../document/documentTexts'
 import type { AnnotationRecord, OutlineItem } from '../../document/records'
 import { joinTextRuns, type PageTextRun, type RawItem } from '../text/pageText'
 import { burntAreas, type MarksByPage, type ViewRect } from './applyRedactions'
@@ -133,6 +128,9 @@ export function scrubRecords(
       if (areas.some((a) => overlaps(a, box))) continue
       const scrubbed: AnnotationRecord = { ...r, content: withoutWords(r.content, words) }
       if (r.comment !== undefined) scrubbed.comment = withoutWords(r.comment, words)
+      // A link whose address holds a word opens nothing any more.
+      if (r.linkUrl && (holdsWords(r.linkUrl, words) || holdsWords(unescaped(r.linkUrl), words)))
+        delete scrubbed.linkUrl
       if (r.richContent)
         scrubbed.richContent = r.richContent.map((run) => ({
           ...run,
@@ -173,28 +171,8 @@ export function scrubOutline(
   }))
 }
 
-/**
- * The information entries a redaction leaves alone: the dates, which hold no
- * words. Every other entry with a text (Title, Author, Subject, Keywords,
- * Creator, Producer, the program's own keywords and any custom entry) is
- * scrubbed.
- */
-const UNSCRUBBED_INFO = new Set(['CreationDate', 'ModDate'])
-
 /** The information entries a question names by their own label; others by their key. */
 export const NAMED_INFO = DESCRIPTIVE_INFO_KEYS
-
-function infoOf(doc: PDFDocument): PDFDict | undefined {
-  const info = doc.context.lookup(doc.context.trailerInfo.Info)
-  return info instanceof PDFDict ? info : undefined
-}
-
-function infoText(info: PDFDict, key: string): string | undefined {
-  const value = info.lookup(PDFName.of(key))
-  // Only texts: a name (such as Trapped's) holds no words.
-  if (value instanceof PDFString || value instanceof PDFHexString) return value.decodeText()
-  return undefined
-}
 
 /**
  * The texts of the XMP metadata's elements (not its markup, whose attributes
@@ -227,38 +205,53 @@ export function xmpHolding(doc: PDFDocument, words: readonly string[]): boolean 
   return holdsWords(xmpText(doc), words)
 }
 
+/**
+ * The texts outside the pages (information entries, page labels, link
+ * addresses, named destinations: the one walk of `documentTexts`) holding a
+ * hidden word. A link address is also read with its %-escapes decoded. The
+ * program's records in the Keywords entry are not among them.
+ */
+export function shownTextsHolding(doc: PDFDocument, words: readonly string[]): ShownText[] {
+  return documentTexts(doc).filter((place) => {
+    if (place.kind === 'info' && (place.key === 'Keywords' || place.key === RECORDS_INFO_KEY))
+      if (place.text.startsWith(`${ANNOTATIONS_MARKER}:`)) return false
+    if (holdsWords(place.text, words)) return true
+    return place.kind === 'linkAddress' && holdsWords(unescaped(place.text), words)
+  })
+}
+
+function unescaped(address: string): string {
+  try {
+    return decodeURIComponent(address)
+  } catch {
+    return address
+  }
+}
+
 /** The information entries holding a hidden word: [entry, its text]. Stored records are not among them. */
 export function infoEntriesHolding(
   doc: PDFDocument,
   words: readonly string[],
 ): Array<[string, string]> {
-  const info = infoOf(doc)
-  if (!info) return []
-  const found: Array<[string, string]> = []
-  for (const name of info.keys()) {
-    const key = name.decodeText()
-    if (UNSCRUBBED_INFO.has(key)) continue
-    const text = infoText(info, key)
-    // The Keywords entry may carry the program's records, scrubbed with them.
-    if (
-      (key === 'Keywords' || key === RECORDS_INFO_KEY) &&
-      text?.startsWith(`${ANNOTATIONS_MARKER}:`)
-    )
-      continue
-    if (text !== undefined && holdsWords(text, words)) found.push([key, text])
-  }
-  return found
+  return shownTextsHolding(doc, words)
+    .filter((place) => place.kind === 'info')
+    .map((place) => [place.key, place.text])
 }
 
 /**
- * Takes the hidden words out of the information entries that hold them, and
- * drops the XMP metadata, which repeats those entries, when an entry or the
- * XMP itself held one.
+ * Takes the hidden words out of every text outside the pages that holds one:
+ * an information entry or a page label loses the words, a link whose address
+ * holds one loses its action and a destination named with one goes (its name
+ * without the words could stand for another). Drops the XMP metadata, which
+ * repeats the entries, when an entry or the XMP itself held a word.
  */
 export function scrubInfo(doc: PDFDocument, words: readonly string[]): void {
-  const info = infoOf(doc)
-  const entries = info ? infoEntriesHolding(doc, words) : []
-  for (const [key, text] of entries)
-    info!.set(PDFName.of(key), PDFHexString.fromText(withoutWords(text, words)))
-  if (entries.length || xmpHolding(doc, words)) doc.catalog.delete(PDFName.of('Metadata'))
+  const places = shownTextsHolding(doc, words)
+  // Last first: a destination taken out of its tree moves the ones after it.
+  for (const place of [...places].reverse())
+    place.replace(
+      place.kind === 'info' || place.kind === 'pageLabel' ? withoutWords(place.text, words) : null,
+    )
+  if (places.some((p) => p.kind === 'info') || xmpHolding(doc, words))
+    doc.catalog.delete(PDFName.of('Metadata'))
 }

@@ -7,6 +7,7 @@
  */
 import { reactive } from 'vue'
 import { defaultPdfAppStatus, removeLeftoverSaves, type DefaultAppStatus } from '../../ipc/commands'
+import { hubExtensions } from '../../app/extensions'
 import { showError, showInfo } from '../../shell/messages'
 import type { AppStore } from '../../store/app'
 import {
@@ -42,6 +43,7 @@ export function createWindowFeatures(store: AppStore, t: T) {
     defaultApp: { open: false, status: null as DefaultAppStatus | null, offered: false },
     update: { open: false, details: null as UpdateDetails | null },
   })
+  const syncNow = () => sync.syncNow()
   const timers: Array<ReturnType<typeof setTimeout>> = []
   let interval: ReturnType<typeof setInterval> | null = null
 
@@ -105,9 +107,14 @@ export function createWindowFeatures(store: AppStore, t: T) {
     actions,
     openPreferences,
 
-    /** Start-up step: one recovery synchronisation every 15 s for the life of the window. */
+    /**
+     * Start-up step: one recovery synchronisation every 15 s for the life of
+     * the window, and one at once whenever the hub asks (a save, redactions
+     * applied).
+     */
     startRecoverySync(): void {
       interval ??= setInterval(() => void sync.sync(), RECOVERY_INTERVAL_MS)
+      hubExtensions.syncRecoveryNow = syncNow
     },
 
     /** Start-up steps after the handed-over files: recovery offer, default-app offer, update timer. */
@@ -131,6 +138,7 @@ export function createWindowFeatures(store: AppStore, t: T) {
     },
 
     stop(): void {
+      if (hubExtensions.syncRecoveryNow === syncNow) delete hubExtensions.syncRecoveryNow
       if (interval) clearInterval(interval)
       interval = null
       for (const timer of timers.splice(0)) clearTimeout(timer)

@@ -245,6 +245,9 @@ const de: MessageSchema = {
       form_formatting: 'Formularformatierung',
       xfa: 'XFA-Formular',
       auto_open: 'Öffnungsaktion',
+      other_file: 'Verweis auf eine andere Datei',
+      script_address: 'Skriptadresse',
+      rich_media: 'Rich Media',
     },
     threatHint: {
       document_script:
@@ -261,6 +264,10 @@ const de: MessageSchema = {
         'Übliche Formatierung von Datum, Zahlen und Summen in Formularfeldern, nur mit den eingebauten Funktionen von Acrobat.',
       xfa: 'Ein Adobe-XFA-Formular ohne Skripte.',
       auto_open: 'Tut beim Öffnen etwas anderes, als ein Skript auszuführen.',
+      other_file: 'Öffnet über einen Link oder eine Aktion eine andere Datei.',
+      script_address: 'Ein Link, dessen Adresse ein Skript ausführt (javascript:).',
+      rich_media:
+        'Spielt eingebettete Medien oder Flash-Inhalte ab, die Programme ausführen können.',
     },
   },
   xfa: {
@@ -387,6 +394,8 @@ const de: MessageSchema = {
     creatorApplication: 'Erstellt mit',
     creatorPlaceholder: 'Anwendung, mit der das Dokument erstellt wurde',
     producerLabel: 'PDF-Erzeuger:',
+    producer: 'Produzent',
+    producerPlaceholder: 'Programm, das die PDF-Datei geschrieben hat',
     createdLabel: 'Erstellt:',
     modifiedLabel: 'Geändert:',
     unknown: 'Unbekannt',

@@ -243,6 +243,9 @@ const el: MessageSchema = {
       form_formatting: 'Μορφοποίηση φόρμας',
       xfa: 'Φόρμα XFA',
       auto_open: 'Ενέργεια ανοίγματος',
+      other_file: 'Σύνδεσμος σε άλλο αρχείο',
+      script_address: 'Διεύθυνση σεναρίου',
+      rich_media: 'Εμπλουτισμένα μέσα',
     },
     threatHint: {
       document_script:
@@ -259,6 +262,10 @@ const el: MessageSchema = {
         'Τυπική μορφοποίηση ημερομηνιών, αριθμών και συνόλων σε πεδία φόρμας, μόνο με τις ενσωματωμένες συναρτήσεις του Acrobat.',
       xfa: 'Μια φόρμα Adobe XFA, χωρίς σενάρια.',
       auto_open: 'Κάνει κάτι άλλο από την εκτέλεση σεναρίου όταν ανοίγει.',
+      other_file: 'Ανοίγει άλλο αρχείο από σύνδεσμο ή ενέργεια.',
+      script_address: 'Σύνδεσμος του οποίου η διεύθυνση εκτελεί σενάριο (javascript:).',
+      rich_media:
+        'Αναπαράγει ενσωματωμένα μέσα ή περιεχόμενο Flash, που μπορεί να εκτελέσει προγράμματα.',
     },
   },
   xfa: {
@@ -385,6 +392,8 @@ const el: MessageSchema = {
     creatorApplication: 'Εφαρμογή δημιουργίας',
     creatorPlaceholder: 'Εφαρμογή με την οποία δημιουργήθηκε το έγγραφο',
     producerLabel: 'Παραγωγός:',
+    producer: 'Παραγωγός',
+    producerPlaceholder: 'Πρόγραμμα που έγραψε το PDF',
     createdLabel: 'Δημιουργήθηκε:',
     modifiedLabel: 'Τροποποιήθηκε:',
     unknown: 'Άγνωστο',

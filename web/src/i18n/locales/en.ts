@@ -238,6 +238,9 @@ const en = {
       form_formatting: 'Form formatting',
       xfa: 'XFA form',
       auto_open: 'Opening action',
+      other_file: 'Link to another file',
+      script_address: 'Script address',
+      rich_media: 'Rich media',
     },
     threatHint: {
       document_script: 'Runs by itself when the document or a page opens, closes, saves or prints.',
@@ -253,6 +256,9 @@ const en = {
         "Standard date, number and total formatting on form fields, using Acrobat's built-in functions only.",
       xfa: 'An Adobe XFA form, without scripts.',
       auto_open: 'Does something other than run a script when opened.',
+      other_file: 'Opens another file from a link or an action.',
+      script_address: 'A link whose address runs a script (javascript:).',
+      rich_media: 'Plays embedded media or Flash content, which can run programs.',
     },
   },
   xfa: {
@@ -379,6 +385,8 @@ const en = {
     creatorApplication: 'Creator Application',
     creatorPlaceholder: 'Application used to create the document',
     producerLabel: 'Producer:',
+    producer: 'Producer',
+    producerPlaceholder: 'Program that wrote the PDF',
     createdLabel: 'Created:',
     modifiedLabel: 'Modified:',
     unknown: 'Unknown',

@@ -242,6 +242,9 @@ const es: MessageSchema = {
       form_formatting: 'Formato de formulario',
       xfa: 'Formulario XFA',
       auto_open: 'Acción de apertura',
+      other_file: 'Enlace a otro archivo',
+      script_address: 'Dirección de script',
+      rich_media: 'Contenido multimedia',
     },
     threatHint: {
       document_script:
@@ -258,6 +261,10 @@ const es: MessageSchema = {
         'Formato estándar de fechas, números y totales en campos de formulario, usando solo las funciones integradas de Acrobat.',
       xfa: 'Un formulario XFA de Adobe, sin scripts.',
       auto_open: 'Hace algo distinto de ejecutar un script al abrirse.',
+      other_file: 'Abre otro archivo desde un enlace o una acción.',
+      script_address: 'Un enlace cuya dirección ejecuta un script (javascript:).',
+      rich_media:
+        'Reproduce contenido multimedia o Flash incrustado, que puede ejecutar programas.',
     },
   },
   xfa: {
@@ -384,6 +391,8 @@ const es: MessageSchema = {
     creatorApplication: 'Aplicación de creación',
     creatorPlaceholder: 'Aplicación con la que se creó el documento',
     producerLabel: 'Productor:',
+    producer: 'Productor',
+    producerPlaceholder: 'Programa que escribió el PDF',
     createdLabel: 'Creado:',
     modifiedLabel: 'Modificado:',
     unknown: 'Desconocido',

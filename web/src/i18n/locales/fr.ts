@@ -246,6 +246,9 @@ const fr: MessageSchema = {
       form_formatting: 'Mise en forme de formulaire',
       xfa: 'Formulaire XFA',
       auto_open: "Action d'ouverture",
+      other_file: 'Lien vers un autre fichier',
+      script_address: 'Adresse de script',
+      rich_media: 'Média enrichi',
     },
     threatHint: {
       document_script:
@@ -262,6 +265,10 @@ const fr: MessageSchema = {
         "Mise en forme standard des dates, nombres et totaux des champs de formulaire, avec les seules fonctions intégrées d'Acrobat.",
       xfa: 'Un formulaire Adobe XFA, sans scripts.',
       auto_open: "Fait autre chose qu'exécuter un script à l'ouverture.",
+      other_file: 'Ouvre un autre fichier depuis un lien ou une action.',
+      script_address: 'Un lien dont l’adresse exécute un script (javascript:).',
+      rich_media:
+        'Lit des médias ou du contenu Flash incorporés, qui peuvent exécuter des programmes.',
     },
   },
   xfa: {
@@ -388,6 +395,8 @@ const fr: MessageSchema = {
     creatorApplication: 'Application de création',
     creatorPlaceholder: 'Application utilisée pour créer le document',
     producerLabel: 'Producteur :',
+    producer: 'Producteur',
+    producerPlaceholder: 'Programme qui a écrit le PDF',
     createdLabel: 'Créé :',
     modifiedLabel: 'Modifié :',
     unknown: 'Inconnu',

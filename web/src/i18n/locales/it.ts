@@ -242,6 +242,9 @@ const it: MessageSchema = {
       form_formatting: 'Formattazione modulo',
       xfa: 'Modulo XFA',
       auto_open: 'Azione di apertura',
+      other_file: 'Collegamento a un altro file',
+      script_address: 'Indirizzo di script',
+      rich_media: 'Contenuti multimediali',
     },
     threatHint: {
       document_script:
@@ -258,6 +261,10 @@ const it: MessageSchema = {
         'Formattazione standard di date, numeri e totali nei campi modulo, con le sole funzioni integrate di Acrobat.',
       xfa: 'Un modulo Adobe XFA, senza script.',
       auto_open: "Fa qualcosa di diverso dall'eseguire uno script all'apertura.",
+      other_file: "Apre un altro file da un collegamento o da un'azione.",
+      script_address: 'Un collegamento il cui indirizzo esegue uno script (javascript:).',
+      rich_media:
+        'Riproduce contenuti multimediali o Flash incorporati, che possono eseguire programmi.',
     },
   },
   xfa: {
@@ -384,6 +391,8 @@ const it: MessageSchema = {
     creatorApplication: 'Applicazione di origine',
     creatorPlaceholder: 'Applicazione usata per creare il documento',
     producerLabel: 'Produttore:',
+    producer: 'Produttore',
+    producerPlaceholder: 'Programma che ha scritto il PDF',
     createdLabel: 'Creato:',
     modifiedLabel: 'Modificato:',
     unknown: 'Sconosciuto',

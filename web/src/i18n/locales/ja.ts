@@ -239,6 +239,9 @@ const ja: MessageSchema = {
       form_formatting: 'フォームの書式設定',
       xfa: 'XFA フォーム',
       auto_open: 'オープン時のアクション',
+      other_file: '別のファイルへのリンク',
+      script_address: 'スクリプトのアドレス',
+      rich_media: 'リッチメディア',
     },
     threatHint: {
       document_script: '文書やページを開く、閉じる、保存する、印刷するときに自動で実行されます。',
@@ -253,6 +256,9 @@ const ja: MessageSchema = {
         'Acrobat の組み込み関数だけを使った、フォームフィールドの標準的な日付・数値・合計の書式設定です。',
       xfa: 'スクリプトのない Adobe XFA フォームです。',
       auto_open: '開いたときに、スクリプトの実行以外の動作をします。',
+      other_file: 'リンクやアクションから別のファイルを開きます。',
+      script_address: 'アドレスがスクリプトを実行するリンク (javascript:)。',
+      rich_media: '埋め込まれたメディアや Flash を再生します。プログラムを実行できます。',
     },
   },
   xfa: {
@@ -379,6 +385,8 @@ const ja: MessageSchema = {
     creatorApplication: '作成アプリケーション',
     creatorPlaceholder: 'ドキュメントの作成に使用したアプリケーション',
     producerLabel: 'PDF 変換:',
+    producer: 'PDF 作成プログラム',
+    producerPlaceholder: 'PDF を書き出したプログラム',
     createdLabel: '作成日:',
     modifiedLabel: '更新日:',
     unknown: '不明',

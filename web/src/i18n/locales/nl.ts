@@ -243,6 +243,9 @@ const nl: MessageSchema = {
       form_formatting: 'Formulieropmaak',
       xfa: 'XFA-formulier',
       auto_open: 'Openingsactie',
+      other_file: 'Koppeling naar een ander bestand',
+      script_address: 'Scriptadres',
+      rich_media: 'Rich media',
     },
     threatHint: {
       document_script:
@@ -259,6 +262,9 @@ const nl: MessageSchema = {
         'Standaardopmaak van datums, getallen en totalen in formuliervelden, alleen met de ingebouwde functies van Acrobat.',
       xfa: 'Een Adobe XFA-formulier, zonder scripts.',
       auto_open: 'Doet bij het openen iets anders dan een script uitvoeren.',
+      other_file: 'Opent een ander bestand via een koppeling of een actie.',
+      script_address: 'Een koppeling waarvan het adres een script uitvoert (javascript:).',
+      rich_media: "Speelt ingesloten media of Flash-inhoud af, die programma's kan uitvoeren.",
     },
   },
   xfa: {
@@ -384,6 +390,8 @@ const nl: MessageSchema = {
     creatorApplication: 'Gemaakt met',
     creatorPlaceholder: 'Toepassing waarmee het document is gemaakt',
     producerLabel: 'Producent:',
+    producer: 'Producent',
+    producerPlaceholder: 'Programma dat de pdf heeft geschreven',
     createdLabel: 'Gemaakt:',
     modifiedLabel: 'Gewijzigd:',
     unknown: 'Onbekend',

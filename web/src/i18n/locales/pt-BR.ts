@@ -243,6 +243,9 @@ const ptBR: MessageSchema = {
       form_formatting: 'Formatação de formulário',
       xfa: 'Formulário XFA',
       auto_open: 'Ação de abertura',
+      other_file: 'Link para outro arquivo',
+      script_address: 'Endereço de script',
+      rich_media: 'Mídia avançada',
     },
     threatHint: {
       document_script:
@@ -259,6 +262,9 @@ const ptBR: MessageSchema = {
         'Formatação padrão de datas, números e totais em campos de formulário, usando apenas as funções internas do Acrobat.',
       xfa: 'Um formulário Adobe XFA, sem scripts.',
       auto_open: 'Faz algo diferente de executar um script ao ser aberto.',
+      other_file: 'Abre outro arquivo a partir de um link ou de uma ação.',
+      script_address: 'Um link cujo endereço executa um script (javascript:).',
+      rich_media: 'Reproduz mídia ou conteúdo Flash incorporado, que pode executar programas.',
     },
   },
   xfa: {
@@ -385,6 +391,8 @@ const ptBR: MessageSchema = {
     creatorApplication: 'Aplicativo de criação',
     creatorPlaceholder: 'Aplicativo usado para criar o documento',
     producerLabel: 'Produtor:',
+    producer: 'Produtor',
+    producerPlaceholder: 'Programa que gravou o PDF',
     createdLabel: 'Criado:',
     modifiedLabel: 'Modificado:',
     unknown: 'Desconhecido',

@@ -35,6 +35,9 @@ const textTexts = {
   redactApply: {
     alsoIn: 'Die verborgenen Wörter stehen auch in:\n{places}\n\nDort ebenfalls entfernen?',
     bookmark: 'Lesezeichen',
+    pageLabel: 'Seitenbeschriftung',
+    linkAddress: 'Linkadresse',
+    destination: 'Benanntes Ziel',
     removeThere: 'Dort auch entfernen',
     keepThere: 'Behalten',
     attachmentsLost:

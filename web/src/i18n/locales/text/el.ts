@@ -35,6 +35,9 @@ const textTexts = {
   redactApply: {
     alsoIn: 'Οι κρυμμένες λέξεις υπάρχουν επίσης σε:\n{places}\n\nΝα αφαιρεθούν και από εκεί;',
     bookmark: 'Σελιδοδείκτης',
+    pageLabel: 'Ετικέτα σελίδας',
+    linkAddress: 'Διεύθυνση συνδέσμου',
+    destination: 'Επώνυμος προορισμός',
     removeThere: 'Αφαίρεση και από εκεί',
     keepThere: 'Διατήρηση',
     attachmentsLost:

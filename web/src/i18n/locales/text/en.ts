@@ -35,6 +35,9 @@ const textTexts = {
   redactApply: {
     alsoIn: 'The hidden words also stand in:\n{places}\n\nRemove them there too?',
     bookmark: 'Bookmark',
+    pageLabel: 'Page label',
+    linkAddress: 'Link address',
+    destination: 'Named destination',
     removeThere: 'Remove There Too',
     keepThere: 'Keep Them',
     attachmentsLost:

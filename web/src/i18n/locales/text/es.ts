@@ -35,6 +35,9 @@ const textTexts = {
   redactApply: {
     alsoIn: 'Las palabras ocultas también aparecen en:\n{places}\n\n¿Eliminarlas también allí?',
     bookmark: 'Marcador',
+    pageLabel: 'Etiqueta de página',
+    linkAddress: 'Dirección del enlace',
+    destination: 'Destino con nombre',
     removeThere: 'Eliminar también allí',
     keepThere: 'Conservarlas',
     attachmentsLost:

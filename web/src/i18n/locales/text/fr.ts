@@ -35,6 +35,9 @@ const textTexts = {
   redactApply: {
     alsoIn: 'Les mots masqués figurent aussi dans :\n{places}\n\nLes supprimer là aussi ?',
     bookmark: 'Signet',
+    pageLabel: 'Libellé de page',
+    linkAddress: 'Adresse du lien',
+    destination: 'Destination nommée',
     removeThere: 'Supprimer là aussi',
     keepThere: 'Les garder',
     attachmentsLost:

@@ -35,6 +35,9 @@ const textTexts = {
   redactApply: {
     alsoIn: 'Le parole nascoste compaiono anche in:\n{places}\n\nRimuoverle anche lì?',
     bookmark: 'Segnalibro',
+    pageLabel: 'Etichetta di pagina',
+    linkAddress: 'Indirizzo del collegamento',
+    destination: 'Destinazione con nome',
     removeThere: 'Rimuovi anche lì',
     keepThere: 'Mantienile',
     attachmentsLost:

@@ -34,6 +34,9 @@ const textTexts = {
   redactApply: {
     alsoIn: '隠した語句は次の場所にもあります:\n{places}\n\nそこからも削除しますか？',
     bookmark: 'しおり',
+    pageLabel: 'ページラベル',
+    linkAddress: 'リンクのアドレス',
+    destination: '名前付きの移動先',
     removeThere: 'そこからも削除',
     keepThere: '残す',
     attachmentsLost: '添付ファイルは隠した内容を含む可能性があるため、残されません: {names}。',

@@ -35,6 +35,9 @@ const textTexts = {
   redactApply: {
     alsoIn: 'De verborgen woorden staan ook in:\n{places}\n\nOok daar verwijderen?',
     bookmark: 'Bladwijzer',
+    pageLabel: 'Paginalabel',
+    linkAddress: 'Linkadres',
+    destination: 'Benoemde bestemming',
     removeThere: 'Ook daar verwijderen',
     keepThere: 'Behouden',
     attachmentsLost:

@@ -35,6 +35,9 @@ const textTexts = {
   redactApply: {
     alsoIn: 'As palavras ocultas também aparecem em:\n{places}\n\nRemovê-las lá também?',
     bookmark: 'Marcador',
+    pageLabel: 'Rótulo da página',
+    linkAddress: 'Endereço do link',
+    destination: 'Destino nomeado',
     removeThere: 'Remover lá também',
     keepThere: 'Mantê-las',
     attachmentsLost:
