@@ -13,7 +13,7 @@ import pytest
 from conftest import start, wait_until
 from person import Person, annotations, answer, open_through_prompts, save_with_keys, wait_for_picture
 from text_pages import (MONO, PRODUCERS, VOLUNTEERS, annotation_words, changes_outside, inside, long_document, own_boxes,
-                        picture, same_line, word_boxes)
+                        content_words, picture, placed, same_line, under, word_boxes)
 
 COUNTER = "return document.querySelector('.search-group .counter')?.textContent.trim()"
 MARKS = "return document.querySelectorAll('.annotation-layer .annotation.redaction').length"
@@ -130,8 +130,8 @@ def test_ctrl_h_replaces_three_lines_and_one_undo_takes_all_six_marks(app_env, t
         person.press("[data-testid=find-replace] .options label:nth-child(2) input")
         person.press("[data-testid=find-all]")
         app.wait_for("return document.querySelectorAll('[data-testid=find-hits] .hit').length === 3", 30)
-        assert "stay in the file" in app.execute(
-            "return document.querySelector('[data-testid=find-underneath]').textContent")
+        assert "old words are taken out of the pages" in app.execute(
+            "return document.querySelector('[data-testid=find-removed-on-save]').textContent")
         person.press("[data-testid=find-replace-button]")
         # "3 line(s) changed. Check them before you save."
         answer(app_env, "Vellumo", "Return")
@@ -218,6 +218,14 @@ def test_replaced_lines_are_drawn_whole_in_the_nearest_font(app_env, tmp_path, p
     assert sum("Courier" in da for da in fonts) == 1, fonts
     # The page is as it was outside the covers and boxes.
     assert changes_outside(picture(original, 144), picture(pdf, 144), [b[1:] for b in boxes], dpi=144) == []
+    # The old words under the covers left the page's content, the others
+    # stayed where they were; the file's text has the new word once a line
+    # and the old one nowhere.
+    covers = [b[1:] for b in boxes if b[0] == "/Square"]
+    content = content_words(pdf)
+    assert placed(content) == placed(w for w in before if not under(w, covers)), (content, covers)
+    text = subprocess.run(["pdftotext", str(pdf), "-"], capture_output=True, text=True, check=True).stdout
+    assert "gadgetry" not in text and text.count("gizmos") == 2, text
 
 
 def pdffonts(pdf):

@@ -9,6 +9,9 @@ import { showInfo, xfaGuard } from '../../shell/messages'
 import { provideFeature } from '../../app/pendingFeatures'
 import type { ToolContext } from '../context'
 import type { LineReplacement } from './findReplace'
+import { coverProblem } from '../../document/coveredText'
+import { documentBytes } from '../../document/arriving'
+import type { PageCovers } from '../../ipc/commands'
 
 /** What the viewer's `replaceTextRun` takes. */
 export interface TextRunReplacement {
@@ -56,6 +59,7 @@ export function createFindReplaceFlow(
     const history = store.getDocumentHistory(id)
     const depth = history.undoStack.length
     let changed = 0
+    const covers = new Map<number, PageCovers>()
     for (const line of lines) {
       // The viewer sets text on the document it shows.
       if (store.activeDocument?.id !== id) break
@@ -75,6 +79,11 @@ export function createFindReplaceFlow(
         if (!done) break
         await done
         changed++
+        if (!line.annotationId) {
+          const entry = covers.get(line.pageIndex) ?? { pageIndex: line.pageIndex, rects: [] }
+          entry.rects.push([line.rect.x, line.rect.y, line.rect.width, line.rect.height])
+          covers.set(line.pageIndex, entry)
+        }
       } catch (err) {
         console.error('Could not replace text:', err)
       }
@@ -90,7 +99,10 @@ export function createFindReplaceFlow(
         redo: () => store.applySnapshot(id, after),
       })
     }
-    showInfo(t('findReplace.done', { count: changed }, changed))
+    const doc = store.doc(id)
+    const problem = doc && (await coverProblem(() => documentBytes(doc), [...covers.values()]))
+    const done = t('findReplace.done', { count: changed }, changed)
+    showInfo(problem ? `${done}\n\n${t(problem)}` : done)
   }
 
   function register(): () => void {

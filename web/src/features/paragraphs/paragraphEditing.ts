@@ -2,9 +2,9 @@
  * Editing the printed text of a page: the old words are covered by a locked
  * rectangle in the page's own background colour and an editable text box
  * with the same words, in the old ink colour and the nearest standard font,
- * is laid over them. The page's content is not rewritten, so the old words
- * stay in the file (for copying, search and other readers); redaction is
- * what removes them.
+ * is laid over them. When the document is written, the characters under
+ * the cover are taken out of the page's content (`document/coveredText`);
+ * what cannot be taken out is told when the edit is made.
  *
  * One per viewer (its state is the viewer's): the text-editing tool, the
  * text menu's "Edit" and "Edit Whole Paragraph", and `replaceTextRun` for
@@ -52,6 +52,8 @@ import {
 } from '../../viewer/annotations/pageFontFaces'
 import { normaliseDrawnText } from '../../document/fonts'
 import { dominantColors, type AreaColors } from './colors'
+import { coverProblem } from '../../document/coveredText'
+import { documentBytes } from '../../document/arriving'
 
 const SAMPLE_MAX_SCALE = 3
 const SAMPLE_MAX_PIXELS = 1600
@@ -442,6 +444,21 @@ export function useParagraphEditing(host: ParagraphHost) {
     host.store.setTool('select')
   }
 
+  /** Says so when saving cannot take out all the old words under a new cover. */
+  async function tellWhatStays(pageNum: number, cover: Box): Promise<void> {
+    const doc = host.document()
+    const problem = await coverProblem(
+      () => documentBytes(doc),
+      [
+        {
+          pageIndex: pageInfo(pageNum).index,
+          rects: [[cover.x, cover.y, cover.width, cover.height]],
+        },
+      ],
+    )
+    if (problem && !markProblem.value) markProblem.value = problem
+  }
+
   /**
    * Where the selected characters lie, from the glyphs' own positions (the
    * page fonts' widths), spaces at either end left out: the cover over them
@@ -520,6 +537,7 @@ export function useParagraphEditing(host: ParagraphHost) {
         : undefined,
     )
     finish(textBox)
+    if (textBox) void tellWhatStays(selection.pageNum, box)
     return textBox
   }
 
@@ -632,6 +650,7 @@ export function useParagraphEditing(host: ParagraphHost) {
         italic: textBox.fontStyle === 'italic',
       }
     finish(textBox)
+    if (textBox) void tellWhatStays(selection.pageNum, area)
     return textBox
   }
 
