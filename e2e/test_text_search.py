@@ -421,3 +421,52 @@ def test_a_page_where_the_file_text_and_the_page_text_disagree_counts_the_page_t
         assert app.execute("return window.__vellumo.currentPage()") == 3
     finally:
         app.close()
+
+
+def rotated_page(tmp_path, rotate):
+    """A Ghostscript page whose lines read across it as shown at /Rotate
+    `rotate` (90 or 270): in the unrotated page they run up (90) or down (270)."""
+    place = "150 100 moveto 90 rotate" if rotate == 90 else "462 692 moveto -90 rotate"
+    ps = tmp_path / "turned.ps"
+    ps.write_text("%!PS\n<< /PageSize [612 792] >> setpagedevice /Times-Roman findfont 18 scalefont setfont "
+                  f"gsave {place} (Payment is due on Friday at noon.) show grestore "
+                  f"gsave {place.replace('150', '250').replace('462', '362')} (Keep this other line.) show grestore "
+                  "showpage")
+    flat = tmp_path / "flat.pdf"
+    subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", "-dPDFSETTINGS=/prepress",
+                    f"-sOutputFile={flat}", str(ps)], check=True)
+    pdf = tmp_path / "turned.pdf"
+    subprocess.run(["qpdf", str(flat), f"--rotate=+{rotate}", str(pdf)], check=True)
+    return pdf
+
+
+@pytest.mark.parametrize("rotate", [90, 270])
+def test_find_and_replace_on_a_turned_page_sets_the_line_across_it(app_env, tmp_path, rotate):
+    pdf = rotated_page(tmp_path, rotate)
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        person = Person(app, app_env)
+        replace_all(app, person, "Friday", "Monday", 1)
+        shown = wait_until(lambda: (t := app.execute(BOX_TEXTS)) and len(t) == 1 and t, 20)
+        assert shown == [["Payment is due on Monday at noon.", 1, True]], shown
+        # The text box reads across the page as shown: wider than tall on the screen.
+        size = app.execute("const r = document.querySelector('.annotation.text .text-line').getBoundingClientRect();"
+                           "return [r.width, r.height]")
+        assert size[0] > 4 * size[1], size
+        save_with_keys(app, pdf)
+    finally:
+        app.close()
+
+    # The file reads the new line once, across the page, and the old word nowhere.
+    text = subprocess.run(["pdftotext", str(pdf), "-"], capture_output=True, text=True, check=True).stdout
+    assert "Friday" not in text and text.count("Monday") == 1, text
+    assert "Payment is due on Monday at noon." in " ".join(text.split()), text
+    content = [w[0] for w in content_words(pdf)]
+    assert "Friday" not in content and "Payment" not in content and "Keep" in content, content
+    # Poppler's words of the box run along the shown page's width, on one line.
+    new = annotation_words(pdf)
+    assert [w[0] for w in new] == "Payment is due on Monday at noon.".split(), new
+    assert all(abs(w[2] - new[0][2]) < 1 and w[3] - w[1] > 0 for w in new), new
+    assert new[-1][3] - new[0][1] > 5 * (new[0][4] - new[0][2]), new

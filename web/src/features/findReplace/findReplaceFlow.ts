@@ -21,6 +21,8 @@ export interface TextRunReplacement {
   baseline?: number
   /** The program's text box holding the line: its text is changed instead. */
   annotationId?: string
+  /** The page rotation the line reads upright on, when not 0. */
+  turn?: 90 | 180 | 270
   text: string
   fontSize: number
   fontName: string
@@ -72,6 +74,7 @@ export function createFindReplaceFlow(
           rect: line.rect,
           baseline: line.baseline,
           ...(line.annotationId ? { annotationId: line.annotationId } : {}),
+          ...(line.turn ? { turn: line.turn } : {}),
           text: line.replaced,
           fontSize: line.fontSize,
           fontName: line.fontName,

@@ -27,6 +27,7 @@ import {
 import {
   displayBoxToPage,
   displayedSize,
+  pageBoxToDisplay,
   frameOfViewport,
   type Box,
   type PageFrame,
@@ -71,8 +72,10 @@ export interface TextRunReplacement {
   originalPageIndex?: number
   /** Page units of the unrotated page, origin top-left (the frame of annotation records). */
   rect: Box
-  /** The run's baseline (y of the same frame); else read from the rectangle. */
+  /** The run's baseline (y of the same frame, or with `turn` of the page turned by it); else read from the rectangle. */
   baseline?: number
+  /** The page rotation the run reads upright on, when not 0: its text box is set turned so. */
+  turn?: 90 | 180 | 270
   /** The text box of an earlier replacement that shows the run: its text is changed instead. */
   annotationId?: string
   text: string
@@ -88,6 +91,8 @@ export interface ReplacementRequest extends Box {
   fontName: string
   /** The page's own font to draw the text in (its /BaseFont), with the measure of its advances. */
   pageFont?: { name: string; widthOf: WidthOf }
+  /** The page rotation the text box reads upright on (0 when not given). */
+  turn?: number
 }
 
 /**
@@ -384,7 +389,7 @@ export function useParagraphEditing(host: ParagraphHost) {
       content: request.text,
       fontSize: Math.max(SMALLEST_TEXT_SIZE, Math.round(request.fontSize)),
       fontFamily: face.family,
-      turn: 0,
+      turn: request.turn ?? 0,
       ...(face.bold ? { fontWeight: 'bold' as const } : {}),
       ...(face.italic ? { fontStyle: 'italic' as const } : {}),
     }
@@ -817,8 +822,12 @@ export function useParagraphEditing(host: ParagraphHost) {
           Math.max(SMALLEST_TEXT_SIZE, Math.round(run.fontSize)),
         )
       : null
-    // The run's rectangle reaches 0.95 of its height above the baseline and 0.25 below.
-    const baseline = run.baseline ?? run.rect.y + (run.rect.height * 0.95) / 1.2
+    // Measured on the page turned so that the run reads upright; the
+    // rectangle reaches 0.95 of its height above the baseline and 0.25 below.
+    const turn = run.turn ?? 0
+    const { frame } = pageInfo(page.pageNumber)
+    const upright = pageBoxToDisplay(run.rect, turn, frame)
+    const baseline = run.baseline ?? upright.y + (upright.height * 0.95) / 1.2
     await replaceWithEditableText(
       {
         pageNum: page.pageNumber,
@@ -827,11 +836,16 @@ export function useParagraphEditing(host: ParagraphHost) {
         fontSize: run.fontSize,
         fontName,
         ...(pageFont ? { pageFont } : {}),
+        ...(turn ? { turn } : {}),
       },
       (tb, widthOf) =>
-        textBoxOver(run.rect.x, baseline, tb.fontSize, tb.content, widthOf, {
-          width: run.rect.width,
-        }),
+        displayBoxToPage(
+          textBoxOver(upright.x, baseline, tb.fontSize, tb.content, widthOf, {
+            width: upright.width,
+          }),
+          turn,
+          frame,
+        ),
     )
   }
 
