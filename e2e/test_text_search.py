@@ -470,3 +470,56 @@ def test_find_and_replace_on_a_turned_page_sets_the_line_across_it(app_env, tmp_
     assert [w[0] for w in new] == "Payment is due on Monday at noon.".split(), new
     assert all(abs(w[2] - new[0][2]) < 1 and w[3] - w[1] > 0 for w in new), new
     assert new[-1][3] - new[0][1] > 5 * (new[0][4] - new[0][2]), new
+
+
+def test_edit_on_a_turned_page_covers_the_word_and_sets_the_new_one_across(app_env, tmp_path):
+    """Edit on a page of /Rotate 90, by a drag across one word and the menu:
+    the word's own cover, a box that reads across the page, grows as a longer
+    word is typed, and the saved file holds the new word and not the old."""
+    pdf = rotated_page(tmp_path, 90)
+    # Poppler's words and the pointer both in the page as shown, 792 wide.
+    SHOWN = {"width": 792, "height": 612}
+    before = word_boxes(pdf)
+    friday = next(w for w in before if w[0] == "Friday")
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        app.wait_for("return document.querySelectorAll(\".pdf-page-wrapper[data-page='1'] .text-layer-item\").length >= 2", 30)
+        person = Person(app, app_env)
+        y = (friday[2] + friday[4]) / 2
+        person.drag_page((friday[1] + 0.5, y), (friday[3] - 0.5, y), **SHOWN)
+        app.wait_for("return document.getSelection().toString().trim() === 'Friday'", 10)
+        person.press_at(*person.on_page((friday[1] + friday[3]) / 2, y, **SHOWN), button=3)
+        person.press("[data-action=edit]", timeout=10)
+        marks = wait_until(lambda: (m := app.execute("return window.__vellumo.annotations()")) and len(m) == 2 and m, 15)
+        cover, box = marks
+        assert box["content"] == "Friday" and box["turn"] == 90, box
+        # The cover, in the unrotated page, stands across the word as shown:
+        # shown x friday[1]..[3] is the unrotated y from 792 down.
+        assert abs(cover["y"] - (792 - friday[3])) < 2 and abs(cover["y"] + cover["height"] - (792 - friday[1])) < 2, \
+            (cover, friday)
+        assert cover["width"] < 25, cover
+        # Typing a longer word into it: the box grows along the line.
+        x = (friday[1] + friday[3]) / 2
+        person.press_at(*person.on_page(x, y, **SHOWN))
+        wait_until(lambda: (a := person.on_page(x, y, **SHOWN)) == (time.sleep(0.4) or person.on_page(x, y, **SHOWN)) and a, 10)
+        person.press_at(*person.on_page(x, y, **SHOWN), repeat=2)
+        app.wait_for("return !!document.querySelector('.text-annotation-editor')", 10)
+        person.keys("ctrl+a")
+        person.type("Saturday")
+        person.press_at(*person.on_page(600, 450, **SHOWN))
+        app.wait_for("return !document.querySelector('.text-annotation-editor')", 10)
+        wait_until(lambda: app.execute("return window.__vellumo.annotations()")[1]["content"] == "Saturday", 10)
+        save_with_keys(app, pdf)
+    finally:
+        app.close()
+
+    text = subprocess.run(["pdftotext", str(pdf), "-"], capture_output=True, text=True, check=True).stdout
+    assert "Friday" not in text and text.count("Saturday") == 1, text
+    content = [w[0] for w in content_words(pdf)]
+    assert "Friday" not in content and "Payment" in content and "noon." in content, content
+    [saturday] = annotation_words(pdf)
+    assert saturday[0] == "Saturday" and abs(saturday[1] - friday[1]) < 1.5 and same_line(saturday, friday), \
+        (saturday, friday)
+    assert saturday[3] - saturday[1] > 3 * (saturday[4] - saturday[2]), saturday

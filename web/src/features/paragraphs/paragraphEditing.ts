@@ -28,6 +28,7 @@ import {
   displayBoxToPage,
   displayedSize,
   pageBoxToDisplay,
+  pageToDisplay,
   frameOfViewport,
   type Box,
   type PageFrame,
@@ -37,6 +38,7 @@ import type { TextSelection } from '../../viewer/text/selection'
 import {
   joinTextRuns,
   readGlyphWidths,
+  runTurn,
   shownPageRuns,
   uprightRect,
   type PageTextRun,
@@ -242,6 +244,8 @@ export function useParagraphEditing(host: ParagraphHost) {
   const typing = ref<{ id: string; over: string; text: string } | null>(null)
   /** The text boxes this viewer set over page text. */
   const madeHere = new Set<string>()
+  /** Those of them that hold a line (Edit, Find and Replace), not a paragraph. */
+  const lineBoxes = new Set<string>()
 
   watch(
     () => [host.contentKey(), host.document().zoom],
@@ -467,12 +471,18 @@ export function useParagraphEditing(host: ParagraphHost) {
   /**
    * Where the selected characters lie, from the glyphs' own positions (the
    * page fonts' widths), spaces at either end left out: the cover over them
-   * and where their first line starts. Null when the selection names no runs
-   * of upright text of the page's text layer.
+   * and where their first line starts (`left` and `baseline` in the frame of
+   * the page turned by `turn`, where the text reads upright). Null when the
+   * selection names no runs of the page's text layer set along the page's
+   * sides, or runs of two turns.
    */
-  async function selectedGlyphs(
-    selection: TextSelection,
-  ): Promise<{ cover: Box; left: number; baseline: number; size: number } | null> {
+  async function selectedGlyphs(selection: TextSelection): Promise<{
+    cover: Box
+    left: number
+    baseline: number
+    size: number
+    turn: 0 | 90 | 180 | 270
+  } | null> {
     const { index, frame } = pageInfo(selection.pageNum)
     const items = host.textItems(index)
     if (!selection.parts?.length || !items) return null
@@ -495,11 +505,13 @@ export function useParagraphEditing(host: ParagraphHost) {
     const widths = page ? await readGlyphWidths(page).catch(() => undefined) : undefined
     let cover: Box | null = null
     let first: { left: number; baseline: number; size: number } | null = null
+    let turn: 0 | 90 | 180 | 270 | null = null
     for (const part of selection.parts) {
       const run = runs[part.index]
       if (!run) return null
-      const [a, b, c] = run.transform
-      if (!(a > 0) || Math.abs(b) >= 0.01 * a || Math.abs(c) >= 0.01 * a) return null
+      const own = runTurn(run)
+      if (own === null || (turn !== null && own !== turn)) return null
+      turn = own
       const piece = run.str.slice(part.from, part.to)
       const from = part.from + (piece.length - piece.trimStart().length)
       const to = part.to - (piece.length - piece.trimEnd().length)
@@ -508,9 +520,16 @@ export function useParagraphEditing(host: ParagraphHost) {
       const [rect] = matchRects(runs, runOf, charOf, start + from, start + to, view, widths)
       if (!rect) continue
       const h = run.height || Math.hypot(run.transform[2], run.transform[3])
-      const runLeft = run.transform[4] - frame.offsetX
-      const left = Math.max(runLeft, rect.x + (rect.x > runLeft ? EDGE * h : 0))
-      const baseline = frame.height + frame.offsetY - run.transform[5]
+      // Where the text reads upright: the run's start and the piece's box.
+      const origin = pageToDisplay(
+        { x: run.transform[4] - frame.offsetX, y: frame.height + frame.offsetY - run.transform[5] },
+        own,
+        frame,
+      )
+      const upright = pageBoxToDisplay(rect, own, frame)
+      const runLeft = origin.x
+      const left = Math.max(runLeft, upright.x + (upright.x > runLeft ? EDGE * h : 0))
+      const baseline = origin.y
       if (
         !first ||
         baseline < first.baseline - 0.5 * h ||
@@ -519,7 +538,7 @@ export function useParagraphEditing(host: ParagraphHost) {
         first = { left, baseline, size: h }
       cover = cover ? unionBox(cover, rect) : rect
     }
-    return cover && first ? { cover, ...first } : null
+    return cover && first ? { cover, ...first, turn: turn ?? 0 } : null
   }
 
   /** Replaces a text selection by a text box ("Edit", and the text-editing tool). */
@@ -533,14 +552,20 @@ export function useParagraphEditing(host: ParagraphHost) {
         text: selection.text,
         fontSize: glyphs?.size ?? selection.fontSize,
         fontName: selection.fontName,
+        ...(glyphs?.turn ? { turn: glyphs.turn } : {}),
       },
       glyphs
         ? (tb, widthOf) =>
-            textBoxOver(glyphs.left, glyphs.baseline, tb.fontSize, tb.content, widthOf, {
-              width: 0,
-            })
+            displayBoxToPage(
+              textBoxOver(glyphs.left, glyphs.baseline, tb.fontSize, tb.content, widthOf, {
+                width: 0,
+              }),
+              glyphs.turn,
+              pageInfo(selection.pageNum).frame,
+            )
         : undefined,
     )
+    if (textBox) lineBoxes.add(textBox.id)
     finish(textBox)
     if (textBox) void tellWhatStays(selection.pageNum, box)
     return textBox
@@ -828,7 +853,7 @@ export function useParagraphEditing(host: ParagraphHost) {
     const { frame } = pageInfo(page.pageNumber)
     const upright = pageBoxToDisplay(run.rect, turn, frame)
     const baseline = run.baseline ?? upright.y + (upright.height * 0.95) / 1.2
-    await replaceWithEditableText(
+    const made = await replaceWithEditableText(
       {
         pageNum: page.pageNumber,
         ...run.rect,
@@ -847,6 +872,7 @@ export function useParagraphEditing(host: ParagraphHost) {
           frame,
         ),
     )
+    if (made) lineBoxes.add(made.id)
   }
 
   /**
@@ -859,6 +885,14 @@ export function useParagraphEditing(host: ParagraphHost) {
     const text = typed.richContent?.length
       ? typed.richContent.map((r) => r.text).join('')
       : (typed.content ?? '')
+    // A line set upright grows along itself as it is typed, up to the page's edge.
+    if (lineBoxes.has(typed.id) && !text.includes('\n') && !((typed.turn ?? 0) % 360)) {
+      const need = widthOfBox(typed)(text) * WIDTH_SLACK + 2 * TEXT_BOX_PADDING
+      const room = pageInfo(typed.pageNumber).frame.width - Math.min(typed.x, typed.x + typed.width)
+      const width = Math.min(need, room)
+      if (width > Math.abs(typed.width)) return { ...typed, width }
+      return typed
+    }
     const inner = Math.max(Math.abs(typed.width) - 2 * TEXT_BOX_PADDING, 1)
     const lines = wrapWords(text, inner, widthOfBox(typed)).length
     const height = textBoxHeight(lines, typed.fontSize)

@@ -16,7 +16,7 @@ import { withPdfJs, type PdfJsDocument } from '../../document'
 import { pdfjsLib, type PdfJsPage } from '../../pdfjs'
 import type { AnnotationRecord, PageRecord } from '../../document'
 import { TEXT_BOX_PADDING } from '../../document/textLayout'
-import { isCoveringRectangle } from '../../viewer/text/textGeometry'
+import { isCoveringRectangle, quarterTurnOf } from '../../viewer/text/textGeometry'
 import type { SearchResult } from '../../store/types'
 import { redactionPatterns } from './patterns'
 
@@ -340,15 +340,7 @@ export function uprightRect(run: PageTextRun, view: number[]): ViewRect | null {
  * when it is set at a slant.
  */
 export function runTurn(run: PageTextRun): 0 | 90 | 180 | 270 | null {
-  const [a, b, c, d] = run.transform
-  const size = Math.hypot(a, b)
-  if (!(size > 0)) return null
-  const slant = 0.01 * size
-  if (Math.abs(b) < slant && Math.abs(c) < slant && a > 0 && d > 0) return 0
-  if (Math.abs(a) < slant && Math.abs(d) < slant && b > 0 && c < 0) return 90
-  if (Math.abs(b) < slant && Math.abs(c) < slant && a < 0 && d < 0) return 180
-  if (Math.abs(a) < slant && Math.abs(d) < slant && b < 0 && c > 0) return 270
-  return null
+  return quarterTurnOf(run.transform)
 }
 
 /**
