@@ -69,6 +69,7 @@ Json to_json(const PageMark& m) {
     } else {
         j["text_matrix"] = nullptr;
     }
+    j["invisible"] = m.invisible;
     j["xobject"] = m.xobject ? Json(*m.xobject) : Json(nullptr);
     j["ctm"] = std::move(ctm);
     j["outline"] = std::move(outline);
@@ -570,7 +571,7 @@ private:
                     const double nan = std::numeric_limits<double>::quiet_NaN();
                     Box b;
                     b.x0 = b.y0 = b.x1 = b.y1 = nan;
-                    push_mark("shading", b, pos_, pos_, std::nullopt, true);
+                    push_mark("shading", b, pos_, pos_, std::nullopt, false);
                 }
                 ++c_.stats.shadings;
                 return;
@@ -742,11 +743,12 @@ private:
     }
 
     void show_text(const std::vector<Object>& a) {
-        if (ts_.invisible) {
+        // Invisible text is counted and listed as such, so that an OCR layer
+        // can be selected and deleted.
+        const bool invisible = ts_.invisible;
+        if (invisible) {
             ++c_.stats.invisible_text_runs;
-            return;
-        }
-        if (hidden_single()) {
+        } else if (hidden_single()) {
             ++c_.stats.invisible_marks;
             return;
         }
@@ -766,8 +768,8 @@ private:
         Box b;
         for (auto [x, y] : {std::pair{0.0, bottom}, {width, bottom}, {width, top}, {0.0, top}}) b.add(apply(m, x, y));
         if (!b.any) return;
-        push_mark("text", b, pos_, pos_, last_of_run_[pos_] ? std::optional<Matrix>(m) : std::nullopt, false);
-        ++c_.stats.text_runs;
+        push_mark("text", b, pos_, pos_, last_of_run_[pos_] ? std::optional<Matrix>(m) : std::nullopt, invisible);
+        if (!invisible) ++c_.stats.text_runs;
     }
 
     void inline_image() {
@@ -871,9 +873,10 @@ private:
     }
 
     void push_mark(const char* kind, const Box& b, std::size_t start, std::size_t end,
-                   std::optional<Matrix> text_matrix, bool) {
+                   std::optional<Matrix> text_matrix, bool invisible) {
         PageMark m = base_mark(kind, b, start, end);
         m.text_matrix = text_matrix;
+        m.invisible = invisible;
         add(std::move(m));
     }
 

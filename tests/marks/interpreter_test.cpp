@@ -83,8 +83,9 @@ TEST(Interpreter, InvisiblePaintingIsCountedNotListed) {
         std::size_t marks;
         int invisible, invisible_text;
     } cases[] = {
-        {"BT /F1 12 Tf 3 Tr (x) Tj ET", 0, 0, 1},
-        {"BT /F1 12 Tf 7 Tr (x) Tj ET", 0, 0, 1},
+        // Invisible text is counted, and listed (marked invisible).
+        {"BT /F1 12 Tf 3 Tr (x) Tj ET", 1, 0, 1},
+        {"BT /F1 12 Tf 7 Tr (x) Tj ET", 1, 0, 1},
         {"BT 3 Tr (x) Tj ET", 0, 0, 1},
         {"BT /F1 12 Tf 1 Tr (x) Tj 4 Tr (y) Tj ET", 2, 0, 0},
         {"/G0 gs 0 0 10 10 re f", 0, 1, 0},
@@ -103,6 +104,7 @@ TEST(Interpreter, InvisiblePaintingIsCountedNotListed) {
         EXPECT_EQ(l["objects"].size(), c.marks);
         EXPECT_EQ(l["stats"]["invisible_marks"], c.invisible);
         EXPECT_EQ(l["stats"]["invisible_text_runs"], c.invisible_text);
+        for (const auto& m : l["objects"]) EXPECT_EQ(m["invisible"], c.invisible_text == 1);
     }
 }
 
