@@ -865,14 +865,31 @@ export function useParagraphEditing(host: ParagraphHost) {
       },
       (tb, widthOf) =>
         displayBoxToPage(
-          textBoxOver(upright.x, baseline, tb.fontSize, tb.content, widthOf, {
-            width: upright.width,
-          }),
+          withinPage(
+            textBoxOver(upright.x, baseline, tb.fontSize, tb.content, widthOf, {
+              width: upright.width,
+            }),
+            displayedSize(frame, turn).width,
+            tb,
+            widthOf,
+          ),
           turn,
           frame,
         ),
     )
     if (made) lineBoxes.add(made.id)
+  }
+
+  /**
+   * A line's box cut at the page's right edge (`right`, in the frame the
+   * line reads upright in): its text then wraps there, and the box is as
+   * tall as the lines it wraps to.
+   */
+  function withinPage(box: Box, right: number, tb: AnnotationRecord, widthOf: WidthOf): Box {
+    const room = right - box.x
+    if (box.width <= room || room <= 2 * TEXT_BOX_PADDING) return box
+    const lines = wrapWords(tb.content, room - 2 * TEXT_BOX_PADDING, widthOf).length
+    return { ...box, width: room, height: Math.max(box.height, textBoxHeight(lines, tb.fontSize)) }
   }
 
   /**
@@ -890,7 +907,18 @@ export function useParagraphEditing(host: ParagraphHost) {
       const need = widthOfBox(typed)(text) * WIDTH_SLACK + 2 * TEXT_BOX_PADDING
       const room = pageInfo(typed.pageNumber).frame.width - Math.min(typed.x, typed.x + typed.width)
       const width = Math.min(need, room)
-      if (width > Math.abs(typed.width)) return { ...typed, width }
+      if (width > Math.abs(typed.width)) {
+        const grown = { ...typed, width }
+        // Past the edge it wraps there, as tall as its lines.
+        const lines = wrapWords(
+          text,
+          Math.max(width - 2 * TEXT_BOX_PADDING, 1),
+          widthOfBox(typed),
+        ).length
+        if (lines > 1)
+          grown.height = Math.max(Math.abs(typed.height), textBoxHeight(lines, typed.fontSize))
+        return grown
+      }
       return typed
     }
     const inner = Math.max(Math.abs(typed.width) - 2 * TEXT_BOX_PADDING, 1)
