@@ -424,3 +424,52 @@ def test_deleting_a_run_amid_a_ghostscript_line(app_env, tmp_path):
     run = [placed["secret"], placed["bold"]]
     box = (min(b[0] for b in run), min(b[1] for b in run), max(b[2] for b in run), max(b[3] for b in run))
     assert changed_outside(before, raster(pdf), [box]) == []
+
+
+def test_invisible_text_is_listed_and_deleted(app_env, tmp_path):
+    """A scan's OCR layer (invisible text, rendering mode 3, over a picture)
+    is listed by the objects tool: a press on its words selects it, Delete
+    takes it out, and the saved file no longer reads it while the visible
+    line stays."""
+    from person import words
+    content = ("q 300 0 0 40 72 680 cm /Im0 Do Q "
+               "BT 3 Tr /F1 14 Tf 80 692 Td (Hidden recognised words) Tj ET "
+               "BT 0 Tr /F1 14 Tf 80 600 Td (Visible line stays) Tj ET")
+    objects = [
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+        "/Resources << /Font << /F1 5 0 R >> /XObject << /Im0 6 0 R >> >> >>",
+        f"<< /Length {len(content)} >>\nstream\n{content}\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray "
+        "/Length 1 >>\nstream\n\x80\nendstream",
+    ]
+    text = "%PDF-1.7\n" + "".join(f"{i + 1} 0 obj\n{o}\nendobj\n" for i, o in enumerate(objects))
+    text += f"trailer\n<< /Root 1 0 R /Size {len(objects) + 1} >>\n%%EOF\n"
+    raw = tmp_path / "raw.pdf"
+    raw.write_text(text, encoding="latin-1")
+    pdf = tmp_path / "ocr.pdf"
+    assert subprocess.run(["qpdf", str(raw), str(pdf)], capture_output=True).returncode in (0, 3)
+    placed = words(pdf)
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        person = Person(app)
+        person.press("[data-tool=edit-object]")
+        app.wait_for("return document.querySelectorAll('.page-mark.invisible').length === 1", 20)
+        d0 = digest(app)
+        x0, y0, x1, y1 = placed["recognised"]
+        person.press_page((x0 + x1) / 2, (y0 + y1) / 2)
+        app.wait_for("return document.querySelectorAll('.page-mark.invisible.selected').length === 1", 10)
+        person.keys("Delete")
+        wait_until(lambda: (d := digest(app)) != d0 and d, 20)
+        save_with_keys(app, pdf)
+    finally:
+        app.close()
+
+    read = pdftotext(pdf)
+    assert "recognised" not in read and "Hidden" not in read and "Visible line stays" in read, read
+    listed = subprocess.run(["pdfimages", "-list", str(pdf)], capture_output=True, text=True, check=True).stdout
+    assert len([row for row in listed.splitlines()[2:] if row.strip()]) == 1, listed

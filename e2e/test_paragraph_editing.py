@@ -6,12 +6,13 @@ is left; one Ctrl+Z takes the cover and the box away together; the
 text-editing tool replaces a white word on a dark blue band with a dark blue
 cover and white text; a press between two paragraphs adds nothing and says
 why. The saved file passes qpdf --check, shows the new words where the old
-ones were, and still holds the old words (only covered)."""
+ones were, and the old words under the covers have left the page's content."""
 import subprocess
 import time
 
 from conftest import start, wait_until
 from person import Person, annotations, open_through_prompts, save_with_keys, wait_for_picture
+from text_pages import content_words, placed, under
 
 PARA_A = ["Alpha bravo charlie delta echo", "foxtrot golf hotel india juliet", "kilo lima mike"]
 PARA_B = ["November oscar papa quebec romeo", "sierra tango uniform victor", "whiskey xray yankee"]
@@ -129,9 +130,11 @@ def test_edit_paragraph_and_words(app_env, tmp_path):
     subprocess.run(["qpdf", "--check", str(pdf)], check=True, capture_output=True)
     kinds = sorted(a.get("/Subtype") for a in annotations(pdf))
     assert kinds == ["/FreeText", "/FreeText", "/Square", "/Square"]
-    # The old words are only covered: still in the file for copying and search.
+    # The old words under the covers left the page; the other paragraph stayed.
+    content = [w[0] for w in content_words(pdf)]
+    assert content == " ".join(PARA_B).split(), content
     text = subprocess.run(["pdftotext", str(pdf), "-"], capture_output=True, text=True, check=True).stdout
-    assert "Bannerword" in text and "kilo lima mike" in text
+    assert text.count("Bannerword") == 1 and text.count("kilo lima mike") == 1, text
     # On the page: the band's cover is its own blue, the words white over it.
     assert pixel(pdf, 300, 395)[2] > 120 and pixel(pdf, 300, 395)[0] < 20
 
@@ -252,9 +255,13 @@ def test_edited_paragraph_and_word_are_drawn_whole_where_they_were(app_env, tmp_
     first = find_word(new, "Volunteers")
     for now, then in ((eastern, northern), (first, volunteers)):
         assert abs(now[1] - then[1]) < 1.5 and same_line(now, then), (now, then)
-    # The old words stay in the file (only covered); the neighbours of the
-    # word are drawn as they were, and nothing changed outside the boxes.
-    assert "Volunteers" in [w[0] for w in after] and "northern" in [w[0] for w in after]
+    # The old words under the covers left the page's content, every other
+    # word stayed where it was; the neighbours of the word are drawn as they
+    # were, and nothing changed outside the boxes.
+    covers = [b[1:] for b in boxes if b[0] == "/Square"]
+    content = content_words(pdf)
+    assert placed(content) == placed(w for w in before if not under(w, covers)), (content, covers)
+    assert "northern" not in [w[0] for w in after] and "Volunteers" not in [w[0] for w in content]
     drawn, saved = picture(original, 144), picture(pdf, 144)
     assert changes_outside(drawn, saved, [b[1:] for b in boxes], dpi=144) == []
     changed = changes_outside(drawn, saved, [], dpi=144)

@@ -13,7 +13,7 @@ import pytest
 from conftest import start, wait_until
 from person import Person, annotations, answer, open_through_prompts, save_with_keys, wait_for_picture
 from text_pages import (MONO, PRODUCERS, VOLUNTEERS, annotation_words, changes_outside, inside, long_document, own_boxes,
-                        picture, same_line, word_boxes)
+                        content_words, picture, placed, same_line, under, word_boxes)
 
 COUNTER = "return document.querySelector('.search-group .counter')?.textContent.trim()"
 MARKS = "return document.querySelectorAll('.annotation-layer .annotation.redaction').length"
@@ -130,8 +130,8 @@ def test_ctrl_h_replaces_three_lines_and_one_undo_takes_all_six_marks(app_env, t
         person.press("[data-testid=find-replace] .options label:nth-child(2) input")
         person.press("[data-testid=find-all]")
         app.wait_for("return document.querySelectorAll('[data-testid=find-hits] .hit').length === 3", 30)
-        assert "stay in the file" in app.execute(
-            "return document.querySelector('[data-testid=find-underneath]').textContent")
+        assert "old words are taken out of the pages" in app.execute(
+            "return document.querySelector('[data-testid=find-removed-on-save]').textContent")
         person.press("[data-testid=find-replace-button]")
         # "3 line(s) changed. Check them before you save."
         answer(app_env, "Vellumo", "Return")
@@ -218,6 +218,14 @@ def test_replaced_lines_are_drawn_whole_in_the_nearest_font(app_env, tmp_path, p
     assert sum("Courier" in da for da in fonts) == 1, fonts
     # The page is as it was outside the covers and boxes.
     assert changes_outside(picture(original, 144), picture(pdf, 144), [b[1:] for b in boxes], dpi=144) == []
+    # The old words under the covers left the page's content, the others
+    # stayed where they were; the file's text has the new word once a line
+    # and the old one nowhere.
+    covers = [b[1:] for b in boxes if b[0] == "/Square"]
+    content = content_words(pdf)
+    assert placed(content) == placed(w for w in before if not under(w, covers)), (content, covers)
+    text = subprocess.run(["pdftotext", str(pdf), "-"], capture_output=True, text=True, check=True).stdout
+    assert "gadgetry" not in text and text.count("gizmos") == 2, text
 
 
 def pdffonts(pdf):
@@ -413,3 +421,105 @@ def test_a_page_where_the_file_text_and_the_page_text_disagree_counts_the_page_t
         assert app.execute("return window.__vellumo.currentPage()") == 3
     finally:
         app.close()
+
+
+def rotated_page(tmp_path, rotate):
+    """A Ghostscript page whose lines read across it as shown at /Rotate
+    `rotate` (90 or 270): in the unrotated page they run up (90) or down (270)."""
+    place = "150 100 moveto 90 rotate" if rotate == 90 else "462 692 moveto -90 rotate"
+    ps = tmp_path / "turned.ps"
+    ps.write_text("%!PS\n<< /PageSize [612 792] >> setpagedevice /Times-Roman findfont 18 scalefont setfont "
+                  f"gsave {place} (Payment is due on Friday at noon.) show grestore "
+                  f"gsave {place.replace('150', '250').replace('462', '362')} (Keep this other line.) show grestore "
+                  "showpage")
+    flat = tmp_path / "flat.pdf"
+    subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", "-dPDFSETTINGS=/prepress",
+                    f"-sOutputFile={flat}", str(ps)], check=True)
+    pdf = tmp_path / "turned.pdf"
+    subprocess.run(["qpdf", str(flat), f"--rotate=+{rotate}", str(pdf)], check=True)
+    return pdf
+
+
+@pytest.mark.parametrize("rotate", [90, 270])
+def test_find_and_replace_on_a_turned_page_sets_the_line_across_it(app_env, tmp_path, rotate):
+    pdf = rotated_page(tmp_path, rotate)
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        person = Person(app, app_env)
+        replace_all(app, person, "Friday", "Monday", 1)
+        shown = wait_until(lambda: (t := app.execute(BOX_TEXTS)) and len(t) == 1 and t, 20)
+        assert shown == [["Payment is due on Monday at noon.", 1, True]], shown
+        # The text box reads across the page as shown: wider than tall on the screen.
+        size = app.execute("const r = document.querySelector('.annotation.text .text-line').getBoundingClientRect();"
+                           "return [r.width, r.height]")
+        assert size[0] > 4 * size[1], size
+        save_with_keys(app, pdf)
+    finally:
+        app.close()
+
+    # The file reads the new line once, across the page, and the old word nowhere.
+    text = subprocess.run(["pdftotext", str(pdf), "-"], capture_output=True, text=True, check=True).stdout
+    assert "Friday" not in text and text.count("Monday") == 1, text
+    assert "Payment is due on Monday at noon." in " ".join(text.split()), text
+    content = [w[0] for w in content_words(pdf)]
+    assert "Friday" not in content and "Payment" not in content and "Keep" in content, content
+    # Poppler's words of the box run along the shown page's width, on one line.
+    new = annotation_words(pdf)
+    assert [w[0] for w in new] == "Payment is due on Monday at noon.".split(), new
+    assert all(abs(w[2] - new[0][2]) < 1 and w[3] - w[1] > 0 for w in new), new
+    assert new[-1][3] - new[0][1] > 5 * (new[0][4] - new[0][2]), new
+
+
+def test_edit_on_a_turned_page_covers_the_word_and_sets_the_new_one_across(app_env, tmp_path):
+    """Edit on a page of /Rotate 90, by a drag across one word and the menu:
+    the word's own cover, a box that reads across the page, grows as a longer
+    word is typed, and the saved file holds the new word and not the old."""
+    pdf = rotated_page(tmp_path, 90)
+    # Poppler's words and the pointer both in the page as shown, 792 wide.
+    SHOWN = {"width": 792, "height": 612}
+    before = word_boxes(pdf)
+    friday = next(w for w in before if w[0] == "Friday")
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        app.wait_for("return document.querySelectorAll(\".pdf-page-wrapper[data-page='1'] .text-layer-item\").length >= 2", 30)
+        person = Person(app, app_env)
+        y = (friday[2] + friday[4]) / 2
+        person.drag_page((friday[1] + 0.5, y), (friday[3] - 0.5, y), **SHOWN)
+        app.wait_for("return document.getSelection().toString().trim() === 'Friday'", 10)
+        person.press_at(*person.on_page((friday[1] + friday[3]) / 2, y, **SHOWN), button=3)
+        person.press("[data-action=edit]", timeout=10)
+        marks = wait_until(lambda: (m := app.execute("return window.__vellumo.annotations()")) and len(m) == 2 and m, 15)
+        cover, box = marks
+        assert box["content"] == "Friday" and box["turn"] == 90, box
+        # The cover, in the unrotated page, stands across the word as shown:
+        # shown x friday[1]..[3] is the unrotated y from 792 down.
+        assert abs(cover["y"] - (792 - friday[3])) < 2 and abs(cover["y"] + cover["height"] - (792 - friday[1])) < 2, \
+            (cover, friday)
+        assert cover["width"] < 25, cover
+        # Typing a longer word into it: the box grows along the line.
+        x = (friday[1] + friday[3]) / 2
+        person.press_at(*person.on_page(x, y, **SHOWN))
+        wait_until(lambda: (a := person.on_page(x, y, **SHOWN)) == (time.sleep(0.4) or person.on_page(x, y, **SHOWN)) and a, 10)
+        person.press_at(*person.on_page(x, y, **SHOWN), repeat=2)
+        app.wait_for("return !!document.querySelector('.text-annotation-editor')", 10)
+        person.keys("ctrl+a")
+        person.type("Saturday")
+        person.press_at(*person.on_page(600, 450, **SHOWN))
+        app.wait_for("return !document.querySelector('.text-annotation-editor')", 10)
+        wait_until(lambda: app.execute("return window.__vellumo.annotations()")[1]["content"] == "Saturday", 10)
+        save_with_keys(app, pdf)
+    finally:
+        app.close()
+
+    text = subprocess.run(["pdftotext", str(pdf), "-"], capture_output=True, text=True, check=True).stdout
+    assert "Friday" not in text and text.count("Saturday") == 1, text
+    content = [w[0] for w in content_words(pdf)]
+    assert "Friday" not in content and "Payment" in content and "noon." in content, content
+    [saturday] = annotation_words(pdf)
+    assert saturday[0] == "Saturday" and abs(saturday[1] - friday[1]) < 1.5 and same_line(saturday, friday), \
+        (saturday, friday)
+    assert saturday[3] - saturday[1] > 3 * (saturday[4] - saturday[2]), saturday

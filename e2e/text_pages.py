@@ -93,6 +93,43 @@ def ghostscript_page(folder):
 
 PRODUCERS = {"libreoffice": libreoffice_page, "ghostscript": ghostscript_page}
 
+LATEX = r"""\documentclass{article}
+\begin{document}
+\section*{Field notes}
+The office staff signified their final approval of the efficient plan on Friday, and the figures were filed
+with the valley office before the evening post.
+\end{document}
+"""
+
+
+def latex_page(folder, engine="pdflatex"):
+    """The page as pdfTeX or LuaTeX sets it (Computer Modern Type 1 subsets,
+    the fi and ffi ligatures, kerned TJ arrays)."""
+    source = folder / "notes.tex"
+    source.write_text(LATEX)
+    subprocess.run([engine, "-interaction=batchmode", "-halt-on-error", f"-jobname=notes-{engine}", str(source)],
+                   cwd=folder, check=True, capture_output=True, timeout=180)
+    return folder / f"notes-{engine}.pdf"
+
+
+TWO_COLUMNS = ("Left column words run down the page beside the right column, each line set apart, and the "
+               "Friday meeting is noted here. ") * 6
+
+
+def two_column_page(folder):
+    """A LibreOffice Writer page in two columns of serif text."""
+    source = folder / "columns.fodt"
+    section = ('<style:style style:name="Sect1" style:family="section"><style:section-properties>'
+               '<style:columns fo:column-count="2" fo:column-gap="0.5in"/></style:section-properties></style:style>')
+    body = f'<text:section text:style-name="Sect1" text:name="S"><text:p text:style-name="Body">{TWO_COLUMNS}</text:p></text:section>'
+    fodt = FODT.replace("</office:automatic-styles>", section + "</office:automatic-styles>")
+    fodt = re.sub(r"<office:text>.*</office:text>", lambda _: f"<office:text>{body}</office:text>", fodt, flags=re.S)
+    source.write_text(fodt)
+    subprocess.run(["libreoffice", f"-env:UserInstallation=file://{folder / 'lo-profile'}", "--headless",
+                    "--convert-to", "pdf", "--outdir", str(folder), str(source)],
+                   check=True, capture_output=True, timeout=180)
+    return folder / "columns.pdf"
+
 
 def word_boxes(pdf, page=1):
     """Poppler's words of a page in reading order: (text, xMin, yMin, xMax, yMax), top-left origin."""
@@ -119,6 +156,27 @@ def annotation_words(pdf, page=1):
     with open(qdf, "rb") as source, open(fixed, "wb") as out:
         subprocess.run(["fix-qdf"], stdin=source, stdout=out, check=True)
     return word_boxes(fixed, page)
+
+
+def content_words(pdf, page=1):
+    """Poppler's words of a page's own content, what its annotations draw left
+    out (the page's /Annots key renamed in a copy, every offset kept)."""
+    qdf = pdf.with_name(pdf.stem + "-content.pdf")
+    subprocess.run(["qpdf", "--qdf", "--object-streams=disable", str(pdf), str(qdf)], check=True)
+    qdf.write_bytes(qdf.read_bytes().replace(b"/Annots", b"/Xnnots"))
+    return word_boxes(qdf, page)
+
+
+def placed(words):
+    """Words with their boxes to a hundredth of a point, in order of text and place."""
+    return sorted((w[0], *(round(v, 2) for v in w[1:])) for w in words)
+
+
+def under(word, boxes):
+    """Whether the middle of a word's box lies inside one of the boxes (x0, y0, x1, y1)."""
+    _, x0, y0, x1, y1 = word
+    x, y = (x0 + x1) / 2, (y0 + y1) / 2
+    return any(b[0] <= x <= b[2] and b[1] <= y <= b[3] for b in boxes)
 
 
 def same_line(a, b):

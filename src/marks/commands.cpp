@@ -1,10 +1,12 @@
 #include "marks/commands.hpp"
 
+#include "marks/covered_text.hpp"
 #include "marks/mark_session.hpp"
 #include "pdf/walk_budget.hpp"
 #include "platform/base64.hpp"
 #include "platform/random.hpp"
 
+#include <array>
 #include <limits>
 
 namespace vellumo::marks {
@@ -101,6 +103,37 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges_arg(Args& a) {
     return out;
 }
 
+// The covers of `covers`: [{"pageIndex": n, "rects": [[x, y, width, height], ...]}, ...]
+// in each page's view frame.
+std::vector<std::pair<std::uint64_t, std::vector<std::array<double, 4>>>> covers_arg(Args& a) {
+    Json v = a.value("covers");
+    if (!v.is_array()) a.fail("covers", "invalid type: " + Args::describe_found(v) + ", expected a sequence");
+    std::vector<std::pair<std::uint64_t, std::vector<std::array<double, 4>>>> out;
+    for (const auto& page : v) {
+        if (!page.is_object() || !page.contains("pageIndex") || !page.contains("rects"))
+            a.fail("covers", "expected objects with `pageIndex` and `rects`");
+        const Json& index = page["pageIndex"];
+        if (!index.is_number_unsigned() && !(index.is_number_integer() && index.get<std::int64_t>() >= 0))
+            a.fail("covers", "invalid type: " + Args::describe_found(index) + ", expected u64");
+        const Json& rects = page["rects"];
+        if (!rects.is_array())
+            a.fail("covers", "invalid type: " + Args::describe_found(rects) + ", expected a sequence");
+        std::vector<std::array<double, 4>> list;
+        for (const auto& r : rects) {
+            if (!r.is_array() || r.size() != 4) a.fail("covers", "expected an array of length 4");
+            std::array<double, 4> box{};
+            for (std::size_t k = 0; k < 4; ++k) {
+                if (!r[k].is_number())
+                    a.fail("covers", "invalid type: " + Args::describe_found(r[k]) + ", expected f64");
+                box[k] = r[k].get<double>();
+            }
+            list.push_back(box);
+        }
+        out.emplace_back(index.get<std::uint64_t>(), std::move(list));
+    }
+    return out;
+}
+
 MarkSession& session_of(Args& a) {
     return a.context().state<MarkSession>();
 }
@@ -133,6 +166,50 @@ void register_marks_commands(app::CommandTable& table) {
         return [s = &session_of(a), id = a.text("session")] {
             s->close_if_current(id);
             return Reply::null();
+        };
+    });
+    // Takes the characters under the text editors' covers out of the pages'
+    // content: the new file as a binary reply, or with `write` false what
+    // would be done, page by page.
+    table.add("remove_covered_text", RunMode::Pool, [](Args& a) {
+        auto covers = covers_arg(a);
+        const bool write = a.boolean("write");
+        return [data = document_arg(a, "data"), covers = std::move(covers), write]() mutable {
+            pdf::Bytes bytes = data.take();
+            pdf::Document d = [&] {
+                try {
+                    return pdf::Document::load(bytes);
+                } catch (const pdf::Error& e) {
+                    throw CommandError(std::string("Failed to load PDF: ") + e.what());
+                }
+            }();
+            std::vector<Object> pages;
+            try {
+                pages = d.pages();
+            } catch (const pdf::Error&) {
+            }
+            Json report = Json::array();
+            std::size_t removed = 0;
+            for (const auto& [index, rects] : covers) {
+                if (index >= pages.size())
+                    throw CommandError("Page " + std::to_string(index + 1) + " is not in this document.");
+                std::vector<Cover> list;
+                for (const auto& r : rects) list.push_back(cover_from_view(pages[index], r[0], r[1], r[2], r[3]));
+                const CoveredText done = remove_covered_text(d, pages[index], list, write);
+                removed += done.glyphs_removed;
+                report.push_back({{"pageIndex", index},
+                                  {"removed", done.glyphs_removed},
+                                  {"unknownFonts", done.unknown_font_runs},
+                                  {"inlineImages", done.inline_images},
+                                  {"formsWithText", done.forms_with_text}});
+            }
+            if (!write) return Reply::json(std::move(report));
+            if (removed == 0) return Reply::binary(std::move(bytes));
+            try {
+                return Reply::binary(d.save_keeping_streams());
+            } catch (const pdf::Error& e) {
+                throw CommandError(std::string("Failed to save document: ") + e.what());
+            }
         };
     });
     table.add("read_page_marks", RunMode::Pool, [](Args& a) {

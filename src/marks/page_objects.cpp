@@ -1,5 +1,6 @@
 #include "marks/page_objects.hpp"
 
+#include "marks/text_advance.hpp"
 #include "platform/text.hpp"
 
 #include <algorithm>
@@ -69,6 +70,7 @@ Json to_json(const PageMark& m) {
     } else {
         j["text_matrix"] = nullptr;
     }
+    j["invisible"] = m.invisible;
     j["xobject"] = m.xobject ? Json(*m.xobject) : Json(nullptr);
     j["ctm"] = std::move(ctm);
     j["outline"] = std::move(outline);
@@ -322,6 +324,8 @@ bool paints(const std::string& o) {
 struct TextState {
     Matrix tm, tlm;
     double font_size = 0, leading = 0, rise = 0, scale = 1.0;
+    double char_spacing = 0, word_spacing = 0;
+    std::string font;  // the resource name Tf set
     bool invisible = false;
 };
 
@@ -350,7 +354,7 @@ class Walk {
 public:
     Walk(MarkCollector& c, const std::vector<Operation>& ops, const Object& resources,
          const std::optional<FormContext>& form, const Matrix& ctm, int level)
-        : c_(c), ops_(ops), resources_(resources), form_(form), level_(level) {
+        : c_(c), ops_(ops), resources_(resources), widths_(resources), form_(form), level_(level) {
         gs_.ctm = ctm;
     }
 
@@ -512,7 +516,12 @@ private:
                 return;
             }
             if (o == "Tf") {
+                if (!a.empty() && a[0].is_name()) ts_.font = a[0].name_value();
                 if (a.size() >= 2 && a[1].is_number()) ts_.font_size = *a[1].number_value();
+                return;
+            }
+            if (o == "Tc" || o == "Tw") {
+                if (!a.empty() && a[0].is_number()) (o == "Tc" ? ts_.char_spacing : ts_.word_spacing) = *a[0].number_value();
                 return;
             }
             if (o == "TL") {
@@ -570,7 +579,7 @@ private:
                     const double nan = std::numeric_limits<double>::quiet_NaN();
                     Box b;
                     b.x0 = b.y0 = b.x1 = b.y1 = nan;
-                    push_mark("shading", b, pos_, pos_, std::nullopt, true);
+                    push_mark("shading", b, pos_, pos_, std::nullopt, false);
                 }
                 ++c_.stats.shadings;
                 return;
@@ -742,11 +751,12 @@ private:
     }
 
     void show_text(const std::vector<Object>& a) {
-        if (ts_.invisible) {
+        // Invisible text is counted and listed as such, so that an OCR layer
+        // can be selected and deleted.
+        const bool invisible = ts_.invisible;
+        if (invisible) {
             ++c_.stats.invisible_text_runs;
-            return;
-        }
-        if (hidden_single()) {
+        } else if (hidden_single()) {
             ++c_.stats.invisible_marks;
             return;
         }
@@ -760,14 +770,53 @@ private:
             }
         }
         if (bytes == 0 || !(ts_.font_size > 0)) return;
-        const double width = static_cast<double>(bytes) * 0.5 * ts_.font_size * ts_.scale;
-        const double bottom = ts_.rise - 0.25 * ts_.font_size, top = ts_.rise + 0.75 * ts_.font_size;
+        // The run's extent along its line by its font's widths (half an em a
+        // byte when they are not known), down the column for a vertical font;
+        // the text position then moves on as far, so the next run's box
+        // starts where this one ended.
+        const double size = ts_.font_size;
+        const bool vertical = widths_.vertical(ts_.font);
+        const double step = vertical ? 1.0 : ts_.scale;
+        double at = 0, lo = 0, hi = 0;
+        auto show = [&](const Object& o) {
+            if (o.is_string()) {
+                const std::string text = o.string_bytes();
+                if (!widths_.codes(ts_.font, text, codes_)) {
+                    codes_.clear();
+                    for (std::size_t k = 0; k < text.size(); ++k)
+                        codes_.push_back({k, 1, vertical ? -0.5 : 0.5, static_cast<unsigned char>(text[k]) == 32});
+                }
+                for (const auto& c : codes_) {
+                    const double advance = std::isfinite(c.advance) ? c.advance : (vertical ? -0.5 : 0.5);
+                    at += (advance * size + ts_.char_spacing + (c.word ? ts_.word_spacing : 0)) * step;
+                    lo = std::min(lo, at);
+                    hi = std::max(hi, at);
+                }
+            } else if (auto n = o.number_value(); n && std::isfinite(*n)) {
+                at -= *n / 1000 * size * step;
+            }
+        };
+        for (const auto& o : a) {
+            if (o.is_array()) {
+                for (const auto& e : o.items()) show(e);
+            } else {
+                show(o);
+            }
+        }
         const Matrix m = multiply(ts_.tm, gs_.ctm);
         Box b;
-        for (auto [x, y] : {std::pair{0.0, bottom}, {width, bottom}, {width, top}, {0.0, top}}) b.add(apply(m, x, y));
+        if (vertical) {
+            for (auto [x, y] : {std::pair{-0.5 * size, lo}, {0.5 * size, lo}, {0.5 * size, hi}, {-0.5 * size, hi}})
+                b.add(apply(m, x, y));
+        } else {
+            const double bottom = ts_.rise - 0.25 * size, top = ts_.rise + 0.75 * size;
+            for (auto [x, y] : {std::pair{lo, bottom}, {hi, bottom}, {hi, top}, {lo, top}}) b.add(apply(m, x, y));
+        }
+        if (std::isfinite(at))
+            ts_.tm = multiply(vertical ? Matrix{1, 0, 0, 1, 0, at} : Matrix{1, 0, 0, 1, at, 0}, ts_.tm);
         if (!b.any) return;
-        push_mark("text", b, pos_, pos_, last_of_run_[pos_] ? std::optional<Matrix>(m) : std::nullopt, false);
-        ++c_.stats.text_runs;
+        push_mark("text", b, pos_, pos_, last_of_run_[pos_] ? std::optional<Matrix>(m) : std::nullopt, invisible);
+        if (!invisible) ++c_.stats.text_runs;
     }
 
     void inline_image() {
@@ -871,9 +920,10 @@ private:
     }
 
     void push_mark(const char* kind, const Box& b, std::size_t start, std::size_t end,
-                   std::optional<Matrix> text_matrix, bool) {
+                   std::optional<Matrix> text_matrix, bool invisible) {
         PageMark m = base_mark(kind, b, start, end);
         m.text_matrix = text_matrix;
+        m.invisible = invisible;
         add(std::move(m));
     }
 
@@ -888,6 +938,8 @@ private:
     MarkCollector& c_;
     const std::vector<Operation>& ops_;
     Object resources_;
+    FontWidths widths_;
+    std::vector<FontWidths::ShownCode> codes_;
     std::optional<FormContext> form_;
     int level_;
 

@@ -115,6 +115,9 @@ struct PageMark {
     bool clipped = false;
     bool filled = false;
     std::optional<Matrix> text_matrix;
+    // Text shown invisibly (rendering mode 3 or 7, as an OCR layer is):
+    // listed so that it can be selected and deleted.
+    bool invisible = false;
     std::optional<std::string> xobject;
     Matrix ctm;
     std::vector<std::vector<Point>> outline;

@@ -1,11 +1,15 @@
 #include "marks/text_advance.hpp"
 
 #include "marks/page_edits.hpp"
+#include "marks/standard_widths.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
+#include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace vellumo::marks {
@@ -57,8 +61,91 @@ std::optional<long> integer_of(const Object& o) {
 
 bool is_courier(const std::string& base) {
     // A subset prefix ("ABCDEF+") is not expected on a font that is not embedded.
-    return base == "Courier" || base == "Courier-Bold" || base == "Courier-Oblique" ||
-           base == "Courier-BoldOblique";
+    return base == "Courier" || base == "Courier-Bold" || base == "Courier-Oblique" || base == "Courier-BoldOblique";
+}
+
+// The standard face a font names, its subset prefix left out, with the
+// names office programs give the faces of the same metrics.
+const StandardFace* standard_face(std::string base) {
+    if (base.size() > 7 && base[6] == '+') base = base.substr(7);
+    static const std::pair<const char*, const char*> aliases[] = {
+        {"Arial", "Helvetica"},
+        {"ArialMT", "Helvetica"},
+        {"Arial,Bold", "Helvetica-Bold"},
+        {"Arial-Bold", "Helvetica-Bold"},
+        {"Arial-BoldMT", "Helvetica-Bold"},
+        {"Arial,Italic", "Helvetica-Oblique"},
+        {"Arial-Italic", "Helvetica-Oblique"},
+        {"Arial-ItalicMT", "Helvetica-Oblique"},
+        {"Arial,BoldItalic", "Helvetica-BoldOblique"},
+        {"Arial-BoldItalic", "Helvetica-BoldOblique"},
+        {"Arial-BoldItalicMT", "Helvetica-BoldOblique"},
+        {"Helvetica,Bold", "Helvetica-Bold"},
+        {"Helvetica,Italic", "Helvetica-Oblique"},
+        {"Helvetica,BoldItalic", "Helvetica-BoldOblique"},
+        {"TimesNewRoman", "Times-Roman"},
+        {"TimesNewRomanPSMT", "Times-Roman"},
+        {"TimesNewRoman,Bold", "Times-Bold"},
+        {"TimesNewRomanPS-BoldMT", "Times-Bold"},
+        {"TimesNewRoman,Italic", "Times-Italic"},
+        {"TimesNewRomanPS-ItalicMT", "Times-Italic"},
+        {"TimesNewRoman,BoldItalic", "Times-BoldItalic"},
+        {"TimesNewRomanPS-BoldItalicMT", "Times-BoldItalic"},
+        {"CourierNew", "Courier"},
+        {"CourierNewPSMT", "Courier"},
+        {"CourierNew,Bold", "Courier-Bold"},
+        {"CourierNewPS-BoldMT", "Courier-Bold"},
+        {"CourierNew,Italic", "Courier-Oblique"},
+        {"CourierNewPS-ItalicMT", "Courier-Oblique"},
+        {"CourierNew,BoldItalic", "Courier-BoldOblique"},
+        {"CourierNewPS-BoldItalicMT", "Courier-BoldOblique"},
+    };
+    for (const auto& [alias, standard] : aliases)
+        if (base == alias) base = standard;
+    for (std::size_t k = 0; k < kStandardFaceCount; ++k)
+        if (base == kStandardFaces[k].name) return &kStandardFaces[k];
+    return nullptr;
+}
+
+// The widths of a standard face by code, through the font's Encoding (a
+// name, or BaseEncoding and Differences); codes without a glyph of the face
+// are not known (NaN). False when the encoding is not one read here.
+bool standard_widths(const StandardFace& face, const Object& encoding, std::array<double, 256>& out) {
+    std::unordered_map<std::string, double> width_of;
+    for (std::size_t k = 0; k < face.count; ++k) width_of.emplace(face.glyphs[k].name, face.glyphs[k].width);
+    const bool symbolic = std::string_view(face.name) == "Symbol" || std::string_view(face.name) == "ZapfDingbats";
+    const Object base = encoding.is_dictionary() ? encoding.get("BaseEncoding") : encoding;
+    std::array<std::string, 256> names;
+    if (symbolic || base.is_null() || base.is_name("StandardEncoding")) {
+        for (std::size_t k = 0; k < face.count; ++k)
+            if (face.glyphs[k].code >= 0 && face.glyphs[k].code < 256)
+                names[static_cast<std::size_t>(face.glyphs[k].code)] = face.glyphs[k].name;
+    } else if (base.is_name("WinAnsiEncoding")) {
+        for (std::size_t k = 0; k < 256; ++k)
+            if (kWinAnsiNames[k]) names[k] = kWinAnsiNames[k];
+    } else if (base.is_name("MacRomanEncoding")) {
+        // Its first half is WinAnsiEncoding's; the second is not read here.
+        for (std::size_t k = 0; k < 128; ++k)
+            if (kWinAnsiNames[k]) names[k] = kWinAnsiNames[k];
+    } else {
+        return false;
+    }
+    if (encoding.is_dictionary()) {
+        long code = -1;
+        for (const auto& item : encoding.get("Differences").items()) {
+            if (auto n = integer_of(item)) {
+                code = *n;
+            } else if (item.is_name() && code >= 0) {
+                if (code < 256) names[static_cast<std::size_t>(code)] = item.name_value();
+                ++code;
+            }
+        }
+    }
+    for (std::size_t k = 0; k < 256; ++k) {
+        auto it = names[k].empty() ? width_of.end() : width_of.find(names[k]);
+        out[k] = it == width_of.end() ? std::nan("") : it->second * 0.001;
+    }
+    return true;
 }
 
 }  // namespace
@@ -80,19 +167,28 @@ public:
     // for each code of `bytes`.
     template <class F>
     void each(const std::string& bytes, F&& f) const {
+        each_code(bytes, [&](std::size_t, std::size_t, double advance, bool word) { f(advance, word); });
+    }
+    // The same with each code's place in `bytes`: f(offset, length, advance, word).
+    template <class F>
+    void each_code(const std::string& bytes, F&& f) const {
         if (!composite_) {
-            for (unsigned char b : bytes) f(simple_width(b), b == 32);
+            for (std::size_t k = 0; k < bytes.size(); ++k) {
+                const auto b = static_cast<unsigned char>(bytes[k]);
+                f(k, std::size_t{1}, simple_width(b), b == 32);
+            }
             return;
         }
         std::size_t pos = 0;
         while (pos < bytes.size()) {
             std::size_t length = code_length(bytes, pos);
             const std::string code = bytes.substr(pos, length);
-            pos += length;
             const long cid = cid_of(code);
-            f(cid_advance(cid), length == 1 && code[0] == ' ');
+            f(pos, length, cid_advance(cid), length == 1 && code[0] == ' ');
+            pos += length;
         }
     }
+    bool vertical() const { return vertical_; }
 
 private:
     bool read_simple(const Object& font, bool type3) {
@@ -109,15 +205,21 @@ private:
             scale_ = *a;
         }
         if (!widths.is_array()) {
-            if (type3 || !is_courier(font.get("BaseFont").name_value())) return false;
-            for (auto& w : simple_) w = 600 * scale_;
-            return true;
+            if (type3) return false;
+            if (is_courier(font.get("BaseFont").name_value())) {
+                for (auto& w : simple_) w = 600 * scale_;
+                return true;
+            }
+            // A standard font named without its widths: the standard ones.
+            const StandardFace* face = standard_face(font.get("BaseFont").name_value());
+            return face && standard_widths(*face, font.get("Encoding"), simple_);
         }
         const auto first = integer_of(font.get("FirstChar")).value_or(0);
         for (int code = 0; code < 256; ++code) {
             const long k = code - first;
             std::optional<double> w;
-            if (k >= 0 && static_cast<std::size_t>(k) < widths.size()) w = widths.at(static_cast<std::size_t>(k)).number_value();
+            if (k >= 0 && static_cast<std::size_t>(k) < widths.size())
+                w = widths.at(static_cast<std::size_t>(k)).number_value();
             simple_[static_cast<std::size_t>(code)] = (w && std::isfinite(*w) ? *w : missing) * scale_;
         }
         return true;
@@ -164,7 +266,8 @@ private:
                 const auto list = items[i + 1].items();
                 for (std::size_t k = 0; k + per_glyph <= list.size(); k += per_glyph)
                     if (auto v = list[k].number_value())
-                        widths_.add(*first + static_cast<long>(k / per_glyph), *first + static_cast<long>(k / per_glyph), *v);
+                        widths_.add(*first + static_cast<long>(k / per_glyph),
+                                    *first + static_cast<long>(k / per_glyph), *v);
                 i += 2;
             } else if (i + 2 + per_glyph <= items.size()) {
                 auto last = integer_of(items[i + 1]);
@@ -193,8 +296,8 @@ private:
             if (op.op == "endcodespacerange") {
                 for (std::size_t k = 0; k + 1 < a.size(); k += 2)
                     if (a[k].is_string() && a[k + 1].is_string() &&
-                        a[k].string_bytes().size() == a[k + 1].string_bytes().size() &&
-                        !a[k].string_bytes().empty() && a[k].string_bytes().size() <= 4)
+                        a[k].string_bytes().size() == a[k + 1].string_bytes().size() && !a[k].string_bytes().empty() &&
+                        a[k].string_bytes().size() <= 4)
                         codespace_.push_back({a[k].string_bytes(), a[k + 1].string_bytes()});
             } else if (op.op == "endcidrange") {
                 for (std::size_t k = 0; k + 2 < a.size(); k += 3)
@@ -306,6 +409,21 @@ std::optional<double> FontWidths::shown_as_number(const Operation& op, const Tex
     }
     if (!std::isfinite(total)) return std::nullopt;
     return -total;
+}
+
+bool FontWidths::codes(const std::string& font, const std::string& bytes, std::vector<ShownCode>& out) {
+    out.clear();
+    const FontMetrics* m = metrics(font);
+    if (!m) return false;
+    m->each_code(bytes, [&](std::size_t offset, std::size_t length, double advance, bool word) {
+        out.push_back({offset, length, advance, word});
+    });
+    return true;
+}
+
+bool FontWidths::vertical(const std::string& font) {
+    const FontMetrics* m = metrics(font);
+    return m && m->vertical();
 }
 
 bool line_continues_after(const std::vector<Operation>& ops, std::size_t i, std::size_t last) {

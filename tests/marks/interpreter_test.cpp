@@ -47,8 +47,10 @@ TEST(Interpreter, PathsTextAndTheirBoxes) {
         {"0 0 100 100 re W n 10 10 5 5 re f", "path", {10, 10, 15, 15}, 3, 4, true, true},
         {"q 0 0 100 100 re W n Q 10 10 5 5 re f", "path", {10, 10, 15, 15}, 5, 6, true, false},
         {"10 10 5 5 re 2 0 0 2 0 0 cm f", "path", {10, 10, 15, 15}, 0, 2, true, false},
-        {"BT /F1 12 Tf 100 200 Td (Hello) Tj ET", "text", {100, 197, 130, 209}, 3, 3, false, false},
-        {"BT /F1 10 Tf 200 Tz 5 Ts 0 0 Td (ab) Tj ET", "text", {0, 2.5, 20, 12.5}, 5, 5, false, false},
+        // Courier's widths: 0.6 of the size a glyph.
+        {"BT /F1 12 Tf 100 200 Td (Hello) Tj ET", "text", {100, 197, 136, 209}, 3, 3, false, false},
+        {"BT /F1 10 Tf 200 Tz 5 Ts 0 0 Td (ab) Tj ET", "text", {0, 2.5, 24, 12.5}, 5, 5, false, false},
+        {"BT /F1 10 Tf 2 Tc 0 0 Td [(a) -500 (b)] TJ ET", "text", {0, -2.5, 21, 7.5}, 4, 4, false, false},
         {"100 0 0 50 10 20 cm BI /W 1 /H 1 /BPC 8 /CS /G ID \x80 EI", "image", {10, 20, 110, 70}, 1, 1, false, false},
     };
     for (const auto& c : cases) {
@@ -68,14 +70,24 @@ TEST(Interpreter, PathsTextAndTheirBoxes) {
     }
 }
 
+TEST(Interpreter, AVerticalRunHasAColumnsBoxAndTheNextRunStartsBelowIt) {
+    // Identity-V with the default vertical widths: 1000 down a glyph.
+    const Json l = listing_of("BT /FV 10 Tf 50 50 Td <00010002> Tj <0003> Tj ET", "<< /Font << /FV 5 0 R >> >>",
+                              {"<< /Type /Font /Subtype /Type0 /BaseFont /V /Encoding /Identity-V /DescendantFonts "
+                               "[<< /Type /Font /Subtype /CIDFontType0 /BaseFont /V >>] >>"});
+    ASSERT_EQ(l["objects"].size(), 2u);
+    EXPECT_EQ(box(l["objects"][0]), (std::vector<double>{45, 30, 55, 50}));
+    EXPECT_EQ(box(l["objects"][1]), (std::vector<double>{45, 20, 55, 30}));
+}
+
 TEST(Interpreter, OnlyTheLastRunOfALineCarriesItsTextMatrix) {
     const Json l = listing_of("BT /F1 12 Tf 12 TL 10 100 Td (x) Tj (y) Tj T* (z) Tj (w) ' (v) Tj ET");
     std::vector<bool> carries;
     for (const auto& m : l["objects"]) carries.push_back(!m["text_matrix"].is_null());
     EXPECT_EQ(carries, (std::vector<bool>{false, true, true, false, true}));
-    EXPECT_EQ(l["objects"][1]["text_matrix"], Json::parse("[1.0,0.0,0.0,1.0,10.0,100.0]"));
-    // Runs of a line are not advanced: both boxes start at the line's start.
-    EXPECT_EQ(box(l["objects"][0])[0], box(l["objects"][1])[0]);
+    // Each run starts where the one before it on its line ended (Courier's 7.2 a glyph at 12).
+    EXPECT_EQ(l["objects"][1]["text_matrix"], Json::parse("[1.0,0.0,0.0,1.0,17.2,100.0]"));
+    EXPECT_EQ(box(l["objects"][0])[2], box(l["objects"][1])[0]);
 }
 
 TEST(Interpreter, InvisiblePaintingIsCountedNotListed) {
@@ -85,8 +97,9 @@ TEST(Interpreter, InvisiblePaintingIsCountedNotListed) {
         std::size_t marks;
         int invisible, invisible_text;
     } cases[] = {
-        {"BT /F1 12 Tf 3 Tr (x) Tj ET", 0, 0, 1},
-        {"BT /F1 12 Tf 7 Tr (x) Tj ET", 0, 0, 1},
+        // Invisible text is counted, and listed (marked invisible).
+        {"BT /F1 12 Tf 3 Tr (x) Tj ET", 1, 0, 1},
+        {"BT /F1 12 Tf 7 Tr (x) Tj ET", 1, 0, 1},
         {"BT 3 Tr (x) Tj ET", 0, 0, 1},
         {"BT /F1 12 Tf 1 Tr (x) Tj 4 Tr (y) Tj ET", 2, 0, 0},
         {"/G0 gs 0 0 10 10 re f", 0, 1, 0},
@@ -105,6 +118,7 @@ TEST(Interpreter, InvisiblePaintingIsCountedNotListed) {
         EXPECT_EQ(l["objects"].size(), c.marks);
         EXPECT_EQ(l["stats"]["invisible_marks"], c.invisible);
         EXPECT_EQ(l["stats"]["invisible_text_runs"], c.invisible_text);
+        for (const auto& m : l["objects"]) EXPECT_EQ(m["invisible"], c.invisible_text == 1);
     }
 }
 

@@ -198,9 +198,9 @@ TEST(ProducerPages, DeletedTextIsGoneAndTheRestStaysInPlace) {
 }
 
 TEST(ProducerPages, TextWhoseWidthsAreNotKnownIsDeletedOnlyAtTheEndOfItsLine) {
-    // Helvetica as a standard font, without widths of its own.
+    // A font named without widths of its own that is not a standard one.
     const std::string resources = "<< /Font << /F1 5 0 R >> >>";
-    const std::string font = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+    const std::string font = "<< /Type /Font /Subtype /Type1 /BaseFont /Frutiger-Roman >>";
     const std::string content = "BT /F1 12 Tf 20 200 Td (keep) Tj (QZX) Tj (more) Tj 20 -20 Td (QZX) Tj ET";
     Editor ed;
     const auto id = ed.open(one_page(content, resources, {font}));
@@ -300,7 +300,8 @@ TEST(TextAdvance, TheNumberThatMovesAsTheGlyphsDid) {
         "1 begincidrange <8000> <80FF> 100 endcidrange 1 begincidchar <41> 7 endcidchar "
         "endcmap CMapName currentdict /CMap defineresource pop end end";
     const std::string resources =
-        "<< /Font << /Tt 5 0 R /T3 6 0 R /V 7 0 R /Cm 8 0 R /Co 10 0 R /He 11 0 R >> >>";
+        "<< /Font << /Tt 5 0 R /T3 6 0 R /V 7 0 R /Cm 8 0 R /Co 10 0 R /He 11 0 R /Ti 12 0 R /Ar 13 0 R /Fr 14 0 R "
+        ">> >>";
     const Bytes doc = one_page(
         "", resources,
         {"<< /Type /Font /Subtype /TrueType /BaseFont /Any /FirstChar 65 /LastChar 66 /Widths [500 250] "
@@ -313,7 +314,10 @@ TEST(TextAdvance, TheNumberThatMovesAsTheGlyphsDid) {
          "/Subtype /CIDFontType2 /BaseFont /C /DW 400 /W [7 [900] 100 110 550] >>] >>",
          fixtures::stream("/Type /CMap /CMapName /Mixed", cmap),
          "<< /Type /Font /Subtype /Type1 /BaseFont /Courier-Bold >>",
-         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>",
+         "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Arial,Bold /Encoding << /Differences [97 /quotesingle] >> >>",
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Frutiger >>"});
     auto d = vellumo::pdf::Document::load(doc);
     FontWidths fonts(vellumo::marks::page_resources(d.pages().at(0)));
     auto op = [](const char* o, std::vector<vellumo::pdf::Object> operands) {
@@ -347,7 +351,13 @@ TEST(TextAdvance, TheNumberThatMovesAsTheGlyphsDid) {
         {"an embedded CMap: one- and two-byte codes, no word spacing on two", op("Tj", {O::string(std::string("A\x80\x05 ", 4))}),
          at("Cm", 10, 0, 5), -(900 + 550 + 400 + 500)},
         {"Courier without widths", op("Tj", {O::string("abc")}), at("Co", 10), -1800},
-        {"Helvetica without widths is not known", op("Tj", {O::string("abc")}), at("He", 10), std::nullopt},
+        {"Helvetica without widths: the standard ones", op("Tj", {O::string("abc")}), at("He", 10), -(556 + 556 + 500)},
+        {"StandardEncoding's quote is quoteright", op("Tj", {O::string("'")}), at("He", 10), -222},
+        {"WinAnsiEncoding's quote is quotesingle, 128 the euro", op("Tj", {O::string("'a\x80")}), at("Ti", 10),
+         -(180 + 444 + 500)},
+        {"Arial by Helvetica's widths, through Differences", op("Tj", {O::string("ab")}), at("Ar", 10), -(238 + 611)},
+        {"a code without a glyph is not known", op("Tj", {O::string("a\x01")}), at("He", 10), std::nullopt},
+        {"another font without widths is not known", op("Tj", {O::string("abc")}), at("Fr", 10), std::nullopt},
         {"a font that is not there", op("Tj", {O::string("abc")}), at("Nope", 10), std::nullopt},
         {"only numbers need no font", op("TJ", {O::array({O::integer(-250)})}), at("Nope", 10), -250},
     };

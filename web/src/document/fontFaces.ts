@@ -138,8 +138,17 @@ function lookupFamily(compacted: string) {
   return best ? fontFamilyTable.get(best) : undefined
 }
 
+/** TeX's Computer Modern and Latin Modern faces by their short names (cmr10, cmtt12, lmss10…). */
+const TEX_FACE =
+  /^(cm|lm|ec|tc)(r|bx|b|ti|sl|it|csc|u|mi|tt|ss|sltt|itt|vtt|dunh|fib|ssbx|ssi|ssdc)\d*$/
+
 function keywordGeneric(compacted: string): GenericFamily | undefined {
   const has = (...words: string[]) => words.some((w) => compacted.includes(w))
+  const tex = TEX_FACE.exec(compacted)
+  if (tex)
+    return /tt$/.test(tex[2]) ? 'monospace' : tex[2].startsWith('ss') ? 'sans-serif' : 'serif'
+  if (/^(lmroman|lmserif)/.test(compacted)) return 'serif'
+  if (/^lmmono/.test(compacted)) return 'monospace'
   if (has('mono', 'courier', 'consol', 'typewriter', 'code')) return 'monospace'
   if (has('serif')) return has('sans') ? 'sans-serif' : 'serif'
   if (has('sans', 'gothic', 'grotesk', 'grotesque', 'arial', 'helvetica', 'verdana', 'tahoma'))
@@ -185,14 +194,21 @@ export function resolveFontFace(
   const name = (fontName ?? '').replace(/^[A-Z]{6}\+/, '')
   const words = nameWords(name)
   const compacted = compact(name)
-  const isBold = bold === true || words.some((w) => boldWords.has(w))
-  const isItalic = italic === true || words.some((w) => italicWords.has(w))
+  const tex = TEX_FACE.exec(compacted)?.[2] ?? ''
+  const isBold = bold === true || words.some((w) => boldWords.has(w)) || /^(bx|b|ssbx)$/.test(tex)
+  const isItalic =
+    italic === true ||
+    words.some((w) => italicWords.has(w)) ||
+    /^(ti|it|sl|ssi|itt|sltt)$/.test(tex)
   const hit = compacted ? lookupFamily(compacted) : undefined
   if (hit) return { family: hit.family, generic: hit.generic, bold: isBold, italic: isItalic }
-  const generic: GenericFamily =
+  // What the name says first (a reader's hint from the font's flags takes
+  // plain sans-serif for any face not flagged serif, as TeX's are not).
+  const hinted =
     genericHint === 'serif' || genericHint === 'monospace' || genericHint === 'sans-serif'
       ? genericHint
-      : (keywordGeneric(compacted) ?? 'sans-serif')
+      : undefined
+  const generic: GenericFamily = keywordGeneric(compacted) ?? hinted ?? 'sans-serif'
   return { family: familyOfGeneric[generic], generic, bold: isBold, italic: isItalic }
 }
 

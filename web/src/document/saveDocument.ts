@@ -6,6 +6,7 @@
  * fields, picture files) is never doubled.
  */
 import { settledRotation } from './pageSizes'
+import { withoutCoveredText } from './coveredText'
 import { isOutlineAsRead } from './outlineAsRead'
 import { completeOutline } from './outlineReading'
 import {
@@ -347,6 +348,9 @@ export async function writtenDocument(
   // Saving changes what the user changed: no Producer, Creator or creation
   // date of the writing library, the header's version kept; only the
   // modification date says that the file was saved.
+  // The words the text editors replaced leave the file.
+  const read = bytes
+  bytes = await withoutCoveredText(bytes, pages, annotationsByPage)
   const source = await loadPdfDocument(bytes, { updateMetadata: false })
   const rebuild =
     pages.length !== source.getPageCount() || pages.some((p, i) => p.originalPageIndex !== i)
@@ -389,7 +393,7 @@ export async function writtenDocument(
 
   // An outline as read from these bytes is theirs as it stands: kept unless
   // the pages were copied into a new document.
-  if (outline && (rebuild || !isOutlineAsRead(outline, bytes)))
+  if (outline && (rebuild || !isOutlineAsRead(outline, read)))
     try {
       writeOutline(doc, await completeOutline(outline))
     } catch (err) {

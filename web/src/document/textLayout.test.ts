@@ -218,6 +218,15 @@ describe('font faces', () => {
     ['ArialNarrow-Bold', null, null, null, ['Arial', 'sans-serif', true, false]],
     ['LiberationSerif', null, true, null, ['Times New Roman', 'serif', true, false]],
     [null, null, null, null, ['Arial', 'sans-serif', false, false]],
+    // TeX's faces by their short names, whatever the flags' hint says.
+    ['KCSEAT+CMR10', 'sans-serif', null, null, ['Times New Roman', 'serif', false, false]],
+    ['UJPQLI+CMBX12', 'sans-serif', null, null, ['Times New Roman', 'serif', true, false]],
+    ['ABCDEF+CMTT10', 'sans-serif', null, null, ['Courier New', 'monospace', false, false]],
+    ['ABCDEF+CMSS10', 'serif', null, null, ['Arial', 'sans-serif', false, false]],
+    ['LMRoman10-Regular', 'sans-serif', null, null, ['Times New Roman', 'serif', false, false]],
+    ['LMMono10-Regular', null, null, null, ['Courier New', 'monospace', false, false]],
+    // A name that says nothing: the flags' hint.
+    ['ABCDEF+F1', 'serif', null, null, ['Times New Roman', 'serif', false, false]],
   ])('%s', (name, hint, bold, italic, [family, generic, b, i]) => {
     expect(resolveFontFace(name, hint, bold, italic)).toEqual({
       family,

@@ -857,3 +857,41 @@ export function readPageTexts(
 export function closePageTexts(id: string): Promise<boolean> {
   return invoke('close_page_texts', { id })
 }
+
+// Text under the text editors' covers.
+
+/** The covers of one page: rectangles [x, y, width, height] of its unrotated view frame. */
+export interface PageCovers {
+  /** The page's index in the bytes. */
+  pageIndex: number
+  rects: Array<[number, number, number, number]>
+}
+
+/** What the covers of one page hold that cannot be taken out of its content. */
+export interface CoveredTextReport {
+  pageIndex: number
+  /** Characters taken out (or that would be). */
+  removed: number
+  /** Runs of text in a font whose widths are not known, left in. */
+  unknownFonts: number
+  /** Pictures inside the content under a cover. */
+  inlineImages: number
+  /** Forms under a cover that show text (shared drawings, never rewritten). */
+  formsWithText: number
+}
+
+/** The document with the characters under the covers taken out of its pages' content. */
+export async function removeCoveredText(
+  data: Uint8Array,
+  covers: readonly PageCovers[],
+): Promise<Uint8Array> {
+  return toBytes(await invoke('remove_covered_text', { data, covers, write: true }))
+}
+
+/** What taking out the characters under the covers would do, page by page; changes nothing. */
+export function checkCoveredText(
+  data: Uint8Array,
+  covers: readonly PageCovers[],
+): Promise<CoveredTextReport[]> {
+  return invoke<CoveredTextReport[]>('remove_covered_text', { data, covers, write: false })
+}

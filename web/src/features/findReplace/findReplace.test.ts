@@ -3,6 +3,7 @@
 import { afterAll, describe, expect, it } from 'vitest'
 import { ghostscriptPdf, removeTempFolders } from '../../testing/pdfTools'
 import { readTextRuns, type PageRuns, type PageTextRun } from '../text/pageText'
+import { pageBoxToDisplay } from '../../viewer/pageFrame'
 import { buildLineReplacements, findReplaceHits } from './findReplace'
 
 afterAll(removeTempFolders)
@@ -95,6 +96,38 @@ describe('finding', () => {
     expect(line.rect.x).toBeCloseTo(72, 3)
     expect(line.fontSize).toBeCloseTo(20, 0)
   })
+})
+
+describe('lines set along the side of the page', () => {
+  // Text running up the unrotated page reads across it shown at 90 (a page
+  // of /Rotate 90), text running down at 270, text upside down at 180.
+  it.each([
+    [90, '200 100 moveto 90 rotate', { x: 100, baseline: 200 }],
+    [270, '400 692 moveto -90 rotate', { x: 100, baseline: 612 - 400 }],
+    [180, '512 692 moveto 180 rotate', { x: 100, baseline: 692 }],
+  ])(
+    'at %i: found, measured where it reads upright, its cover on the page',
+    async (turn, place, at) => {
+      const bytes = ghostscriptPdf(
+        `%!PS\n<< /PageSize [612 792] >> setpagedevice /Helvetica findfont 20 scalefont setfont ${place} (Cat and cat) show showpage`,
+      )
+      const pages = await readTextRuns(bytes)
+      const hits = findReplaceHits(pages, 'cat', plain)
+      expect(hits.map((h) => h.blocked)).toEqual([undefined, undefined])
+      const [line] = buildLineReplacements(pages, hits, 'dog')
+      expect(line).toMatchObject({ replaced: 'dog and dog', turn })
+      expect(line.baseline).toBeCloseTo(at.baseline, 0)
+      // The cover, in the unrotated page: across the line's height (1.2 of
+      // its size) and along its width, the long side along the text.
+      const length = turn === 180 ? line.rect.width : line.rect.height
+      const thick = turn === 180 ? line.rect.height : line.rect.width
+      expect(thick).toBeCloseTo(24, 0)
+      expect(length).toBeGreaterThan(90)
+      const turned = pageBoxToDisplay(line.rect, turn, { width: 612, height: 792 })
+      expect(turned.x).toBeCloseTo(at.x, 0)
+      expect(turned.y + turned.height * (0.95 / 1.2)).toBeCloseTo(at.baseline, 0)
+    },
+  )
 })
 
 describe('setting a line again whole', () => {

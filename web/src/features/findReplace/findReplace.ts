@@ -1,8 +1,11 @@
 /**
  * Find and replace on page text: where a query occurs in each page's runs,
- * which matches can be set again (inside one upright run), and the lines to
- * set again with the replacement. The page content itself is never edited:
- * the viewer covers each changed run and sets its new text over it.
+ * which matches can be set again (inside one run set along the page's
+ * sides), and the lines to set again with the replacement. The viewer
+ * covers each changed run and sets its new text over it; saving takes the
+ * covered characters out of the page. A line that runs up or down the
+ * unrotated page (one that reads across a page shown at 90 or 270) is
+ * measured in the frame of the page turned so that it reads upright.
  */
 import {
   findMatches,
@@ -11,6 +14,12 @@ import {
   type PageTextRun,
   type ViewRect,
 } from '../text/pageText'
+import {
+  displayBoxToPage,
+  pageBoxToDisplay,
+  pageToDisplay,
+  type PageSize,
+} from '../../viewer/pageFrame'
 
 export type BlockedReason = 'spansLines' | 'notHorizontal'
 
@@ -33,8 +42,13 @@ export interface LineReplacement {
   pageIndex: number
   /** The whole line's rectangle (every run of it set in the same font). */
   rect: ViewRect
-  /** The line's baseline, y in page view space. */
+  /**
+   * The line's baseline, y in page view space; with `turn`, y of the page
+   * turned by it, where the line reads upright.
+   */
   baseline: number
+  /** The page rotation the line reads upright on, when not 0. */
+  turn?: 90 | 180 | 270
   /** The program's text box that shows the line, when it is one: its text is changed. */
   annotationId?: string
   original: string
@@ -97,6 +111,11 @@ export function findReplaceHits(
   return hits
 }
 
+/** The size of a page's view box (its unrotated frame). */
+function pageSize(page: PageRuns): PageSize {
+  return { width: page.view[2] - page.view[0], height: page.view[3] - page.view[1] }
+}
+
 /** Runs further apart than this many ems are not set again as one line. */
 const LINE_GAP_EMS = 2.5
 /** A space stands between two runs of a line that lie this many ems apart. */
@@ -111,21 +130,32 @@ const SPACE_GAP_EMS = 0.15
 export function lineAround(
   runs: readonly PageTextRun[],
   index: number,
+  page: PageSize = { width: 0, height: 0 },
 ): { runs: number[]; starts: number[]; text: string } {
   const base = runs[index]
   const size = base.height || 12
-  const continues = (a: PageTextRun, b: PageTextRun) =>
-    !a.hasEOL &&
-    !a.annotationId &&
-    !b.annotationId &&
-    !!a.rect &&
-    !!b.rect &&
-    a.fontName === base.fontName &&
-    b.fontName === base.fontName &&
-    Math.abs(b.rect.y - a.rect.y) <= 0.35 * size &&
-    Math.abs(b.rect.height - a.rect.height) <= 0.01 * a.rect.height &&
-    b.rect.x >= a.rect.x + a.rect.width - 0.5 * size &&
-    b.rect.x - (a.rect.x + a.rect.width) <= LINE_GAP_EMS * size
+  const turn = base.turn ?? 0
+  // Each rectangle in the frame where the line reads upright.
+  const shown = (r: PageTextRun) => (r.rect ? pageBoxToDisplay(r.rect, turn, page) : null)
+  const continues = (a: PageTextRun, b: PageTextRun) => {
+    const ra = shown(a)
+    const rb = shown(b)
+    return (
+      !a.hasEOL &&
+      !a.annotationId &&
+      !b.annotationId &&
+      !!ra &&
+      !!rb &&
+      (a.turn ?? 0) === turn &&
+      (b.turn ?? 0) === turn &&
+      a.fontName === base.fontName &&
+      b.fontName === base.fontName &&
+      Math.abs(rb.y - ra.y) <= 0.35 * size &&
+      Math.abs(rb.height - ra.height) <= 0.01 * ra.height &&
+      rb.x >= ra.x + ra.width - 0.5 * size &&
+      rb.x - (ra.x + ra.width) <= LINE_GAP_EMS * size
+    )
+  }
   let first = index
   while (first > 0 && continues(runs[first - 1], runs[first])) first--
   let last = index
@@ -136,8 +166,8 @@ export function lineAround(
   for (let r = first; r <= last; r++) {
     const run = runs[r]
     if (r > first) {
-      const prev = runs[r - 1].rect!
-      const gap = run.rect!.x - (prev.x + prev.width)
+      const prev = shown(runs[r - 1])!
+      const gap = shown(run)!.x - (prev.x + prev.width)
       if (gap > SPACE_GAP_EMS * size && !/\s$/.test(text) && !/^\s/.test(run.str)) text += ' '
     }
     members.push(r)
@@ -166,7 +196,7 @@ export function buildLineReplacements(
     if (hit.blocked || hit.runIndex < 0) continue
     const page = pages.find((p) => p.pageIndex === hit.pageIndex)
     if (!page?.runs[hit.runIndex]?.rect) continue
-    const line = lineAround(page.runs, hit.runIndex)
+    const line = lineAround(page.runs, hit.runIndex, pageSize(page))
     const key = `${hit.pageIndex}:${line.runs[0]}`
     const group = groups.get(key) ?? { page, line, at: [] }
     const start = group.line.starts[group.line.runs.indexOf(hit.runIndex)]
@@ -179,20 +209,33 @@ export function buildLineReplacements(
     for (const [start, end] of [...at].sort((a, b) => b[0] - a[0]))
       replaced = replaced.slice(0, start) + replacement + replaced.slice(end)
     const members = line.runs.map((r) => page.runs[r])
-    const rects = members.map((r) => r.rect!)
+    const size = pageSize(page)
+    const turn = members[0].turn ?? 0
+    // Measured where the line reads upright, the rectangle brought back.
+    const rects = members.map((r) => pageBoxToDisplay(r.rect!, turn, size))
     const x = Math.min(...rects.map((r) => r.x))
     const y = Math.min(...rects.map((r) => r.y))
     const inked = members.filter((r) => r.str.trim() !== '')
     const first = inked[0] ?? members[0]
+    const origin = pageToDisplay(
+      { x: first.transform[4] - page.view[0], y: page.view[3] - first.transform[5] },
+      turn,
+      size,
+    )
     lines.push({
       pageIndex: page.pageIndex,
-      rect: {
-        x,
-        y,
-        width: Math.max(...rects.map((r) => r.x + r.width)) - x,
-        height: Math.max(...rects.map((r) => r.y + r.height)) - y,
-      },
-      baseline: page.view[3] - first.transform[5],
+      rect: displayBoxToPage(
+        {
+          x,
+          y,
+          width: Math.max(...rects.map((r) => r.x + r.width)) - x,
+          height: Math.max(...rects.map((r) => r.y + r.height)) - y,
+        },
+        turn,
+        size,
+      ),
+      baseline: origin.y,
+      ...(turn ? { turn } : {}),
       original: line.text,
       replaced,
       fontSize: first.height || 12,

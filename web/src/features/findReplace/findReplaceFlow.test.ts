@@ -2,13 +2,22 @@
 // mark per line, as the viewer's replaceTextRun does: one undo step takes all
 // of them away, lines of pages no longer shown are skipped, a failing line is
 // left out of the count, and the flow stops when its document is not shown.
+// The back end's check of what saving takes out from under the new covers
+// is asked once, for every line changed, and what it cannot take out is told.
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 
 const messages: string[] = []
+const checks: unknown[] = []
+let report: Array<Record<string, number>> = []
 vi.mock('../../ipc', async (original) => ({
   ...(await original<typeof import('../../ipc')>()),
+  isIpcAvailable: () => true,
   invoke: vi.fn(async (name: string, args: Record<string, unknown> = {}) => {
     if (name.startsWith('plugin:dialog|')) messages.push(String(args.message))
+    if (name === 'remove_covered_text') {
+      checks.push({ covers: args.covers, write: args.write })
+      return report
+    }
     return null
   }),
   listen: vi.fn(async () => () => {}),
@@ -62,6 +71,8 @@ async function setUp(fail: (run: Run) => boolean = () => false) {
 
 beforeEach(() => {
   messages.length = 0
+  checks.length = 0
+  report = []
 })
 
 describe('replacing found text', () => {
@@ -78,6 +89,21 @@ describe('replacing found text', () => {
     expect(history.undoStack).toHaveLength(1)
     expect(history.undoStack[0].label).toEqual({ key: 'history.findReplace', params: { count: 3 } })
     expect(messages).toEqual(['3 lines changed. Check them before you save.'])
+    expect(checks).toEqual([
+      {
+        covers: [
+          {
+            pageIndex: 0,
+            rects: [
+              [72, 90, 200, 20],
+              [72, 300, 200, 20],
+            ],
+          },
+          { pageIndex: 2, rects: [[72, 90, 200, 20]] },
+        ],
+        write: false,
+      },
+    ])
     expect(flow.state.open).toBe(false)
     expect(store.undo()).toBe(true)
     expect(marks()).toBe(0)
@@ -98,6 +124,19 @@ describe('replacing found text', () => {
     await flow.replaceFoundText([line(1, 'gone'), line(0, 'broken'), line(2, 'kept')])
     expect(runs.map((r) => [r.pageNumber, r.text])).toEqual([[2, 'kept']])
     expect(messages).toEqual(['1 line changed. Check it before you save.'])
+  })
+
+  it.each([
+    [{ inlineImages: 1, unknownFonts: 0, formsWithText: 0 }, 'a picture inside the page'],
+    [{ inlineImages: 0, unknownFonts: 2, formsWithText: 0 }, 'their font gives no widths'],
+    [{ inlineImages: 0, unknownFonts: 0, formsWithText: 1 }, 'their font gives no widths'],
+  ])('tells what saving cannot take out from under the covers (%o)', async (counts, says) => {
+    const { flow } = await setUp()
+    report = [{ pageIndex: 0, removed: 3, ...counts }]
+    await flow.replaceFoundText([line(0, 'dog')])
+    expect(messages).toHaveLength(1)
+    expect(messages[0].startsWith('1 line changed. Check it before you save.\n\n')).toBe(true)
+    expect(messages[0]).toContain(says)
   })
 
   it('changes nothing once its document is no longer shown, and says 0', async () => {

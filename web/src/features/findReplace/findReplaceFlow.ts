@@ -9,6 +9,9 @@ import { showInfo, xfaGuard } from '../../shell/messages'
 import { provideFeature } from '../../app/pendingFeatures'
 import type { ToolContext } from '../context'
 import type { LineReplacement } from './findReplace'
+import { coverProblem } from '../../document/coveredText'
+import { documentBytes } from '../../document/arriving'
+import type { PageCovers } from '../../ipc/commands'
 
 /** What the viewer's `replaceTextRun` takes. */
 export interface TextRunReplacement {
@@ -18,6 +21,8 @@ export interface TextRunReplacement {
   baseline?: number
   /** The program's text box holding the line: its text is changed instead. */
   annotationId?: string
+  /** The page rotation the line reads upright on, when not 0. */
+  turn?: 90 | 180 | 270
   text: string
   fontSize: number
   fontName: string
@@ -56,6 +61,7 @@ export function createFindReplaceFlow(
     const history = store.getDocumentHistory(id)
     const depth = history.undoStack.length
     let changed = 0
+    const covers = new Map<number, PageCovers>()
     for (const line of lines) {
       // The viewer sets text on the document it shows.
       if (store.activeDocument?.id !== id) break
@@ -68,6 +74,7 @@ export function createFindReplaceFlow(
           rect: line.rect,
           baseline: line.baseline,
           ...(line.annotationId ? { annotationId: line.annotationId } : {}),
+          ...(line.turn ? { turn: line.turn } : {}),
           text: line.replaced,
           fontSize: line.fontSize,
           fontName: line.fontName,
@@ -75,6 +82,11 @@ export function createFindReplaceFlow(
         if (!done) break
         await done
         changed++
+        if (!line.annotationId) {
+          const entry = covers.get(line.pageIndex) ?? { pageIndex: line.pageIndex, rects: [] }
+          entry.rects.push([line.rect.x, line.rect.y, line.rect.width, line.rect.height])
+          covers.set(line.pageIndex, entry)
+        }
       } catch (err) {
         console.error('Could not replace text:', err)
       }
@@ -90,7 +102,10 @@ export function createFindReplaceFlow(
         redo: () => store.applySnapshot(id, after),
       })
     }
-    showInfo(t('findReplace.done', { count: changed }, changed))
+    const doc = store.doc(id)
+    const problem = doc && (await coverProblem(() => documentBytes(doc), [...covers.values()]))
+    const done = t('findReplace.done', { count: changed }, changed)
+    showInfo(problem ? `${done}\n\n${t(problem)}` : done)
   }
 
   function register(): () => void {

@@ -31,6 +31,8 @@ export interface PageMark {
   filled: boolean
   outline: Array<Array<[number, number]>>
   text_matrix: number[] | null
+  /** Text shown invisibly (rendering mode 3 or 7, as an OCR layer is). */
+  invisible?: boolean
   ctm: number[]
   xobject: string | null
 }

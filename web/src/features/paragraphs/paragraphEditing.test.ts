@@ -242,6 +242,35 @@ describe('paragraph editing', () => {
     expect(box).toMatchObject({ pageNumber: 2, x: 0, y: 0, width: 30, height: 20 })
   })
 
+  it('grows an "Edit" box along its line as a longer word is typed, up to the page edge', async () => {
+    const editing = setUp(doc([0]))
+    const box = (await editing.editSelection(selection(1, 500, 100, 40, 14)))!
+    const typed = (content: string) => editing.fitTyped({ ...box, content })
+    expect(typed('Q').width).toBe(box.width)
+    const longer = typed('Quokkaberry')
+    expect(longer.width).toBeGreaterThan(box.width)
+    expect(longer.height).toBe(box.height)
+    // Far longer: no further than the page's right edge, wrapped there.
+    const widest = typed('Quokkaberry and a great many more words besides')
+    expect(widest.x + widest.width).toBeCloseTo(600, 3)
+    expect(widest.height).toBeGreaterThan(box.height)
+  })
+
+  it('keeps a line set again near the page edge within the page, wrapping it there', async () => {
+    const editing = setUp(doc([0]))
+    await editing.replaceTextRun({
+      pageNumber: 1,
+      originalPageIndex: 0,
+      rect: { x: 500, y: 60, width: 40, height: 12 },
+      text: 'A replacement far longer than the room left on its line',
+      fontSize: 10,
+      fontName: '',
+    })
+    const text = store.activeDocument!.pages[0].annotations.find((a) => a.type === 'text')!
+    expect(text.x + text.width).toBeCloseTo(600, 3)
+    expect(text.height).toBeGreaterThan(30)
+  })
+
   it('replaces a run found by its page index, resolving the font by its "_f" end and widening the box', async () => {
     // The pages in another order than in the bytes.
     const record = doc([0, 0])

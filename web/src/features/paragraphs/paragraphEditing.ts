@@ -2,9 +2,9 @@
  * Editing the printed text of a page: the old words are covered by a locked
  * rectangle in the page's own background colour and an editable text box
  * with the same words, in the old ink colour and the nearest standard font,
- * is laid over them. The page's content is not rewritten, so the old words
- * stay in the file (for copying, search and other readers); redaction is
- * what removes them.
+ * is laid over them. When the document is written, the characters under
+ * the cover are taken out of the page's content (`document/coveredText`);
+ * what cannot be taken out is told when the edit is made.
  *
  * One per viewer (its state is the viewer's): the text-editing tool, the
  * text menu's "Edit" and "Edit Whole Paragraph", and `replaceTextRun` for
@@ -27,6 +27,8 @@ import {
 import {
   displayBoxToPage,
   displayedSize,
+  pageBoxToDisplay,
+  pageToDisplay,
   frameOfViewport,
   type Box,
   type PageFrame,
@@ -36,6 +38,7 @@ import type { TextSelection } from '../../viewer/text/selection'
 import {
   joinTextRuns,
   readGlyphWidths,
+  runTurn,
   shownPageRuns,
   uprightRect,
   type PageTextRun,
@@ -52,6 +55,8 @@ import {
 } from '../../viewer/annotations/pageFontFaces'
 import { normaliseDrawnText } from '../../document/fonts'
 import { dominantColors, type AreaColors } from './colors'
+import { coverProblem } from '../../document/coveredText'
+import { documentBytes } from '../../document/arriving'
 
 const SAMPLE_MAX_SCALE = 3
 const SAMPLE_MAX_PIXELS = 1600
@@ -69,8 +74,10 @@ export interface TextRunReplacement {
   originalPageIndex?: number
   /** Page units of the unrotated page, origin top-left (the frame of annotation records). */
   rect: Box
-  /** The run's baseline (y of the same frame); else read from the rectangle. */
+  /** The run's baseline (y of the same frame, or with `turn` of the page turned by it); else read from the rectangle. */
   baseline?: number
+  /** The page rotation the run reads upright on, when not 0: its text box is set turned so. */
+  turn?: 90 | 180 | 270
   /** The text box of an earlier replacement that shows the run: its text is changed instead. */
   annotationId?: string
   text: string
@@ -86,6 +93,8 @@ export interface ReplacementRequest extends Box {
   fontName: string
   /** The page's own font to draw the text in (its /BaseFont), with the measure of its advances. */
   pageFont?: { name: string; widthOf: WidthOf }
+  /** The page rotation the text box reads upright on (0 when not given). */
+  turn?: number
 }
 
 /**
@@ -235,6 +244,8 @@ export function useParagraphEditing(host: ParagraphHost) {
   const typing = ref<{ id: string; over: string; text: string } | null>(null)
   /** The text boxes this viewer set over page text. */
   const madeHere = new Set<string>()
+  /** Those of them that hold a line (Edit, Find and Replace), not a paragraph. */
+  const lineBoxes = new Set<string>()
 
   watch(
     () => [host.contentKey(), host.document().zoom],
@@ -382,7 +393,7 @@ export function useParagraphEditing(host: ParagraphHost) {
       content: request.text,
       fontSize: Math.max(SMALLEST_TEXT_SIZE, Math.round(request.fontSize)),
       fontFamily: face.family,
-      turn: 0,
+      turn: request.turn ?? 0,
       ...(face.bold ? { fontWeight: 'bold' as const } : {}),
       ...(face.italic ? { fontStyle: 'italic' as const } : {}),
     }
@@ -442,15 +453,36 @@ export function useParagraphEditing(host: ParagraphHost) {
     host.store.setTool('select')
   }
 
+  /** Says so when saving cannot take out all the old words under a new cover. */
+  async function tellWhatStays(pageNum: number, cover: Box): Promise<void> {
+    const doc = host.document()
+    const problem = await coverProblem(
+      () => documentBytes(doc),
+      [
+        {
+          pageIndex: pageInfo(pageNum).index,
+          rects: [[cover.x, cover.y, cover.width, cover.height]],
+        },
+      ],
+    )
+    if (problem && !markProblem.value) markProblem.value = problem
+  }
+
   /**
    * Where the selected characters lie, from the glyphs' own positions (the
    * page fonts' widths), spaces at either end left out: the cover over them
-   * and where their first line starts. Null when the selection names no runs
-   * of upright text of the page's text layer.
+   * and where their first line starts (`left` and `baseline` in the frame of
+   * the page turned by `turn`, where the text reads upright). Null when the
+   * selection names no runs of the page's text layer set along the page's
+   * sides, or runs of two turns.
    */
-  async function selectedGlyphs(
-    selection: TextSelection,
-  ): Promise<{ cover: Box; left: number; baseline: number; size: number } | null> {
+  async function selectedGlyphs(selection: TextSelection): Promise<{
+    cover: Box
+    left: number
+    baseline: number
+    size: number
+    turn: 0 | 90 | 180 | 270
+  } | null> {
     const { index, frame } = pageInfo(selection.pageNum)
     const items = host.textItems(index)
     if (!selection.parts?.length || !items) return null
@@ -473,11 +505,13 @@ export function useParagraphEditing(host: ParagraphHost) {
     const widths = page ? await readGlyphWidths(page).catch(() => undefined) : undefined
     let cover: Box | null = null
     let first: { left: number; baseline: number; size: number } | null = null
+    let turn: 0 | 90 | 180 | 270 | null = null
     for (const part of selection.parts) {
       const run = runs[part.index]
       if (!run) return null
-      const [a, b, c] = run.transform
-      if (!(a > 0) || Math.abs(b) >= 0.01 * a || Math.abs(c) >= 0.01 * a) return null
+      const own = runTurn(run)
+      if (own === null || (turn !== null && own !== turn)) return null
+      turn = own
       const piece = run.str.slice(part.from, part.to)
       const from = part.from + (piece.length - piece.trimStart().length)
       const to = part.to - (piece.length - piece.trimEnd().length)
@@ -486,9 +520,16 @@ export function useParagraphEditing(host: ParagraphHost) {
       const [rect] = matchRects(runs, runOf, charOf, start + from, start + to, view, widths)
       if (!rect) continue
       const h = run.height || Math.hypot(run.transform[2], run.transform[3])
-      const runLeft = run.transform[4] - frame.offsetX
-      const left = Math.max(runLeft, rect.x + (rect.x > runLeft ? EDGE * h : 0))
-      const baseline = frame.height + frame.offsetY - run.transform[5]
+      // Where the text reads upright: the run's start and the piece's box.
+      const origin = pageToDisplay(
+        { x: run.transform[4] - frame.offsetX, y: frame.height + frame.offsetY - run.transform[5] },
+        own,
+        frame,
+      )
+      const upright = pageBoxToDisplay(rect, own, frame)
+      const runLeft = origin.x
+      const left = Math.max(runLeft, upright.x + (upright.x > runLeft ? EDGE * h : 0))
+      const baseline = origin.y
       if (
         !first ||
         baseline < first.baseline - 0.5 * h ||
@@ -497,7 +538,7 @@ export function useParagraphEditing(host: ParagraphHost) {
         first = { left, baseline, size: h }
       cover = cover ? unionBox(cover, rect) : rect
     }
-    return cover && first ? { cover, ...first } : null
+    return cover && first ? { cover, ...first, turn: turn ?? 0 } : null
   }
 
   /** Replaces a text selection by a text box ("Edit", and the text-editing tool). */
@@ -511,15 +552,22 @@ export function useParagraphEditing(host: ParagraphHost) {
         text: selection.text,
         fontSize: glyphs?.size ?? selection.fontSize,
         fontName: selection.fontName,
+        ...(glyphs?.turn ? { turn: glyphs.turn } : {}),
       },
       glyphs
         ? (tb, widthOf) =>
-            textBoxOver(glyphs.left, glyphs.baseline, tb.fontSize, tb.content, widthOf, {
-              width: 0,
-            })
+            displayBoxToPage(
+              textBoxOver(glyphs.left, glyphs.baseline, tb.fontSize, tb.content, widthOf, {
+                width: 0,
+              }),
+              glyphs.turn,
+              pageInfo(selection.pageNum).frame,
+            )
         : undefined,
     )
+    if (textBox) lineBoxes.add(textBox.id)
     finish(textBox)
+    if (textBox) void tellWhatStays(selection.pageNum, box)
     return textBox
   }
 
@@ -632,6 +680,7 @@ export function useParagraphEditing(host: ParagraphHost) {
         italic: textBox.fontStyle === 'italic',
       }
     finish(textBox)
+    if (textBox) void tellWhatStays(selection.pageNum, area)
     return textBox
   }
 
@@ -798,9 +847,13 @@ export function useParagraphEditing(host: ParagraphHost) {
           Math.max(SMALLEST_TEXT_SIZE, Math.round(run.fontSize)),
         )
       : null
-    // The run's rectangle reaches 0.95 of its height above the baseline and 0.25 below.
-    const baseline = run.baseline ?? run.rect.y + (run.rect.height * 0.95) / 1.2
-    await replaceWithEditableText(
+    // Measured on the page turned so that the run reads upright; the
+    // rectangle reaches 0.95 of its height above the baseline and 0.25 below.
+    const turn = run.turn ?? 0
+    const { frame } = pageInfo(page.pageNumber)
+    const upright = pageBoxToDisplay(run.rect, turn, frame)
+    const baseline = run.baseline ?? upright.y + (upright.height * 0.95) / 1.2
+    const made = await replaceWithEditableText(
       {
         pageNum: page.pageNumber,
         ...run.rect,
@@ -808,12 +861,35 @@ export function useParagraphEditing(host: ParagraphHost) {
         fontSize: run.fontSize,
         fontName,
         ...(pageFont ? { pageFont } : {}),
+        ...(turn ? { turn } : {}),
       },
       (tb, widthOf) =>
-        textBoxOver(run.rect.x, baseline, tb.fontSize, tb.content, widthOf, {
-          width: run.rect.width,
-        }),
+        displayBoxToPage(
+          withinPage(
+            textBoxOver(upright.x, baseline, tb.fontSize, tb.content, widthOf, {
+              width: upright.width,
+            }),
+            displayedSize(frame, turn).width,
+            tb,
+            widthOf,
+          ),
+          turn,
+          frame,
+        ),
     )
+    if (made) lineBoxes.add(made.id)
+  }
+
+  /**
+   * A line's box cut at the page's right edge (`right`, in the frame the
+   * line reads upright in): its text then wraps there, and the box is as
+   * tall as the lines it wraps to.
+   */
+  function withinPage(box: Box, right: number, tb: AnnotationRecord, widthOf: WidthOf): Box {
+    const room = right - box.x
+    if (box.width <= room || room <= 2 * TEXT_BOX_PADDING) return box
+    const lines = wrapWords(tb.content, room - 2 * TEXT_BOX_PADDING, widthOf).length
+    return { ...box, width: room, height: Math.max(box.height, textBoxHeight(lines, tb.fontSize)) }
   }
 
   /**
@@ -830,6 +906,25 @@ export function useParagraphEditing(host: ParagraphHost) {
     const size = madeHere.has(typed.id)
       ? typed.fontSize
       : Math.max(typed.fontSize, ...(typed.richContent ?? []).map((r) => r.fontSize ?? 0))
+    // A line set upright grows along itself as it is typed, up to the page's edge.
+    if (lineBoxes.has(typed.id) && !text.includes('\n') && !((typed.turn ?? 0) % 360)) {
+      const need = widthOfBox(typed)(text) * WIDTH_SLACK + 2 * TEXT_BOX_PADDING
+      const room = pageInfo(typed.pageNumber).frame.width - Math.min(typed.x, typed.x + typed.width)
+      const width = Math.min(need, room)
+      if (width > Math.abs(typed.width)) {
+        const grown = { ...typed, width }
+        // Past the edge it wraps there, as tall as its lines.
+        const lines = wrapWords(
+          text,
+          Math.max(width - 2 * TEXT_BOX_PADDING, 1),
+          widthOfBox(typed),
+        ).length
+        if (lines > 1)
+          grown.height = Math.max(Math.abs(typed.height), textBoxHeight(lines, typed.fontSize))
+        return grown
+      }
+      return typed
+    }
     const inner = Math.max(Math.abs(typed.width) - 2 * TEXT_BOX_PADDING, 1)
     const lines = wrapWords(text, inner, widthOfBox({ ...typed, fontSize: size })).length
     const height = textBoxHeight(lines, size)

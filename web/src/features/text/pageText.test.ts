@@ -222,10 +222,16 @@ describe('runs with rectangles', () => {
     expect(pages[0].runs.every((r) => !!r.fontName)).toBe(true)
   })
 
-  it('gives no rectangle to turned or mirrored text, also on a page turned by qpdf', async () => {
+  it('gives text turned a quarter its rectangle and turn, none to mirrored text, also on a page turned by qpdf', async () => {
     const [page] = await readTextRuns(qpdfRotate(placedWords(), '90'))
     const byText = (s: string) => page.runs.find((r) => r.str.includes(s))!
-    expect(byText('Turned').rect).toBeNull()
+    // Running up from (500, 200): across 1.2 of its size left of x 500 (0.95
+    // above its baseline, 0.25 below), up the page along its width.
+    const turned = byText('Turned')
+    expect(turned.turn).toBe(90)
+    expect(turned.rect).toMatchObject({ x: 481, width: 24 })
+    expect(turned.rect!.y + turned.rect!.height).toBeCloseTo(792 - 200, 3)
+    expect(byText('Gamma').turn).toBeUndefined()
     // The page's own rotation is ignored: its upright text keeps its rectangle.
     expect(byText('Gamma').rect).toMatchObject({ x: 300 })
     const mirrored = ghostscriptPdf(

@@ -16,7 +16,7 @@ import { withPdfJs, type PdfJsDocument } from '../../document'
 import { pdfjsLib, type PdfJsPage } from '../../pdfjs'
 import type { AnnotationRecord, PageRecord } from '../../document'
 import { TEXT_BOX_PADDING } from '../../document/textLayout'
-import { isCoveringRectangle } from '../../viewer/text/textGeometry'
+import { isCoveringRectangle, quarterTurnOf } from '../../viewer/text/textGeometry'
 import type { SearchResult } from '../../store/types'
 import { redactionPatterns } from './patterns'
 
@@ -30,8 +30,17 @@ export interface PageTextRun {
   hasEOL: boolean
   /** Only from `readTextRuns`. */
   fontName?: string
-  /** Only from `readTextRuns`: the upright rectangle in page view space, or null. */
+  /**
+   * Only from `readTextRuns`: the run's rectangle in page view space (of
+   * the unrotated page), or null when it is set at a slant.
+   */
   rect?: ViewRect | null
+  /**
+   * Only from `readTextRuns`: the page rotation the run reads upright on,
+   * when it is not 0 (a line running up the unrotated page reads across a
+   * page shown at 90).
+   */
+  turn?: 90 | 180 | 270
   /** Only from `shownPageRuns`: the text box of the program's that shows this text. */
   annotationId?: string
 }
@@ -325,7 +334,44 @@ export function uprightRect(run: PageTextRun, view: number[]): ViewRect | null {
   }
 }
 
-/** Every page's runs with their fonts and upright rectangles, pages without text included. */
+/**
+ * The page rotation a run reads upright on, when its text runs along the
+ * unrotated page's sides (up it at 90, leftwards at 180, down at 270); null
+ * when it is set at a slant.
+ */
+export function runTurn(run: PageTextRun): 0 | 90 | 180 | 270 | null {
+  return quarterTurnOf(run.transform)
+}
+
+/**
+ * A run's rectangle in page view space whatever quarter turn it is set at:
+ * from 0.25 of its height below its baseline to 0.95 above, along its
+ * width. Null for a slanted or empty run.
+ */
+export function turnedRunRect(run: PageTextRun, view: number[]): ViewRect | null {
+  const turn = runTurn(run)
+  if (turn === null || run.str === '') return null
+  if (turn === 0) return uprightRect(run, view)
+  const [a, b, c, d, e, f] = run.transform
+  const along = Math.hypot(a, b)
+  const across = Math.hypot(c, d) || along
+  const points = [0, run.width].flatMap((s) =>
+    [-0.25, 0.95].map((t) =>
+      toView(
+        view,
+        e + (a / along) * s + (c / across) * t * run.height,
+        f + (b / along) * s + (d / across) * t * run.height,
+      ),
+    ),
+  )
+  const xs = points.map((p) => p[0])
+  const ys = points.map((p) => p[1])
+  const x = Math.min(...xs)
+  const y = Math.min(...ys)
+  return { x, y, width: Math.max(...xs) - x, height: Math.max(...ys) - y }
+}
+
+/** Every page's runs with their fonts and rectangles, pages without text included. */
 export async function readTextRuns(
   bytes: Uint8Array,
   progress?: ReadProgress,
@@ -335,7 +381,11 @@ export async function readTextRuns(
     bytes,
     (index, items, view) => {
       const runs = runsOf(items, (t) => Math.hypot(t[2], t[3]) || 12)
-      for (const run of runs) run.rect = uprightRect(run, view)
+      for (const run of runs) {
+        run.rect = turnedRunRect(run, view)
+        const turn = runTurn(run)
+        if (run.rect && turn) run.turn = turn
+      }
       pages.push({ pageIndex: index, runs, view: [...view] })
     },
     progress,

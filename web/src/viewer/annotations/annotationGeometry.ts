@@ -5,6 +5,7 @@
  * stored unrotated).
  */
 import type { AnnotationRecord } from '../../document/records'
+import { isLockedCover } from '../../document/coveredText'
 import { displayDeltaToPage, roundToQuarterTurn, type Box } from '../pageFrame'
 
 /** The kinds that can be selected (and so moved and deleted); all but freehand drawings are resized too. */
@@ -35,9 +36,7 @@ export function isResizable(a: AnnotationRecord): boolean {
   return isSelectable(a) && a.type !== 'freehand'
 }
 
-export function isLockedCover(a: AnnotationRecord): boolean {
-  return a.type === 'rectangle' && a.fillStyle !== 'outline' && a.locked === true
-}
+export { isLockedCover }
 
 /** A box with its sizes made positive (an arrow's are signed). */
 export function normalBox(b: Box): Box {

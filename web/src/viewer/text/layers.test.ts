@@ -145,7 +145,7 @@ describe('TextLayer', () => {
 })
 
 describe('TextContextMenu', () => {
-  it('quotes the text cut at 50, says the old words stay, edits, comments and copies', async () => {
+  it('quotes the text cut at 50, says the old words leave the page on saving, edits, comments and copies', async () => {
     const selection = {
       pageNum: 1,
       text: 'y'.repeat(60),
@@ -175,7 +175,7 @@ describe('TextContextMenu', () => {
     // emoji font shows as empty boxes.
     expect(w.findAll('.context-menu-icon svg')).toHaveLength(3)
     expect(items.every((i) => i.attributes('disabled') === undefined)).toBe(true)
-    expect(w.text()).toContain('The old words stay in the file for copying and search.')
+    expect(w.text()).toContain('When you save, the old words are taken out of the page')
     await items[0].trigger('click')
     expect(w.emitted('edit')).toHaveLength(1)
     await items[1].trigger('click')

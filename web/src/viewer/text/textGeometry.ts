@@ -44,6 +44,25 @@ function metrics(item: TextItem, frame: PageFrame) {
   return { fs, baseline, ascent, lineHeight, top: baseline - ascent, minX, maxX: minX + item.width }
 }
 
+/**
+ * The quarter turn a run's text is set at in the unrotated page, as the
+ * page rotation it reads upright on: 0 upright, 90 running up the page,
+ * 180 upside down, 270 running down; null at a slant or mirrored.
+ */
+export function quarterTurnOf(transform: readonly number[]): 0 | 90 | 180 | 270 | null {
+  const [a, b, c, d] = transform
+  const size = Math.hypot(a, b)
+  if (!(size > 0)) return null
+  const slant = 0.01 * size
+  const straight = Math.abs(b) < slant && Math.abs(c) < slant
+  const side = Math.abs(a) < slant && Math.abs(d) < slant
+  if (straight && a > 0 && d > 0) return 0
+  if (side && b > 0 && c < 0) return 90
+  if (straight && a < 0 && d < 0) return 180
+  if (side && b < 0 && c > 0) return 270
+  return null
+}
+
 /** The box of a run's span (its top lies `height` above the baseline). */
 export function runBox(item: TextItem, frame: PageFrame) {
   return {

@@ -4,8 +4,12 @@ const paragraphTexts = {
     noParagraphHere: 'Kon niet bepalen welke alinea dit is. Selecteer iets in het midden ervan.',
     paragraphTooLong:
       'Dit past niet meer in de ruimte van de alinea: er zijn {lines} regel meer nodig. Maak het korter, anders loopt de rest voorbij het einde van de alinea. | Dit past niet meer in de ruimte van de alinea: er zijn {lines} regels meer nodig. Maak het korter, anders loopt de rest voorbij het einde van de alinea.',
-    editKeepsWords:
-      'De oude woorden blijven in het bestand staan voor kopiëren en zoeken. Gebruik redactie (zwartlakken) om ze te verwijderen.',
+    editRemovesWords:
+      'Bij het opslaan worden de oude woorden uit de pagina gehaald en staat de nieuwe tekst op hun plaats.',
+    coverKeepsPicture:
+      'Onder de nieuwe tekst ligt een afbeelding in de inhoud van de pagina: die kan niet worden verwijderd en blijft onder de nieuwe tekst in het bestand.',
+    coverKeepsText:
+      'Sommige oude woorden kunnen niet uit de pagina worden gehaald (hun lettertype geeft geen breedtes, of ze horen bij een tekening die elders ook wordt gebruikt): ze blijven onder de nieuwe tekst in het bestand.',
   },
 }
 

@@ -71,8 +71,8 @@ const textTexts = {
     blocked_spansLines: 'reicht in die nächste Zeile – bitte von Hand bearbeiten',
     blocked_notHorizontal: 'nicht waagerecht gesetzt – bitte von Hand bearbeiten',
     note: 'Jede geänderte Zeile wird abgedeckt und in der ähnlichsten Schrift neu gesetzt; prüfen Sie also das Ergebnis. Seiten, die Bilder von Text sind, enthalten nichts zu finden; machen Sie sie zuerst durchsuchbar.',
-    underneath:
-      'Die alten Wörter bleiben unter den neuen in der Datei: Sie lassen sich weiterhin kopieren oder auslesen. Um Wörter endgültig zu entfernen, verwenden Sie „Suchen und schwärzen“.',
+    removedOnSave:
+      'Beim Speichern werden die alten Wörter unter den neuen aus den Seiten entfernt; Kopieren und Suchen finden nur noch den neuen Text. Um Wörter zu verbergen, ohne sie zu ersetzen, verwenden Sie „Suchen und schwärzen“.',
     replace: '{count} ersetzen',
     done: '{count} Zeile geändert. Prüfen Sie sie vor dem Speichern. | {count} Zeilen geändert. Prüfen Sie sie vor dem Speichern.',
   },

@@ -71,8 +71,8 @@ const textTexts = {
     blocked_spansLines: 'runs onto the next line — edit it by hand',
     blocked_notHorizontal: 'not set horizontally — edit it by hand',
     note: 'Each line changed is covered and set again in the closest matching font, so check the result. Pages that are pictures of text have nothing to find; make them searchable first.',
-    underneath:
-      'The old words stay in the file underneath the new ones: they can still be copied or extracted. To remove words for good, use Find and Redact.',
+    removedOnSave:
+      'When you save, the old words are taken out of the pages beneath the new ones, so copying and search find only the new text. To hide words without replacing them, use Find and Redact.',
     replace: 'Replace {count}',
     done: '{count} line changed. Check it before you save. | {count} lines changed. Check them before you save.',
   },

@@ -71,8 +71,8 @@ const textTexts = {
     blocked_spansLines: 'continúa en la línea siguiente: edítelo a mano',
     blocked_notHorizontal: 'no está en horizontal: edítelo a mano',
     note: 'Cada línea cambiada se cubre y se vuelve a componer en la fuente más parecida, así que revise el resultado. Las páginas que son imágenes de texto no tienen nada que buscar; hágalas buscables primero.',
-    underneath:
-      'Las palabras antiguas siguen en el archivo debajo de las nuevas: todavía pueden copiarse o extraerse. Para eliminar palabras definitivamente, use Buscar y censurar.',
+    removedOnSave:
+      'Al guardar, las palabras antiguas se quitan de las páginas debajo de las nuevas, de modo que copiar y buscar solo encuentran el texto nuevo. Para ocultar palabras sin sustituirlas, use Buscar y censurar.',
     replace: 'Reemplazar {count}',
     done: '{count} línea cambiada. Revísela antes de guardar. | {count} líneas cambiadas. Revíselas antes de guardar.',
   },

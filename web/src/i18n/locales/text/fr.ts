@@ -71,8 +71,8 @@ const textTexts = {
     blocked_spansLines: 'continue sur la ligne suivante — à modifier à la main',
     blocked_notHorizontal: 'pas écrit à l’horizontale — à modifier à la main',
     note: 'Chaque ligne modifiée est recouverte et recomposée dans la police la plus proche : vérifiez le résultat. Les pages qui sont des images de texte n’ont rien à trouver ; rendez-les d’abord interrogeables.',
-    underneath:
-      'Les anciens mots restent dans le fichier sous les nouveaux : ils peuvent encore être copiés ou extraits. Pour supprimer des mots définitivement, utilisez Rechercher et caviarder.',
+    removedOnSave:
+      'À l’enregistrement, les anciens mots sont retirés des pages sous les nouveaux : la copie et la recherche ne trouvent plus que le nouveau texte. Pour masquer des mots sans les remplacer, utilisez Rechercher et caviarder.',
     replace: 'Remplacer {count}',
     done: '{count} ligne modifiée. Vérifiez-la avant d’enregistrer. | {count} lignes modifiées. Vérifiez-les avant d’enregistrer.',
   },

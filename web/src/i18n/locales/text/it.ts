@@ -71,8 +71,8 @@ const textTexts = {
     blocked_spansLines: 'prosegue sulla riga successiva: modificalo a mano',
     blocked_notHorizontal: 'non è orizzontale: modificalo a mano',
     note: 'Ogni riga modificata viene coperta e ricomposta nel carattere più simile, quindi controlla il risultato. Le pagine che sono immagini di testo non hanno nulla da trovare; rendile prima ricercabili.',
-    underneath:
-      'Le vecchie parole restano nel file sotto le nuove: si possono ancora copiare o estrarre. Per rimuovere parole definitivamente, usa Trova e oscura.',
+    removedOnSave:
+      'Al salvataggio, le vecchie parole vengono tolte dalle pagine sotto le nuove, così copia e ricerca trovano solo il nuovo testo. Per nascondere parole senza sostituirle, usa Trova e oscura.',
     replace: 'Sostituisci {count}',
     done: '{count} riga modificata. Controllala prima di salvare. | {count} righe modificate. Controllale prima di salvare.',
   },

@@ -71,8 +71,8 @@ const textTexts = {
     blocked_spansLines: 'loopt door op de volgende regel — pas het met de hand aan',
     blocked_notHorizontal: 'staat niet horizontaal — pas het met de hand aan',
     note: 'Elke gewijzigde regel wordt afgedekt en opnieuw gezet in het best passende lettertype; controleer dus het resultaat. Pagina’s die afbeeldingen van tekst zijn, hebben niets om te vinden; maak ze eerst doorzoekbaar.',
-    underneath:
-      'De oude woorden blijven onder de nieuwe in het bestand staan: ze kunnen nog worden gekopieerd of uitgelezen. Gebruik Zoeken en zwartlakken om woorden definitief te verwijderen.',
+    removedOnSave:
+      "Bij het opslaan worden de oude woorden onder de nieuwe uit de pagina's gehaald, zodat kopiëren en zoeken alleen de nieuwe tekst vinden. Gebruik Zoeken en zwartlakken om woorden te verbergen zonder ze te vervangen.",
     replace: '{count} vervangen',
     done: '{count} regel gewijzigd. Controleer hem voordat u opslaat. | {count} regels gewijzigd. Controleer ze voordat u opslaat.',
   },

@@ -71,8 +71,8 @@ const textTexts = {
     blocked_spansLines: 'continua na próxima linha — edite à mão',
     blocked_notHorizontal: 'não está na horizontal — edite à mão',
     note: 'Cada linha alterada é coberta e recomposta na fonte mais parecida, então confira o resultado. Páginas que são imagens de texto não têm o que localizar; torne-as pesquisáveis primeiro.',
-    underneath:
-      'As palavras antigas continuam no arquivo, por baixo das novas: ainda podem ser copiadas ou extraídas. Para remover palavras de vez, use Localizar e ocultar.',
+    removedOnSave:
+      'Ao salvar, as palavras antigas são retiradas das páginas por baixo das novas, e copiar e buscar encontram só o novo texto. Para ocultar palavras sem substituí-las, use Localizar e ocultar.',
     replace: 'Substituir {count}',
     done: '{count} linha alterada. Confira-a antes de salvar. | {count} linhas alteradas. Confira-as antes de salvar.',
   },
