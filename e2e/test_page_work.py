@@ -56,6 +56,13 @@ def test_merge_through_the_gtk_chooser(app_env, tmp_path):
         open_through_prompts(app)
         assert tab_titles(app) == ["Merged Document.pdf"]
         app.wait_for("return document.querySelectorAll('.pdf-page-wrapper').length === 4", 30)
+        # The merge exists only in the program: it is modified, and closing it asks.
+        assert app.execute("return !!document.querySelector('[data-testid=modified-dot]')")
+        press_key(app, "ctrl+w")
+        app.wait_for("return document.querySelector('[data-testid=save-confirm]')?.textContent"
+                     ".includes('\"Merged Document.pdf\" has unsaved changes.')", 10)
+        press(person, "save-confirm-cancel")
+        assert tab_titles(app) == ["Merged Document.pdf"]
     finally:
         app.close()
 

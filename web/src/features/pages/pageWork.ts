@@ -149,11 +149,14 @@ export function createPageWork({ store, t, flushTextEditing, savePDFFile }: Page
     }
   }
 
-  /** Opens bytes as a new document in a tab of its own. */
+  /**
+   * Opens bytes as a new document in a tab of its own. One without a file
+   * (merged, new, from pictures) exists only here: it is modified from its
+   * first moment, so closing or quitting asks.
+   */
   async function openNew(
     bytes: Uint8Array,
     name: string,
-    modified: boolean,
     path: string | null = null,
   ): Promise<void> {
     // A new document without a file of its own gets a name no tab carries yet.
@@ -164,7 +167,7 @@ export function createPageWork({ store, t, flushTextEditing, savePDFFile }: Page
           store.documents.map((d) => d.name),
         )
     const record = await loadPDFDocument(bytes, shown, path)
-    record.isModified = modified
+    record.isModified = path === null
     store.openDocument(record, store.defaultZoom)
   }
 

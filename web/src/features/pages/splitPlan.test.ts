@@ -96,5 +96,7 @@ describe('new documents, placement and merged names', () => {
     [['scan'], 'scan.pdf'],
     [['a.tar.gz'], 'a.tar.pdf'],
     [['Letter.docx', 'b.pdf'], 'Merged Document.pdf'],
-  ])('names a merge of %j %s', (files, name) => expect(mergedName(files)).toBe(name))
+  ])('names a merge of %j %s', (files, name) =>
+    expect(mergedName(files, 'Merged Document.pdf')).toBe(name),
+  )
 })
