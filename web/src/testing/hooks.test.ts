@@ -39,6 +39,7 @@ describe('the test handle', () => {
         'holdAsOther',
         'invoke',
         'listen',
+        'messages',
         'pageOperations',
         'pdfWorker',
         'pdfjsByRanges',
