@@ -6,7 +6,7 @@
 import { reactive } from 'vue'
 import { i18n } from '../i18n'
 import { PRODUCT_NAME } from '../product'
-import { isAutomation } from '../ipc'
+import { isAutomation } from '../ipc/bridge'
 import { ask, message, type DialogKind } from './dialog'
 
 /** The texts of the boxes shown, in order: kept under automation only, for the window tests. */

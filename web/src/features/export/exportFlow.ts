@@ -187,10 +187,7 @@ export function createExportFlow(ctx: ToolContext) {
         format === 'docx'
           ? await m.exportPdfToWord(bytes, steps)
           : await m.exportPdfToOpenDocumentText(bytes, steps)
-      const lost = await lostWordsPercent(bytes, answer.bytes, format, {
-        onPage: step,
-        signal: stopper.signal,
-      })
+      const lost = await lostWordsPercent(bytes, answer.bytes, format, { signal: stopper.signal })
       const path = await saveFileAs(answer.bytes, `${base}.${format}`, [format])
       if (!path) return
       // One finish message: the route that made the file, and what it lost.
