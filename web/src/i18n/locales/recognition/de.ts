@@ -182,6 +182,8 @@ const recognitionTexts = {
     detailRecognised: '{count} Seite erkannt | {count} Seiten erkannt',
     detailAlreadyText: '{count} Seite hatte schon Text | {count} Seiten hatten schon Text',
     detailBates: '{first} – {last}',
+    detailKeptOriginal:
+      'die Komprimierung hätte die Datei vergrößert, daher wurde das Original unverändert geschrieben',
     stoppedFile: 'vor dem Ende angehalten; nichts davon wurde geschrieben',
     needsPassword:
       'braucht ein Passwort: mit dem Passwort öffnen, eine Kopie ohne Passwort speichern und diese nehmen',

@@ -181,6 +181,8 @@ const recognitionTexts = {
     detailRecognised: '{count} página reconocida | {count} páginas reconocidas',
     detailAlreadyText: '{count} página ya tenía texto | {count} páginas ya tenían texto',
     detailBates: '{first} – {last}',
+    detailKeptOriginal:
+      'comprimirlo lo hacía más grande, así que se escribió el original sin cambios',
     stoppedFile: 'se detuvo antes de terminar; no se escribió nada de él',
     needsPassword:
       'necesita una contraseña: ábralo con su contraseña, guarde una copia sin ella y use esa',

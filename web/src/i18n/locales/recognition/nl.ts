@@ -183,6 +183,8 @@ const recognitionTexts = {
     detailRecognised: "{count} pagina herkend | {count} pagina's herkend",
     detailAlreadyText: "{count} pagina had al tekst | {count} pagina's hadden al tekst",
     detailBates: '{first} – {last}',
+    detailKeptOriginal:
+      'comprimeren maakte het groter, dus is het origineel ongewijzigd geschreven',
     stoppedFile: 'gestopt voordat het klaar was; er is niets van geschreven',
     needsPassword:
       'heeft een wachtwoord nodig: open het met het wachtwoord, sla een kopie zonder wachtwoord op en gebruik die',

@@ -181,6 +181,8 @@ const recognitionTexts = {
     detailRecognised: '{count} página reconhecida | {count} páginas reconhecidas',
     detailAlreadyText: '{count} página já tinha texto | {count} páginas já tinham texto',
     detailBates: '{first} – {last}',
+    detailKeptOriginal:
+      'a compressão o deixaria maior, então o original foi gravado sem alterações',
     stoppedFile: 'interrompido antes do fim; nada dele foi gravado',
     needsPassword: 'precisa de uma senha: abra-o com a senha, salve uma cópia sem senha e use essa',
     notReadable: 'não é um PDF legível: está danificado ou não é um PDF',
