@@ -20,6 +20,7 @@ import { closePdfJs, sharedPdfWorker, takeKeptPdfJs, type PdfJsDocument } from '
 import * as fileService from '../files/fileService'
 import { looksLikePdf } from '../files/fileService'
 import { getFileName, isPdfName, isPictureName } from '../files/fileNames'
+import { writeFailureText } from '../files/writeFailure'
 import * as commands from '../ipc/commands'
 import type { DocumentInParts, FormsInfo, SecurityReport } from '../ipc/commands'
 import { closeWindow, type CloseRequestedEvent, type DragDropEvent } from '../shell'
@@ -722,7 +723,7 @@ export function createDocumentFlows({
         { names: err.names.map((n) => `"${n}"`).join(', ') },
         err.names.length,
       )
-    return t('app.errors.saveFile', { error: errorText(err) })
+    return t('app.errors.saveFile', { error: writeFailureText(err, t) })
   }
 
   const needsReload = (doc: DocumentRecord) =>

@@ -14,11 +14,11 @@ vi.mock('../ipc', () => ({
 const fs = await import('./fileService')
 
 it('tells PDF bytes by their first KiB', () => {
-    const late = new Uint8Array(1100)
-    late.set([37, 80, 68, 70], 1019)
-    expect(fs.looksLikePdf(late)).toBe(true)
-    late.fill(0).set([37, 80, 68, 70], 1021)
-    expect(fs.looksLikePdf(late)).toBe(false)
+  const late = new Uint8Array(1100)
+  late.set([37, 80, 68, 70], 1019)
+  expect(fs.looksLikePdf(late)).toBe(true)
+  late.fill(0).set([37, 80, 68, 70], 1021)
+  expect(fs.looksLikePdf(late)).toBe(false)
 })
 
 beforeEach(() => {
@@ -114,14 +114,14 @@ describe('pickers', () => {
     expect(localStorage.getItem(fs.LAST_DIR_KEY)).toBe('/batch/in')
   })
 
-  it('saveToPath sends the bytes and fails with "Failed to save file: " and the cause', async () => {
+  it('saveToPath sends the bytes and fails with the cause', async () => {
     vi.spyOn(console, 'error').mockImplementation(() => {})
     replies.set('write_pdf_file', () => {
       throw 'Failed to write file: Read-only file system'
     })
     const doc = new Uint8Array([255])
     await expect(fs.saveToPath(doc, '/ro/a.pdf')).rejects.toThrow(
-      'Failed to save file: Failed to write file: Read-only file system',
+      'Failed to write file: Read-only file system',
     )
     expect(sent[0]).toEqual(['write_pdf_file', { path: '/ro/a.pdf', data: doc }])
   })

@@ -160,17 +160,17 @@ export async function saveFileAs(
   return path ?? null
 }
 
-/** What a write to a path answers; it fails with "Failed to save file: " and the cause. */
+/** What a write to a path answers; it fails with the back end's cause (see writeFailure.ts). */
 async function savingToPath<T>(write: Promise<T>): Promise<T> {
   try {
     return await write
   } catch (err) {
     console.error('Error saving file to path:', err)
-    throw new Error('Failed to save file: ' + errorText(err))
+    throw err instanceof Error ? err : new Error(errorText(err))
   }
 }
 
-/** Writes the bytes to the path. Fails with "Failed to save file: " and the cause. */
+/** Writes the bytes to the path. Fails with the back end's cause. */
 export function saveToPath(bytes: Uint8Array, path: string): Promise<void> {
   return savingToPath(commands.writePdfFile(path, bytes))
 }
