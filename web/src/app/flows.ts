@@ -448,6 +448,15 @@ export function createDocumentFlows({
    * file that cannot be read shows the missing-file notice with its path, one
    * that does not open says why; neither holds up the ones behind it.
    */
+  /** Says which handed-over files were not opened because their names are not text. */
+  async function reportUnnamable(): Promise<void> {
+    const names = await commands.takeUnnamablePendingFiles().catch(() => [] as string[])
+    if (names.length)
+      showError(
+        t('app.errors.nameNotText', { names: names.map((n) => `“${n}”`).join(', ') }, names.length),
+      )
+  }
+
   async function openPendingFiles(): Promise<void> {
     if (state.pendingLoop) {
       pendingAgain = true
@@ -465,7 +474,10 @@ export function createDocumentFlows({
             console.error('Could not take the next pending file:', err)
             break
           }
-          if (path === null) break
+          if (path === null) {
+            await reportUnnamable()
+            break
+          }
           const name = lastPart(path) || 'Untitled.pdf'
           // The viewer's code and pdf.js's worker start while the file is read.
           prepareViewer()

@@ -84,6 +84,8 @@ const de: MessageSchema = {
         '„{name}“ konnte nicht geöffnet werden: Es ist keine PDF-Datei oder so beschädigt, dass sie sich nicht reparieren lässt.',
       openFile: 'Fehler beim Öffnen der Datei: {error}',
       addPages: 'Seiten konnten nicht hinzugefügt werden: {error}',
+      nameNotText:
+        '{names} wurde nicht geöffnet: Der Name ist kein gültiger Text (UTF-8), daher könnte Vellumo die Datei nicht unter diesem Namen speichern. Benennen Sie die Datei um und öffnen Sie sie erneut. | {names} wurden nicht geöffnet: Ihre Namen sind kein gültiger Text (UTF-8), daher könnte Vellumo die Dateien nicht unter diesen Namen speichern. Benennen Sie die Dateien um und öffnen Sie sie erneut.',
       saveFile: 'Fehler beim Speichern der Datei: {error}',
       writeReadOnly: 'das Laufwerk oder der Ordner ist schreibgeschützt',
       writePermission: 'Sie dürfen in diesen Ordner oder diese Datei nicht schreiben',
@@ -409,6 +411,10 @@ const de: MessageSchema = {
     documentInfo: 'Dokumentinfo',
     nameLabel: 'Name: {name}',
     totalPagesLabel: 'Seiten gesamt: {count}',
+    namePattern: 'Dateinamen',
+    namePatternHint:
+      '{n} ist die Nummer des Teils, {start} und {end} seine erste und letzte Seite. Sie wählen den Ordner einmal; keine Datei darin wird ersetzt.',
+    chooseFolder: 'Ordner für die Teile wählen',
     splitButton: 'Aufteilen',
     splitting: 'Wird aufgeteilt…',
     splitFailed: 'PDF konnte nicht aufgeteilt werden: {message}',

@@ -79,6 +79,8 @@ const en = {
       notPdf: '“{name}” could not be opened: it is not a PDF file, or it is damaged beyond repair.',
       openFile: 'Error opening file: {error}',
       addPages: 'Failed to add pages: {error}',
+      nameNotText:
+        '{names} was not opened: its name is not valid text (UTF-8), so Vellumo could not save it back under that name. Rename the file and open it again. | {names} were not opened: their names are not valid text (UTF-8), so Vellumo could not save them back under those names. Rename the files and open them again.',
       saveFile: 'Error saving file: {error}',
       writeReadOnly: 'the disk or folder is read-only',
       writePermission: 'you may not write to that folder or file',
@@ -400,6 +402,10 @@ const en = {
     documentInfo: 'Document Info',
     nameLabel: 'Name: {name}',
     totalPagesLabel: 'Total Pages: {count}',
+    namePattern: 'File names',
+    namePatternHint:
+      "{n} is the part's number, {start} and {end} its first and last page. You choose the folder once; no file there is replaced.",
+    chooseFolder: 'Choose the folder for the parts',
     splitButton: 'Split',
     splitting: 'Splitting…',
     splitFailed: 'Failed to split PDF: {message}',

@@ -82,6 +82,8 @@ const es: MessageSchema = {
         'No se pudo abrir «{name}»: no es un archivo PDF o está dañado sin posibilidad de reparación.',
       openFile: 'Error al abrir el archivo: {error}',
       addPages: 'No se pudieron añadir las páginas: {error}',
+      nameNotText:
+        '{names} no se abrió: su nombre no es texto válido (UTF-8), así que Vellumo no podría guardarlo con ese nombre. Cambie el nombre del archivo y ábralo de nuevo. | {names} no se abrieron: sus nombres no son texto válido (UTF-8), así que Vellumo no podría guardarlos con esos nombres. Cambie el nombre de los archivos y ábralos de nuevo.',
       saveFile: 'Error al guardar el archivo: {error}',
       writeReadOnly: 'el disco o la carpeta son de solo lectura',
       writePermission: 'no tiene permiso para escribir en esa carpeta o archivo',
@@ -405,6 +407,10 @@ const es: MessageSchema = {
     documentInfo: 'Información del documento',
     nameLabel: 'Nombre: {name}',
     totalPagesLabel: 'Páginas totales: {count}',
+    namePattern: 'Nombres de archivo',
+    namePatternHint:
+      '{n} es el número de la parte; {start} y {end}, su primera y última página. Elige la carpeta una vez; no se reemplaza ningún archivo de ella.',
+    chooseFolder: 'Elija la carpeta para las partes',
     splitButton: 'Dividir',
     splitting: 'Dividiendo…',
     splitFailed: 'No se pudo dividir el PDF: {message}',

@@ -84,6 +84,8 @@ const fr: MessageSchema = {
         'Impossible d’ouvrir « {name} » : ce n’est pas un fichier PDF, ou il est endommagé au point de ne pas pouvoir être réparé.',
       openFile: 'Erreur lors de l’ouverture du fichier : {error}',
       addPages: 'Impossible d’ajouter les pages : {error}',
+      nameNotText:
+        "{names} n'a pas été ouvert : son nom n'est pas un texte valide (UTF-8), Vellumo ne pourrait donc pas l'enregistrer sous ce nom. Renommez le fichier et ouvrez-le à nouveau. | {names} n'ont pas été ouverts : leurs noms ne sont pas un texte valide (UTF-8), Vellumo ne pourrait donc pas les enregistrer sous ces noms. Renommez les fichiers et ouvrez-les à nouveau.",
       saveFile: 'Erreur lors de l’enregistrement du fichier : {error}',
       writeReadOnly: 'le disque ou le dossier est en lecture seule',
       writePermission: "vous n'avez pas le droit d'écrire dans ce dossier ou ce fichier",
@@ -409,6 +411,10 @@ const fr: MessageSchema = {
     documentInfo: 'Informations du document',
     nameLabel: 'Nom : {name}',
     totalPagesLabel: 'Nombre de pages : {count}',
+    namePattern: 'Noms des fichiers',
+    namePatternHint:
+      "{n} est le numéro de la partie, {start} et {end} sa première et sa dernière page. Vous choisissez le dossier une fois ; aucun fichier n'y est remplacé.",
+    chooseFolder: 'Choisir le dossier des parties',
     splitButton: 'Diviser',
     splitting: 'Division…',
     splitFailed: 'Échec de la division du PDF : {message}',

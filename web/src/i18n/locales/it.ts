@@ -83,6 +83,8 @@ const it: MessageSchema = {
         'Impossibile aprire «{name}»: non è un file PDF oppure è danneggiato in modo irreparabile.',
       openFile: 'Errore durante l’apertura del file: {error}',
       addPages: 'Impossibile aggiungere le pagine: {error}',
+      nameNotText:
+        '{names} non è stato aperto: il suo nome non è testo valido (UTF-8), quindi Vellumo non potrebbe salvarlo con quel nome. Rinomina il file e aprilo di nuovo. | {names} non sono stati aperti: i loro nomi non sono testo valido (UTF-8), quindi Vellumo non potrebbe salvarli con quei nomi. Rinomina i file e aprili di nuovo.',
       saveFile: 'Errore durante il salvataggio del file: {error}',
       writeReadOnly: 'il disco o la cartella sono di sola lettura',
       writePermission: 'non è consentito scrivere in quella cartella o in quel file',
@@ -405,6 +407,10 @@ const it: MessageSchema = {
     documentInfo: 'Informazioni documento',
     nameLabel: 'Nome: {name}',
     totalPagesLabel: 'Pagine totali: {count}',
+    namePattern: 'Nomi dei file',
+    namePatternHint:
+      '{n} è il numero della parte, {start} e {end} la sua prima e ultima pagina. Scegli la cartella una volta; nessun file al suo interno viene sostituito.',
+    chooseFolder: 'Scegli la cartella per le parti',
     splitButton: 'Dividi',
     splitting: 'Divisione…',
     splitFailed: 'Impossibile dividere il PDF: {message}',

@@ -82,6 +82,8 @@ const ja: MessageSchema = {
         '「{name}」を開けませんでした。PDF ファイルではないか、修復できないほど破損しています。',
       openFile: 'ファイルを開く際にエラーが発生しました: {error}',
       addPages: 'ページを追加できませんでした: {error}',
+      nameNotText:
+        '{names} は開きませんでした。ファイル名が有効なテキスト (UTF-8) ではないため、Vellumo はその名前で保存し直せません。ファイル名を変更してから開き直してください。',
       saveFile: 'ファイルの保存中にエラーが発生しました: {error}',
       writeReadOnly: 'ディスクまたはフォルダーが読み取り専用です',
       writePermission: 'そのフォルダーまたはファイルに書き込む権限がありません',
@@ -400,6 +402,10 @@ const ja: MessageSchema = {
     documentInfo: '文書情報',
     nameLabel: '名前: {name}',
     totalPagesLabel: '総ページ数: {count}',
+    namePattern: 'ファイル名',
+    namePatternHint:
+      '{n} はパートの番号、{start} と {end} は最初と最後のページです。フォルダーは一度だけ選びます。そこにあるファイルは置き換えられません。',
+    chooseFolder: 'パートを保存するフォルダーを選択',
     splitButton: '分割',
     splitting: '分割中…',
     splitFailed: 'PDFを分割できませんでした: {message}',

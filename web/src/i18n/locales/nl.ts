@@ -82,6 +82,8 @@ const nl: MessageSchema = {
         '„{name}” kon niet worden geopend: het is geen PDF-bestand, of het is onherstelbaar beschadigd.',
       openFile: 'Fout bij het openen van het bestand: {error}',
       addPages: "Kan pagina's niet toevoegen: {error}",
+      nameNotText:
+        '{names} is niet geopend: de naam is geen geldige tekst (UTF-8), dus Vellumo zou het niet onder die naam kunnen opslaan. Geef het bestand een andere naam en open het opnieuw. | {names} zijn niet geopend: hun namen zijn geen geldige tekst (UTF-8), dus Vellumo zou ze niet onder die namen kunnen opslaan. Geef de bestanden een andere naam en open ze opnieuw.',
       saveFile: 'Fout bij het opslaan van het bestand: {error}',
       writeReadOnly: 'de schijf of map is alleen-lezen',
       writePermission: 'u mag niet schrijven naar die map of dat bestand',
@@ -405,6 +407,10 @@ const nl: MessageSchema = {
     documentInfo: 'Documentinfo',
     nameLabel: 'Naam: {name}',
     totalPagesLabel: 'Totaal aantal pagina’s: {count}',
+    namePattern: 'Bestandsnamen',
+    namePatternHint:
+      '{n} is het nummer van het deel, {start} en {end} de eerste en laatste pagina. U kiest de map één keer; er wordt geen bestand in vervangen.',
+    chooseFolder: 'Kies de map voor de delen',
     splitButton: 'Splitsen',
     splitting: 'Bezig met splitsen…',
     splitFailed: 'PDF splitsen mislukt: {message}',

@@ -83,6 +83,8 @@ const ptBR: MessageSchema = {
         'Não foi possível abrir “{name}”: não é um arquivo PDF ou está danificado sem possibilidade de reparo.',
       openFile: 'Erro ao abrir o arquivo: {error}',
       addPages: 'Falha ao adicionar páginas: {error}',
+      nameNotText:
+        '{names} não foi aberto: o nome não é um texto válido (UTF-8), então o Vellumo não conseguiria salvá-lo com esse nome. Renomeie o arquivo e abra-o novamente. | {names} não foram abertos: os nomes não são texto válido (UTF-8), então o Vellumo não conseguiria salvá-los com esses nomes. Renomeie os arquivos e abra-os novamente.',
       saveFile: 'Erro ao salvar o arquivo: {error}',
       writeReadOnly: 'o disco ou a pasta é somente leitura',
       writePermission: 'você não tem permissão para gravar nessa pasta ou arquivo',
@@ -406,6 +408,10 @@ const ptBR: MessageSchema = {
     documentInfo: 'Informações do documento',
     nameLabel: 'Nome: {name}',
     totalPagesLabel: 'Total de páginas: {count}',
+    namePattern: 'Nomes dos arquivos',
+    namePatternHint:
+      '{n} é o número da parte; {start} e {end}, a primeira e a última página. Você escolhe a pasta uma vez; nenhum arquivo nela é substituído.',
+    chooseFolder: 'Escolha a pasta para as partes',
     splitButton: 'Dividir',
     splitting: 'Dividindo…',
     splitFailed: 'Falha ao dividir o PDF: {message}',
