@@ -685,7 +685,14 @@ async function writePicture(w: Writer, record: AnnotationRecord, view: ViewBox) 
   const ops = ['q', `${num(wd)} 0 0 ${num(h)} 0 0 cm`, '/Img Do', 'Q']
   return {
     ...commonEntries(record, 'Stamp', rect),
-    Contents: textString(record.type === 'signature' ? 'Signature' : 'Image'),
+    // A stamp says its own text (what a reader lists and reads aloud).
+    Contents: textString(
+      record.type === 'stamp' && record.content?.trim()
+        ? record.content.trim()
+        : record.type === 'signature'
+          ? 'Signature'
+          : 'Image',
+    ),
     AP: {
       N: w.appearance(ops.join('\n'), [wd, h], {
         images: { Img: image },
