@@ -375,3 +375,56 @@ def test_zooming_keeps_the_old_picture_until_the_new_one_is_drawn(app_env, tmp_p
             wait_for_picture(app)
     finally:
         app.close()
+
+
+PAINTED = """
+const w = document.querySelector('.pdf-page-wrapper.current');
+const c = w && w.querySelector('canvas.pdf-page-canvas');
+return !!c && c.width > 0 && !w.querySelector('.pdf-page-placeholder') && !document.querySelector('.loading-spinner');
+"""
+
+
+SHOWN = """
+const w = document.querySelector('.pdf-page-wrapper.current');
+const c = w && w.querySelector('canvas.pdf-page-canvas');
+return {page: w && w.dataset.page, canvas: c ? [c.width, c.height] : null,
+        placeholder: !!(w && w.querySelector('.pdf-page-placeholder')), spinner: !!document.querySelector('.loading-spinner')};
+"""
+
+
+def test_two_quick_ctrl_wheel_notches_leave_no_page_blank(app_env, tmp_path):
+    # Pages slow to draw (4,000 strokes each), so a notch comes while the last is drawn.
+    ps = tmp_path / "book.ps"
+    ps.write_text("<< /PageSize [432 648] >> setpagedevice 1 1 60 { /p exch def 0.2 setlinewidth "
+                  "1 1 4000 { /i exch def i 37 mul 432 mod i 53 mul 648 mod moveto "
+                  "i 71 mul 432 mod i 29 mul 648 mod lineto stroke } for "
+                  "/Helvetica findfont 30 scalefont setfont 72 300 moveto (Page ) show p 3 string cvs show "
+                  "showpage } for")
+    pdf = tmp_path / "book.pdf"
+    subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", f"-sOutputFile={pdf}",
+                    str(ps)], check=True)
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        person = Person(app, app_env)
+        person.fill(".page-input", "30")
+        keys(app, "Return")
+        app.wait_for("return document.querySelector('.pdf-page-wrapper.current')?.dataset.page === '30'", 10)
+        for n, button in enumerate(("4", "4", "5", "5", "4", "5")):
+            app.wait_for(PAINTED, 30)
+            person.move(*person.centre(".pdf-page-wrapper.current"))
+            zoom = app.execute(ZOOM)
+            # Two notches within 100 ms, Ctrl held.
+            xdotool(app_env, "keydown", "ctrl")
+            xdotool(app_env, "click", button)
+            xdotool(app_env, "click", button)
+            xdotool(app_env, "keyup", "ctrl")
+            wait_until(lambda: app.execute(ZOOM) != zoom, 5)
+            try:
+                app.wait_for(PAINTED, 2)
+            except TimeoutError:
+                raise AssertionError(f"notches {n}: the page was left blank at {app.execute(ZOOM)}: "
+                                     f"{app.execute(SHOWN)}") from None
+    finally:
+        app.close()
