@@ -179,8 +179,7 @@ const recognitionTexts = {
     detailRecognised: '{count} page recognised | {count} pages recognised',
     detailAlreadyText: '{count} page already had text | {count} pages already had text',
     detailBates: '{first} – {last}',
-    detailKeptOriginal:
-      'compressing made it larger, so the original was written unchanged',
+    detailKeptOriginal: 'compressing made it larger, so the original was written unchanged',
     stoppedFile: 'stopped before it was finished; nothing of it was written',
     needsPassword:
       'needs a password: open it with its password, save a copy without one and try that',

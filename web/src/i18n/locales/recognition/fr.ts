@@ -181,8 +181,7 @@ const recognitionTexts = {
     detailRecognised: '{count} page reconnue | {count} pages reconnues',
     detailAlreadyText: '{count} page avait déjà du texte | {count} pages avaient déjà du texte',
     detailBates: '{first} – {last}',
-    detailKeptOriginal:
-      'la compression l\'aurait agrandi ; l\'original a donc été écrit tel quel',
+    detailKeptOriginal: "la compression l'aurait agrandi ; l'original a donc été écrit tel quel",
     stoppedFile: "arrêté avant la fin ; rien n'en a été écrit",
     needsPassword:
       'nécessite un mot de passe : ouvrez-le avec son mot de passe, enregistrez une copie sans mot de passe et utilisez-la',

@@ -184,7 +184,7 @@ const recognitionTexts = {
     detailAlreadyText: '{count} pagina aveva già testo | {count} pagine avevano già testo',
     detailBates: '{first} – {last}',
     detailKeptOriginal:
-      'la compressione lo rendeva più grande, quindi è stato scritto l\'originale invariato',
+      "la compressione lo rendeva più grande, quindi è stato scritto l'originale invariato",
     stoppedFile: 'interrotto prima della fine; non ne è stato scritto nulla',
     needsPassword:
       'richiede una password: aprilo con la sua password, salvane una copia senza e usa quella',

@@ -180,8 +180,7 @@ const recognitionTexts = {
     detailRecognised: '{count} ページを認識',
     detailAlreadyText: '{count} ページには既にテキストがありました',
     detailBates: '{first} – {last}',
-    detailKeptOriginal:
-      '圧縮すると大きくなるため、元のファイルをそのまま書き出しました',
+    detailKeptOriginal: '圧縮すると大きくなるため、元のファイルをそのまま書き出しました',
     stoppedFile: '終了前に中止しました。何も書き込まれていません',
     needsPassword:
       'パスワードが必要です。パスワードを入れて開き、パスワードなしのコピーを保存してから、そのコピーで試してください',
