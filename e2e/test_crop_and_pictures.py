@@ -137,6 +137,63 @@ def colour_at(png, x, y):
     return tuple(int(v) for v in out.split(","))
 
 
+def place_picture(app, app_env, picture, at, page_width):
+    """Chooses the picture tool, presses the page at `at` (page units as
+    shown) and chooses `picture` in the GTK chooser; waits for the mark."""
+    person = Person(app)
+    # A window just shown may take its first click for the focus: click again then.
+    for _ in range(3):
+        person.press("[data-tool=image]")
+        time.sleep(0.2)
+        if app.execute("return !!document.querySelector('.tool-layer.tool-image')"):
+            break
+    app.wait_for("return !!document.querySelector('.tool-layer.tool-image')", 5)
+    time.sleep(0.3)
+    app.execute("document.querySelector(\".pdf-page-wrapper[data-page='1']\")"
+                ".scrollIntoView({block: 'start'})")
+    time.sleep(0.5)
+    person.press_page(*at, width=page_width)
+    chooser = wait_for_window(app_env, "Open Image")
+    # A chooser just mapped may lose the first keys: type again while it stays.
+    for _ in range(3):
+        type_path_and_accept(app_env, chooser, picture)
+        try:
+            wait_until(lambda: not xdotool(app_env, "search", "--onlyvisible", "--name", "^Open Image$",
+                                           check=False), 5)
+            break
+        except TimeoutError:
+            xdotool(app_env, "key", "--window", chooser, "ctrl+a", "BackSpace", check=False)
+    wait_until(lambda: count(app, "image") == 1, 10)
+    return person
+
+
+def test_a_picture_pressed_near_the_top_of_an_a4_page_is_stored_inside_it(app_env, tmp_path):
+    pdf = tmp_path / "a4.pdf"
+    subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", "-sPAPERSIZE=a4",
+                    "-dFIXEDMEDIA", f"-sOutputFile={pdf}", "-c", "/Helvetica findfont 20 scalefont setfont "
+                    "72 700 moveto (A4 page) show showpage"], check=True)
+    picture = tmp_path / "tall.png"
+    subprocess.run(["convert", "-size", "200x300", "xc:#00aa00", str(picture)], check=True)
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        place_picture(app, app_env, picture, (300, 8), 595)
+        save_with_keys(app, pdf)
+    finally:
+        app.close()
+    info = subprocess.run(["pdfinfo", str(pdf)], capture_output=True, text=True, check=True).stdout
+    assert "595 x 842" in info
+    # Every mark of the page lies inside its media box, the picture's whole height with it.
+    marks = [a for a in annotations(pdf) if a.get("/Rect")]
+    assert marks, annotations(pdf)
+    for mark in marks:
+        llx, lly, urx, ury = mark["/Rect"]
+        assert 0 <= llx < urx <= 595 + 0.01 and 0 <= lly < ury <= 842 + 0.01, mark["/Rect"]
+    assert any(abs((ury - lly) - 300) < 1 and abs(ury - 842) < 1 for llx, lly, urx, ury in
+               (m["/Rect"] for m in marks)), marks
+
+
 @pytest.mark.parametrize("name", ["plain", "turned90"])
 def test_a_picture_chosen_in_the_gtk_chooser_is_placed_upright_where_pressed(app_env, tmp_path, name):
     pdf, _ = variant(tmp_path, name)
@@ -147,30 +204,7 @@ def test_a_picture_chosen_in_the_gtk_chooser_is_placed_upright_where_pressed(app
     try:
         open_through_prompts(app)
         wait_for_picture(app)
-        person = Person(app)
-        # A window just shown may take its first click for the focus: click again then.
-        for _ in range(3):
-            person.press("[data-tool=image]")
-            time.sleep(0.2)
-            if app.execute("return !!document.querySelector('.tool-layer.tool-image')"):
-                break
-        app.wait_for("return !!document.querySelector('.tool-layer.tool-image')", 5)
-        time.sleep(0.3)
-        app.execute("document.querySelector(\".pdf-page-wrapper[data-page='1']\")"
-                    ".scrollIntoView({block: 'start'})")
-        time.sleep(0.5)
-        person.press_page(300, 250, width=W)
-        chooser = wait_for_window(app_env, "Open Image")
-        # A chooser just mapped may lose the first keys: type again while it stays.
-        for _ in range(3):
-            type_path_and_accept(app_env, chooser, picture)
-            try:
-                wait_until(lambda: not xdotool(app_env, "search", "--onlyvisible", "--name", "^Open Image$",
-                                               check=False), 5)
-                break
-            except TimeoutError:
-                xdotool(app_env, "key", "--window", chooser, "ctrl+a", "BackSpace", check=False)
-        wait_until(lambda: count(app, "image") == 1, 10)
+        place_picture(app, app_env, picture, (300, 250), W)
         # The window shows it at its own size and upright, as the saved file will.
         app.execute("document.activeElement && document.activeElement.blur()")
         time.sleep(0.5)

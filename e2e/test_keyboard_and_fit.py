@@ -517,3 +517,38 @@ def test_in_german_no_label_is_cut_in_the_tool_rows_the_sidebar_and_the_dialogs(
     finally:
         app.close()
     assert {where: labels for where, labels in cut.items() if labels} == {}
+
+
+LEFT_JS = """
+const c = document.querySelector('.pdf-viewer-container').getBoundingClientRect();
+const p = document.querySelector('.pdf-page-wrapper.current').getBoundingClientRect();
+return {page: p.left - c.left, right: c.right - p.right, scrollLeft: document.querySelector('.pdf-viewer-container').scrollLeft};
+"""
+
+
+@pytest.mark.parametrize("before", ["as opened", "zoomed in and scrolled right"])
+def test_fit_width_keeps_the_pages_left_edge_in_view(app_env, tmp_path, before):
+    # A book of letter pages with a fold-out twice as wide among them.
+    pages = [(612, 792, f"Page {n}") for n in range(1, 9)]
+    pages[5] = (1224, 792, "Fold-out")
+    pdf = make_pdf(tmp_path / "book.pdf", pages)
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        person = Person(app, app_env)
+        person.press(".pdf-page-wrapper.current")
+        if before != "as opened":
+            zoom = app.execute("return document.querySelector('.zoom-input').value")
+            keys(app, "ctrl+plus", "ctrl+plus", "ctrl+plus")
+            wait_until(lambda: app.execute("return document.querySelector('.zoom-input').value") != zoom, 5)
+            # Scrolled to the right, as a person reading the zoomed page's right column does.
+            for _ in range(8):
+                xdotool(app_env, "click", "7")
+            wait_until(lambda: app.execute(LEFT_JS)["scrollLeft"] > 0, 5)
+        keys(app, "ctrl+2")
+        # The current page, fitted to the view's width, is whole in view: its left edge too.
+        wait_until(lambda: (lambda s: s if s["page"] >= 0 and s["right"] >= 0 else None)(
+            app.execute(LEFT_JS)), 8)
+    finally:
+        app.close()

@@ -58,6 +58,17 @@ def test_escape_in_the_search_and_shortcuts_behind_a_modal(app_env, tmp_path):
         zoom_changes(app, "ctrl+equal")
         zoom_changes(app, "ctrl+0")
 
+        # The search open with its hits, a press on the page's text: the shortcuts act.
+        keys(app, "ctrl+f")
+        wait_until(lambda: app.execute(FOCUS) == "search", 5)
+        person.type("beta")
+        app.wait_for("return /\\d+\\/\\d+/.test(document.querySelector('.search-group .counter')?.textContent)", 20)
+        person.press(".pdf-page-wrapper.current .text-layer-item")
+        zoom_changes(app, "ctrl+plus")
+        zoom_changes(app, "ctrl+minus")
+        assert app.execute("return document.querySelector('.search-input').value") == "beta"
+        keys(app, "ctrl+0")
+
         # New Blank Document is open: Ctrl+Tab, Ctrl+O and Ctrl+plus do nothing behind it.
         person.menu("file", "newBlank")
         app.wait_for("return !!document.querySelector('[data-testid=new-document-modal]')", 10)
@@ -114,6 +125,44 @@ def test_delete_and_edit_delete_take_a_selected_freehand_drawing_at_scale_two(ap
         # Undone, the drawing is back.
         person.keys("ctrl+z")
         wait_until(lambda: marks(app, "rectangle") == 1, 5)
+    finally:
+        app.close()
+
+
+def test_delete_and_edit_delete_take_a_highlight_and_an_underline_one_undo_step_each(app_env, tmp_path):
+    pdf = words_pdf(tmp_path / "marks.pdf")
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        app.wait_for("return document.querySelectorAll('.text-layer-item').length > 0", 20)
+        person = Person(app, app_env)
+        # The first line highlighted, the second underlined, across their words.
+        for tool, kind, y in (("toolHighlight", "highlight", 84), ("toolUnderline", "underline", 124)):
+            person.choose_tool(tool)
+            app.wait_for("return !!document.querySelector('.tool-layer')", 5)
+            person.drag_page((74, y), (280, y), steps=8)
+            wait_until(lambda: marks(app, kind) == 1, 5)
+        person.choose_tool("toolSelect")
+        for kind, y, how in (("highlight", 84, "Delete"), ("underline", 124, "menu")):
+            person.press_page(150, y)
+            app.wait_for(f"return !!document.querySelector('.annotation-layer .annotation.{kind}.selected')", 5)
+            if how == "menu":
+                person.menu("edit", "delete")
+            else:
+                person.keys("Delete")
+            wait_until(lambda: marks(app, kind) == 0, 5)
+        # Each deletion is one undo step.
+        person.keys("ctrl+z")
+        wait_until(lambda: marks(app, "underline") == 1, 5)
+        assert marks(app, "highlight") == 0
+        person.keys("ctrl+z")
+        wait_until(lambda: marks(app, "highlight") == 1, 5)
+        # Backspace takes a selected mark as Delete does.
+        person.press_page(150, 84)
+        app.wait_for("return !!document.querySelector('.annotation-layer .annotation.highlight.selected')", 5)
+        person.keys("BackSpace")
+        wait_until(lambda: marks(app, "highlight") == 0, 5)
     finally:
         app.close()
 
@@ -324,5 +373,58 @@ def test_zooming_keeps_the_old_picture_until_the_new_one_is_drawn(app_env, tmp_p
             wait_until(lambda: app.execute("return window.__frames >= 150"), 20)
             assert app.execute("return window.__blank") == 0, key
             wait_for_picture(app)
+    finally:
+        app.close()
+
+
+PAINTED = """
+const w = document.querySelector('.pdf-page-wrapper.current');
+const c = w && w.querySelector('canvas.pdf-page-canvas');
+return !!c && c.width > 0 && !w.querySelector('.pdf-page-placeholder') && !document.querySelector('.loading-spinner');
+"""
+
+
+SHOWN = """
+const w = document.querySelector('.pdf-page-wrapper.current');
+const c = w && w.querySelector('canvas.pdf-page-canvas');
+return {page: w && w.dataset.page, canvas: c ? [c.width, c.height] : null,
+        placeholder: !!(w && w.querySelector('.pdf-page-placeholder')), spinner: !!document.querySelector('.loading-spinner')};
+"""
+
+
+def test_two_quick_ctrl_wheel_notches_leave_no_page_blank(app_env, tmp_path):
+    # Pages slow to draw (4,000 strokes each), so a notch comes while the last is drawn.
+    ps = tmp_path / "book.ps"
+    ps.write_text("<< /PageSize [432 648] >> setpagedevice 1 1 60 { /p exch def 0.2 setlinewidth "
+                  "1 1 4000 { /i exch def i 37 mul 432 mod i 53 mul 648 mod moveto "
+                  "i 71 mul 432 mod i 29 mul 648 mod lineto stroke } for "
+                  "/Helvetica findfont 30 scalefont setfont 72 300 moveto (Page ) show p 3 string cvs show "
+                  "showpage } for")
+    pdf = tmp_path / "book.pdf"
+    subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", f"-sOutputFile={pdf}",
+                    str(ps)], check=True)
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        person = Person(app, app_env)
+        person.fill(".page-input", "30")
+        keys(app, "Return")
+        app.wait_for("return document.querySelector('.pdf-page-wrapper.current')?.dataset.page === '30'", 10)
+        for n, button in enumerate(("4", "4", "5", "5", "4", "5")):
+            app.wait_for(PAINTED, 30)
+            person.move(*person.centre(".pdf-page-wrapper.current"))
+            zoom = app.execute(ZOOM)
+            # Two notches within 100 ms, Ctrl held.
+            xdotool(app_env, "keydown", "ctrl")
+            xdotool(app_env, "click", button)
+            xdotool(app_env, "click", button)
+            xdotool(app_env, "keyup", "ctrl")
+            wait_until(lambda: app.execute(ZOOM) != zoom, 5)
+            try:
+                app.wait_for(PAINTED, 2)
+            except TimeoutError:
+                raise AssertionError(f"notches {n}: the page was left blank at {app.execute(ZOOM)}: "
+                                     f"{app.execute(SHOWN)}") from None
     finally:
         app.close()

@@ -3,7 +3,9 @@ Open dialog, a real drag from another X client and a second launch; the page
 viewer against pdftoppm; tabs, edits, saving, Save As and the close questions;
 the password prompt, the active-content warning and the repair offer."""
 import json
+import os
 import re
+import shutil
 import subprocess
 import sys
 import time
@@ -163,6 +165,23 @@ def test_second_launch_opens_a_tab_and_tabs_switch(app_env, tmp_path):
         # An unmodified tab closes without a question.
         person.press(".gtk-tab .close-btn", index=1)
         wait_until(lambda: tabs() == [["a.pdf", True]])
+    finally:
+        app.close()
+
+
+def test_a_file_name_that_is_not_text_handed_to_the_running_program_is_said(app_env, tmp_path):
+    a = make_pdf(tmp_path / "a.pdf", [(612, 792, "A")])
+    odd = os.fsencode(tmp_path) + b"/caf\xe9 \xff.pdf"
+    shutil.copy(a, odd)
+    app = start(app_env, str(a))
+    try:
+        open_through_prompts(app)
+        later = subprocess.run([os.fsencode(BINARY), odd], env=app_env, cwd=tmp_path, capture_output=True, timeout=30)
+        assert later.returncode == 0
+        said = app.wait_for("return window.__vellumo.messages().find(m => m.includes('not valid text')) ?? null", 20)
+        assert said.startswith("\u201ccaf\ufffd \ufffd.pdf\u201d was not opened: its name is not valid text (UTF-8)"), said
+        assert app.execute("return window.__vellumo.messages().length") == 1
+        assert tab_titles(app) == ["a.pdf"]
     finally:
         app.close()
 

@@ -56,6 +56,13 @@ def test_merge_through_the_gtk_chooser(app_env, tmp_path):
         open_through_prompts(app)
         assert tab_titles(app) == ["Merged Document.pdf"]
         app.wait_for("return document.querySelectorAll('.pdf-page-wrapper').length === 4", 30)
+        # The merge exists only in the program: it is modified, and closing it asks.
+        assert app.execute("return !!document.querySelector('[data-testid=modified-dot]')")
+        press_key(app, "ctrl+w")
+        app.wait_for("return document.querySelector('[data-testid=save-confirm]')?.textContent"
+                     ".includes('\"Merged Document.pdf\" has unsaved changes.')", 10)
+        press(person, "save-confirm-cancel")
+        assert tab_titles(app) == ["Merged Document.pdf"]
     finally:
         app.close()
 
@@ -278,3 +285,37 @@ def test_crop_through_the_hub_and_undo(app_env, tmp_path):
         app.wait_for(f"const s = (() => {{ {size} }})(); return s[0] === arguments[0];", 30, before[0])
     finally:
         app.close()
+
+
+def test_split_into_parts_asks_for_one_folder_and_names_them_by_the_pattern(app_env, tmp_path):
+    pdf = make_pdf(tmp_path / "Minutes.pdf", [(612, 792, f"P{n}") for n in range(1, 8)])
+    out = tmp_path / "parts"
+    out.mkdir()
+    # A name the pattern gives is taken already: it stays, the part is numbered.
+    (out / "Minutes 1-3.pdf").write_bytes(b"kept")
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        app.wait_for("return document.querySelectorAll('.pdf-page-wrapper').length === 7", 30)
+        action(app, "split")
+        app.wait_for("return !!document.querySelector('[data-testid=split-mode]')", 10)
+        person = Person(app)
+        person.press("[data-testid=split-mode]")
+        xdotool(app_env, "key", "Down", "Down", "Return")
+        app.wait_for("return !!document.querySelector('[data-testid=split-every]')", 10)
+        fill(person, "split-every", "3")
+        fill(person, "split-pattern", "Minutes {start}-{end}")
+        press(person, "split-run")
+        type_path_and_accept(app_env, wait_for_window(app_env, "Choose the folder for the parts"), str(out) + "/")
+        open_through_prompts(app, 4)
+        # One folder dialog, and no save dialog at all.
+        assert not xdotool(app_env, "search", "--onlyvisible", "--name", "^Save$", check=False).strip()
+    finally:
+        app.close()
+    assert sorted(p.name for p in out.iterdir()) == ["Minutes 1-3 (2).pdf", "Minutes 1-3.pdf", "Minutes 4-6.pdf",
+                                                       "Minutes 7-7.pdf"]
+    assert (out / "Minutes 1-3.pdf").read_bytes() == b"kept"
+    for name, words in (("Minutes 1-3 (2).pdf", ["P1", "P2", "P3"]), ("Minutes 4-6.pdf", ["P4", "P5", "P6"]),
+                        ("Minutes 7-7.pdf", ["P7"])):
+        text = subprocess.run(["pdftotext", str(out / name), "-"], capture_output=True, text=True).stdout
+        assert [t.strip() for t in text.split("\f") if t.strip()] == words, name

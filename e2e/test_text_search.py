@@ -345,10 +345,12 @@ def test_a_long_document_shows_its_first_hit_while_the_search_still_reads(app_en
         # The first hit shows (its page current) while the count is still growing and
         # the progress line says how far the reading is.
         seen = []
+        field_at = set()
         deadline = time.time() + 120
         while time.time() < deadline:
             counter, progress = app.execute(STATE)
             seen.append((counter, progress))
+            field_at.add(app.execute("return document.querySelector('.search-input').getBoundingClientRect().left"))
             if counter == f"1/{expected}" and progress is None:
                 break
             time.sleep(0.05)
@@ -361,6 +363,8 @@ def test_a_long_document_shows_its_first_hit_while_the_search_still_reads(app_en
         assert app.execute("return window.__vellumo.currentPage()") == 37
         # The count grows to pdftotext's; the progress line goes.
         assert seen[-1] == (f"1/{expected}", None), seen[-5:]
+        # Whatever the status says, the search field stays where it is.
+        assert len(field_at) == 1, field_at
         # A second query on the same document reads the kept text: at once.
         person.keys("ctrl+a")
         person.type("ledger is")

@@ -15,7 +15,7 @@ import pytest
 
 from conftest import BUILD, ROOT, app_pid, start, wait_for_window, wait_until, xdotool
 from person import open_through_prompts, person_of, press_key, type_password, type_path_and_accept, wait_for_picture
-from test_main_road import make_pdf
+from test_main_road import make_pdf, page_rotation
 
 STORE = "document.querySelector('#root').__vue_app__.config.globalProperties.$pinia.state.value"
 
@@ -218,20 +218,47 @@ def test_default_app_dialog_against_xdg_mime(own_desktop):
         app.close()
 
 
-def test_default_app_offer_comes_at_the_third_start(own_desktop):
+def test_default_app_offer_comes_at_the_third_start_as_a_bar_that_takes_no_keys(own_desktop, tmp_path):
+    pdf = make_pdf(tmp_path / "work.pdf", [(612, 792, "Work"), (612, 792, "More work")])
+    bar = "return !!document.querySelector('[data-testid=default-app-bar]')"
     for launch in range(1, 4):
-        app = start(own_desktop)
+        app = start(own_desktop, str(pdf))
         try:
+            open_through_prompts(app)
+            wait_for_picture(app)
             if launch < 3:
                 time.sleep(1.5)
-                assert not app.execute("return !!document.querySelector('[data-testid=default-app-dialog]')")
-            else:
-                app.wait_for("return !!document.querySelector('[data-testid=default-app-dialog]')")
-                assert app.execute("return [...document.querySelectorAll('.modal-footer button')]"
-                                   ".map(b => b.textContent.trim())") == ["Don't Ask Again", "Not Now", "Make Default"]
-                person_of(app).press("[data-action=never-ask]")
+                assert not app.execute(bar)
+                continue
+            app.wait_for(bar, 20)
+            # A bar, not a dialog over the page: nothing modal, nothing dimmed.
+            assert not app.execute("return !!document.querySelector('[aria-modal=true]')")
+            assert app.execute("return [...document.querySelectorAll('[data-testid=default-app-bar] button')]"
+                               ".map(b => b.textContent.trim())") == ["Make Default", "Not Now", "Don't Ask Again"]
+            # The work goes on while it is shown: Ctrl+R turns the page, Ctrl+S saves, the menus act.
+            person = person_of(app)
+            person.press(".pdf-page-wrapper[data-page='1']")
+            press_key(app, "ctrl+r")
+            app.wait_for("return !!document.querySelector('[data-testid=modified-dot]')", 10)
+            press_key(app, "ctrl+s")
+            app.wait_for("return !document.querySelector('[data-testid=modified-dot]')", 20)
+            assert page_rotation(pdf) == 90
+            person.menu("help", "aboutVellumo")
+            app.wait_for("return !!document.querySelector('[role=dialog][aria-modal=true]')", 10)
+            press_key(app, "Escape")
+            app.wait_for("return !document.querySelector('[role=dialog][aria-modal=true]')", 10)
+            assert app.execute(bar)
+            person.press("[data-testid=default-app-bar] [data-action=never-ask]")
+            app.wait_for("return !document.querySelector('[data-testid=default-app-bar]')", 5)
         finally:
             app.close()
+    # Asked never again.
+    app = start(own_desktop)
+    try:
+        time.sleep(1.5)
+        assert not app.execute(bar)
+    finally:
+        app.close()
 
 
 @pytest.fixture

@@ -105,3 +105,85 @@ def test_cancel_stops_libreoffice_during_a_word_export(app_env, tmp_path):
         assert not list(temp.glob("vellumo_convert_*"))
     finally:
         app.close()
+
+
+def two_column_paper(tmp_path, paragraphs=150):
+    """A long paper of two columns, written by the real LibreOffice: each
+    paragraph a different sequence of words, so a cut word shows."""
+    vocabulary = ("river sediment measurement survey transect northern tributary upstream estuary "
+                  "discharge seasonal flooding gravel channel erosion deposition meander catchment "
+                  "rainfall groundwater turbidity sampling analysis decades station observation").split()
+    body = []
+    for n in range(paragraphs):
+        words = [vocabulary[(n * 7 + i * 3) % len(vocabulary)] for i in range(80)]
+        body.append(f'<text:p text:style-name="Body">Paragraph {n + 1}: {" ".join(words)}.</text:p>')
+    (tmp_path / "paper.fodt").write_text(f"""<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">
+ <office:automatic-styles>
+  <style:style style:name="Body" style:family="paragraph">
+   <style:text-properties fo:font-size="10pt" fo:language="en" fo:country="US"/>
+  </style:style>
+  <style:style style:name="Cols" style:family="section">
+   <style:section-properties><style:columns fo:column-count="2" fo:column-gap="0.8cm"/></style:section-properties>
+  </style:style>
+ </office:automatic-styles>
+ <office:body><office:text>
+  <text:section text:style-name="Cols" text:name="Cols">{"".join(body)}</text:section>
+ </office:text></office:body>
+</office:document>""")
+    soffice(tmp_path, "pdf", tmp_path / "paper.fodt")
+    return tmp_path / "paper.pdf"
+
+
+def docx_words(path):
+    import re
+    import zipfile
+    xml = zipfile.ZipFile(path).read("word/document.xml").decode()
+    text = re.sub(r"<[^>]+>", "", re.sub(r"</w:p>|<w:tab/>|<w:br/>", " ", xml))
+    return re.findall(r"\w+", text.lower())
+
+
+def test_a_word_export_whose_libreoffice_hangs_is_made_by_the_built_in_route(app_env, tmp_path):
+    from collections import Counter
+    pdf = two_column_paper(tmp_path)
+    pages = page_count(pdf)
+    assert pages >= 12
+    # A LibreOffice that answers --version and then hangs on every conversion.
+    stand_in = tmp_path / "bin"
+    stand_in.mkdir()
+    for name in ("libreoffice", "soffice"):
+        script = stand_in / name
+        script.write_text("#!/usr/bin/env python3\nimport sys, time\n"
+                          "if sys.argv[1:] == ['--version']:\n    print('LibreOffice 7.0.0.0')\n    sys.exit(0)\n"
+                          "time.sleep(3600)\n")
+        script.chmod(0o755)
+    app_env["PATH"] = f"{stand_in}:{app_env.get('PATH', '/usr/bin:/bin')}"
+    app_env["VELLUMO_CONVERTER_TIMEOUT"] = "8"
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        app.wait_for(f"return document.querySelectorAll('.pdf-page-wrapper').length === {pages}", 30)
+        start_word_export(app, app_env)
+        # The stand-in was asked, and passed its time.
+        wait_until(lambda: processes_naming(str(stand_in / "soffice")) or
+                   processes_naming(str(stand_in / "libreoffice")), 60)
+        target = tmp_path / "paper.docx"
+        type_path_and_accept(app_env, wait_for_window(app_env, "Save", 180), target, select_name=True)
+        wait_until(lambda: target.exists() and target.stat().st_size > 0, 30)
+        said = app.wait_for("return window.__vellumo.messages().find(m => m.includes('so Vellumo converted it'))", 30)
+        assert said.startswith("The installed word processor could not convert the document"), said
+        # The built-in route lost no words: nothing about missing words is said.
+        assert "words are missing" not in said, said
+        assert not processes_naming(str(stand_in)), "the hanging stand-in was left running"
+    finally:
+        app.close()
+    theirs = Counter(subprocess.run(["pdftotext", str(pdf), "-"], capture_output=True, text=True,
+                                    check=True).stdout.lower().replace("-\n", "").split())
+    theirs = Counter(w.strip(".:,") for w in theirs.elements())
+    ours = Counter(docx_words(target))
+    kept = sum(min(n, ours[w]) for w, n in theirs.items())
+    assert kept / sum(theirs.values()) > 0.97

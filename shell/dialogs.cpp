@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -33,6 +34,25 @@ std::string any_case_pattern(const std::string& extension) {
         }
     }
     return p;
+}
+
+void fit_to_area(GtkWindow* w, const GdkRectangle& area) {
+    int width = 0, height = 0, x = 0, y = 0;
+    gtk_window_get_size(w, &width, &height);
+    const int fitted_w = std::min(width, area.width);
+    const int fitted_h = std::min(height, area.height);
+    if (fitted_w != width || fitted_h != height) gtk_window_resize(w, fitted_w, fitted_h);
+    if (!gtk_widget_get_mapped(GTK_WIDGET(w))) return;
+    gtk_window_get_position(w, &x, &y);
+    const int nx = std::clamp(x, area.x, area.x + area.width - fitted_w);
+    const int ny = std::clamp(y, area.y, area.y + area.height - fitted_h);
+    if (nx != x || ny != y) gtk_window_move(w, nx, ny);
+}
+
+gboolean fit_again(gpointer parent) {
+    fit_dialogs_to_work_area(GTK_WINDOW(parent));
+    g_object_unref(parent);
+    return G_SOURCE_REMOVE;
 }
 
 bool is_folder(const std::string& path) {
@@ -117,6 +137,31 @@ app::PrintChoice choice_of(GtkPrintUnixDialog* dialog) {
 
 }  // namespace
 
+void fit_dialogs_to_work_area(GtkWindow* parent) {
+    if (!parent) return;
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(parent));
+    GdkWindow* own = gtk_widget_get_window(GTK_WIDGET(parent));
+    GdkMonitor* monitor = display && own ? gdk_display_get_monitor_at_window(display, own) : nullptr;
+    if (!monitor) return;
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(monitor, &area);
+    if (area.width <= 0 || area.height <= 0) return;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* l = all; l; l = l->next) {
+        auto* w = GTK_WINDOW(l->data);
+        if (w != parent && gtk_window_get_transient_for(w) == parent && gtk_widget_get_visible(GTK_WIDGET(w)))
+            fit_to_area(w, area);
+    }
+    g_list_free(all);
+}
+
+// Fits the dialogs now and once more when GTK has laid them out (a file
+// chooser takes its remembered size when it is mapped).
+static void fit_dialogs_soon(GtkWindow* parent) {
+    fit_dialogs_to_work_area(parent);
+    if (parent) g_timeout_add(150, fit_again, g_object_ref(parent));
+}
+
 void Dialogs::choose_files(GtkWindow* parent, const app::FileChooserRequest& request,
                            std::function<void(app::ChosenPaths)> done) {
     using Kind = app::FileChooserRequest::Kind;
@@ -178,6 +223,7 @@ void Dialogs::choose_files(GtkWindow* parent, const app::FileChooserRequest& req
         }),
         new Link{this, open, answer}, [](gpointer p, GClosure*) { delete static_cast<Link*>(p); }, GConnectFlags(0));
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
+    fit_dialogs_soon(parent);
 }
 
 void Dialogs::choose_printer(GtkWindow* parent, const app::PrintRequest& request,
@@ -221,6 +267,7 @@ void Dialogs::choose_printer(GtkWindow* parent, const app::PrintRequest& request
         }),
         new Link{this, open, answer}, [](gpointer p, GClosure*) { delete static_cast<Link*>(p); }, GConnectFlags(0));
     gtk_widget_show(dialog);
+    fit_dialogs_soon(parent);
 }
 
 void Dialogs::cancel_all() {

@@ -16,6 +16,12 @@ typedef struct _GtkWindow GtkWindow;
 
 namespace vellumo::shell {
 
+// Fits the dialogs shown over `parent` (a file chooser's own window among
+// them) to the work area of the parent's monitor: none larger than it, none
+// reaching past its edges. GTK sizes its file chooser by the font and its
+// remembered size, which on a small or scaled screen puts the buttons off it.
+void fit_dialogs_to_work_area(GtkWindow* parent);
+
 class Dialogs {
 public:
     Dialogs() = default;

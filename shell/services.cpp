@@ -1,11 +1,13 @@
 #include "shell/services.hpp"
 
+#include "shell/dialogs.hpp"
+
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 
 #include <array>
-#include "platform/format.hpp"
 #include <functional>
+#include "platform/format.hpp"
 
 namespace vellumo::shell {
 
@@ -51,12 +53,13 @@ void show_box(ServiceHost& host, Args& a, app::ReplySink& reply, const char* yes
             a.fail("defaultButton", "unknown variant, expected `yes` or `no`");
         yes_is_default = default_button == "yes";
     }
-    GtkWidget* box = gtk_message_dialog_new(host.window(), GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                            message_type(kind), question ? GTK_BUTTONS_NONE : GTK_BUTTONS_OK, "%s",
-                                            message.c_str());
+    GtkWidget* box =
+        gtk_message_dialog_new(host.window(), GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                               message_type(kind), question ? GTK_BUTTONS_NONE : GTK_BUTTONS_OK, "%s", message.c_str());
     gtk_window_set_title(GTK_WINDOW(box), title.value_or("Vellumo").c_str());
     // The text can be selected and copied (an address to open elsewhere, an error to report).
-    GList* labels = gtk_container_get_children(GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box))));
+    GList* labels =
+        gtk_container_get_children(GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box))));
     for (GList* l = labels; l; l = l->next)
         if (GTK_IS_LABEL(l->data)) gtk_label_set_selectable(GTK_LABEL(l->data), TRUE);
     g_list_free(labels);
@@ -75,8 +78,7 @@ void show_box(ServiceHost& host, Args& a, app::ReplySink& reply, const char* yes
     };
     auto* pending = new Pending{std::move(reply), question};
     g_signal_connect_data(
-        box, "response",
-        G_CALLBACK(+[](GtkDialog* d, gint response, gpointer p) {
+        box, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer p) {
             auto* pd = static_cast<Pending*>(p);
             if (pd->reply) {
                 pd->reply(pd->question ? Reply::json(response == GTK_RESPONSE_YES) : Reply::null());
@@ -86,6 +88,7 @@ void show_box(ServiceHost& host, Args& a, app::ReplySink& reply, const char* yes
         }),
         pending, [](gpointer p, GClosure*) { delete static_cast<Pending*>(p); }, GConnectFlags(0));
     gtk_widget_show(box);
+    fit_dialogs_to_work_area(host.window());
 }
 
 const std::array<Service, 13>& services() {
@@ -174,7 +177,8 @@ std::string capability_refusal(std::string_view name) {
 
 bool opener_allows(std::string_view url) {
     for (std::string_view prefix : {"mailto:", "tel:", "http://", "https://"})
-        if (url.size() > prefix.size() && g_ascii_strncasecmp(url.data(), prefix.data(), prefix.size()) == 0) return true;
+        if (url.size() > prefix.size() && g_ascii_strncasecmp(url.data(), prefix.data(), prefix.size()) == 0)
+            return true;
     return false;
 }
 

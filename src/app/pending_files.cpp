@@ -14,6 +14,7 @@ namespace {
 
 std::mutex queue_mutex;
 std::deque<std::string> queue;
+std::vector<std::string> unnamable;
 
 // True when the text ends with ".pdf" in any letter case. ASCII folding equals
 // the full Unicode lower-case mapping here: no other character lower-cases to
@@ -40,6 +41,21 @@ std::vector<std::string> collect_pending_pdf_args(const std::vector<std::string>
     return out;
 }
 
+std::vector<std::string> collect_unnamable_pdf_args(const std::vector<std::string>& args) {
+    std::vector<std::string> out;
+    for (std::size_t i = 1; i < args.size(); ++i)
+        if (names_pdf(args[i]) && !platform::is_valid_utf8(args[i]))
+            out.push_back(platform::lossy_utf8(std::filesystem::path(args[i]).filename().string()));
+    return out;
+}
+
+void queue_launch_files(const std::vector<std::string>& args, const std::string& base) {
+    push_pending_files(collect_pending_pdf_args(args, base));
+    const auto names = collect_unnamable_pdf_args(args);
+    std::lock_guard lock(queue_mutex);
+    unnamable.insert(unnamable.end(), names.begin(), names.end());
+}
+
 void push_pending_files(const std::vector<std::string>& paths) {
     std::lock_guard lock(queue_mutex);
     queue.insert(queue.end(), paths.begin(), paths.end());
@@ -56,10 +72,11 @@ std::optional<std::string> pop_pending_file() {
 void clear_pending_files() {
     std::lock_guard lock(queue_mutex);
     queue.clear();
+    unnamable.clear();
 }
 
 void on_second_instance(Host& host, const std::vector<std::string>& args, const std::string& cwd) {
-    push_pending_files(collect_pending_pdf_args(args, cwd));
+    queue_launch_files(args, cwd);
     host.present_main_window();
     host.emit("open-pending-files", nullptr);
 }
@@ -93,6 +110,16 @@ void register_pending_file_commands(CommandTable& table) {
         };
     });
     table.add("get_pending_file_data", RunMode::AtOnce, [](Args&) { return [] { return get_pending_file_data(); }; });
+    table.add("take_unnamable_pending_files", RunMode::AtOnce, [](Args&) {
+        return [] {
+            std::vector<std::string> names;
+            {
+                std::lock_guard lock(queue_mutex);
+                names.swap(unnamable);
+            }
+            return Reply::json(Json(names));
+        };
+    });
 }
 
 }  // namespace vellumo::app

@@ -22,6 +22,13 @@ namespace vellumo::app {
 // UTF-8 cannot cross the IPC channel as paths and are skipped.
 std::vector<std::string> collect_pending_pdf_args(const std::vector<std::string>& args, const std::string& base);
 
+// The PDF arguments that are not valid UTF-8: their file names, each invalid
+// byte shown as U+FFFD, so the window can say which files it could not open.
+std::vector<std::string> collect_unnamable_pdf_args(const std::vector<std::string>& args);
+
+// Queues the launch's PDFs: the paths, and the names of those it cannot open.
+void queue_launch_files(const std::vector<std::string>& args, const std::string& base);
+
 void push_pending_files(const std::vector<std::string>& paths);
 // Removes and answers the first queued path; none when the queue is empty.
 std::optional<std::string> pop_pending_file();
@@ -32,7 +39,8 @@ void clear_pending_files();
 // emit "open-pending-files" (payload null) whether or not anything was queued.
 void on_second_instance(Host& host, const std::vector<std::string>& args, const std::string& cwd);
 
-// get_pending_file, get_pending_file_data.
+// get_pending_file, get_pending_file_data, take_unnamable_pending_files (the
+// names noted since it was last asked, as a JSON array).
 void register_pending_file_commands(CommandTable& table);
 
 }  // namespace vellumo::app

@@ -9,7 +9,6 @@
 #include "diagnostics/diagnostics.hpp"
 #include "marks/mark_session.hpp"
 #include "pdf/outline.hpp"
-#include "tools/thumbnails.hpp"
 #include "platform/paths.hpp"
 #include "platform/process.hpp"
 #include "platform/text.hpp"
@@ -17,6 +16,7 @@
 #include "sharing/sharing.hpp"
 #include "shell/shell.hpp"
 #include "tools/temp_files.hpp"
+#include "tools/thumbnails.hpp"
 
 #include <pthread.h>
 #include <unistd.h>
@@ -61,7 +61,7 @@ void setup_app(CallContext& context, const std::shared_ptr<sharing::EventSender>
     if (auto data = platform::app_data_dir()) recovery::start_recovery_session(*data / "recovery");
     Runtime::shared().spawn_blocking([] { tools::remove_stale_temp_folders(); });
     context.manage(sharing::make_sharing(events));
-    push_pending_files(collect_pending_pdf_args(args, cwd));
+    queue_launch_files(args, cwd);
 }
 
 }  // namespace
@@ -114,8 +114,7 @@ int run_with(int argc, char** argv, const std::function<shell::AppConfig()>& gen
         std::cerr << "unable to create thread with 8MiB stack: " << e.code().message() << std::endl;
         return kStartupFailure;
     } catch (const std::exception& e) {
-        std::cerr << "vellumo: the generated application context failed during its creation: " << e.what()
-                  << std::endl;
+        std::cerr << "vellumo: the generated application context failed during its creation: " << e.what() << std::endl;
         return kStartupFailure;
     }
 
@@ -171,6 +170,8 @@ int run_with(int argc, char** argv, const std::function<shell::AppConfig()>& gen
     std::_Exit(code);
 }
 
-int run(int argc, char** argv) { return run_with(argc, argv, generate_app_context); }
+int run(int argc, char** argv) {
+    return run_with(argc, argv, generate_app_context);
+}
 
 }  // namespace vellumo::app

@@ -9,12 +9,13 @@
 #include "platform/text.hpp"
 #include "tools/process.hpp"
 #include "tools/qpdf.hpp"
-#include "tools/tool_programs.hpp"
 #include "tools/temp_files.hpp"
+#include "tools/tool_programs.hpp"
 
 #include <sys/stat.h>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <iostream>
 #include <system_error>
 
@@ -143,7 +144,7 @@ std::optional<Bytes> libreoffice_pdf_to_word(const std::string& program, const s
     }
     auto args = libreoffice_arguments(f, Conversion::ImportPdf, "odt");
     const auto imported =
-        run_converter_to(kLibreOffice, program, args, f, f.output_dir() / "input.odt", kConverterTimeout, why);
+        run_converter_to(kLibreOffice, program, args, f, f.output_dir() / "input.odt", converter_timeout(), why);
     if (!imported) return std::nullopt;
     const auto pages = f.folder() / "pages.odt";
     try {
@@ -151,13 +152,16 @@ std::optional<Bytes> libreoffice_pdf_to_word(const std::string& program, const s
                                   progress(kStagePages, page, count);
                               }));
     } catch (const std::exception& e) {
-        if (why) why->said.push_back(vellumo::format("LibreOffice's import could not be laid out in pages: {}", e.what()));
+        if (why)
+            why->said.push_back(vellumo::format("LibreOffice's import could not be laid out in pages: {}", e.what()));
         return std::nullopt;
     }
     progress(kStageExport, 0, 0);
-    args = {"--headless", "-env:UserInstallation=" + file_url(f.profile()), "--convert-to", target, "--outdir",
-            f.output_dir().string(), pages.string()};
-    return run_converter_to(kLibreOffice, program, args, f, f.output_dir() / ("pages." + target), kConverterTimeout,
+    args = {"--headless",   "-env:UserInstallation=" + file_url(f.profile()),
+            "--convert-to", target,
+            "--outdir",     f.output_dir().string(),
+            pages.string()};
+    return run_converter_to(kLibreOffice, program, args, f, f.output_dir() / ("pages." + target), converter_timeout(),
                             why);
 }
 
@@ -172,19 +176,28 @@ std::optional<Bytes> libreoffice_then_onlyoffice(Conversion c, const std::string
         } else {
             tell(kStageConvert, 0, 0);
             if (auto bytes =
-                    run_converter(kLibreOffice, *lo, libreoffice_arguments(f, c, target), f, kConverterTimeout, why))
+                    run_converter(kLibreOffice, *lo, libreoffice_arguments(f, c, target), f, converter_timeout(), why))
                 return bytes;
         }
     }
     if (auto oo = find_onlyoffice()) {
         tell(kStageConvert, 0, 0);
-        if (auto bytes = run_converter(kOnlyOffice, *oo, onlyoffice_arguments(f, target), f, kConverterTimeout, why))
+        if (auto bytes = run_converter(kOnlyOffice, *oo, onlyoffice_arguments(f, target), f, converter_timeout(), why))
             return bytes;
     }
     return std::nullopt;
 }
 
 }  // namespace
+
+std::chrono::seconds converter_timeout() {
+    const char* given = std::getenv("VELLUMO_CONVERTER_TIMEOUT");
+    if (!given || !*given) return kConverterTimeout;
+    char* end = nullptr;
+    const long seconds = std::strtol(given, &end, 10);
+    if (*end != '\0' || seconds <= 0) return kConverterTimeout;
+    return std::chrono::seconds{seconds};
+}
 
 std::optional<std::string> find_libreoffice() {
     for (const char* name : {"libreoffice", "soffice"})

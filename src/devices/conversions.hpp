@@ -41,6 +41,9 @@ namespace vellumo::devices {
 using app::Bytes;
 
 inline constexpr std::chrono::seconds kConverterTimeout{300};
+// How long one converter run may take: kConverterTimeout, or the whole
+// seconds VELLUMO_CONVERTER_TIMEOUT gives (a slow machine, or a test).
+std::chrono::seconds converter_timeout();
 inline constexpr std::chrono::seconds kConverterProbeTimeout{60};
 
 // "libreoffice", else "soffice": the first that answers `--version` with 0.
@@ -87,10 +90,10 @@ std::vector<std::string> libreoffice_arguments(const ConversionFolder& f, Conver
 // The output's bytes, or none (no start, exit code not 0, time-out, no output).
 std::optional<Bytes> run_libreoffice_conversion(const std::string& program, Conversion c, const std::string& target,
                                                 const ConversionFolder& f,
-                                                std::chrono::milliseconds timeout = kConverterTimeout);
+                                                std::chrono::milliseconds timeout = converter_timeout());
 std::optional<Bytes> run_onlyoffice_conversion(const std::string& program, const std::string& target,
                                                const ConversionFolder& f,
-                                               std::chrono::milliseconds timeout = kConverterTimeout);
+                                               std::chrono::milliseconds timeout = converter_timeout());
 
 // convert_document_to_pdf. Failures (app::CommandError):
 //   "File has no recognizable extension"

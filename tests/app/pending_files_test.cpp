@@ -59,6 +59,17 @@ TEST_F(PendingFiles, CollectsPdfArguments) {
     for (const auto& c : cases) EXPECT_EQ(collect_pending_pdf_args(c.args, c.base), c.expected);
 }
 
+TEST_F(PendingFiles, NamesThePdfArgumentsThatAreNotText) {
+    const std::vector<std::string> args{"prog", "/w/caf\xe9 \xff.pdf", "ok.pdf", "bad\xff.txt",
+                                        "/x/d\xc3\xa9j\xc3\xa0.pdf"};
+    EXPECT_EQ(collect_unnamable_pdf_args(args), std::vector<std::string>{"caf\xef\xbf\xbd \xef\xbf\xbd.pdf"});
+    queue_launch_files(args, "/w");
+    EXPECT_EQ(call_at_once("get_pending_file").value, "/w/ok.pdf");
+    EXPECT_EQ(call_at_once("get_pending_file").value, "/x/d\xc3\xa9j\xc3\xa0.pdf");
+    EXPECT_EQ(call_at_once("take_unnamable_pending_files").value, Json::array({"caf\xef\xbf\xbd \xef\xbf\xbd.pdf"}));
+    EXPECT_EQ(call_at_once("take_unnamable_pending_files").value, Json::array());
+}
+
 TEST_F(PendingFiles, QueueIsFirstInFirstOut) {
     EXPECT_EQ(call_at_once("get_pending_file").value, nullptr);
     push_pending_files({"/a.pdf"});

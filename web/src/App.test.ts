@@ -74,6 +74,7 @@ describe('App start-up', () => {
         'is_flatpak',
         'plugin:window|set_close_handler {"enabled":true}',
         'get_pending_file',
+        'take_unnamable_pending_files',
         'recovery_list',
         'default_pdf_app_status',
       ].sort(),
@@ -92,6 +93,7 @@ describe('App start-up', () => {
       'is_flatpak',
       'plugin:window|set_close_handler {"enabled":true}',
       'get_pending_file',
+      'take_unnamable_pending_files',
       'recovery_list',
       'default_pdf_app_status',
     ])

@@ -603,18 +603,20 @@ describe('saving', () => {
     expect(passingNotice.text).toBe('Saved “renamed.pdf”.')
   })
 
-  it.each(['write_turned_pdf_file', 'write_pdf_file'])(
-    'a failed write (%s) shows the error and keeps the document modified',
-    async (command) => {
+  it.each([
+    ['write_turned_pdf_file', 'Permission denied', 'you may not write to that folder or file'],
+    ['write_pdf_file', 'Read-only file system', 'the disk or folder is read-only'],
+    ['write_pdf_file', 'Input/output error', 'Input/output error'],
+  ])(
+    'a failed write (%s: %s) says why once and keeps the document modified',
+    async (command, reason, said) => {
       handlers.set('write_turned_pdf_file', () => false)
       handlers.set(command, () => {
-        throw 'Failed to write file: Permission denied'
+        throw `Failed to write file: ${reason}`
       })
       await openModified()
       await flows.saveActive()
-      expect(dialogs()).toEqual([
-        'Error saving file: Failed to save file: Failed to write file: Permission denied',
-      ])
+      expect(dialogs()).toEqual([`Error saving file: ${said}`])
       expect(store.activeDocument!.isModified).toBe(true)
       expect(passingNotice.text).toBe('')
     },

@@ -20,6 +20,7 @@ import { closePdfJs, sharedPdfWorker, takeKeptPdfJs, type PdfJsDocument } from '
 import * as fileService from '../files/fileService'
 import { looksLikePdf } from '../files/fileService'
 import { getFileName, isPdfName, isPictureName } from '../files/fileNames'
+import { writeFailureText } from '../files/writeFailure'
 import * as commands from '../ipc/commands'
 import type { DocumentInParts, FormsInfo, SecurityReport } from '../ipc/commands'
 import { closeWindow, type CloseRequestedEvent, type DragDropEvent } from '../shell'
@@ -454,6 +455,15 @@ export function createDocumentFlows({
    * file that cannot be read shows the missing-file notice with its path, one
    * that does not open says why; neither holds up the ones behind it.
    */
+  /** Says which handed-over files were not opened because their names are not text. */
+  async function reportUnnamable(): Promise<void> {
+    const names = await commands.takeUnnamablePendingFiles().catch(() => [] as string[])
+    if (names.length)
+      showError(
+        t('app.errors.nameNotText', { names: names.map((n) => `“${n}”`).join(', ') }, names.length),
+      )
+  }
+
   async function openPendingFiles(): Promise<void> {
     if (state.pendingLoop) {
       pendingAgain = true
@@ -471,7 +481,10 @@ export function createDocumentFlows({
             console.error('Could not take the next pending file:', err)
             break
           }
-          if (path === null) break
+          if (path === null) {
+            await reportUnnamable()
+            break
+          }
           const name = lastPart(path) || 'Untitled.pdf'
           // The viewer's code and pdf.js's worker start while the file is read.
           prepareViewer()
@@ -742,7 +755,7 @@ export function createDocumentFlows({
         { names: err.names.map((n) => `"${n}"`).join(', ') },
         err.names.length,
       )
-    return t('app.errors.saveFile', { error: errorText(err) })
+    return t('app.errors.saveFile', { error: writeFailureText(err, t) })
   }
 
   const needsReload = (doc: DocumentRecord) =>

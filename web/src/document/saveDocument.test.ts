@@ -256,6 +256,14 @@ describe('saving every record type', () => {
       ['vellumo-l', '/Link'],
       ['vellumo-d', '/Line'],
     ])
+    // A picture says what it is; a stamp says its text.
+    const said = (id: string) =>
+      qpdfText(named.find((a) => qpdfText(a['/NM']) === id)!['/Contents'])
+    expect(['vellumo-i', 'vellumo-g', 'vellumo-p'].map(said)).toEqual([
+      'Image',
+      'Signature',
+      'APPROVED',
+    ])
     expect(json.acroform.fields.map((f) => f.fullname)).toEqual(['Name'])
     expect(catalogOf(json)['/AF']).toBeDefined()
   })

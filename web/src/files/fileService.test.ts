@@ -115,14 +115,14 @@ describe('pickers', () => {
     expect(localStorage.getItem(fs.LAST_DIR_KEY)).toBe('/batch/in')
   })
 
-  it('saveToPath sends the bytes and fails with "Failed to save file: " and the cause', async () => {
+  it('saveToPath sends the bytes and fails with the cause', async () => {
     vi.spyOn(console, 'error').mockImplementation(() => {})
     replies.set('write_pdf_file', () => {
       throw 'Failed to write file: Read-only file system'
     })
     const doc = new Uint8Array([255])
     await expect(fs.saveToPath(doc, '/ro/a.pdf')).rejects.toThrow(
-      'Failed to save file: Failed to write file: Read-only file system',
+      'Failed to write file: Read-only file system',
     )
     expect(sent[0]).toEqual(['write_pdf_file', { path: '/ro/a.pdf', data: doc }])
   })

@@ -165,8 +165,8 @@ export async function saveFileAs(
 const READ_ONLY_REFUSAL = 'Failed to write file: The file is read-only'
 
 /**
- * What a write to a path answers; it fails with "Failed to save file: " and
- * the cause. A file marked read-only is replaced only once the user says so.
+ * What a write to a path answers; it fails with the back end's cause (see
+ * writeFailure.ts). A file marked read-only is replaced only once the user says so.
  */
 async function savingToPath<T>(
   path: string,
@@ -188,11 +188,11 @@ async function savingToPath<T>(
     }
   } catch (err) {
     console.error('Error saving file to path:', err)
-    throw new Error('Failed to save file: ' + errorText(err))
+    throw err instanceof Error ? err : new Error(errorText(err))
   }
 }
 
-/** Writes the bytes to the path. Fails with "Failed to save file: " and the cause. */
+/** Writes the bytes to the path. Fails with the back end's cause. */
 export function saveToPath(bytes: Uint8Array, path: string): Promise<void> {
   return savingToPath(path, (replaceReadOnly) =>
     commands.writePdfFile(path, bytes, replaceReadOnly),

@@ -42,6 +42,11 @@ export async function getPendingFileData(): Promise<PendingFileData | null> {
   return reply ? { path: reply.path, name: reply.name, data: toBytes(reply.data) } : null
 }
 
+/** The names of the handed-over PDFs whose paths are not valid UTF-8 (not opened), taken off their list. */
+export async function takeUnnamablePendingFiles(): Promise<string[]> {
+  return (await invoke<string[] | null>('take_unnamable_pending_files')) ?? []
+}
+
 /** The next handed-over path, taken off the queue without reading it; null when none is left. */
 export function getPendingFile(): Promise<string | null> {
   return invoke<string | null>('get_pending_file')

@@ -6,9 +6,14 @@
 import { reactive } from 'vue'
 import { i18n } from '../i18n'
 import { PRODUCT_NAME } from '../product'
+import { isAutomation } from '../ipc/bridge'
 import { ask, message, type DialogKind } from './dialog'
 
+/** The texts of the boxes shown, in order: kept under automation only, for the window tests. */
+export const shownMessages: string[] = []
+
 function show(text: string, title: string, kind: DialogKind): void {
+  if (isAutomation()) shownMessages.push(text)
   message(text, { title, kind }).catch((err: unknown) => {
     console.error('Could not show the message box:', err, text)
   })

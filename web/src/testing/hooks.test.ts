@@ -40,6 +40,7 @@ describe('the test handle', () => {
         'holdAsOther',
         'invoke',
         'listen',
+        'messages',
         'pageOperations',
         'pdfWorker',
         'pdfjsByRanges',

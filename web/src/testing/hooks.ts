@@ -14,6 +14,7 @@ import {
 import * as documentCore from '../document'
 import { dispatchRegisteredAction } from '../app/actions'
 import { useAppStore } from '../store/app'
+import { shownMessages } from '../shell/messages'
 
 export interface TestHooks {
   invoke: typeof invoke
@@ -64,6 +65,8 @@ export interface TestHooks {
    */
   holdAnswers: (name: string) => void
   releaseAnswers: (name: string) => void
+  /** The texts of the message boxes shown so far, in order. */
+  messages: () => string[]
 }
 
 declare global {
@@ -151,6 +154,7 @@ export function installTestHooks(target: Window = window): boolean {
       const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', data as BufferSource))
       return [...digest].map((b) => b.toString(16).padStart(2, '0')).join('')
     },
+    messages: () => [...shownMessages],
   }
   return true
 }

@@ -165,9 +165,26 @@ export function useCurrentPage(t: CurrentPageTargets) {
         shown.getBoundingClientRect().top - view.getBoundingClientRect().top + view.scrollTop
       const margin = wholePage ? parseFloat(getComputedStyle(shown).marginTop) || 0 : 0
       view.scrollTop = pageTop - margin + Math.min(Math.max(within, -1), 1) * shown.offsetHeight
-      view.scrollLeft = Math.max(0, across * view.scrollWidth - view.clientWidth / 2)
+      view.scrollLeft = keptAcross(view, shown, across)
       if (t.document().currentPage !== page) setOwnPage(page)
     }
+  }
+
+  /**
+   * The horizontal scroll after a zoom: the same share across the list, but a
+   * page that fits the view's width is kept whole in it (a fold-out much
+   * wider than the page would otherwise carry it out of view to one side).
+   */
+  function keptAcross(view: HTMLElement, page: HTMLElement, across: number): number {
+    const centred = Math.max(0, across * view.scrollWidth - view.clientWidth / 2)
+    const width = page.offsetWidth
+    if (width <= 0 || width > view.clientWidth) return centred
+    const left =
+      page.getBoundingClientRect().left - view.getBoundingClientRect().left + view.scrollLeft
+    // Cut off at either side: the page is centred in the view instead.
+    if (centred > left || centred + view.clientWidth < left + width)
+      return Math.max(0, left - (view.clientWidth - width) / 2)
+    return centred
   }
 
   function dispose(): void {

@@ -88,6 +88,19 @@ export function useViewerKeys(t: ViewerKeyTargets) {
     if (!focusHeldElsewhere()) t.container.value?.focus({ preventScroll: true })
   }
 
+  /**
+   * A press on the page takes the keys from a control outside the page view
+   * (the search field among them): the text and mark layers keep the press's
+   * default (a focus change) from happening, and the window's shortcuts would
+   * otherwise go on going to that control.
+   */
+  function takeFocusFromOutside(): void {
+    const el = t.container.value
+    const active = typeof document === 'undefined' ? null : document.activeElement
+    if (el && active && active !== document.body && !el.contains(active))
+      el.focus({ preventScroll: true })
+  }
+
   function onFocusOut(event: FocusEvent): void {
     if (event.relatedTarget) return
     setTimeout(() => {
@@ -107,5 +120,5 @@ export function useViewerKeys(t: ViewerKeyTargets) {
     document.removeEventListener('focusout', onFocusOut)
   }
 
-  return { attach, detach, focusHeldElsewhere, takeFocus }
+  return { attach, detach, focusHeldElsewhere, takeFocus, takeFocusFromOutside }
 }

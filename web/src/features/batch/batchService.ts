@@ -93,6 +93,8 @@ export type BatchDetail =
   | { kind: 'redact'; found: number; pagesWithoutText: number[] }
   | { kind: 'ocr'; recognised: number; alreadyText: number }
   | { kind: 'bates'; first: string; last: string }
+  /** Compression made the file larger: the original's bytes were written. */
+  | { kind: 'compress'; keptOriginal: true; compressedSize: number }
 
 export type BatchResult =
   | { name: string; outputPath: string; bytesIn: number; bytesOut: number; detail?: BatchDetail }
@@ -152,12 +154,15 @@ export function batchErrorText(err: unknown): string {
     PDF_LIB_UNREADABLE.test(text)
   )
     return t('batch.notReadable')
+  // The back end's reader: its library's own words are not shown.
+  if (BACK_END_UNREADABLE.test(text)) return t('batch.notReadable')
   return text
 }
 
 // pdf-lib's errors reach us as plain Errors (its classes extend Error the ES5
 // way, so `instanceof` never holds): known by their texts.
 const PDF_LIB_ENCRYPTED = /^Input document to `PDFDocument\.load` is encrypted/
+const BACK_END_UNREADABLE = /^(Could not read the PDF|The PDF could not be read)\b/
 const PDF_LIB_UNREADABLE =
   /^(Failed to parse PDF|Missing catalog|No PDF header found|Parser stalled)/
 
@@ -200,8 +205,15 @@ export async function convertForBatch(
         bytes,
         steps,
       )
-    case 'compress':
-      return (await compressPdf(bytes, { preset: options.compressionPreset || 'ebook' })).data
+    case 'compress': {
+      const data = (await compressPdf(bytes, { preset: options.compressionPreset || 'ebook' })).data
+      // As the single file's compressor does: a larger result is not kept.
+      if (data.length < bytes.length) return data
+      return {
+        bytes,
+        detail: { kind: 'compress', keptOriginal: true, compressedSize: data.length },
+      }
+    }
     case 'ocr': {
       const languages = options.ocrLanguages?.length ? options.ocrLanguages : ['eng']
       const r = await addSearchableText(bytes, languages, undefined, stop)

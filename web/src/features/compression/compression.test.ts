@@ -20,6 +20,7 @@ const { pagesPdf } = await import('../../testing/pdfTools')
 const { mountTools, until, inBody } = await import('../testHarness')
 const { defaultOptions, optionsToSend } = await import('./compressionOptions')
 const { sizeText } = await import('../sizeText')
+const { passingNotice } = await import('../../shell/messages')
 
 afterEach(() => {
   calls.length = 0
@@ -150,9 +151,10 @@ describe('the compression dialog', () => {
       '40.4 KB → 30.0 KB, 26% smaller',
     )
     inBody('[data-testid=compress-save]')!.click()
-    await until(() => calls.some((c) => c.name === 'plugin:dialog|message'))
-    const told = calls.find((c) => c.name === 'plugin:dialog|message')!.args!.message as string
-    expect(told).toContain('Original: 40.4 KB\nCompressed: 30.0 KB\nReduced by 25.8%')
+    // The save is told once, in passing: no second box repeats the sizes.
+    await until(() => passingNotice.text !== '')
+    expect(passingNotice.text).toBe('Saved “Big_compressed.pdf”.')
+    expect(calls.some((c) => c.name === 'plugin:dialog|message')).toBe(false)
   })
 
   it('a document with unsaved changes shows the size of what is compressed', async () => {

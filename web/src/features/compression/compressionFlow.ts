@@ -3,10 +3,10 @@ import { reactive } from 'vue'
 import { savePDF } from '../../document'
 import { savePDFFile } from '../../files/fileService'
 import { fileSize } from '../../ipc/commands'
-import { errorText, showError, showInfo, xfaGuard } from '../../shell/messages'
+import { getFileName } from '../../files/fileNames'
+import { errorText, showError, showSaved, xfaGuard } from '../../shell/messages'
 import { annotationsByPage } from '../../store/app'
 import { copyName, type ToolContext } from '../context'
-import { sizeText } from '../sizeText'
 
 /**
  * The size of the document's file, while the document has no unsaved changes:
@@ -48,7 +48,7 @@ export function createCompressionFlow(ctx: ToolContext) {
     }
   }
 
-  async function save(bytes: Uint8Array, before: number, after: number): Promise<void> {
+  async function save(bytes: Uint8Array): Promise<void> {
     state.open = false
     state.data = null
     state.fileSize = null
@@ -57,15 +57,8 @@ export function createCompressionFlow(ctx: ToolContext) {
     try {
       const path = await savePDFFile(bytes, copyName(doc.name, '_compressed.pdf'), doc.path)
       if (!path) return
-      const savings = Math.max(0, ((before - after) / before) * 100).toFixed(1)
-      showInfo(
-        ctx.t('app.compression.complete', {
-          original: sizeText(before),
-          compressed: sizeText(after),
-          savings,
-          path,
-        }),
-      )
+      // The dialog has shown the sizes already: the save is told in passing, once.
+      showSaved(ctx.t('app.saved', { name: getFileName(path) || path }))
     } catch (err) {
       showError(ctx.t('app.errors.saveCompressed', { error: errorText(err) }))
     }

@@ -30,4 +30,37 @@ describe('placing signatures and pictures', () => {
     expect(mark).toMatchObject({ type: 'signature', pageNumber: 2, color: '#000000', opacity: 1 })
     expect(mark).toMatchObject(box)
   })
+
+  it.each([
+    // A4, pressed 10 pt below the top: the top edge comes down to the page's.
+    ['near the top', { x: 300, y: 10 }, 0, { x: 150, y: 0, width: 300, height: 225 }],
+    [
+      'in the bottom right corner',
+      { x: 600, y: 840 },
+      0,
+      { x: 295, y: 617, width: 300, height: 225 },
+    ],
+    // Turned 90°: the press at the shown top left is the page's bottom left.
+    ['near a turned page’s corner', { x: 5, y: 5 }, 90, { x: 0, y: 542, width: 225, height: 300 }],
+  ])('a picture pressed %s stays inside the page', (_, point, rotation, box) => {
+    const a4 = { width: 595, height: 842 }
+    const mark = pictureMark('image', 'data:x', 300, 225, {
+      pageNumber: 1,
+      point,
+      rotation,
+      pageSize: a4,
+    })
+    expect(mark).toMatchObject(box)
+  })
+
+  it('a picture larger than the page shrinks in proportion to fit it', () => {
+    const mark = pictureMark('image', 'data:x', 1000, 500, {
+      pageNumber: 1,
+      point: { x: 300, y: 400 },
+      rotation: 0,
+      pageSize: letter,
+    })
+    expect(mark).toMatchObject({ x: 0, width: 612, height: 306 })
+    expect(mark.y).toBeCloseTo(247)
+  })
 })

@@ -26,7 +26,29 @@ export function pictureSizeOnPage(w: number, h: number): { width: number; height
     : { width: w, height: h }
 }
 
-/** A picture mark; `imageData` must already be turned by `pictureTurn(spot.rotation)`. */
+/**
+ * The box kept inside the page (of the unrotated `size`): one larger than the
+ * page shrinks in proportion to fit it, then it is moved in from the edges it
+ * crosses. A picture pressed near an edge is stored where it is seen whole.
+ */
+export function keptInsidePage(
+  box: { x: number; y: number; width: number; height: number },
+  size: PageSize,
+) {
+  const scale = Math.min(1, size.width / box.width, size.height / box.height)
+  const width = box.width * scale
+  const height = box.height * scale
+  const cx = box.x + box.width / 2
+  const cy = box.y + box.height / 2
+  const within = (c: number, side: number, page: number) =>
+    Math.min(Math.max(c - side / 2, 0), page - side)
+  return { x: within(cx, width, size.width), y: within(cy, height, size.height), width, height }
+}
+
+/**
+ * A picture mark, inside the page; `imageData` must already be turned by
+ * `pictureTurn(spot.rotation)`.
+ */
 export function pictureMark(
   type: 'signature' | 'image',
   imageData: string,
@@ -35,7 +57,10 @@ export function pictureMark(
   spot: PressSpot,
   now = new Date(),
 ): AnnotationRecord {
-  const box = boxAroundPress(spot.point, shownWidth, shownHeight, spot.rotation, spot.pageSize)
+  const box = keptInsidePage(
+    boxAroundPress(spot.point, shownWidth, shownHeight, spot.rotation, spot.pageSize),
+    spot.pageSize,
+  )
   return {
     id: crypto.randomUUID(),
     type,

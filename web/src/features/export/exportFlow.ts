@@ -18,6 +18,7 @@ import { saveFlattenedPDF } from '../pages/flatten'
 import { getDocumentText, ReadCancelled } from '../text/pageText'
 import { exportPageList, openForPictures, pictureName, type PictureFormat } from './pagePictures'
 import type { ConverterStep } from './pdfToOffice'
+import { lostWordsPercent } from './wordCheck'
 
 export type ExportFormat = 'png' | 'jpg' | 'txt' | 'docx' | 'xlsx' | 'odt' | 'ods'
 export type PageChoice = 'current' | 'all' | 'custom'
@@ -186,17 +187,25 @@ export function createExportFlow(ctx: ToolContext) {
         format === 'docx'
           ? await m.exportPdfToWord(bytes, steps)
           : await m.exportPdfToOpenDocumentText(bytes, steps)
+      const lost = await lostWordsPercent(bytes, answer.bytes, format, { signal: stopper.signal })
       const path = await saveFileAs(answer.bytes, `${base}.${format}`, [format])
-      if (path && answer.engine === 'builtin')
-        showInfo(
-          ctx.t(
-            ctx.store.isFlatpak
-              ? 'exportModal.builtinFlatpakNote'
-              : format === 'docx'
-                ? 'exportModal.builtinWordNote'
-                : 'exportModal.builtinOpenDocumentNote',
-          ),
-        )
+      if (!path) return
+      // One finish message: the route that made the file, and what it lost.
+      const route =
+        answer.engine === 'converter'
+          ? ctx.t('exportModal.writtenByConverter')
+          : answer.converterFailed
+            ? ctx.t('exportModal.builtinAfterFailure')
+            : ctx.t(
+                ctx.store.isFlatpak
+                  ? 'exportModal.builtinFlatpakNote'
+                  : format === 'docx'
+                    ? 'exportModal.builtinWordNote'
+                    : 'exportModal.builtinOpenDocumentNote',
+              )
+      showInfo(
+        lost === null ? route : `${route}\n\n${ctx.t('exportModal.wordsLost', { percent: lost })}`,
+      )
       return
     }
     const out =

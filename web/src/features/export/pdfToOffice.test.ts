@@ -44,18 +44,24 @@ describe('the Word route', () => {
       Promise.reject('No PDF converter available. Install Microsoft Word or LibreOffice.')
     const answer = await exportPdfToWord(await twoPages())
     expect(answer.engine).toBe('builtin')
+    expect(answer.converterFailed).toBeUndefined()
     expect(answer.bytes.slice(0, 2)).toEqual(new Uint8Array([0x50, 0x4b]))
   })
 
   it.each([
     'The conversion failed: LibreOffice did not finish within 300 seconds',
     'The conversion failed: LibreOffice ended with status 1: Error: source file could not be loaded',
-  ])('a converter that is there and fails says what failed: %s', async (failure) => {
-    convert.answer = () => Promise.reject(failure)
-    const pdf = await twoPages()
-    await expect(exportPdfToWord(pdf)).rejects.toBe(failure)
-    await expect(exportPdfToOpenDocumentText(pdf)).rejects.toBe(failure)
-  })
+  ])(
+    'a converter that is there and fails leaves the file to the built-in route: %s',
+    async (failure) => {
+      convert.answer = () => Promise.reject(failure)
+      const pdf = await twoPages()
+      for (const answer of [await exportPdfToWord(pdf), await exportPdfToOpenDocumentText(pdf)]) {
+        expect(answer).toMatchObject({ engine: 'builtin', converterFailed: true })
+        expect(answer.bytes.slice(0, 2)).toEqual(new Uint8Array([0x50, 0x4b]))
+      }
+    },
+  )
 
   it("answers the converter's document, and says while the converter works", async () => {
     const heard: boolean[] = []

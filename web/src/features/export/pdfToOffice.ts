@@ -347,16 +347,28 @@ export type Engine = 'converter' | 'builtin'
  */
 const NO_CONVERTER = /^No PDF converter available\b/
 
+/**
+ * A word processor's file and the route that made it. `converterFailed`: a
+ * converter was there but failed (an error, or it passed its time), so the
+ * built-in route made the file.
+ */
+export interface WordExport {
+  bytes: Uint8Array
+  engine: Engine
+  converterFailed?: boolean
+}
+
 async function wordProcessing(
   bytes: Uint8Array,
   target: 'docx' | 'odt',
   steps: PageSteps,
-): Promise<{ bytes: Uint8Array; engine: Engine }> {
+): Promise<WordExport> {
   // The converter's work is named, so that it tells its stages and the
   // signal can stop it (killing what it started).
   const work = newWorkId()
   const stop = () => void cancelExternalWork(work).catch(() => false)
   let unlisten: (() => void) | null = null
+  let converterFailed = false
   try {
     steps.onConverter?.(true)
     const onStep = steps.onConverterStep
@@ -371,13 +383,14 @@ async function wordProcessing(
     return { bytes: converted, engine: 'converter' }
   } catch (err) {
     if (err instanceof ExportStopped) throw err
-    // A converter that is there and failed says what failed; only when there
-    // is none is the document rebuilt here. One that was stopped is neither.
+    // Without a converter, or when it failed for any reason (its time
+    // passed included), the document is rebuilt here; one that was stopped
+    // is neither.
     const reason = err instanceof Error ? err.message : String(err)
     if (reason === WORK_CANCELLED || steps.signal?.aborted) throw new ExportStopped()
-    if (reason !== IPC_UNAVAILABLE && !NO_CONVERTER.test(reason)) throw err
+    converterFailed = reason !== IPC_UNAVAILABLE && !NO_CONVERTER.test(reason)
     console.warn(
-      `External PDF->${target === 'docx' ? 'Word' : 'ODT'} converter unavailable, using built-in text export:`,
+      `External PDF->${target === 'docx' ? 'Word' : 'ODT'} converter ${converterFailed ? 'failed' : 'unavailable'}, using built-in text export:`,
       err,
     )
   } finally {
@@ -386,7 +399,11 @@ async function wordProcessing(
     steps.onConverter?.(false)
   }
   const model = await buildTextModel(bytes, steps)
-  return { bytes: target === 'docx' ? buildDocx(model) : buildOdt(model), engine: 'builtin' }
+  return {
+    bytes: target === 'docx' ? buildDocx(model) : buildOdt(model),
+    engine: 'builtin',
+    ...(converterFailed ? { converterFailed } : {}),
+  }
 }
 
 export const exportPdfToWord = (bytes: Uint8Array, steps: PageSteps = {}) =>

@@ -168,7 +168,43 @@ describe('Save & Flatten of the open document', () => {
 })
 
 describe('splitting the open document', () => {
-  it('writes each part with its marks and skips parts whose dialog was cancelled', async () => {
+  it('writes several parts into one folder chosen once, each with its marks, asking no save dialog', async () => {
+    const { store, id } = await openFive()
+    const asked: string[] = []
+    const written: string[] = []
+    const work = createPageWork({
+      store,
+      t: translate,
+      savePDFFile: async () => {
+        throw new Error('no save dialog for several parts')
+      },
+      chooseFolder: async (title) => {
+        asked.push(title)
+        return '/out'
+      },
+      writeInFolder: async (folder, name) => {
+        written.push(name)
+        // The second name is taken there: numbered, as the back end does.
+        return name.endsWith('p2.pdf') ? `${folder}/five p2 (2).pdf` : `${folder}/${name}`
+      },
+    })
+    const saved = await work.split(id, [
+      { pages: { start: 1, end: 2 }, suggestedName: 'five p1.pdf' },
+      { pages: { start: 3, end: 4 }, suggestedName: 'five p2.pdf' },
+      { pages: { start: 5, end: 5 }, suggestedName: 'five p3.pdf' },
+    ])
+    expect(asked).toEqual(['Choose the folder for the parts'])
+    expect(written).toEqual(['five p1.pdf', 'five p2.pdf', 'five p3.pdf'])
+    expect(saved.map((s) => [s.name, s.path])).toEqual([
+      ['five p1.pdf', '/out/five p1.pdf'],
+      ['five p2 (2).pdf', '/out/five p2 (2).pdf'],
+      ['five p3.pdf', '/out/five p3.pdf'],
+    ])
+    const last = await loadPDFDocument(saved[2].bytes, 'p3.pdf')
+    expect(last.pages[0].annotations.map((a) => a.id)).toEqual(['a5'])
+  })
+
+  it('writes nothing when the folder dialog is cancelled, and one part through the save dialog', async () => {
     const { store, id } = await openFive()
     const names: string[] = []
     const work = createPageWork({
@@ -176,20 +212,20 @@ describe('splitting the open document', () => {
       t: translate,
       savePDFFile: async (_bytes, name) => {
         names.push(name)
-        return name.endsWith('part2.pdf') ? null : `/out/${name}`
+        return `/out/${name}`
+      },
+      chooseFolder: async () => null,
+      writeInFolder: async () => {
+        throw new Error('nothing is written')
       },
     })
-    const saved = await work.split(id, [
-      { pages: { start: 1, end: 2 }, suggestedName: 'five_part1.pdf' },
-      { pages: { start: 3, end: 4 }, suggestedName: 'five_part2.pdf' },
-      { pages: { start: 5, end: 5 }, suggestedName: 'five_part3.pdf' },
-    ])
-    expect(names).toEqual(['five_part1.pdf', 'five_part2.pdf', 'five_part3.pdf'])
-    expect(saved.map((s) => [s.name, s.path])).toEqual([
-      ['five_part1.pdf', '/out/five_part1.pdf'],
-      ['five_part3.pdf', '/out/five_part3.pdf'],
-    ])
-    const last = await loadPDFDocument(saved[1].bytes, 'p3.pdf')
-    expect(last.pages[0].annotations.map((a) => a.id)).toEqual(['a5'])
+    const parts = [
+      { pages: { start: 1, end: 2 }, suggestedName: 'a.pdf' },
+      { pages: { start: 3, end: 5 }, suggestedName: 'b.pdf' },
+    ]
+    expect(await work.split(id, parts)).toEqual([])
+    const one = await work.split(id, [parts[1]])
+    expect(names).toEqual(['b.pdf'])
+    expect(one.map((s) => s.path)).toEqual(['/out/b.pdf'])
   })
 })

@@ -11,6 +11,8 @@ import {
   type DocumentRecord,
 } from '../../document'
 import { freeDocumentName } from '../../files/fileNames'
+import { chooseFolder as chooseFolderDialog } from '../../files/fileService'
+import { writeBatchOutput } from '../../ipc/commands'
 import { errorText, showError, showSaved, xfaGuard } from '../../shell/messages'
 import { annotationsByPage, type AppStore } from '../../store/app'
 import {
@@ -39,6 +41,10 @@ export interface PageWorkDeps {
     suggestedName: string,
     near?: string | null,
   ) => Promise<string | null>
+  /** The folder dialog (a title, the folder to start in); the folder, or null when cancelled. */
+  chooseFolder?: (title: string, near?: string | null) => Promise<string | null>
+  /** Writes a new file into the folder, numbering a name taken there; answers its path. */
+  writeInFolder?: (folder: string, name: string, bytes: Uint8Array) => Promise<string>
 }
 
 /** What the viewer's crop mode reports. */
@@ -60,7 +66,14 @@ export class DocumentClosedError extends Error {
   }
 }
 
-export function createPageWork({ store, t, flushTextEditing, savePDFFile }: PageWorkDeps) {
+export function createPageWork({
+  store,
+  t,
+  flushTextEditing,
+  savePDFFile,
+  chooseFolder = chooseFolderDialog,
+  writeInFolder = writeBatchOutput,
+}: PageWorkDeps) {
   function stillOpen(id: string): DocumentRecord {
     const doc = store.doc(id)
     if (!doc) throw new DocumentClosedError()
@@ -149,11 +162,14 @@ export function createPageWork({ store, t, flushTextEditing, savePDFFile }: Page
     }
   }
 
-  /** Opens bytes as a new document in a tab of its own. */
+  /**
+   * Opens bytes as a new document in a tab of its own. One without a file
+   * (merged, new, from pictures) exists only here: it is modified from its
+   * first moment, so closing or quitting asks.
+   */
   async function openNew(
     bytes: Uint8Array,
     name: string,
-    modified: boolean,
     path: string | null = null,
   ): Promise<void> {
     // A new document without a file of its own gets a name no tab carries yet.
@@ -164,13 +180,15 @@ export function createPageWork({ store, t, flushTextEditing, savePDFFile }: Page
           store.documents.map((d) => d.name),
         )
     const record = await loadPDFDocument(bytes, shown, path)
-    record.isModified = modified
+    record.isModified = path === null
     store.openDocument(record, store.defaultZoom)
   }
 
   /**
-   * Writes the split's files one after the other through the save dialog; a
-   * cancelled dialog skips that file. Answers the files written.
+   * Writes the split's files: one through the save dialog; several into one
+   * folder chosen once, each under its name from the pattern (a name taken
+   * there is numbered, nothing is replaced). Answers the files written; none
+   * when the dialog was cancelled.
    */
   async function split(id: string, outputs: readonly SplitOutput[]): Promise<SavedPart[]> {
     const saved: SavedPart[] = []
@@ -184,9 +202,16 @@ export function createPageWork({ store, t, flushTextEditing, savePDFFile }: Page
             ranges.map((o) => o.pages as { start: number; end: number }),
           )
         : await Promise.all(outputs.map((o) => extractPages(bytes, o.pages as number[])))
+    if (parts.length === 1) {
+      const path = await savePDFFile(parts[0], outputs[0].suggestedName, stillOpen(id).path)
+      if (path)
+        saved.push({ bytes: parts[0], path, name: savedName(path, outputs[0].suggestedName) })
+      return saved
+    }
+    const folder = await chooseFolder(t('split.chooseFolder'), stillOpen(id).path)
+    if (!folder) return saved
     for (let i = 0; i < parts.length; i++) {
-      const path = await savePDFFile(parts[i], outputs[i].suggestedName, stillOpen(id).path)
-      if (!path) continue
+      const path = await writeInFolder(folder, outputs[i].suggestedName, parts[i])
       saved.push({ bytes: parts[i], path, name: savedName(path, outputs[i].suggestedName) })
     }
     return saved

@@ -113,9 +113,9 @@ describe('laying out picture pages', () => {
       'page2.jpg',
       'page10.jpg',
     ])
-    expect(picturesDocumentName('scan.final.jpg')).toBe('scan.final.pdf')
-    expect(picturesDocumentName('.jpg')).toBe('Images.pdf')
-    expect(picturesDocumentName(undefined)).toBe('Images.pdf')
+    expect(picturesDocumentName('scan.final.jpg', 'Images.pdf')).toBe('scan.final.pdf')
+    expect(picturesDocumentName('.jpg', 'Images.pdf')).toBe('Images.pdf')
+    expect(picturesDocumentName(undefined, 'Images.pdf')).toBe('Images.pdf')
   })
 })
 

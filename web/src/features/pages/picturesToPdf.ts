@@ -242,12 +242,12 @@ export function turnedDrawing(
   }
 }
 
-/** The new document's name: the first picture's name without its extension, else "Images". */
-export function picturesDocumentName(firstName: string | undefined): string {
+/** The new document's name: the first picture's name without its extension, else the catalogue's `fallback`. */
+export function picturesDocumentName(firstName: string | undefined, fallback: string): string {
   const name = firstName ?? ''
   const dot = name.lastIndexOf('.')
   const stem = dot >= 0 ? name.slice(0, dot) : name
-  return `${stem || 'Images'}.pdf`
+  return stem ? `${stem}.pdf` : fallback
 }
 
 /** Names in natural order in the interface's language: digits by value, case and accents ignored. */

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { planSplit, splitProblem } from './splitPlan'
+import { partName, planSplit, splitProblem } from './splitPlan'
 import { withoutPdfExtension } from '../../files/fileNames'
 import { pageSize, pagesFromEntry } from './newDocument'
 import { insertionIndex } from './placement'
@@ -96,5 +96,17 @@ describe('new documents, placement and merged names', () => {
     [['scan'], 'scan.pdf'],
     [['a.tar.gz'], 'a.tar.pdf'],
     [['Letter.docx', 'b.pdf'], 'Merged Document.pdf'],
-  ])('names a merge of %j %s', (files, name) => expect(mergedName(files)).toBe(name))
+  ])('names a merge of %j %s', (files, name) =>
+    expect(mergedName(files, 'Merged Document.pdf')).toBe(name),
+  )
+
+  it.each([
+    ['', 'Report_part2.pdf'],
+    ['{n}', '2.pdf'],
+    ['Chapter {n} (pages {start}-{end})', 'Chapter 2 (pages 4-6).pdf'],
+    ['a/b {n}.PDF', 'a-b 2.pdf'],
+    ['   ', 'Report_part2.pdf'],
+  ])('names part 2 of "Report.pdf" by the pattern %j: %s', (pattern, name) =>
+    expect(partName(pattern, 'Report.pdf', 2, { start: 4, end: 6 })).toBe(name),
+  )
 })

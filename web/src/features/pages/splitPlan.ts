@@ -60,10 +60,28 @@ export interface SplitOutput {
   suggestedName: string
 }
 
+/** The name pattern of a split into parts when none is typed: "Report_part{n}". */
+export const defaultPartPattern = (name: string) => `${withoutPdfExtension(name)}_part{n}`
+
+/**
+ * A part's file name from the pattern: {n} the part's number, {start} and
+ * {end} its first and last page; ".pdf" is added, and path separators become
+ * "-" (the parts all go into the one folder chosen). An empty pattern is the default.
+ */
+export function partName(pattern: string, name: string, n: number, pages: PageRange): string {
+  const filled = (pattern.trim() || defaultPartPattern(name))
+    .replace(/\{n\}/g, String(n))
+    .replace(/\{start\}/g, String(pages.start))
+    .replace(/\{end\}/g, String(pages.end))
+    .replace(/[\\/]/g, '-')
+    .trim()
+  return `${withoutPdfExtension(filled) || withoutPdfExtension(name)}.pdf`
+}
+
 /** The files a split makes, in order; empty when there is nothing to write. */
 export function planSplit(
   mode: SplitMode,
-  values: { from: number; to: number; every: number; extract: string },
+  values: { from: number; to: number; every: number; extract: string; pattern?: string },
   name: string,
   count: number,
 ): SplitOutput[] {
@@ -81,6 +99,6 @@ export function planSplit(
   }
   return everyRanges(count, values.every).map((pages, i) => ({
     pages,
-    suggestedName: `${stem}_part${i + 1}.pdf`,
+    suggestedName: partName(values.pattern ?? '', name, i + 1, pages),
   }))
 }

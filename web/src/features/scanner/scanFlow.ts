@@ -1,7 +1,7 @@
 /**
  * The scan dialog's work for the hub: the scanned pictures become pages, added
  * to the end of the active document in one undo step, or opened as a new
- * document "Scanned Document.pdf".
+ * document named from the catalogue.
  */
 import { reactive } from 'vue'
 import { documentBytes, loadPDFDocument, savePDF } from '../../document'
@@ -64,7 +64,7 @@ export function createScanFlow(ctx: ToolContext) {
         return
       }
       const merged = await mergeFiles(pages)
-      const record = await loadPDFDocument(merged, 'Scanned Document.pdf', null)
+      const record = await loadPDFDocument(merged, ctx.t('newDoc.scannedName'), null)
       store.openDocument({ ...record, isModified: true }, store.defaultZoom)
     } catch (err) {
       console.error('Error processing scanned image:', err)

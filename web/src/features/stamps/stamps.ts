@@ -6,6 +6,7 @@
 import type { AnnotationRecord, Point } from '../../document/records'
 import type { SavedStamp } from '../../store/types'
 import { boxAroundPress, pictureTurn, type PageSize } from '../../viewer/pageFrame'
+import { keptInsidePage } from '../drawing/placing'
 
 export interface BuiltInStamp {
   name: string
@@ -166,7 +167,10 @@ export function stampRecord(
   picture: (layout: StampLayout, color: string, turn: number) => string = stampPicture,
   now = new Date(),
 ): AnnotationRecord {
-  const box = boxAroundPress(spot.point, layout.width, layout.height, spot.rotation, spot.pageSize)
+  const box = keptInsidePage(
+    boxAroundPress(spot.point, layout.width, layout.height, spot.rotation, spot.pageSize),
+    spot.pageSize,
+  )
   return {
     id: crypto.randomUUID(),
     type: 'stamp',

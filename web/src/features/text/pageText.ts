@@ -285,13 +285,48 @@ export async function getPageText(bytes: Uint8Array, pageNumber: number): Promis
   })
 }
 
-/** The text of every page, each under its heading line "--- Page n ---", pages apart by an empty line. */
+/**
+ * A page's text as its lines: a line ends where the text says so or where
+ * the next run sits on another baseline; runs of a line are joined as they
+ * stand, with a space where a gap parts them. No empty lines.
+ */
+export function pageLines(items: RawItem[]): string {
+  const lines: string[] = []
+  let line = ''
+  let last: { y: number; end: number; height: number } | null = null
+  const close = () => {
+    const done = line.trimEnd()
+    if (done.trim()) lines.push(done)
+    line = ''
+    last = null
+  }
+  for (const item of items) {
+    if (typeof item.str !== 'string') continue
+    const [a = 1, , , d = 1, x = 0, y = 0] = item.transform ?? []
+    const height = item.height || Math.abs(d) || 10
+    if (item.str.trim() !== '') {
+      if (last && Math.abs(y - last.y) > 0.5 * Math.min(height, last.height)) close()
+      if (last && !/\s$/.test(line) && !/^\s/.test(item.str) && x - last.end > 0.1 * height)
+        line += ' '
+      line += item.str
+      last = { y, end: x + (item.width ?? 0) * Math.sign(a || 1), height }
+    } else if (line) line += item.str
+    if (item.hasEOL) close()
+  }
+  close()
+  return lines.join('\n')
+}
+
+/**
+ * The text of every page, each under its heading line "--- Page n ---", line
+ * by line as the page holds it, pages apart by an empty line.
+ */
 export async function getDocumentText(bytes: Uint8Array, progress?: ReadProgress): Promise<string> {
   const pages: string[] = []
   await eachPageText(
     bytes,
     (index, items) => {
-      pages.push(`--- Page ${index + 1} ---\n${plainText(items)}`)
+      pages.push(`--- Page ${index + 1} ---\n${pageLines(items)}`)
     },
     progress,
   )

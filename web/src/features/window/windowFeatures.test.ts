@@ -35,7 +35,7 @@ beforeEach(() => {
 })
 
 describe('the default-application offer', () => {
-  it('comes from the third launch, not while recovery is offered, and not within 14 days of "Not Now"', async () => {
+  it('comes as a bar from the third launch, not while recovery is offered, and not within 14 days of "Not Now"', async () => {
     const launch = async (entries: unknown[] = []) => {
       answers.recovery_list = entries
       const f = createWindowFeatures(useAppStore(), t)
@@ -43,15 +43,18 @@ describe('the default-application offer', () => {
       f.stop()
       return f
     }
-    expect((await launch()).state.defaultApp.open).toBe(false)
-    expect((await launch()).state.defaultApp.open).toBe(false)
+    expect((await launch()).state.defaultAppBar).toBeNull()
+    expect((await launch()).state.defaultAppBar).toBeNull()
     const third = await launch([{ session: 's', doc_id: 'd', name: 'x', path: null, saved_at: 0 }])
-    expect([third.recovery.state.open, third.state.defaultApp.open]).toEqual([true, false])
+    expect([third.recovery.state.open, third.state.defaultAppBar]).toEqual([true, null])
     const fourth = await launch()
-    expect(fourth.state.defaultApp).toMatchObject({ open: true, offered: true })
+    // Never a dialog over the document: the bar takes no keys.
+    expect(fourth.state.defaultApp.open).toBe(false)
+    expect(fourth.state.defaultAppBar).toMatchObject({ kind: 'linux', canSet: true })
     fourth.defaultAppNotNow()
+    expect(fourth.state.defaultAppBar).toBeNull()
     expect(offer.loadDefaultAppOffer().notBefore).toBeGreaterThan(Date.now() + 13 * DAY)
-    expect((await launch()).state.defaultApp.open).toBe(false)
+    expect((await launch()).state.defaultAppBar).toBeNull()
     expect(offer.loadDefaultAppOffer().launches).toBe(5)
     const f = await launch()
     f.defaultAppNeverAsk()
@@ -93,7 +96,7 @@ describe('the default-application offer', () => {
       const f = createWindowFeatures(useAppStore(), t)
       await f.afterPendingFiles()
       f.stop()
-      opened.push(f.state.defaultApp.open)
+      opened.push(f.state.defaultAppBar !== null)
     }
     expect(opened).toEqual([false, false, true])
     expect(JSON.parse(localStorage.getItem('Vellumo_default_app_offer')!)).toMatchObject({

@@ -41,6 +41,8 @@ export function createWindowFeatures(store: AppStore, t: T) {
     about: false,
     problemReport: false,
     defaultApp: { open: false, status: null as DefaultAppStatus | null, offered: false },
+    /** The unasked offer, shown as a bar (DefaultAppBar.vue) while set. */
+    defaultAppBar: null as DefaultAppStatus | null,
     update: { open: false, details: null as UpdateDetails | null },
   })
   const syncNow = () => sync.syncNow()
@@ -68,7 +70,8 @@ export function createWindowFeatures(store: AppStore, t: T) {
     }
     if (recovery.state.open) return
     if (!shouldOfferDefaultApp(record, status.isDefault, Date.now())) return
-    state.defaultApp = { open: true, status, offered: true }
+    // A bar, not a dialog: it never comes over the document being worked on.
+    state.defaultAppBar = status
   }
 
   async function openDefaultApp(): Promise<void> {
@@ -147,10 +150,22 @@ export function createWindowFeatures(store: AppStore, t: T) {
     defaultAppNotNow(): void {
       saveDefaultAppOffer(postponeDefaultAppOffer(loadDefaultAppOffer(), Date.now()))
       state.defaultApp.open = false
+      state.defaultAppBar = null
     },
     defaultAppNeverAsk(): void {
       saveDefaultAppOffer({ ...loadDefaultAppOffer(), neverAsk: true })
       state.defaultApp.open = false
+      state.defaultAppBar = null
+    },
+    /** The bar's "Show Me How": the menu's dialog with the steps; the offer waits as after Not Now. */
+    defaultAppShowHow(): void {
+      const status = state.defaultAppBar
+      saveDefaultAppOffer(postponeDefaultAppOffer(loadDefaultAppOffer(), Date.now()))
+      state.defaultAppBar = null
+      state.defaultApp = { open: true, status, offered: false }
+    },
+    closeDefaultAppBar(): void {
+      state.defaultAppBar = null
     },
     updateRemindLater(): void {
       if (state.update.details) dismissVersion(state.update.details.latestVersion)

@@ -8,8 +8,14 @@ import type { AnnotationRecord } from '../../document/records'
 import { isLockedCover } from '../../document/coveredText'
 import { displayDeltaToPage, roundToQuarterTurn, type Box } from '../pageFrame'
 
-/** The kinds that can be selected (and so moved and deleted); all but freehand drawings are resized too. */
+/**
+ * The kinds that can be selected (and so moved and deleted); all but freehand
+ * drawings and the marks on text are resized too.
+ */
 export const SELECTABLE_TYPES = [
+  'highlight',
+  'underline',
+  'strikethrough',
   'freehand',
   'rectangle',
   'circle',
@@ -22,6 +28,14 @@ export const SELECTABLE_TYPES = [
   'formfield',
 ] as const
 
+/** Selected, these show no handles: a drawing's line, and marks that follow the text's lines. */
+const NOT_RESIZED: ReadonlySet<string> = new Set([
+  'freehand',
+  'highlight',
+  'underline',
+  'strikethrough',
+])
+
 export const DRAG_THRESHOLD = 2
 export const MIN_SIDE = 10
 /** A dragged annotation keeps at least this much of itself on its page. */
@@ -33,7 +47,7 @@ export function isSelectable(a: AnnotationRecord): boolean {
 
 /** Whether the selected mark shows the eight handles that resize it. */
 export function isResizable(a: AnnotationRecord): boolean {
-  return isSelectable(a) && a.type !== 'freehand'
+  return isSelectable(a) && !NOT_RESIZED.has(a.type)
 }
 
 export { isLockedCover }

@@ -99,6 +99,11 @@ const recognitionTexts = {
       'Es wurde kein Konverter gefunden, daher hat Vellumo das Dokument selbst umgewandelt: Absätze, Überschriften, Fett und Kursiv bleiben erhalten, Bilder und das genaue Seitenlayout nicht. Installieren Sie LibreOffice oder OnlyOffice für eine Umwandlung, die das Layout erhält.',
     builtinFlatpakNote:
       'Vellumo von Flathub kann das auf Ihrem Computer installierte LibreOffice nicht verwenden — Flatpak-Apps sind von anderen Programmen getrennt —, daher hat Vellumo das Dokument selbst umgewandelt: Absätze, Überschriften, Fett und Kursiv bleiben erhalten, Bilder und das genaue Seitenlayout nicht.\n\nFür eine Umwandlung, die das Layout erhält, öffnen Sie das PDF direkt in LibreOffice oder verwenden Sie Vellumo von unserer Website, das direkt mit Ihrem LibreOffice arbeitet.',
+    writtenByConverter: 'Die Datei wurde vom installierten Textverarbeitungsprogramm geschrieben.',
+    builtinAfterFailure:
+      'Das installierte Textverarbeitungsprogramm konnte das Dokument nicht umwandeln (es ist gescheitert oder hat zu lange gebraucht), daher hat Vellumo es selbst umgewandelt: Absätze, Überschriften, Fett und Kursiv bleiben erhalten, Bilder und das genaue Seitenlayout nicht.',
+    wordsLost:
+      'Etwa {percent} % der Wörter des Dokuments fehlen in der exportierten Datei oder sind zerteilt. Prüfen Sie sie, bevor Sie sich darauf verlassen, oder exportieren Sie den Text als reinen Text.',
     progress: 'Seite {done} von {total}',
     chooseFolder: 'Ordner für die Bilder wählen',
     written:
@@ -177,6 +182,8 @@ const recognitionTexts = {
     detailRecognised: '{count} Seite erkannt | {count} Seiten erkannt',
     detailAlreadyText: '{count} Seite hatte schon Text | {count} Seiten hatten schon Text',
     detailBates: '{first} – {last}',
+    detailKeptOriginal:
+      'die Komprimierung hätte die Datei vergrößert, daher wurde das Original unverändert geschrieben',
     stoppedFile: 'vor dem Ende angehalten; nichts davon wurde geschrieben',
     needsPassword:
       'braucht ein Passwort: mit dem Passwort öffnen, eine Kopie ohne Passwort speichern und diese nehmen',

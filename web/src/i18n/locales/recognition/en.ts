@@ -99,6 +99,11 @@ const recognitionTexts = {
       'No converter was found, so Vellumo converted the document itself: paragraphs, headings, bold and italic are kept, but pictures and the exact page layout are not. Install LibreOffice or OnlyOffice for a conversion that keeps the layout.',
     builtinFlatpakNote:
       "Vellumo from Flathub can't use the LibreOffice installed on your computer — Flatpak apps are kept apart from other programs — so Vellumo converted the document itself: paragraphs, headings, bold and italic are kept, but pictures and the exact page layout are not.\n\nFor a conversion that keeps the layout, open the PDF in LibreOffice itself, or use Vellumo from our website, which works with your LibreOffice directly.",
+    writtenByConverter: 'The file was written by the installed word processor.',
+    builtinAfterFailure:
+      'The installed word processor could not convert the document (it failed or took too long), so Vellumo converted it itself: paragraphs, headings, bold and italic are kept, but pictures and the exact page layout are not.',
+    wordsLost:
+      "About {percent} % of the document's words are missing or cut apart in the exported file. Check it before relying on it, or export the text as plain text.",
     progress: 'Page {done} of {total}',
     chooseFolder: 'Choose the folder for the pictures',
     written:
@@ -174,6 +179,7 @@ const recognitionTexts = {
     detailRecognised: '{count} page recognised | {count} pages recognised',
     detailAlreadyText: '{count} page already had text | {count} pages already had text',
     detailBates: '{first} – {last}',
+    detailKeptOriginal: 'compressing made it larger, so the original was written unchanged',
     stoppedFile: 'stopped before it was finished; nothing of it was written',
     needsPassword:
       'needs a password: open it with its password, save a copy without one and try that',

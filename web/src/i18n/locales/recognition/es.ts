@@ -99,6 +99,11 @@ const recognitionTexts = {
       'No se encontró ningún conversor, así que Vellumo convirtió el documento por sí mismo: se conservan párrafos, títulos, negrita y cursiva, pero no las imágenes ni el diseño exacto de la página. Instale LibreOffice u OnlyOffice para una conversión que conserve el diseño.',
     builtinFlatpakNote:
       'Vellumo de Flathub no puede usar el LibreOffice instalado en su equipo — las aplicaciones Flatpak están separadas de los demás programas —, así que Vellumo convirtió el documento por sí mismo: se conservan párrafos, títulos, negrita y cursiva, pero no las imágenes ni el diseño exacto de la página.\n\nPara una conversión que conserve el diseño, abra el PDF en el propio LibreOffice o use Vellumo de nuestro sitio web, que funciona directamente con su LibreOffice.',
+    writtenByConverter: 'El archivo lo escribió el procesador de textos instalado.',
+    builtinAfterFailure:
+      'El procesador de textos instalado no pudo convertir el documento (falló o tardó demasiado), así que Vellumo lo convirtió por sí mismo: se conservan los párrafos, los títulos, la negrita y la cursiva, pero no las imágenes ni el diseño exacto de la página.',
+    wordsLost:
+      'Alrededor del {percent} % de las palabras del documento faltan o están cortadas en el archivo exportado. Revíselo antes de confiar en él o exporte el texto como texto sin formato.',
     progress: 'Página {done} de {total}',
     chooseFolder: 'Elija la carpeta para las imágenes',
     written:
@@ -176,6 +181,8 @@ const recognitionTexts = {
     detailRecognised: '{count} página reconocida | {count} páginas reconocidas',
     detailAlreadyText: '{count} página ya tenía texto | {count} páginas ya tenían texto',
     detailBates: '{first} – {last}',
+    detailKeptOriginal:
+      'comprimirlo lo hacía más grande, así que se escribió el original sin cambios',
     stoppedFile: 'se detuvo antes de terminar; no se escribió nada de él',
     needsPassword:
       'necesita una contraseña: ábralo con su contraseña, guarde una copia sin ella y use esa',

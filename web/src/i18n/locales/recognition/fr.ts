@@ -99,6 +99,11 @@ const recognitionTexts = {
       "Aucun convertisseur n'a été trouvé, Vellumo a donc converti le document lui-même : paragraphes, titres, gras et italique sont conservés, mais pas les images ni la mise en page exacte. Installez LibreOffice ou OnlyOffice pour une conversion qui garde la mise en page.",
     builtinFlatpakNote:
       'Vellumo de Flathub ne peut pas utiliser le LibreOffice installé sur votre ordinateur — les applications Flatpak sont séparées des autres programmes —, Vellumo a donc converti le document lui-même : paragraphes, titres, gras et italique sont conservés, mais pas les images ni la mise en page exacte.\n\nPour une conversion qui garde la mise en page, ouvrez le PDF dans LibreOffice lui-même, ou utilisez Vellumo de notre site, qui travaille directement avec votre LibreOffice.',
+    writtenByConverter: 'Le fichier a été écrit par le traitement de texte installé.',
+    builtinAfterFailure:
+      "Le traitement de texte installé n'a pas pu convertir le document (il a échoué ou a pris trop de temps) ; Vellumo l'a donc converti lui-même : les paragraphes, titres, gras et italique sont conservés, mais pas les images ni la mise en page exacte.",
+    wordsLost:
+      'Environ {percent} % des mots du document manquent ou sont coupés dans le fichier exporté. Vérifiez-le avant de vous y fier, ou exportez le texte en texte brut.',
     progress: 'Page {done} sur {total}',
     chooseFolder: 'Choisissez le dossier des images',
     written:
@@ -176,6 +181,7 @@ const recognitionTexts = {
     detailRecognised: '{count} page reconnue | {count} pages reconnues',
     detailAlreadyText: '{count} page avait déjà du texte | {count} pages avaient déjà du texte',
     detailBates: '{first} – {last}',
+    detailKeptOriginal: "la compression l'aurait agrandi ; l'original a donc été écrit tel quel",
     stoppedFile: "arrêté avant la fin ; rien n'en a été écrit",
     needsPassword:
       'nécessite un mot de passe : ouvrez-le avec son mot de passe, enregistrez une copie sans mot de passe et utilisez-la',

@@ -99,6 +99,11 @@ const recognitionTexts = {
       'Non è stato trovato alcun convertitore, quindi Vellumo ha convertito il documento da sé: paragrafi, titoli, grassetto e corsivo sono mantenuti, ma non le immagini né il layout esatto della pagina. Installa LibreOffice o OnlyOffice per una conversione che mantenga il layout.',
     builtinFlatpakNote:
       'Vellumo da Flathub non può usare il LibreOffice installato sul tuo computer — le app Flatpak sono separate dagli altri programmi —, quindi Vellumo ha convertito il documento da sé: paragrafi, titoli, grassetto e corsivo sono mantenuti, ma non le immagini né il layout esatto della pagina.\n\nPer una conversione che mantenga il layout, apri il PDF direttamente in LibreOffice oppure usa Vellumo dal nostro sito, che lavora direttamente con il tuo LibreOffice.',
+    writtenByConverter: "Il file è stato scritto dall'elaboratore di testi installato.",
+    builtinAfterFailure:
+      "L'elaboratore di testi installato non è riuscito a convertire il documento (non ha funzionato o ha impiegato troppo tempo), quindi Vellumo lo ha convertito da sé: paragrafi, titoli, grassetto e corsivo sono mantenuti, ma non le immagini né l'impaginazione esatta.",
+    wordsLost:
+      'Circa il {percent} % delle parole del documento manca o è spezzato nel file esportato. Controllalo prima di farci affidamento, oppure esporta il testo come testo semplice.',
     progress: 'Pagina {done} di {total}',
     chooseFolder: 'Scegli la cartella per le immagini',
     written:
@@ -178,6 +183,8 @@ const recognitionTexts = {
     detailRecognised: '{count} pagina riconosciuta | {count} pagine riconosciute',
     detailAlreadyText: '{count} pagina aveva già testo | {count} pagine avevano già testo',
     detailBates: '{first} – {last}',
+    detailKeptOriginal:
+      "la compressione lo rendeva più grande, quindi è stato scritto l'originale invariato",
     stoppedFile: 'interrotto prima della fine; non ne è stato scritto nulla',
     needsPassword:
       'richiede una password: aprilo con la sua password, salvane una copia senza e usa quella',

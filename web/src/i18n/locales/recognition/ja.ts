@@ -98,6 +98,11 @@ const recognitionTexts = {
       '変換ツールが見つからなかったため、Vellumo が文書を自分で変換しました。段落、見出し、太字、斜体は保たれますが、画像と正確なページレイアウトは保たれません。レイアウトを保つ変換には LibreOffice または OnlyOffice をインストールしてください。',
     builtinFlatpakNote:
       'Flathub 版の Vellumo は、お使いのコンピューターにインストールされた LibreOffice を使えません (Flatpak アプリは他のプログラムから切り離されています)。そのため Vellumo が文書を自分で変換しました。段落、見出し、太字、斜体は保たれますが、画像と正確なページレイアウトは保たれません。\n\nレイアウトを保つ変換には、PDF を LibreOffice で直接開くか、お使いの LibreOffice と直接連携する当社ウェブサイト版の Vellumo をお使いください。',
+    writtenByConverter: 'ファイルはインストールされているワープロソフトで書き出されました。',
+    builtinAfterFailure:
+      'インストールされているワープロソフトで文書を変換できなかった（失敗したか時間がかかりすぎた）ため、Vellumo が自分で変換しました。段落、見出し、太字、斜体は保たれますが、画像と正確なページレイアウトは保たれません。',
+    wordsLost:
+      '書き出したファイルでは文書の単語の約 {percent} % が欠けているか途中で切れています。使う前に確認するか、テキストをプレーンテキストとして書き出してください。',
     progress: '{total} ページ中 {done} ページ',
     chooseFolder: '画像を保存するフォルダーを選択',
     written:
@@ -175,6 +180,7 @@ const recognitionTexts = {
     detailRecognised: '{count} ページを認識',
     detailAlreadyText: '{count} ページには既にテキストがありました',
     detailBates: '{first} – {last}',
+    detailKeptOriginal: '圧縮すると大きくなるため、元のファイルをそのまま書き出しました',
     stoppedFile: '終了前に中止しました。何も書き込まれていません',
     needsPassword:
       'パスワードが必要です。パスワードを入れて開き、パスワードなしのコピーを保存してから、そのコピーで試してください',

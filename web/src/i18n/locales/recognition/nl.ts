@@ -99,6 +99,11 @@ const recognitionTexts = {
       "Er is geen converter gevonden, dus Vellumo heeft het document zelf omgezet: alinea's, koppen, vet en cursief blijven behouden, afbeeldingen en de precieze pagina-opmaak niet. Installeer LibreOffice of OnlyOffice voor een omzetting die de opmaak behoudt.",
     builtinFlatpakNote:
       "Vellumo van Flathub kan de LibreOffice op uw computer niet gebruiken — Flatpak-apps staan los van andere programma's —, dus Vellumo heeft het document zelf omgezet: alinea's, koppen, vet en cursief blijven behouden, afbeeldingen en de precieze pagina-opmaak niet.\n\nVoor een omzetting die de opmaak behoudt, opent u de PDF in LibreOffice zelf, of gebruikt u Vellumo van onze website, dat rechtstreeks met uw LibreOffice werkt.",
+    writtenByConverter: 'Het bestand is geschreven door de geïnstalleerde tekstverwerker.',
+    builtinAfterFailure:
+      "De geïnstalleerde tekstverwerker kon het document niet omzetten (het mislukte of duurde te lang), dus heeft Vellumo het zelf omgezet: alinea's, koppen, vet en cursief blijven behouden, maar afbeeldingen en de precieze pagina-opmaak niet.",
+    wordsLost:
+      'Ongeveer {percent} % van de woorden van het document ontbreekt of is afgebroken in het geëxporteerde bestand. Controleer het voordat u erop vertrouwt, of exporteer de tekst als platte tekst.',
     progress: 'Pagina {done} van {total}',
     chooseFolder: 'Kies de map voor de afbeeldingen',
     written:
@@ -178,6 +183,8 @@ const recognitionTexts = {
     detailRecognised: "{count} pagina herkend | {count} pagina's herkend",
     detailAlreadyText: "{count} pagina had al tekst | {count} pagina's hadden al tekst",
     detailBates: '{first} – {last}',
+    detailKeptOriginal:
+      'comprimeren maakte het groter, dus is het origineel ongewijzigd geschreven',
     stoppedFile: 'gestopt voordat het klaar was; er is niets van geschreven',
     needsPassword:
       'heeft een wachtwoord nodig: open het met het wachtwoord, sla een kopie zonder wachtwoord op en gebruik die',

@@ -99,6 +99,11 @@ const recognitionTexts = {
       'Nenhum conversor foi encontrado, então o Vellumo converteu o documento por conta própria: parágrafos, títulos, negrito e itálico são mantidos, mas não as imagens nem o layout exato da página. Instale o LibreOffice ou o OnlyOffice para uma conversão que mantenha o layout.',
     builtinFlatpakNote:
       'O Vellumo do Flathub não pode usar o LibreOffice instalado no seu computador — os apps Flatpak ficam separados dos outros programas —, então o Vellumo converteu o documento por conta própria: parágrafos, títulos, negrito e itálico são mantidos, mas não as imagens nem o layout exato da página.\n\nPara uma conversão que mantenha o layout, abra o PDF no próprio LibreOffice ou use o Vellumo do nosso site, que funciona diretamente com o seu LibreOffice.',
+    writtenByConverter: 'O arquivo foi escrito pelo processador de texto instalado.',
+    builtinAfterFailure:
+      'O processador de texto instalado não conseguiu converter o documento (falhou ou demorou demais), então o Vellumo o converteu por conta própria: parágrafos, títulos, negrito e itálico são mantidos, mas as imagens e o layout exato da página não.',
+    wordsLost:
+      'Cerca de {percent} % das palavras do documento estão faltando ou cortadas no arquivo exportado. Confira antes de confiar nele ou exporte o texto como texto simples.',
     progress: 'Página {done} de {total}',
     chooseFolder: 'Escolha a pasta para as imagens',
     written:
@@ -176,6 +181,8 @@ const recognitionTexts = {
     detailRecognised: '{count} página reconhecida | {count} páginas reconhecidas',
     detailAlreadyText: '{count} página já tinha texto | {count} páginas já tinham texto',
     detailBates: '{first} – {last}',
+    detailKeptOriginal:
+      'a compressão o deixaria maior, então o original foi gravado sem alterações',
     stoppedFile: 'interrompido antes do fim; nada dele foi gravado',
     needsPassword: 'precisa de uma senha: abra-o com a senha, salve uma cópia sem senha e use essa',
     notReadable: 'não é um PDF legível: está danificado ou não é um PDF',

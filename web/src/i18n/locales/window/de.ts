@@ -211,6 +211,7 @@ const texts: typeof windowTexts = {
       neverAsk: 'Nicht mehr fragen',
       notNow: 'Nicht jetzt',
       openSettings: 'Einstellungen öffnen',
+      showHow: 'Wie geht das?',
       makeDefault: 'Als Standard festlegen',
       failed: 'Vellumo konnte nicht zum Standard gemacht werden: {error}',
     },

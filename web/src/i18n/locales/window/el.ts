@@ -209,6 +209,7 @@ const texts: typeof windowTexts = {
       neverAsk: 'Να μην ξαναρωτηθώ',
       notNow: 'Όχι τώρα',
       openSettings: 'Άνοιγμα ρυθμίσεων',
+      showHow: 'Δείξε μου πώς',
       makeDefault: 'Ορισμός ως προεπιλογή',
       failed: 'Το Vellumo δεν ορίστηκε ως προεπιλογή: {error}',
     },

@@ -211,6 +211,7 @@ const windowTexts = {
       neverAsk: "Don't Ask Again",
       notNow: 'Not Now',
       openSettings: 'Open Settings',
+      showHow: 'Show Me How',
       makeDefault: 'Make Default',
       failed: 'Could not make Vellumo the default: {error}',
     },

@@ -210,6 +210,7 @@ const texts: typeof windowTexts = {
       neverAsk: 'No volver a preguntar',
       notNow: 'Ahora no',
       openSettings: 'Abrir configuración',
+      showHow: 'Mostrarme cómo',
       makeDefault: 'Hacer predeterminada',
       failed: 'No se pudo hacer de Vellumo la aplicación predeterminada: {error}',
     },

@@ -212,6 +212,7 @@ const texts: typeof windowTexts = {
       neverAsk: 'Ne plus demander',
       notNow: 'Pas maintenant',
       openSettings: 'Ouvrir les paramètres',
+      showHow: 'Me montrer comment',
       makeDefault: 'Définir par défaut',
       failed: 'Impossible de faire de Vellumo l’application par défaut : {error}',
     },

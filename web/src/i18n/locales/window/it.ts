@@ -207,6 +207,7 @@ const texts: typeof windowTexts = {
       neverAsk: 'Non chiedere più',
       notNow: 'Non ora',
       openSettings: 'Apri impostazioni',
+      showHow: 'Mostrami come',
       makeDefault: 'Rendi predefinita',
       failed: 'Impossibile rendere Vellumo predefinita: {error}',
     },

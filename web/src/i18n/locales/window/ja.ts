@@ -207,6 +207,7 @@ const texts: typeof windowTexts = {
       neverAsk: '今後は確認しない',
       notNow: '後で',
       openSettings: '設定を開く',
+      showHow: '方法を表示',
       makeDefault: '既定にする',
       failed: 'Vellumo を既定にできませんでした: {error}',
     },

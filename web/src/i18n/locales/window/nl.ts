@@ -209,6 +209,7 @@ const texts: typeof windowTexts = {
       neverAsk: 'Niet meer vragen',
       notNow: 'Niet nu',
       openSettings: 'Instellingen openen',
+      showHow: 'Laat zien hoe',
       makeDefault: 'Standaard maken',
       failed: 'Vellumo kon niet de standaard worden: {error}',
     },

@@ -209,6 +209,7 @@ const texts: typeof windowTexts = {
       neverAsk: 'Não perguntar novamente',
       notNow: 'Agora não',
       openSettings: 'Abrir configurações',
+      showHow: 'Mostrar como',
       makeDefault: 'Tornar padrão',
       failed: 'Não foi possível tornar o Vellumo o padrão: {error}',
     },
