@@ -134,7 +134,7 @@ describe('a file marked read-only', () => {
     [
       false,
       ['write_pdf_file', 'plugin:dialog|ask'],
-      'Failed to save file: Failed to write file: The file is read-only',
+      'Failed to write file: The file is read-only',
     ],
   ])('is replaced only when the user says so (%s)', async (yes, asked, failure) => {
     vi.spyOn(console, 'error').mockImplementation(() => {})

@@ -10,6 +10,7 @@ type T = (key: string) => string
 
 const REASONS: Array<[RegExp, string]> = [
   [/read-only file system$/i, 'app.errors.writeReadOnly'],
+  [/the file is read-only$/i, 'app.errors.writeFileReadOnly'],
   [/(permission denied|operation not permitted)$/i, 'app.errors.writePermission'],
   [/(no space left on device|disk quota exceeded|file too large)$/i, 'app.errors.writeNoSpace'],
   [/no such file or directory$/i, 'app.errors.writeNoFolder'],

@@ -91,6 +91,7 @@ const de: MessageSchema = {
         '{names} wurde nicht geöffnet: Der Name ist kein gültiger Text (UTF-8), daher könnte Vellumo die Datei nicht unter diesem Namen speichern. Benennen Sie die Datei um und öffnen Sie sie erneut. | {names} wurden nicht geöffnet: Ihre Namen sind kein gültiger Text (UTF-8), daher könnte Vellumo die Dateien nicht unter diesen Namen speichern. Benennen Sie die Dateien um und öffnen Sie sie erneut.',
       saveFile: 'Fehler beim Speichern der Datei: {error}',
       writeReadOnly: 'das Laufwerk oder der Ordner ist schreibgeschützt',
+      writeFileReadOnly: 'die Datei ist schreibgeschützt',
       writePermission: 'Sie dürfen in diesen Ordner oder diese Datei nicht schreiben',
       writeNoSpace: 'das Laufwerk ist voll',
       writeNoFolder: 'den Ordner gibt es nicht mehr',

@@ -86,6 +86,7 @@ const en = {
         '{names} was not opened: its name is not valid text (UTF-8), so Vellumo could not save it back under that name. Rename the file and open it again. | {names} were not opened: their names are not valid text (UTF-8), so Vellumo could not save them back under those names. Rename the files and open them again.',
       saveFile: 'Error saving file: {error}',
       writeReadOnly: 'the disk or folder is read-only',
+      writeFileReadOnly: 'the file is marked read-only',
       writePermission: 'you may not write to that folder or file',
       writeNoSpace: 'the disk is full',
       writeNoFolder: 'the folder no longer exists',

@@ -89,6 +89,7 @@ const es: MessageSchema = {
         '{names} no se abrió: su nombre no es texto válido (UTF-8), así que Vellumo no podría guardarlo con ese nombre. Cambie el nombre del archivo y ábralo de nuevo. | {names} no se abrieron: sus nombres no son texto válido (UTF-8), así que Vellumo no podría guardarlos con esos nombres. Cambie el nombre de los archivos y ábralos de nuevo.',
       saveFile: 'Error al guardar el archivo: {error}',
       writeReadOnly: 'el disco o la carpeta son de solo lectura',
+      writeFileReadOnly: 'el archivo es de solo lectura',
       writePermission: 'no tiene permiso para escribir en esa carpeta o archivo',
       writeNoSpace: 'el disco está lleno',
       writeNoFolder: 'la carpeta ya no existe',

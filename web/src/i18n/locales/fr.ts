@@ -91,6 +91,7 @@ const fr: MessageSchema = {
         "{names} n'a pas été ouvert : son nom n'est pas un texte valide (UTF-8), Vellumo ne pourrait donc pas l'enregistrer sous ce nom. Renommez le fichier et ouvrez-le à nouveau. | {names} n'ont pas été ouverts : leurs noms ne sont pas un texte valide (UTF-8), Vellumo ne pourrait donc pas les enregistrer sous ces noms. Renommez les fichiers et ouvrez-les à nouveau.",
       saveFile: 'Erreur lors de l’enregistrement du fichier : {error}',
       writeReadOnly: 'le disque ou le dossier est en lecture seule',
+      writeFileReadOnly: 'le fichier est en lecture seule',
       writePermission: "vous n'avez pas le droit d'écrire dans ce dossier ou ce fichier",
       writeNoSpace: 'le disque est plein',
       writeNoFolder: "le dossier n'existe plus",

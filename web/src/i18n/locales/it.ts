@@ -90,6 +90,7 @@ const it: MessageSchema = {
         '{names} non è stato aperto: il suo nome non è testo valido (UTF-8), quindi Vellumo non potrebbe salvarlo con quel nome. Rinomina il file e aprilo di nuovo. | {names} non sono stati aperti: i loro nomi non sono testo valido (UTF-8), quindi Vellumo non potrebbe salvarli con quei nomi. Rinomina i file e aprili di nuovo.',
       saveFile: 'Errore durante il salvataggio del file: {error}',
       writeReadOnly: 'il disco o la cartella sono di sola lettura',
+      writeFileReadOnly: 'il file è di sola lettura',
       writePermission: 'non è consentito scrivere in quella cartella o in quel file',
       writeNoSpace: 'il disco è pieno',
       writeNoFolder: 'la cartella non esiste più',

@@ -89,6 +89,7 @@ const ja: MessageSchema = {
         '{names} は開きませんでした。ファイル名が有効なテキスト (UTF-8) ではないため、Vellumo はその名前で保存し直せません。ファイル名を変更してから開き直してください。',
       saveFile: 'ファイルの保存中にエラーが発生しました: {error}',
       writeReadOnly: 'ディスクまたはフォルダーが読み取り専用です',
+      writeFileReadOnly: 'ファイルが読み取り専用に設定されています',
       writePermission: 'そのフォルダーまたはファイルに書き込む権限がありません',
       writeNoSpace: 'ディスクがいっぱいです',
       writeNoFolder: 'フォルダーがもう存在しません',

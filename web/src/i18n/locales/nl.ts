@@ -89,6 +89,7 @@ const nl: MessageSchema = {
         '{names} is niet geopend: de naam is geen geldige tekst (UTF-8), dus Vellumo zou het niet onder die naam kunnen opslaan. Geef het bestand een andere naam en open het opnieuw. | {names} zijn niet geopend: hun namen zijn geen geldige tekst (UTF-8), dus Vellumo zou ze niet onder die namen kunnen opslaan. Geef de bestanden een andere naam en open ze opnieuw.',
       saveFile: 'Fout bij het opslaan van het bestand: {error}',
       writeReadOnly: 'de schijf of map is alleen-lezen',
+      writeFileReadOnly: 'het bestand is alleen-lezen',
       writePermission: 'u mag niet schrijven naar die map of dat bestand',
       writeNoSpace: 'de schijf is vol',
       writeNoFolder: 'de map bestaat niet meer',

@@ -90,6 +90,7 @@ const ptBR: MessageSchema = {
         '{names} não foi aberto: o nome não é um texto válido (UTF-8), então o Vellumo não conseguiria salvá-lo com esse nome. Renomeie o arquivo e abra-o novamente. | {names} não foram abertos: os nomes não são texto válido (UTF-8), então o Vellumo não conseguiria salvá-los com esses nomes. Renomeie os arquivos e abra-os novamente.',
       saveFile: 'Erro ao salvar o arquivo: {error}',
       writeReadOnly: 'o disco ou a pasta é somente leitura',
+      writeFileReadOnly: 'o arquivo é somente leitura',
       writePermission: 'você não tem permissão para gravar nessa pasta ou arquivo',
       writeNoSpace: 'o disco está cheio',
       writeNoFolder: 'a pasta não existe mais',
