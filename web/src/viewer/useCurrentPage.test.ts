@@ -101,6 +101,24 @@ describe('the current page', () => {
     v.stop()
   })
 
+  it('takes the page most in view once the place given back across a zoom is held no longer', async () => {
+    // The two-page view came with a new zoom before the view had seen its
+    // rows: the place kept is page 2, current in one column.
+    const v = setUp(2)
+    v.cp.settlePosition()
+    v.container.scrollTop = 1000
+    v.cp.keepPlace(true)()
+    expect(v.d.currentPage).toBe(2)
+    // Pages 1 and 2 side by side, seen while the place is held, and nothing
+    // changes after it: the first of them becomes the page being read.
+    v.ratios.set(1, 1).set(2, 1)
+    v.cp.followScrolling()
+    expect(v.d.currentPage).toBe(2)
+    vi.advanceTimersByTime(600)
+    expect(v.d.currentPage).toBe(1)
+    v.stop()
+  })
+
   it('takes a clicked page as it is, without scrolling', async () => {
     const v = setUp()
     v.cp.choosePage(3)

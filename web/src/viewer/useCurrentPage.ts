@@ -67,12 +67,25 @@ export function useCurrentPage(t: CurrentPageTargets) {
     const el = pageWrapper(n)
     const placed = t.place?.(n, 0) ?? false
     if (!el && !placed) return
-    scrollingToPage = true
+    hold(false)
     if (!placed) el!.scrollIntoView({ behavior: 'smooth', block: 'start' })
+  }
+
+  /**
+   * Holds the current page while the view gets to its place; `judgeAfter`:
+   * once the hold ends, the page most in view is taken again, as what the
+   * view saw during the hold was let go (a zoom that came with the two-page
+   * view's rows before the view had seen them gave back the page that was
+   * current in one column; the pages side by side were seen during the hold
+   * only, nothing changed after it, and the page box kept the second page).
+   */
+  function hold(judgeAfter: boolean): void {
+    scrollingToPage = true
     if (scrollTimer) clearTimeout(scrollTimer)
     scrollTimer = setTimeout(() => {
       scrollingToPage = false
       scrollTimer = null
+      if (judgeAfter) followScrolling()
     }, SCROLL_SETTLE_MS)
   }
 
@@ -155,12 +168,7 @@ export function useCurrentPage(t: CurrentPageTargets) {
       const view = t.container.value
       const shown = pageWrapper(page)
       if (!view || !shown) return
-      scrollingToPage = true
-      if (scrollTimer) clearTimeout(scrollTimer)
-      scrollTimer = setTimeout(() => {
-        scrollingToPage = false
-        scrollTimer = null
-      }, SCROLL_SETTLE_MS)
+      hold(true)
       const pageTop =
         shown.getBoundingClientRect().top - view.getBoundingClientRect().top + view.scrollTop
       const margin = wholePage ? parseFloat(getComputedStyle(shown).marginTop) || 0 : 0
