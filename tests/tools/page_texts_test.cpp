@@ -3,6 +3,7 @@
 #include "app/reply.hpp"
 #include "pdf/errors.hpp"
 #include "pdf/fixtures.hpp"
+#include "tools/fake_program.hpp"
 #include "tools/temp_env.hpp"
 
 #include <gtest/gtest.h>
@@ -292,4 +293,38 @@ TEST(PageTexts, EverySearchSharesOneBudgetOfProgramsAndMemory) {
     EXPECT_LE(most_runs, kPageTextRuns);
     EXPECT_LE(most_memory, kPageTextMemoryTotal);
     for (const auto& search : searches) close_page_texts(search.id);
+}
+
+// A range that needs more memory than its share of the budget is read once
+// more within kPageTextMemory, and its text comes; one that needs more than
+// that is a clear error. The stand-in for pdftotext runs out of memory below
+// the limit it is given and says what limit it ran under.
+TEST(PageTexts, ARangeThatOutgrowsItsShareIsReadAgainWithinTheLargerLimit) {
+    fixtures::PrivateTmp tmp;
+    fixtures::Scratch s;
+    const auto log = s.dir / "limits";
+    const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    const Bytes doc = ghostscript_pages(s, 2);
+    for (const std::uint64_t needs : {kPageTextMemory, kPageTextMemory * 2}) {
+        fixtures::fake_program(s.dir, "pdftotext",
+                               "ulimit -v >> '" + log.string() + "'\nif [ \"$(ulimit -v)\" -lt " +
+                                   std::to_string(needs / 1024) +
+                                   " ]; then echo 'Out of memory' >&2; exit 1; fi\nprintf 'all of it\\f'");
+        std::filesystem::remove(log);
+        ::setenv("PATH", (s.dir.string() + ":" + old_path).c_str(), 1);
+        const auto opened = open_page_texts(doc);
+        if (needs == kPageTextMemory) {
+            EXPECT_EQ(read_page_texts(opened.id, 1, 1), std::vector<std::string>{"all of it"});
+        } else {
+            EXPECT_EQ(error_of([&] { read_page_texts(opened.id, 1, 1); }),
+                      "Could not read the document's text: Out of memory");
+        }
+        ::setenv("PATH", old_path.c_str(), 1);
+        std::ifstream f(log);
+        std::vector<std::string> limits;
+        for (std::string line; std::getline(f, line);) limits.push_back(line);
+        EXPECT_EQ(limits, (std::vector<std::string>{std::to_string(kPageTextShare / 1024),
+                                                    std::to_string(kPageTextMemory / 1024)}));
+        close_page_texts(opened.id);
+    }
 }
