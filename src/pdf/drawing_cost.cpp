@@ -23,6 +23,7 @@ constexpr bool is_delimiter(unsigned char c) {
 // The cost of one content stream, forms included, relative to where it is drawn.
 struct Cost {
     std::uint64_t operations = 0, form_drawings = 0, saved_states = 0;
+    std::uint64_t image_samples = 0;  // the samples of every image drawn, each time it is drawn
     std::size_t form_nesting = 0;
     bool oversized = false;  // a content stream decoded past kMaxContentBytes
 };
@@ -46,7 +47,7 @@ public:
             return content.substr(b, i - b);
         };
         while (i < n && cost.operations <= kMaxDrawingOperations && cost.form_drawings <= kMaxFormDrawings &&
-               cost.saved_states <= kMaxSavedStates) {
+               cost.saved_states <= kMaxSavedStates && cost.image_samples <= kSampleCap) {
             const unsigned char c = content[i];
             if (is_space(c)) {
                 ++i;
@@ -99,7 +100,10 @@ public:
                             break;
                     i = std::min(n, end + 2);
                 } else if (word == "Do") {
-                    const Cost form = form_cost(resources.get("XObject").get(last_name), resources, nesting + 1);
+                    const Object xobject = resources.get("XObject").get(last_name);
+                    cost.image_samples = capped_add(cost.image_samples, image_samples(xobject), kSampleCap);
+                    const Cost form = form_cost(xobject, resources, nesting + 1);
+                    cost.image_samples = capped_add(cost.image_samples, form.image_samples, kSampleCap);
                     cost.operations = capped_add(cost.operations, form.operations, kMaxDrawingOperations);
                     cost.form_drawings = capped_add(cost.form_drawings, form.form_drawings, kMaxFormDrawings);
                     cost.saved_states =
@@ -112,7 +116,28 @@ public:
         return cost;
     }
 
+    // The samples of the distinct images drawn: each is decoded once in any case.
+    std::uint64_t distinct_samples() const { return distinct_samples_; }
+
+    // Past this the sum stops growing (one past the limit of repeats plus
+    // everything counted once).
+    static constexpr std::uint64_t kSampleCap = std::uint64_t{1} << 62;
+
 private:
+    // An image XObject's Width × Height, counted once among the distinct ones.
+    std::uint64_t image_samples(const Object& xobject) {
+        if (!xobject.is_stream() || !xobject.get("Subtype").is_name("Image")) return 0;
+        const auto side = [&](const char* key) -> std::uint64_t {
+            const auto v = xobject.get(key).number_value();
+            if (!v || !(*v >= 1)) return 0;
+            return *v >= 2147483648.0 ? std::uint64_t{1} << 31 : static_cast<std::uint64_t>(*v);
+        };
+        const std::uint64_t samples = side("Width") * side("Height");  // at most 2^62: sums with the cap fit
+        if (!xobject.is_reference() || images_.insert(xobject.id()).second)
+            distinct_samples_ = capped_add(distinct_samples_, samples, kSampleCap);
+        return samples;
+    }
+
     Cost form_cost(const Object& xobject, const Object& inherited, std::size_t nesting) {
         if (!xobject.is_stream() || !xobject.get("Subtype").is_name("Form")) return {};
         Cost cost;
@@ -136,6 +161,7 @@ private:
             const std::string_view content(reinterpret_cast<const char*>(data->data()), data->size());
             const Cost inside = stream_cost(content, own.is_dictionary() ? own : inherited, nesting);
             cost.operations = inside.operations;
+            cost.image_samples = inside.image_samples;
             cost.form_drawings = capped_add(1, inside.form_drawings, kMaxFormDrawings);
             cost.saved_states = inside.saved_states;
             cost.form_nesting = std::max(nesting, inside.form_nesting);
@@ -152,6 +178,8 @@ private:
 
     std::map<ObjectId, Cost> known_;
     std::set<ObjectId> drawing_;
+    std::set<ObjectId> images_;
+    std::uint64_t distinct_samples_ = 0;
 };
 
 }  // namespace
@@ -159,6 +187,7 @@ private:
 DrawingCost drawing_cost(const Document& doc) {
     DrawingCost total;
     Measure measure;
+    std::uint64_t samples = 0;
     std::vector<Object> pages;
     try {
         pages = doc.pages();
@@ -183,7 +212,11 @@ DrawingCost drawing_cost(const Document& doc) {
         total.form_drawings = capped_add(total.form_drawings, cost.form_drawings, kMaxFormDrawings);
         total.saved_states = std::max(total.saved_states, cost.saved_states);
         total.form_nesting = std::max(total.form_nesting, cost.form_nesting);
-        if (total.operations > kMaxDrawingOperations || total.form_drawings > kMaxFormDrawings) break;
+        samples = capped_add(samples, cost.image_samples, Measure::kSampleCap);
+        total.repeated_image_samples = samples - std::min(samples, measure.distinct_samples());
+        if (total.operations > kMaxDrawingOperations || total.form_drawings > kMaxFormDrawings ||
+            total.repeated_image_samples > kMaxRepeatedImageSamples)
+            break;
     }
     return total;
 }
@@ -196,6 +229,12 @@ void check_drawing_cost(const Document& doc, std::string_view refused) {
     if (c.operations > kMaxDrawingOperations)
         throw app::CommandError(
             vellumo::format("{}: the pages have more than {} drawing operations", refused, kMaxDrawingOperations));
+    if (c.repeated_image_samples > kMaxRepeatedImageSamples)
+        throw app::CommandError(vellumo::format(
+            "{}: the pages draw their images over and over, {} million image samples beyond each image's first drawing "
+            "(at most {} million)",
+            refused, std::min(c.repeated_image_samples, kMaxRepeatedImageSamples * 10) / 1'000'000,
+            kMaxRepeatedImageSamples / 1'000'000));
     if (c.saved_states > kMaxSavedStates)
         throw app::CommandError(
             vellumo::format("{}: the graphics state is saved more than {} times over", refused, kMaxSavedStates));

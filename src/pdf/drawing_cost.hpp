@@ -19,6 +19,12 @@ namespace vellumo::pdf {
 inline constexpr std::uint64_t kMaxFormDrawings = 5'000'000;
 inline constexpr std::uint64_t kMaxDrawingOperations = 200'000'000;
 inline constexpr std::uint64_t kMaxSavedStates = 10'000;
+// Image samples (Width × Height) that the pages draw beyond each image's first
+// drawing: Ghostscript's pdfwrite takes each drawing's samples in again, about
+// 20 million a second whatever the area the image covers on the page, so a few
+// kilobytes drawing one image 100,000 times keep it busy for minutes. An
+// image's first drawing is not counted (a long scanned document is its images).
+inline constexpr std::uint64_t kMaxRepeatedImageSamples = 4'000'000'000;
 // Forms drawn within forms, deeper than this, are not followed further.
 inline constexpr std::size_t kMaxFormNesting = 64;
 // The decoded bytes of one content stream (a page's, or a form's) measured:
@@ -28,9 +34,10 @@ inline constexpr std::size_t kMaxContentBytes = 64u * 1024 * 1024;
 struct DrawingCost {
     std::uint64_t operations = 0;  // content operations, those of a form counted each time it is drawn
     std::uint64_t form_drawings = 0;
-    std::uint64_t saved_states = 0;  // the deepest nesting of q
-    std::size_t form_nesting = 0;    // the deepest nesting of forms drawn within forms
-    bool oversized_content = false;  // a content stream decodes to more than kMaxContentBytes
+    std::uint64_t saved_states = 0;            // the deepest nesting of q
+    std::uint64_t repeated_image_samples = 0;  // samples of images drawn, less one drawing of each image
+    std::size_t form_nesting = 0;              // the deepest nesting of forms drawn within forms
+    bool oversized_content = false;            // a content stream decodes to more than kMaxContentBytes
 };
 
 // The cost of drawing every page (each figure stops growing once past its
@@ -42,6 +49,8 @@ DrawingCost drawing_cost(const Document& doc);
 // refused", "PDF/A conversion refused") before the reason:
 //   "{refused}: the pages draw their forms more than 5000000 times (forms within forms)"
 //   "{refused}: the pages have more than 200000000 drawing operations"
+//   "{refused}: the pages draw their images over and over, {N} million image samples beyond each
+//    image's first drawing (at most 4000 million)"
 //   "{refused}: the graphics state is saved more than 10000 times over"
 //   "{refused}: forms are drawn within forms more than 64 levels deep"
 //   "{refused}: a page's content decodes to more than 64 MiB"

@@ -1,6 +1,7 @@
 #include "pdf/page_tools.hpp"
 
 #include "pdf/document.hpp"
+#include "pdf/page_tree.hpp"
 #include "platform/format.hpp"
 
 #include <algorithm>
@@ -126,10 +127,41 @@ app::Json to_json(const PdfInfo& info) {
     return v;
 }
 
+namespace {
+
+// Why a document whose page tree lists no page has none to count.
+std::string why_no_pages(const Document& doc) {
+    const Object root = doc.trailer().get("Root");
+    if (!root.is_dictionary()) return "it has no document catalog";
+    if (!root.has("Pages")) return "its catalog names no page tree";
+    const Object tree = root.get("Pages");
+    if (!tree.is_dictionary()) return "its page tree is missing or is not a dictionary";
+    if (!tree.get("Kids").is_array()) return "its page tree has no list of pages";
+    return "its page tree lists no pages";
+}
+
+}  // namespace
+
 PdfInfo get_pdf_info(std::span<const std::uint8_t> document) {
-    const Document doc = load_or_fail(document);
+    Document doc = load_or_fail(document);
+    std::size_t count = 0;
+    try {
+        count = doc.pages().size();
+    } catch (const Error& first) {
+        // A tree libqpdf will not walk (a loop, a kid that is null): the
+        // pages the repair lays out, each node once, which is what the
+        // document opens with after it. This copy is never saved.
+        try {
+            untangle_page_tree(doc);
+            count = doc.pages().size();
+        } catch (const Error&) {
+            throw CommandError(vellumo::format("Failed to load PDF: {}", first.what()));
+        }
+    }
+    if (count == 0)
+        throw CommandError(vellumo::format("The document has no page that can be read: {}", why_no_pages(doc)));
     PdfInfo info;
-    info.page_count = pages_or_fail(doc).size();
+    info.page_count = count;
     return info;
 }
 

@@ -33,6 +33,11 @@ struct PdfInfo {
 };
 app::Json to_json(const PdfInfo& info);
 
+// The page count is the pages libqpdf lists (not the tree's /Count, which may
+// be wrong); a tree it will not walk (a loop, a null kid) is counted as the
+// repair lays it out. A document with no page to read is refused with the
+// reason (no catalog, no page tree, no /Kids, an empty list), never answered
+// with 0 pages.
 PdfInfo get_pdf_info(std::span<const std::uint8_t> document);
 
 // Removes page `page_number`. A number that names no page (0, above the page

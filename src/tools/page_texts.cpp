@@ -4,12 +4,14 @@
 #include "platform/format.hpp"
 #include "platform/random.hpp"
 #include "tools/commands.hpp"
+#include "tools/ghostscript.hpp"
 #include "tools/process.hpp"
 #include "tools/temp_files.hpp"
 #include "tools/tool_programs.hpp"
 
 #include <algorithm>
 #include <charconv>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -45,16 +47,53 @@ std::mutex open_mutex;
 // read removes the file once that read is done.
 std::deque<std::shared_ptr<Opened>> open_texts;
 
-// The pdftotext runs going on, at most kPageTextRuns.
-ProgramTurns& text_turns() {
-    static ProgramTurns turns(kPageTextRuns);
-    return turns;
+// The budget every pdfinfo and pdftotext run shares, whatever search or
+// document it reads for: at most kPageTextRuns at once, and their memory
+// limits together at most kPageTextMemoryTotal. A run waits until it fits.
+class TextBudget {
+public:
+    class Turn {
+    public:
+        Turn(TextBudget& budget, std::uint64_t memory) : budget_(budget), memory_(memory) {
+            std::unique_lock lock(budget_.mutex_);
+            budget_.freed_.wait(lock, [&] {
+                return budget_.running_ < kPageTextRuns && budget_.memory_ + memory_ <= kPageTextMemoryTotal;
+            });
+            ++budget_.running_;
+            budget_.memory_ += memory_;
+        }
+        ~Turn() {
+            {
+                std::lock_guard lock(budget_.mutex_);
+                --budget_.running_;
+                budget_.memory_ -= memory_;
+            }
+            budget_.freed_.notify_all();
+        }
+        Turn(const Turn&) = delete;
+        Turn& operator=(const Turn&) = delete;
+
+    private:
+        TextBudget& budget_;
+        std::uint64_t memory_;
+    };
+
+private:
+    std::mutex mutex_;
+    std::condition_variable freed_;
+    std::size_t running_ = 0;
+    std::uint64_t memory_ = 0;
+};
+
+TextBudget& text_budget() {
+    static TextBudget budget;
+    return budget;
 }
 
-RunOptions limits() {
+RunOptions limits(std::uint64_t memory) {
     RunOptions options;
     options.timeout = kPageTextTimeout;
-    options.memory_limit = kPageTextMemory;
+    options.memory_limit = memory;
     return options;
 }
 
@@ -74,16 +113,25 @@ std::string said(const ProgramRun& run, const std::filesystem::path& file) {
     throw CommandError("Could not read the document's text: " + why);
 }
 
+// Runs the program in its turn of the budget: first within an equal share of
+// it (what every ordinary page needs); when that runs out of memory, once more
+// with kPageTextMemory, waiting until that much of the budget is free.
 ProgramRun run_tool(const char* name, const std::vector<std::string>& args) {
     try {
-        return run_program(find_tool_program(name), args, limits());
+        ProgramRun run;
+        {
+            const TextBudget::Turn turn(text_budget(), kPageTextShare);
+            run = run_program(find_tool_program(name), args, limits(kPageTextShare));
+        }
+        if (run.exit_status == 0 || !ran_out_of_memory(run)) return run;
+        const TextBudget::Turn turn(text_budget(), kPageTextMemory);
+        return run_program(find_tool_program(name), args, limits(kPageTextMemory));
     } catch (const StartError& e) {
         unreadable(vellumo::format("{} could not be started: {}", name, e.what()));
     }
 }
 
 std::size_t page_count(const std::filesystem::path& file) {
-    const ProgramTurns::Turn turn(text_turns());
     const auto run = run_tool(kPdfinfo, {"--", file.string()});
     if (run.exit_status != 0) unreadable(said(run, file));
     // "Pages:          12"
@@ -168,13 +216,9 @@ std::vector<std::string> read_page_texts(const std::string& id, std::size_t firs
                                            opened->copy->pages));
     if (last - first + 1 > kPagesPerRead)
         throw CommandError(vellumo::format("At most {} pages are read at once", kPagesPerRead));
-    ProgramRun run;
-    {
-        const ProgramTurns::Turn turn(text_turns());
-        // -raw: the text in the order the page draws it, as pdf.js reads it.
-        run = run_tool(kPdftotext, {"-q", "-raw", "-enc", "UTF-8", "-f", std::to_string(first), "-l",
-                                    std::to_string(last), "--", opened->copy->file.string(), "-"});
-    }
+    // -raw: the text in the order the page draws it, as pdf.js reads it.
+    const ProgramRun run = run_tool(kPdftotext, {"-q", "-raw", "-enc", "UTF-8", "-f", std::to_string(first), "-l",
+                                                 std::to_string(last), "--", opened->copy->file.string(), "-"});
     if (run.exit_status != 0) unreadable(said(run, opened->copy->file));
     std::vector<std::string> pages;
     pages.reserve(last - first + 1);

@@ -7,10 +7,14 @@
 // and at the next start if it was killed) and counts its pages with pdfinfo;
 // `read_page_texts` runs pdftotext over a range of its pages and answers each
 // page's text (pdftotext ends every page with a form feed); the page reads
-// ranges in parallel and shows each as it comes. At most
-// `kPageTextRuns` pdftotext run at once (a read waits for its turn), each
-// under the program runner's supervisor (process.hpp) within its time and
-// memory limits, and the file is never parsed inside this process. At most
+// ranges in parallel and shows each as it comes. Every pdfinfo and pdftotext
+// run, of all searches and documents together, shares one budget: at most
+// `kPageTextRuns` at once and their memory limits together at most
+// `kPageTextMemoryTotal` (a read waits for its turn). A run starts within an
+// equal share of it, `kPageTextShare`; one that runs out of memory there runs
+// once more within `kPageTextMemory`, when that much is free. Each runs under
+// the program runner's supervisor (process.hpp) within its time and memory
+// limits, and the file is never parsed inside this process. At most
 // `kOpenPageTexts` documents are open at once; opening one more closes the
 // oldest.
 //
@@ -42,6 +46,9 @@ inline constexpr std::size_t kPageTextRuns = 6;
 inline constexpr std::size_t kPagesPerRead = 2000;
 inline constexpr std::chrono::milliseconds kPageTextTimeout{std::chrono::minutes(2)};
 inline constexpr std::uint64_t kPageTextMemory = std::uint64_t(2) << 30;
+inline constexpr std::uint64_t kPageTextMemoryTotal = std::uint64_t(3) << 30;
+inline constexpr std::uint64_t kPageTextShare = kPageTextMemoryTotal / kPageTextRuns;
+static_assert(kPageTextMemory <= kPageTextMemoryTotal);
 
 struct OpenedPageTexts {
     std::string id;

@@ -3,12 +3,16 @@
 #include "app/reply.hpp"
 #include "pdf/errors.hpp"
 #include "pdf/fixtures.hpp"
+#include "tools/fake_program.hpp"
 #include "tools/temp_env.hpp"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <future>
+#include <sstream>
+#include <thread>
 
 using namespace vellumo;
 using namespace vellumo::tools;
@@ -190,4 +194,137 @@ TEST(PageTexts, ReadersOfTheSameDocumentShareOneCopy) {
     EXPECT_TRUE(close_page_texts(second.id));
     EXPECT_TRUE(close_page_texts(third.id));
     EXPECT_EQ(tmp.leftovers(), 0u);
+}
+
+namespace {
+
+// `pages` pages, each drawing a form of 40 lines of text 100 times: some 50 KB
+// of text a page (as much as pdftotext keeps) from a few kilobytes, each line
+// naming "needle" once.
+Bytes wordy_pages(int pages) {
+    std::string lines = "BT /F 1 Tf 12 TL 36 780 Td ";
+    for (int i = 0; i < 40; ++i)
+        lines += "(needle and a hundred characters of filler text to make the page long, long, long. ) '\n";
+    lines += "ET";
+    std::vector<std::string> objs{"<< /Type /Catalog /Pages 2 0 R >>"};
+    std::string kids;
+    for (int p = 0; p < pages; ++p) kids += std::to_string(6 + p) + " 0 R ";
+    objs.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+    objs.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    objs.push_back(fixtures::stream(
+        "/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /Font << /F 3 0 R >> >>", lines));
+    std::string draws;
+    for (int i = 0; i < 100; ++i) draws += "/X Do\n";
+    objs.push_back(fixtures::stream("", draws));
+    for (int p = 0; p < pages; ++p)
+        objs.push_back(
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /X 4 0 R >> >> "
+            "/Contents 5 0 R >>");
+    return fixtures::make_pdf(objs);
+}
+
+// The pdfinfo and pdftotext runs reading from `folder`, with their memory limits.
+std::vector<std::uint64_t> text_runs_in(const std::filesystem::path& folder) {
+    std::vector<std::uint64_t> limits;
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        std::string name;
+        std::getline(std::ifstream(e.path() / "comm"), name);
+        if (name != "pdftotext" && name != "pdfinfo") continue;
+        std::ifstream cmdline(e.path() / "cmdline");
+        const std::string args((std::istreambuf_iterator<char>(cmdline)), {});
+        if (args.find(folder.string()) == std::string::npos) continue;
+        std::ifstream f(e.path() / "limits");
+        for (std::string line; std::getline(f, line);)
+            if (line.rfind("Max address space", 0) == 0) {
+                std::istringstream words(line.substr(17));
+                std::string soft;
+                words >> soft;
+                limits.push_back(soft == "unlimited" ? ~std::uint64_t{0} : std::stoull(soft));
+            }
+    }
+    return limits;
+}
+
+}  // namespace
+
+// Three searches of a document whose pages each give much text,
+// all at once: every pdftotext of theirs shares one budget (never more than
+// kPageTextRuns running, their memory limits together within
+// kPageTextMemoryTotal), and every page's text comes whole.
+TEST(PageTexts, EverySearchSharesOneBudgetOfProgramsAndMemory) {
+    fixtures::PrivateTmp tmp;
+    const Bytes doc = wordy_pages(24);
+    std::vector<OpenedPageTexts> searches;
+    for (int i = 0; i < 3; ++i) searches.push_back(open_page_texts(doc));
+    std::atomic<bool> done{false};
+    std::size_t most_runs = 0;
+    std::uint64_t most_memory = 0;
+    std::thread watch([&] {
+        while (!done) {
+            const auto runs = text_runs_in(tmp.scratch.dir);
+            most_runs = std::max(most_runs, runs.size());
+            std::uint64_t sum = 0;
+            for (auto l : runs) sum += l;
+            most_memory = std::max(most_memory, sum);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    std::vector<std::future<std::size_t>> reads;
+    for (const auto& search : searches)
+        for (std::size_t first = 1; first <= 24; first += 2)
+            reads.push_back(std::async(std::launch::async, [&, first] {
+                std::size_t needles = 0;
+                for (const auto& page : read_page_texts(search.id, first, first + 1)) {
+                    EXPECT_GT(page.size(), 40'000u);
+                    for (std::size_t at = 0; (at = page.find("needle", at)) != std::string::npos; ++at) ++needles;
+                }
+                return needles;
+            }));
+    std::size_t needles = 0;
+    for (auto& r : reads) needles += r.get();
+    done = true;
+    watch.join();
+    std::size_t whole = 0;
+    for (const auto& page : whole_document_texts(tmp.scratch, doc))
+        for (std::size_t at = 0; (at = page.find("needle", at)) != std::string::npos; ++at) ++whole;
+    EXPECT_GT(whole, 24u * 300);
+    EXPECT_EQ(needles, 3 * whole);
+    EXPECT_GT(most_runs, 0u) << "the watch saw the runs";
+    EXPECT_LE(most_runs, kPageTextRuns);
+    EXPECT_LE(most_memory, kPageTextMemoryTotal);
+    for (const auto& search : searches) close_page_texts(search.id);
+}
+
+// A range that needs more memory than its share of the budget is read once
+// more within kPageTextMemory, and its text comes; one that needs more than
+// that is a clear error. The stand-in for pdftotext runs out of memory below
+// the limit it is given and says what limit it ran under.
+TEST(PageTexts, ARangeThatOutgrowsItsShareIsReadAgainWithinTheLargerLimit) {
+    fixtures::PrivateTmp tmp;
+    fixtures::Scratch s;
+    const auto log = s.dir / "limits";
+    const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    const Bytes doc = ghostscript_pages(s, 2);
+    for (const std::uint64_t needs : {kPageTextMemory, kPageTextMemory * 2}) {
+        fixtures::fake_program(s.dir, "pdftotext",
+                               "ulimit -v >> '" + log.string() + "'\nif [ \"$(ulimit -v)\" -lt " +
+                                   std::to_string(needs / 1024) +
+                                   " ]; then echo 'Out of memory' >&2; exit 1; fi\nprintf 'all of it\\f'");
+        std::filesystem::remove(log);
+        ::setenv("PATH", (s.dir.string() + ":" + old_path).c_str(), 1);
+        const auto opened = open_page_texts(doc);
+        if (needs == kPageTextMemory) {
+            EXPECT_EQ(read_page_texts(opened.id, 1, 1), std::vector<std::string>{"all of it"});
+        } else {
+            EXPECT_EQ(error_of([&] { read_page_texts(opened.id, 1, 1); }),
+                      "Could not read the document's text: Out of memory");
+        }
+        ::setenv("PATH", old_path.c_str(), 1);
+        std::ifstream f(log);
+        std::vector<std::string> limits;
+        for (std::string line; std::getline(f, line);) limits.push_back(line);
+        EXPECT_EQ(limits, (std::vector<std::string>{std::to_string(kPageTextShare / 1024),
+                                                    std::to_string(kPageTextMemory / 1024)}));
+        close_page_texts(opened.id);
+    }
 }
