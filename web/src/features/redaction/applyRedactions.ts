@@ -19,7 +19,7 @@ import {
   type AnnotationRecord,
   type DocumentRecord,
 } from '../../document'
-import { attachEmbeddedFiles } from '../../document/embeddedFiles'
+import { attachEmbeddedFiles, removeAttachedFiles } from '../../document/embeddedFiles'
 import { signaturePictures } from '../../document/sharedAnnotations'
 import { registerCopiedFormFields } from '../../document/formFields'
 import { pdfjsLib } from '../../pdfjs'
@@ -165,8 +165,10 @@ export async function applyRedactions(bytes: Uint8Array, marks: MarksByPage): Pr
   registerCopiedFormFields(out, [...copies.values()])
   copyDocumentInfo(source, out)
   // Attached files other than the program's pictures stay behind: they may
-  // hold what was redacted.
+  // hold what was redacted. The pages copied bring those of their own /AF and
+  // their annotations' (and their file attachment annotations) along.
   out.catalog.delete(PDFName.of('Names'))
+  removeAttachedFiles(out)
   // The pages keep their numbers and order, so their labels still fit.
   const labels = source.catalog.get(PDFName.of('PageLabels'))
   if (labels)
