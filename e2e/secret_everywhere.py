@@ -9,6 +9,10 @@ what a reader sees on the pages, written object by object with pikepdf:
 - page 4: no word Find and Redact can find (so it is kept as it is), but a
   file attached through the page's /AF and another through a square
   annotation's /AF, both holding it in their name, description and content;
+- page 5: the word only as replacement text (/ActualText) of marked content
+  drawing other glyphs, and of a structure element over other marked content;
+- page 6: the word only as text drawn outside the page's box (no viewer
+  shows it; it stays in the file);
 - every Info entry (literal, UTF-16BE and hexadecimal strings) and a custom
   one, the XMP, a bookmark, a named destination, a page label, an attachment
   named by the name tree and by the catalog's /AF, and a document script.
@@ -84,6 +88,18 @@ def make(path, word=WORD):
     p4.obj.Annots = Array([pdf.make_indirect(Dictionary(
         Type=Name.Annot, Subtype=Name.Square, Rect=[72, 400, 200, 450], C=[0, 0, 1],
         AF=Array([attached("note")])))])
+    p5 = page("BT /F1 24 Tf 72 700 Td (Page five) Tj ET "
+              f"/Span << /ActualText ({word}) >> BDC BT /F1 24 Tf 72 600 Td (Name withheld) Tj ET EMC "
+              "/P << /MCID 0 >> BDC BT /F1 24 Tf 72 500 Td (Signed) Tj ET EMC", form_and_layer=False)
+    page("BT /F1 24 Tf 72 700 Td (Page six) Tj ET BT /F1 24 Tf 700 900 Td ({word} off the page) Tj ET"
+         .replace("{word}", word), form_and_layer=False)
+    p5.obj.StructParents = 0
+    element = pdf.make_indirect(Dictionary(Type=Name.StructElem, S=Name.P, Pg=p5.obj, K=0,
+                                           ActualText=utf16(f"Signed by {word}")))
+    pdf.Root.StructTreeRoot = Dictionary(Type=Name.StructTreeRoot, K=Array([element]),
+                                         ParentTree=Dictionary(Nums=Array([0, Array([element])])))
+    pdf.Root.MarkInfo = Dictionary(Marked=True)
+    element.P = pdf.Root.StructTreeRoot
     p3.obj.Thumb = pdf.make_stream(b"\x00" * 4, Width=2, Height=2, ColorSpace=Name.DeviceGray, BitsPerComponent=8)
 
     pdf.trailer.Info = pdf.make_indirect(Dictionary(
