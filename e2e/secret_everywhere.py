@@ -8,7 +8,8 @@ what a reader sees on the pages, written object by object with pikepdf:
 - page 3: no visible word; a link whose address holds it and a thumbnail;
 - page 4: no word Find and Redact can find (so it is kept as it is), but a
   file attached through the page's /AF and another through a square
-  annotation's /AF, both holding it in their name, description and content;
+  annotation's /AF, both holding it in their name, description and content,
+  and page 1's form XObject listed in its resources but never drawn;
 - page 5: the word only as replacement text (/ActualText) of marked content
   drawing other glyphs, and of a structure element over other marked content;
 - page 6: the word only as text drawn outside the page's box (no viewer
@@ -84,6 +85,7 @@ def make(path, word=WORD):
                                             UF=String(f"{word.lower()}-{name}.txt"),
                                             Desc=String(f"The {word} {name}"), EF=Dictionary(F=stored),
                                             AFRelationship=Name.Supplement))
+    p4.obj.Resources.XObject = Dictionary(X1=form)
     p4.obj.AF = Array([attached("page")])
     p4.obj.Annots = Array([pdf.make_indirect(Dictionary(
         Type=Name.Annot, Subtype=Name.Square, Rect=[72, 400, 200, 450], C=[0, 0, 1],

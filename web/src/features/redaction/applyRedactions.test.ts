@@ -3,7 +3,7 @@
 // were, the page's rotation and the program's records carry over.
 import { afterAll, afterEach, describe, expect, it } from 'vitest'
 import { writeFileSync } from 'node:fs'
-import { PDFArray, PDFDocument, PDFName, PDFString } from 'pdf-lib'
+import { PDFArray, PDFDict, PDFDocument, PDFName, PDFString } from 'pdf-lib'
 import { join } from 'node:path'
 import { loadPDFDocument, savePDF } from '../../document'
 import {
@@ -211,6 +211,47 @@ describe('attached files of the pages copied', () => {
       '/Link',
       '/Square',
     ])
+  })
+})
+
+describe('what a kept page lists but never draws', () => {
+  it('leaves out a form the page lists and does not draw; the one it draws stays', async () => {
+    setPageBurner(popplerPageBurner())
+    const doc = await PDFDocument.load(wordsPdf(2))
+    const context = doc.context
+    const font = context.obj({ Type: 'Font', Subtype: 'Type1', BaseFont: 'Helvetica' })
+    const form = (text: string) =>
+      context.register(
+        context.stream(`BT /F1 12 Tf 0 0 Td (${text}) Tj ET`, {
+          Type: 'XObject',
+          Subtype: 'Form',
+          BBox: [0, 0, 300, 40],
+          Resources: { Font: { F1: font } },
+        }),
+      )
+    const kept = doc.getPage(1)
+    const resources = kept.node.lookup(PDFName.of('Resources'), PDFDict)
+    resources.set(
+      PDFName.of('XObject'),
+      context.obj({ Listed: form('Pemberton listed'), Drawn: form('Drawn form') }),
+    )
+    kept.node.set(
+      PDFName.of('Contents'),
+      context.obj([
+        kept.node.get(PDFName.of('Contents'))!,
+        context.register(context.stream('q 1 0 0 1 72 300 cm /Drawn Do Q')),
+      ]),
+    )
+    const out = await applyRedactions(
+      await doc.save({ useObjectStreams: false }),
+      new Map([[1, [annotation('redaction', overSecret)]]]),
+    )
+    const inflated = Buffer.from(qpdf(out, ['--qdf', '--object-streams=disable'])).toString(
+      'latin1',
+    )
+    expect(inflated).not.toContain('Pemberton')
+    expect(pdftotext(out, 2)).toContain('Drawn form')
+    expect(pdftotext(out, 2)).toContain('Secret 2')
   })
 })
 
