@@ -14,6 +14,7 @@ what a reader sees on the pages, written object by object with pikepdf:
   drawing other glyphs, and of a structure element over other marked content;
 - page 6: the word only as text drawn outside the page's box (no viewer
   shows it; it stays in the file);
+- a form field without a widget (on no page) whose value holds it;
 - every Info entry (literal, UTF-16BE and hexadecimal strings) and a custom
   one, the XMP, a bookmark, a named destination, a page label, an attachment
   named by the name tree and by the catalog's /AF, and a document script.
@@ -95,6 +96,8 @@ def make(path, word=WORD):
               "/P << /MCID 0 >> BDC BT /F1 24 Tf 72 500 Td (Signed) Tj ET EMC", form_and_layer=False)
     page("BT /F1 24 Tf 72 700 Td (Page six) Tj ET BT /F1 24 Tf 700 900 Td ({word} off the page) Tj ET"
          .replace("{word}", word), form_and_layer=False)
+    pdf.Root.AcroForm = Dictionary(Fields=Array([pdf.make_indirect(Dictionary(
+        FT=Name.Tx, T=String("notes"), V=String(f"Filed under {word}")))]))
     p5.obj.StructParents = 0
     element = pdf.make_indirect(Dictionary(Type=Name.StructElem, S=Name.P, Pg=p5.obj, K=0,
                                            ActualText=utf16(f"Signed by {word}")))

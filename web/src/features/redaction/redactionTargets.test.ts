@@ -280,6 +280,27 @@ describe('finding targets in a LibreOffice document', () => {
     ])
   })
 
+  it('finds a word in a field without a widget, listed on no page and marking nothing', async () => {
+    const doc = await PDFDocument.create()
+    doc.addPage([612, 792])
+    const field = doc.context.register(
+      doc.context.obj({ FT: 'Tx', T: PDFString.of('hidden'), V: PDFString.of('Zanzibar ledger') }),
+    )
+    doc.catalog.set(PDFName.of('AcroForm'), doc.context.obj({ Fields: [field] }))
+    const bytes = await doc.save()
+    const targets = await findRedactionTargets(bytes, {
+      kinds: [],
+      terms: ['Zanzibar'],
+      wholeWords: true,
+    })
+    expect(targets.hits).toEqual([
+      { pageIndex: -1, kind: 'term', text: 'Zanzibar', rects: [], where: 'noWidget' },
+    ])
+    const listed = listTargets(targets, [{ pageNumber: 1, originalPageIndex: 0 }])
+    expect(listed.hits.map((h) => [h.pageNumber, h.where])).toEqual([[0, 'noWidget']])
+    expect(marksForHits(listed.hits)).toEqual([])
+  })
+
   it('finds words only replacement texts hold: of marked content, of the structure tree, over no text', async () => {
     const doc = await PDFDocument.create()
     const font = doc.context.register(

@@ -17,14 +17,18 @@ import {
 } from '../text/pageText'
 import type { PDFDocument } from 'pdf-lib'
 import { loadPdfDocument } from '../../document'
-import { PDFName } from '../../document/pdfLib'
+import { PDFArray, PDFName } from '../../document/pdfLib'
+import { inheritedEntry, walkFieldTree } from '../../document/fieldTree'
+import { decodeText } from '../../document/pdfValues'
 import { markedContentOf, structureTexts, type StructureText } from '../../document/markedContent'
 
 /**
  * Where a hit lies outside the page's visible text: in a replacement text
- * (/ActualText), or drawn outside the page's boxes (kept in the file, shown by no viewer).
+ * (/ActualText), drawn outside the page's boxes (kept in the file, shown by no
+ * viewer), or in a form field without a widget (on no page: `pageIndex` -1,
+ * no rectangles; applying leaves such fields out of the rebuilt document).
  */
-export type HiddenPlace = 'actualText' | 'offPage'
+export type HiddenPlace = 'actualText' | 'offPage' | 'noWidget'
 
 export interface RedactionHit {
   /** 0-based page index in the bytes. */
@@ -408,5 +412,30 @@ export async function findRedactionTargets(
     },
     progress,
   )
+  if (doc) hits.push(...fieldsWithoutWidgetsHits(doc, request))
   return { hits, pagesWithoutText }
+}
+
+/** The hits in the values, defaults and tooltips of the fields that have no widget. */
+export function fieldsWithoutWidgetsHits(doc: PDFDocument, request: MatchRequest): RedactionHit[] {
+  const hits: RedactionHit[] = []
+  for (const field of walkFieldTree(doc)) {
+    if (field.widgets.length > 0) continue
+    const texts: string[] = []
+    for (const key of ['V', 'DV', 'TU']) {
+      const value = inheritedEntry(field, key)
+      if (value instanceof PDFArray)
+        for (let i = 0; i < value.size(); i++) texts.push(decodeText(value.lookup(i)) ?? '')
+      else texts.push(decodeText(value) ?? '')
+    }
+    const seen = new Set<string>()
+    for (const text of texts)
+      for (const m of findMatches(text, request)) {
+        const key = `${m.kind}\u0000${m.text.toLowerCase()}`
+        if (seen.has(key)) continue
+        seen.add(key)
+        hits.push({ pageIndex: -1, kind: m.kind, text: m.text, rects: [], where: 'noWidget' })
+      }
+  }
+  return hits
 }

@@ -16,6 +16,8 @@ const textTexts = {
     kind_term: 'Mot ou expression',
     where_actualText: 'texte de remplacement (ActualText)',
     where_offPage: 'hors des bords de la page',
+    where_noWidget: 'un champ sans widget',
+    noPage: "Sur aucune page (retiré à l'application des caviardages)",
     outside:
       'Trouvé hors du texte visible : {places}. Le marquer noircit ce que la page y dessine, ou la page entière.',
     terms: 'Rechercher aussi ces mots ou expressions (un par ligne)',

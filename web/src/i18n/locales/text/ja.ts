@@ -16,6 +16,8 @@ const textTexts = {
     kind_term: '語句',
     where_actualText: '代替テキスト (ActualText)',
     where_offPage: 'ページの端の外',
+    where_noWidget: 'ウィジェットのないフィールド',
+    noPage: 'どのページにもありません (墨消しを適用すると削除されます)',
     outside:
       '表示されている文字の外で見つかりました: {places}。マークすると、ページがそこに描く部分、またはページ全体が黒く塗られます。',
     terms: '次の語句も検索（1 行に 1 つ）',

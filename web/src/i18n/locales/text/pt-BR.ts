@@ -16,6 +16,8 @@ const textTexts = {
     kind_term: 'Palavra ou frase',
     where_actualText: 'texto de substituição (ActualText)',
     where_offPage: 'fora das bordas da página',
+    where_noWidget: 'um campo sem widget',
+    noPage: 'Em nenhuma página (removido ao aplicar as redações)',
     outside:
       'Encontrado fora do texto visível: {places}. Marcar escurece o que a página desenha ali, ou a página inteira.',
     terms: 'Localizar também estas palavras ou frases (uma por linha)',
