@@ -6,6 +6,15 @@ what a reader sees on the pages, written object by object with pikepdf:
   layer;
 - page 2: the word as page text and in a text note;
 - page 3: no visible word; a link whose address holds it and a thumbnail;
+- page 4: no word Find and Redact can find (so it is kept as it is), but a
+  file attached through the page's /AF and another through a square
+  annotation's /AF, both holding it in their name, description and content,
+  and page 1's form XObject listed in its resources but never drawn;
+- page 5: the word only as replacement text (/ActualText) of marked content
+  drawing other glyphs, and of a structure element over other marked content;
+- page 6: the word only as text drawn outside the page's box (no viewer
+  shows it; it stays in the file);
+- a form field without a widget (on no page) whose value holds it;
 - every Info entry (literal, UTF-16BE and hexadecimal strings) and a custom
   one, the XMP, a bookmark, a named destination, a page label, an attachment
   named by the name tree and by the catalog's /AF, and a document script.
@@ -69,6 +78,33 @@ def make(path, word=WORD):
     p3.obj.Annots = Array([pdf.make_indirect(Dictionary(
         Type=Name.Annot, Subtype=Name.Link, Rect=[72, 300, 300, 320], Border=[0, 0, 0],
         A=Dictionary(S=Name.URI, URI=String(f"https://example.com/{word}/report"))))])
+    p4 = page("BT /F1 24 Tf 72 700 Td (Page four) Tj ET", form_and_layer=False)
+
+    def attached(name):
+        stored = pdf.make_stream(f"{word} {name}, in full".encode(), Type=Name.EmbeddedFile)
+        return pdf.make_indirect(Dictionary(Type=Name.Filespec, F=String(f"{word.lower()}-{name}.txt"),
+                                            UF=String(f"{word.lower()}-{name}.txt"),
+                                            Desc=String(f"The {word} {name}"), EF=Dictionary(F=stored),
+                                            AFRelationship=Name.Supplement))
+    p4.obj.Resources.XObject = Dictionary(X1=form)
+    p4.obj.AF = Array([attached("page")])
+    p4.obj.Annots = Array([pdf.make_indirect(Dictionary(
+        Type=Name.Annot, Subtype=Name.Square, Rect=[72, 400, 200, 450], C=[0, 0, 1],
+        AF=Array([attached("note")])))])
+    p5 = page("BT /F1 24 Tf 72 700 Td (Page five) Tj ET "
+              f"/Span << /ActualText ({word}) >> BDC BT /F1 24 Tf 72 600 Td (Name withheld) Tj ET EMC "
+              "/P << /MCID 0 >> BDC BT /F1 24 Tf 72 500 Td (Signed) Tj ET EMC", form_and_layer=False)
+    page("BT /F1 24 Tf 72 700 Td (Page six) Tj ET BT /F1 24 Tf 700 900 Td ({word} off the page) Tj ET"
+         .replace("{word}", word), form_and_layer=False)
+    pdf.Root.AcroForm = Dictionary(Fields=Array([pdf.make_indirect(Dictionary(
+        FT=Name.Tx, T=String("notes"), V=String(f"Filed under {word}")))]))
+    p5.obj.StructParents = 0
+    element = pdf.make_indirect(Dictionary(Type=Name.StructElem, S=Name.P, Pg=p5.obj, K=0,
+                                           ActualText=utf16(f"Signed by {word}")))
+    pdf.Root.StructTreeRoot = Dictionary(Type=Name.StructTreeRoot, K=Array([element]),
+                                         ParentTree=Dictionary(Nums=Array([0, Array([element])])))
+    pdf.Root.MarkInfo = Dictionary(Marked=True)
+    element.P = pdf.Root.StructTreeRoot
     p3.obj.Thumb = pdf.make_stream(b"\x00" * 4, Width=2, Height=2, ColorSpace=Name.DeviceGray, BitsPerComponent=8)
 
     pdf.trailer.Info = pdf.make_indirect(Dictionary(

@@ -501,8 +501,13 @@ def test_secret_in_every_place_is_gone_from_every_applied_output(cups_printer, a
         written = tmp_path / "out" / f"written-{route.replace(' ', '-').replace('&', 'and')}.pdf"
         subprocess.run(["qpdf", "--check", str(written)], check=True, capture_output=True)
         assert places_holding(written, WORD) == [], route
-        # Every page held a hit (page 3 its link's address): each is a picture of itself now.
-        assert page_count(written) == 3, route
+        # Pages 1 to 3, 5 and 6 held a hit (page 3 its link's address, page 5 replacement texts, page 6
+        # text drawn outside it) and are pictures of themselves now; page 4 held none and was kept,
+        # without the files its /AF and its square's held.
+        assert page_count(written) == 6, route
+        if route != "print":
+            assert "Page four" in subprocess.run(["pdftotext", "-f", "4", "-l", "4", str(written), "-"],
+                                                 capture_output=True, text=True).stdout, route
     kept = tmp_path / "out" / "written-save-and-flatten-without-applying.pdf"
     # Not applied: the words are there, and nothing looks redacted over them.
     assert WORD in subprocess.run(["pdftotext", str(kept), "-"], capture_output=True, text=True).stdout

@@ -1,5 +1,6 @@
 #include "pdf/embedded_files.hpp"
 
+#include <algorithm>
 #include <set>
 
 namespace vellumo::pdf {
@@ -83,13 +84,56 @@ EmbeddedFiles embedded_files(const Document& doc) {
     return out;
 }
 
-std::uint64_t remove_embedded_files(Document& doc) {
+std::uint64_t remove_embedded_files(Document& doc, const KeepFile& keep) {
     const EmbeddedFiles found = embedded_files(doc);
-    std::uint64_t n = found.files.size();
+    std::set<ObjectId> kept;
+    std::uint64_t n = 0;
+    for (const auto& file : found.files) {
+        if (keep && keep(file)) {
+            kept.insert(file.stream);
+            continue;
+        }
+        ++n;
+        // A specification named from somewhere else loses its stored file too.
+        Object spec = file.spec;
+        if (spec.has("EF")) spec.remove("EF");
+    }
     if (found.tree && found.tree_files == 0) ++n;
+    auto stays = [&](const Object& spec) {
+        const auto stream = stored_stream(spec);
+        return stream && kept.count(*stream) > 0;
+    };
     Object names = doc.catalog().get("Names");
-    if (names.is_dictionary()) names.remove("EmbeddedFiles");
-    for (Object holder : holders(doc)) holder.remove("AF");
+    if (names.is_dictionary() && names.has("EmbeddedFiles")) {
+        std::vector<std::pair<std::string, Object>> left;
+        for (auto& [key, spec] : name_tree_entries(names.get("EmbeddedFiles")))
+            if (stays(spec)) left.emplace_back(key, spec);
+        names.remove("EmbeddedFiles");
+        if (!left.empty()) {
+            std::sort(left.begin(), left.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+            Object list = Object::array();
+            for (const auto& [key, spec] : left) {
+                list.append(Object::string(key));
+                list.append(spec);
+            }
+            Object tree = Object::dictionary();
+            tree.set("Names", list);
+            names.set("EmbeddedFiles", tree);
+        }
+    }
+    for (Object holder : holders(doc)) {
+        const Object af = holder.get("AF");
+        if (holder.has("AF")) {
+            std::vector<Object> left;
+            for (const auto& spec : af.items())
+                if (stays(spec)) left.push_back(spec);
+            if (left.empty())
+                holder.remove("AF");
+            else if (left.size() != af.size())
+                holder.set("AF", Object::array(left));
+        }
+        if (is_file_attachment(holder) && !stays(holder.get("FS"))) holder.remove("FS");
+    }
     std::vector<Object> pages;
     try {
         pages = doc.pages();
@@ -98,10 +142,10 @@ std::uint64_t remove_embedded_files(Document& doc) {
     for (Object page : pages) {
         const Object annots = page.get("Annots");
         if (!annots.is_array()) continue;
-        std::vector<Object> kept;
+        std::vector<Object> left;
         for (const auto& a : annots.items())
-            if (!is_file_attachment(a)) kept.push_back(a);
-        if (kept.size() != annots.size()) page.set("Annots", Object::array(kept));
+            if (!is_file_attachment(a) || stays(a.get("FS"))) left.push_back(a);
+        if (left.size() != annots.size()) page.set("Annots", Object::array(left));
     }
     return n;
 }

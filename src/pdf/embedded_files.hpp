@@ -3,7 +3,8 @@
 // page, an annotation or any other dictionary, written in place or as an
 // object of its own) and file attachment annotations (FS). Readers (the
 // security scan) and removers (the compressor's Remove Attachments) go
-// through it, so a file held in a place one of them forgot cannot stay.
+// through it, so a file held in a place one of them forgot cannot stay; so
+// does the sanitiser, which keeps the program's own pictures.
 //
 // A file is its stored stream (the file specification's EF entry): one file
 // named from two holders counts once. A specification without a stored file
@@ -14,6 +15,7 @@
 #include "pdf/document.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,9 +38,15 @@ struct EmbeddedFiles {
 
 EmbeddedFiles embedded_files(const Document& doc);
 
-// Takes every holder away: the EmbeddedFiles tree, every AF entry and the
-// file attachment annotations of the pages. Answers the files they held (and
-// 1 for a tree that held none of them).
-std::uint64_t remove_embedded_files(Document& doc);
+// Answers true for a file that stays.
+using KeepFile = std::function<bool(const EmbeddedFile&)>;
+
+// Takes every holder of a file `keep` does not answer true for away: its
+// entry of the EmbeddedFiles tree (the tree goes when none stays), its
+// entries of every AF array (the array goes when none stays), the file
+// attachment annotations holding it (off the pages, and their FS wherever
+// they are) and its specification's stored file. Answers the files removed
+// (and 1 for a tree that held none of them).
+std::uint64_t remove_embedded_files(Document& doc, const KeepFile& keep = {});
 
 }  // namespace vellumo::pdf

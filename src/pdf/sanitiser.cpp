@@ -1,6 +1,7 @@
 #include "pdf/sanitiser.hpp"
 
 #include "pdf/document.hpp"
+#include "pdf/embedded_files.hpp"
 #include "pdf/page_tools.hpp"
 #include "platform/format.hpp"
 
@@ -19,51 +20,32 @@ bool is_dangerous_action(const Object& action) {
            opens_other_file(action) || is_script_address(action);
 }
 
-// Keeps the named destinations and the program's own pictures; drops the rest
-// of the name dictionary (scripts, other embedded files, the other trees).
-void replace_names(Object& catalog, const Marker& marker) {
+// Keeps the named destinations and what the walk of embedded files left of
+// the EmbeddedFiles tree (the program's own pictures); drops the rest of the
+// name dictionary (scripts, the other trees).
+void replace_names(Object& catalog) {
     const Object names = catalog.get("Names");
     catalog.remove("Names");
     if (!names.is_dictionary()) return;
     Object kept = Object::dictionary();
-    if (names.has("Dests")) kept.set("Dests", names.get("Dests"));
-    std::vector<std::pair<std::string, Object>> own;
-    if (names.has("EmbeddedFiles"))
-        for (auto& [key, value] : name_tree_entries(names.get("EmbeddedFiles")))
-            if (is_own_picture(marker, key, value)) own.emplace_back(key, value);
-    if (!own.empty()) {
-        std::sort(own.begin(), own.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        Object list = Object::array();
-        for (const auto& [key, value] : own) {
-            list.append(Object::string(key));
-            list.append(value);
-        }
-        Object tree = Object::dictionary();
-        tree.set("Names", list);
-        kept.set("EmbeddedFiles", tree);
-    }
+    for (const char* key : {"Dests", "EmbeddedFiles"})
+        if (names.has(key)) kept.set(key, names.get(key));
     if (!kept.keys().empty()) catalog.set("Names", kept);
 }
 
-bool is_file_attachment(const Object& annotation) {
-    return annotation.is_dictionary() && annotation.get("Subtype").is_name("FileAttachment");
-}
-
-// Annotations that leave the page: file attachments and rich media (a player
-// of embedded media or Flash content).
+// Rich media annotations (a player of embedded media or Flash content) leave
+// the page; file attachment annotations go with the walk of embedded files.
 bool leaves_the_page(const Object& annotation) {
-    return is_file_attachment(annotation) ||
-           (annotation.is_dictionary() && annotation.get("Subtype").is_name("RichMedia"));
+    return annotation.is_dictionary() && annotation.get("Subtype").is_name("RichMedia");
 }
 
 // Cleans one dictionary (or stream dictionary) in place.
 void clean_dictionary(Object& dict, const Marker& marker) {
-    for (const char* key : {"JS", "JavaScript", "AA", "XFA", "AF"}) dict.remove(key);
-    // A file specification keeps its name (a link to another file needs it)
-    // but loses the file stored in it, unless it is one of the program's own pictures.
+    for (const char* key : {"JS", "JavaScript", "AA", "XFA"}) dict.remove(key);
+    // A file specification no attachment holder names (a media clip's, an
+    // action's) keeps its name (a link to another file needs it) but loses the
+    // file stored in it, unless it is one of the program's own pictures.
     if (dict.has("EF") && !is_own_picture(marker, dict.get("F").string_bytes(), dict)) dict.remove("EF");
-    // A file attachment annotation loses its file, and leaves the page.
-    if (is_file_attachment(dict)) dict.remove("FS");
     const Object annots = dict.get("Annots");
     if (annots.is_array()) {
         std::vector<Object> kept;
@@ -139,9 +121,11 @@ Sanitised strip_active_content(std::span<const std::uint8_t> document) {
     check_pages_kept(*doc, "Sanitizing refused");
     const Marker marker = read_marker(*doc);
     Object catalog = doc->catalog();
+    // Attachments go through the one walk of what holds embedded files.
+    remove_embedded_files(*doc, [&](const EmbeddedFile& f) { return is_own_picture(marker, f.name, f.spec); });
     if (catalog.is_dictionary()) {
         catalog.remove("OpenAction");
-        replace_names(catalog, marker);
+        replace_names(catalog);
     }
     std::vector<ObjectId> doomed;
     for (const auto& object : doc->objects()) {

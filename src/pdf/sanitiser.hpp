@@ -12,10 +12,12 @@
 //    ImportData, GoToR and GoToE, which open another file, and a URI that is
 //    a script address), and dangerous actions in an action's Next chain, each
 //    with the rest of its own chain;
-//  - file attachment and rich media annotations, from the pages;
+//  - every attached file but the program's own pictures, through the one
+//    walk of what holds embedded files (pdf/embedded_files.hpp: the tree,
+//    every AF array, file attachment annotations), and the stored file (EF)
+//    of every other file specification;
+//  - rich media annotations, from the pages;
 //  - objects whose Type is JavaScript (references to them read as null);
-//  - associated files: every AF array, and the stored file (EF) of every file
-//    specification other than the program's own pictures.
 // Links to web addresses, page jumps and named actions stay. The result is scanned again and
 // what remains is reported.
 //

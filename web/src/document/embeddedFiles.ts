@@ -6,7 +6,7 @@
  * The name tree is rewritten as one flat, sorted /Names array whenever it
  * changes (a tree with /Kids reads the same).
  */
-import { PDFArray, PDFDict, PDFName, PDFNumber, PDFRef } from './pdfLib'
+import { PDFArray, PDFDict, PDFName, PDFNumber, PDFRef, PDFStream } from './pdfLib'
 import type { PDFDocument, PDFObject } from 'pdf-lib'
 import { decodeText, literalString, textString } from './pdfValues'
 
@@ -101,32 +101,121 @@ function associatedFiles(doc: PDFDocument): PDFArray | undefined {
   return af instanceof PDFArray ? af : undefined
 }
 
-/** Takes the embedded files whose name begins with `prefix` out, with their /AF entries. */
-export function removeEmbeddedFiles(doc: PDFDocument, prefix: string): number {
+/**
+ * The dictionaries that may hold attached files: the catalog, every object of
+ * the document (an associated-files array, /AF, may stand on a page, an
+ * annotation, a picture or any other dictionary) and the annotations written
+ * in place in a page's /Annots.
+ */
+function holders(doc: PDFDocument): PDFDict[] {
+  const out = new Set<PDFDict>([doc.catalog])
+  for (const [, object] of doc.context.enumerateIndirectObjects()) {
+    if (object instanceof PDFDict) out.add(object)
+    else if (object instanceof PDFStream) out.add(object.dict)
+  }
+  for (const page of doc.getPages()) {
+    const annots = page.node.lookup(PDFName.of('Annots'))
+    if (annots instanceof PDFArray)
+      for (let i = 0; i < annots.size(); i++) {
+        const a = annots.get(i)
+        if (a instanceof PDFDict) out.add(a)
+      }
+  }
+  return [...out]
+}
+
+const isFileAttachment = (dict: PDFObject | undefined) =>
+  dict instanceof PDFDict && dict.lookup(PDFName.of('Subtype')) === PDFName.of('FileAttachment')
+
+/** A file specification's name (/UF, else /F). */
+function specName(spec: PDFObject | undefined): string {
+  if (!(spec instanceof PDFDict)) return ''
+  for (const key of ['UF', 'F']) {
+    const name = decodeText(spec.lookup(PDFName.of(key)))
+    if (name !== undefined) return name
+  }
+  return ''
+}
+
+/**
+ * Takes every attached file out but those whose name `keep` answers true
+ * for: the EmbeddedFiles tree's entries, every associated-files array's
+ * (/AF, wherever it stands) and the file attachment annotations (named by
+ * their file's name) of the pages.
+ * The objects of what goes (its file specification, stored file and
+ * annotation) leave the document. Answers how many holders' entries went.
+ * This is the one walk of what holds embedded files: the save, the flatten
+ * and applying redactions remove attachments through it.
+ */
+export function removeAttachedFiles(
+  doc: PDFDocument,
+  keep: (name: string) => boolean = () => false,
+): number {
+  const context = doc.context
+  const resolve = (o: PDFObject | undefined) => (o instanceof PDFRef ? context.lookup(o) : o)
+  const gone = new Set<PDFObject>()
+  const kept = new Set<PDFObject>()
+  let removed = 0
   const entries = nameTreeEntries(embeddedFilesRoot(doc))
-  const own = entries.filter((e) => e.name.startsWith(prefix))
-  if (own.length === 0) return 0
-  writeEmbeddedFiles(
-    doc,
-    entries.filter((e) => !e.name.startsWith(prefix)),
-  )
-  const af = associatedFiles(doc)
-  if (af) {
-    const ownRefs = new Set<PDFObject>(own.map((e) => e.value).filter((v) => v instanceof PDFRef))
-    for (let i = af.size() - 1; i >= 0; i--) if (ownRefs.has(af.get(i))) af.remove(i)
-    if (af.size() === 0) doc.catalog.delete(PDFName.of('AF'))
+  const keptEntries = entries.filter((e) => keep(e.name))
+  for (const e of entries) {
+    const spec = resolve(e.value)
+    if (spec) (keep(e.name) ? kept : gone).add(spec)
   }
-  for (const entry of own) {
-    if (!(entry.value instanceof PDFRef)) continue
-    const spec = doc.context.lookup(entry.value)
-    if (spec instanceof PDFDict) {
-      const ef = spec.lookup(PDFName.of('EF'))
-      const stream = ef instanceof PDFDict ? ef.get(PDFName.of('F')) : undefined
-      if (stream instanceof PDFRef) doc.context.delete(stream)
+  if (keptEntries.length !== entries.length) {
+    removed += entries.length - keptEntries.length
+    writeEmbeddedFiles(doc, keptEntries)
+  }
+  const refsGone: PDFRef[] = []
+  for (const holder of holders(doc)) {
+    const af = holder.lookup(PDFName.of('AF'))
+    if (af instanceof PDFArray) {
+      for (let i = af.size() - 1; i >= 0; i--) {
+        const item = af.get(i)
+        const spec = resolve(item)
+        if (spec && (kept.has(spec) || (!gone.has(spec) && keep(specName(spec))))) continue
+        af.remove(i)
+        removed++
+        if (spec) gone.add(spec)
+        if (item instanceof PDFRef) refsGone.push(item)
+      }
+      if (af.size() === 0) holder.delete(PDFName.of('AF'))
     }
-    doc.context.delete(entry.value)
+    const annots = holder.lookup(PDFName.of('Annots'))
+    if (annots instanceof PDFArray)
+      for (let i = annots.size() - 1; i >= 0; i--) {
+        const item = annots.get(i)
+        const annotation = resolve(item)
+        if (!isFileAttachment(annotation)) continue
+        const fs = (annotation as PDFDict).get(PDFName.of('FS'))
+        if (keep(specName(resolve(fs)))) continue
+        annots.remove(i)
+        removed++
+        if (fs instanceof PDFRef) refsGone.push(fs)
+        const spec = resolve(fs)
+        if (spec) gone.add(spec)
+        if (item instanceof PDFRef) refsGone.push(item)
+      }
   }
-  return own.length
+  // Every object is written whether anything names it or not: what went leaves the document.
+  for (const e of entries) if (!keep(e.name) && e.value instanceof PDFRef) refsGone.push(e.value)
+  for (const spec of gone) {
+    if (kept.has(spec) || !(spec instanceof PDFDict)) continue
+    const ef = spec.lookup(PDFName.of('EF'))
+    if (ef instanceof PDFDict)
+      for (const key of ef.keys()) {
+        const stream = ef.get(key)
+        if (stream instanceof PDFRef) refsGone.push(stream)
+      }
+    spec.delete(PDFName.of('EF'))
+  }
+  for (const ref of refsGone) if (!kept.has(context.lookup(ref)!)) context.delete(ref)
+  return removed
+}
+
+/** Takes the embedded files whose name begins with `prefix` out, wherever they are held. */
+export function removeEmbeddedFiles(doc: PDFDocument, prefix: string): number {
+  return removeAttachedFiles(doc, (name) => !name.startsWith(prefix))
 }
 
 export interface EmbeddedFile {

@@ -3,7 +3,7 @@
 // were, the page's rotation and the program's records carry over.
 import { afterAll, afterEach, describe, expect, it } from 'vitest'
 import { writeFileSync } from 'node:fs'
-import { PDFDocument, PDFName } from 'pdf-lib'
+import { PDFArray, PDFDict, PDFDocument, PDFName, PDFString } from 'pdf-lib'
 import { join } from 'node:path'
 import { loadPDFDocument, savePDF } from '../../document'
 import {
@@ -13,6 +13,7 @@ import {
   pdfinfoPages,
   pdftoppm,
   pdftotext,
+  qpdf,
   qpdfJson,
   qpdfObject,
   catalogOf,
@@ -156,6 +157,101 @@ describe('what the rebuild keeps', () => {
     expect(read.getForm().getTextField('kept.name').getText()).toBe('Ann')
     const labels = qpdfObject(qpdfJson(out), catalogOf(qpdfJson(out))['/PageLabels'])
     expect(JSON.stringify(labels)).toContain('/r')
+  })
+})
+
+describe('attached files of the pages copied', () => {
+  it('leaves out files held by a kept page, its annotations and its file attachment annotations', async () => {
+    setPageBurner(popplerPageBurner())
+    const doc = await PDFDocument.load(wordsPdf(2))
+    const context = doc.context
+    const spec = (name: string) =>
+      context.register(
+        context.obj({
+          Type: 'Filespec',
+          F: PDFString.of(`${name}.txt`),
+          Desc: PDFString.of(`The ${name} ledger`),
+          EF: { F: context.register(context.stream(`${name} in full`, { Type: 'EmbeddedFile' })) },
+        }),
+      )
+    const kept = doc.getPage(1).node
+    kept.set(PDFName.of('AF'), context.obj([spec('Pageheld')]))
+    const annots = kept.lookup(PDFName.of('Annots'), PDFArray)
+    annots.push(
+      context.register(
+        context.obj({
+          Type: 'Annot',
+          Subtype: 'Square',
+          Rect: [300, 300, 320, 320],
+          AF: [spec('Noteheld')],
+        }),
+      ),
+    )
+    annots.push(
+      context.register(
+        context.obj({
+          Type: 'Annot',
+          Subtype: 'FileAttachment',
+          Rect: [340, 300, 360, 320],
+          FS: spec('Pinheld'),
+        }),
+      ),
+    )
+    const out = await applyRedactions(
+      await doc.save({ useObjectStreams: false }),
+      new Map([[1, [annotation('redaction', overSecret)]]]),
+    )
+    const inflated = Buffer.from(qpdf(out, ['--qdf', '--object-streams=disable'])).toString(
+      'latin1',
+    )
+    for (const name of ['Pageheld', 'Noteheld', 'Pinheld']) expect(inflated).not.toContain(name)
+    // The rest of the kept page stays: its text, its link and the square.
+    expect(pdftotext(out, 2)).toContain('Secret 2')
+    expect(pageAnnotations(qpdfJson(out), 1).map((a) => a['/Subtype'])).toEqual([
+      '/Link',
+      '/Square',
+    ])
+  })
+})
+
+describe('what a kept page lists but never draws', () => {
+  it('leaves out a form the page lists and does not draw; the one it draws stays', async () => {
+    setPageBurner(popplerPageBurner())
+    const doc = await PDFDocument.load(wordsPdf(2))
+    const context = doc.context
+    const font = context.obj({ Type: 'Font', Subtype: 'Type1', BaseFont: 'Helvetica' })
+    const form = (text: string) =>
+      context.register(
+        context.stream(`BT /F1 12 Tf 0 0 Td (${text}) Tj ET`, {
+          Type: 'XObject',
+          Subtype: 'Form',
+          BBox: [0, 0, 300, 40],
+          Resources: { Font: { F1: font } },
+        }),
+      )
+    const kept = doc.getPage(1)
+    const resources = kept.node.lookup(PDFName.of('Resources'), PDFDict)
+    resources.set(
+      PDFName.of('XObject'),
+      context.obj({ Listed: form('Pemberton listed'), Drawn: form('Drawn form') }),
+    )
+    kept.node.set(
+      PDFName.of('Contents'),
+      context.obj([
+        kept.node.get(PDFName.of('Contents'))!,
+        context.register(context.stream('q 1 0 0 1 72 300 cm /Drawn Do Q')),
+      ]),
+    )
+    const out = await applyRedactions(
+      await doc.save({ useObjectStreams: false }),
+      new Map([[1, [annotation('redaction', overSecret)]]]),
+    )
+    const inflated = Buffer.from(qpdf(out, ['--qdf', '--object-streams=disable'])).toString(
+      'latin1',
+    )
+    expect(inflated).not.toContain('Pemberton')
+    expect(pdftotext(out, 2)).toContain('Drawn form')
+    expect(pdftotext(out, 2)).toContain('Secret 2')
   })
 })
 

@@ -7,7 +7,9 @@
  * their pictures through the embedded files), so they stay editable on every
  * page, drawn over the picture; the picture itself never contains one.
  */
-import { degrees, PDFName, PDFObjectCopier, createPdf } from '../../document/pdfLib'
+import { degrees, PDFDict, PDFName, PDFObjectCopier, createPdf } from '../../document/pdfLib'
+import { dropUnreachableObjects } from '../../document/pdfLoader'
+import { xobjectsDrawn } from '../../document/markedContent'
 import type { PDFPage } from 'pdf-lib'
 import {
   closePdfJs,
@@ -19,7 +21,7 @@ import {
   type AnnotationRecord,
   type DocumentRecord,
 } from '../../document'
-import { attachEmbeddedFiles } from '../../document/embeddedFiles'
+import { attachEmbeddedFiles, removeAttachedFiles } from '../../document/embeddedFiles'
 import { signaturePictures } from '../../document/sharedAnnotations'
 import { registerCopiedFormFields } from '../../document/formFields'
 import { pdfjsLib } from '../../pdfjs'
@@ -158,6 +160,9 @@ export async function applyRedactions(bytes: Uint8Array, marks: MarksByPage): Pr
     await burner.close()
   }
 
+  // A picture or form a kept page lists but never draws is shown nowhere,
+  // yet would stay in the file with whatever it holds.
+  for (const page of copies.values()) withoutUndrawnXObjects(page)
   // A page's thumbnail picture may show what the marks hid (or an older
   // state of the page): viewers draw their own.
   for (const page of out.getPages()) page.node.delete(PDFName.of('Thumb'))
@@ -165,8 +170,10 @@ export async function applyRedactions(bytes: Uint8Array, marks: MarksByPage): Pr
   registerCopiedFormFields(out, [...copies.values()])
   copyDocumentInfo(source, out)
   // Attached files other than the program's pictures stay behind: they may
-  // hold what was redacted.
+  // hold what was redacted. The pages copied bring those of their own /AF and
+  // their annotations' (and their file attachment annotations) along.
   out.catalog.delete(PDFName.of('Names'))
+  removeAttachedFiles(out)
   // The pages keep their numbers and order, so their labels still fit.
   const labels = source.catalog.get(PDFName.of('PageLabels'))
   if (labels)
@@ -190,7 +197,26 @@ export async function applyRedactions(bytes: Uint8Array, marks: MarksByPage): Pr
         description: `Image annotation ${name}`,
       })),
   )
+  dropUnreachableObjects(out)
   return out.save()
+}
+
+/** Gives the page resources of its own, without the XObjects its content never draws. */
+function withoutUndrawnXObjects(page: PDFPage): void {
+  const resources = page.node.lookup(PDFName.of('Resources'))
+  const xobjects =
+    resources instanceof PDFDict ? resources.lookup(PDFName.of('XObject')) : undefined
+  if (!(resources instanceof PDFDict) || !(xobjects instanceof PDFDict)) return
+  const drawn = xobjectsDrawn(page)
+  if (!drawn) return
+  const kept = xobjects.keys().filter((name) => drawn.has(name.decodeText()))
+  if (kept.length === xobjects.keys().length) return
+  const context = page.doc.context
+  const own = resources.clone(context)
+  const list = context.obj({}) as PDFDict
+  for (const name of kept) list.set(name, xobjects.get(name)!)
+  own.set(PDFName.of('XObject'), list)
+  page.node.set(PDFName.of('Resources'), own)
 }
 
 /** A document's annotations parted into redaction marks and the others, by page number. */

@@ -11,7 +11,7 @@ import type { RedactionHit, RedactionTargets } from './redactionTargets'
 export interface ListedHit extends RedactionHit {
   /** A key unique within one search. */
   key: string
-  /** The page as the user sees it. */
+  /** The page as the user sees it; 0 for a hit on no page. */
   pageNumber: number
 }
 
@@ -28,7 +28,8 @@ export function listTargets(targets: RedactionTargets, pages: Pages): ListedTarg
   const shown = shownPageOf(pages)
   const hits: ListedHit[] = []
   targets.hits.forEach((hit, i) => {
-    const pageNumber = shown.get(hit.pageIndex)
+    // A hit on no page (a field without a widget) is listed as page 0.
+    const pageNumber = hit.pageIndex === -1 && hit.where ? 0 : shown.get(hit.pageIndex)
     if (pageNumber !== undefined) hits.push({ ...hit, key: String(i), pageNumber })
   })
   hits.sort((a, b) => a.pageNumber - b.pageNumber)

@@ -5,7 +5,14 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import { writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { libreOfficeText, SAMPLE_PAGES } from '../../testing/textDocuments'
-import { ghostscriptPdf, removeTempFolders, run, tempFolder } from '../../testing/pdfTools'
+import { PDFDocument, PDFName, PDFString } from 'pdf-lib'
+import {
+  ghostscriptPdf,
+  pdftotext as pdftotextOf,
+  removeTempFolders,
+  run,
+  tempFolder,
+} from '../../testing/pdfTools'
 import { findMatches, joinTextRuns, type ViewRect } from '../text/pageText'
 import { ibanValid, luhnValid, PATTERN_NAMES } from '../text/patterns'
 import { annotationHits, findRedactionTargets, matchRects } from './redactionTargets'
@@ -242,6 +249,108 @@ describe('finding targets in a LibreOffice document', () => {
     expect(hits.map((h) => [h.pageIndex, h.kind, h.text])).toEqual([[0, 'term', 'Zanzibar']])
     const [box] = hits[0].rects
     expect([box.x, box.y, box.width, box.height].map(Math.round)).toEqual([72, 72, 178, 30])
+  })
+
+  it('finds a word drawn outside the page, in the file but shown by no viewer', async () => {
+    const doc = await PDFDocument.create()
+    const p = doc.addPage([612, 792])
+    p.node.set(
+      PDFName.of('Resources'),
+      doc.context.obj({ Font: { F1: { Type: 'Font', Subtype: 'Type1', BaseFont: 'Helvetica' } } }),
+    )
+    p.node.set(
+      PDFName.of('Contents'),
+      doc.context.register(
+        doc.context.stream(
+          'BT /F1 14 Tf 72 700 Td (Our Zanzibar report) Tj ET ' +
+            'BT /F1 14 Tf 700 900 Td (Zanzibar ledger) Tj ET BT /F1 14 Tf -400 100 Td (Zanzibar) Tj ET',
+        ),
+      ),
+    )
+    const { hits } = await findRedactionTargets(await doc.save(), {
+      kinds: [],
+      terms: ['Zanzibar'],
+      wholeWords: true,
+    })
+    // Boxes in page view space: from the page's top-left corner, y downward.
+    expect(hits.map((h) => [h.where, Math.round(h.rects[0].x), Math.round(h.rects[0].y)])).toEqual([
+      [undefined, 98, 77],
+      ['offPage', 700, -123],
+      ['offPage', -400, 677],
+    ])
+  })
+
+  it('finds a word in a field without a widget, listed on no page and marking nothing', async () => {
+    const doc = await PDFDocument.create()
+    doc.addPage([612, 792])
+    const field = doc.context.register(
+      doc.context.obj({ FT: 'Tx', T: PDFString.of('hidden'), V: PDFString.of('Zanzibar ledger') }),
+    )
+    doc.catalog.set(PDFName.of('AcroForm'), doc.context.obj({ Fields: [field] }))
+    const bytes = await doc.save()
+    const targets = await findRedactionTargets(bytes, {
+      kinds: [],
+      terms: ['Zanzibar'],
+      wholeWords: true,
+    })
+    expect(targets.hits).toEqual([
+      { pageIndex: -1, kind: 'term', text: 'Zanzibar', rects: [], where: 'noWidget' },
+    ])
+    const listed = listTargets(targets, [{ pageNumber: 1, originalPageIndex: 0 }])
+    expect(listed.hits.map((h) => [h.pageNumber, h.where])).toEqual([[0, 'noWidget']])
+    expect(marksForHits(listed.hits)).toEqual([])
+  })
+
+  it('finds words only replacement texts hold: of marked content, of the structure tree, over no text', async () => {
+    const doc = await PDFDocument.create()
+    const font = doc.context.register(
+      doc.context.obj({ Type: 'Font', Subtype: 'Type1', BaseFont: 'Helvetica' }),
+    )
+    const page = (content: string) => {
+      const p = doc.addPage([612, 792])
+      p.node.set(PDFName.of('Resources'), doc.context.obj({ Font: { F1: font } }))
+      p.node.set(PDFName.of('Contents'), doc.context.register(doc.context.stream(content)))
+      return p
+    }
+    page(
+      'BT /F1 24 Tf 72 700 Td (Visible) Tj ET ' +
+        '/Span << /ActualText (Zanzibar \\(east\\)) >> BDC BT /F1 24 Tf 72 600 Td (XXXX) Tj ET EMC ' +
+        '/P << /MCID 0 >> BDC BT /F1 24 Tf 300 500 Td (YYYY) Tj ET EMC',
+    )
+    const second = page(
+      'BT /F1 24 Tf 72 700 Td (Plain) Tj ET /Figure << /ActualText <FEFF005A0061006E007A0069006200610072> >> BDC 0 0 10 10 re f EMC',
+    )
+    const element = doc.context.obj({
+      Type: 'StructElem',
+      S: 'P',
+      Pg: doc.getPage(0).ref,
+      K: 0,
+      ActualText: PDFString.of('Zanzibar west'),
+    })
+    doc.catalog.set(
+      PDFName.of('StructTreeRoot'),
+      doc.context.obj({ Type: 'StructTreeRoot', K: [doc.context.register(element)] }),
+    )
+    void second
+    const bytes = await doc.save()
+    // pdftotext reads the marked content's replacement text in place of its glyphs.
+    expect(pdftotextOf(bytes)).toContain('Zanzibar')
+    const { hits } = await findRedactionTargets(bytes, {
+      kinds: [],
+      terms: ['Zanzibar'],
+      wholeWords: true,
+    })
+    const boxes = hits.map((h) => [
+      h.pageIndex,
+      h.where,
+      ...[h.rects[0].x, h.rects[0].y, h.rects[0].width].map((v) => Math.round(v / 10)),
+    ])
+    expect(boxes).toEqual([
+      // Over "XXXX" (72, 600), over "YYYY" (300, 500), and the page drawing no text there.
+      [0, 'actualText', 7, 17, 6],
+      [0, 'actualText', 30, 27, 6],
+      [1, 'actualText', 0, 0, 61],
+    ])
   })
 
   it('finds an IBAN and a card number broken at line ends, each box as wide as pdftotext’s words', async () => {

@@ -15,12 +15,28 @@ import {
   type ReadProgress,
   type ViewRect,
 } from '../text/pageText'
+import type { PDFDocument } from 'pdf-lib'
+import { loadPdfDocument } from '../../document'
+import { PDFArray, PDFName } from '../../document/pdfLib'
+import { inheritedEntry, walkFieldTree } from '../../document/fieldTree'
+import { decodeText } from '../../document/pdfValues'
+import { markedContentOf, structureTexts, type StructureText } from '../../document/markedContent'
+
+/**
+ * Where a hit lies outside the page's visible text: in a replacement text
+ * (/ActualText), drawn outside the page's boxes (kept in the file, shown by no
+ * viewer), or in a form field without a widget (on no page: `pageIndex` -1,
+ * no rectangles; applying leaves such fields out of the rebuilt document).
+ */
+export type HiddenPlace = 'actualText' | 'offPage' | 'noWidget'
 
 export interface RedactionHit {
   /** 0-based page index in the bytes. */
   pageIndex: number
   kind: string
   text: string
+  /** Set for a hit outside the page's visible text. */
+  where?: HiddenPlace
   /** One rectangle per run the match touches, in page view space. */
   rects: ViewRect[]
 }
@@ -201,6 +217,132 @@ export function annotationHits(
   return hits
 }
 
+/** The part of a pdf.js text item the marked-content reading needs. */
+interface MarkedItem extends RawItemLike {
+  type?: string
+  id?: string | null
+}
+type RawItemLike = { str?: string; transform?: number[]; width?: number; height?: number }
+
+/**
+ * The hits in the replacement texts (/ActualText) of page `pageIndex`: of its
+ * marked content and of the structure elements on it. Each covers the text
+ * its marked content draws (`items`: pdf.js's text with the marked content),
+ * or the whole page when it draws none there.
+ */
+export function actualTextHits(
+  doc: PDFDocument,
+  pageIndex: number,
+  structure: readonly StructureText[],
+  items: () => Promise<MarkedItem[]>,
+  view: readonly number[],
+  request: MatchRequest,
+): Promise<RedactionHit[]> {
+  const marked = markedContentOf(doc, pageIndex)
+  const found: Array<{ kind: string; text: string; order?: number; mcids?: number[] }> = []
+  for (const m of marked)
+    if (m.actualText)
+      for (const hit of findMatches(m.actualText, request))
+        found.push({ kind: hit.kind, text: hit.text, order: m.order })
+  for (const s of structure)
+    if (s.pageIndex === pageIndex)
+      for (const hit of findMatches(s.text, request))
+        found.push({ kind: hit.kind, text: hit.text, mcids: s.mcids })
+  if (found.length === 0) return Promise.resolve([])
+  return items().then((list) => {
+    // The runs drawn inside each marked-content sequence, by its order and by its id.
+    const byOrder = new Map<number, PageTextRun[]>()
+    const byId = new Map<number, PageTextRun[]>()
+    const open: Array<{ order: number; mcid?: number }> = []
+    let count = 0
+    for (const item of list) {
+      if (item.type === 'beginMarkedContent' || item.type === 'beginMarkedContentProps') {
+        const id = /_mc(\d+)$/.exec(item.id ?? '')
+        open.push({ order: count++, mcid: id ? Number(id[1]) : undefined })
+      } else if (item.type === 'endMarkedContent') open.pop()
+      else if (typeof item.str === 'string' && item.str.trim()) {
+        const run: PageTextRun = {
+          str: item.str,
+          transform: item.transform ?? [1, 0, 0, 1, 0, 0],
+          width: item.width || 0,
+          height: item.height || 0,
+          hasEOL: false,
+        }
+        for (const o of open) {
+          byOrder.set(o.order, [...(byOrder.get(o.order) ?? []), run])
+          if (o.mcid !== undefined) byId.set(o.mcid, [...(byId.get(o.mcid) ?? []), run])
+        }
+      }
+    }
+    // Counted otherwise than the content's operators, the order says nothing.
+    const ordered = count === marked.length
+    const whole = [{ x: 0, y: 0, width: view[2] - view[0], height: view[3] - view[1] }]
+    return found.map((f) => {
+      const runs =
+        f.order !== undefined
+          ? ordered
+            ? (byOrder.get(f.order) ?? [])
+            : []
+          : (f.mcids ?? []).flatMap((m) => byId.get(m) ?? [])
+      const rects = runs.flatMap((run) => {
+        const joined = joinTextRuns([run])
+        return matchRects([run], joined.runOf, joined.charOf, 0, joined.text.length, view)
+      })
+      return {
+        pageIndex,
+        kind: f.kind,
+        text: f.text,
+        rects: rects.length ? rects : whole,
+        where: 'actualText' as const,
+      }
+    })
+  })
+}
+
+/** Reaches far beyond any page a person would draw on. */
+const NO_EDGE = 1e5
+
+/**
+ * A copy of the document whose pages have no edges, for reading the text
+ * drawn outside them too (pdf.js leaves out what lies outside a page's box),
+ * and each page's own box as pdf.js reads it (its crop box within its media
+ * box). The bytes themselves when no copy can be written.
+ */
+async function withoutEdges(
+  doc: PDFDocument,
+  bytes: Uint8Array,
+): Promise<{ read: Uint8Array; views?: number[][] }> {
+  try {
+    const views = doc.getPages().map((page) => {
+      const m = page.getMediaBox()
+      const c = page.getCropBox()
+      const x1 = Math.max(m.x, c.x)
+      const y1 = Math.max(m.y, c.y)
+      const x2 = Math.min(m.x + m.width, c.x + c.width)
+      const y2 = Math.min(m.y + m.height, c.y + c.height)
+      return x2 > x1 && y2 > y1 ? [x1, y1, x2, y2] : [m.x, m.y, m.x + m.width, m.y + m.height]
+    })
+    const copy = await loadPdfDocument(bytes, { updateMetadata: false })
+    for (const page of copy.getPages()) {
+      page.node.set(
+        PDFName.of('MediaBox'),
+        copy.context.obj([-NO_EDGE, -NO_EDGE, NO_EDGE, NO_EDGE]),
+      )
+      page.node.delete(PDFName.of('CropBox'))
+    }
+    return { read: await copy.save({ updateFieldAppearances: false }), views }
+  } catch {
+    return { read: bytes }
+  }
+}
+
+/** Whether a box in page view space lies wholly outside the page. */
+function outside(r: ViewRect, view: readonly number[]): boolean {
+  const w = view[2] - view[0]
+  const h = view[3] - view[1]
+  return r.x + r.width <= 0 || r.x >= w || r.y + r.height <= 0 || r.y >= h
+}
+
 /**
  * Every hit of the request's kinds and terms, page by page (in a page's
  * text first, then in its fields and annotations), and the pages without
@@ -214,12 +356,29 @@ export async function findRedactionTargets(
 ): Promise<RedactionTargets> {
   const hits: RedactionHit[] = []
   const pagesWithoutText: number[] = []
+  // The replacement texts are read from the file's objects; bytes pdf-lib cannot read have none found.
+  const doc = await loadPdfDocument(bytes, { updateMetadata: false }).catch(() => undefined)
+  const structure = doc ? structureTexts(doc) : []
+  const { read, views } = doc ? await withoutEdges(doc, bytes) : { read: bytes, views: undefined }
   await eachPageText(
-    bytes,
-    async (pageIndex, items, view, page) => {
+    read,
+    async (pageIndex, items, readView, page) => {
+      const view = views?.[pageIndex] ?? readView
       const inAnnotations = async () => {
         const annotations = (await page.getAnnotations().catch(() => [])) as AnnotationText[]
         hits.push(...annotationHits(annotations, pageIndex, view, request, typed))
+        if (doc && pageIndex < doc.getPageCount())
+          hits.push(
+            ...(await actualTextHits(
+              doc,
+              pageIndex,
+              structure,
+              async () =>
+                (await page.getTextContent({ includeMarkedContent: true })).items as MarkedItem[],
+              view,
+              request,
+            ).catch(() => [])),
+          )
       }
       const runs: PageTextRun[] = []
       for (const item of items) {
@@ -244,11 +403,39 @@ export async function findRedactionTargets(
       const widths = matches.length ? await readGlyphWidths(page).catch(() => undefined) : undefined
       for (const m of matches) {
         const rects = matchRects(runs, runOf, charOf, m.start, m.end, view, widths)
-        if (rects.length > 0) hits.push({ pageIndex, kind: m.kind, text: m.text, rects })
+        if (rects.length === 0) continue
+        const hit: RedactionHit = { pageIndex, kind: m.kind, text: m.text, rects }
+        if (rects.every((r) => outside(r, view))) hit.where = 'offPage'
+        hits.push(hit)
       }
       await inAnnotations()
     },
     progress,
   )
+  if (doc) hits.push(...fieldsWithoutWidgetsHits(doc, request))
   return { hits, pagesWithoutText }
+}
+
+/** The hits in the values, defaults and tooltips of the fields that have no widget. */
+export function fieldsWithoutWidgetsHits(doc: PDFDocument, request: MatchRequest): RedactionHit[] {
+  const hits: RedactionHit[] = []
+  for (const field of walkFieldTree(doc)) {
+    if (field.widgets.length > 0) continue
+    const texts: string[] = []
+    for (const key of ['V', 'DV', 'TU']) {
+      const value = inheritedEntry(field, key)
+      if (value instanceof PDFArray)
+        for (let i = 0; i < value.size(); i++) texts.push(decodeText(value.lookup(i)) ?? '')
+      else texts.push(decodeText(value) ?? '')
+    }
+    const seen = new Set<string>()
+    for (const text of texts)
+      for (const m of findMatches(text, request)) {
+        const key = `${m.kind}\u0000${m.text.toLowerCase()}`
+        if (seen.has(key)) continue
+        seen.add(key)
+        hits.push({ pageIndex: -1, kind: m.kind, text: m.text, rects: [], where: 'noWidget' })
+      }
+  }
+  return hits
 }

@@ -14,6 +14,12 @@ const textTexts = {
     kind_card: 'Zahlungskartennummern',
     kind_iban: 'Kontonummern (IBAN)',
     kind_term: 'Wort oder Ausdruck',
+    where_actualText: 'Ersatztext (ActualText)',
+    where_offPage: 'außerhalb der Seitenränder',
+    where_noWidget: 'ein Feld ohne Widget',
+    noPage: 'Auf keiner Seite (wird beim Anwenden der Schwärzungen entfernt)',
+    outside:
+      'Außerhalb des sichtbaren Textes gefunden: {places}. Markieren schwärzt, was die Seite dort zeichnet, oder die ganze Seite.',
     terms: 'Auch diese Wörter oder Ausdrücke suchen (einer pro Zeile)',
     termsPlaceholder: 'z. B. ein Name, ein Aktenzeichen, eine Firma',
     wholeWords: 'Nur ganze Wörter',

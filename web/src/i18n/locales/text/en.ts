@@ -14,6 +14,12 @@ const textTexts = {
     kind_card: 'Payment card numbers',
     kind_iban: 'Bank account numbers (IBAN)',
     kind_term: 'Word or phrase',
+    where_actualText: 'replacement text (ActualText)',
+    where_offPage: "outside the page's edges",
+    where_noWidget: 'a field without a widget',
+    noPage: 'On no page (removed when redactions are applied)',
+    outside:
+      'Found outside the visible text: {places}. Marking them blacks out what the page draws there, or the whole page.',
     terms: 'Also find these words or phrases (one per line)',
     termsPlaceholder: 'e.g. a name, a case number, a company',
     wholeWords: 'Whole words only',

@@ -14,6 +14,12 @@ const textTexts = {
     kind_card: 'Números de tarjeta de pago',
     kind_iban: 'Números de cuenta bancaria (IBAN)',
     kind_term: 'Palabra o frase',
+    where_actualText: 'texto de sustitución (ActualText)',
+    where_offPage: 'fuera de los bordes de la página',
+    where_noWidget: 'un campo sin widget',
+    noPage: 'En ninguna página (se quita al aplicar las censuras)',
+    outside:
+      'Encontrado fuera del texto visible: {places}. Marcarlo ennegrece lo que la página dibuja allí, o la página entera.',
     terms: 'Buscar también estas palabras o frases (una por línea)',
     termsPlaceholder: 'p. ej., un nombre, un número de expediente, una empresa',
     wholeWords: 'Solo palabras completas',

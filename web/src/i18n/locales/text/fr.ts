@@ -14,6 +14,12 @@ const textTexts = {
     kind_card: 'Numéros de carte de paiement',
     kind_iban: 'Numéros de compte bancaire (IBAN)',
     kind_term: 'Mot ou expression',
+    where_actualText: 'texte de remplacement (ActualText)',
+    where_offPage: 'hors des bords de la page',
+    where_noWidget: 'un champ sans widget',
+    noPage: "Sur aucune page (retiré à l'application des caviardages)",
+    outside:
+      'Trouvé hors du texte visible : {places}. Le marquer noircit ce que la page y dessine, ou la page entière.',
     terms: 'Rechercher aussi ces mots ou expressions (un par ligne)',
     termsPlaceholder: 'p. ex. un nom, un numéro de dossier, une société',
     wholeWords: 'Mots entiers uniquement',

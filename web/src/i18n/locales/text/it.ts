@@ -14,6 +14,12 @@ const textTexts = {
     kind_card: 'Numeri di carte di pagamento',
     kind_iban: 'Numeri di conto bancario (IBAN)',
     kind_term: 'Parola o frase',
+    where_actualText: 'testo sostitutivo (ActualText)',
+    where_offPage: 'fuori dai bordi della pagina',
+    where_noWidget: 'un campo senza widget',
+    noPage: 'In nessuna pagina (rimosso quando si applicano le redazioni)',
+    outside:
+      "Trovato fuori dal testo visibile: {places}. Contrassegnarlo annerisce ciò che la pagina vi disegna, o l'intera pagina.",
     terms: 'Trova anche queste parole o frasi (una per riga)',
     termsPlaceholder: 'ad es. un nome, un numero di pratica, un’azienda',
     wholeWords: 'Solo parole intere',

@@ -14,6 +14,12 @@ const textTexts = {
     kind_card: 'カード番号',
     kind_iban: '銀行口座番号（IBAN）',
     kind_term: '語句',
+    where_actualText: '代替テキスト (ActualText)',
+    where_offPage: 'ページの端の外',
+    where_noWidget: 'ウィジェットのないフィールド',
+    noPage: 'どのページにもありません (墨消しを適用すると削除されます)',
+    outside:
+      '表示されている文字の外で見つかりました: {places}。マークすると、ページがそこに描く部分、またはページ全体が黒く塗られます。',
     terms: '次の語句も検索（1 行に 1 つ）',
     termsPlaceholder: '例: 氏名、事件番号、会社名',
     wholeWords: '単語単位で検索',

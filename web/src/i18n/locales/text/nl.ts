@@ -14,6 +14,12 @@ const textTexts = {
     kind_card: 'Betaalkaartnummers',
     kind_iban: 'Bankrekeningnummers (IBAN)',
     kind_term: 'Woord of zin',
+    where_actualText: 'vervangende tekst (ActualText)',
+    where_offPage: 'buiten de randen van de pagina',
+    where_noWidget: 'een veld zonder widget',
+    noPage: 'Op geen pagina (verwijderd bij het toepassen van de redacties)',
+    outside:
+      'Gevonden buiten de zichtbare tekst: {places}. Markeren maakt zwart wat de pagina daar tekent, of de hele pagina.',
     terms: 'Zoek ook deze woorden of zinnen (één per regel)',
     termsPlaceholder: 'bijv. een naam, een zaaknummer, een bedrijf',
     wholeWords: 'Alleen hele woorden',

@@ -14,6 +14,12 @@ const textTexts = {
     kind_card: 'Números de cartão de pagamento',
     kind_iban: 'Números de conta bancária (IBAN)',
     kind_term: 'Palavra ou frase',
+    where_actualText: 'texto de substituição (ActualText)',
+    where_offPage: 'fora das bordas da página',
+    where_noWidget: 'um campo sem widget',
+    noPage: 'Em nenhuma página (removido ao aplicar as redações)',
+    outside:
+      'Encontrado fora do texto visível: {places}. Marcar escurece o que a página desenha ali, ou a página inteira.',
     terms: 'Localizar também estas palavras ou frases (uma por linha)',
     termsPlaceholder: 'ex.: um nome, um número de processo, uma empresa',
     wholeWords: 'Somente palavras inteiras',
