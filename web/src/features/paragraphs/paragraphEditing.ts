@@ -43,7 +43,8 @@ import {
   uprightRect,
   type PageTextRun,
 } from '../text/pageText'
-import { EDGE, matchRects } from '../redaction/redactionTargets'
+import { EDGE, matchRects, pageGlyphMeasure } from '../redaction/redactionTargets'
+import { glyphsTouched, selectedText } from '../../viewer/text/textGeometry'
 import { detectParagraphs, type TextParagraph } from './layout'
 import {
   addPageFont,
@@ -482,6 +483,7 @@ export function useParagraphEditing(host: ParagraphHost) {
     baseline: number
     size: number
     turn: 0 | 90 | 180 | 270
+    text: string
   } | null> {
     const { index, frame } = pageInfo(selection.pageNum)
     const items = host.textItems(index)
@@ -503,10 +505,18 @@ export function useParagraphEditing(host: ParagraphHost) {
     const pdf = await host.pdfDocument()
     const page = pdf ? await pdf.getPage(index + 1).catch(() => null) : null
     const widths = page ? await readGlyphWidths(page).catch(() => undefined) : undefined
+    // A drag along a line takes every glyph it touches, placed by the page
+    // fonts' own widths (the text layer's spans only approximate them).
+    const drag = selection.drag
+    const touched = drag
+      ? glyphsTouched(items, frame, drag.lineY, drag.a, drag.b, pageGlyphMeasure(widths))
+      : []
+    const parts = touched.length > 0 ? touched : selection.parts
+    const text = touched.length > 0 ? selectedText(items, frame, touched).trim() : selection.text
     let cover: Box | null = null
     let first: { left: number; baseline: number; size: number } | null = null
     let turn: 0 | 90 | 180 | 270 | null = null
-    for (const part of selection.parts) {
+    for (const part of parts) {
       const run = runs[part.index]
       if (!run) return null
       const own = runTurn(run)
@@ -538,7 +548,9 @@ export function useParagraphEditing(host: ParagraphHost) {
         first = { left, baseline, size: h }
       cover = cover ? unionBox(cover, rect) : rect
     }
-    return cover && first ? { cover, ...first, turn: turn ?? 0 } : null
+    return cover && first
+      ? { cover, ...first, turn: turn ?? 0, text: text || selection.text }
+      : null
   }
 
   /** Replaces a text selection by a text box ("Edit", and the text-editing tool). */
@@ -549,7 +561,7 @@ export function useParagraphEditing(host: ParagraphHost) {
       {
         pageNum: selection.pageNum,
         ...box,
-        text: selection.text,
+        text: glyphs?.text ?? selection.text,
         fontSize: glyphs?.size ?? selection.fontSize,
         fontName: selection.fontName,
         ...(glyphs?.turn ? { turn: glyphs.turn } : {}),

@@ -73,13 +73,59 @@ function typicalWidth(code: number): number {
  * several characters. The font's own widths are used where the page gave
  * them, typical widths elsewhere.
  */
-function characterStarts(str: string, font?: Map<string, number>): Float64Array {
+function characterStarts(run: MeasuredRun, widths?: GlyphWidths): Float64Array {
+  const str = run.str
+  const measure = pageGlyphMeasure(widths)
   const starts = new Float64Array(str.length + 1)
-  for (let i = 0; i < str.length; i++)
-    starts[i + 1] = starts[i] + (font?.get(str[i]) ?? typicalWidth(str.charCodeAt(i)))
+  for (let i = 0; i < str.length; i++) starts[i + 1] = starts[i] + measure(str[i], run)
   const total = starts[str.length] || 1
   for (let i = 0; i <= str.length; i++) starts[i] /= total
   return starts
+}
+
+/** A run as a measure of its text reads it. */
+export interface MeasuredRun {
+  str: string
+  width: number
+  transform: readonly number[]
+  fontName?: string
+}
+
+/**
+ * The width of a text of a run as the page's fonts give it (`widths`, else
+ * typical widths): what places each glyph of a run where the page draws it.
+ * A space the page draws no glyph for (a gap between words that pdf.js wrote
+ * in as a space) takes its share of what the run's width leaves beyond its
+ * glyphs.
+ */
+export function pageGlyphMeasure(widths?: GlyphWidths) {
+  const gaps = new WeakMap<MeasuredRun, number>()
+  const gapOf = (run: MeasuredRun, font: Map<string, number> | undefined): number => {
+    let gap = gaps.get(run)
+    if (gap !== undefined) return gap
+    gap = typicalWidth(32)
+    const size = Math.hypot(run.transform[0], run.transform[1])
+    let glyphs = 0
+    let count = 0
+    for (let i = 0; i < run.str.length; i++) {
+      if (run.str[i] === ' ') count++
+      else glyphs += font?.get(run.str[i]) ?? typicalWidth(run.str.charCodeAt(i))
+    }
+    const left = size > 0 && count > 0 ? ((run.width / size) * 1000 - glyphs) / count : NaN
+    if (left >= 0 && left < 1500) gap = left
+    gaps.set(run, gap)
+    return gap
+  }
+  return (text: string, run: MeasuredRun): number => {
+    const font = widths?.get(run.fontName ?? '')
+    let sum = 0
+    for (let i = 0; i < text.length; i++) {
+      const known = font?.get(text[i])
+      sum +=
+        known ?? (text[i] === ' ' && font ? gapOf(run, font) : typicalWidth(text.charCodeAt(i)))
+    }
+    return sum
+  }
 }
 
 /** How far a box reaches beyond its characters along the baseline, as a share of the height. */
@@ -123,7 +169,7 @@ export function matchRects(
     const u = [a / sx, b / sx]
     const v = [c / sy, d / sy]
     const h = run.height || sy
-    const starts = characterStarts(run.str, widths?.get(run.fontName ?? ''))
+    const starts = characterStarts(run, widths)
     const left = Math.max(0, starts[span.from] * run.width - EDGE * h)
     const right = Math.min(run.width, starts[span.to + 1] * run.width + EDGE * h)
     const corners = [

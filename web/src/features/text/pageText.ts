@@ -494,12 +494,14 @@ export async function readGlyphWidths(page: PdfJsPage): Promise<GlyphWidths> {
   const { OPS } = await pdfjsLib()
   const list = await page.getOperatorList()
   let font: Map<string, number> | undefined
+  let scale = 1
   for (let i = 0; i < list.fnArray.length; i++) {
     const op = list.fnArray[i]
     if (op === OPS.setFont) {
       const name = String(list.argsArray[i]?.[0] ?? '')
       font = widths.get(name)
       if (!font) widths.set(name, (font = new Map()))
+      scale = glyphSpaceScale(page, name)
     } else if (op === OPS.showText && font) {
       for (const glyph of list.argsArray[i]?.[0] ?? []) {
         if (!glyph || typeof glyph !== 'object') continue
@@ -507,11 +509,34 @@ export async function readGlyphWidths(page: PdfJsPage): Promise<GlyphWidths> {
         if (typeof unicode !== 'string' || unicode === '' || typeof width !== 'number') continue
         if (!(width >= 0)) continue
         const chars = [...unicode]
-        for (const ch of chars) if (!font.has(ch)) font.set(ch, width / chars.length)
+        for (const ch of chars) if (!font.has(ch)) font.set(ch, (width * scale) / chars.length)
       }
     }
   }
   return widths
+}
+
+/**
+ * What turns a font's glyph widths into thousandths of the size: 1, but for a
+ * Type 3 font, whose widths are in its own glyph space, its FontMatrix's
+ * horizontal scale times 1000 (a font of bitmaps at 0.012 a unit gives widths
+ * near 40 where other fonts give 500).
+ */
+function glyphSpaceScale(page: PdfJsPage, name: string): number {
+  const objs = (
+    page as unknown as { commonObjs?: { has(k: string): boolean; get(k: string): unknown } }
+  ).commonObjs
+  let loaded: { isType3Font?: unknown; fontMatrix?: unknown } | undefined
+  try {
+    loaded = objs?.has(name) ? (objs.get(name) as typeof loaded) : undefined
+  } catch {
+    loaded = undefined
+  }
+  const matrix = loaded?.fontMatrix
+  if (loaded?.isType3Font !== true || !Array.isArray(matrix)) return 1
+  const [a, b] = matrix as number[]
+  const along = Math.hypot(Number(a) || 0, Number(b) || 0)
+  return along > 0 && Number.isFinite(along) ? along * 1000 : 1
 }
 
 // ---------------------------------------------------------------- matching

@@ -37,6 +37,41 @@ export interface TextSelection {
   fontName: string
   /** The characters selected, by run of the page's text layer (when it lies in one layer). */
   parts?: RunPart[]
+  /** The drag along one line that made the selection (unrotated page units), when one did. */
+  drag?: GlyphDrag
+}
+
+/** A drag along a line of text: the line's top and the two x the pointer went between. */
+export interface GlyphDrag {
+  lineY: number
+  a: number
+  b: number
+}
+
+/** The last selection a drag made, and the range it set, to know it again. */
+let lastDrag: { drag: GlyphDrag; range: [Node, number, Node, number] } | null = null
+
+/** Notes that a drag set the document's selection to what it touches. */
+export function noteGlyphDrag(drag: GlyphDrag | null): void {
+  const range = drag ? document.getSelection()?.getRangeAt(0) : null
+  lastDrag =
+    drag && range
+      ? {
+          drag,
+          range: [range.startContainer, range.startOffset, range.endContainer, range.endOffset],
+        }
+      : null
+}
+
+function dragOf(range: Range): GlyphDrag | undefined {
+  const r = lastDrag?.range
+  return r &&
+    r[0] === range.startContainer &&
+    r[1] === range.startOffset &&
+    r[2] === range.endContainer &&
+    r[3] === range.endOffset
+    ? lastDrag!.drag
+    : undefined
 }
 
 function elementOf(node: Node | null): Element | null {
@@ -124,6 +159,7 @@ export function describeSelection(selection: Selection | null, zoom: number): Te
   const layer = frame ? layers.get(frame) : undefined
   const pages = partsOfRange(range)
   const parts = pages.length === 1 && pages[0].layer === layer ? pages[0].parts : undefined
+  const drag = parts ? dragOf(range) : undefined
   return {
     pageNum,
     text,
@@ -134,6 +170,7 @@ export function describeSelection(selection: Selection | null, zoom: number): Te
     fontSize: size > 0 ? size / z : 14,
     fontName: layer?.items[Number(span.dataset.textIndex)]?.fontName ?? '',
     ...(parts ? { parts } : {}),
+    ...(drag ? { drag } : {}),
   }
 }
 

@@ -6,6 +6,8 @@ import {
   caretPosition,
   clip,
   findLineAt,
+  glyphEdges,
+  glyphsTouched,
   isCovered,
   isCoveringRectangle,
   linesBetween,
@@ -152,6 +154,104 @@ describe('caretPosition', () => {
     const flat = [run('abc', 10, 100, 12, 0), run('def', 40, 100, 12, 30)]
     expect(caretPosition(flat, FRAME, 91, 10)).toEqual({ index: 0, offset: 0 })
     expect(caretPosition(items, FRAME, 150, 30)).toBeNull()
+  })
+})
+
+describe('glyphs a drag touches', () => {
+  // Advance widths (thousandths of an em) of a proportional face: narrow i, l
+  // and t, wide w and m, so an even share of a run would put the edges of a
+  // word in the middle of a line whole glyphs away from where they are.
+  const ADVANCE: Record<string, number> = {
+    ' ': 250,
+    i: 278,
+    l: 278,
+    t: 333,
+    f: 333,
+    r: 389,
+    s: 389,
+    e: 500,
+    a: 500,
+    n: 556,
+    v: 556,
+    y: 556,
+    o: 556,
+    C: 722,
+    W: 944,
+    m: 833,
+    w: 722,
+    d: 556,
+    c: 500,
+    h: 556,
+    u: 556,
+    p: 556,
+  }
+  const measure = (text: string, _item?: TextItem) =>
+    [...text].reduce((sum, ch) => sum + (ADVANCE[ch] ?? 556), 0)
+  const width = (text: string, fs = 12) => (measure(text) / 1000) * fs
+
+  // A writer's page: one run for the whole line, the words in it.
+  const writerLine = 'It runs natively with Caisse'
+  const writer = [run(writerLine, 72, 100, 12, width(writerLine))]
+  // A typesetter's page: one run a word, each placed on its own, a gap between.
+  const words = ['It', 'runs', 'natively', 'with', 'Caisse']
+  const typeset: TextItem[] = []
+  let x = 72
+  for (const w of words) {
+    typeset.push(run(w, x, 100, 12, width(w)))
+    x += width(w) + 3.3
+  }
+
+  /** Where a word lies on the line: its left and right edges. */
+  function span(items: TextItem[], word: string): [number, number] {
+    for (const item of items) {
+      const at = item.str.indexOf(word)
+      if (at < 0) continue
+      const edges = glyphEdges(item, FRAME, measure)
+      return [edges[at], edges[at + word.length]]
+    }
+    throw new Error(word)
+  }
+  const text = (items: TextItem[], parts: { index: number; from: number; to: number }[]) =>
+    parts.map((p) => items[p.index].str.slice(p.from, p.to)).join(' ')
+
+  it.each([
+    ['writer', writer],
+    ['typesetter', typeset],
+  ])('on a %s page', (_name, items) => {
+    const [n0, n1] = span(items, 'natively')
+    const [c0, c1] = span(items, 'Caisse')
+    const glyph = (n1 - n0) / 8
+    const cases: Array<[string, number, number, string]> = [
+      ['exactly across', n0, n1, 'natively'],
+      ['right to left', n1, n0, 'natively'],
+      [
+        'from inside the first glyph to inside the last',
+        n0 + 0.8 * glyph,
+        n1 - 0.8 * glyph,
+        'natively',
+      ],
+      ['from the space before', n0 - 1, n1, 'natively'],
+      ['a word that ends the line', c0, c1, 'Caisse'],
+      ['past the end of the line', c0 + 0.5, c1 + 40, 'Caisse'],
+      ['a few glyphs inside a word', n0 + 1.2 * glyph, n0 + 2.2 * glyph, 'na'],
+    ]
+    for (const [what, a, b, expected] of cases) {
+      expect(text(items, glyphsTouched(items, FRAME, 91, a, b, measure)), what).toBe(expected)
+    }
+    // Two words: a run each on the typesetter's page, one run on the writer's.
+    const both = glyphsTouched(items, FRAME, 91, n0, span(items, 'with')[1], measure)
+    expect(text(items, both).replace(/\s+/g, ' ')).toBe('natively with')
+    // Another line is left alone.
+    expect(glyphsTouched(items, FRAME, 191, n0, n1, measure)).toEqual([])
+  })
+
+  it('shares a run out evenly without a measure, and carets fall at the nearer glyph edge', () => {
+    const item = run('Wil', 10, 100, 12, 30)
+    expect(glyphEdges(item, FRAME)).toEqual([10, 20, 30, 40])
+    const edges = glyphEdges(item, FRAME, measure)
+    expect(edges[1]).toBeCloseTo(10 + (30 * 944) / 1500)
+    expect(caretPosition([item], FRAME, 91, edges[1] + 1, measure)).toEqual({ index: 0, offset: 1 })
+    expect(caretPosition([item], FRAME, 91, edges[2] - 1, measure)).toEqual({ index: 0, offset: 2 })
   })
 })
 

@@ -284,12 +284,73 @@ export function linesBetween<T extends LineBox>(
   )
 }
 
+/** The width a text of a run takes, in any unit: only its proportions within the run count. */
+export type Measure = (text: string, item: TextItem) => number
+
+/**
+ * Where each character of a run begins and where its last one ends (page
+ * units of the unrotated frame, `str.length + 1` places): the run's width
+ * shared out as `measure` proportions the characters, evenly without one (or
+ * when it measures nothing).
+ */
+export function glyphEdges(item: TextItem, frame: PageFrame, measure?: Measure): number[] {
+  const start = item.transform[4] - frame.offsetX
+  const n = item.str.length
+  const whole = measure && n > 0 ? measure(item.str, item) : 0
+  const edges: number[] = []
+  for (let k = 0; k <= n; k++) {
+    const share = whole > 0 ? measure!(item.str.slice(0, k), item) / whole : n === 0 ? 0 : k / n
+    edges.push(start + item.width * Math.min(1, Math.max(0, share)))
+  }
+  return edges
+}
+
+/**
+ * The whole glyphs a drag from x `a` to x `b` along the line at `lineY`
+ * touches, by run, left to right: every glyph whose box the stretch between
+ * the two overlaps at all, without the white space at either end.
+ */
+export function glyphsTouched(
+  items: TextItem[],
+  frame: PageFrame,
+  lineY: number,
+  a: number,
+  b: number,
+  measure?: Measure,
+): RunPart[] {
+  const lo = Math.min(a, b)
+  const hi = Math.max(a, b)
+  const hits: Array<{ index: number; k: number; x: number }> = []
+  items.forEach((item, index) => {
+    if (Math.abs(metrics(item, frame).top - lineY) > 5) return
+    const edges = glyphEdges(item, frame, measure)
+    for (let k = 0; k < item.str.length; k++) {
+      const x0 = Math.min(edges[k], edges[k + 1])
+      const x1 = Math.max(edges[k], edges[k + 1])
+      const overlap = Math.min(hi, x1) - Math.max(lo, x0)
+      if (overlap > 1e-6 || (x1 - x0 < 1e-6 && x0 >= lo && x0 <= hi)) hits.push({ index, k, x: x0 })
+    }
+  })
+  hits.sort((p, q) => p.x - q.x)
+  const blank = (h: (typeof hits)[number]) => /\s/.test(items[h.index].str[h.k])
+  while (hits.length > 0 && blank(hits[0])) hits.shift()
+  while (hits.length > 0 && blank(hits[hits.length - 1])) hits.pop()
+  const parts: RunPart[] = []
+  for (const h of hits) {
+    const last = parts[parts.length - 1]
+    if (last && last.index === h.index && last.to === h.k) last.to = h.k + 1
+    else parts.push({ index: h.index, from: h.k, to: h.k + 1 })
+  }
+  return parts
+}
+
 /** Where a caret at x on the line at `lineY` falls: a run's index and a character offset. */
 export function caretPosition(
   items: TextItem[],
   frame: PageFrame,
   lineY: number,
   x: number,
+  measure?: Measure,
 ): { index: number; offset: number } | null {
   const row = items
     .map((item, index) => ({ item, index, m: metrics(item, frame) }))
@@ -309,8 +370,12 @@ export function caretPosition(
     const start = r.m.minX
     const end = start + r.item.width
     if (x >= start && x <= end) {
-      const o =
-        r.item.width === 0 ? 0 : Math.round(((x - start) / r.item.width) * r.item.str.length)
+      if (r.item.width === 0) return clamp(r, 0)
+      // The nearer edge of the glyph under x.
+      const edges = glyphEdges(r.item, frame, measure)
+      let o = 0
+      while (o < r.item.str.length && edges[o + 1] < x) o++
+      if (o < r.item.str.length && x - edges[o] >= edges[o + 1] - x) o++
       return clamp(r, o)
     }
     const next = row[k + 1]
