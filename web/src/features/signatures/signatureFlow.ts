@@ -55,6 +55,14 @@ export function createSignatureFlow(ctx: ToolContext) {
     const active = ctx.store.activeDocument
     if (!active?.data || state.signing) return
     if (placeStamp) {
+      // A wrong password or a damaged file is told while the dialog is still open.
+      try {
+        const { readCertificateFile } = await import('./cms')
+        readCertificateFile(options.p12Data, options.password)
+      } catch (err) {
+        showError(ctx.t('sign.error', { error: signFailureText(err, ctx.t) }))
+        return
+      }
       state.open = false
       const place = await placeStampOn(active.id)
       if (!place) return
