@@ -12,7 +12,8 @@ import time
 import pytest
 
 from conftest import start, wait_for_window, wait_until, xdotool
-from person import Person, open_through_prompts, person_of, press_key, type_path_and_accept, wait_for_picture
+from person import (Person, open_through_prompts, person_of, press_key, save_with_keys, type_path_and_accept,
+                    wait_for_picture, marks_shown)
 from test_main_road import make_pdf
 from test_window_features import store
 
@@ -322,5 +323,44 @@ def test_the_visible_signature_goes_where_the_person_places_it(app_env, tmp_path
             assert any(b[2] > b[0] + 60 for b in edge), edge
             # Nothing where the unplaced stamp went (24 pt in from the lower right).
             assert pixel(width - 30, height - 30) == (255, 255, 255)
+    finally:
+        app.close()
+
+
+def test_keywords_typed_in_document_properties_after_a_save_with_marks_are_kept(app_env, tmp_path):
+    """A rectangle drawn and saved with Ctrl+S, then keywords typed in Document Properties and saved again:
+    the file's Keywords are the typed words (the marks' records live in an entry of their own), and the
+    rectangle is still the page's annotation."""
+    import json
+    pdf = make_pdf(tmp_path / "paper.pdf", [(612, 792, "Paper")])
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        person = person_of(app)
+        person.choose_tool("toolRectangle")
+        app.wait_for("return !!document.querySelector('.tool-layer')", 5)
+        person.drag_page((100, 100), (200, 160))
+        wait_until(lambda: marks_shown(app, "rectangle") == 1, 5)
+        save_with_keys(app, pdf)
+        person.menu("file", "editMetadata")
+        app.wait_for("return !!document.querySelector('[data-testid=metadata-keywords]')", 20)
+        person.fill("[data-testid=metadata-keywords]", "block cipher, software implementation")
+        person.press("[data-testid=metadata-save]")
+        app.wait_for("return !document.querySelector('[data-testid=metadata-modal]')", 10)
+        save_with_keys(app, pdf)
+
+        def info(path):
+            out = subprocess.run(["qpdf", "--json=2", "--json-key=qpdf", str(path)], capture_output=True,
+                                 text=True, check=True).stdout
+            objects = json.loads(out)["qpdf"][1]
+            trailer = objects["trailer"]["value"]
+            return objects[f"obj:{trailer['/Info']}"]["value"], objects
+        entries, objects = info(pdf)
+        assert entries["/Keywords"] == "u:block cipher, software implementation"
+        assert entries["/VellumoAnnotations"].startswith("u:Vellumo_Annotations:")
+        subtypes = [v["value"].get("/Subtype") for v in objects.values()
+                    if isinstance(v.get("value"), dict) and v["value"].get("/Type") == "/Annot"]
+        assert subtypes == ["/Square"]
     finally:
         app.close()
