@@ -12,7 +12,8 @@ import time
 import pytest
 
 from conftest import start, wait_for_window, wait_until, xdotool
-from person import Person, open_through_prompts, person_of, press_key, type_path_and_accept, wait_for_picture
+from person import (Person, open_through_prompts, person_of, press_key, save_with_keys, type_path_and_accept,
+                    wait_for_picture, marks_shown)
 from test_main_road import make_pdf
 from test_window_features import store
 
@@ -240,5 +241,126 @@ def test_the_date_of_birth_is_typed_in_the_order_chosen_beside_it(app_env, tmp_p
         person.press("[data-testid=autofill-save]")
         app.wait_for("return JSON.parse(localStorage.getItem('Vellumo_my_details') ?? '{}').dateOfBirth"
                      " === '1990-04-05'", 10)
+    finally:
+        app.close()
+
+
+def signature_widget_rect(pdf):
+    """The /Rect of the signature field's widget, read back by qpdf --json."""
+    import json
+    out = subprocess.run(["qpdf", "--json=2", "--json-key=qpdf", str(pdf)], capture_output=True, text=True,
+                         check=True).stdout
+    for obj in json.loads(out)["qpdf"][1].values():
+        value = obj.get("value") if isinstance(obj, dict) else None
+        if isinstance(value, dict) and value.get("/FT") == "/Sig" and "/Rect" in value:
+            return value["/Rect"]
+    raise AssertionError("no signature widget")
+
+
+def ppm_pixels(pdf, dpi=72):
+    """The first page drawn by pdftoppm: (width, height, rgb bytes)."""
+    raw = subprocess.run(["pdftoppm", "-r", str(dpi), "-f", "1", "-l", "1", str(pdf)], capture_output=True,
+                         check=True).stdout
+    head = raw.split(b"\n", 3)
+    width, height = map(int, head[1].split())
+    return width, height, head[3]
+
+
+def test_the_visible_signature_goes_where_the_person_places_it(app_env, tmp_path):
+    """Signed twice from one window: the stamp pressed with the pointer at (300, 500) from the top left,
+    then moved with the keys alone (from the page's centre, Shift+Up twice is 100 pt up, Right 10 pt) and
+    placed with Enter. Each copy's widget /Rect is the stamp's box there, pdfsig finds it valid, and
+    pdftoppm draws the stamp there and not in the lower right corner where it used to go."""
+    pdf = make_pdf(tmp_path / "form.pdf", [(612, 792, "Agreement")])
+    run = lambda *args: subprocess.run(args, cwd=tmp_path, check=True, capture_output=True)
+    run("openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "k.pem", "-out", "c.pem",
+        "-subj", "/CN=Window Signer", "-days", "2")
+    run("openssl", "pkcs12", "-export", "-inkey", "k.pem", "-in", "c.pem", "-name", "signer", "-out", "s.p12",
+        "-passout", "pass:pw")
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        person = person_of(app)
+        for place, centre, target in [
+            ("pointer", (300, 500), tmp_path / "pressed.pdf"),
+            ("keys", (316, 296), tmp_path / "keyed.pdf"),
+        ]:
+            person.menu("tools", "digitalSignature")
+            app.wait_for("return !!document.querySelector('[data-testid=sign-none]')", 30)
+            person.press("[data-testid=sign-choose-cert]")
+            type_path_and_accept(app_env, wait_for_window(app_env, "Open Certificate"), tmp_path / "s.p12")
+            app.wait_for("return document.querySelector('[data-testid=sign-choose-cert]')"
+                         "?.textContent.includes('s.p12')", 10)
+            person.fill("[data-testid=sign-password]", "pw")
+            assert app.execute("return document.querySelector('[data-testid=sign-stamp]').checked")
+            person.press("[data-testid=sign-submit]")
+            app.wait_for("return !!document.querySelector('.tool-layer.tool-sign-stamp')", 10)
+            app.wait_for("return !document.querySelector('[data-testid=signature-modal]')", 10)
+            time.sleep(0.3)
+            if place == "pointer":
+                person.press_page(*centre)
+            else:
+                person.keys("shift+Up", "shift+Up", "Right", "Return")
+            type_path_and_accept(app_env, wait_for_window(app_env, "Save", 30), target, select_name=True)
+            wait_until(lambda: target.exists() and target.stat().st_size > 0, 30)
+            app.wait_for("return !document.querySelector('.tool-layer.tool-sign-stamp')", 10)
+
+            llx, lly, urx, ury = signature_widget_rect(target)
+            x, y = centre[0], 792 - centre[1]
+            # Where the pointer was pressed, to the pixel the press landed on.
+            assert all(abs(got - want) <= 1.5 for got, want in
+                       zip((llx, lly, urx, ury), (x - 100, y - 22, x + 100, y + 22))), (place, llx, lly, urx, ury)
+            verdict = subprocess.run(["pdfsig", str(target)], capture_output=True, text=True).stdout
+            assert "Signature Validation: Signature is Valid." in verdict, verdict
+
+            width, height, rgb = ppm_pixels(target)
+            pixel = lambda px, py: tuple(rgb[(py * width + px) * 3:(py * width + px) * 3 + 3])
+            # The stamp's pale blue fill inside its box (clear of its words), its blue border on its edge.
+            inside = pixel(round(llx) + 4, height - round(ury) + 4)
+            assert inside[2] > 240 and inside[0] < 248 and inside[2] - inside[0] >= 8, inside
+            edge = [pixel(round(llx) + 100, height - round(ury) + d) for d in (-1, 0, 1)]
+            assert any(b[2] > b[0] + 60 for b in edge), edge
+            # Nothing where the unplaced stamp went (24 pt in from the lower right).
+            assert pixel(width - 30, height - 30) == (255, 255, 255)
+    finally:
+        app.close()
+
+
+def test_keywords_typed_in_document_properties_after_a_save_with_marks_are_kept(app_env, tmp_path):
+    """A rectangle drawn and saved with Ctrl+S, then keywords typed in Document Properties and saved again:
+    the file's Keywords are the typed words (the marks' records live in an entry of their own), and the
+    rectangle is still the page's annotation."""
+    import json
+    pdf = make_pdf(tmp_path / "paper.pdf", [(612, 792, "Paper")])
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        person = person_of(app)
+        person.choose_tool("toolRectangle")
+        app.wait_for("return !!document.querySelector('.tool-layer')", 5)
+        person.drag_page((100, 100), (200, 160))
+        wait_until(lambda: marks_shown(app, "rectangle") == 1, 5)
+        save_with_keys(app, pdf)
+        person.menu("file", "editMetadata")
+        app.wait_for("return !!document.querySelector('[data-testid=metadata-keywords]')", 20)
+        person.fill("[data-testid=metadata-keywords]", "block cipher, software implementation")
+        person.press("[data-testid=metadata-save]")
+        app.wait_for("return !document.querySelector('[data-testid=metadata-modal]')", 10)
+        save_with_keys(app, pdf)
+
+        def info(path):
+            out = subprocess.run(["qpdf", "--json=2", "--json-key=qpdf", str(path)], capture_output=True,
+                                 text=True, check=True).stdout
+            objects = json.loads(out)["qpdf"][1]
+            trailer = objects["trailer"]["value"]
+            return objects[f"obj:{trailer['/Info']}"]["value"], objects
+        entries, objects = info(pdf)
+        assert entries["/Keywords"] == "u:block cipher, software implementation"
+        assert entries["/VellumoAnnotations"].startswith("u:Vellumo_Annotations:")
+        subtypes = [v["value"].get("/Subtype") for v in objects.values()
+                    if isinstance(v.get("value"), dict) and v["value"].get("/Type") == "/Annot"]
+        assert subtypes == ["/Square"]
     finally:
         app.close()

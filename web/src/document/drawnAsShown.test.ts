@@ -22,7 +22,7 @@ import {
   run,
   type QpdfJson,
 } from '../testing/pdfTools'
-import { writeFileSync } from 'node:fs'
+import { readFileSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { tempFolder } from '../testing/pdfTools'
 
@@ -156,4 +156,69 @@ describe('marks as the window draws them', () => {
     const r = named(json, 'r')
     expect([qpdfText(r['/Contents']), qpdfText(r['/T'])]).toEqual(['See here', 'Ann'])
   })
+})
+
+/** Page 1 drawn in colour at 72 dpi by pdftoppm or mutool: width, height and RGB bytes. */
+function colourPicture(bytes: Uint8Array, reader: 'pdftoppm' | 'mutool') {
+  const dir = tempFolder()
+  const pdf = join(dir, 'in.pdf')
+  const out = join(dir, 'out.ppm')
+  writeFileSync(pdf, bytes)
+  if (reader === 'pdftoppm')
+    run('pdftoppm', ['-r', '72', '-f', '1', '-l', '1', '-singlefile', pdf, join(dir, 'out')])
+  else run('mutool', ['draw', '-q', '-r', '72', '-c', 'rgb', '-o', out, pdf, '1'])
+  const raw = readFileSync(out)
+  // P6 header: magic, width height, maximum, each followed by one white space.
+  const fields: string[] = []
+  let at = 0
+  while (fields.length < 4) {
+    while (/\s/.test(String.fromCharCode(raw[at]))) at++
+    let field = ''
+    while (!/\s/.test(String.fromCharCode(raw[at]))) field += String.fromCharCode(raw[at++])
+    fields.push(field)
+  }
+  const [width, height] = [Number(fields[1]), Number(fields[2])]
+  const pixels = raw.subarray(at + 1)
+  const pixel = (x: number, y: number) => {
+    const i = (y * width + x) * 3
+    return [pixels[i], pixels[i + 1], pixels[i + 2]]
+  }
+  return { width, height, pixel }
+}
+
+describe('an underline and a strike-out in the default pale yellow at half opacity', () => {
+  // The window paints each as a solid line of the mark's colour, 2 pixels
+  // thick at 100 % (marksPass: fillBox(colour, 1, …, 2)); what other readers
+  // draw of the saved file is that line, not a faint one at half strength.
+  const yellow = [0xff, 0xeb, 0x3b]
+  const records = [
+    annotation('underline', { id: 'u', x: 72, y: 100, width: 200, height: 9 }),
+    annotation('strikethrough', { id: 's', x: 72, y: 200, width: 200, height: 12 }),
+  ].map((r) => ({ ...r, color: '#FFEB3B', opacity: 0.5 }))
+
+  it.each(['pdftoppm', 'mutool'] as const)(
+    'is drawn by %s as the window draws it: solid yellow, 2 points thick',
+    async (reader) => {
+      const bytes = await saved(pagesPdf(1), records)
+      const picture = colourPicture(bytes, reader)
+      for (const r of records) {
+        // The rows of the mark's column at its middle that hold the line's colour.
+        const x = Math.round(r.x + r.width / 2)
+        // Half of it over the white page would leave blue at about 157.
+        const rows: number[] = []
+        for (let y = Math.floor(r.y) - 4; y < r.y + r.height + 6; y++)
+          if (picture.pixel(x, y)[2] < 130) rows.push(y)
+        const solid = rows.map((y) => picture.pixel(x, y)).sort((a, b) => a[2] - b[2])[0]
+        expect(solid, `${reader} ${r.type}`).toBeDefined()
+        expect(Math.abs(solid[0] - yellow[0])).toBeLessThanOrEqual(12)
+        expect(Math.abs(solid[1] - yellow[1])).toBeLessThanOrEqual(12)
+        expect(solid[2]).toBeLessThan(yellow[2] + 25)
+        expect(rows.length, `${reader} ${r.type}`).toBeGreaterThanOrEqual(2)
+        expect(rows.length, `${reader} ${r.type}`).toBeLessThanOrEqual(3)
+      }
+      // Written so: the annotation and its appearance at full strength.
+      const json = qpdfJson(bytes)
+      for (const id of ['u', 's']) expect(named(json, id)['/CA']).toBe(1)
+    },
+  )
 })

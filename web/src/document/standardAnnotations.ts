@@ -477,8 +477,12 @@ function writeTextMarkup(w: Writer, record: AnnotationRecord, view: ViewBox) {
     if (record.author) dict.T = textString(record.author)
     dict.Open = false
   }
-  // A highlight's fill carries its own opacity; the lines take the record's.
-  const alpha = opacity === undefined ? alphaOf(record) : undefined
+  // A highlight's fill carries its own opacity; an underline or strike-out
+  // is a solid line, as the window draws it (at half opacity a pale colour
+  // all but vanished in other readers).
+  const solidLine = record.type === 'underline' || record.type === 'strikethrough'
+  if (solidLine) dict.CA = 1
+  const alpha = opacity === undefined ? (solidLine ? 1 : alphaOf(record)) : undefined
   dict.AP = { N: w.appearance(content, bbox, { opacity, alpha }) }
   return dict
 }

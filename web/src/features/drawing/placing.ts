@@ -46,6 +46,18 @@ export function keptInsidePage(
 }
 
 /**
+ * Where a thing of `shownWidth` × `shownHeight` (as the page is shown) goes
+ * when pressed at `spot`: centred on the press, upright as the page is shown,
+ * kept inside the page. In the unrotated frame of the page.
+ */
+export function placedBox(shownWidth: number, shownHeight: number, spot: PressSpot) {
+  return keptInsidePage(
+    boxAroundPress(spot.point, shownWidth, shownHeight, spot.rotation, spot.pageSize),
+    spot.pageSize,
+  )
+}
+
+/**
  * A picture mark, inside the page; `imageData` must already be turned by
  * `pictureTurn(spot.rotation)`.
  */
@@ -57,10 +69,7 @@ export function pictureMark(
   spot: PressSpot,
   now = new Date(),
 ): AnnotationRecord {
-  const box = keptInsidePage(
-    boxAroundPress(spot.point, shownWidth, shownHeight, spot.rotation, spot.pageSize),
-    spot.pageSize,
-  )
+  const box = placedBox(shownWidth, shownHeight, spot)
   return {
     id: crypto.randomUUID(),
     type,

@@ -144,6 +144,8 @@ export const toolLayerTools = [
   'stamp',
   'signature',
   'image',
+  // The certificate signature's stamp, placed as a picture is.
+  'sign-stamp',
   'measure-distance',
   'measure-calibrate',
   'measure-perimeter',

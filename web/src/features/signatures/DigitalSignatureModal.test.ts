@@ -106,6 +106,8 @@ describe('the digital signature dialog', () => {
     const password = inBody('[data-testid=sign-password]') as HTMLInputElement
     password.value = 'pw'
     password.dispatchEvent(new Event('input'))
+    // No visible stamp: the copy is signed at once (placing it is the window test's).
+    ;(inBody('[data-testid=sign-stamp]') as HTMLInputElement).click()
     await flushPromises()
     submit.click()
     await until(() => calls.some((c) => c.name === 'save_pdf_dialog'))

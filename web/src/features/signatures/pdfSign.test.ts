@@ -17,6 +17,7 @@ import {
   tempFolder,
 } from '../../testing/pdfTools'
 import { shown, words } from '../bandTesting'
+import { placedBox } from '../drawing/placing'
 import {
   derLength,
   digestRanges,
@@ -386,30 +387,30 @@ describe('signing', () => {
   )
 
   it.each([
-    ['topLeft', 0],
-    ['bottomRight', 90],
+    ['where pressed', { x: 130, y: 50 }, 0, { x: 30, y: 28 }],
+    ['where pressed', { x: 130, y: 50 }, 90, { x: 30, y: 28 }],
+    // Pressed at the lower right corner: kept inside the page as a picture is.
+    ['inside the page', { x: 600, y: 400 }, 90, { x: 400, y: 356 }],
   ] as const)(
-    'puts the stamp in the %s corner chosen (page turned %i°), and the widget’s rectangle is the stamp’s',
-    async (corner, rotation) => {
+    'puts the placed stamp %s (press %o, page turned %i°), and the widget’s rectangle is the stamp’s',
+    async (_, point, rotation, corner) => {
       const doc = await PDFDocument.load(pagesPdf(1, [400, 600]))
       doc.getPage(0).setRotation(degrees(rotation))
+      const pageSize = { width: 400, height: 600 }
+      const visibleBox = placedBox(200, 44, { pageNumber: 1, rotation, pageSize, point })
       const signed = await signPdf(await doc.save(), {
         p12Data: p12.rsa2048,
         password: PASS,
         visiblePage: 1,
-        visibleCorner: corner,
+        visibleBox,
       })
       const found = words(signed).map((w) => shown(w, rotation))
       const heading = found.find((w) => w.text === 'Digitally')!
-      if (corner === 'topLeft') {
-        expect(heading.xMin).toBeGreaterThan(24)
-        expect(heading.xMin).toBeLessThan(24 + 20)
-        expect(heading.yMin).toBeGreaterThan(24)
-        expect(heading.yMax).toBeLessThan(24 + 44)
-      } else {
-        expect(heading.xMin).toBeGreaterThan(heading.width - 224)
-        expect(heading.yMax).toBeLessThan(heading.height - 24)
-      }
+      // The stamp's top left as shown is `corner`; its heading sits inside it.
+      expect(heading.xMin).toBeGreaterThan(corner.x)
+      expect(heading.xMin).toBeLessThan(corner.x + 20)
+      expect(heading.yMin).toBeGreaterThan(corner.y)
+      expect(heading.yMax).toBeLessThan(corner.y + 44)
       // The widget covers the stamp: 200 × 44 (44 × 200 in user space on a turned page), holding its words.
       const read = await PDFDocument.load(signed)
       const widget = read.getPage(0).node.lookup(PDFName.of('Annots'), PDFArray).lookup(0, PDFDict)

@@ -29,7 +29,14 @@ import { hexStringBytes } from '../../document/pdfValues'
 import { pageViewBox, recordPointToPdf } from '../../document/geometry'
 import { embedFieldFont, normaliseDrawnText, textWidth } from '../../document/fonts'
 import { drawTextInFonts } from '../../document/drawnText'
-import { displayedSize, displayToPage, roundToQuarterTurn } from '../../viewer/pageFrame'
+import {
+  displayedSize,
+  displayToPage,
+  pageBoxToDisplay,
+  roundToQuarterTurn,
+  type Box,
+} from '../../viewer/pageFrame'
+import { SIGN_STAMP_HEIGHT, SIGN_STAMP_WIDTH } from './signingPlace'
 import {
   SignatureError,
   attributesDigest,
@@ -54,17 +61,17 @@ export interface SignOptions {
   location?: string
   /** 1-based page of the visible stamp; absent for none. */
   visiblePage?: number
-  /** Where on that page the stamp goes, as the page is shown (lower right when not given). */
-  visibleCorner?: StampCorner
+  /**
+   * Where on that page the person placed the stamp: its box in the unrotated
+   * frame of the page's visible box (page units from its top left, y down),
+   * as `placedBox` answers it. Lower right of the page as shown when absent.
+   */
+  visibleBox?: Box
 }
 
-/** The corners of the page as shown where a visible stamp may go. */
-export const STAMP_CORNERS = ['topLeft', 'topRight', 'bottomLeft', 'bottomRight'] as const
-export type StampCorner = (typeof STAMP_CORNERS)[number]
-
-const STAMP_WIDTH = 200
-const STAMP_HEIGHT = 44
-/** The stamp's distance from the sides and the top or bottom of the page as shown. */
+const STAMP_WIDTH = SIGN_STAMP_WIDTH
+const STAMP_HEIGHT = SIGN_STAMP_HEIGHT
+/** The unplaced stamp's distance from the right and bottom of the page as shown. */
 const STAMP_MARGIN = 24
 
 /**
@@ -141,8 +148,8 @@ function wrap(font: PDFFont, text: string, size: number, width: number): string[
 }
 
 /**
- * Draws the stamp in the chosen corner of the page as shown (its visible box
- * turned by the page's rotation), upright as it is shown. Answers the
+ * Draws the stamp in the box the person placed it in (else at the lower
+ * right of the page as shown), upright as the page is shown. Answers the
  * stamp's rectangle in user space, the signature widget's /Rect.
  */
 async function drawStamp(
@@ -150,7 +157,7 @@ async function drawStamp(
   page: PDFPage,
   signerName: string,
   now: Date,
-  corner: StampCorner = 'bottomRight',
+  placed?: Box,
 ): Promise<number[]> {
   const view = pageViewBox(page)
   const rotation = roundToQuarterTurn(page.getRotation().angle)
@@ -164,12 +171,10 @@ async function drawStamp(
   }
   const heading = `Digitally signed by ${signerName}`
   const font = await embedFieldFont(doc, [heading])
-  const left = corner.endsWith('Left')
-    ? Math.min(STAMP_MARGIN, Math.max(0, shownSize.width - STAMP_WIDTH))
-    : Math.max(0, shownSize.width - STAMP_WIDTH - STAMP_MARGIN)
-  const bottom = corner.startsWith('top')
-    ? Math.min(shownSize.height, STAMP_MARGIN + STAMP_HEIGHT)
-    : shownSize.height - STAMP_MARGIN
+  // The stamp's left and bottom in the page as shown (y down).
+  const shownBox = placed && pageBoxToDisplay(placed, rotation, size)
+  const left = shownBox ? shownBox.x : Math.max(0, shownSize.width - STAMP_WIDTH - STAMP_MARGIN)
+  const bottom = shownBox ? shownBox.y + shownBox.height : shownSize.height - STAMP_MARGIN
   page.drawRectangle({
     ...at(left, bottom),
     width: STAMP_WIDTH,
@@ -220,7 +225,7 @@ async function prepareDocument(
       ? pages[options.visiblePage - 1]
       : null
   const stampRect = stampPage
-    ? await drawStamp(doc, stampPage, signerName, now, options.visibleCorner)
+    ? await drawStamp(doc, stampPage, signerName, now, options.visibleBox)
     : [0, 0, 0, 0]
   const ctx = doc.context
   const sig = ctx.obj({})

@@ -8,7 +8,7 @@ import { eraserTool, freehandTool } from './inkTools'
 import { formFieldTool } from './formFieldTools'
 import { linkTool } from './linkTool'
 import { lineMeasureTool, outlineMeasureTool } from './measureTools'
-import { imageTool, signatureTool, stampTool } from './placingTools'
+import { imageTool, signatureTool, signingStampTool, stampTool } from './placingTools'
 import { redactionTool } from './redactionTool'
 import { arrowTool, boxTool } from './shapeTools'
 import { textMarkTool } from './textMarkTools'
@@ -25,6 +25,7 @@ registerPageTool('eraser', eraserTool)
 registerPageTool('stamp', stampTool)
 registerPageTool('signature', signatureTool)
 registerPageTool('image', imageTool)
+registerPageTool('sign-stamp', signingStampTool)
 for (const tool of ['measure-distance', 'measure-calibrate'] as const)
   registerPageTool(tool, lineMeasureTool(tool))
 for (const tool of ['measure-perimeter', 'measure-area'] as const)

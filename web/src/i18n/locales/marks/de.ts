@@ -1,11 +1,8 @@
 /** Texts of the program's marks as other programs leave them. */
 const markTexts = {
   sharedMarks: {
-    stampCorner: 'Wo auf der Seite',
-    corner_topLeft: 'Oben links',
-    corner_topRight: 'Oben rechts',
-    corner_bottomLeft: 'Unten links',
-    corner_bottomRight: 'Unten rechts',
+    placeStamp:
+      'Klicken Sie auf die Stelle der Seite, an die die Signatur kommt, oder verschieben Sie sie mit den Pfeiltasten und drücken Sie die Eingabetaste. Esc bricht ab.',
     authorLabel: 'Ihr Name auf Markierungen',
     authorHint:
       'Andere Programme zeigen ihn als Verfasser der Markierungen, die Sie anlegen. Leer lassen, um keinen anzugeben.',

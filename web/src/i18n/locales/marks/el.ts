@@ -1,11 +1,8 @@
 /** Texts of the program's marks as other programs leave them. */
 const markTexts = {
   sharedMarks: {
-    stampCorner: 'Πού στη σελίδα',
-    corner_topLeft: 'Πάνω αριστερά',
-    corner_topRight: 'Πάνω δεξιά',
-    corner_bottomLeft: 'Κάτω αριστερά',
-    corner_bottomRight: 'Κάτω δεξιά',
+    placeStamp:
+      'Πατήστε στο σημείο της σελίδας όπου μπαίνει η υπογραφή ή μετακινήστε την με τα βέλη και πατήστε Enter. Το Esc ακυρώνει.',
     authorLabel: 'Το όνομά σας στις σημάνσεις',
     authorHint:
       'Άλλα προγράμματα το εμφανίζουν ως συντάκτη των σημάνσεων που κάνετε. Αφήστε το κενό για να μη δοθεί όνομα.',

@@ -1,11 +1,8 @@
 /** Texts of the program's marks as other programs leave them. */
 const markTexts = {
   sharedMarks: {
-    stampCorner: 'Where on the page',
-    corner_topLeft: 'Top left',
-    corner_topRight: 'Top right',
-    corner_bottomLeft: 'Bottom left',
-    corner_bottomRight: 'Bottom right',
+    placeStamp:
+      'Press on the page where the signature goes, or move it with the arrow keys and press Enter. Escape cancels.',
     authorLabel: 'Your name on marks',
     authorHint:
       'Other programs list it as the author of the marks you make. Leave it empty to give none.',

@@ -1,11 +1,8 @@
 /** Texts of the program's marks as other programs leave them. */
 const markTexts = {
   sharedMarks: {
-    stampCorner: 'Dónde en la página',
-    corner_topLeft: 'Arriba a la izquierda',
-    corner_topRight: 'Arriba a la derecha',
-    corner_bottomLeft: 'Abajo a la izquierda',
-    corner_bottomRight: 'Abajo a la derecha',
+    placeStamp:
+      'Pulse en el lugar de la página donde va la firma, o muévala con las flechas y pulse Intro. Esc cancela.',
     authorLabel: 'Su nombre en las marcas',
     authorHint:
       'Otros programas lo muestran como autor de las marcas que usted hace. Déjelo vacío para no dar ninguno.',

@@ -1,11 +1,8 @@
 /** Texts of the program's marks as other programs leave them. */
 const markTexts = {
   sharedMarks: {
-    stampCorner: 'Où sur la page',
-    corner_topLeft: 'En haut à gauche',
-    corner_topRight: 'En haut à droite',
-    corner_bottomLeft: 'En bas à gauche',
-    corner_bottomRight: 'En bas à droite',
+    placeStamp:
+      'Cliquez à l’endroit de la page où va la signature, ou déplacez-la avec les flèches et appuyez sur Entrée. Échap annule.',
     authorLabel: 'Votre nom sur les marques',
     authorHint:
       'Les autres programmes l’affichent comme auteur des marques que vous faites. Laissez vide pour n’en donner aucun.',

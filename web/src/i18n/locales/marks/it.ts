@@ -1,11 +1,8 @@
 /** Texts of the program's marks as other programs leave them. */
 const markTexts = {
   sharedMarks: {
-    stampCorner: 'Dove nella pagina',
-    corner_topLeft: 'In alto a sinistra',
-    corner_topRight: 'In alto a destra',
-    corner_bottomLeft: 'In basso a sinistra',
-    corner_bottomRight: 'In basso a destra',
+    placeStamp:
+      'Fare clic sul punto della pagina in cui va la firma, oppure spostarla con le frecce e premere Invio. Esc annulla.',
     authorLabel: 'Il tuo nome sui segni',
     authorHint:
       'Gli altri programmi lo mostrano come autore dei segni che fai. Lascia vuoto per non indicarne nessuno.',

@@ -1,11 +1,8 @@
 /** Texts of the program's marks as other programs leave them. */
 const markTexts = {
   sharedMarks: {
-    stampCorner: 'ページ上の位置',
-    corner_topLeft: '左上',
-    corner_topRight: '右上',
-    corner_bottomLeft: '左下',
-    corner_bottomRight: '右下',
+    placeStamp:
+      '署名を置くページの位置をクリックするか、矢印キーで動かして Enter キーを押してください。Esc で取り消します。',
     authorLabel: 'マークに付ける名前',
     authorHint:
       'ほかのプログラムは、あなたが付けたマークの作成者としてこの名前を表示します。空欄にすると名前を付けません。',

@@ -1,11 +1,8 @@
 /** Texts of the program's marks as other programs leave them. */
 const markTexts = {
   sharedMarks: {
-    stampCorner: 'Waar op de pagina',
-    corner_topLeft: 'Linksboven',
-    corner_topRight: 'Rechtsboven',
-    corner_bottomLeft: 'Linksonder',
-    corner_bottomRight: 'Rechtsonder',
+    placeStamp:
+      'Klik op de plek van de pagina waar de handtekening komt, of verplaats hem met de pijltoetsen en druk op Enter. Esc annuleert.',
     authorLabel: 'Uw naam op markeringen',
     authorHint:
       'Andere programma’s tonen hem als auteur van de markeringen die u maakt. Laat leeg om geen naam te geven.',

@@ -1,11 +1,8 @@
 /** Texts of the program's marks as other programs leave them. */
 const markTexts = {
   sharedMarks: {
-    stampCorner: 'Onde na página',
-    corner_topLeft: 'Superior esquerdo',
-    corner_topRight: 'Superior direito',
-    corner_bottomLeft: 'Inferior esquerdo',
-    corner_bottomRight: 'Inferior direito',
+    placeStamp:
+      'Clique no lugar da página onde vai a assinatura, ou mova-a com as setas e pressione Enter. Esc cancela.',
     authorLabel: 'Seu nome nas marcações',
     authorHint:
       'Outros programas o mostram como autor das marcações que você faz. Deixe vazio para não indicar nenhum.',
