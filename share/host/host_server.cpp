@@ -40,9 +40,8 @@ constexpr std::chrono::milliseconds kSessionPoll{200};
 constexpr std::chrono::seconds kWriteTimeout{30};
 // How often the listener joins the threads of connections that have ended.
 constexpr std::chrono::milliseconds kJoinEvery{1000};
-// Failure lines: how often the counted ones are written, and how many kinds are
-// told apart in a minute.
-constexpr std::chrono::seconds kEndLinesEvery{60};
+// Failure lines: how many kinds are told apart in a period (a minute unless the
+// options say otherwise).
 constexpr std::size_t kEndLinesKept = 64;
 // Request frames up to this length are read without the frame budget (a session
 // holds at most one of them and a read more).
@@ -749,7 +748,7 @@ void flush_end_lines(HostState& host, std::optional<Clock::time_point> now) {
     std::uint64_t others = 0;
     {
         std::lock_guard lock(host.end_lines_mutex);
-        if (now && *now - host.end_lines_since < kEndLinesEvery) return;
+        if (now && *now - host.end_lines_since < host.options.end_lines_every) return;
         counted.swap(host.end_lines);
         others = std::exchange(host.other_end_lines, 0);
         host.end_lines_since = now.value_or(Clock::now());

@@ -5,7 +5,8 @@ greeting are dropped at the handshake deadline; 136 slow greeters from 8 address
 and 10,000 plain TCP connections from 40 more cannot keep a paired computer from
 signing in; 20 sign-ins at once from one address all succeed; the host's resident
 memory after 400 sign-ins is back near its idle size; and connections that fail
-together write one whole standard-error line each.
+together write one whole standard-error line each, a repeated one counted and
+written when the period (shortened here) is over.
 
 Usage: host_hostile.py SHARE_HOST_TOOL
 """
@@ -218,6 +219,41 @@ def main():
     counted = sum(int(m.group(1)) for m in more if m)
     check(len(first) == 1 and len([m for m in more if m]) == 1 and counted == 39,
           "40 like failures: one line, then one counting %d more (%d lines in all)" % (counted, len(lines)))
+
+    # While the host runs, the count is written once the period is over (1.5 s
+    # here, a minute in the program), and the next like failure is written at once.
+    lines_host = Host(os.path.join(folder, "lines"), "--end-lines-ms", "1500")
+    seen = []
+    reader = threading.Thread(target=lambda: seen.extend(line.rstrip("\n") for line in lines_host.proc.stderr),
+                              daemon=True)
+
+    def counted_lines():
+        return [int(m.group(1)) for m in (re.fullmatch(re.escape("vellumo: connection ended: " + over)
+                                                        + r" \((\d+) more in the last minute\)", line)
+                                           for line in list(seen)) if m]
+
+    def wait_for(predicate, limit=30):
+        deadline = time.monotonic() + limit
+        while not predicate() and time.monotonic() < deadline:
+            time.sleep(0.1)
+        return predicate()
+
+    def told():
+        # Failures told so far: one for each line written at once, and the counts.
+        return len([line for line in list(seen) if line == "vellumo: connection ended: " + over]) + sum(counted_lines())
+
+    reader.start()
+    host = lines_host  # broken() connects to `host`
+    at_once(10, broken)
+    check(wait_for(lambda: told() == 10 and counted_lines()),
+          "10 like failures are all told while the host runs, the repeats in a count (%s)" % list(seen)[:4])
+    # A period has ended since: the next one is written at once, its repeats counted.
+    firsts = told() - sum(counted_lines())
+    at_once(5, broken)
+    check(wait_for(lambda: told() == 15 and told() - sum(counted_lines()) >= firsts + 1),
+          "5 more after the count: one line at once, then a count (%s)" % list(seen))
+    lines_host.close()
+    reader.join(10)
 
     if failures:
         print("%d failed" % len(failures))
