@@ -1,4 +1,4 @@
-// The bodies of the eighteen sharing commands and the status they answer with.
+// The bodies of the nineteen sharing commands and the status they answer with.
 //
 // Each runs on a blocking-pool thread against the one Sharing state and throws
 // ShareError. The argument records are read by the commands (commands.cpp) before
