@@ -401,7 +401,7 @@ void rename_office(Sharing& sharing, const std::string& name) {
 void set_office_versions(Sharing& sharing, std::uint64_t kept, std::optional<std::uint64_t> bytes) {
     if (kept < 1 || kept > kMaxVersionsKept || (bytes && *bytes < 1))
         throw share_error_from_said(
-            share::said_with_u64(share::said("share.host.versionsRange"), "count", kMaxVersionsKept),
+            share::said_with_u64(share::said("share.host.versionsRange"), "most", kMaxVersionsKept),
             "keep from 1 to " + std::to_string(kMaxVersionsKept) + " old versions, within a size of at least one byte");
     auto engine = sharing.open_host_engine();
     try {

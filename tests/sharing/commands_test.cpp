@@ -212,7 +212,7 @@ TEST(ShareCommands, TheVersionsKeptAreWrittenToTheBookAndRefusedOutOfRange) {
     for (const Json& args : {Json{{"kept", 0}}, Json{{"kept", 1001}}, Json{{"kept", 2}, {"bytes", 0}}}) {
         const Json e = o.fail("share_set_versions", args);
         EXPECT_EQ(e["key"], "share.host.versionsRange") << args.dump();
-        EXPECT_EQ(e["params"]["count"], 1000) << args.dump();
+        EXPECT_EQ(e["params"]["most"], 1000) << args.dump();
     }
     EXPECT_EQ(o.ok("share_status")["office"]["versions"], Json::parse(R"({"kept":7,"bytes":null})"));
     EXPECT_EQ(Json::parse(vellumo::testing::read_file(book_file))["versions_kept"], 7);

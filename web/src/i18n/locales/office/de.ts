@@ -117,7 +117,7 @@ const officeTexts = {
       versionsNoSize: 'keine Größengrenze',
       versionsKeep: 'Übernehmen',
       versionsRange:
-        'Behalten Sie 1 bis {count} alte Versionen, mit einer Größe über 0 MB (oder ohne Größengrenze).',
+        'Behalten Sie 1 bis {most} alte Versionen, mit einer Größe über 0 MB (oder ohne Größengrenze).',
     },
     people: {
       heading: 'Personen',

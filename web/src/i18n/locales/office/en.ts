@@ -115,7 +115,7 @@ const officeTexts = {
       versionsNoSize: 'no size limit',
       versionsKeep: 'Keep',
       versionsRange:
-        'Keep from 1 to {count} old versions, within a size above 0 MB (or no size limit).',
+        'Keep from 1 to {most} old versions, within a size above 0 MB (or no size limit).',
     },
     people: {
       heading: 'People',

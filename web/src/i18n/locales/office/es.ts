@@ -116,7 +116,7 @@ const officeTexts = {
       versionsNoSize: 'sin límite de tamaño',
       versionsKeep: 'Aplicar',
       versionsRange:
-        'Guarde de 1 a {count} versiones antiguas, con un tamaño mayor que 0 MB (o sin límite de tamaño).',
+        'Guarde de 1 a {most} versiones antiguas, con un tamaño mayor que 0 MB (o sin límite de tamaño).',
     },
     people: {
       heading: 'Personas',

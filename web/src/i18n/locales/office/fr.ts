@@ -115,7 +115,7 @@ const officeTexts = {
       versionsNoSize: 'sans limite de taille',
       versionsKeep: 'Appliquer',
       versionsRange:
-        'Gardez de 1 à {count} anciennes versions, dans une taille de plus de 0 Mo (ou sans limite de taille).',
+        'Gardez de 1 à {most} anciennes versions, dans une taille de plus de 0 Mo (ou sans limite de taille).',
     },
     people: {
       heading: 'Personnes',

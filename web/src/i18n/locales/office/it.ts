@@ -116,7 +116,7 @@ const officeTexts = {
       versionsNoSize: 'nessun limite di dimensione',
       versionsKeep: 'Applica',
       versionsRange:
-        'Conserva da 1 a {count} versioni precedenti, entro una dimensione superiore a 0 MB (o senza limite di dimensione).',
+        'Conserva da 1 a {most} versioni precedenti, entro una dimensione superiore a 0 MB (o senza limite di dimensione).',
     },
     people: {
       heading: 'Persone',

@@ -115,7 +115,7 @@ const officeTexts = {
       versionsNoSize: 'サイズの上限なし',
       versionsKeep: '適用',
       versionsRange:
-        '古い版は 1 から {count} 件まで、0 MB より大きいサイズ（またはサイズの上限なし）で保持できます。',
+        '古い版は 1 から {most} 件まで、0 MB より大きいサイズ（またはサイズの上限なし）で保持できます。',
     },
     people: {
       heading: 'メンバー',

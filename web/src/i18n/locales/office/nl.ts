@@ -116,7 +116,7 @@ const officeTexts = {
       versionsNoSize: 'geen groottegrens',
       versionsKeep: 'Toepassen',
       versionsRange:
-        'Bewaar 1 tot {count} oude versies, binnen een grootte boven 0 MB (of zonder groottegrens).',
+        'Bewaar 1 tot {most} oude versies, binnen een grootte boven 0 MB (of zonder groottegrens).',
     },
     people: {
       heading: 'Personen',

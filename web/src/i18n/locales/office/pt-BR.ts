@@ -116,7 +116,7 @@ const officeTexts = {
       versionsNoSize: 'sem limite de tamanho',
       versionsKeep: 'Aplicar',
       versionsRange:
-        'Guarde de 1 a {count} versões antigas, com tamanho acima de 0 MB (ou sem limite de tamanho).',
+        'Guarde de 1 a {most} versões antigas, com tamanho acima de 0 MB (ou sem limite de tamanho).',
     },
     people: {
       heading: 'Pessoas',
