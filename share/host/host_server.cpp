@@ -959,6 +959,13 @@ struct HostServer::Thread {
 
 std::unique_ptr<HostServer> HostServer::start(Listener listener, std::shared_ptr<Engine> engine,
                                               const HostIdentity& identity, HostOptions options) {
+    // Buffers of 128 KiB and more are always mapped on their own, and unmapped when
+    // freed. Left to itself, the allocator raises that limit to the largest block
+    // freed so far (up to 32 MiB), after which the frames of many connections are
+    // carved from per-thread arenas whose free tops malloc_trim does not give back:
+    // 48 connections that had each sent a 3 MB frame left 150 MiB resident.
+    static const bool fixed_threshold = ::mallopt(M_MMAP_THRESHOLD, 128 * 1024) != 0;
+    (void)fixed_threshold;
     std::unique_ptr<HostServer> server(new HostServer());
     server->port_ = listener.port();
     server->host_ = std::make_shared<HostState>(std::move(engine), std::move(options), identity);

@@ -4,7 +4,8 @@ attackers can come from addresses of their own): connections that never finish t
 greeting are dropped at the handshake deadline; 136 slow greeters from 8 addresses
 and 10,000 plain TCP connections from 40 more cannot keep a paired computer from
 signing in; 20 sign-ins at once from one address all succeed; the host's resident
-memory after 400 sign-ins is back near its idle size; and connections that fail
+memory after 400 sign-ins, and after 48 connections that each sent a 3 MB frame,
+is back near its idle size; and connections that fail
 together write one whole standard-error line each, a repeated one counted and
 written when the period (shortened here) is over.
 
@@ -186,6 +187,39 @@ def main():
     check(signed_in == 400 and after < idle + 64,
           "resident memory after %d sign-ins: %.0f MiB, idle %.0f MiB, peak %.0f MiB" % (signed_in, after, idle, peak))
     check(peak < idle + 200, "and bursts of 20 at once stay bounded (peak %.0f MiB)" % peak)
+    mem.close()
+
+    # Large frames from many connections at once, after one larger still: once the
+    # connections end, their frames' memory is given back (not kept in the arenas
+    # of the threads that read them).
+    mem = Host(os.path.join(folder, "frames"), "--devices", "8")
+    warm, _ = sign_in(mem.port, mem.tokens[0])
+    time.sleep(1.0)
+    idle = rss_mib(mem.proc.pid)
+
+    def whoami_of(size):
+        body = b'{"id":7,"command":{"command":"whoami"}}'
+        return struct.pack(">I", size) + body + b" " * (size - len(body))
+
+    def answered(c, size):
+        c.sock.sendall(whoami_of(size))
+        r = c.recv_frame(timeout=60)
+        return r is not None and r.get("id") == 7
+
+    check(answered(warm, 4 << 20), "a 4 MB frame is answered")
+    warm.sock.close()
+    conns = [sign_in(mem.port, mem.tokens[i % 8])[0] for i in range(48)]
+    results = at_once(48, lambda i: answered(conns[i], 3 << 20))
+    for c in conns:
+        c.sock.close()
+    deadline = time.monotonic() + 20
+    after = rss_mib(mem.proc.pid)
+    while after >= idle + 32 and time.monotonic() < deadline:
+        time.sleep(0.2)
+        after = rss_mib(mem.proc.pid)
+    check(results == [True] * 48 and after < idle + 32,
+          "after 48 connections sent 3 MB frames and ended the host is back to %.0f MiB (idle %.0f MiB)"
+          % (after, idle))
     mem.close()
 
     # Connections that fail together: one whole line each on the standard error.
