@@ -2,12 +2,14 @@
 page's IPC, and the office's news reaches the page as the window event "share-news";
 the connection's own refusals (no mDNS daemon, a pairing impostor) are said in the
 window from the catalogue."""
+import base64
 import json
 import socket
 import ssl
 import struct
 import subprocess
 import threading
+from pathlib import Path
 
 from conftest import start
 from person import Person
@@ -109,3 +111,71 @@ def test_the_connections_own_refusals_are_said_from_the_catalogue(app_env, tmp_p
         assert app.invoke("share_status")["ok"]["known_hosts"] == [], "nothing of the impostor is kept"
     finally:
         app.close()
+
+
+def test_the_versions_kept_are_set_in_the_host_tab_and_used_at_the_next_save(app, app_env, tmp_path):
+    library = tmp_path / "library"
+    library.mkdir()
+    subprocess.run(["qpdf", "--empty", str(library / "Plan.pdf")], check=True)
+    pdf = (library / "Plan.pdf").read_bytes()
+    assert "ok" in app.invoke("share_set_library", {"folder": str(library)})
+    assert "ok" in app.invoke("share_start")
+    version = 1
+
+    def save():
+        nonlocal version
+        saved = app.invoke("share_execute", {"command": {"command": "save_document", "args": {
+            "id": "d1", "base_version": version,
+            "bytes": base64.b64encode(pdf + b"\n%" + str(version).encode() + b"\n").decode()}}})
+        assert "ok" in saved, saved
+        version = saved["ok"]["args"]["version"]
+
+    def kept():
+        folder = library / ".vellumo-share" / "versions" / "d1"
+        return sorted(int(p.stem) for p in folder.glob("*.pdf"))
+
+    for _ in range(5):
+        save()
+    assert kept() == [1, 2, 3, 4, 5]
+
+    person = Person(app)
+
+    def press_text(selector, text):
+        app.wait_for(MARK_JS, 20, selector, text, "target")
+        person.press("[data-e2e=target]")
+
+    person.menu("file", "officeSharing")
+    app.wait_for("return !!document.querySelector('.modal-panel .sharing')", 10)
+    press_text(".modal-panel .tabs .tab", "Host from this computer")
+    line = ("const e = document.querySelector('.modal-panel .versions-kept');"
+            "return e && e.textContent.trim() === arguments[0] && e.textContent.trim()")
+    app.wait_for(line, 20, "The library keeps the 20 newest old versions of each document.")
+
+    # Out of range: refused in the catalogue's words, and nothing changes.
+    person.fill(".modal-panel input.versions-count", "0")
+    person.press(".modal-panel button.versions-keep")
+    error = app.wait_for(ERROR_JS, 20)
+    assert error == "Keep from 1 to 1000 old versions, within a size above 0 MB (or no size limit).", error
+    assert app.invoke("share_status")["ok"]["office"]["versions"] == {"kept": 20, "bytes": None}
+
+    # Two, typed and sent with Enter.
+    person.fill(".modal-panel input.versions-count", "2")
+    person.keys("Return")
+    app.wait_for(line, 20, "The library keeps the 2 newest old versions of each document.")
+    book = json.loads(next(Path(app_env["HOME"]).rglob("office.json")).read_text())
+    assert (book["versions_kept"], book["version_bytes"]) == (2, None)
+    assert book["library"] == str(library.resolve()), "the office's other settings are kept"
+    assert kept() == [1, 2, 3, 4, 5], "nothing goes before the next save"
+    save()
+    assert kept() == [5, 6]
+
+    # A size limit that one old version fits in, with the Keep button.
+    person.fill(".modal-panel input.versions-size", "0.0005")
+    person.press(".modal-panel button.versions-keep")
+    app.wait_for("const s = document.querySelector('.modal-panel .versions-kept');"
+                 "return s && s.textContent.includes('within')", 20)
+    limit = round(0.0005 * 1024 * 1024)
+    assert app.invoke("share_status")["ok"]["office"]["versions"] == {"kept": 2, "bytes": limit}
+    assert 2 * len(pdf) > limit > len(pdf) + 8
+    save()
+    assert kept() == [7]

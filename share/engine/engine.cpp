@@ -208,6 +208,15 @@ void Engine::tick() {
     announce_disk_change();
 }
 
+void Engine::set_version_limits(std::uint64_t versions_kept, std::optional<std::uint64_t> version_bytes) {
+    std::lock_guard lock(mutex_);
+    book_.change([&](Book& book) {
+        book.versions_kept = versions_kept;
+        book.version_bytes = version_bytes;
+    });
+    if (library_) library_->set_version_limits(version_limits_of(book_.book()));
+}
+
 std::optional<CommandError> Engine::set_library_folder(const std::optional<fs::path>& folder) {
     std::lock_guard lock(mutex_);
     std::optional<Library> next;

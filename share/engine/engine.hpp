@@ -143,6 +143,10 @@ public:
     void tick();
     // Chooses (or with none clears) the library folder. On failure nothing changes.
     std::optional<CommandError> set_library_folder(const std::optional<std::filesystem::path>& folder);
+    // Sets the old versions kept per document: written to the book first (throws
+    // BookError and changes nothing when it could not be), then used from the
+    // library's next save on.
+    void set_version_limits(std::uint64_t versions_kept, std::optional<std::uint64_t> version_bytes);
     // The end of a person's last connection: their holds and check-outs go.
     void release_session_holds(std::int64_t person_id);
 

@@ -40,9 +40,8 @@ constexpr std::chrono::milliseconds kSessionPoll{200};
 constexpr std::chrono::seconds kWriteTimeout{30};
 // How often the listener joins the threads of connections that have ended.
 constexpr std::chrono::milliseconds kJoinEvery{1000};
-// Failure lines: how often the counted ones are written, and how many kinds are
-// told apart in a minute.
-constexpr std::chrono::seconds kEndLinesEvery{60};
+// Failure lines: how many kinds are told apart in a period (a minute unless the
+// options say otherwise).
 constexpr std::size_t kEndLinesKept = 64;
 // Request frames up to this length are read without the frame budget (a session
 // holds at most one of them and a read more).
@@ -749,7 +748,7 @@ void flush_end_lines(HostState& host, std::optional<Clock::time_point> now) {
     std::uint64_t others = 0;
     {
         std::lock_guard lock(host.end_lines_mutex);
-        if (now && *now - host.end_lines_since < kEndLinesEvery) return;
+        if (now && *now - host.end_lines_since < host.options.end_lines_every) return;
         counted.swap(host.end_lines);
         others = std::exchange(host.other_end_lines, 0);
         host.end_lines_since = now.value_or(Clock::now());
@@ -960,6 +959,13 @@ struct HostServer::Thread {
 
 std::unique_ptr<HostServer> HostServer::start(Listener listener, std::shared_ptr<Engine> engine,
                                               const HostIdentity& identity, HostOptions options) {
+    // Buffers of 128 KiB and more are always mapped on their own, and unmapped when
+    // freed. Left to itself, the allocator raises that limit to the largest block
+    // freed so far (up to 32 MiB), after which the frames of many connections are
+    // carved from per-thread arenas whose free tops malloc_trim does not give back:
+    // 48 connections that had each sent a 3 MB frame left 150 MiB resident.
+    static const bool fixed_threshold = ::mallopt(M_MMAP_THRESHOLD, 128 * 1024) != 0;
+    (void)fixed_threshold;
     std::unique_ptr<HostServer> server(new HostServer());
     server->port_ = listener.port();
     server->host_ = std::make_shared<HostState>(std::move(engine), std::move(options), identity);

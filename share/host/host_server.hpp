@@ -98,6 +98,8 @@ struct HostOptions {
     // `stalled_frame_timeout`), and one over the computer's share is refused.
     std::size_t frame_budget = std::size_t{1} << 30;
     std::size_t frame_budget_per_computer = (std::size_t{1} << 28) + 4;
+    // How often the counted repeats of a connection's failure line are written.
+    std::chrono::milliseconds end_lines_every{60000};
 };
 
 // Binds a listening TCP socket with SO_REUSEADDR (so a quick restart keeps the

@@ -39,21 +39,23 @@ const std::string& key_of(const std::string& id) {
 
 void log_line(const std::string& text);
 
-// A save in progress, written to "saving/{id}.json" before the document's file is
-// replaced and removed once the history and then the index know of the save: a host
+// A save or an add in progress, written to "saving/{id}.json" before the document's
+// file is written and removed once the history and then the index know of it: a host
 // killed in between finds it at its next scan, so the version is the person's save
-// and not a change on disk by nobody.
+// (or add) and not a change on disk, or a file found, by nobody.
 struct SaveJournal {
     std::uint64_t version = 0;
     std::string by;
     std::string kind;
     std::optional<std::uint64_t> restored_from;
     std::uint64_t size = 0;
+    std::optional<std::string> path;  // an add's new file, which no index entry names yet
 };
 
 std::string journal_text(const SaveJournal& j) {
     nlohmann::json o{{"version", j.version}, {"by", j.by}, {"kind", j.kind}, {"size", j.size}};
     o["restored_from"] = j.restored_from ? nlohmann::json(*j.restored_from) : nlohmann::json(nullptr);
+    if (j.path) o["path"] = *j.path;
     return o.dump();
 }
 
@@ -68,6 +70,7 @@ std::optional<SaveJournal> read_journal(const LibraryDir& saving, const std::str
         j.kind = o.at("kind").get<std::string>();
         if (!o.at("restored_from").is_null()) j.restored_from = o.at("restored_from").get<std::uint64_t>();
         j.size = o.at("size").get<std::uint64_t>();
+        if (o.contains("path")) j.path = o.at("path").get<std::string>();
         return j;
     } catch (const std::exception&) {
         return std::nullopt;  // damaged or unreadable: the change stays a change on disk
@@ -446,10 +449,29 @@ bool Library::rescan() {
             else
                 rows.emplace_back(hit->second, HistoryEntry{e.version, std::nullopt, now_text(), f.size, "disk"});
         } else {
+            // An add cut short: its journal names the file, its id and who added it.
+            std::optional<std::pair<std::string, SaveJournal>> add;
+            if (saving)
+                for (const std::string& name : journals) {
+                    const std::string id = name.substr(0, name.size() - 5);
+                    if (!id_number(id) || index_.docs.contains(id)) continue;
+                    auto journal = read_journal(*saving, name);
+                    if (journal && journal->path == path && journal->version == 1 && journal->size == f.size) {
+                        add.emplace(id, std::move(*journal));
+                        break;
+                    }
+                }
+            changed = true;
+            if (add) {
+                const auto& [id, journal] = *add;
+                index_.next = std::max(index_.next, *id_number(id));
+                index_.docs[id] = Entry{path, 1, journal.by, now_text(), f.size, f.mtime_ms};
+                rows.emplace_back(id, HistoryEntry{1, journal.by, now_text(), f.size, journal.kind});
+                continue;
+            }
             index_.next += 1;
             const std::string id = "d" + std::to_string(index_.next);
             index_.docs[id] = Entry{path, 1, std::nullopt, std::nullopt, f.size, f.mtime_ms};
-            changed = true;
             rows.emplace_back(id, HistoryEntry{1, std::nullopt, time_text_from_ms(f.mtime_ms), f.size, "found"});
         }
     }
@@ -501,23 +523,36 @@ DocumentRow Library::add_document(std::string_view given, std::span<const std::u
     std::set<std::string> indexed;
     for (const auto& [id, e] : index_.docs) indexed.insert(ascii_lower(e.path));
     std::string candidate = file;
+    const std::string id = "d" + std::to_string(index_.next + 1);
+    const std::string key = key_of(id);
     // Only "that name is taken" moves on to the next number; any other failure ends
-    // the add with its own text.
+    // the add with its own text. Each name tried is journaled before its file is
+    // written, so that a stop after the file leaves an add by `by`, not a file found.
     try {
+        const LibraryDir saving = state(true).sub("saving", true, kStateFolderMode);
         for (std::uint64_t n = 2;; ++n) {
-            if (!indexed.contains(ascii_lower(candidate)) && !root_.exists(candidate) &&
-                root_.write_new_file(candidate, bytes))
-                break;
+            if (!indexed.contains(ascii_lower(candidate)) && !root_.exists(candidate)) {
+                saving.write_file(
+                    key + ".json",
+                    as_bytes(journal_text(SaveJournal{1, by, "added", std::nullopt, bytes.size(), candidate})),
+                    kStateFileMode);
+                if (root_.write_new_file(candidate, bytes)) break;
+            }
             candidate = stem + " (" + std::to_string(n) + ")" + ext;
         }
     } catch (const std::system_error& e) {
+        try {
+            state(false).sub("saving", false).remove(key + ".json");
+        } catch (const std::system_error&) {
+        }
         throw library_io_error(e.code());
     }
     const auto meta = root_.stat(candidate);
     if (!meta) throw library_io_error("vanished");
     index_.next += 1;
-    const std::string id = "d" + std::to_string(index_.next);
     index_.docs[id] = Entry{candidate, 1, by, now_text(), meta->size, meta->mtime_ms};
+    // As for a save: the row first, then the index, then the journal goes.
+    append_history(id, HistoryEntry{1, by, now_text(), meta->size, "added"});
     try {
         save_index();
     } catch (const CommandError& e) {
@@ -525,7 +560,10 @@ DocumentRow Library::add_document(std::string_view given, std::span<const std::u
         // write stores it, so the add is answered as done.
         log_line("index.json could not be written after adding a document: " + e.message);
     }
-    append_history(id, HistoryEntry{1, by, now_text(), meta->size, "added"});
+    try {
+        state(false).sub("saving", false).remove(key + ".json");
+    } catch (const std::system_error&) {
+    }
     return find_entry(id);
 }
 

@@ -138,6 +138,12 @@ void register_sharing_commands(app::CommandTable& t) {
         Sharing& s = state(a);
         return then_status(s, [&s, folder = std::move(folder)] { set_office_library(s, folder); });
     });
+    add(t, "share_set_versions", [](Args& a) {
+        const auto kept = a.whole("kept");
+        const auto bytes = a.optional_whole("bytes");
+        Sharing& s = state(a);
+        return then_status(s, [&s, kept, bytes] { set_office_versions(s, kept, bytes); });
+    });
     add(t, "share_disconnect", [](Args& a) {
         Sharing& s = state(a);
         return then_status(s, [&s] { disconnect_office(s); });

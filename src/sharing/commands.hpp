@@ -1,4 +1,4 @@
-// The eighteen share_* commands: each reads its arguments, runs its body on the
+// The nineteen share_* commands: each reads its arguments, runs its body on the
 // blocking pool against the managed Sharing state and answers JSON or the
 // ShareError record. A worker's failure answers "share.err.internal" with its
 // text. Nothing here writes an argument anywhere but to the body.

@@ -398,6 +398,20 @@ void rename_office(Sharing& sharing, const std::string& name) {
     }
 }
 
+void set_office_versions(Sharing& sharing, std::uint64_t kept, std::optional<std::uint64_t> bytes) {
+    if (kept < 1 || kept > kMaxVersionsKept || (bytes && *bytes < 1))
+        throw share_error_from_said(
+            share::said_with_u64(share::said("share.host.versionsRange"), "most", kMaxVersionsKept),
+            "keep from 1 to " + std::to_string(kMaxVersionsKept) + " old versions, within a size of at least one byte");
+    auto engine = sharing.open_host_engine();
+    try {
+        engine->set_version_limits(kept, bytes);
+    } catch (const BookError& e) {
+        throw share_error_from_book(e);
+    }
+    engine->push_notice(office_changed());
+}
+
 void set_office_library(Sharing& sharing, const std::optional<std::string>& folder) {
     std::optional<fs::path> chosen;
     if (folder) {

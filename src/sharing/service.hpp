@@ -1,4 +1,4 @@
-// The bodies of the eighteen sharing commands and the status they answer with.
+// The bodies of the nineteen sharing commands and the status they answer with.
 //
 // Each runs on a blocking-pool thread against the one Sharing state and throws
 // ShareError. The argument records are read by the commands (commands.cpp) before
@@ -92,6 +92,11 @@ void remove_office_person(Sharing& sharing, std::int64_t id);
 void revoke_office_device(Sharing& sharing, std::int64_t id);
 void rename_office(Sharing& sharing, const std::string& name);
 void set_office_library(Sharing& sharing, const std::optional<std::string>& folder);
+// The old versions the library keeps of each document: the newest `kept` (1 to
+// kMaxVersionsKept), within `bytes` when given (at least 1); refused with
+// "share.host.versionsRange" otherwise.
+inline constexpr std::uint64_t kMaxVersionsKept = 1000;
+void set_office_versions(Sharing& sharing, std::uint64_t kept, std::optional<std::uint64_t> bytes);
 
 // Remembered hosts.
 void forget_paired_host(Sharing& sharing, const std::string& fingerprint);

@@ -4,8 +4,10 @@ attackers can come from addresses of their own): connections that never finish t
 greeting are dropped at the handshake deadline; 136 slow greeters from 8 addresses
 and 10,000 plain TCP connections from 40 more cannot keep a paired computer from
 signing in; 20 sign-ins at once from one address all succeed; the host's resident
-memory after 400 sign-ins is back near its idle size; and connections that fail
-together write one whole standard-error line each.
+memory after 400 sign-ins, and after 48 connections that each sent a 3 MB frame,
+is back near its idle size; and connections that fail
+together write one whole standard-error line each, a repeated one counted and
+written when the period (shortened here) is over.
 
 Usage: host_hostile.py SHARE_HOST_TOOL
 """
@@ -187,6 +189,39 @@ def main():
     check(peak < idle + 200, "and bursts of 20 at once stay bounded (peak %.0f MiB)" % peak)
     mem.close()
 
+    # Large frames from many connections at once, after one larger still: once the
+    # connections end, their frames' memory is given back (not kept in the arenas
+    # of the threads that read them).
+    mem = Host(os.path.join(folder, "frames"), "--devices", "8")
+    warm, _ = sign_in(mem.port, mem.tokens[0])
+    time.sleep(1.0)
+    idle = rss_mib(mem.proc.pid)
+
+    def whoami_of(size):
+        body = b'{"id":7,"command":{"command":"whoami"}}'
+        return struct.pack(">I", size) + body + b" " * (size - len(body))
+
+    def answered(c, size):
+        c.sock.sendall(whoami_of(size))
+        r = c.recv_frame(timeout=60)
+        return r is not None and r.get("id") == 7
+
+    check(answered(warm, 4 << 20), "a 4 MB frame is answered")
+    warm.sock.close()
+    conns = [sign_in(mem.port, mem.tokens[i % 8])[0] for i in range(48)]
+    results = at_once(48, lambda i: answered(conns[i], 3 << 20))
+    for c in conns:
+        c.sock.close()
+    deadline = time.monotonic() + 20
+    after = rss_mib(mem.proc.pid)
+    while after >= idle + 32 and time.monotonic() < deadline:
+        time.sleep(0.2)
+        after = rss_mib(mem.proc.pid)
+    check(results == [True] * 48 and after < idle + 32,
+          "after 48 connections sent 3 MB frames and ended the host is back to %.0f MiB (idle %.0f MiB)"
+          % (after, idle))
+    mem.close()
+
     # Connections that fail together: one whole line each on the standard error.
     def broken(i):
         s = socket.create_connection(("127.0.0.1", host.port), timeout=PORT_WAIT)
@@ -218,6 +253,41 @@ def main():
     counted = sum(int(m.group(1)) for m in more if m)
     check(len(first) == 1 and len([m for m in more if m]) == 1 and counted == 39,
           "40 like failures: one line, then one counting %d more (%d lines in all)" % (counted, len(lines)))
+
+    # While the host runs, the count is written once the period is over (1.5 s
+    # here, a minute in the program), and the next like failure is written at once.
+    lines_host = Host(os.path.join(folder, "lines"), "--end-lines-ms", "1500")
+    seen = []
+    reader = threading.Thread(target=lambda: seen.extend(line.rstrip("\n") for line in lines_host.proc.stderr),
+                              daemon=True)
+
+    def counted_lines():
+        return [int(m.group(1)) for m in (re.fullmatch(re.escape("vellumo: connection ended: " + over)
+                                                        + r" \((\d+) more in the last minute\)", line)
+                                           for line in list(seen)) if m]
+
+    def wait_for(predicate, limit=30):
+        deadline = time.monotonic() + limit
+        while not predicate() and time.monotonic() < deadline:
+            time.sleep(0.1)
+        return predicate()
+
+    def told():
+        # Failures told so far: one for each line written at once, and the counts.
+        return len([line for line in list(seen) if line == "vellumo: connection ended: " + over]) + sum(counted_lines())
+
+    reader.start()
+    host = lines_host  # broken() connects to `host`
+    at_once(10, broken)
+    check(wait_for(lambda: told() == 10 and counted_lines()),
+          "10 like failures are all told while the host runs, the repeats in a count (%s)" % list(seen)[:4])
+    # A period has ended since: the next one is written at once, its repeats counted.
+    firsts = told() - sum(counted_lines())
+    at_once(5, broken)
+    check(wait_for(lambda: told() == 15 and told() - sum(counted_lines()) >= firsts + 1),
+          "5 more after the count: one line at once, then a count (%s)" % list(seen))
+    lines_host.close()
+    reader.join(10)
 
     if failures:
         print("%d failed" % len(failures))

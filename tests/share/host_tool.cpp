@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
         if (flag == "--frame-budget-mb") options.frame_budget = std::stoul(argv[i + 1]) << 20;
         if (flag == "--computer-budget-mb") options.frame_budget_per_computer = std::stoul(argv[i + 1]) << 20;
         if (flag == "--bind") bind_to = argv[i + 1];
+        if (flag == "--end-lines-ms") options.end_lines_every = std::chrono::milliseconds(std::stoi(argv[i + 1]));
     }
     fs::create_directories(root / "library");
     std::ofstream(root / "library" / "a.pdf") << "%PDF-1.4\n%%EOF\n";

@@ -483,6 +483,66 @@ TEST_F(LibraryFolder, AKillAtAnyRenameOfASaveLeavesEveryVersionWithItsRow) {
     }
 }
 
+TEST_F(LibraryFolder, AKillAtAnyRenameOfAnAddLeavesNoDocumentOrOneAddedByItsPerson) {
+    const std::string tool = quote(VELLUMO_LIBRARY_TOOL) + " add ";
+    const std::string pdf = quote((scratch_.path() / "v.pdf").string());
+    { Library::open(lib_); }
+    const fs::path base = scratch_.path() / "base";
+    sh("cp -a " + quote(lib_.string()) + " " + quote(base.string()));
+    // The renames of one add, counted on a copy for each call that renames: the
+    // journal's, the document's (renameat2, never over a file), the history's, the
+    // index's, the journal's removal is an unlink.
+    std::vector<std::pair<std::string, std::string>> renames;  // (call, line)
+    for (const std::string call : {"renameat", "renameat2"}) {
+        const fs::path counted = scratch_.path() / ("counted-" + call);
+        sh("cp -a " + quote(base.string()) + " " + quote(counted.string()));
+        std::istringstream trace(sh("strace -f -qq -e trace=" + call + " " + tool + quote(counted.string()) + " " +
+                                    pdf + " New.pdf 2>&1 >/dev/null"));
+        for (std::string line; std::getline(trace, line);)
+            if (line.find(call + "(") != std::string::npos) renames.emplace_back(call, line);
+    }
+    ASSERT_GE(renames.size(), 3u);
+    std::map<std::string, int> nth;
+    bool some_kept = false, some_gone = false;
+    for (const auto& [call, line] : renames) {
+        const int at = ++nth[call];
+        const fs::path lib_path = scratch_.path() / ("kill-" + call + "-" + std::to_string(at));
+        sh("cp -a " + quote(base.string()) + " " + quote(lib_path.string()));
+        sh("strace -f -qq -e trace=" + call + " -e inject=" + call + ":signal=SIGKILL:when=" + std::to_string(at) +
+           " " + tool + quote(lib_path.string()) + " " + pdf + " New.pdf >/dev/null 2>&1 || true");
+        const std::string where = "killed at " + line;
+        Library lib = Library::open(lib_path);
+        const auto ids = paths_by_id(lib);
+        const auto added = std::find_if(ids.begin(), ids.end(), [](const auto& p) { return p.second == "New.pdf"; });
+        if (!fs::exists(lib_path / "New.pdf")) {
+            some_gone = true;
+            EXPECT_EQ(added, ids.end()) << where;
+            EXPECT_EQ(lib.read_history("d4").size(), 0u) << where;
+        } else {
+            some_kept = true;
+            ASSERT_NE(added, ids.end()) << where;
+            EXPECT_EQ(added->first, "d4") << where;
+            EXPECT_EQ(lib.index().docs.at("d4").updated_by, "tool") << where;
+            const auto rows = lib.list_history_rows("d4");
+            ASSERT_EQ(rows.size(), 1u) << where;
+            EXPECT_EQ(rows[0].version, 1u) << where;
+            EXPECT_EQ(rows[0].saved_by, "tool") << "added by its person, not found by nobody, " << where;
+            EXPECT_EQ(rows[0].kind, "added") << where;
+        }
+        if (fs::exists(lib_path / ".vellumo-share" / "saving"))
+            for (const auto& f : fs::directory_iterator(lib_path / ".vellumo-share" / "saving"))
+                EXPECT_NE(f.path().extension(), ".json") << "the journal is used up, " << where;
+        // The next add after the restart has a history of its own (and d4 only when
+        // the kill left nothing under it).
+        const DocumentRow next = lib.add_document("Other.pdf", pdf_, "Ann");
+        if (added != ids.end()) EXPECT_NE(next.id, "d4") << where;
+        const auto rows = lib.list_history_rows(next.id);
+        ASSERT_EQ(rows.size(), 1u) << where;
+        EXPECT_EQ(rows[0].saved_by, "Ann") << where;
+    }
+    EXPECT_TRUE(some_kept && some_gone) << "kills both before and after the document's file";
+}
+
 TEST_F(LibraryFolder, AFullDiskIsNamedAsSuchAndTheDocumentIsKept) {
     if (std::system("unshare --mount true 2>/dev/null") != 0) GTEST_SKIP() << "no mount namespace here";
     const fs::path big = scratch_.path() / "big.pdf";

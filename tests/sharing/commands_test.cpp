@@ -50,18 +50,19 @@ struct Office {
     }
 };
 
-TEST(ShareCommands, AllEighteenAreInTheTableAsPoolCommands) {
+TEST(ShareCommands, AllNineteenAreInTheTableAsPoolCommands) {
     app::CommandTable table;
     register_sharing_commands(table);
-    for (const char* name : {"share_status", "share_start", "share_stop", "share_begin_pairing", "share_cancel_pairing",
-                             "share_add_person", "share_update_person", "share_remove_person", "share_revoke_device",
-                             "share_set_office_name", "share_set_library", "share_disconnect", "share_forget_host",
-                             "share_execute", "share_nearby", "share_pair", "share_pair_address", "share_connect"}) {
+    for (const char* name :
+         {"share_status", "share_start", "share_stop", "share_begin_pairing", "share_cancel_pairing",
+          "share_add_person", "share_update_person", "share_remove_person", "share_revoke_device",
+          "share_set_office_name", "share_set_library", "share_set_versions", "share_disconnect", "share_forget_host",
+          "share_execute", "share_nearby", "share_pair", "share_pair_address", "share_connect"}) {
         const auto* c = table.find(name);
         ASSERT_NE(c, nullptr) << name;
         EXPECT_EQ(c->mode, app::RunMode::Pool) << name;
     }
-    EXPECT_EQ(table.size(), 18u);
+    EXPECT_EQ(table.size(), 19u);
 }
 
 TEST(ShareCommands, TheFirstStatusOpensTheOfficeAndWritesNothingElse) {
@@ -188,6 +189,33 @@ TEST(ShareCommands, TheLibraryFolderIsStoredCanonicalAndTheWholeHomeIsRefused) {
 
     s = o.ok("share_set_office_name", {{"name", "  Studio  "}});
     EXPECT_EQ(s["office"]["name"], "Studio");
+}
+
+TEST(ShareCommands, TheVersionsKeptAreWrittenToTheBookAndRefusedOutOfRange) {
+    Office o;
+    const auto book_file = o.dir / "data" / "office" / "office.json";
+    Json s = o.ok("share_set_versions", {{"kept", 3}, {"bytes", 5000}});
+    EXPECT_EQ(s["office"]["versions"], Json::parse(R"({"kept":3,"bytes":5000})"));
+    Json book = Json::parse(vellumo::testing::read_file(book_file));
+    EXPECT_EQ(book["versions_kept"], 3);
+    EXPECT_EQ(book["version_bytes"], 5000);
+    // No byte limit again; the rest of the book is untouched.
+    o.ok("share_set_office_name", {{"name", "Studio"}});
+    s = o.ok("share_set_versions", {{"kept", 7}, {"bytes", nullptr}});
+    EXPECT_EQ(s["office"]["versions"], Json::parse(R"({"kept":7,"bytes":null})"));
+    EXPECT_EQ(s["office"]["name"], "Studio");
+    book = Json::parse(vellumo::testing::read_file(book_file));
+    EXPECT_EQ(book["versions_kept"], 7);
+    EXPECT_EQ(book["version_bytes"], nullptr);
+    EXPECT_EQ(book["name"], "Studio");
+    // Out of range: refused, and nothing changes.
+    for (const Json& args : {Json{{"kept", 0}}, Json{{"kept", 1001}}, Json{{"kept", 2}, {"bytes", 0}}}) {
+        const Json e = o.fail("share_set_versions", args);
+        EXPECT_EQ(e["key"], "share.host.versionsRange") << args.dump();
+        EXPECT_EQ(e["params"]["most"], 1000) << args.dump();
+    }
+    EXPECT_EQ(o.ok("share_status")["office"]["versions"], Json::parse(R"({"kept":7,"bytes":null})"));
+    EXPECT_EQ(Json::parse(vellumo::testing::read_file(book_file))["versions_kept"], 7);
 }
 
 TEST(ShareCommands, HostingPairingAndTheOfficesOwnCommandsOverAStandInServer) {

@@ -445,6 +445,7 @@ export type ShareCommandName =
   | 'share_cancel_pairing'
   | 'share_set_office_name'
   | 'share_set_library'
+  | 'share_set_versions'
   | 'share_add_person'
   | 'share_update_person'
   | 'share_remove_person'

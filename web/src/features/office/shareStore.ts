@@ -364,6 +364,10 @@ export const useShareStore = defineStore('share', {
       note(folder ? 'library folder chosen' : 'library folder cleared')
       return s
     },
+    /** The old versions kept per document: the newest `kept`, within `bytes` when not null. */
+    setVersions(kept: number, bytes: number | null) {
+      return this.call('share_set_versions', { kept, bytes })
+    },
     addPerson(login: string, displayName: string, role: string, password: string) {
       return this.call('share_add_person', { login, displayName, role, password })
     },

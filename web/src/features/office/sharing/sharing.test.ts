@@ -191,13 +191,10 @@ describe('hosting an office', () => {
 
   it('says how many old versions the library keeps, and within how many bytes', async () => {
     const cases: Array<[unknown, string | null]> = [
-      [
-        { kept: 20, bytes: null },
-        'The library keeps the 20 newest old versions of each document (set in office.json).',
-      ],
+      [{ kept: 20, bytes: null }, 'The library keeps the 20 newest old versions of each document.'],
       [
         { kept: 1, bytes: 50 * 1024 * 1024 },
-        'The library keeps the newest old version of each document, within 50.00 MB (set in office.json).',
+        'The library keeps the newest old version of each document, within 50.00 MB.',
       ],
       [undefined, null],
     ]
@@ -212,6 +209,39 @@ describe('hosting an office', () => {
       expect(line?.textContent?.trim() ?? null).toBe(expected)
       wrapper.unmount()
     }
+  })
+
+  it('sends the versions kept as typed: MB to bytes, empty for no limit, what is no number as 0', async () => {
+    const set = vi.spyOn(share, 'setVersions').mockResolvedValue(share.status as never)
+    const base = status({
+      hosting: { on: true, address: null, fingerprint: 'aa', pairing: null, connected: [] },
+    }) as { office: Record<string, unknown> }
+    share.status = {
+      ...base,
+      office: { ...base.office, versions: { kept: 20, bytes: 2 * 1024 * 1024 } },
+    } as never
+    const wrapper = open()
+    await flushPromises()
+    const count = body().querySelector<HTMLInputElement>('.host input.versions-count')!
+    const size = body().querySelector<HTMLInputElement>('.host input.versions-size')!
+    expect([count.value, size.value]).toEqual(['20', '2'])
+    const cases: Array<[string, string, [number, number | null]]> = [
+      ['3', '1.5', [3, 1.5 * 1024 * 1024]],
+      [' 7 ', '', [7, null]],
+      ['two', 'x', [0, 0]],
+      ['', '-1', [0, 0]],
+    ]
+    for (const [kept, bytes, sent] of cases) {
+      count.value = kept
+      count.dispatchEvent(new Event('input'))
+      size.value = bytes
+      size.dispatchEvent(new Event('input'))
+      await flushPromises()
+      body().querySelector<HTMLButtonElement>('.host button.versions-keep')!.click()
+      await flushPromises()
+      expect(set).toHaveBeenLastCalledWith(...sent)
+    }
+    wrapper.unmount()
   })
 
   it('keeps what was typed when a person is refused, and clears it when added', async () => {

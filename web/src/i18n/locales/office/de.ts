@@ -109,9 +109,15 @@ const officeTexts = {
       noNetwork:
         'Es wurde kein Netzwerk gefunden: Nur dieser Computer erreicht das Büro, unter {address}.',
       versionsKept:
-        'Die Bibliothek behält die neueste alte Version jedes Dokuments (in office.json eingestellt). | Die Bibliothek behält die {count} neuesten alten Versionen jedes Dokuments (in office.json eingestellt).',
+        'Die Bibliothek behält die neueste alte Version jedes Dokuments. | Die Bibliothek behält die {count} neuesten alten Versionen jedes Dokuments.',
       versionsKeptBytes:
-        'Die Bibliothek behält die neueste alte Version jedes Dokuments, höchstens {size} (in office.json eingestellt). | Die Bibliothek behält die {count} neuesten alten Versionen jedes Dokuments, höchstens {size} (in office.json eingestellt).',
+        'Die Bibliothek behält die neueste alte Version jedes Dokuments, höchstens {size}. | Die Bibliothek behält die {count} neuesten alten Versionen jedes Dokuments, höchstens {size}.',
+      versionsCount: 'Behaltene alte Versionen',
+      versionsSize: 'Höchstens (MB)',
+      versionsNoSize: 'keine Größengrenze',
+      versionsKeep: 'Übernehmen',
+      versionsRange:
+        'Behalten Sie 1 bis {most} alte Versionen, mit einer Größe über 0 MB (oder ohne Größengrenze).',
     },
     people: {
       heading: 'Personen',

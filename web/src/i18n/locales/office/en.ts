@@ -107,9 +107,15 @@ const officeTexts = {
       disconnectFirst: 'Disconnect from the other office first.',
       noNetwork: 'No network was found: only this computer can reach the office, at {address}.',
       versionsKept:
-        'The library keeps the newest old version of each document (set in office.json). | The library keeps the {count} newest old versions of each document (set in office.json).',
+        'The library keeps the newest old version of each document. | The library keeps the {count} newest old versions of each document.',
       versionsKeptBytes:
-        'The library keeps the newest old version of each document, within {size} (set in office.json). | The library keeps the {count} newest old versions of each document, within {size} (set in office.json).',
+        'The library keeps the newest old version of each document, within {size}. | The library keeps the {count} newest old versions of each document, within {size}.',
+      versionsCount: 'Old versions kept',
+      versionsSize: 'Within (MB)',
+      versionsNoSize: 'no size limit',
+      versionsKeep: 'Keep',
+      versionsRange:
+        'Keep from 1 to {most} old versions, within a size above 0 MB (or no size limit).',
     },
     people: {
       heading: 'People',

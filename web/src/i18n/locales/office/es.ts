@@ -108,9 +108,15 @@ const officeTexts = {
       noNetwork:
         'No se encontró ninguna red: solo este equipo puede llegar a la oficina, en {address}.',
       versionsKept:
-        'La biblioteca guarda la versión antigua más reciente de cada documento (se ajusta en office.json). | La biblioteca guarda las {count} versiones antiguas más recientes de cada documento (se ajusta en office.json).',
+        'La biblioteca guarda la versión antigua más reciente de cada documento. | La biblioteca guarda las {count} versiones antiguas más recientes de cada documento.',
       versionsKeptBytes:
-        'La biblioteca guarda la versión antigua más reciente de cada documento, hasta {size} (se ajusta en office.json). | La biblioteca guarda las {count} versiones antiguas más recientes de cada documento, hasta {size} (se ajusta en office.json).',
+        'La biblioteca guarda la versión antigua más reciente de cada documento, hasta {size}. | La biblioteca guarda las {count} versiones antiguas más recientes de cada documento, hasta {size}.',
+      versionsCount: 'Versiones antiguas guardadas',
+      versionsSize: 'Hasta (MB)',
+      versionsNoSize: 'sin límite de tamaño',
+      versionsKeep: 'Aplicar',
+      versionsRange:
+        'Guarde de 1 a {most} versiones antiguas, con un tamaño mayor que 0 MB (o sin límite de tamaño).',
     },
     people: {
       heading: 'Personas',

@@ -107,9 +107,15 @@ const officeTexts = {
       noNetwork:
         'Aucun réseau n’a été trouvé : seul cet ordinateur peut joindre le bureau, à l’adresse {address}.',
       versionsKept:
-        'La bibliothèque garde l’ancienne version la plus récente de chaque document (réglage dans office.json). | La bibliothèque garde les {count} anciennes versions les plus récentes de chaque document (réglage dans office.json).',
+        'La bibliothèque garde l’ancienne version la plus récente de chaque document. | La bibliothèque garde les {count} anciennes versions les plus récentes de chaque document.',
       versionsKeptBytes:
-        'La bibliothèque garde l’ancienne version la plus récente de chaque document, dans la limite de {size} (réglage dans office.json). | La bibliothèque garde les {count} anciennes versions les plus récentes de chaque document, dans la limite de {size} (réglage dans office.json).',
+        'La bibliothèque garde l’ancienne version la plus récente de chaque document, dans la limite de {size}. | La bibliothèque garde les {count} anciennes versions les plus récentes de chaque document, dans la limite de {size}.',
+      versionsCount: 'Anciennes versions gardées',
+      versionsSize: 'Dans la limite de (Mo)',
+      versionsNoSize: 'sans limite de taille',
+      versionsKeep: 'Appliquer',
+      versionsRange:
+        'Gardez de 1 à {most} anciennes versions, dans une taille de plus de 0 Mo (ou sans limite de taille).',
     },
     people: {
       heading: 'Personnes',

@@ -108,9 +108,15 @@ const officeTexts = {
       noNetwork:
         "Nessuna rete trovata: solo questo computer può raggiungere l'ufficio, all'indirizzo {address}.",
       versionsKept:
-        'La libreria conserva la versione precedente più recente di ogni documento (impostazione in office.json). | La libreria conserva le {count} versioni precedenti più recenti di ogni documento (impostazione in office.json).',
+        'La libreria conserva la versione precedente più recente di ogni documento. | La libreria conserva le {count} versioni precedenti più recenti di ogni documento.',
       versionsKeptBytes:
-        'La libreria conserva la versione precedente più recente di ogni documento, entro {size} (impostazione in office.json). | La libreria conserva le {count} versioni precedenti più recenti di ogni documento, entro {size} (impostazione in office.json).',
+        'La libreria conserva la versione precedente più recente di ogni documento, entro {size}. | La libreria conserva le {count} versioni precedenti più recenti di ogni documento, entro {size}.',
+      versionsCount: 'Versioni precedenti conservate',
+      versionsSize: 'Entro (MB)',
+      versionsNoSize: 'nessun limite di dimensione',
+      versionsKeep: 'Applica',
+      versionsRange:
+        'Conserva da 1 a {most} versioni precedenti, entro una dimensione superiore a 0 MB (o senza limite di dimensione).',
     },
     people: {
       heading: 'Persone',

@@ -107,10 +107,15 @@ const officeTexts = {
       disconnectFirst: 'まず別のオフィスから切断してください。',
       noNetwork:
         'ネットワークが見つかりません。このオフィスには、このコンピューターからのみ {address} で接続できます。',
-      versionsKept:
-        'ライブラリは各文書の古い版を新しいものから {count} 件保持します（office.json で設定）。',
+      versionsKept: 'ライブラリは各文書の古い版を新しいものから {count} 件保持します。',
       versionsKeptBytes:
-        'ライブラリは各文書の古い版を新しいものから {count} 件、{size} まで保持します（office.json で設定）。',
+        'ライブラリは各文書の古い版を新しいものから {count} 件、{size} まで保持します。',
+      versionsCount: '保持する古い版',
+      versionsSize: '上限 (MB)',
+      versionsNoSize: 'サイズの上限なし',
+      versionsKeep: '適用',
+      versionsRange:
+        '古い版は 1 から {most} 件まで、0 MB より大きいサイズ（またはサイズの上限なし）で保持できます。',
     },
     people: {
       heading: 'メンバー',

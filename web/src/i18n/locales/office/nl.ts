@@ -108,9 +108,15 @@ const officeTexts = {
       noNetwork:
         'Er is geen netwerk gevonden: alleen deze computer kan het kantoor bereiken, op {address}.',
       versionsKept:
-        'De bibliotheek bewaart de nieuwste oude versie van elk document (in te stellen in office.json). | De bibliotheek bewaart de {count} nieuwste oude versies van elk document (in te stellen in office.json).',
+        'De bibliotheek bewaart de nieuwste oude versie van elk document. | De bibliotheek bewaart de {count} nieuwste oude versies van elk document.',
       versionsKeptBytes:
-        'De bibliotheek bewaart de nieuwste oude versie van elk document, tot {size} (in te stellen in office.json). | De bibliotheek bewaart de {count} nieuwste oude versies van elk document, tot {size} (in te stellen in office.json).',
+        'De bibliotheek bewaart de nieuwste oude versie van elk document, tot {size}. | De bibliotheek bewaart de {count} nieuwste oude versies van elk document, tot {size}.',
+      versionsCount: 'Bewaarde oude versies',
+      versionsSize: 'Tot (MB)',
+      versionsNoSize: 'geen groottegrens',
+      versionsKeep: 'Toepassen',
+      versionsRange:
+        'Bewaar 1 tot {most} oude versies, binnen een grootte boven 0 MB (of zonder groottegrens).',
     },
     people: {
       heading: 'Personen',

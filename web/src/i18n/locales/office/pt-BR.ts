@@ -108,9 +108,15 @@ const officeTexts = {
       noNetwork:
         'Nenhuma rede foi encontrada: só este computador consegue chegar ao escritório, em {address}.',
       versionsKept:
-        'A biblioteca guarda a versão antiga mais recente de cada documento (definido em office.json). | A biblioteca guarda as {count} versões antigas mais recentes de cada documento (definido em office.json).',
+        'A biblioteca guarda a versão antiga mais recente de cada documento. | A biblioteca guarda as {count} versões antigas mais recentes de cada documento.',
       versionsKeptBytes:
-        'A biblioteca guarda a versão antiga mais recente de cada documento, até {size} (definido em office.json). | A biblioteca guarda as {count} versões antigas mais recentes de cada documento, até {size} (definido em office.json).',
+        'A biblioteca guarda a versão antiga mais recente de cada documento, até {size}. | A biblioteca guarda as {count} versões antigas mais recentes de cada documento, até {size}.',
+      versionsCount: 'Versões antigas guardadas',
+      versionsSize: 'Até (MB)',
+      versionsNoSize: 'sem limite de tamanho',
+      versionsKeep: 'Aplicar',
+      versionsRange:
+        'Guarde de 1 a {most} versões antigas, com tamanho acima de 0 MB (ou sem limite de tamanho).',
     },
     people: {
       heading: 'Pessoas',
