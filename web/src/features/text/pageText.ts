@@ -514,6 +514,41 @@ export async function readGlyphWidths(page: PdfJsPage): Promise<GlyphWidths> {
   return widths
 }
 
+// Helvetica's advance widths (thousandths of the font size) of the printable
+// ASCII characters, from the space on.
+const HELVETICA = [
+  278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278, 556, 556, 556,
+  556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556, 1015, 667, 667, 722, 722, 667,
+  611, 778, 722, 278, 500, 667, 556, 833, 722, 778, 667, 778, 722, 667, 611, 722, 667, 944, 667,
+  667, 611, 278, 278, 278, 469, 556, 333, 556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500,
+  222, 833, 556, 556, 556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584,
+]
+
+/** A character's typical share of a line's width: Helvetica's for ASCII, full width for CJK. */
+function typicalWidth(code: number): number {
+  if (code >= 32 && code < 127) return HELVETICA[code - 32]
+  if (code >= 0x2e80 && code < 0xa000) return 1000
+  if (code >= 0xac00 && code < 0xd7b0) return 1000
+  if (code >= 0xff01 && code < 0xff61) return 1000
+  return 556
+}
+
+/**
+ * Where each character of a run starts along the baseline, as a share of the
+ * run's width: the reader gives a run's width but not its characters', and
+ * in proportional type an average width misplaces a word in a long line by
+ * several characters. The font's own widths are used where the page gave
+ * them, typical widths elsewhere.
+ */
+export function characterStarts(str: string, font?: Map<string, number>): Float64Array {
+  const starts = new Float64Array(str.length + 1)
+  for (let i = 0; i < str.length; i++)
+    starts[i + 1] = starts[i] + (font?.get(str[i]) ?? typicalWidth(str.charCodeAt(i)))
+  const total = starts[str.length] || 1
+  for (let i = 0; i <= str.length; i++) starts[i] /= total
+  return starts
+}
+
 // ---------------------------------------------------------------- matching
 
 /**
