@@ -5,15 +5,19 @@ thumbnail leaves the annotation selected on the page alone, and Ctrl+Z then
 Ctrl+S give back a file whose every page holds its own rectangle again
 (read with qpdf --json); a rectangle drawn with the tool shows on page 1's
 thumbnail before any save (its pixels compared), on a turned page too, the
-page's earlier rectangle kept as it was."""
+page's earlier rectangle kept as it was; and after a killed run is restored
+from its recovery copy (the original bytes with the session's records), the
+session's rectangle shows on the thumbnail from the first."""
 import base64
 import json
+import os
+import signal
 import subprocess
 import time
 
 import pytest
 
-from conftest import start, wait_until, xdotool
+from conftest import app_pid, start, wait_until, xdotool
 from test_main_road import make_pdf, open_through_prompts, wait_for_picture
 from person import Person, pointer_offset, window_of
 
@@ -312,3 +316,51 @@ def test_a_rectangle_drawn_on_a_page_shows_on_its_thumbnail(app_env, tmp_path, r
             assert changed_rows(before, white(before), r1_left, by=40) > 0.8
     finally:
         app.close()
+
+
+def test_a_restored_sessions_rectangle_shows_on_its_thumbnail(app_env, tmp_path):
+    from test_window_features import recovery_root, store
+    pdf = make_pdf(tmp_path / "plain.pdf", [(612, 792, f"Page {n}") for n in range(1, PAGES + 1)])
+    # Inside the box drawn below, as fractions of the page.
+    inside = (0.15, 0.12, 0.38, 0.4)
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        app.wait_for("return document.querySelectorAll('.page-thumbnail img').length >= 2", 30)
+        before = thumbnail(app)
+        assert before["kind"] == "blob:", before["kind"]
+        person = Person(app)
+        person.choose_tool("toolRectangle")
+        app.wait_for("return !!document.querySelector('.tool-layer')", 5)
+        person.drag_page((60, 60), (266, 356))
+        app.wait_for(PAGE1_RECTANGLES_JS, 5, 1)
+        doc_id = store(app, "s.app.documents[0].id")
+        # The recovery copy's records hold the rectangle (written every 15 s).
+        def recorded():
+            copy = next(iter(recovery_root(app_env).glob(f"*/{doc_id}.json")), None)
+            return copy if copy and "rectangle" in copy.read_text() else None
+        copy = wait_until(recorded, 40)
+        assert (copy.parent / f"{doc_id}.pdf").read_bytes() == pdf.read_bytes()
+        os.kill(app_pid(app), signal.SIGKILL)
+    finally:
+        app.close()
+    second = start(app_env)
+    try:
+        second.wait_for("return document.querySelector('[data-testid=recovery-dialog]')?.textContent"
+                        ".includes('plain.pdf')", 30)
+        Person(second).press("[data-action=restore]")
+        second.wait_for("return document.querySelectorAll('.gtk-tab').length === 1", 30)
+        second.wait_for(PAGE1_RECTANGLES_JS, 30, 1)
+        # The thumbnail shows the rectangle (drawn from its record over the
+        # file's page), and it stays so: a picture of the bytes alone would
+        # show none.
+        shown = wait_until(lambda: (lambda t: t if changed_rows(before, t, inside, by=20) > 0.9 else None)(
+            thumbnail(second)), 20)
+        time.sleep(1.5)
+        assert changed_rows(before, thumbnail(second), inside, by=20) > 0.9
+        # The rest of the page as the file holds it.
+        assert changed_rows(blurred(before), blurred(shown), (0.55, 0.55, 0.95, 0.95), by=40) == 0
+    finally:
+        second.close()
+

@@ -86,4 +86,11 @@ private:
     Json value_;
 };
 
+// A document the back end's reader could not read: the window says so in its
+// own words (the catalogue's key); `text`, with the library's cause, is the
+// English message for the log and the tests.
+inline CommandError unreadable_document(const std::string& text) {
+    return CommandError(text, Json{{"key", "batch.notReadable"}, {"message", text}, {"params", Json::object()}});
+}
+
 }  // namespace vellumo::app

@@ -29,7 +29,7 @@ Document load_or_fail(Bytes bytes, const char* prefix) {
     try {
         return Document::load(std::move(bytes));
     } catch (const pdf::Error& e) {
-        throw CommandError(std::string(prefix) + e.what());
+        throw app::unreadable_document(std::string(prefix) + e.what());
     }
 }
 

@@ -2,13 +2,14 @@
 
 #include "pdf/document.hpp"
 #include "platform/base64.hpp"
-#include "platform/random.hpp"
 #include "platform/format.hpp"
+#include "platform/random.hpp"
 #include "tools/qpdf.hpp"
 #include "tools/temp_files.hpp"
 #include "tools/tool_programs.hpp"
 
 #include <iostream>
+#include <optional>
 
 namespace vellumo::pdf {
 
@@ -103,8 +104,9 @@ Bytes decrypt_document(std::span<const std::uint8_t> document, const std::string
     return decrypt_with_password(document, password);
 }
 
-Bytes encrypt_document(std::span<const std::uint8_t> document, const std::string& user_password, const std::string& owner_password,
-                       bool allow_printing, bool allow_copying, bool allow_modification) {
+Bytes encrypt_document(std::span<const std::uint8_t> document, const std::string& user_password,
+                       const std::string& owner_password, bool allow_printing, bool allow_copying,
+                       bool allow_modification) {
     Encryption e;
     e.user_password = user_password;
     e.owner_password = owner_password;
@@ -115,9 +117,19 @@ Bytes encrypt_document(std::span<const std::uint8_t> document, const std::string
     e.allow_printing = allow_printing;
     e.allow_copying = allow_copying;
     e.allow_modification = allow_modification;
+    std::optional<Document> doc;
+    try {
+        doc.emplace(Document::borrow(document));
+    } catch (const PasswordError& x) {
+        throw CommandError(vellumo::format("Encryption failed: {}", x.what()));
+    } catch (const UnsupportedError& x) {
+        throw CommandError(vellumo::format("Encryption failed: {}", x.what()));
+    } catch (const Error& x) {
+        throw app::unreadable_document(vellumo::format("Encryption failed: {}", x.what()));
+    }
     Bytes out;
     try {
-        out = Document::borrow(document).save_encrypted(e);
+        out = doc->save_encrypted(e);
     } catch (const Error& x) {
         throw CommandError(vellumo::format("Encryption failed: {}", x.what()));
     }

@@ -152,15 +152,16 @@ PdfaResult ghostscript_to_pdfa(const std::string& gs, const std::string& level, 
     try {
         pages = qpdf_page_count(qpdf, in);
     } catch (const CommandError& e) {
-        throw CommandError(vellumo::format("PDF/A conversion failed: the document could not be read: {}", e.what()));
+        throw app::unreadable_document(
+            vellumo::format("PDF/A conversion failed: the document could not be read: {}", e.what()));
     }
     ProgramRun run;
     try {
         // Ghostscript's scratch files go into the folder (see temp_environment).
-        run = run_program(gs, pdfa_arguments(part, profile, out.string(), def.string(), in.string()),
-                          RunOptions{.timeout = timeout,
-                                     .environment = temp_environment(folder->path()),
-                                     .memory_limit = memory_limit});
+        run = run_program(
+            gs, pdfa_arguments(part, profile, out.string(), def.string(), in.string()),
+            RunOptions{
+                .timeout = timeout, .environment = temp_environment(folder->path()), .memory_limit = memory_limit});
     } catch (const StartError& e) {
         throw CommandError(vellumo::format("Failed to run Ghostscript: {}", e.what()));
     }

@@ -368,7 +368,12 @@ TEST(CompressPdfCommand, Refusals) {
     for (const auto& c : cases) {
         const auto r = h.call_raw("compress_pdf", c.args);
         ASSERT_TRUE(r.is_error()) << c.args;
-        EXPECT_EQ(r.value.get<std::string>().substr(0, c.error.size()), c.error) << c.args;
+        // A document that cannot be read answers the catalogue's key with its English text.
+        const bool unreadable = r.value.is_object();
+        if (unreadable) EXPECT_EQ(r.value.value("key", ""), "batch.notReadable") << c.args;
+        const std::string text = unreadable ? r.value.value("message", "") : r.value.get<std::string>();
+        EXPECT_EQ(text.substr(0, c.error.size()), c.error) << c.args;
+        EXPECT_EQ(unreadable, c.error == "Could not read the PDF: ") << c.args;
     }
 }
 

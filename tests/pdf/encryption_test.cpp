@@ -151,4 +151,16 @@ TEST(Encrypt, FailureTexts) {
     const Bytes locked = fixtures::qpdf_encrypt(fixtures::pages_pdf(1), "u", "o", {"256"});
     EXPECT_TRUE(fixtures::starts_with(error_of([&] { encrypt_document(locked, "u", "o", true, true, true); }),
                                       "Encryption failed: "));
+    // The window's words for a document that cannot be read come by their key;
+    // a locked one is no unreadable one.
+    auto key_of = [](const Bytes& doc) {
+        try {
+            encrypt_document(doc, "u", "o", true, true, true);
+        } catch (const vellumo::app::CommandError& e) {
+            return e.value().is_object() ? e.value().value("key", "") : std::string("(text)");
+        }
+        return std::string("(none)");
+    };
+    EXPECT_EQ(key_of(fixtures::as_bytes("junk")), "batch.notReadable");
+    EXPECT_EQ(key_of(locked), "(text)");
 }

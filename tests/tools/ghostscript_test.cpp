@@ -173,6 +173,13 @@ TEST(Pdfa, UnreadableDocumentsAreRefusedNotAnsweredBlank) {
         EXPECT_EQ(text.rfind(c.starts, 0), 0u) << c.what << ": " << text;
         EXPECT_NE(text.find(c.holds), std::string::npos) << c.what << ": " << text;
     }
+    // A document qpdf cannot read is told in the window's words (by the catalogue's key).
+    try {
+        ghostscript_to_pdfa("gs", "2b", zeros, zeros.size());
+        ADD_FAILURE() << "converted";
+    } catch (const app::CommandError& e) {
+        EXPECT_EQ(e.value().value("key", ""), "batch.notReadable") << e.value().dump();
+    }
     EXPECT_EQ(tmp.leftovers(), 0u);
 }
 

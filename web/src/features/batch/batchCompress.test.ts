@@ -50,18 +50,32 @@ describe('batch Compress', () => {
     expect(result).not.toHaveProperty('detail')
   })
 
-  it("lists a file the back end cannot read in the catalogue's words, once", async () => {
-    compressed.answer = () =>
-      Promise.reject(
-        new Error(
+  it.each([
+    [
+      'a text',
+      new Error(
+        'Could not read the PDF: document: unable to find trailer dictionary while recovering damaged file',
+      ),
+    ],
+    [
+      "the back end's keyed record",
+      {
+        key: 'batch.notReadable',
+        message:
           'Could not read the PDF: document: unable to find trailer dictionary while recovering damaged file',
-        ),
-      )
-    const [result] = await runBatch(files, 'compress', tempFolder(), { read, write })
-    expect(result).toEqual({
-      name: 'Small.pdf',
-      error: 'not a readable PDF: it is damaged, or not a PDF at all',
-      stopped: false,
-    })
-  })
+        params: {},
+      },
+    ],
+  ])(
+    "lists a file the back end cannot read in the catalogue's words, once (%s)",
+    async (_, failure) => {
+      compressed.answer = () => Promise.reject(failure)
+      const [result] = await runBatch(files, 'compress', tempFolder(), { read, write })
+      expect(result).toEqual({
+        name: 'Small.pdf',
+        error: 'not a readable PDF: it is damaged, or not a PDF at all',
+        stopped: false,
+      })
+    },
+  )
 })

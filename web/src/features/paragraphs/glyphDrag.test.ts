@@ -10,8 +10,8 @@ import { join } from 'node:path'
 import { closePdfJs, openPdfJs, type PdfJsDocument } from '../../pdfjs'
 import { textItemsOf } from '../../viewer/viewCache'
 import { findLineAt, glyphsTouched, selectedText, textLines } from '../../viewer/text/textGeometry'
-import { joinTextRuns, readGlyphWidths, type PageTextRun } from '../text/pageText'
-import { matchRects, pageGlyphMeasure } from '../redaction/redactionTargets'
+import { joinTextRuns, pageGlyphMeasure, readGlyphWidths, type PageTextRun } from '../text/pageText'
+import { matchRects } from '../redaction/redactionTargets'
 import { removeTempFolders, run, tempFolder } from '../../testing/pdfTools'
 
 const SENTENCE =

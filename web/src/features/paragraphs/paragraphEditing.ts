@@ -37,13 +37,14 @@ import type { PageViewport, TextItem } from '../../viewer/viewCache'
 import type { TextSelection } from '../../viewer/text/selection'
 import {
   joinTextRuns,
+  pageGlyphMeasure,
   readGlyphWidths,
   runTurn,
   shownPageRuns,
   uprightRect,
   type PageTextRun,
 } from '../text/pageText'
-import { EDGE, matchRects, pageGlyphMeasure } from '../redaction/redactionTargets'
+import { EDGE, matchRects } from '../redaction/redactionTargets'
 import { glyphsTouched, selectedText } from '../../viewer/text/textGeometry'
 import { detectParagraphs, type TextParagraph } from './layout'
 import {

@@ -7,6 +7,7 @@ import {
   ThumbnailMaker,
   annotationLists,
   changedAnnotationPages,
+  pagesDifferingFromBytes,
   type PageMarks,
 } from './thumbnails'
 import type { PageRecord } from '../../document/records'
@@ -306,5 +307,35 @@ describe('pictures of pages whose annotations changed', () => {
       page(4, [b]), // a page new to the list: drawn anew anyway
     ])
     expect(changedAnnotationPages(before, after)).toEqual([1, 2, 3])
+  })
+})
+
+describe('pages whose records the bytes do not hold', () => {
+  const page = (index: number, ...ids: string[]) => ({
+    originalPageIndex: index,
+    annotations: ids.map((id) => annotation('rectangle', { id })),
+  })
+  const own = new Map([
+    [0, [{ id: 'a' }]],
+    [2, [{ id: 'c' }]],
+  ])
+  it.each([
+    // As opened: the records are the bytes' own annotations.
+    ['records as the bytes hold them', [page(0, 'a'), page(1), page(2, 'c')], false, []],
+    [
+      'a record the bytes lack (restored, or saved elsewhere)',
+      [page(0, 'a'), page(1, 'n')],
+      false,
+      [1],
+    ],
+    ['an own annotation without its record', [page(0, 'a'), page(1), page(2)], false, [2]],
+    [
+      'a changed document: every page with records',
+      [page(0, 'a'), page(1), page(2, 'c')],
+      true,
+      [0, 2],
+    ],
+  ] as const)('%s', (_, pages, modified, expected) => {
+    expect(pagesDifferingFromBytes(pages, own, modified)).toEqual(expected)
   })
 })

@@ -464,3 +464,32 @@ export function changedAnnotationPages(
   }
   return changed
 }
+
+/**
+ * The pages whose annotation records are not what the bytes hold, whose
+ * pictures are drawn from the records: a record the bytes' own annotations
+ * do not hold (restored from a recovery copy, or saved to a file while the
+ * bytes shown stay as they were), an own annotation of the bytes without its
+ * record, or, in a document changed since its bytes, any page with records
+ * (one may have moved since).
+ */
+export function pagesDifferingFromBytes(
+  pages: readonly Pick<PageRecord, 'originalPageIndex' | 'annotations'>[],
+  own: ReadonlyMap<number, readonly { id: string }[]>,
+  modified: boolean,
+): number[] {
+  const out: number[] = []
+  for (const page of pages) {
+    const records = page.annotations
+    const held = own.get(page.originalPageIndex) ?? []
+    const ids = new Set(held.map((a) => a.id))
+    const recordIds = new Set(records.map((r) => r.id))
+    if (
+      (modified && records.length > 0) ||
+      records.some((r) => !ids.has(r.id)) ||
+      held.some((a) => !recordIds.has(a.id))
+    )
+      out.push(page.originalPageIndex)
+  }
+  return out
+}

@@ -254,7 +254,8 @@ describe('searching the file’s text', () => {
     const hits = await searching
     const placed = await placedWhileRunning!
     expect(placed).toHaveLength(1)
-    expect(placed[0]).toMatchObject({ originalPageIndex: 3, x: 84, y: 700 })
+    // Placed inside its run (no font widths here: typical ones).
+    expect(placed[0]).toMatchObject({ originalPageIndex: 3, x: expect.closeTo(84, -0.5), y: 700 })
     expect(placed[0].unplaced).toBeUndefined()
     // The running search's reports and answer count page 3 as pdf.js does.
     expect(reports.at(-1)!.filter((h) => h.originalPageIndex === 3)).toEqual(placed)

@@ -4,7 +4,9 @@
 // document, and the kept bytes bounded; against a real Ghostscript document,
 // the same hits as the one-off search.
 import { afterAll, describe, expect, it } from 'vitest'
-import { ghostscriptPdf, removeTempFolders } from '../../testing/pdfTools'
+import { writeFileSync } from 'node:fs'
+import { join } from 'node:path'
+import { ghostscriptPdf, removeTempFolders, run, tempFolder } from '../../testing/pdfTools'
 import {
   documentText,
   DocumentText,
@@ -255,5 +257,48 @@ describe('kept page text', () => {
     expect(kept).toEqual(once)
     expect(await text.search('secret')).toEqual(once)
     expect(once.length).toBe(8 + 30 + 15)
+  })
+
+  it('on a page of proportional type each hit spans its word’s glyphs as pdftotext places them', async () => {
+    // Narrow and wide letters in long runs: an even share of a run's width per
+    // character puts a word late in the line letters away from where it is drawn.
+    const lines = [
+      'illicit illumination fills WWW MOMENTUM with minimal width, then target',
+      'Mmmm WWWWW lillil Wombat iiii jiji MAMMOTH little wall, then quality',
+    ]
+    const body = lines.map((line, i) => `72 ${700 - 30 * i} moveto (${line}) show`).join(' ')
+    const bytes = ghostscriptPdf(
+      `%!PS\n<< /PageSize [612 792] >> setpagedevice /Times-Roman findfont 16 scalefont setfont ${body} showpage\n`,
+    )
+    const path = join(tempFolder(), 'p.pdf')
+    writeFileSync(path, bytes)
+    const html = run('pdftotext', ['-bbox', '-f', '1', '-l', '1', path, '-'])
+    const words = [
+      ...html.matchAll(
+        /<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)<\/word>/g,
+      ),
+    ].map((m) => ({ word: m[3].replace(/,$/, ''), left: Number(m[1]), right: Number(m[2]) }))
+    const text = new DocumentText(bytes)
+    // Each query twice: read from the worker, then from the kept page.
+    for (const query of [
+      'target',
+      'MOMENTUM',
+      'quality',
+      'Wombat',
+      'MAMMOTH',
+      'target',
+      'little',
+    ]) {
+      const [hit] = await text.search(query)
+      const word = words.find((w) => w.word === query)!
+      expect(hit, query).toBeDefined()
+      expect(Math.abs(hit.x! - word.left), query).toBeLessThan(0.6)
+      expect(Math.abs(hit.x! + hit.width! - word.right), query).toBeLessThan(0.6)
+    }
+    // Part of a word: from its first letter's left edge to its last one's right edge.
+    const [part] = await searchPDF(bytes, 'ombat')
+    const wombat = words.find((w) => w.word === 'Wombat')!
+    expect(part.x!).toBeGreaterThan(wombat.left + 8)
+    expect(Math.abs(part.x! + part.width! - wombat.right)).toBeLessThan(0.6)
   })
 })

@@ -18,7 +18,13 @@
  */
 import { openPdfJs, openPdfJsOnOwnWorkers, closePdfJs, type PdfJsDocument } from '../../document'
 import type { SearchResult } from '../../store/types'
-import { searchMatcher, type RawItem } from './pageText'
+import {
+  characterStarts,
+  readGlyphWidths,
+  searchMatcher,
+  type GlyphWidths,
+  type RawItem,
+} from './pageText'
 
 /** One page's text as kept: what finds a query and places its hits. */
 export interface PageText {
@@ -28,6 +34,14 @@ export interface PageText {
   spans: Int32Array
   /** Per run: x, y (its origin in user space), width and height. */
   boxes: Float32Array
+  /** Per run: its font's name on the page. */
+  fonts?: string[]
+  /**
+   * The advances of the page's characters by font, read for a page with hits:
+   * what places a hit inside a run where the page draws it (without them,
+   * typical widths).
+   */
+  widths?: GlyphWidths
   /** Read from the file's text (no runs, no boxes): its hits are not placed. */
   fromFile?: boolean
 }
@@ -105,6 +119,7 @@ export function pageTextOf(items: readonly RawItem[]): PageText {
   for (const item of items) if (typeof item.str === 'string') runs++
   const spans = new Int32Array(runs * 2)
   const boxes = new Float32Array(runs * 4)
+  const fonts: string[] = new Array(runs)
   // The runs' characters in order, a line feed after each run that ends a
   // line: the text `joinTextRuns` makes of them.
   const parts: string[] = []
@@ -122,12 +137,14 @@ export function pageTextOf(items: readonly RawItem[]): PageText {
     boxes[4 * i + 1] = t[5]
     boxes[4 * i + 2] = item.width || 0
     boxes[4 * i + 3] = item.height || 12
+    fonts[i] = item.fontName ?? ''
     i++
   }
-  return { text: parts.join(''), spans, boxes }
+  return { text: parts.join(''), spans, boxes, fonts }
 }
 
-const sizeOf = (p: PageText) => p.text.length * 2 + p.spans.byteLength + p.boxes.byteLength + 64
+const sizeOf = (p: PageText) =>
+  p.text.length * 2 + p.spans.byteLength + p.boxes.byteLength + (p.fonts?.length ?? 0) * 8 + 64
 
 /** The run holding character `k` of the joined text (the last run starting at or before it). */
 function runAt(page: PageText, k: number): number {
@@ -143,7 +160,8 @@ function runAt(page: PageText, k: number): number {
 
 /**
  * The hit's box in user space: from its first character to its last one on
- * the first run's line (a hit across a line end shows on its first line).
+ * the first run's line (a hit across a line end shows on its first line),
+ * each character as wide as its font's advance (`characterStarts`).
  */
 export function hitBox(
   page: PageText,
@@ -156,6 +174,8 @@ export function hitBox(
   let left = Infinity
   let right = -Infinity
   let ri = runAt(page, start)
+  let startsOf = -1
+  let starts: Float64Array | null = null
   for (let k = start; k < end; k++) {
     while (ri + 1 < spans.length / 2 && spans[2 * (ri + 1)] <= k) ri++
     const c = k - spans[2 * ri]
@@ -164,9 +184,14 @@ export function hitBox(
     if (first === -1) first = ri
     else if (Math.abs(boxes[4 * ri + 1] - boxes[4 * first + 1]) > 0.5 * boxes[4 * first + 3])
       continue
-    const w = length > 0 ? boxes[4 * ri + 2] / length : 0
-    left = Math.min(left, boxes[4 * ri] + c * w)
-    right = Math.max(right, boxes[4 * ri] + (c + 1) * w)
+    if (startsOf !== ri) {
+      const str = page.text.substr(spans[2 * ri], length)
+      starts = characterStarts(str, page.widths?.get(page.fonts?.[ri] ?? ''))
+      startsOf = ri
+    }
+    const w = boxes[4 * ri + 2]
+    left = Math.min(left, boxes[4 * ri] + starts![c] * w)
+    right = Math.max(right, boxes[4 * ri] + starts![c + 1] * w)
   }
   if (first === -1) return null
   return { x: left, y: boxes[4 * first + 1], width: right - left, height: boxes[4 * first + 3] }
@@ -197,6 +222,20 @@ function pageHits(
   return out
 }
 
+/**
+ * Reads the advances of the page's fonts into a page with hits, where the
+ * reader can (a page it cannot read them of places its hits by typical widths).
+ */
+async function withWidths(
+  page: PageText,
+  index: number,
+  reader: { widths?: (index: number) => Promise<GlyphWidths> },
+  find: (text: string) => Array<[number, number]>,
+): Promise<void> {
+  if (!reader.widths || page.widths || find(page.text).length === 0) return
+  page.widths = await reader.widths(index).catch(() => undefined)
+}
+
 /** Reads a page's text items; the default asks pdf.js's worker. */
 export type PageReader = (index: number) => Promise<readonly RawItem[]>
 
@@ -208,6 +247,8 @@ export type ReaderOpener = (
 ) => Promise<{
   total: number
   read: PageReader
+  /** The advances of page `index`'s characters by font (read for pages with hits). */
+  widths?: (index: number) => Promise<GlyphWidths>
   close: () => Promise<void>
   /** How many documents it reads on at once (1 by default): pages in flight and per opening scale by it. */
   parallel?: number
@@ -260,6 +301,14 @@ const pdfJsReader: ReaderOpener = async (bytes, toRead) => {
         }
       } finally {
         pending.set(doc, (pending.get(doc) ?? 1) - 1)
+      }
+    },
+    widths: async (index) => {
+      const page = await shared.getPage(index + 1)
+      try {
+        return await readGlyphWidths(page)
+      } finally {
+        page.cleanup()
       }
     },
     close: async () => {
@@ -324,13 +373,12 @@ export class DocumentText {
     let page = this.pages[index]
     if (!page || page.fromFile) {
       const reader = await this.open(this.bytes, 1)
-      let items: readonly RawItem[]
       try {
-        items = await reader.read(index)
+        page = pageTextOf(await reader.read(index))
+        await withWidths(page, index, reader, find)
       } finally {
         await reader.close()
       }
-      page = pageTextOf(items)
       const before = this.pages[index]
       if (before) this.kept -= sizeOf(before)
       // Kept past the budget too: only the few pages stepped to.
@@ -485,6 +533,8 @@ export class DocumentText {
           asked.delete(index)
           stopped()
           page = pageTextOf(items)
+          await withWidths(page, index, reader!, find)
+          stopped()
           this.keep(index, page)
           ask()
         }
