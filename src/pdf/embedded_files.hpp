@@ -22,8 +22,8 @@
 namespace vellumo::pdf {
 
 struct EmbeddedFile {
-    // The name tree's key when the tree holds it, else the specification's
-    // file name (UF, else F); raw string bytes.
+    // The name tree's key when the tree holds it, else the file name the
+    // file specification gives (UF, else F); raw string bytes.
     std::string name;
     Object spec;      // the file specification (the annotation, for one without a stored file)
     ObjectId stream;  // the stored file (the annotation, for one without)
