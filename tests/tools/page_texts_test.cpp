@@ -227,20 +227,26 @@ Bytes wordy_pages(int pages) {
 std::vector<std::uint64_t> text_runs_in(const std::filesystem::path& folder) {
     std::vector<std::uint64_t> limits;
     for (const auto& e : std::filesystem::directory_iterator("/proc")) {
-        std::string name;
-        std::getline(std::ifstream(e.path() / "comm"), name);
-        if (name != "pdftotext" && name != "pdfinfo") continue;
-        std::ifstream cmdline(e.path() / "cmdline");
-        const std::string args((std::istreambuf_iterator<char>(cmdline)), {});
-        if (args.find(folder.string()) == std::string::npos) continue;
-        std::ifstream f(e.path() / "limits");
-        for (std::string line; std::getline(f, line);)
-            if (line.rfind("Max address space", 0) == 0) {
-                std::istringstream words(line.substr(17));
-                std::string soft;
-                words >> soft;
-                limits.push_back(soft == "unlimited" ? ~std::uint64_t{0} : std::stoull(soft));
-            }
+        // A run may end while it is read: its files then fail to read (ESRCH,
+        // thrown by the stream buffer), and it is no longer running.
+        try {
+            std::string name;
+            std::getline(std::ifstream(e.path() / "comm"), name);
+            if (name != "pdftotext" && name != "pdfinfo") continue;
+            std::ifstream cmdline(e.path() / "cmdline");
+            const std::string args((std::istreambuf_iterator<char>(cmdline)), {});
+            if (args.find(folder.string()) == std::string::npos) continue;
+            std::ifstream f(e.path() / "limits");
+            for (std::string line; std::getline(f, line);)
+                if (line.rfind("Max address space", 0) == 0) {
+                    std::istringstream words(line.substr(17));
+                    std::string soft;
+                    words >> soft;
+                    limits.push_back(soft == "unlimited" ? ~std::uint64_t{0} : std::stoull(soft));
+                }
+        } catch (const std::ios_base::failure&) {
+            continue;
+        }
     }
     return limits;
 }

@@ -63,8 +63,13 @@ inline std::vector<pid_t> processes_naming(const std::string& text) {
     for (const auto& e : std::filesystem::directory_iterator("/proc")) {
         const std::string name = e.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream in(e.path() / "cmdline", std::ios::binary);
-        const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string cmdline;
+        try {
+            std::ifstream in(e.path() / "cmdline", std::ios::binary);
+            cmdline.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        } catch (const std::ios_base::failure&) {
+            continue;  // it ended while it was read (ESRCH)
+        }
         char state = 0;
         parent_and_name(std::stoi(name), &state);
         if (cmdline.find(text) != std::string::npos && state != 'Z' && state != 0) found.push_back(std::stoi(name));
