@@ -205,7 +205,8 @@ describe('see-through annotations', () => {
     ['a filled rectangle', { type: 'rectangle', fillStyle: 'solid' }],
     ['a filled circle', { type: 'circle', fillStyle: 'solid' }],
     ['a text box', { type: 'text', content: 'MMMM', fontSize: 40, turn: 0 }],
-    ['an underline', { type: 'underline', height: 60 }],
+    // An underline or strike-out is written as the solid line the window
+    // draws, whatever the record's opacity (drawnAsShown.test.ts).
     [
       'a drawing',
       {

@@ -913,8 +913,8 @@ export function ownAnnotationsOfBytes(bytes: Uint8Array): Promise<OwnAnnotations
   let read = ownAnnotationsRead.get(bytes)
   if (!read) {
     read = readOwnAnnotationsAside(bytes)
-    ownAnnotationsRead.set(bytes, read)
     read.catch(() => ownAnnotationsRead.delete(bytes))
+    ownAnnotationsRead.set(bytes, read)
   }
   return read
 }
