@@ -6,7 +6,6 @@
  * without that feature needs (no dialog to show, no notice, no text being
  * edited, no redaction mark, no office document).
  */
-import { reactive } from 'vue'
 import type { DocumentRecord } from '../document/records'
 import type { DocumentInParts, Sanitized } from '../ipc/commands'
 import type { PdfJsDocument } from '../pdfjs'
@@ -91,20 +90,19 @@ export interface HubExtensions {
   officeRole?(): string
   /** Shows an office notice by its catalogue key. */
   sayOffice?(key: string): void
+  /**
+   * Holds one markup item (an annotation, a field) of a live office document
+   * for this user, or releases the held one (null); false when refused.
+   */
+  holdOfficeItem?(documentId: string, item: string | null): Promise<boolean>
+  /** Writes a shared document's bytes again without the office taking it as an edit. */
+  rewriteSharedQuietly?(documentId: string, write: () => void): Promise<void> | void
+  /** Opens a link's address, asking the user first (the viewer's links and XFA forms). */
+  openLink?(url: string): void
 }
 
 export const hubExtensions: HubExtensions = {}
 
-/**
- * The tools the viewer carries out on the page. The menu bar and the toolbar
- * show the others disabled, with the reason, until the feature that brings
- * them adds its names here (`registerViewerTool`). Reactive: a tool added
- * while the window is shown (the viewer's own hand, when a document opens)
- * is offered at once.
- */
-export const viewerTools: ReadonlySet<string> = reactive(new Set<string>(['select']))
-
-/** Offers `name` in the window from now on. */
-export function registerViewerTool(name: string): void {
-  ;(viewerTools as Set<string>).add(name)
-}
+// The viewer's contribution points (its tools, page layers, overlays, menu
+// entries and keys) are in viewerContributions.ts.
+export { registerViewerTool, viewerTools } from './viewerContributions'

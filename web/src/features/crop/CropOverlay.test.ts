@@ -3,14 +3,14 @@ import { mount, type VueWrapper } from '@vue/test-utils'
 import { nextTick } from 'vue'
 import { createInterfaceI18n } from '../../i18n'
 import CropOverlay from './CropOverlay.vue'
-import { createToolSession, toolSessionProvision } from '../drawing/toolSession'
+import { cropModeProvision, createCropMode } from './cropMode'
 import type { CropMargins } from './cropBox'
 
 // The viewer the overlay stands in, with its crop mode.
-const session = createToolSession()
-const cropMode = session.crop.state
-const enterCropMode = session.crop.enter
-const leaveCropMode = session.crop.leave
+const mode = createCropMode()
+const cropMode = mode.state
+const enterCropMode = mode.enter
+const leaveCropMode = mode.leave
 
 let w: VueWrapper | null = null
 let reports: [CropMargins, number[]][] = []
@@ -26,7 +26,7 @@ function start(zoom: number, W = 612, H = 792) {
   w = mount(CropOverlay, {
     props: { zoom },
     attachTo: document.body,
-    global: { plugins: [createInterfaceI18n('en')], provide: toolSessionProvision(session) },
+    global: { plugins: [createInterfaceI18n('en')], provide: cropModeProvision(mode) },
   }) as VueWrapper
   return w.element as HTMLElement
 }

@@ -1,10 +1,11 @@
 /**
  * A viewer's crop mode: which page carries the crop box, where the box is
  * (page units of that page as shown) and where "apply" reports to. Each
- * viewer makes its own (see `features/drawing/toolSession.ts`); entering it
+ * viewer has its own (`viewerCropMode`, provided to its pages); entering it
  * again starts afresh.
  */
-import { reactive } from 'vue'
+import { inject, reactive, type InjectionKey } from 'vue'
+import type { ViewerContext } from '../../app/viewerContributions'
 import type { Box } from '../../viewer/pageFrame'
 import { cropMargins, initialCropBox, type CropMargins } from './cropBox'
 
@@ -82,4 +83,19 @@ export function createCropMode(): CropMode {
       send?.(margins, pages)
     },
   }
+}
+
+const KEY: InjectionKey<CropMode> = Symbol('crop mode of a viewer')
+
+/** The viewer's crop mode, made (and provided to its pages) the first time it is asked for. */
+export function viewerCropMode(viewer: ViewerContext): CropMode {
+  return viewer.shared(KEY, createCropMode)
+}
+
+/** For an overlay mounted alone (tests): `global.provide` of a given crop mode. */
+export const cropModeProvision = (mode: CropMode) => ({ [KEY as symbol]: mode })
+
+/** The crop mode of the viewer around the caller; an overlay shown alone gets its own. */
+export function injectCropMode(): CropMode {
+  return inject(KEY, null) ?? createCropMode()
 }

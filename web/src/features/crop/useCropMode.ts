@@ -39,7 +39,7 @@ export function shownTextBounds(
 
 export function useCropMode(
   document: () => DocumentRecord,
-  viewports: Map<number, PageViewport>,
+  viewports: ReadonlyMap<number, PageViewport>,
   report: CropReport,
   /** The viewer's own crop mode. */
   mode: CropMode,

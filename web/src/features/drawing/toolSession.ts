@@ -1,11 +1,12 @@
 /**
- * The state the page tools of one viewer share: made by the viewer, handed
- * to its pages' tool layers through `provide`/`inject`, gone with the viewer.
- * Nothing here is shared by two viewers.
+ * The state the page tools of one viewer share: made for the viewer by the
+ * first feature that asks (`viewerToolSession`), handed to its pages' tool
+ * layers through `provide`/`inject`, gone with the viewer. Nothing here is
+ * shared by two viewers.
  */
-import { inject, provide, ref, type InjectionKey, type Ref } from 'vue'
+import { inject, ref, type InjectionKey, type Ref } from 'vue'
+import type { ViewerContext } from '../../app/viewerContributions'
 import type { SavedSignature } from '../../store/types'
-import { createCropMode, type CropMode } from '../crop/cropMode'
 import { pendingLinkSlot, type PendingLinkSlot } from '../links/pendingLink'
 import { noteSlot, type NoteSlot } from '../notes/noteEditorState'
 
@@ -16,8 +17,6 @@ export interface ToolSession {
   note: NoteSlot
   /** A link made from a text selection, waiting for its address. */
   link: PendingLinkSlot
-  /** The crop box shown on one of the viewer's pages. */
-  crop: CropMode
   /** The signature the window handed this viewer to place, and the word that it was placed. */
   signature: { pending(): SavedSignature | null; placed(): void }
 }
@@ -29,17 +28,25 @@ export function createToolSession(): ToolSession {
     stampColor: ref('#2196F3'),
     note: noteSlot(),
     link: pendingLinkSlot(),
-    crop: createCropMode(),
     signature: { pending: () => null, placed: () => {} },
   }
 }
 
-/** Makes the session of the viewer being set up, for its pages to inject. */
-export function provideToolSession(signature?: ToolSession['signature']): ToolSession {
-  const session = createToolSession()
-  if (signature) session.signature = signature
-  provide(KEY, session)
-  return session
+/**
+ * The session of a viewer, made (and provided to its pages) the first time a
+ * feature asks during the viewer's setup. The signature to place is the one
+ * the window hands the viewer (`pendingSignature`); placing it is said by the
+ * viewer's `signaturePlaced`.
+ */
+export function viewerToolSession(viewer: ViewerContext): ToolSession {
+  return viewer.shared(KEY, () => {
+    const session = createToolSession()
+    session.signature = {
+      pending: () => (viewer.given('pendingSignature') as SavedSignature | null) ?? null,
+      placed: () => viewer.emit('signaturePlaced'),
+    }
+    return session
+  })
 }
 
 /** For a component mounted alone (tests): `global.provide` of a given session. */

@@ -2,7 +2,6 @@ import { afterEach, describe, expect, it, vi } from 'vitest'
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
 import { createInterfaceI18n } from '../../i18n'
 import LinksLayer from './LinksLayer.vue'
-import TextContextMenu from './TextContextMenu.vue'
 import TextLayer from './TextLayer.vue'
 import { copyText, textOfSelection } from './selection'
 import type { TextItem } from '../viewCache'
@@ -141,52 +140,6 @@ describe('TextLayer', () => {
     expect(hidden.attributes('style')).toContain('pointer-events: none')
     expect(shown.attributes('style')).not.toContain('pointer-events')
     expect(w.findAll('.text-layer-blocker')).toHaveLength(1)
-  })
-})
-
-describe('TextContextMenu', () => {
-  it('quotes the text cut at 50, says the old words leave the page on saving, edits, comments and copies', async () => {
-    const selection = {
-      pageNum: 1,
-      text: 'y'.repeat(60),
-      x: 0,
-      y: 0,
-      width: 1,
-      height: 1,
-      fontSize: 12,
-      fontName: '',
-    }
-    const w = keep(
-      mount(TextContextMenu, {
-        props: { menu: { x: 5, y: 5, selection } },
-        global: { plugins: [createInterfaceI18n('en')] },
-        attachTo: document.body,
-      }),
-    )
-    expect(w.find('.context-menu-preview').text()).toBe(`"${'y'.repeat(50)}..."`)
-    const items = w.findAll('.context-menu-item')
-    expect(items.map((i) => i.text())).toEqual([
-      'Edit',
-      '¶Edit Whole Paragraph',
-      'Comment',
-      'Copy to Clipboard',
-    ])
-    // Icons of the interface's own set, not emoji that a machine without an
-    // emoji font shows as empty boxes.
-    expect(w.findAll('.context-menu-icon svg')).toHaveLength(3)
-    expect(items.every((i) => i.attributes('disabled') === undefined)).toBe(true)
-    expect(w.text()).toContain('When you save, the old words are taken out of the page')
-    await items[0].trigger('click')
-    expect(w.emitted('edit')).toHaveLength(1)
-    await items[1].trigger('click')
-    expect(w.emitted('editParagraph')).toHaveLength(1)
-    await items[2].trigger('click')
-    expect(w.emitted('comment')).toHaveLength(1)
-    await items[3].trigger('click')
-    expect(w.emitted('copy')).toHaveLength(1)
-    expect(w.emitted('close')).toBeUndefined()
-    await w.find('.context-menu-overlay').trigger('click')
-    expect(w.emitted('close')).toHaveLength(1)
   })
 })
 

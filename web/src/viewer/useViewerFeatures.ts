@@ -1,0 +1,56 @@
+/**
+ * The features of one viewer: each registered feature's setup run once in the
+ * viewer's setup, over the one `ViewerContext` the viewer gives them all; their
+ * states provided to the pages and overlays (`FEATURE_STATES`, `VIEWER_CONTEXT`),
+ * and their hooks gathered in the features' order.
+ */
+import { provide } from 'vue'
+import {
+  FEATURE_STATES,
+  VIEWER_CONTEXT,
+  viewerFeatures,
+  type ViewerContext,
+  type ViewerFeatureHooks,
+} from '../app/viewerContributions'
+
+/** The viewer's side of the context; `shared` is made here. */
+export type ViewerGivens = Omit<ViewerContext, 'shared'>
+
+export function useViewerFeatures(givens: ViewerGivens) {
+  const bag = new Map<unknown, unknown>()
+  const viewer: ViewerContext = {
+    ...givens,
+    shared<T>(key: symbol | object, make: () => T): T {
+      if (!bag.has(key)) {
+        const value = make()
+        bag.set(key, value)
+        provide(key as symbol, value)
+      }
+      return bag.get(key) as T
+    },
+  }
+  provide(VIEWER_CONTEXT, viewer)
+  const states = new Map<string, ViewerFeatureHooks>()
+  for (const feature of viewerFeatures()) states.set(feature.id, feature.setup?.(viewer) ?? {})
+  provide(FEATURE_STATES, states)
+  const hooks = [...states.values()]
+
+  return {
+    viewer,
+    states,
+    /** The first feature that takes the key. */
+    keys: (event: KeyboardEvent): boolean => hooks.some((h) => h.keys?.(event) ?? false),
+    /** The first feature that had something selected to delete. */
+    deleteSelection: (): boolean => hooks.some((h) => h.deleteSelection?.() ?? false),
+    textReleased(event: MouseEvent): void {
+      for (const h of hooks) h.textReleased?.(event)
+    },
+    input(event: Event): void {
+      for (const h of hooks) h.input?.(event)
+    },
+    fitTyped: (typed: Parameters<NonNullable<ViewerFeatureHooks['fitTyped']>>[0]) =>
+      hooks.reduce((record, h) => h.fitTyped?.(record) ?? record, typed),
+    /** Every feature's operations for the window, in one object. */
+    exposed: Object.assign({}, ...hooks.map((h) => h.exposed ?? {})) as Record<string, unknown>,
+  }
+}
