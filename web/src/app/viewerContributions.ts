@@ -148,19 +148,28 @@ export interface ViewerFeatureHooks {
   exposed?: Record<string, unknown>
 }
 
-export interface ViewerFeature<S extends ViewerFeatureHooks = ViewerFeatureHooks> {
+export interface ViewerFeature<S extends object = ViewerFeatureHooks> {
   id: string
   /** Its place among the features (setups, hooks and exposed operations run in this order). */
   order?: number
   tools?: string[]
-  setup?(viewer: ViewerContext): S
+  /** The class the annotation layer takes for a tool of the feature's (one for several tools); null for others. */
+  toolClass?(tool: string): string | null
+  /** The records a press of the feature's eraser at `at` (unrotated page units) would change or delete. */
+  erasedAt?(
+    annotations: AnnotationRecord[],
+    at: { x: number; y: number },
+    isFrozen: (a: AnnotationRecord) => boolean,
+  ): Iterable<string>
+  /** The feature's state in the viewer, with its hooks (`ViewerFeatureHooks`). */
+  setup?(viewer: ViewerContext): S & ViewerFeatureHooks
   layers?: PageLayer<S>[]
   overlays?: ViewerOverlay<S>[]
   textMenu?: MenuEntry<S>[]
   pageMenu?: MenuEntry<S>[]
 }
 
-type AnyFeature = ViewerFeature<ViewerFeatureHooks>
+type AnyFeature = ViewerFeature<ViewerFeatureHooks & Record<string, unknown>>
 
 const features = shallowReactive(new Map<string, AnyFeature>())
 
@@ -182,9 +191,7 @@ export function registerViewerTool(name: string): void {
  * Adds a feature to every viewer made from now on (its layers, overlays and
  * menu entries show in those shown already). Answers its removal.
  */
-export function registerViewerFeature<S extends ViewerFeatureHooks>(
-  feature: ViewerFeature<S>,
-): () => void {
+export function registerViewerFeature<S extends object>(feature: ViewerFeature<S>): () => void {
   const entry = feature as unknown as AnyFeature
   features.set(feature.id, entry)
   for (const tool of feature.tools ?? []) registerViewerTool(tool)
@@ -195,6 +202,27 @@ export function registerViewerFeature<S extends ViewerFeatureHooks>(
       if (![...features.values()].some((f) => f.tools?.includes(tool)))
         (viewerTools as Set<string>).delete(tool)
   }
+}
+
+/** The annotation layer's class for the current tool. */
+export function annotationToolClass(tool: string): string {
+  for (const f of viewerFeatures()) {
+    const named = f.toolClass?.(tool)
+    if (named) return named
+  }
+  return `tool-${tool}`
+}
+
+/** The ids of the records an eraser's press at `at` would change; none without an eraser. */
+export function erasedAt(
+  annotations: AnnotationRecord[],
+  at: { x: number; y: number },
+  isFrozen: (a: AnnotationRecord) => boolean,
+): Set<string> {
+  const hit = new Set<string>()
+  for (const f of viewerFeatures())
+    for (const id of f.erasedAt?.(annotations, at, isFrozen) ?? []) hit.add(id)
+  return hit
 }
 
 const byOrder = <T extends { order?: number }>(a: T, b: T) => (a.order ?? 0) - (b.order ?? 0)
@@ -224,7 +252,7 @@ export const textMenuEntries = () => contributions((f) => f.textMenu)
 export const pageMenuEntries = () => contributions((f) => f.pageMenu)
 
 /** The features' state in one viewer, by feature id (what each setup answered). */
-export type FeatureStates = ReadonlyMap<string, ViewerFeatureHooks>
+export type FeatureStates = ReadonlyMap<string, object>
 
 export const FEATURE_STATES: InjectionKey<FeatureStates> = Symbol('features of a viewer')
 export const VIEWER_CONTEXT: InjectionKey<ViewerContext> = Symbol('viewer')
@@ -252,6 +280,19 @@ export function shownLayers(
         props: item.props?.(page, state as never) ?? {},
       },
     ]
+  })
+}
+
+/** The overlays shown over the viewer now, in their order. */
+export function shownOverlays(
+  viewer: ViewerContext,
+  states: FeatureStates,
+): { id: string; top: boolean; component: Component; props: Record<string, unknown> }[] {
+  return viewerOverlays().flatMap(({ feature, item }) => {
+    const state = states.get(feature) as never
+    if (!state || (item.when && !item.when(state, viewer))) return []
+    const props = item.props?.(state, viewer) ?? {}
+    return [{ id: `${feature}:${item.id}`, top: !!item.top, component: item.component, props }]
   })
 }
 

@@ -31,7 +31,8 @@ export function useViewerFeatures(givens: ViewerGivens) {
   }
   provide(VIEWER_CONTEXT, viewer)
   const states = new Map<string, ViewerFeatureHooks>()
-  for (const feature of viewerFeatures()) states.set(feature.id, feature.setup?.(viewer) ?? {})
+  for (const feature of viewerFeatures())
+    states.set(feature.id, (feature.setup?.(viewer) ?? {}) as ViewerFeatureHooks)
   provide(FEATURE_STATES, states)
   const hooks = [...states.values()]
 

@@ -6,7 +6,10 @@
 import { MessageSquareIcon } from 'lucide-vue-next'
 import { registerViewerFeature } from '../../app/viewerContributions'
 import { viewerToolSession } from '../drawing/toolSession'
+import CommentMarksLayer from './CommentMarksLayer.vue'
 import { useSelectionHandOver } from './handOver'
+
+const units = (n: number) => Math.round(n * 1e4) / 1e4
 
 registerViewerFeature({
   id: 'comments',
@@ -20,6 +23,24 @@ registerViewerFeature({
     )
     return { handOver, textReleased: handOver.onTextRelease }
   },
+  layers: [
+    {
+      // Over the annotation layer, under the tool layer.
+      id: 'marks',
+      order: 55,
+      component: CommentMarksLayer,
+      when: (p) => !p.isXfa && !!p.viewport && !!p.frame,
+      props: (p) => ({
+        docId: p.docId,
+        annotations: p.page.annotations,
+        zoom: p.zoom,
+        rotation: p.rotation,
+        // The unrotated page in page units, as the annotation layer reads it.
+        pageWidth: units(p.frame!.width),
+        pageHeight: units(p.frame!.height),
+      }),
+    },
+  ],
   textMenu: [
     {
       id: 'comment',

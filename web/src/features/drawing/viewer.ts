@@ -5,6 +5,7 @@
  */
 import { registerViewerFeature } from '../../app/viewerContributions'
 import ToolLayer from './ToolLayer.vue'
+import { eraseAt } from './eraser'
 import { toolLayerTools } from './shapes'
 import { viewerToolSession } from './toolSession'
 
@@ -14,6 +15,10 @@ registerViewerFeature({
   setup(viewer) {
     viewerToolSession(viewer)
     return {}
+  },
+  erasedAt(annotations, at, isFrozen) {
+    const plan = eraseAt(annotations, at, isFrozen, () => '')
+    return [...plan.deleted, ...plan.updated.map((a) => a.id)]
   },
   layers: [
     {

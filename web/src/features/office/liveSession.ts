@@ -25,6 +25,12 @@ let live: LiveMarkup | null = null
 let liveStore: object | null = null
 let checkout: CheckoutClient | null = null
 
+// The viewer holds the annotation or field being edited in a live office
+// document, and writes a shared XFA form's typed values without it counting
+// as an edit.
+hubExtensions.holdOfficeItem = (id, item) => windowLiveMarkup().holdItem(id, item)
+hubExtensions.rewriteSharedQuietly = (id, write) => windowCheckout().rewriteQuietly(id, write)
+
 /** The window's live markup, sent through the office connection. */
 export function windowLiveMarkup(): LiveMarkup {
   const store = useAppStore()

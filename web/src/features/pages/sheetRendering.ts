@@ -7,7 +7,7 @@
 import { createPdf } from '../../document/pdfLib'
 import { LIMITS, tooLarge } from './builtinConverter'
 import { PageWorkError } from './errors'
-import { OFF_SCREEN, withPictureCopy } from './picture'
+import { OFF_SCREEN, withPictureCopy } from '../../components/picture'
 
 const tooLargeToRender = () =>
   new PageWorkError('sheetTooLarge', 'The spreadsheet was too large to render')

@@ -9,7 +9,7 @@
 import { createPdf } from '../../document/pdfLib'
 import { LIMITS, tooLarge } from './builtinConverter'
 import { PageWorkError } from './errors'
-import { OFF_SCREEN, withPictureCopy } from './picture'
+import { OFF_SCREEN, withPictureCopy } from '../../components/picture'
 
 const notRendered = () => new PageWorkError('word', 'Could not render the Word document')
 

@@ -4,16 +4,9 @@
  * a family whose width differs from a generic fallback is installed.
  */
 
-export const DEFAULT_FONT_FAMILIES = [
-  'Arial',
-  'Helvetica',
-  'Times New Roman',
-  'Georgia',
-  'Courier New',
-  'Verdana',
-  'Trebuchet MS',
-  'Comic Sans MS',
-]
+import { DEFAULT_FONT_FAMILIES } from '../../document/fontFamilies'
+
+export { DEFAULT_FONT_FAMILIES }
 
 export const FONT_CANDIDATES = [
   'Arial',

@@ -1,73 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest'
-import { mount } from '@vue/test-utils'
-import { createPinia, setActivePinia } from 'pinia'
-import type { AnnotationRecord, PageRecord } from '../../document/records'
-import { createInterfaceI18n } from '../../i18n'
-import { useAppStore } from '../../store/app'
+import type { AnnotationRecord } from '../../document/records'
 import * as actions from '../../app/actions'
-import AnnotationLayer from './AnnotationLayer.vue'
-
-function record(over: Partial<AnnotationRecord>): AnnotationRecord {
-  return {
-    id: 'a',
-    type: 'rectangle',
-    pageNumber: 1,
-    x: 100,
-    y: 100,
-    width: 100,
-    height: 50,
-    color: '#2196F3',
-    opacity: 1,
-    content: '',
-    fontSize: 14,
-    fontFamily: 'Arial',
-    strokeWidth: 2,
-    createdAt: new Date(),
-    updatedAt: new Date(),
-    ...over,
-  } as AnnotationRecord
-}
-
-function layer(annotations: AnnotationRecord[], over: Record<string, unknown> = {}) {
-  const pinia = createPinia()
-  setActivePinia(pinia)
-  const store = useAppStore()
-  const page = {
-    pageNumber: 1,
-    originalPageIndex: 0,
-    width: 600,
-    height: 800,
-    rotation: 0,
-    annotations,
-    formFields: [],
-  } as unknown as PageRecord
-  const wrapper = mount(
-    {
-      template: '<div class="pdf-page-wrapper"><AnnotationLayer v-bind="$attrs" /></div>',
-      components: { AnnotationLayer },
-    },
-    {
-      attrs: {
-        docId: 'd',
-        page,
-        width: 600,
-        height: 800,
-        zoom: 1,
-        rotation: 0,
-        tool: 'select',
-        selectedId: null,
-        markerPrefix: 'm',
-        isFrozen: (a: AnnotationRecord) => a.locked === true || !!store.heldByOther('d', a.id),
-        editingId: null,
-        placeholder: '',
-        ...over,
-      },
-      attachTo: document.body,
-      global: { plugins: [pinia, createInterfaceI18n('en')] },
-    },
-  )
-  return { wrapper, store, el: (id: string) => wrapper.find(`[data-annotation-id="${id}"]`) }
-}
+import { layer, record } from './layerTesting'
 
 beforeEach(() => {
   document.body.innerHTML = ''
@@ -189,60 +123,6 @@ describe('measurement and designed-field marks', () => {
       ['edit-form-field', 'r'],
     ])
     run.mockRestore()
-  })
-})
-
-describe('the layer', () => {
-  it.each([
-    ['measure-distance', 'tool-measure'],
-    ['measure-calibrate', 'tool-measure'],
-    ['eraser', 'tool-eraser'],
-    ['select', 'tool-select'],
-  ])('names the tool %s as %s', (tool, name) => {
-    const { wrapper } = layer([], { tool })
-    expect(wrapper.find('.annotation-layer').classes()).toContain(name)
-  })
-})
-
-describe('the eraser', () => {
-  it('marks what a press at the pointer would erase, never a frozen record', async () => {
-    const stroke = record({
-      id: 's',
-      type: 'freehand',
-      x: 100,
-      y: 400,
-      width: 200,
-      height: 1,
-      points: [
-        { x: 100, y: 400 },
-        { x: 300, y: 400 },
-      ],
-    })
-    const { wrapper, store, el } = layer(
-      [record({ id: 'box' }), record({ id: 'kept', x: 130 }), stroke],
-      { tool: 'eraser' },
-    )
-    store.heldBy = { d: { kept: 'Ann' } }
-    await wrapper.vm.$nextTick()
-    expect(el('box').classes()).toContain('erasable')
-    expect(el('kept').classes()).not.toContain('erasable')
-    const page = wrapper.find('.pdf-page-wrapper').element as HTMLElement
-    const move = async (x: number, y: number) => {
-      page.dispatchEvent(new MouseEvent('mousemove', { clientX: x, clientY: y, bubbles: true }))
-      await wrapper.vm.$nextTick()
-    }
-    // Within the eraser's reach of the box (10 units) but inside the held one.
-    await move(140, 95)
-    expect(el('box').classes()).toContain('erase-hover')
-    expect(el('kept').classes()).not.toContain('erase-hover')
-    // Over the stroke's box but away from its line: not hit.
-    await move(200, 380)
-    expect(el('s').classes()).not.toContain('erase-hover')
-    await move(200, 405)
-    expect(el('s').classes()).toContain('erase-hover')
-    page.dispatchEvent(new MouseEvent('mouseleave'))
-    await wrapper.vm.$nextTick()
-    expect(wrapper.findAll('.erase-hover')).toHaveLength(0)
   })
 })
 

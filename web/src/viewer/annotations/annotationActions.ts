@@ -4,7 +4,7 @@
  * Plain functions; the viewer hands their results to the store.
  */
 import type { AnnotationRecord, DocumentRecord } from '../../document/records'
-import { DEFAULT_FONT_FAMILIES } from '../../features/toolbar/fonts'
+import { DEFAULT_FONT_FAMILIES } from '../../document/fontFamilies'
 
 export const PASTE_OFFSET = 20
 

@@ -16,7 +16,7 @@ import {
   relettered,
   shiftedCopy,
 } from './annotationActions'
-import { windowLiveMarkup } from '../../features/office/liveSession'
+import { hubExtensions } from '../../app/extensions'
 import { isTypingTarget } from '../../components/typingTarget'
 
 type Store = ReturnType<typeof useAppStore>
@@ -193,7 +193,7 @@ export function useAnnotationEditing(
     const d = doc()
     const office = liveOffice(d)
     if (!office) return
-    const ok = await windowLiveMarkup().holdItem(d.id, id)
+    const ok = (await hubExtensions.holdOfficeItem?.(d.id, id)) ?? true
     if (!ok && selectedId.value === id) selectedId.value = null
   })
   // The viewer goes with its selection (another tab, a closed document).
@@ -201,7 +201,7 @@ export function useAnnotationEditing(
     onScopeDispose(() => {
       const d = doc()
       const office = d && liveOffice(d)
-      if (office) void windowLiveMarkup().holdItem(d.id, null)
+      if (office) void hubExtensions.holdOfficeItem?.(d.id, null)
     })
 
   function openMenu(event: MouseEvent, annotation: AnnotationRecord): void {

@@ -5,7 +5,7 @@
  */
 import { ref, watch, type Ref } from 'vue'
 import type { AnnotationRecord } from '../../document/records'
-import { eraseAt } from '../../features/drawing/eraser'
+import { erasedAt } from '../../app/viewerContributions'
 import { displayToPage, screenPointToDisplay } from '../pageFrame'
 
 export interface EraserHoverTargets {
@@ -30,8 +30,7 @@ export function useEraserHover(t: EraserHoverTargets) {
     const shown = screenPointToDisplay(event, r, t.zoom())
     const size = t.size()
     const at = displayToPage(shown, t.rotation(), { width: size.W, height: size.H })
-    const plan = eraseAt(t.annotations(), at, t.isFrozen, () => '')
-    const hit = new Set([...plan.deleted, ...plan.updated.map((a) => a.id)])
+    const hit = erasedAt(t.annotations(), at, t.isFrozen)
     const was = eraseHover.value
     if (hit.size !== was.size || [...hit].some((id) => !was.has(id))) eraseHover.value = hit
   }

@@ -10,7 +10,7 @@ import type { DocumentRecord, FormFieldRecord, PageRecord } from '../../document
 import { fieldKey, formItemId } from '../../document/formValues'
 import { withoutDesignerFields } from '../../document/formValues'
 import type { useAppStore } from '../../store/app'
-import { windowLiveMarkup } from '../../features/office/liveSession'
+import { hubExtensions } from '../../app/extensions'
 import { runCalculations } from './calculations'
 import { readButtonStates } from '../../document/fieldTree'
 import {
@@ -257,12 +257,12 @@ export function useFormFields(store: Store, doc: () => DocumentRecord) {
   function enter(field: FormFieldRecord): void {
     const office = liveOffice()
     const key = fieldKey(field)
-    if (office && key) void windowLiveMarkup().holdItem(doc().id, formItemId(key))
+    if (office && key) void hubExtensions.holdOfficeItem?.(doc().id, formItemId(key))
   }
 
   function leave(): void {
     const office = liveOffice()
-    if (office) void windowLiveMarkup().holdItem(doc().id, null)
+    if (office) void hubExtensions.holdOfficeItem?.(doc().id, null)
   }
 
   /** A full load begins: what was read stays until pages are read again. */

@@ -10,7 +10,7 @@ import { ref, shallowRef, watch } from 'vue'
 import type { PDFDocumentProxy } from '../../pdfjs'
 import type { DocumentRecord } from '../../document/records'
 import type { useAppStore } from '../../store/app'
-import { windowCheckout } from '../../features/office/liveSession'
+import { hubExtensions } from '../../app/extensions'
 
 type Store = ReturnType<typeof useAppStore>
 
@@ -65,7 +65,8 @@ export function useXfaForm(
       if (!now) return
       const write = () => store.updateDocument(d.id, { data: bytes, isModified: true })
       // An office document becomes live again on its own; the viewer need not wait.
-      if (now.shared) void windowCheckout().rewriteQuietly(d.id, write)
+      if (now.shared && hubExtensions.rewriteSharedQuietly)
+        void hubExtensions.rewriteSharedQuietly(d.id, write)
       else write()
     } catch (err) {
       console.error('Could not keep what was typed into this form:', err)

@@ -2,14 +2,14 @@
  * Printing an XFA form: each laid-out page (with what was typed) drawn off
  * screen for print, pictured at 3 times its size in points (the longer side
  * at most 8000 pixels) by html2canvas's renderer without a frame (the
- * window opens none; see `features/pages/picture.ts`), encoded as JPEG and
+ * window opens none; see `components/picture.ts`), encoded as JPEG and
  * placed over a page of the same size in a new PDF. Loaded only when printing.
  */
 import { createPdf } from '../../document/pdfLib'
 import { XfaLayer } from 'pdfjs-dist'
 import type { PDFDocumentProxy } from '../../pdfjs'
 import { i18n } from '../../i18n'
-import { withPictureCopy } from '../../features/pages/picture'
+import { withPictureCopy } from '../../components/picture'
 
 export const PRINT_SCALE = 3
 export const MAX_PRINT_SIDE = 8000

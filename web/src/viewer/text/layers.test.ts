@@ -1,6 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
-import { createInterfaceI18n } from '../../i18n'
 import LinksLayer from './LinksLayer.vue'
 import TextLayer from './TextLayer.vue'
 import { copyText, textOfSelection } from './selection'

@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest'
 import { effectScope, nextTick, ref } from 'vue'
 import type { AnnotationRecord } from '../../document/records'
-import { useEraserHover } from './useEraserHover'
+import { useEraserHover } from '../../viewer/annotations/useEraserHover'
+import './viewer'
 
 const box = (id: string, x: number, y: number, over: Partial<AnnotationRecord> = {}) =>
   ({

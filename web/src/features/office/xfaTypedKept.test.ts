@@ -1,20 +1,13 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { afterEach, beforeEach, describe, expect, it } from 'vitest'
 import { effectScope, nextTick, reactive, watch, type EffectScope } from 'vue'
 import type { DocumentRecord } from '../../document/records'
-import {
-  CheckoutClient,
-  structureKey,
-  type CheckoutDocuments,
-} from '../../features/office/checkoutClient'
+import { hubExtensions } from '../../app/extensions'
+import { useXfaForm } from '../../viewer/forms/useXfaForm'
+import { CheckoutClient, structureKey, type CheckoutDocuments } from './checkoutClient'
 
 // The window's check-out client is the one this test builds.
 let client: CheckoutClient
-vi.mock('../../features/office/liveSession', async (original) => ({
-  ...(await original<typeof import('../../features/office/liveSession')>()),
-  windowCheckout: () => client,
-}))
-
-const { useXfaForm } = await import('./useXfaForm')
+hubExtensions.rewriteSharedQuietly = (id, write) => client.rewriteQuietly(id, write)
 
 function xfaDocument(shared: boolean): DocumentRecord {
   return reactive({
