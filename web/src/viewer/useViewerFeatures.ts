@@ -4,14 +4,18 @@
  * states provided to the pages and overlays (`FEATURE_STATES`, `VIEWER_CONTEXT`),
  * and their hooks gathered in the features' order.
  */
-import { provide } from 'vue'
+import { computed, provide, type Ref } from 'vue'
 import {
   FEATURE_STATES,
   VIEWER_CONTEXT,
+  shownEntries,
+  shownOverlays,
+  textMenuEntries,
   viewerFeatures,
   type ViewerContext,
   type ViewerFeatureHooks,
 } from '../app/viewerContributions'
+import type { TextMenu } from './text/selection'
 
 /** The viewer's side of the context; `shared` is made here. */
 export type ViewerGivens = Omit<ViewerContext, 'shared'>
@@ -51,6 +55,15 @@ export function useViewerFeatures(givens: ViewerGivens) {
     },
     fitTyped: (typed: Parameters<NonNullable<ViewerFeatureHooks['fitTyped']>>[0]) =>
       hooks.reduce((record, h) => h.fitTyped?.(record) ?? record, typed),
+    /** The overlays shown over the viewer now, in their order. */
+    overlays: computed(() => shownOverlays(viewer, states)),
+    /** The entries the features bring to the menu of the selected text, while it is open. */
+    textMenu: (menu: Ref<TextMenu | null>, close: () => void) =>
+      computed(() =>
+        menu.value
+          ? shownEntries(textMenuEntries(), { viewer, textMenu: menu.value, close }, states)
+          : [],
+      ),
     /** Every feature's operations for the window, in one object. */
     exposed: Object.assign({}, ...hooks.map((h) => h.exposed ?? {})) as Record<string, unknown>,
   }

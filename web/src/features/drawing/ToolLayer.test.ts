@@ -314,7 +314,10 @@ describe('placing a picture', () => {
       : file
     const el = layer('image')
     el.dispatchEvent(mouse('mousedown', 300, 400))
-    await new Promise((r) => setTimeout(r, 20))
+    // The picture is read and decoded before it is placed (or refused).
+    await vi.waitFor(() => expect(records().length + messages.length).toBeGreaterThan(0), {
+      timeout: 10_000,
+    })
     if (placed) {
       expect(records()[0]).toMatchObject({
         type: 'image',
