@@ -131,7 +131,11 @@ describe('pickers', () => {
 describe('a file marked read-only', () => {
   it.each([
     [true, ['write_pdf_file', 'plugin:dialog|ask', 'write_pdf_file'], null],
-    [false, ['write_pdf_file', 'plugin:dialog|ask'], 'Failed to write file: The file is read-only'],
+    [
+      false,
+      ['write_pdf_file', 'plugin:dialog|ask'],
+      'Failed to write file: The file is read-only',
+    ],
   ])('is replaced only when the user says so (%s)', async (yes, asked, failure) => {
     vi.spyOn(console, 'error').mockImplementation(() => {})
     replies.set('write_pdf_file', (args) => {

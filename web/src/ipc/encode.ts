@@ -73,8 +73,7 @@ export function encodeArgs(args?: IpcArgs, byName = true): EncodedBody {
   const shallow: Record<string, unknown> = {}
   for (const [key, value] of Object.entries(args)) {
     if (isBinary(value)) shallow[key] = placeholder(value)
-    else if (typeof value === 'string' && value.length > LONG_TEXT)
-      shallow[key] = textPlaceholder(value)
+    else if (typeof value === 'string' && value.length > LONG_TEXT) shallow[key] = textPlaceholder(value)
     else if (Array.isArray(value) && value.some(isBinary))
       shallow[key] = value.map((item) => (isBinary(item) ? placeholder(item) : item))
     else shallow[key] = value

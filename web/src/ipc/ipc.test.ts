@@ -358,8 +358,7 @@ describe('documents the back end just sent', () => {
         headers: { 'Content-Type': 'application/x-vellumo-bytes', 'X-Vellumo-Ref': 'r1' },
       })
     const read = await invoke<Uint8Array>('read_pdf_file', { path: '/a.pdf' })
-    reply = () =>
-      framedReply('{"path":"/b.pdf","data":{"$bytes":[0,2],"$ref":"r2"}}', new Uint8Array([7, 8]))
+    reply = () => framedReply('{"path":"/b.pdf","data":{"$bytes":[0,2],"$ref":"r2"}}', new Uint8Array([7, 8]))
     const pending = await invoke<{ data: Uint8Array }>('get_pending_file_data')
     expect(Array.from(pending.data)).toEqual([7, 8])
 

@@ -51,8 +51,7 @@ export async function runUpdateCheck(
   let info: UpdateInfo
   try {
     info = await check()
-    if (typeof info !== 'object' || info === null)
-      throw new Error('the reply holds no update record')
+    if (typeof info !== 'object' || info === null) throw new Error('the reply holds no update record')
   } catch (err) {
     console.error('Failed to check for updates:', err)
     return askedByUser ? { kind: 'error', key: 'app.updates.checkFailed' } : { kind: 'none' }
