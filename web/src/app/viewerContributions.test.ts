@@ -8,6 +8,7 @@ import {
   textMenuEntries,
   viewerFeatures,
   viewerTools,
+  type MenuPlace,
   type PageLayerContext,
   type ViewerContext,
 } from './viewerContributions'
@@ -75,28 +76,26 @@ describe('viewer contributions', () => {
 
   it('gives menu entries in order, leaves out those not for this place, runs them with their state', () => {
     const ran: string[] = []
-    const remove = registerViewerFeature({
+    const words = {
       id: 'words',
       setup: () => ({ said: 'state' }),
       textMenu: [
-        { id: 'second', order: 20, label: 'b', run: (_, s) => ran.push(`second ${s.said}`) },
-        { id: 'first', order: 10, label: 'a', run: (p) => p.close() },
+        {
+          id: 'second',
+          order: 20,
+          label: 'b',
+          run: (_: MenuPlace, s: { said: string }) => ran.push(`second ${s.said}`),
+        },
+        { id: 'first', order: 10, label: 'a', run: (p: MenuPlace) => p.close() },
         { id: 'never', order: 15, label: 'c', when: () => false, run: () => ran.push('never') },
       ],
-    })
+    }
+    const remove = registerViewerFeature(words)
     const again = registerViewerFeature({ id: 'words', textMenu: [] })
     again()
     // A second registration under the same id replaced the first; its removal left the first out too.
     expect(textMenuEntries()).toEqual([])
-    const back = registerViewerFeature({
-      id: 'words',
-      setup: () => ({ said: 'state' }),
-      textMenu: [
-        { id: 'second', order: 20, label: 'b', run: (_, s) => ran.push(`second ${s.said}`) },
-        { id: 'first', order: 10, label: 'a', run: (p) => p.close() },
-        { id: 'never', order: 15, label: 'c', when: () => false, run: () => ran.push('never') },
-      ],
-    })
+    const back = registerViewerFeature(words)
     try {
       const states = new Map([['words', { said: 'state' }]])
       const place = { viewer, close: () => ran.push('closed') }

@@ -6,7 +6,7 @@
 import { MessageSquareIcon } from 'lucide-vue-next'
 import { registerViewerFeature } from '../../app/viewerContributions'
 import { viewerToolSession } from '../drawing/toolSession'
-import CommentMarksLayer from './CommentMarksLayer.vue'
+import CommentMarks from './CommentMarks.vue'
 import { useSelectionHandOver } from './handOver'
 
 const units = (n: number) => Math.round(n * 1e4) / 1e4
@@ -28,7 +28,7 @@ registerViewerFeature({
       // Over the annotation layer, under the tool layer.
       id: 'marks',
       order: 55,
-      component: CommentMarksLayer,
+      component: CommentMarks,
       when: (p) => !p.isXfa && !!p.viewport && !!p.frame,
       props: (p) => ({
         docId: p.docId,

@@ -1,66 +1,11 @@
 import { describe, expect, it } from 'vitest'
 import { effectScope } from 'vue'
-import { createPinia, setActivePinia } from 'pinia'
 import { flushPromises } from '@vue/test-utils'
-import type { AnnotationRecord, DocumentRecord } from '../../document/records'
-import { useAppStore } from '../../store/app'
 import { useAnnotationEditing } from '../../viewer/annotations/editing'
+import { record, setUp } from '../../viewer/annotations/editingTesting'
 import { canonicalJson } from './liveMarkup'
 import { windowLiveMarkup } from './liveSession'
 import { useShareStore } from './shareStore'
-
-function record(over: Partial<AnnotationRecord>): AnnotationRecord {
-  return {
-    id: 'a',
-    type: 'text',
-    pageNumber: 1,
-    x: 10,
-    y: 10,
-    width: 100,
-    height: 30,
-    color: '#000000',
-    opacity: 1,
-    content: 'Old text',
-    fontSize: 14,
-    fontFamily: 'Arial',
-    strokeWidth: 2,
-    createdAt: new Date(),
-    updatedAt: new Date(),
-    ...over,
-  }
-}
-
-function setUp(annotations: AnnotationRecord[]) {
-  setActivePinia(createPinia())
-  const store = useAppStore()
-  const doc = {
-    id: 'd',
-    name: 'a.pdf',
-    path: null,
-    data: new Uint8Array([1]),
-    pageCount: 1,
-    currentPage: 1,
-    zoom: 1,
-    rotation: 0,
-    isModified: false,
-    pages: [
-      {
-        pageNumber: 1,
-        originalPageIndex: 0,
-        width: 612,
-        height: 792,
-        rotation: 0,
-        annotations,
-        formFields: [],
-      },
-    ],
-    outline: [],
-    isXfa: false,
-  } as unknown as DocumentRecord
-  store.openDocument(doc)
-  const editing = useAnnotationEditing(store, () => store.activeDocument!)
-  return { store, editing, annotations: () => store.activeDocument!.pages[0].annotations }
-}
 
 describe('held annotations', () => {
   it('are held while selected in a live shared document; a refused hold drops the selection', async () => {
