@@ -309,3 +309,59 @@ describe('PDFViewer on a long document', () => {
     for (const d of drawn) expect(d.canvas.width).toBe(0)
   })
 })
+
+describe('what the features bring to the viewer', () => {
+  it('draws a feature layer on each page it is shown on, and opens the page menu with its entries', async () => {
+    const { registerViewerFeature } = await import('../app/viewerContributions')
+    const { defineComponent, h } = await import('vue')
+    const Marker = defineComponent({
+      props: { n: { type: Number, required: true } },
+      setup: (p) => () => h('div', { class: 'feature-marker', 'data-n': p.n }),
+    })
+    const chosen: number[] = []
+    const remove = registerViewerFeature({
+      id: 'marker',
+      setup: () => ({ pages: [2] }),
+      layers: [
+        {
+          id: 'mark',
+          order: 90,
+          component: Marker,
+          when: (p, s) => s.pages.includes(p.page.pageNumber),
+          props: (p) => ({ n: p.page.pageNumber }),
+        },
+      ],
+      pageMenu: [
+        {
+          id: 'mark-page',
+          order: 10,
+          label: 'viewer.edit',
+          run: (place) => {
+            chosen.push(place.page!.pageNumber)
+            place.close()
+          },
+        },
+      ],
+    })
+    try {
+      await open(3)
+      show([1, 2, 3])
+      await vi.waitFor(() => expect(mountedPages()).toEqual([1, 2, 3]), { timeout: PATIENCE })
+      expect(w!.findAll('.feature-marker').map((m) => m.attributes('data-n'))).toEqual(['2'])
+      // Above the page's own layers: after the form fields' place, before the page number.
+      const page2 = w!.find('.pdf-page-wrapper[data-page="2"]').element
+      expect(page2.lastElementChild?.previousElementSibling?.className).toBe('feature-marker')
+      await w!.find('.pdf-page-wrapper[data-page="3"]').trigger('contextmenu')
+      const entry = w!.find('.context-menu [data-action="mark-page"]')
+      expect(entry.text()).toBe('Edit')
+      await entry.trigger('click')
+      expect(chosen).toEqual([3])
+      expect(w!.find('.context-menu').exists()).toBe(false)
+    } finally {
+      remove()
+    }
+    // Without the feature, a right-click on a page opens nothing.
+    await w!.find('.pdf-page-wrapper[data-page="3"]').trigger('contextmenu')
+    expect(w!.find('.context-menu').exists()).toBe(false)
+  })
+})
