@@ -269,8 +269,8 @@ export function shownLayers(
   layers = pageLayers(),
 ): { id: string; order: number; component: Component; props: Record<string, unknown> }[] {
   return layers.flatMap(({ feature, item }) => {
-    const state = states.get(feature)
-    if (!state && features.get(feature)?.setup) return []
+    const state = states.get(feature) ?? {}
+    if (!states.has(feature) && features.get(feature)?.setup) return []
     if (item.when && !item.when(page, state as never)) return []
     return [
       {
@@ -289,8 +289,10 @@ export function shownOverlays(
   states: FeatureStates,
 ): { id: string; top: boolean; component: Component; props: Record<string, unknown> }[] {
   return viewerOverlays().flatMap(({ feature, item }) => {
-    const state = states.get(feature) as never
-    if (!state || (item.when && !item.when(state, viewer))) return []
+    const state = (states.get(feature) ?? {}) as never
+    // A feature whose setup has not run in this viewer (registered after it was made) waits for the next.
+    if (!states.has(feature) && features.get(feature)?.setup) return []
+    if (item.when && !item.when(state, viewer)) return []
     const props = item.props?.(state, viewer) ?? {}
     return [{ id: `${feature}:${item.id}`, top: !!item.top, component: item.component, props }]
   })
@@ -303,7 +305,8 @@ export function shownEntries(
   states: FeatureStates,
 ): { id: string; entry: MenuEntry; run(): void }[] {
   return entries.flatMap(({ feature, item }) => {
-    const state = states.get(feature)
+    const state = states.get(feature) ?? {}
+    if (!states.has(feature) && features.get(feature)?.setup) return []
     if (item.when && !item.when(place, state as never)) return []
     return [
       { id: `${feature}:${item.id}`, entry: item, run: () => item.run(place, state as never) },
