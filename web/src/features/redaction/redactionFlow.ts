@@ -16,7 +16,7 @@ import { hubExtensions } from '../../app/extensions'
 import { registerActions } from '../../app/actions'
 import { askYesNo, errorText, showError, showInfo, xfaGuard } from '../../shell/messages'
 import type { ToolContext } from '../context'
-import { applyRedactions, splitRedactionMarks } from './applyRedactions'
+import { applyRedactions, markedFields, splitRedactionMarks } from './applyRedactions'
 import {
   NAMED_INFO,
   outlineTitlesHolding,
@@ -81,7 +81,7 @@ export function createRedactionFlow(ctx: ToolContext) {
     if (store.activeDocument?.id === doc.id) ctx.flushTextEditing()
     const id = doc.id
     const before = store.snapshotDocument(id)
-    const { redactions, others } = splitRedactionMarks(doc)
+    const { redactions, fieldMarks, others } = splitRedactionMarks(doc)
     try {
       let saved = await savePDF(data, doc.pages, others, doc.outline)
       // The words under the marks go from the program's own texts too.
@@ -122,7 +122,7 @@ export function createRedactionFlow(ctx: ToolContext) {
       }
       // The saved bytes hold the pages in the order shown, so the marks' page
       // numbers are page numbers of these bytes.
-      let applied = await applyRedactions(saved, redactions)
+      let applied = await applyRedactions(saved, redactions, markedFields(fieldMarks))
       if (infoToScrub) {
         const rebuilt = await loadPdfDocument(applied, { updateMetadata: false })
         scrubInfo(rebuilt, words)
@@ -187,7 +187,7 @@ export function createRedactionFlow(ctx: ToolContext) {
     if (count === 0) return true
     const print = purpose === 'print'
     const notes = print ? '' : await rebuildNotes(doc, t)
-    const apply = await askYesNo(
+    const answer = await askYesNo(
       t(print ? 'app.redact.unappliedPrint' : 'app.redact.unapplied', { count }, count) + notes,
       {
         title: t('app.redact.confirmTitle'),
@@ -198,14 +198,15 @@ export function createRedactionFlow(ctx: ToolContext) {
         defaultButton: 'yes',
       },
     )
-    return apply ? applyAllRedactions(doc) : true
+    return answer ? applyAllRedactions(doc) : true
   }
 
   /** Removes every redaction mark of the active document in one undo step. */
   function removeAllRedactionMarks(): void {
     const doc = store.activeDocument
     if (!doc) return
-    const ids = [...splitRedactionMarks(doc).redactions.values()].flat().map((a) => a.id)
+    const { redactions, fieldMarks } = splitRedactionMarks(doc)
+    const ids = [...[...redactions.values()].flat(), ...fieldMarks].map((a) => a.id)
     if (ids.length === 0) return
     if (store.deleteAnnotations(doc.id, ids, true, 'history.removeRedactionMarks'))
       showInfo(t('history.redactionMarksRemoved', { count: ids.length }))

@@ -39,6 +39,8 @@ export interface RedactionHit {
   text: string
   /** Set for a hit outside the page's visible text. */
   where?: HiddenPlace
+  /** The full name of the field without a widget the hit lies in. */
+  field?: string
   /** One rectangle per run the match touches, in page view space. */
   rects: ViewRect[]
 }
@@ -418,7 +420,14 @@ export function fieldsWithoutWidgetsHits(doc: PDFDocument, request: MatchRequest
         const key = `${m.kind}\u0000${m.text.toLowerCase()}`
         if (seen.has(key)) continue
         seen.add(key)
-        hits.push({ pageIndex: -1, kind: m.kind, text: m.text, rects: [], where: 'noWidget' })
+        hits.push({
+          pageIndex: -1,
+          kind: m.kind,
+          text: m.text,
+          rects: [],
+          where: 'noWidget',
+          field: field.name,
+        })
       }
   }
   return hits
