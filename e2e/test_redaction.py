@@ -136,7 +136,17 @@ def test_the_first_marks_notice_takes_no_key_meant_for_the_window(app_env, tmp_p
         person.keys("ctrl+s")
         assert wait_for_window(env, "Apply Redactions", 20)
         assert not xdotool(env, "search", "--onlyvisible", "--name", "^Redaction marks$", check=False).split()
+        # Escape cancels: nothing is written, the mark stays (Enter would apply).
+        before = pdf.read_bytes()
         answer(env, "Apply Redactions", "Escape")
+        wait_until(lambda: not xdotool(env, "search", "--onlyvisible", "--name", "^Apply Redactions$",
+                                       check=False).split(), 10)
+        time.sleep(2)
+        assert pdf.read_bytes() == before
+        assert not list(pdf.parent.glob("*.pdf.*")), list(pdf.parent.iterdir())
+        assert app.execute(MARKS) == 1
+        assert not app.execute("return !!document.querySelector('[data-testid=passing-notice]')?.textContent"
+                               ".trim().startsWith('Saved')")
     finally:
         app.close()
 

@@ -14,7 +14,14 @@ import {
 } from '../../document'
 import { hubExtensions } from '../../app/extensions'
 import { registerActions } from '../../app/actions'
-import { askYesNo, errorText, showError, showInfo, xfaGuard } from '../../shell/messages'
+import {
+  askYesNo,
+  askYesNoCancel,
+  errorText,
+  showError,
+  showInfo,
+  xfaGuard,
+} from '../../shell/messages'
 import type { ToolContext } from '../context'
 import { applyRedactions, markedFields, splitRedactionMarks } from './applyRedactions'
 import {
@@ -177,7 +184,8 @@ export function createRedactionFlow(ctx: ToolContext) {
   /**
    * Before a document is written (saved, flattened, printed): with marks not
    * applied, offers to apply them. True when writing may go on: no marks, the
-   * user declined (the marks then only cover the content), or applying worked.
+   * user declined (the marks then only cover the content), or applying worked;
+   * false when the user cancelled (nothing is written, the marks stay).
    */
   async function offerToApplyBeforeSave(
     doc: DocumentRecord,
@@ -187,7 +195,7 @@ export function createRedactionFlow(ctx: ToolContext) {
     if (count === 0) return true
     const print = purpose === 'print'
     const notes = print ? '' : await rebuildNotes(doc, t)
-    const answer = await askYesNo(
+    const answer = await askYesNoCancel(
       t(print ? 'app.redact.unappliedPrint' : 'app.redact.unapplied', { count }, count) + notes,
       {
         title: t('app.redact.confirmTitle'),
@@ -196,9 +204,12 @@ export function createRedactionFlow(ctx: ToolContext) {
         noLabel: t(print ? 'app.redact.printWithout' : 'app.redact.saveWithout'),
         // Enter applies: the other answer writes the words under the marks.
         defaultButton: 'yes',
+        // Escape writes nothing and keeps the marks.
+        cancelLabel: t('common.cancel'),
       },
     )
-    return answer ? applyAllRedactions(doc) : true
+    if (answer === 'cancel') return false
+    return answer === 'yes' ? applyAllRedactions(doc) : true
   }
 
   /** Removes every redaction mark of the active document in one undo step. */
