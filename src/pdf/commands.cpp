@@ -299,7 +299,7 @@ void register_pdf_commands(app::CommandTable& table) {
     });
     table.add("scan_pdf_security", RunMode::Pool, [](Args& a) {
         return [data = document_of(a)] {
-            check_walk_budget(data);
+            // The scan checks the walk's budget on the document it reads.
             SecurityReport report;
             run_with_large_stack([&] { report = scan_document_security(data); });
             diagnostics::append_diagnostic("security scan", report.risk_level + ": " + report.summary);
