@@ -43,6 +43,7 @@ describe('finding', () => {
         replaced: 'dog and dog',
         fontSize: 12,
         fontName: 'g_d0_f1',
+        columnRight: 110,
       },
     ])
   })

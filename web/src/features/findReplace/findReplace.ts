@@ -20,6 +20,7 @@ import {
   pageToDisplay,
   type PageSize,
 } from '../../viewer/pageFrame'
+import { columnRight } from './lineFit'
 
 export type BlockedReason = 'spansLines' | 'notHorizontal'
 
@@ -55,6 +56,8 @@ export interface LineReplacement {
   replaced: string
   fontSize: number
   fontName: string
+  /** The right edge of the line's column, page view x (a line set upright on the page only). */
+  columnRight?: number
 }
 
 export interface FindOptions {
@@ -222,18 +225,19 @@ export function buildLineReplacements(
       turn,
       size,
     )
+    const upright = {
+      x,
+      y,
+      width: Math.max(...rects.map((r) => r.x + r.width)) - x,
+      height: Math.max(...rects.map((r) => r.y + r.height)) - y,
+    }
+    const right = turn
+      ? undefined
+      : columnRight(page, new Set(line.runs), upright, first.height || 12)
     lines.push({
       pageIndex: page.pageIndex,
-      rect: displayBoxToPage(
-        {
-          x,
-          y,
-          width: Math.max(...rects.map((r) => r.x + r.width)) - x,
-          height: Math.max(...rects.map((r) => r.y + r.height)) - y,
-        },
-        turn,
-        size,
-      ),
+      rect: displayBoxToPage(upright, turn, size),
+      ...(right !== undefined ? { columnRight: right } : {}),
       baseline: origin.y,
       ...(turn ? { turn } : {}),
       original: line.text,
