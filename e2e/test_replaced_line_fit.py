@@ -4,7 +4,8 @@ old line's width; much longer, it wraps within its column, never past the
 page or over the next column's words. Over pages of several producers made
 here: poppler's text has the new words once a line and the old ones nowhere,
 each new word lies inside the line's column, and a picture of the page
-differs from the original only inside the covers and new boxes."""
+differs from the original only inside the covers and new boxes. A column of
+vertical Japanese is set again down the page, as a column inside the page."""
 import re
 import shutil
 import subprocess
@@ -14,8 +15,8 @@ import pytest
 from conftest import start, wait_until
 from person import Person, annotations, open_through_prompts, save_with_keys, wait_for_picture
 from test_text_search import BOX_TEXTS, replace_all
-from text_pages import (annotation_words, changes_outside, ghostscript_page, latex_page, libreoffice_page, own_boxes,
-                        picture, two_column_page, word_boxes)
+from text_pages import (annotation_words, changes_outside, content_words, ghostscript_page, latex_page, libreoffice_page,
+                        own_boxes, page_height, picture, two_column_page, vertical_japanese_page, word_boxes)
 
 
 def latex(folder):
@@ -104,4 +105,47 @@ def test_a_replaced_line_keeps_within_its_line_or_its_column(app_env, tmp_path, 
                  for a in annotations(pdf) if a.get("/Subtype") == "/FreeText"]
         assert all(0.88 * own_width - 0.1 <= s <= own_width for s in sizes), (sizes, own_width)
     # The page changed only inside the covers and the new boxes.
+    assert changes_outside(picture(original, 144), picture(pdf, 144), [b[1:] for b in boxes], dpi=144) == []
+
+
+def test_a_vertical_column_is_replaced_down_the_page(app_env, tmp_path):
+    if not shutil.which("uplatex"):
+        pytest.skip("uplatex is not installed")
+    pdf = vertical_japanese_page(tmp_path)
+    original = tmp_path / "original.pdf"
+    shutil.copy(pdf, original)
+    column = next(w for w in word_boxes(original) if w[0].startswith("風"))
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        person = Person(app, app_env)
+        replace_all(app, person, "風", "雨", 1)
+        wait_until(lambda: len(app.execute(BOX_TEXTS)) == 1, 20)
+        # The second replacement finds the first one's column and sets it again, down the page too.
+        replace_all(app, person, "あの", "この", 1)
+        wait_until(lambda: "".join(app.execute(BOX_TEXTS)[0][0].split()).startswith("雨の又三郎はこの"), 20)
+        save_with_keys(app, pdf)
+    finally:
+        app.close()
+
+    text = "".join(subprocess.run(["pdftotext", str(pdf), "-"], capture_output=True, text=True,
+                                  check=True).stdout.split())
+    assert "雨の又三郎はこの谷川の岸に立ちました" in text, text
+    assert "風" not in text and "あの" not in text, text
+    assert not any("風" in w[0] for w in content_words(pdf))
+    # The new glyphs make a column (taller than wide) inside the page, where the old one stood.
+    glyphs = annotation_words(pdf)
+    x0, y0 = min(w[1] for w in glyphs), min(w[2] for w in glyphs)
+    x1, y1 = max(w[3] for w in glyphs), max(w[4] for w in glyphs)
+    width = float(re.search(r"size:\s+([\d.]+) x", subprocess.run(["pdfinfo", str(pdf)], capture_output=True,
+                                                                   text=True, check=True).stdout).group(1))
+    assert y1 - y0 > 5 * (x1 - x0), glyphs
+    assert 0 <= x0 and x1 <= width and 0 <= y0 and y1 <= page_height(pdf), glyphs
+    # (Poppler boxes a vertical run's glyphs half a size right of and one size above their ink.)
+    size = column[3] - column[1]
+    left, top = column[1] - size / 2, column[2] + size
+    assert left - 1.5 <= x0 and x1 <= left + size + 1.5 and abs(y0 - top) < 3, (glyphs, column)
+    boxes = own_boxes(pdf)
+    assert all(b[3] - b[1] < 30 and b[4] - b[2] > 100 for b in boxes), boxes
     assert changes_outside(picture(original, 144), picture(pdf, 144), [b[1:] for b in boxes], dpi=144) == []

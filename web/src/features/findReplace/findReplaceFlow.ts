@@ -14,6 +14,7 @@ import { documentBytes } from '../../document/arriving'
 import type { PageCovers } from '../../ipc/commands'
 import { measureTextWidth } from '../paragraphs/paragraphEditing'
 import { fitReplacedLine } from './lineFit'
+import { LINE_ADVANCE } from '../../document/textLayout'
 
 /** What the viewer's `replaceTextRun` takes. */
 export interface TextRunReplacement {
@@ -81,6 +82,7 @@ export function createFindReplaceFlow(
           text: line.replaced,
           fontSize: line.fontSize,
           fontName: line.fontName,
+          ...(line.vertical ? downThePage(line) : {}),
         })
         const earlier = new Set(page.annotations.map((a) => a.id))
         if (!done) break
@@ -112,6 +114,18 @@ export function createFindReplaceFlow(
     let done = t('findReplace.done', { count: changed }, changed)
     if (grew) done += `\n\n${t('findReplace.grew', { count: grew }, grew)}`
     showInfo(problem ? `${done}\n\n${t(problem)}` : done)
+  }
+
+  /**
+   * A column set again down the page: one character a line, each line as far
+   * below the one before as the column's glyphs were (their size), its first
+   * line's top at the column's.
+   */
+  function downThePage(
+    line: LineReplacement,
+  ): Pick<TextRunReplacement, 'text' | 'fontSize' | 'baseline'> {
+    const size = line.fontSize / LINE_ADVANCE
+    return { text: [...line.replaced].join('\n'), fontSize: size, baseline: line.rect.y + size }
   }
 
   /**
