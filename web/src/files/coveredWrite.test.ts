@@ -3,7 +3,8 @@
 // back end once (no separate removal); when they cannot be taken out,
 // nothing is written and the person is asked, the answer "keep" leaving the
 // document unsaved with the catalogue's words, "save anyway" writing it
-// without the removal. Save As does the same through its dialog.
+// without the removal. Save As does the same through its dialog; bytes for
+// encryption have the words taken out before they are encrypted.
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 
 const sent: Array<[string, Record<string, unknown>]> = []
@@ -18,7 +19,7 @@ vi.mock('../ipc', async (original) => ({
     if (args.covers && failRemoval)
       throw 'Could not take the replaced words out: Could not read page content: bad stream'
     if (name === 'save_pdf_dialog') return '/home/u/copy.pdf'
-    if (name === 'remove_covered_text') return args.data
+    if (name === 'remove_covered_text') return new Uint8Array(args.data as Uint8Array)
     return null
   }),
 }))
@@ -95,4 +96,15 @@ it('bytes written for others than a file writer have the words taken out before 
   ])
   await fs.saveToPath(bytes, '/home/u/doc.pdf')
   expect(sent[1][1].covers).toBeUndefined()
+})
+
+it('bytes for a writer that cannot take the words out (encryption) have them taken out first, once', async () => {
+  const { coversTakenOut } = await import('./coveredWrite')
+  const bytes = await savePDF(pagesPdf(2), pages, records, undefined, { coversToWriter: true })
+  const out = await coversTakenOut(bytes)
+  expect(sent.map(([name, args]) => [name, args.covers])).toEqual([['remove_covered_text', covers]])
+  expect(out).toEqual(bytes)
+  // Bytes without covers left go through untouched.
+  expect(await coversTakenOut(out)).toBe(out)
+  expect(sent).toHaveLength(1)
 })
