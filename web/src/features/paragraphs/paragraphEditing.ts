@@ -47,6 +47,7 @@ import {
 import { EDGE, matchRects } from '../redaction/redactionTargets'
 import { glyphsTouched, selectedText } from '../../viewer/text/textGeometry'
 import { detectParagraphs, type TextParagraph } from './layout'
+import { withGlyphLetters } from './glyphNames'
 import {
   addPageFont,
   glyphsHold,
@@ -591,8 +592,9 @@ export function useParagraphEditing(host: ParagraphHost) {
   function shownItems(
     index: number,
     frame: PageFrame,
+    read?: TextItem[],
   ): Array<TextItem & { annotationId?: string }> {
-    const items = host.textItems(index) ?? []
+    const items = read ?? host.textItems(index) ?? []
     const annotations = host
       .document()
       .pages.find((p) => p.originalPageIndex === index)?.annotations
@@ -618,11 +620,11 @@ export function useParagraphEditing(host: ParagraphHost) {
   }
 
   /** The paragraph under a box of the unrotated page, and the program's text boxes in it; or null. */
-  function paragraphAround(index: number, box: Box, rotation = 0) {
+  function paragraphAround(index: number, box: Box, rotation = 0, read?: TextItem[]) {
     const vp = host.viewport(index)
     if (!vp) return null
     const frame = frameOfViewport(vp, rotation, host.document().zoom)
-    const items = shownItems(index, frame)
+    const items = shownItems(index, frame, read)
     if (!items.length) return null
     const paragraph = paragraphAt(detectParagraphs(items), box, frame)
     if (!paragraph) return null
@@ -643,10 +645,27 @@ export function useParagraphEditing(host: ParagraphHost) {
     return paragraphAround(index, box, rotation)?.paragraph ?? null
   }
 
+  /**
+   * The page's text runs with the letters of glyphs the text layer could
+   * not read (ligatures of fonts that name their glyphs by code) put in;
+   * the runs as they are when the page's drawing does not tell.
+   */
+  async function readTextItems(index: number): Promise<TextItem[] | undefined> {
+    const items = host.textItems(index)
+    if (!items?.length) return items
+    try {
+      const pdf = await host.pdfDocument()
+      return pdf ? await withGlyphLetters(await pdf.getPage(index + 1), items) : items
+    } catch {
+      return items
+    }
+  }
+
   /** Replaces the paragraph around a selection by one text box as wide as it. */
   async function editWholeParagraph(selection: TextSelection): Promise<AnnotationRecord | null> {
     const { info, box } = selectionBox(selection, false)
-    const found = paragraphAround(info.index, box, info.rotation)
+    const read = await readTextItems(info.index)
+    const found = paragraphAround(info.index, box, info.rotation, read)
     if (!found) {
       markProblem.value = 'viewer.noParagraphHere'
       return null
