@@ -204,6 +204,26 @@ describe('paragraph editing', () => {
     expect(over.value).toBe(lines - 2)
   })
 
+  it("keeps the paragraph's own line spacing, and a line's box the usual one", async () => {
+    // Double spaced: 10 pt lines 20 apart.
+    items.set(0, [
+      ...['first line of it', 'second line here', 'third line ends'].map((s, i) => ({
+        ...run(s, 72, 700 - 20 * i),
+        width: 200,
+      })),
+      run('alone', 72, 400),
+    ])
+    const editing = setUp(doc([0]))
+    const single = await editing.editWholeParagraph(selection(1, 74, 800 - 404, 10, 8))
+    expect(single!.content).toBe('alone')
+    expect(single).not.toHaveProperty('lineSpacing')
+    const box = await editing.editWholeParagraph(selection(1, 100, 800 - 680))
+    expect(box!.lineSpacing).toBeCloseTo(2)
+    // Three lines 20 apart, and the descenders.
+    expect(box!.height).toBeCloseTo(2 + 10 + 2 * 20 + 3 + 2)
+    expect(editing.paragraphFit.value).toMatchObject({ leading: 20, maxHeight: 40 })
+  })
+
   it('grows a text box typed into to the lines it holds, at its largest size, and never shrinks one', () => {
     const editing = setUp(doc([0]))
     const box = {

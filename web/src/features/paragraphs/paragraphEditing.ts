@@ -21,6 +21,8 @@ import {
   TEXT_BOX_PADDING,
   fontMeasure,
   measureTextFit,
+  keptLineSpacing,
+  lineSpacingOf,
   textBoxHeight,
   wrapWords,
 } from '../../document/textLayout'
@@ -98,6 +100,8 @@ export interface ReplacementRequest extends Box {
   pageFont?: { name: string; widthOf: WidthOf }
   /** The page rotation the text box reads upright on (0 when not given). */
   turn?: number
+  /** Baseline to baseline, in page units (a paragraph's own); else the usual line advance. */
+  leading?: number
 }
 
 /**
@@ -105,7 +109,7 @@ export interface ReplacementRequest extends Box {
  * (`left`, `baseline`) where the old text did, wide and tall enough for every
  * line of it (each measured with `widthOf`) and its descenders. `lines` is
  * the number of lines it wraps to when it is wrapped (a paragraph), else its
- * lines are its own.
+ * lines are its own; `spacing` its line spacing in sizes.
  */
 export function textBoxOver(
   left: number,
@@ -113,7 +117,7 @@ export function textBoxOver(
   size: number,
   text: string,
   widthOf: WidthOf,
-  least: { width: number; lines?: number },
+  least: { width: number; lines?: number; spacing?: number },
 ): Box {
   const own = text.split('\n')
   const lines = least.lines ?? own.length
@@ -122,7 +126,7 @@ export function textBoxOver(
     x: left - TEXT_BOX_PADDING,
     y: baseline - TEXT_BOX_PADDING - size,
     width: Math.max(least.width, widest) + 2 * TEXT_BOX_PADDING,
-    height: textBoxHeight(lines, size),
+    height: textBoxHeight(lines, size, least.spacing),
   }
 }
 
@@ -401,6 +405,11 @@ export function useParagraphEditing(host: ParagraphHost) {
       ...(face.italic ? { fontStyle: 'italic' as const } : {}),
     }
     if (request.pageFont) textBox.pageFont = request.pageFont.name
+    if (request.leading && request.leading > 0) {
+      // Kept as a multiple of the size, so that it follows a change of size.
+      const spacing = keptLineSpacing(request.leading / textBox.fontSize)
+      if (spacing !== undefined) textBox.lineSpacing = spacing
+    }
     if (place) {
       const standard = widthOfBox(textBox)
       const own = request.pageFont?.widthOf
@@ -682,6 +691,7 @@ export function useParagraphEditing(host: ParagraphHost) {
         text: paragraph.text,
         fontSize: paragraph.fontSize,
         fontName: paragraph.fontName,
+        ...(paragraph.lines.length > 1 ? { leading: paragraph.leading } : {}),
       },
       (tb, widthOf) =>
         textBoxOver(
@@ -692,6 +702,7 @@ export function useParagraphEditing(host: ParagraphHost) {
           widthOf,
           {
             width,
+            spacing: lineSpacingOf(tb),
             lines: Math.max(
               paragraph.lines.length,
               wrapWords(tb.content, Math.max(width, 1), widthOf).length,
@@ -861,7 +872,7 @@ export function useParagraphEditing(host: ParagraphHost) {
       } else {
         const inner = Math.max(Math.abs(next.width) - 2 * TEXT_BOX_PADDING, 1)
         const lines = wrapWords(run.text, inner, widthOf).length
-        next.height = Math.max(next.height, textBoxHeight(lines, size))
+        next.height = Math.max(next.height, textBoxHeight(lines, size, lineSpacingOf(next)))
       }
       host.store.updateAnnotation(host.document().id, next)
       return
@@ -921,7 +932,8 @@ export function useParagraphEditing(host: ParagraphHost) {
     const room = right - box.x
     if (box.width <= room || room <= 2 * TEXT_BOX_PADDING) return box
     const lines = wrapWords(tb.content, room - 2 * TEXT_BOX_PADDING, widthOf).length
-    return { ...box, width: room, height: Math.max(box.height, textBoxHeight(lines, tb.fontSize)) }
+    const height = textBoxHeight(lines, tb.fontSize, lineSpacingOf(tb))
+    return { ...box, width: room, height: Math.max(box.height, height) }
   }
 
   /**
@@ -952,14 +964,17 @@ export function useParagraphEditing(host: ParagraphHost) {
           widthOfBox(typed),
         ).length
         if (lines > 1)
-          grown.height = Math.max(Math.abs(typed.height), textBoxHeight(lines, typed.fontSize))
+          grown.height = Math.max(
+            Math.abs(typed.height),
+            textBoxHeight(lines, typed.fontSize, lineSpacingOf(typed)),
+          )
         return grown
       }
       return typed
     }
     const inner = Math.max(Math.abs(typed.width) - 2 * TEXT_BOX_PADDING, 1)
     const lines = wrapWords(text, inner, widthOfBox({ ...typed, fontSize: size })).length
-    const height = textBoxHeight(lines, size)
+    const height = textBoxHeight(lines, size, lineSpacingOf(typed))
     return height > Math.abs(typed.height) ? { ...typed, height } : typed
   }
 
