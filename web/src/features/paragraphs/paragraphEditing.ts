@@ -216,7 +216,11 @@ export function paragraphBox(p: TextParagraph, frame: PageFrame): Box {
   }
 }
 
-/** The one paragraph whose hit area holds the centre of `box` (unrotated frame), or null. */
+/**
+ * The paragraph under the centre of `box` (unrotated frame): the one with
+ * a line whose letters hold it, else the one whose hit area does; null when
+ * there is no such paragraph or more than one.
+ */
 export function paragraphAt(
   paragraphs: readonly TextParagraph[],
   box: Box,
@@ -224,6 +228,17 @@ export function paragraphAt(
 ): TextParagraph | null {
   const X = box.x + box.width / 2 + frame.offsetX
   const Y = frame.height + frame.offsetY - (box.y + box.height / 2)
+  // Paragraphs one line apart overlap in their hit areas; a line tells them apart.
+  const onLine = paragraphs.filter((p) =>
+    p.lines.some(
+      (l) =>
+        X >= l.left &&
+        X <= l.right &&
+        Y >= l.baseline - 0.3 * l.fontSize &&
+        Y <= l.baseline + 0.9 * l.fontSize,
+    ),
+  )
+  if (onLine.length === 1) return onLine[0]
   const hits = paragraphs.filter(
     (p) =>
       X >= p.left - 0.6 * p.fontSize &&
