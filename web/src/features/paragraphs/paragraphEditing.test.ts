@@ -362,6 +362,52 @@ describe('paragraph editing', () => {
     expect(ids()).not.toContain('line')
   })
 
+  it('takes a word set again earlier into the paragraph where the word was', async () => {
+    // One run a line, as pdfTeX's are; "natively" (14 letters in, 5 units a letter) set again.
+    items.set(0, [
+      run('The signifier of the office', 72, 700),
+      run('was advocated natively by Caisse', 72, 688),
+      run('and the staff.', 72, 676),
+    ])
+    const editing = setUp(doc([0]))
+    const now = new Date()
+    const mark = { pageNumber: 1, opacity: 1, strokeWidth: 0, createdAt: now, updatedAt: now }
+    store.addAnnotations('doc', [
+      {
+        ...mark,
+        id: 'cover',
+        type: 'rectangle',
+        x: 142,
+        y: 102,
+        width: 40,
+        height: 13,
+        color: '#FFFFFF',
+        fillStyle: 'solid',
+        locked: true,
+        content: '',
+        fontSize: 0,
+        fontFamily: '',
+      },
+      {
+        ...mark,
+        id: 'word',
+        type: 'text',
+        x: 140,
+        y: 100,
+        width: 62,
+        height: 17,
+        color: '#000000',
+        content: 'Quokkaberry',
+        fontSize: 10,
+        fontFamily: 'Times New Roman',
+      },
+    ])
+    const box = await editing.editWholeParagraph(selection(1, 100, 800 - 690))
+    expect(box!.content).toBe(
+      'The signifier of the office was advocated Quokkaberry by Caisse and the staff.',
+    )
+  })
+
   it('changes the text of an earlier replacement instead of covering it again', async () => {
     const editing = setUp(doc([0]))
     const line = { pageNumber: 1, rect: { x: 50, y: 60, width: 40, height: 12 }, fontSize: 10 }

@@ -44,12 +44,14 @@ import {
   runTurn,
   shownPageRuns,
   uprightRect,
+  type GlyphWidths,
   type PageTextRun,
 } from '../text/pageText'
 import { EDGE, matchRects } from '../redaction/redactionTargets'
-import { glyphsTouched, selectedText } from '../../viewer/text/textGeometry'
+import { glyphsTouched, isCoveringRectangle, selectedText } from '../../viewer/text/textGeometry'
 import { detectParagraphs, type TextParagraph } from './layout'
 import { withGlyphLetters } from './glyphNames'
+import { cutUnderCovers } from './coveredRuns'
 import {
   addPageFont,
   glyphsHold,
@@ -62,6 +64,12 @@ import { normaliseDrawnText } from '../../document/fonts'
 import { dominantColors, type AreaColors } from './colors'
 import { coverProblem } from '../../document/coveredText'
 import { documentBytes } from '../../document/arriving'
+
+/** A page's text runs as read for a paragraph, and its fonts' widths when known. */
+interface ReadItems {
+  items: TextItem[]
+  widths?: GlyphWidths
+}
 
 const SAMPLE_MAX_SCALE = 3
 const SAMPLE_MAX_PIXELS = 1600
@@ -616,13 +624,20 @@ export function useParagraphEditing(host: ParagraphHost) {
   function shownItems(
     index: number,
     frame: PageFrame,
-    read?: TextItem[],
+    read?: ReadItems,
   ): Array<TextItem & { annotationId?: string }> {
-    const items = read ?? host.textItems(index) ?? []
     const annotations = host
       .document()
       .pages.find((p) => p.originalPageIndex === index)?.annotations
+    let items = read?.items ?? host.textItems(index) ?? []
     if (!annotations?.length) return items
+    // Words set again earlier leave their runs where they were covered.
+    items = cutUnderCovers(
+      items,
+      frame,
+      annotations.filter(isCoveringRectangle),
+      read?.widths ? pageGlyphMeasure(read.widths) : undefined,
+    )
     const view = [
       frame.offsetX,
       frame.offsetY,
@@ -644,7 +659,7 @@ export function useParagraphEditing(host: ParagraphHost) {
   }
 
   /** The paragraph under a box of the unrotated page, and the program's text boxes in it; or null. */
-  function paragraphAround(index: number, box: Box, rotation = 0, read?: TextItem[]) {
+  function paragraphAround(index: number, box: Box, rotation = 0, read?: ReadItems) {
     const vp = host.viewport(index)
     if (!vp) return null
     const frame = frameOfViewport(vp, rotation, host.document().zoom)
@@ -671,17 +686,24 @@ export function useParagraphEditing(host: ParagraphHost) {
 
   /**
    * The page's text runs with the letters of glyphs the text layer could
-   * not read (ligatures of fonts that name their glyphs by code) put in;
-   * the runs as they are when the page's drawing does not tell.
+   * not read (ligatures of fonts that name their glyphs by code) put in (the
+   * runs as they are when the page's drawing does not tell), and the page
+   * fonts' widths that place their characters.
    */
-  async function readTextItems(index: number): Promise<TextItem[] | undefined> {
+  async function readTextItems(index: number): Promise<ReadItems | undefined> {
     const items = host.textItems(index)
-    if (!items?.length) return items
+    if (!items?.length) return undefined
     try {
       const pdf = await host.pdfDocument()
-      return pdf ? await withGlyphLetters(await pdf.getPage(index + 1), items) : items
+      if (!pdf) return { items }
+      const page = await pdf.getPage(index + 1)
+      const [read, widths] = await Promise.all([
+        withGlyphLetters(page, items),
+        readGlyphWidths(page).catch(() => undefined),
+      ])
+      return { items: read, widths }
     } catch {
-      return items
+      return { items }
     }
   }
 
