@@ -19,7 +19,7 @@ const holds = (box: Box, x: number, y: number) =>
   y <= Math.max(box.y, box.y + box.height)
 
 /**
- * `items` with the characters whose middle lies under one of `covers`
+ * `items` with the characters (not blanks) whose middle lies under one of `covers`
  * (boxes of the unrotated frame `frame`) taken out: a run partly covered
  * becomes the pieces of it that show, each placed where its characters are
  * (by `measure`, the page fonts' widths); a run covered whole or not at all
@@ -53,8 +53,13 @@ export function cutUnderCovers<T extends TextItem>(
       out.push(item)
       continue
     }
-    const hidden = Array.from({ length: item.str.length }, (_, k) =>
-      touching.some((c) => holds(c, (edges[k] + edges[k + 1]) / 2, y)),
+    // A blank hides nothing: one beside a covered word stays and keeps the
+    // new word apart from its neighbours.
+    const hidden = Array.from(
+      { length: item.str.length },
+      (_, k) =>
+        item.str[k].trim() !== '' &&
+        touching.some((c) => holds(c, (edges[k] + edges[k + 1]) / 2, y)),
     )
     if (hidden.every(Boolean) || !hidden.some(Boolean)) {
       out.push(item)
