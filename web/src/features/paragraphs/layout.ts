@@ -229,7 +229,11 @@ interface PageMeasures {
   spacing: number
   /** The column's most common left edge. */
   margin: number
-  /** The column's right edge: where its longest line ends. */
+  /**
+   * The right edge of the block of the line being placed: where the longest
+   * line ends of the lines around it with no wider space between them than
+   * a paragraph break's.
+   */
   right: number
 }
 
@@ -241,6 +245,23 @@ function drops(lines: LayoutLine[]): number[] {
     if (drop > 0 && horizontalOverlap(lines[i - 1], lines[i]) >= OVERLAP_SHARE) out.push(drop)
   }
   return out
+}
+
+/** For each line of a column, the right edge of its block (lines apart by no more than a gap break). */
+function blockRights(lines: LayoutLine[], spacing: number): number[] {
+  const rights: number[] = new Array(lines.length).fill(0)
+  let start = 0
+  const close = (end: number) => {
+    const right = Math.max(...lines.slice(start, end).map((l) => l.right))
+    rights.fill(right, start, end)
+    start = end
+  }
+  for (let i = 1; i < lines.length; i++) {
+    const drop = lines[i - 1].baseline - lines[i].baseline
+    if (spacing > 0 && drop > GAP_BREAK_FACTOR * spacing) close(i)
+  }
+  close(lines.length)
+  return rights
 }
 
 /** The measures of a column; `spacing` is the page's (over all its columns). */
@@ -257,7 +278,7 @@ function columnMeasures(lines: LayoutLine[], spacing: number): PageMeasures {
       margin = key
       best = n
     }
-  return { spacing, margin, right: Math.max(...lines.map((l) => l.right)) }
+  return { spacing, margin, right: 0 }
 }
 
 const spread = (values: number[]) => Math.max(...values) - Math.min(...values)
@@ -339,9 +360,10 @@ export function detectParagraphs(items: readonly LayoutItem[]): TextParagraph[] 
   const out: TextParagraph[] = []
   for (const column of columns) {
     const page = columnMeasures(column, spacing)
+    const rights = blockRights(column, spacing)
     let current = [column[0]]
-    for (const line of column.slice(1)) {
-      if (paragraphBreak(current, line, page)) {
+    for (const [i, line] of column.slice(1).entries()) {
+      if (paragraphBreak(current, line, { ...page, right: rights[i + 1] })) {
         out.push(makeParagraph(current))
         current = [line]
       } else current.push(line)
