@@ -104,6 +104,16 @@ def test_a_type3_paragraph_keeps_its_letters_its_spacing_and_an_earlier_word(app
         expected = PARAGRAPH.replace("natively", "Quokkaberry")
         assert paragraph["content"] == expected, paragraph["content"]
         assert abs(paragraph["lineSpacing"] * paragraph["fontSize"] - leading) < 0.3, (paragraph, leading)
+        # The window draws its lines that far apart too.
+        person.press_at(*person.on_page(450, 400, **size))
+        tops = app.wait_for(
+            "const c = [...document.querySelectorAll('.annotation.text .text-annotation-content')]"
+            ".find(e => e.textContent.includes('Quokkaberry')); if (!c) return null;"
+            "return [c.getBoundingClientRect().width,"
+            " ...[...c.querySelectorAll('.text-line')].map(l => l.getBoundingClientRect().top)];", 10)
+        zoom = tops[0] / paragraph["width"]
+        gaps = [(b - a) / zoom for a, b in zip(tops[1:], tops[2:])]
+        assert len(gaps) >= 2 and all(abs(g - leading) < 0.2 for g in gaps), (gaps, leading)
         save_with_keys(app, pdf)
     finally:
         app.close()
