@@ -86,12 +86,6 @@ const std::string& worker_program() {
     return found;
 }
 
-Reply deep(std::string_view command, const Json& args, std::span<const std::uint8_t> data) {
-    std::optional<Reply> reply;
-    run_with_large_stack([&] { reply.emplace(walk_body(command, args, data)); });
-    return std::move(*reply);
-}
-
 // Set by the worker's allocation failure handler: a walk that failed after an
 // allocation failed (libqpdf may answer it as an error of its own) is a walk
 // past the memory limit.
@@ -150,8 +144,9 @@ bool walks_here(std::span<const std::uint8_t> data, const WalkLimits& limits) {
 
 }  // namespace
 
-WalkLimits walk_limits() {
+WalkLimits walk_limits(std::chrono::milliseconds time) {
     WalkLimits l;
+    l.time = time;
     l.in_process_bytes = kInProcessBytes;
     if (auto v = whole_from_environment("VELLUMO_WALK_TIME_LIMIT_MS")) l.time = std::chrono::milliseconds(*v);
     if (auto v = whole_from_environment("VELLUMO_WALK_MEMORY_LIMIT_MB")) l.memory = *v * 1'000'000;
@@ -192,12 +187,21 @@ Reply walk_body(std::string_view command, const Json& args, std::span<const std:
 }
 
 Reply bounded_walk(std::string_view command, const Json& args, std::span<const std::uint8_t> data,
-                   const std::string& work) {
-    const WalkLimits limits = walk_limits();
+                   const std::string& work, const WalkBody& body, std::chrono::milliseconds time) {
+    const WalkLimits limits = walk_limits(time);
     const std::string& worker = worker_program();
     if (worker.empty() || walks_here(data, limits)) {
         check_walk_budget(data);
-        return deep(command, args, data);
+        std::optional<Reply> reply;
+        try {
+            run_with_large_stack([&] {
+                const platform::WorkScope scope(work);  // the outside programs the body runs
+                reply.emplace(body(command, args, data));
+            });
+        } catch (const platform::Cancelled& e) {
+            throw CommandError(e.what());
+        }
+        return std::move(*reply);
     }
     // The budget's estimate is checked in the worker too: counting a large
     // document's objects is itself work to bound.
@@ -239,7 +243,7 @@ Reply bounded_walk(std::string_view command, const Json& args, std::span<const s
     return read_answer(run.out, output);
 }
 
-int walk_worker_main(int argc, char** argv) {
+int walk_worker_main(int argc, char** argv, const WalkBody& body) {
     if (argc != 4) return kUnusable;
     std::set_new_handler(note_allocation_failure);
     const std::string command = argv[1];
@@ -250,7 +254,7 @@ int walk_worker_main(int argc, char** argv) {
         std::optional<Reply> reply;
         run_with_large_stack([&] {
             check_walk_budget(data);
-            reply.emplace(walk_body(command, args, data));
+            reply.emplace(body(command, args, data));
         });
         if (!reply->bytes.empty()) tools::write_new_file(argv[3], reply->bytes);
         Json answer;

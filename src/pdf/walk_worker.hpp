@@ -31,6 +31,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -50,7 +51,7 @@ struct WalkLimits {
 };
 inline constexpr std::uint64_t kInProcessBytes = 4'000'000;
 inline constexpr std::uint64_t kInProcessObjects = 20'000;
-WalkLimits walk_limits();
+WalkLimits walk_limits(std::chrono::milliseconds time = WalkLimits{}.time);
 
 // The work of `command` on `data`, as this process would answer it: the walk
 // itself, no budget checked. `args` holds the command's own arguments (not the
@@ -64,14 +65,21 @@ WalkLimits walk_limits();
 //     null to convert the document as it is
 app::Reply walk_body(std::string_view command, const app::Json& args, std::span<const std::uint8_t> data);
 
-// The command's answer within the limits: walked here below the in-process
-// size (after check_walk_budget), otherwise in the worker under work `work`
-// ("" for none). Throws app::CommandError with the refusals above.
+// A walk's work: walk_body, or another module's (compress_pdf's, which runs
+// Ghostscript and qpdf besides).
+using WalkBody =
+    std::function<app::Reply(std::string_view command, const app::Json& args, std::span<const std::uint8_t> data)>;
+
+// The command's answer within the limits: walked here by `body` below the
+// in-process size (after check_walk_budget), otherwise in the worker, under
+// work `work` ("" for none) either way, and stopped past `time` (unless the
+// environment sets the limit). Throws app::CommandError with the refusals above.
 app::Reply bounded_walk(std::string_view command, const app::Json& args, std::span<const std::uint8_t> data,
-                        const std::string& work);
+                        const std::string& work, const WalkBody& body = walk_body,
+                        std::chrono::milliseconds time = WalkLimits{}.time);
 
 // The worker's side: `vellumo-walk COMMAND INPUT OUTPUT`, the arguments as
-// JSON on standard input. Answers its exit status.
-int walk_worker_main(int argc, char** argv);
+// JSON on standard input, the work done by `body`. Answers its exit status.
+int walk_worker_main(int argc, char** argv, const WalkBody& body = walk_body);
 
 }  // namespace vellumo::pdf

@@ -9,6 +9,7 @@
 #include "pdf/fixtures.hpp"
 #include "platform/process.hpp"
 #include "tools/commands.hpp"
+#include "tools/temp_env.hpp"
 
 #include <gtest/gtest.h>
 
@@ -51,41 +52,8 @@ void reset_peak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// Every process below this one, with its command name.
-std::set<std::pair<pid_t, std::string>> descendants() {
-    std::map<pid_t, pid_t> parent;
-    std::map<pid_t, std::string> name;
-    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
-        const std::string n = e.path().filename();
-        if (n.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream stat(e.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line)) continue;  // gone meanwhile
-        const auto close = line.rfind(')');
-        const auto open = line.find('(');
-        if (close == std::string::npos || open == std::string::npos) continue;
-        std::istringstream rest(line.substr(close + 2));
-        char state = 0;
-        pid_t ppid = 0;
-        rest >> state >> ppid;
-        const pid_t pid = std::stoi(n);
-        parent[pid] = ppid;
-        name[pid] = line.substr(open + 1, close - open - 1);
-    }
-    std::set<std::pair<pid_t, std::string>> out;
-    const pid_t self = ::getpid();
-    for (const auto& [pid, ppid] : parent) {
-        for (pid_t p = ppid; p > 1; p = parent.count(p) ? parent[p] : 0)
-            if (p == self) {
-                out.emplace(pid, name[pid]);
-                break;
-            }
-    }
-    return out;
-}
-
 bool walker_running() {
-    for (const auto& d : descendants())
+    for (const auto& d : fixtures::descendants())
         if (d.second == pdf::kWalkWorkerName) return true;
     return false;
 }
@@ -235,6 +203,6 @@ TEST(WalkWorker, ACancelEndsTheWalkAndLeavesNoProcess) {
     const auto r = answer.get();
     ASSERT_TRUE(r.is_error());
     EXPECT_EQ(r.value, "The operation was cancelled");
-    EXPECT_TRUE(descendants().empty());
+    EXPECT_TRUE(fixtures::descendants().empty());
     EXPECT_EQ(doc, before);
 }
