@@ -59,9 +59,9 @@ std::uint64_t megabytes_of(std::uint64_t bytes) {
     const std::uint64_t megabytes = megabytes_of(bytes);
     const auto seconds = static_cast<std::uint64_t>((limit.count() + 999) / 1000);
     refuse("budget.tooSlow",
-           vellumo::format("Going through this document of {} MB took longer than the {} seconds the program allows "
+           vellumo::format("Going through this document of {} MB took longer than the {} {} the program allows "
                            "itself, and was stopped",
-                           megabytes, seconds),
+                           megabytes, seconds, seconds == 1 ? "second" : "seconds"),
            Json{{"megabytes", megabytes}, {"seconds", seconds}, {"count", seconds}});
 }
 
