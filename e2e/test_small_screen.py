@@ -1,7 +1,8 @@
 """On a small screen (1024 × 640, a netbook's): the GTK file chooser and the
 message boxes fit the monitor's work area, their buttons on the screen; the
 menus, their submenus and the tooltips lie inside the window (at scale 1 and
-2), and a tooltip goes when a dialog opens."""
+2), and a tooltip goes when a dialog opens; a tool's settings row covers
+neither the first page's top edge nor the sidebar's tabs."""
 import subprocess
 import time
 
@@ -119,5 +120,40 @@ def test_menus_and_tooltips_stay_inside_a_small_window(app_env, tmp_path, scale)
         person.move(*person.centre(button))
         time.sleep(1.2)
         assert app.execute("return !document.querySelector('.window-tooltip')")
+    finally:
+        app.close()
+
+
+@pytest.mark.parametrize("scale", ["1", "2"])
+def test_a_tools_settings_row_covers_neither_the_page_nor_the_sidebar_tabs(app_env, tmp_path, scale):
+    env = dict(app_env, GDK_SCALE=scale)
+    pdf = make_pdf(tmp_path / "tool.pdf", [(612, 792, "Page 1"), (612, 792, "Page 2")])
+    app = start(env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        person = Person(app, env)
+        person.press("[data-tool=rectangle]")
+        app.wait_for("return !!document.querySelector('[data-testid=tool-settings]')", 5)
+        time.sleep(0.5)
+        (row,) = app.execute(BOXES_JS, "[data-testid=tool-settings]")
+        # The first page's top edge, the page view's and every sidebar tab lie below the row.
+        for selector in (".pdf-page-wrapper[data-page='1']", ".pdf-viewer-container", ".sidebar-tab"):
+            boxes = app.execute(BOXES_JS, selector)
+            assert boxes, selector
+            for box in boxes:
+                assert box[1] >= row[3], (selector, box, row)
+        # And nothing else is over the page's top edge or the tabs: what shows
+        # there is the page, and each tab.
+        (page,) = app.execute(BOXES_JS, ".pdf-page-wrapper[data-page='1']")
+        assert app.execute("const [x, y] = arguments; return !!document.elementFromPoint(x, y)"
+                           "?.closest(\".pdf-page-wrapper[data-page='1']\")", page[0] + 30, page[1] + 2)
+        assert app.execute("return [...document.querySelectorAll('.sidebar-tab')].every(t => {"
+                           " const r = t.getBoundingClientRect();"
+                           " return t.contains(document.elementFromPoint(r.left + r.width / 2, r.top + 2)); })")
+        # The tool works on the page just below the row: a rectangle drawn across its top.
+        person.drag_page((100, 10), (300, 120))
+        app.wait_for("return document.querySelectorAll(\".pdf-page-wrapper[data-page='1'] .annotation.rectangle\")"
+                     ".length === 1", 5)
     finally:
         app.close()
