@@ -293,15 +293,18 @@ async function recordOf(
     try {
       // The records are parsed once per bytes (parsedRecords.ts); each
       // opening has its own copy, which it changes.
+      let own: Promise<OwnAnnotations> | void | undefined
       stored = await storedOf(async () => {
         const keywords = await timedDiagnosticStep('open/metadata', () => readKeywords(doc))
         const prefix = `${ANNOTATIONS_MARKER}:`
-        return keywords?.startsWith(prefix)
-          ? parseStoredAnnotations(keywords.slice(prefix.length))
-          : new Map<number, AnnotationRecord[]>()
+        if (!keywords?.startsWith(prefix)) return new Map<number, AnnotationRecord[]>()
+        // The file's own annotations are read on their worker while the
+        // records are parsed here.
+        own = hasRecords?.()
+        return parseStoredAnnotations(keywords.slice(prefix.length))
       })
       if (stored.size > 0) {
-        const own = hasRecords?.()
+        own ??= hasRecords?.()
         // Only annotation records refer to pictures attached to the file.
         const pictures = await timedDiagnosticStep('open/attachments', () => picturesOf(doc))
         restorePictures(stored.values(), pictures)
