@@ -114,6 +114,8 @@ export function fileRange(total: number, parallel: number): number {
 export const KEPT_BUDGET = 128 * 1024 * 1024
 /** Of which pages read from the file's text, at most. */
 export const FILE_KEPT_BUDGET = 32 * 1024 * 1024
+/** Pages stepped to and placed kept past the budget, at most. */
+export const PLACED_PAST_BUDGET = 8
 /** Pages asked of the worker at once. */
 const IN_FLIGHT = 8
 /**
@@ -357,6 +359,8 @@ export class DocumentText {
   private readonly pages: Array<PageText | undefined> = []
   private kept = 0
   private keptFromFile = 0
+  /** Pages placed past the budget, the oldest first. */
+  private readonly placedPastBudget: number[] = []
   private readonly budget: number
   private readonly open: ReaderOpener
 
@@ -423,9 +427,14 @@ export class DocumentText {
         await reader.close()
       }
       this.unkeep(index)
-      // Kept past the budget too: only the few pages stepped to.
+      // Kept past the budget too, but only the last few pages stepped to so.
       this.pages[index] = page
       this.kept += sizeOf(page)
+      if (this.kept > this.budget) {
+        this.placedPastBudget.push(index)
+        while (this.placedPastBudget.length > PLACED_PAST_BUDGET)
+          this.unkeep(this.placedPastBudget.shift()!)
+      }
       // Running searches count the page so after the caller has shown it.
       setTimeout(() => {
         for (const tell of this.running) tell(index)
