@@ -9,7 +9,8 @@ runs with the load average. The web process's resident memory after opening
 and at its peak while searching. Documents: a book of about 350 pages set by
 LibreOffice (real text and pictures, bench/viewer.py's); Ghostscript's pages
 of thirty lines each, the word on every 37th page, 1,000 and 10,000 pages, and
-50,000 with --fifty (one run each).
+50,000 with --fifty (one run each); 40 pages of some 2.9 MB of text each (two
+runs).
 
 Prints figures; judges nothing.
 
@@ -29,7 +30,7 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "e2e"))
 from person import Person, open_through_prompts, wait_for_picture  # noqa: E402
-from text_pages import long_document  # noqa: E402
+from text_pages import long_document, megatext_document  # noqa: E402
 from webdriver import Session  # noqa: E402
 from xvfb import bench_display  # noqa: E402
 from viewer import web_process_rss  # noqa: E402
@@ -166,6 +167,9 @@ def main():
             compare("book, about 350 pages", book(tmp / "book.pdf"), runs, word="people")
             compare("1,000 pages", long_document(tmp / "thousand.pdf", 1000), runs)
             compare("10,000 pages", long_document(tmp / "ten-thousand.pdf", 10_000), runs)
+            # Pages of megabytes of text: searched in the back end, not sent whole.
+            compare("40 pages of 2.9 MB of text each", megatext_document(tmp / "megatext.pdf", 40, 750),
+                    min(runs, 2), word="zebra")
         if "--fifty" in sys.argv or "--fifty-only" in sys.argv:
             compare("50,000 pages", long_document(tmp / "fifty-thousand.pdf", 50_000), 1)
     finally:
