@@ -391,8 +391,13 @@ def test_pages_of_megabytes_of_text_are_counted_without_the_web_process_holding_
         person.press(".pdf-viewer-container")
         person.keys("ctrl+f")
         app.wait_for("return document.activeElement === document.querySelector('.search-input')", 10)
-        # What the web process holds with the document open, its first page
-        # drawn and the search field taking the keys, once it has come to rest.
+        # What the web process holds with the document open, the pages near the
+        # view drawn with their text layers (37,503 runs a page, some 200 MiB
+        # each, a few seconds after the first is shown) and the search field
+        # taking the keys, once it has come to rest.
+        app.wait_for("const drawn = [...document.querySelectorAll('.pdf-page-wrapper')]"
+                     ".filter((w) => w.querySelector('canvas'));"
+                     "return drawn.length >= 2 && drawn.every((w) => w.querySelector('.text-layer-item'))", 120)
         settled = []
         deadline = time.time() + 120
         while time.time() < deadline:
@@ -421,11 +426,12 @@ def test_pages_of_megabytes_of_text_are_counted_without_the_web_process_holding_
               f"{most:.0f} MiB at most while it ran, {after:.0f} MiB after it")
         # The pages' 115 MB of text (230 MiB as the page's strings) never come
         # whole: at most six capped answers (4 MiB of text each) are in the page
-        # at once and 32 MiB of the file's text is kept. Measured: 50 MiB more
-        # than before the search (over some 1,260 MiB of the open document);
-        # the whole text held, or one uncapped range of 16 pages, would pass the
-        # limit, a threefold margin on the measure.
-        assert most - before < 150, (before, most)
+        # at once and 32 MiB of the file's text is kept. Measured: the count
+        # adds 1-50 MiB to the web process; placing the first hit (pdf.js reads
+        # page 1's 37,503 runs once more), which may come before the count is
+        # complete, some 190 MiB more (236 MiB in all, the most seen). The same
+        # search with the answers uncapped added 700 MiB: the limit lies between.
+        assert most - before < 320, (before, most)
         app.wait_for("return !!document.querySelector('.pdf-page-wrapper[data-page=\"1\"] .search-highlight.current')",
                      60)
     finally:
