@@ -21,6 +21,7 @@ import * as fileService from '../files/fileService'
 import { looksLikePdf } from '../files/fileService'
 import { getFileName, isPdfName, isPictureName } from '../files/fileNames'
 import { writeFailureText } from '../files/writeFailure'
+import { coversTakenOut } from '../files/coveredWrite'
 import * as commands from '../ipc/commands'
 import type { DocumentInParts, FormsInfo, SecurityReport } from '../ipc/commands'
 import { closeWindow, type CloseRequestedEvent, type DragDropEvent } from '../shell'
@@ -715,7 +716,7 @@ export function createDocumentFlows({
       return bytes
     }
     try {
-      const encrypted = await commands.encryptPdf(bytes, {
+      const encrypted = await commands.encryptPdf(await coversTakenOut(bytes), {
         userPassword: password,
         ownerPassword: password,
         allowPrinting: true,
@@ -765,8 +766,11 @@ export function createDocumentFlows({
     )
 
   // Waits for bytes still arriving; fails (writing nothing) when they could not be read.
-  const writeRecords = async (doc: DocumentRecord) =>
-    savePDF(await documentBytes(doc), doc.pages, annotationsByPage(doc), doc.outline)
+  // `toFile`: the command writing the file takes out the words under the covers.
+  const writeRecords = async (doc: DocumentRecord, toFile = false) =>
+    savePDF(await documentBytes(doc), doc.pages, annotationsByPage(doc), doc.outline, {
+      coversToWriter: toFile,
+    })
 
   async function saveXfa(doc: DocumentRecord, asNew: boolean): Promise<void> {
     const bytes = await protect(doc, await filledXfaBytes(doc))
@@ -827,7 +831,7 @@ export function createDocumentFlows({
         showSaved(t('app.saved', { name: lastPart(doc.path!) || doc.name }))
         return
       }
-      const bytes = await writeRecords(doc)
+      const bytes = await writeRecords(doc, !(doc.shared && hubExtensions.saveSharedDocument))
       if (doc.shared && hubExtensions.saveSharedDocument) {
         await hubExtensions.saveSharedDocument(doc, bytes, reload)
         await recoveryInLine()
@@ -920,7 +924,7 @@ export function createDocumentFlows({
     flushTextEditing()
     if (!(await checkRedactions(doc))) return
     try {
-      const bytes = await writeRecords(doc)
+      const bytes = await writeRecords(doc, true)
       // Saved under a new name, the document is an ordinary local one.
       if ((await saveBytes(doc, bytes, needsReload(doc), null)) && doc.shared)
         store.updateDocument(doc.id, { shared: undefined, isModified: false })
@@ -973,7 +977,8 @@ export function createDocumentFlows({
         await recoveryInLine()
         return true
       }
-      const bytes = doc.isXfa ? await filledXfaBytes(doc) : await writeRecords(doc)
+      const toFile = !(doc.shared && hubExtensions.saveToOffice)
+      const bytes = doc.isXfa ? await filledXfaBytes(doc) : await writeRecords(doc, toFile)
       if (doc.shared && hubExtensions.saveToOffice) {
         await hubExtensions.saveToOffice(doc, bytes)
       } else {

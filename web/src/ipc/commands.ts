@@ -87,13 +87,23 @@ export async function readDocumentRange(
   return toBytes(await invoke('read_document_range', { name, begin, end }))
 }
 
-/** With `replaceReadOnly`, a file marked read-only is replaced too (the user said so). */
+/**
+ * With `replaceReadOnly`, a file marked read-only is replaced too (the user
+ * said so). With `covers`, the characters under them are taken out of the
+ * pages first; when that fails nothing is written (see `isCoveredTextFailure`).
+ */
 export async function writePdfFile(
   path: string,
   data: Uint8Array,
   replaceReadOnly = false,
+  covers?: readonly PageCovers[],
 ): Promise<void> {
-  await invoke('write_pdf_file', replaceReadOnly ? { path, data, replaceReadOnly } : { path, data })
+  await invoke('write_pdf_file', {
+    path,
+    data,
+    ...(replaceReadOnly ? { replaceReadOnly } : {}),
+    ...(covers ? { covers } : {}),
+  })
 }
 
 /** Each page's rotation, or the turn of the pages listed in `provisional` (from 1). */
@@ -203,13 +213,22 @@ export function chooseFolderDialog(
   return invoke('choose_folder_dialog', { currentFolder, title })
 }
 
-/** Asks where to save and writes the file; answers the path, or null when cancelled. */
+/**
+ * Asks where to save and writes the file; answers the path, or null when
+ * cancelled. With `covers`, as `writePdfFile` (a failure comes before the dialog).
+ */
 export function savePdfDialog(
   defaultName: string,
   data: Uint8Array,
   currentFolder: string | null,
+  covers?: readonly PageCovers[],
 ): Promise<string | null> {
-  return invoke('save_pdf_dialog', { defaultName, data, currentFolder })
+  return invoke('save_pdf_dialog', {
+    defaultName,
+    data,
+    currentFolder,
+    ...(covers ? { covers } : {}),
+  })
 }
 
 export function saveFileDialog(args: {
@@ -850,14 +869,33 @@ export function openPageTexts(document: DocumentArg): Promise<{ id: string; page
   return invoke('open_page_texts', { document })
 }
 
-/** The texts of pages `first` to `last` (1-based, inclusive) of an opened document. */
+/** A page whose text `read_page_texts` sent cut, searched in the back end in full. */
+export interface CutPageText {
+  /** 1-based. */
+  page: number
+  /** Bytes of its full text. */
+  length: number
+  /** With a query: the hits in its full text, and their texts (each once, with its count). */
+  count?: number
+  hits?: Array<{ text: string; count: number }>
+}
+
+/**
+ * The texts of pages `first` to `last` (1-based, inclusive) of an opened
+ * document, each within a cap (a few hundred KB, the answer's texts together
+ * a few MB): a page longer is sent cut and listed in `cut`, with, when
+ * `query` is given, the count of its hits in its full text.
+ */
 export function readPageTexts(
   id: string,
   first: number,
   last: number,
-  workId?: string,
-): Promise<string[]> {
-  return invoke('read_page_texts', workId ? { id, first, last, workId } : { id, first, last })
+  options: { workId?: string; query?: string } = {},
+): Promise<{ texts: string[]; cut: CutPageText[] }> {
+  const args: Record<string, unknown> = { id, first, last }
+  if (options.workId) args.workId = options.workId
+  if (options.query !== undefined) args.query = options.query
+  return invoke('read_page_texts', args)
 }
 
 export function closePageTexts(id: string): Promise<boolean> {
