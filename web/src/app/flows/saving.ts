@@ -108,6 +108,11 @@ export function createSaving(ctx: FlowContext) {
     return t('app.errors.saveFile', { error: writeFailureText(err, t) })
   }
 
+  function sayNotSaved(err: unknown): void {
+    console.error('Error saving file:', err)
+    showError(saveFailureText(err))
+  }
+
   const needsReload = (doc: DocumentRecord) =>
     doc.pages.some(
       (p) =>
@@ -163,8 +168,7 @@ export function createSaving(ctx: FlowContext) {
       }
       if (doc.isXfa) return await saveXfa(doc, false)
     } catch (err) {
-      console.error('Error saving file:', err)
-      showError(saveFailureText(err))
+      sayNotSaved(err)
       return
     }
     flushTextEditing()
@@ -185,8 +189,7 @@ export function createSaving(ctx: FlowContext) {
       }
       await saveBytes(doc, bytes, reload, doc.path)
     } catch (err) {
-      console.error('Error saving file:', err)
-      showError(saveFailureText(err))
+      sayNotSaved(err)
     }
   }
 
@@ -263,8 +266,7 @@ export function createSaving(ctx: FlowContext) {
     try {
       if (doc.isXfa) return await saveXfa(doc, true)
     } catch (err) {
-      console.error('Error saving file:', err)
-      showError(saveFailureText(err))
+      sayNotSaved(err)
       return
     }
     flushTextEditing()
@@ -275,8 +277,7 @@ export function createSaving(ctx: FlowContext) {
       if ((await saveBytes(doc, bytes, needsReload(doc), null)) && doc.shared)
         store.updateDocument(doc.id, { shared: undefined, isModified: false })
     } catch (err) {
-      console.error('Error saving file:', err)
-      showError(saveFailureText(err))
+      sayNotSaved(err)
     }
   }
 
