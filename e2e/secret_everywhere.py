@@ -19,6 +19,11 @@ what a reader sees on the pages, written object by object with pikepdf:
   one, the XMP, a bookmark, a named destination, a page label, an attachment
   named by the name tree and by the catalog's /AF, and a document script.
 
+`make_field_only(path, word)` writes a document whose only hit is a form
+field without a widget: the word in its value, default and tooltip, and as
+the value a second one (also without a widget) inherits from its parent,
+whose other kid has a widget on page 1 and a value of its own.
+
 `forms(word)` lists the byte forms a grep looks for: as is, UTF-16BE, and
 their hexadecimal spellings (either case).
 
@@ -136,6 +141,28 @@ def make(path, word=WORD):
         JavaScript=Dictionary(Names=Array([String("greeting"), script])))
     pdf.Root.AF = Array([spec])
     pdf.save(path, compress_streams=True, object_stream_mode=pikepdf.ObjectStreamMode.generate)
+    return path
+
+
+def make_field_only(path, word=WORD):
+    pdf = Pdf.new()
+    font = pdf.make_indirect(Dictionary(Type=Name.Font, Subtype=Name.Type1, BaseFont=Name.Helvetica))
+    for text in ("Page one", "Page two"):
+        pdf.pages.append(pikepdf.Page(Dictionary(
+            Type=Name.Page, MediaBox=[0, 0, 612, 792], Resources=Dictionary(Font=Dictionary(F1=font)),
+            Contents=pdf.make_stream(f"BT /F1 24 Tf 72 700 Td ({text}) Tj ET".encode()))))
+    hidden = pdf.make_indirect(Dictionary(FT=Name.Tx, T=String("notes"), V=String(f"Filed under {word}"),
+                                          DV=String(f"{word} file"), TU=utf16(f"Ask {word}")))
+    group = pdf.make_indirect(Dictionary(FT=Name.Tx, T=String("ledger"), V=String(f"{word} account")))
+    entry = pdf.make_indirect(Dictionary(T=String("entry"), Parent=group))
+    total = pdf.make_indirect(Dictionary(Type=Name.Annot, Subtype=Name.Widget, T=String("total"),
+                                         V=String("Public total"), Rect=[72, 500, 300, 520], F=4,
+                                         DA=String("/Helv 12 Tf 0 g"), Parent=group, P=pdf.pages[0].obj))
+    group.Kids = Array([entry, total])
+    pdf.pages[0].obj.Annots = Array([total])
+    pdf.Root.AcroForm = Dictionary(Fields=Array([hidden, group]), NeedAppearances=True,
+                                   DR=Dictionary(Font=Dictionary(Helv=font)), DA=String("/Helv 12 Tf 0 g"))
+    pdf.save(path)
     return path
 
 

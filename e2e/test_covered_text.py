@@ -8,6 +8,7 @@ font without widths, a picture inside the content) is told and left."""
 import json
 import shutil
 import subprocess
+import zlib
 
 import pytest
 
@@ -166,3 +167,51 @@ def test_every_way_of_showing_text_is_taken_apart(tmp_path):
     subprocess.run(["qpdf", "--qdf", "--object-streams=disable", str(out), str(plain)], check=True)
     content = plain.read_bytes()
     assert b" ID \x80 EI" in content and b"(Unknown) Tj" in content
+
+
+def oversized_content_page(path):
+    """A page whose content inflates to 300 MB of spaces: too large to edit."""
+    squeeze = zlib.compressobj(9)
+    body = b"".join(squeeze.compress(b" " * (1 << 20)) for _ in range(300)) + squeeze.compress(b"0 0 m 1 1 l S")
+    body += squeeze.flush()
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
+               b"<< /Filter /FlateDecode /Length %d >>\nstream\n" % len(body) + body + b"\nendstream"]
+    data = b"%PDF-1.7\n" + b"".join(b"%d 0 obj\n" % (i + 1) + o + b"\nendobj\n" for i, o in enumerate(objects))
+    path.write_bytes(data + b"trailer\n<< /Root 1 0 R /Size 5 >>\n%%EOF\n")
+    return path
+
+
+# The saving command takes the words out as it writes (the document sent once):
+# what it cannot take out leaves the file at the path as it was.
+WRITES = {
+    "words taken out": lambda words: [{"pageIndex": 0, "rects": [cover_of(words["northern"])]}],
+    "a page the file lacks": lambda words: [{"pageIndex": 3, "rects": [[0, 0, 10, 10]]}],
+    "content that does not read": lambda words: [{"pageIndex": 0, "rects": [[0, 0, 612, 792]]}],
+}
+
+
+@pytest.mark.parametrize("case", sorted(WRITES))
+def test_the_file_is_written_without_the_words_or_not_at_all(tmp_path, case):
+    if case == "content that does not read":
+        pdf, before = oversized_content_page(tmp_path / "oversized.pdf"), []
+    else:
+        pdf = ghostscript_page(tmp_path)
+        before = word_boxes(pdf)
+    covers = WRITES[case]({w[0]: w for w in before})
+    target = tmp_path / "saved.pdf"
+    target.write_bytes(b"%PDF-1.4 the earlier save\n")
+    done = subprocess.run([str(BUILD / "vellumo-invoke"), "write_pdf_file",
+                           json.dumps({"path": str(target), "covers": covers}), "--bytes", f"data={pdf}"],
+                          capture_output=True, text=True, timeout=120)
+    if case != "words taken out":
+        assert done.returncode != 0
+        assert "Could not take the replaced words out: " in done.stdout + done.stderr, done.stdout + done.stderr
+        assert target.read_bytes() == b"%PDF-1.4 the earlier save\n"
+        assert [p.name for p in tmp_path.iterdir() if p.name.startswith("saved")] == ["saved.pdf"]
+        return
+    assert done.returncode == 0, done.stdout + done.stderr
+    subprocess.run(["qpdf", "--check", str(target)], check=True, capture_output=True)
+    after = word_boxes(target)
+    assert "northern" not in {w[0] for w in after}
+    assert placed(after) == placed(w for w in before if w[0] != "northern")

@@ -12,6 +12,8 @@ import subprocess
 import time
 from pathlib import Path
 
+import pikepdf
+
 from conftest import app_pid, start, wait_for_window, wait_until, xdotool
 from person import (Person, answer, open_through_prompts, page_count, save_with_keys, text_in, type_path_and_accept,
                     wait_for_picture)
@@ -134,7 +136,17 @@ def test_the_first_marks_notice_takes_no_key_meant_for_the_window(app_env, tmp_p
         person.keys("ctrl+s")
         assert wait_for_window(env, "Apply Redactions", 20)
         assert not xdotool(env, "search", "--onlyvisible", "--name", "^Redaction marks$", check=False).split()
+        # Escape cancels: nothing is written, the mark stays (Enter would apply).
+        before = pdf.read_bytes()
         answer(env, "Apply Redactions", "Escape")
+        wait_until(lambda: not xdotool(env, "search", "--onlyvisible", "--name", "^Apply Redactions$",
+                                       check=False).split(), 10)
+        time.sleep(2)
+        assert pdf.read_bytes() == before
+        assert not list(pdf.parent.glob("*.pdf.*")), list(pdf.parent.iterdir())
+        assert app.execute(MARKS) == 1
+        assert not app.execute("return !!document.querySelector('[data-testid=passing-notice]')?.textContent"
+                               ".trim().startsWith('Saved')")
     finally:
         app.close()
 
@@ -385,7 +397,7 @@ def test_no_save_route_leaves_a_redacted_name_in_the_file(cups_printer, app_env,
     assert keywords.count('\\"type\\":\\"redaction\\"') == 4, keywords[:2000]
 
 
-def mark_every_hit(app, env, word):
+def mark_every_hit(app, env, word, hits=3):
     """Find and Redact: every hit of `word` (page text, form, invisible text, the note) marked."""
     open_through_prompts(app)
     wait_for_picture(app)
@@ -397,10 +409,10 @@ def mark_every_hit(app, env, word):
     person.press("[data-testid=redact-terms]")
     person.type(word)
     person.press("[data-testid=redact-search-button]")
-    app.wait_for("return document.querySelectorAll('[data-testid=redact-hits] .hit').length >= 3", 30)
+    app.wait_for(f"return document.querySelectorAll('[data-testid=redact-hits] .hit').length >= {hits}", 30)
     person.press("[data-testid=redact-mark]")
     answer(env, "Vellumo", "Return")  # "N items marked for redaction…"
-    wait_until(lambda: app.execute(MARKS) >= 3, 10)
+    wait_until(lambda: app.execute(MARKS) >= hits, 10)
     person.move(5, 300)
     return person
 
@@ -485,21 +497,33 @@ def test_secret_in_every_place_is_gone_from_every_applied_output(cups_printer, a
     from a fresh start: Find and Redact marks the hits, the route's question is
     answered with Enter (apply, then remove there too), and what it wrote is
     read back every way. Save & Flatten without applying keeps the marks as
-    marks and draws no box over the words it keeps."""
-    from secret_everywhere import WORD, make
+    marks and draws no box over the words it keeps. A document whose only hit
+    is a field without a widget (no page holds a mark) is saved with the field
+    gone."""
+    from secret_everywhere import WORD, make, make_field_only
     root = Path(app_env["XDG_DATA_HOME"]) / "vellumo" / "recovery"
-    routes = ["save", "save as", "save & flatten", "print", "save & flatten without applying"]
+    routes = ["save", "save as", "save & flatten", "print", "save & flatten without applying", "field only"]
     outputs = {}
     for route in routes:
-        source = make(tmp_path / f"{route.replace(' ', '-').replace('&', 'and')}.pdf")
+        maker = make_field_only if route == "field only" else make
+        source = maker(tmp_path / f"{route.replace(' ', '-').replace('&', 'and')}.pdf")
         target = tmp_path / "out" / source.name
         target.parent.mkdir(exist_ok=True)
         for old in cups_printer.glob("*.pdf"):
             old.unlink()
         app = start(app_env, str(source))
         try:
-            person = mark_every_hit(app, app_env, WORD)
-            if route == "save":
+            person = mark_every_hit(app, app_env, WORD, hits=2 if route == "field only" else 3)
+            if route == "field only":
+                # Apply (Enter); nothing else holds the word, so nothing else is asked.
+                before = source.stat().st_mtime_ns
+                person.keys("ctrl+s")
+                answer(app_env, "Apply Redactions", "Return")
+                wait_until(lambda: source.stat().st_mtime_ns != before, 60)
+                app.wait_for("return document.querySelector('[data-testid=passing-notice]')?.textContent"
+                             ".trim().startsWith('Saved')", 30)
+                target = source
+            elif route == "save":
                 before = source.stat().st_mtime_ns
                 person.keys("ctrl+s")
                 apply_and_remove_everywhere(app_env)
@@ -529,7 +553,7 @@ def test_secret_in_every_place_is_gone_from_every_applied_output(cups_printer, a
 
     # The run killed a second after its save left no copy to offer.
     assert [p.name for p in root.glob("*/*") if p.suffix in (".pdf", ".json")] == []
-    for route in routes[:-1]:
+    for route in routes[:-2]:
         written = tmp_path / "out" / f"written-{route.replace(' ', '-').replace('&', 'and')}.pdf"
         subprocess.run(["qpdf", "--check", str(written)], check=True, capture_output=True)
         assert places_holding(written, WORD) == [], route
@@ -540,6 +564,16 @@ def test_secret_in_every_place_is_gone_from_every_applied_output(cups_printer, a
         if route != "print":
             assert "Page four" in subprocess.run(["pdftotext", "-f", "4", "-l", "4", str(written), "-"],
                                                  capture_output=True, text=True).stdout, route
+    # The fields without a widget went, with the value one inherited from its parent; the
+    # parent's kid with a widget keeps its own value, and both pages their text.
+    written = tmp_path / "out" / "written-field-only.pdf"
+    subprocess.run(["qpdf", "--check", str(written)], check=True, capture_output=True)
+    assert places_holding(written, WORD) == []
+    with pikepdf.open(written) as pdf:
+        fields = [(str(f.T), [(str(k.T), str(k.V)) for k in f.get("/Kids", [])]) for f in pdf.Root.AcroForm.Fields]
+    assert fields == [("ledger", [("total", "Public total")])]
+    text = subprocess.run(["pdftotext", str(written), "-"], capture_output=True, text=True).stdout
+    assert "Page one" in text and "Page two" in text
     kept = tmp_path / "out" / "written-save-and-flatten-without-applying.pdf"
     # Not applied: the words are there, and nothing looks redacted over them.
     assert WORD in subprocess.run(["pdftotext", str(kept), "-"], capture_output=True, text=True).stdout

@@ -131,6 +131,28 @@ def two_column_page(folder):
     return folder / "columns.pdf"
 
 
+VERTICAL = r"""\documentclass[uplatex]{utarticle}
+\pagestyle{empty}
+\begin{document}
+風の又三郎はあの谷川の岸に立ちました。
+
+どっどど どどうど どどうど どどう、青いくるみも吹きとばせ。
+\end{document}
+"""
+
+
+def vertical_japanese_page(folder):
+    """A page of vertical Japanese as upLaTeX and dvipdfmx set it: two columns
+    down the page in an embedded Harano Aji Mincho subset, Identity-V."""
+    source = folder / "tate.tex"
+    source.write_text(VERTICAL)
+    subprocess.run(["uplatex", "-interaction=batchmode", "-halt-on-error", str(source)], cwd=folder, check=True,
+                   capture_output=True, timeout=180)
+    subprocess.run(["dvipdfmx", "-q", "-f", "uptex-haranoaji.map", "tate.dvi"], cwd=folder, check=True,
+                   capture_output=True, timeout=180)
+    return folder / "tate.pdf"
+
+
 def word_boxes(pdf, page=1):
     """Poppler's words of a page in reading order: (text, xMin, yMin, xMax, yMax), top-left origin."""
     html = subprocess.run(["pdftotext", "-f", str(page), "-l", str(page), "-bbox", str(pdf), "-"],

@@ -42,8 +42,9 @@ DEBIAN_PACKAGES=(
   # the page content editor: Deflate for replaced pictures; LibreOffice as one more
   # producer of the pages its tests read and of the optimiser's text-heavy document
   zlib1g-dev libreoffice-writer-nogui
-  # pdfTeX and LuaTeX pages (Type 1 fonts, ligatures) for the text editors' tests
-  texlive-latex-base
+  # pdfTeX and LuaTeX pages (Type 1 fonts, ligatures) for the text editors' tests,
+  # and upLaTeX with dvipdfmx for their vertical Japanese page (Identity-V)
+  texlive-latex-base texlive-lang-japanese
   # the Word export's rewrite of LibreOffice's OpenDocument package
   libzip-dev libxml2-dev
   # page work's tests: Zip64 packages (zip -fz) and the pictures-to-PDF reference

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include "platform/format.hpp"
 
 namespace vellumo::shell {
@@ -36,7 +37,9 @@ GtkMessageType message_type(const std::optional<std::string>& kind) {
 // A modal message box over the window that answers through the sink when the
 // user closes it: null for a message, or whether the affirmative button was
 // chosen. A question's default button (Enter) is the negative one unless
-// `defaultButton` is "yes"; closing the box (Escape) answers false.
+// `defaultButton` is "yes"; closing the box (Escape) answers false. A question
+// given a `cancelLabel` has a third button, Cancel, which (as Escape does then)
+// answers null: neither yes nor no.
 void show_box(ServiceHost& host, Args& a, app::ReplySink& reply, const char* yes_key, const char* no_key,
               const char* yes_default, const char* no_default) {
     const std::string message = a.text("message");
@@ -44,10 +47,12 @@ void show_box(ServiceHost& host, Args& a, app::ReplySink& reply, const char* yes
     const auto kind = a.optional_text("kind");
     const bool question = yes_key != nullptr;
     std::string yes, no;
+    std::optional<std::string> cancel;
     bool yes_is_default = false;
     if (question) {
         yes = a.optional_text(yes_key).value_or(yes_default);
         no = a.optional_text(no_key).value_or(no_default);
+        cancel = a.optional_text("cancelLabel");
         const auto default_button = a.optional_text("defaultButton");
         if (default_button && *default_button != "yes" && *default_button != "no")
             a.fail("defaultButton", "unknown variant, expected `yes` or `no`");
@@ -64,6 +69,7 @@ void show_box(ServiceHost& host, Args& a, app::ReplySink& reply, const char* yes
         if (GTK_IS_LABEL(l->data)) gtk_label_set_selectable(GTK_LABEL(l->data), TRUE);
     g_list_free(labels);
     if (question) {
+        if (cancel) gtk_dialog_add_button(GTK_DIALOG(box), cancel->c_str(), GTK_RESPONSE_CANCEL);
         GtkWidget* no_button = gtk_dialog_add_button(GTK_DIALOG(box), no.c_str(), GTK_RESPONSE_NO);
         GtkWidget* yes_button = gtk_dialog_add_button(GTK_DIALOG(box), yes.c_str(), GTK_RESPONSE_YES);
         // Enter answers the default button and Escape answers no: unless the
@@ -75,13 +81,16 @@ void show_box(ServiceHost& host, Args& a, app::ReplySink& reply, const char* yes
     struct Pending {
         app::ReplySink reply;
         bool question;
+        bool cancellable;
     };
-    auto* pending = new Pending{std::move(reply), question};
+    auto* pending = new Pending{std::move(reply), question, cancel.has_value()};
     g_signal_connect_data(
         box, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer p) {
             auto* pd = static_cast<Pending*>(p);
             if (pd->reply) {
-                pd->reply(pd->question ? Reply::json(response == GTK_RESPONSE_YES) : Reply::null());
+                const bool answered = response == GTK_RESPONSE_YES || response == GTK_RESPONSE_NO;
+                pd->reply(!pd->question || (pd->cancellable && !answered) ? Reply::null()
+                                                                          : Reply::json(response == GTK_RESPONSE_YES));
                 pd->reply = nullptr;
             }
             gtk_widget_destroy(GTK_WIDGET(d));

@@ -1,10 +1,12 @@
 #include "compress/commands.hpp"
 
 #include "compress/pipeline.hpp"
-#include "pdf/walk_budget.hpp"
+#include "diagnostics/diagnostics.hpp"
+#include "pdf/walk_worker.hpp"
 #include "platform/base64.hpp"
 #include "tools/commands.hpp"
 #include "tools/process.hpp"
+#include "tools/tool_programs.hpp"
 
 namespace vellumo::compress {
 
@@ -12,6 +14,25 @@ using app::Args;
 using app::CommandError;
 using app::Reply;
 using app::RunMode;
+
+Reply compress_walk(std::string_view command, const app::Json& args, std::span<const std::uint8_t> data) {
+    if (command != "compress_pdf") return pdf::walk_body(command, args, data);
+    CompressionOptions options;
+    try {
+        options = read_options(args.at("options"));
+    } catch (const std::invalid_argument& e) {
+        throw CommandError(std::string("invalid options: ") + e.what());
+    }
+    ToolPaths paths;
+    paths.ghostscript = tools::find_tool_program(tools::kGhostscript);
+    paths.qpdf = tools::find_tool_program(tools::kQpdf);
+    CompressOutcome out = compress_document(Bytes(data.begin(), data.end()), options, paths);
+    app::Json v;
+    v["data"] = {{"$bytes", {0, out.data.size()}}};
+    v["report"] = to_json(out.report);
+    v["diagnostic"] = diagnostics_detail(out.report);
+    return Reply::json_with_bytes(std::move(v), std::move(out.data));
+}
 
 void register_compress_commands(app::CommandTable& table) {
     table.add("compress_pdf", RunMode::Pool, [](Args& a) {
@@ -33,26 +54,19 @@ void register_compress_commands(app::CommandTable& table) {
                 throw CommandError(std::string("Failed to decode data: ") + e.what());
             }
         }
-        return [bytes = std::move(bytes), options = std::move(options), as_text, work = std::move(work)]() mutable {
-            pdf::check_walk_budget(bytes);
-            const tools::WorkScope scope(work);
-            CompressOutcome out;
-            try {
-                out = optimise_document(std::move(bytes), options);
-            } catch (const tools::Cancelled& e) {
-                throw CommandError(e.what());
-            }
-            app::Json v;
+        return [bytes = std::move(bytes), options = a.value("options"), as_text, work = std::move(work)] {
+            Reply r =
+                pdf::bounded_walk("compress_pdf", {{"options", options}}, bytes, work, compress_walk, kCompressTime);
+            diagnostics::append_diagnostic("compress", r.value.value("diagnostic", std::string()));
+            r.value.erase("diagnostic");
             if (as_text) {
-                v["data"] = platform::base64_encode(out.data);
-                v["report"] = to_json(out.report);
+                app::Json v;
+                v["data"] = platform::base64_encode(r.bytes);
+                v["report"] = std::move(r.value["report"]);
                 return Reply::json(std::move(v));
             }
-            // The document is the reply's only binary part: it is moved in
-            // rather than copied through BinaryParts.
-            v["data"] = {{"$bytes", {0, out.data.size()}}};
-            v["report"] = to_json(out.report);
-            return Reply::json_with_bytes(std::move(v), std::move(out.data));
+            // The document is the reply's only binary part, {"$bytes": [0, size]}.
+            return r;
         };
     });
 }

@@ -2,6 +2,7 @@
 
 #include "app/shelf_commands.hpp"
 #include "files/file_commands.hpp"
+#include "marks/covered_text.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/files.hpp"
 #include "platform/format.hpp"
@@ -224,15 +225,19 @@ void register_dialog_commands(app::CommandTable& table) {
         });
     }
 
+    // With `covers`, the text under the editors' covers is taken out first, as
+    // write_pdf_file does: when that fails, before the dialog is shown.
     table.add("save_pdf_dialog", RunMode::Pool, [](Args& a) -> app::Body {
         auto default_name = a.optional_text("defaultName");
         auto data = std::make_shared<app::DocumentData>(a.document("data"));
+        auto covers = marks::optional_covers_arg(a);
         Host& host = a.context().host();
         if (!host.has_native_dialogs()) return [] { return Reply::error(kSaveDialogUnavailable); };
         std::string name = last_component(default_name.value_or(""));
         if (name.empty()) name = "document.pdf";
         FileChooserRequest request{Kind::SaveFile, "Save", lenient_text(a, "currentFolder"), name, {kPdf}};
-        return [&host, request = std::move(request), data]() mutable {
+        return [&host, request = std::move(request), data, covers = std::move(covers)]() mutable {
+            if (covers) *data = app::DocumentData(marks::without_covered_text(std::move(*data).take(), *covers));
             return save_through_dialog(host, std::move(request), std::move(*data));
         };
     });

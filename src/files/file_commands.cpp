@@ -1,6 +1,7 @@
 #include "files/file_commands.hpp"
 
 #include "app/shelf_commands.hpp"
+#include "marks/covered_text.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/files.hpp"
 #include "platform/format.hpp"
@@ -181,11 +182,16 @@ void register_file_commands(app::CommandTable& table) {
             return app::reply_for_reading(load_file_bytes(path), in_parts);
         };
     });
+    // With `covers` (as remove_covered_text takes them), the characters under
+    // the text editors' covers are taken out of the pages first, so that the
+    // document crosses once; when that fails nothing is written.
     table.add("write_pdf_file", RunMode::Pool, [](Args& a) {
         auto path = a.text("path");
         const bool replace_read_only = a.optional_boolean("replaceReadOnly").value_or(false);
+        auto covers = marks::optional_covers_arg(a);
         return [path = std::move(path), data = std::make_shared<app::DocumentData>(a.document("data")),
-                replace_read_only] {
+                replace_read_only, covers = std::move(covers)] {
+            if (covers) *data = app::DocumentData(marks::without_covered_text(std::move(*data).take(), *covers));
             write_document_file(path, std::move(*data), replace_read_only);
             return Reply::null();
         };

@@ -103,37 +103,6 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges_arg(Args& a) {
     return out;
 }
 
-// The covers of `covers`: [{"pageIndex": n, "rects": [[x, y, width, height], ...]}, ...]
-// in each page's view frame.
-std::vector<std::pair<std::uint64_t, std::vector<std::array<double, 4>>>> covers_arg(Args& a) {
-    Json v = a.value("covers");
-    if (!v.is_array()) a.fail("covers", "invalid type: " + Args::describe_found(v) + ", expected a sequence");
-    std::vector<std::pair<std::uint64_t, std::vector<std::array<double, 4>>>> out;
-    for (const auto& page : v) {
-        if (!page.is_object() || !page.contains("pageIndex") || !page.contains("rects"))
-            a.fail("covers", "expected objects with `pageIndex` and `rects`");
-        const Json& index = page["pageIndex"];
-        if (!index.is_number_unsigned() && !(index.is_number_integer() && index.get<std::int64_t>() >= 0))
-            a.fail("covers", "invalid type: " + Args::describe_found(index) + ", expected u64");
-        const Json& rects = page["rects"];
-        if (!rects.is_array())
-            a.fail("covers", "invalid type: " + Args::describe_found(rects) + ", expected a sequence");
-        std::vector<std::array<double, 4>> list;
-        for (const auto& r : rects) {
-            if (!r.is_array() || r.size() != 4) a.fail("covers", "expected an array of length 4");
-            std::array<double, 4> box{};
-            for (std::size_t k = 0; k < 4; ++k) {
-                if (!r[k].is_number())
-                    a.fail("covers", "invalid type: " + Args::describe_found(r[k]) + ", expected f64");
-                box[k] = r[k].get<double>();
-            }
-            list.push_back(box);
-        }
-        out.emplace_back(index.get<std::uint64_t>(), std::move(list));
-    }
-    return out;
-}
-
 MarkSession& session_of(Args& a) {
     return a.context().state<MarkSession>();
 }
@@ -175,41 +144,8 @@ void register_marks_commands(app::CommandTable& table) {
         auto covers = covers_arg(a);
         const bool write = a.boolean("write");
         return [data = document_arg(a, "data"), covers = std::move(covers), write]() mutable {
-            pdf::Bytes bytes = data.take();
-            pdf::Document d = [&] {
-                try {
-                    return pdf::Document::load(bytes);
-                } catch (const pdf::Error& e) {
-                    throw CommandError(std::string("Failed to load PDF: ") + e.what());
-                }
-            }();
-            std::vector<Object> pages;
-            try {
-                pages = d.pages();
-            } catch (const pdf::Error&) {
-            }
-            Json report = Json::array();
-            std::size_t removed = 0;
-            for (const auto& [index, rects] : covers) {
-                if (index >= pages.size())
-                    throw CommandError("Page " + std::to_string(index + 1) + " is not in this document.");
-                std::vector<Cover> list;
-                for (const auto& r : rects) list.push_back(cover_from_view(pages[index], r[0], r[1], r[2], r[3]));
-                const CoveredText done = remove_covered_text(d, pages[index], list, write);
-                removed += done.glyphs_removed;
-                report.push_back({{"pageIndex", index},
-                                  {"removed", done.glyphs_removed},
-                                  {"unknownFonts", done.unknown_font_runs},
-                                  {"inlineImages", done.inline_images},
-                                  {"formsWithText", done.forms_with_text}});
-            }
-            if (!write) return Reply::json(std::move(report));
-            if (removed == 0) return Reply::binary(std::move(bytes));
-            try {
-                return Reply::binary(d.save_keeping_streams());
-            } catch (const pdf::Error& e) {
-                throw CommandError(std::string("Failed to save document: ") + e.what());
-            }
+            if (write) return Reply::binary(without_covered_text(data.take(), covers));
+            return Reply::json(covered_text_report(data.take(), covers));
         };
     });
     table.add("read_page_marks", RunMode::Pool, [](Args& a) {

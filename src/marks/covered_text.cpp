@@ -306,4 +306,94 @@ CoveredText remove_covered_text(pdf::Document& d, const Object& page, const std:
     return report;
 }
 
+DocumentCovers covers_arg(app::Args& a) {
+    using app::Args;
+    app::Json v = a.value("covers");
+    if (!v.is_array()) a.fail("covers", "invalid type: " + Args::describe_found(v) + ", expected a sequence");
+    DocumentCovers out;
+    for (const auto& page : v) {
+        if (!page.is_object() || !page.contains("pageIndex") || !page.contains("rects"))
+            a.fail("covers", "expected objects with `pageIndex` and `rects`");
+        const app::Json& index = page["pageIndex"];
+        if (!index.is_number_unsigned() && !(index.is_number_integer() && index.get<std::int64_t>() >= 0))
+            a.fail("covers", "invalid type: " + Args::describe_found(index) + ", expected u64");
+        const app::Json& rects = page["rects"];
+        if (!rects.is_array())
+            a.fail("covers", "invalid type: " + Args::describe_found(rects) + ", expected a sequence");
+        std::vector<std::array<double, 4>> list;
+        for (const auto& r : rects) {
+            if (!r.is_array() || r.size() != 4) a.fail("covers", "expected an array of length 4");
+            std::array<double, 4> box{};
+            for (std::size_t k = 0; k < 4; ++k) {
+                if (!r[k].is_number())
+                    a.fail("covers", "invalid type: " + Args::describe_found(r[k]) + ", expected f64");
+                box[k] = r[k].get<double>();
+            }
+            list.push_back(box);
+        }
+        out.emplace_back(index.get<std::uint64_t>(), std::move(list));
+    }
+    return out;
+}
+
+std::optional<DocumentCovers> optional_covers_arg(app::Args& a) {
+    auto v = a.optional_value("covers");
+    if (!v || v->is_null()) return std::nullopt;
+    return covers_arg(a);
+}
+
+namespace {
+
+// Runs `remove_covered_text` over the covered pages of the loaded document;
+// the report page by page and the number of glyphs taken out.
+std::pair<app::Json, std::size_t> run_covers(pdf::Document& d, const DocumentCovers& covers, bool write) {
+    std::vector<Object> pages;
+    try {
+        pages = d.pages();
+    } catch (const pdf::Error&) {
+    }
+    app::Json report = app::Json::array();
+    std::size_t removed = 0;
+    for (const auto& [index, rects] : covers) {
+        if (index >= pages.size())
+            throw CommandError("Page " + std::to_string(index + 1) + " is not in this document.");
+        std::vector<Cover> list;
+        for (const auto& r : rects) list.push_back(cover_from_view(pages[index], r[0], r[1], r[2], r[3]));
+        const CoveredText done = remove_covered_text(d, pages[index], list, write);
+        removed += done.glyphs_removed;
+        report.push_back({{"pageIndex", index},
+                          {"removed", done.glyphs_removed},
+                          {"unknownFonts", done.unknown_font_runs},
+                          {"inlineImages", done.inline_images},
+                          {"formsWithText", done.forms_with_text}});
+    }
+    return {std::move(report), removed};
+}
+
+pdf::Document load_covered(const pdf::Bytes& bytes) {
+    try {
+        return pdf::Document::load(bytes);
+    } catch (const pdf::Error& e) {
+        throw CommandError(std::string("Failed to load PDF: ") + e.what());
+    }
+}
+
+}  // namespace
+
+pdf::Bytes without_covered_text(pdf::Bytes bytes, const DocumentCovers& covers) {
+    if (covers.empty()) return bytes;
+    try {
+        pdf::Document d = load_covered(bytes);
+        if (run_covers(d, covers, true).second == 0) return bytes;
+        return d.save_keeping_streams();
+    } catch (const std::exception& e) {
+        throw CommandError(std::string(kCoveredTextFailure) + e.what());
+    }
+}
+
+app::Json covered_text_report(pdf::Bytes bytes, const DocumentCovers& covers) {
+    pdf::Document d = load_covered(bytes);
+    return run_covers(d, covers, false).first;
+}
+
 }  // namespace vellumo::marks

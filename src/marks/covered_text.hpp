@@ -20,9 +20,14 @@
 // Threading: works on one document on the calling thread.
 #pragma once
 
+#include "app/args.hpp"
 #include "marks/page_objects.hpp"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vellumo::marks {
@@ -48,5 +53,30 @@ Cover cover_from_view(const Object& page, double x, double y, double width, doub
 // done. With `write` false nothing changes: the answer tells what would be.
 // Throws app::CommandError "Could not read page content: {}" or too_large_text.
 CoveredText remove_covered_text(pdf::Document& d, const Object& page, const std::vector<Cover>& covers, bool write);
+
+// The covers of a document: page index (in the bytes) and the rectangles
+// [x, y, width, height] in that page's view frame.
+using DocumentCovers = std::vector<std::pair<std::uint64_t, std::vector<std::array<double, 4>>>>;
+
+// The argument `covers`: [{"pageIndex": n, "rects": [[x, y, width, height], ...]}, ...].
+// A wrong shape fails the argument.
+DocumentCovers covers_arg(app::Args& a);
+// The same, or nothing when the argument is absent or null.
+std::optional<DocumentCovers> optional_covers_arg(app::Args& a);
+
+// What every error of `without_covered_text` begins with: a writer that meets
+// it has written nothing, and the interface asks the person what to do.
+inline constexpr std::string_view kCoveredTextFailure = "Could not take the replaced words out: ";
+
+// The document with the glyphs under the covers taken out of its pages' content:
+// the bytes themselves when none is. Whatever goes wrong (a document that
+// does not load, a page it lacks, content that does not read or store)
+// throws app::CommandError beginning with kCoveredTextFailure.
+pdf::Bytes without_covered_text(pdf::Bytes bytes, const DocumentCovers& covers);
+
+// What `without_covered_text` would do, page by page, changing nothing:
+// [{"pageIndex", "removed", "unknownFonts", "inlineImages", "formsWithText"}, ...].
+// Throws app::CommandError "Failed to load PDF: {}" and as remove_covered_text.
+app::Json covered_text_report(pdf::Bytes bytes, const DocumentCovers& covers);
 
 }  // namespace vellumo::marks

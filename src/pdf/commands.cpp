@@ -11,6 +11,7 @@
 #include "pdf/sanitiser.hpp"
 #include "pdf/security_scan.hpp"
 #include "pdf/walk_budget.hpp"
+#include "pdf/walk_worker.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/base64.hpp"
 #include "platform/format.hpp"
@@ -148,25 +149,28 @@ void register_pdf_commands(app::CommandTable& table) {
             };
         },
         [](const std::string& failure) { return Reply::error("Repair task failed: " + failure); });
+    // The commands that go through a whole document walk it within a time
+    // and memory limit, in a process of their own past a small size
+    // (walk_worker.hpp), cancelled by their `workId`.
     table.add("get_pdf_info", RunMode::Pool, [](Args& a) {
-        return [data = a.shared_byte_array("data")] {
-            check_walk_budget(data);
-            return deep([&] { return Reply::json(to_json(get_pdf_info(data))); });
+        auto data = a.shared_byte_array("data");
+        return [data = std::move(data), work = tools::read_work_id(a)] {
+            return bounded_walk("get_pdf_info", app::Json::object(), data, work);
         };
     });
     table.add("delete_pdf_page", RunMode::Pool, [](Args& a) {
         auto data = a.shared_byte_array("data");
-        return [data = std::move(data), page = a.whole("pageNumber")] {
-            check_walk_budget(data);
-            return deep([&] { return Reply::byte_array(delete_page(data, page)); });
+        auto page = a.whole("pageNumber");
+        return [data = std::move(data), page, work = tools::read_work_id(a)] {
+            return bounded_walk("delete_pdf_page", {{"pageNumber", page}}, data, work);
         };
     });
     table.add("rotate_pdf_page", RunMode::Pool, [](Args& a) {
         auto data = a.shared_byte_array("data");
         auto page = a.whole("pageNumber");
-        return [data = std::move(data), page, degrees = read_degrees(a)] {
-            check_walk_budget(data);
-            return deep([&] { return Reply::byte_array(rotate_page(data, page, degrees)); });
+        auto degrees = read_degrees(a);
+        return [data = std::move(data), page, degrees, work = tools::read_work_id(a)] {
+            return bounded_walk("rotate_pdf_page", {{"pageNumber", page}, {"degrees", degrees}}, data, work);
         };
     });
     // Ctrl+S of a document changed only by page turns: the page sends the
@@ -194,9 +198,9 @@ void register_pdf_commands(app::CommandTable& table) {
     });
     table.add("extract_pdf_pages", RunMode::Pool, [](Args& a) {
         auto data = a.shared_byte_array("data");
-        return [data = std::move(data), pages = a.whole_list("pageNumbers")] {
-            check_walk_budget(data);
-            return deep([&] { return Reply::byte_array(extract_pages(data, pages)); });
+        auto pages = a.whole_list("pageNumbers");
+        return [data = std::move(data), pages = std::move(pages), work = tools::read_work_id(a)] {
+            return bounded_walk("extract_pdf_pages", {{"pageNumbers", pages}}, data, work);
         };
     });
     table.add("merge_pdfs", RunMode::Pool, [](Args& a) {
@@ -211,25 +215,11 @@ void register_pdf_commands(app::CommandTable& table) {
         auto work = tools::read_work_id(a);
         const std::uint64_t original_size = data.size();
         return [data = std::move(data), level = std::move(level), work = std::move(work), original_size] {
-            // Ghostscript keeps of a field only what its appearance draws: a
-            // field whose value has no current appearance is given one first.
+            // The drawing-cost check and the missing field appearances
+            // (walk_worker.hpp's prepare_pdfa), bounded like the other walks.
             std::optional<Bytes> drawn;
-            deep([&] {
-                std::optional<Document> doc;
-                try {
-                    doc.emplace(Document::borrow(data.bytes()));
-                } catch (const Error&) {
-                    return Reply::json(nullptr);
-                }
-                check_walk_budget(*doc, data.size());
-                check_drawing_cost(*doc, "PDF/A conversion refused");
-                try {
-                    if (doc->draw_missing_field_appearances()) drawn = doc->save();
-                } catch (const Error&) {
-                    drawn.reset();
-                }
-                return Reply::json(nullptr);
-            });
+            Reply prepared = bounded_walk("prepare_pdfa", app::Json::object(), data.bytes(), work);
+            if (prepared.kind == Reply::Kind::ByteArray) drawn = std::move(prepared.bytes);
             const tools::WorkScope scope(work);
             try {
                 const std::span<const std::uint8_t> input =
@@ -289,27 +279,33 @@ void register_pdf_commands(app::CommandTable& table) {
         const bool print = a.boolean("allowPrinting");
         const bool copy = a.boolean("allowCopying");
         const bool modify = a.boolean("allowModification");
-        return [data = std::move(data), user = std::move(user), owner = std::move(owner), print, copy, modify] {
-            check_walk_budget(data);
-            return deep([&] { return Reply::byte_array(encrypt_document(data, user, owner, print, copy, modify)); });
+        return [data = std::move(data), user = std::move(user), owner = std::move(owner), print, copy, modify,
+                work = tools::read_work_id(a)] {
+            // The passwords go to the worker on its standard input, never in its arguments.
+            const app::Json args{{"userPassword", user},
+                                 {"ownerPassword", owner},
+                                 {"allowPrinting", print},
+                                 {"allowCopying", copy},
+                                 {"allowModification", modify}};
+            return bounded_walk("encrypt_pdf", args, data, work);
         };
     });
     table.add("inspect_pdf_forms", RunMode::Pool, [](Args& a) {
         return [data = document_of(a)] { return deep([&] { return Reply::json(to_json(inspect_forms(data))); }); };
     });
     table.add("scan_pdf_security", RunMode::Pool, [](Args& a) {
-        return [data = document_of(a)] {
-            check_walk_budget(data);
-            SecurityReport report;
-            run_with_large_stack([&] { report = scan_document_security(data); });
-            diagnostics::append_diagnostic("security scan", report.risk_level + ": " + report.summary);
-            return Reply::json(to_json(report));
+        auto data = document_of(a);
+        return [data = std::move(data), work = tools::read_work_id(a)] {
+            Reply reply = bounded_walk("scan_pdf_security", app::Json::object(), data, work);
+            diagnostics::append_diagnostic("security scan", reply.value.value("risk_level", std::string()) + ": " +
+                                                                reply.value.value("summary", std::string()));
+            return reply;
         };
     });
     table.add("sanitize_pdf", RunMode::Pool, [](Args& a) {
-        return [data = a.shared_byte_array("data")] {
-            check_walk_budget(data);
-            return deep([&] { return to_reply(strip_active_content(data)); });
+        auto data = a.shared_byte_array("data");
+        return [data = std::move(data), work = tools::read_work_id(a)] {
+            return bounded_walk("sanitize_pdf", app::Json::object(), data, work);
         };
     });
 }

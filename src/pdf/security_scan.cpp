@@ -5,6 +5,7 @@
 #include "app/json.hpp"
 #include "pdf/document.hpp"
 #include "pdf/script_recogniser.hpp"
+#include "pdf/walk_budget.hpp"
 #include "platform/format.hpp"
 #include "platform/text.hpp"
 
@@ -316,6 +317,8 @@ SecurityReport scan_document_security(std::span<const std::uint8_t> document) {
     } catch (const Error& e) {
         throw CommandError(vellumo::format("Failed to load PDF: {}", e.what()));
     }
+    // The walk's budget is checked on the document the scan reads (the file is parsed once).
+    check_walk_budget(*doc, document.size());
     return scan_active_content(*doc, read_marker(*doc));
 }
 

@@ -6,6 +6,7 @@
 // counted from its cross-reference data before anything is read; one whose
 // estimate passes the budget is refused with the catalogue's error
 // "budget.tooLarge", naming its size, and nothing of it is changed.
+// The walk itself then runs within a time and memory limit (walk_worker.hpp).
 #pragma once
 
 #include "pdf/document.hpp"

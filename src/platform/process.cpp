@@ -127,31 +127,14 @@ bool has_ended(pid_t pid) {
     }
 }
 
-// The supervisor's own executable: beside this program (the build folder),
-// in ../libexec/vellumo from it (an installation), or where the build put it
-// (the tests). Only a regular executable file of this user or of root that
-// no one else may write. Empty when there is none: the supervisor is then a
-// forked copy of this process.
+// The supervisor's own executable (find_own_program). Empty when there is
+// none: the supervisor is then a forked copy of this process.
 const std::string& supervisor_program() {
-    static const std::string found = [] {
-        std::vector<std::filesystem::path> candidates;
-        std::error_code ec;
-        const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-        if (!ec) {
-            candidates.push_back(self.parent_path() / SUPERVISOR_NAME);
-            candidates.push_back(self.parent_path().parent_path() / "libexec" / "vellumo" / SUPERVISOR_NAME);
-        }
 #ifdef VELLUMO_WATCH_BUILD_PATH
-        candidates.emplace_back(VELLUMO_WATCH_BUILD_PATH);
+    static const std::string found = find_own_program(SUPERVISOR_NAME, VELLUMO_WATCH_BUILD_PATH);
+#else
+    static const std::string found = find_own_program(SUPERVISOR_NAME, nullptr);
 #endif
-        for (const auto& c : candidates) {
-            struct stat st {};
-            if (::stat(c.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-            if ((st.st_uid != 0 && st.st_uid != ::getuid()) || (st.st_mode & (S_IWGRP | S_IWOTH))) continue;
-            if (::access(c.c_str(), X_OK) == 0) return c.string();
-        }
-        return std::string();
-    }();
     return found;
 }
 
@@ -488,6 +471,24 @@ ProgramResult run_program(const std::vector<std::string>& argv, std::chrono::mil
         result.err = e.what();
     }
     return result;
+}
+
+std::string find_own_program(const char* name, const char* build_path) {
+    std::vector<std::filesystem::path> candidates;
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        candidates.push_back(self.parent_path() / name);
+        candidates.push_back(self.parent_path().parent_path() / "libexec" / "vellumo" / name);
+    }
+    if (build_path) candidates.emplace_back(build_path);
+    for (const auto& c : candidates) {
+        struct stat st {};
+        if (::stat(c.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if ((st.st_uid != 0 && st.st_uid != ::getuid()) || (st.st_mode & (S_IWGRP | S_IWOTH))) continue;
+        if (::access(c.c_str(), X_OK) == 0) return c.string();
+    }
+    return std::string();
 }
 
 }  // namespace vellumo::platform

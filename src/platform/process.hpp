@@ -75,6 +75,13 @@ public:
 // watches each program started here, and the name of its executable.
 inline constexpr const char* SUPERVISOR_NAME = "vellumo-watch";
 
+// One of this program's own helper executables (`name`): beside this program
+// (the build folder, or libexec/vellumo for a helper started from there), in
+// ../libexec/vellumo from it (an installation), or at `build_path` (where the
+// build put it, for the tests; may be null). Only a regular executable file of
+// this user or of root that no one else may write. Empty when there is none.
+std::string find_own_program(const char* name, const char* build_path);
+
 // Starts `program` with `args` (a bare name is looked up on PATH, a name with a
 // "/" is used as it is), waits for it and collects its output. The program runs
 // in a process group of its own with default signal handling, the current

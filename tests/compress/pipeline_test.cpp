@@ -322,7 +322,17 @@ TEST(CompressDocument, DiagnosticsDetail) {
     EXPECT_EQ(diagnostics_detail(r), "1000 \u2192 800 bytes, 4 steps");
 }
 
-TEST(CompressPdfCommand, AnswersInTheFormOfTheRequest) {
+// Walked here (a small document) and in vellumo-walk (as a large one is).
+class CompressPdfWhere : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        if (*GetParam()) ::setenv("VELLUMO_WALK_IN_PROCESS_BYTES", GetParam(), 1);
+    }
+    void TearDown() override { ::unsetenv("VELLUMO_WALK_IN_PROCESS_BYTES"); }
+};
+INSTANTIATE_TEST_SUITE_P(HereAndInTheWorker, CompressPdfWhere, ::testing::Values("", "0"));
+
+TEST_P(CompressPdfWhere, AnswersInTheFormOfTheRequest) {
     vellumo::testing::CommandHarness h;
     register_compress_commands(h.table);
     ASSERT_EQ(h.table.find("compress_pdf")->mode, app::RunMode::Pool);
@@ -343,6 +353,38 @@ TEST(CompressPdfCommand, AnswersInTheFormOfTheRequest) {
     EXPECT_EQ(ref[1].get<std::size_t>(), bytes.bytes.size());
     EXPECT_EQ(bytes.value["report"]["compressed_size"], bytes.bytes.size());
     EXPECT_TRUE(fixtures::qpdf_checks(bytes.bytes));
+}
+
+// A cancel of a compression in the worker ends it with Ghostscript and
+// whatever else it started; the document is left as it was.
+TEST(CompressPdfCommand, ACancelInTheWorkerEndsItAndEverythingItStarted) {
+    const fixtures::PrivateTmp tmp;
+    ::setenv("VELLUMO_WALK_IN_PROCESS_BYTES", "0", 1);
+    vellumo::testing::CommandHarness h;
+    register_compress_commands(h.table);
+    tools::register_tools_commands(h.table);
+    const Bytes input = fixtures::pages_pdf(20'000);
+    const Bytes before = input;
+    auto answer = std::async(std::launch::async, [&] {
+        return h.call("compress_pdf", {{"data", Json(input)}, {"options", Json::object()}, {"workId", "squeeze"}});
+    });
+    const auto running = [] {
+        for (const auto& d : fixtures::descendants())
+            if (d.second == "gs") return true;
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (!running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::unsetenv("VELLUMO_WALK_IN_PROCESS_BYTES");
+    ASSERT_TRUE(running());
+    EXPECT_EQ(h.call("cancel_external_work", {{"workId", "squeeze"}}).value, true);
+    ASSERT_EQ(answer.wait_for(std::chrono::minutes(2)), std::future_status::ready);
+    const auto r = answer.get();
+    ASSERT_TRUE(r.is_error());
+    EXPECT_EQ(r.value, "The operation was cancelled");
+    EXPECT_TRUE(fixtures::descendants().empty());
+    EXPECT_EQ(input, before);
 }
 
 TEST(CompressPdfCommand, Refusals) {

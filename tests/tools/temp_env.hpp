@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -90,6 +92,26 @@ inline std::size_t ghostscripts_left() {
         if (parent == ::getpid() || parent_and_name(parent).first == ::getpid()) ++n;
     }
     return n;
+}
+
+// Every live process below this one (zombies not counted), with its name.
+inline std::set<std::pair<pid_t, std::string>> descendants() {
+    std::map<pid_t, std::pair<pid_t, std::string>> seen;
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        char state = 0;
+        auto found = parent_and_name(std::stoi(name), &state);
+        if (state != 'Z' && state != 0) seen[std::stoi(name)] = std::move(found);
+    }
+    std::set<std::pair<pid_t, std::string>> out;
+    for (const auto& [pid, entry] : seen)
+        for (pid_t p = entry.first; p > 1; p = seen.count(p) ? seen[p].first : 0)
+            if (p == ::getpid()) {
+                out.emplace(pid, entry.second);
+                break;
+            }
+    return out;
 }
 
 }  // namespace fixtures

@@ -17,34 +17,37 @@ export function isLockedCover(a: AnnotationRecord): boolean {
 }
 
 /**
- * The covers of the pages by their index in the bytes. A page of the bytes
- * written more than once (a repeated page) is left out: its content is shared
- * by copies whose covers differ.
+ * The covers of the pages by their index in the bytes (`written` false: the
+ * bytes as read) or in the document written from the records (`written`: the
+ * records' own order). A page of the bytes shown more than once (a repeated
+ * page) is left out: its content is shared by copies whose covers differ.
  */
 export function editorCovers(
   pages: readonly PageRecord[],
   annotationsByPage: AnnotationPages,
+  { written = false }: { written?: boolean } = {},
 ): PageCovers[] {
   const records = new Map(annotationPageEntries(annotationsByPage))
   const uses = new Map<number, number>()
   for (const page of pages)
     uses.set(page.originalPageIndex, (uses.get(page.originalPageIndex) ?? 0) + 1)
   const covers: PageCovers[] = []
-  for (const page of pages) {
-    if (uses.get(page.originalPageIndex) !== 1) continue
+  pages.forEach((page, position) => {
+    if (uses.get(page.originalPageIndex) !== 1) return
     const rects = (records.get(page.pageNumber) ?? [])
       .filter(isLockedCover)
       .map((a): [number, number, number, number] => [a.x, a.y, a.width, a.height])
-    if (rects.length) covers.push({ pageIndex: page.originalPageIndex, rects })
-  }
+    if (rects.length) covers.push({ pageIndex: written ? position : page.originalPageIndex, rects })
+  })
   return covers
 }
 
 /**
  * The bytes with the characters under the editors' covers taken out, or the
- * bytes themselves when there are no covers or no back end. A failure is
- * logged and the bytes are written as they are (the covers still hide the
- * words).
+ * bytes themselves when there are no covers or no back end. Fails with the
+ * back end's error (beginning as `isCoveredTextFailure` knows) when they
+ * cannot be taken out: the caller tells the person, never writes the old
+ * words unasked.
  */
 export async function withoutCoveredText(
   bytes: Uint8Array,
@@ -56,9 +59,49 @@ export async function withoutCoveredText(
   try {
     return await commands.removeCoveredText(bytes, covers)
   } catch (err) {
-    console.warn('Could not take the replaced words out of the pages:', err)
-    return bytes
+    throw coveredTextFailure(err)
   }
+}
+
+/** What the back end's errors begin with when the replaced words could not be taken out. */
+const COVERED_TEXT_FAILURE = 'Could not take the replaced words out: '
+
+/** Whether the error says the characters under the covers could not be taken out. */
+export function isCoveredTextFailure(err: unknown): boolean {
+  const text = err instanceof Error ? err.message : String(err)
+  return text.startsWith(COVERED_TEXT_FAILURE)
+}
+
+function coveredTextFailure(err: unknown): Error {
+  const text = err instanceof Error ? err.message : String(err)
+  return new Error(text.startsWith(COVERED_TEXT_FAILURE) ? text : COVERED_TEXT_FAILURE + text)
+}
+
+/**
+ * The covers still to be taken out of bytes written from records, by the
+ * command that writes them to a file (the document crosses to the back end
+ * once). Only the file writers read it (`files/coveredWrite`).
+ */
+const coversLeft = new WeakMap<Uint8Array, PageCovers[]>()
+
+/**
+ * Marks the bytes written from these records as holding the words under
+ * their covers still: the command that writes them takes them out.
+ * Answers the bytes.
+ */
+export function leaveCoversToWriter(
+  bytes: Uint8Array,
+  pages: readonly PageRecord[],
+  annotationsByPage: AnnotationPages,
+): Uint8Array {
+  const covers = editorCovers(pages, annotationsByPage, { written: true })
+  if (covers.length && isIpcAvailable()) coversLeft.set(bytes, covers)
+  return bytes
+}
+
+/** The covers the writer of these bytes has to take out, if any. */
+export function coversToTakeOut(bytes: Uint8Array): PageCovers[] | undefined {
+  return coversLeft.get(bytes)
 }
 
 /** What the covers hold that saving cannot take out: the catalogue key that says so. */

@@ -239,3 +239,50 @@ export async function readButtonStates(bytes: Uint8Array): Promise<Map<string, b
   })
   return buttonStates(doc)
 }
+
+/** The entries of a field that hold what it says: its value, its default and its tooltip. */
+const TEXT_ENTRIES = ['V', 'DV', 'TU'] as const
+
+/**
+ * Takes the named fields that have no widget out of the form: each leaves
+ * its parent's /Kids (or the form's /Fields), takes its value, default and
+ * tooltip with it, also where it inherited them from a node above, and a node
+ * above left without kids goes too. Fields with a widget are left alone (their
+ * page's redaction removes them). Answers how many fields went.
+ */
+export function removeFieldsWithoutWidgets(doc: PDFDocument, names: Iterable<string>): number {
+  const wanted = new Set(names)
+  if (wanted.size === 0) return 0
+  const acro = doc.catalog.lookup(PDFName.of('AcroForm'))
+  const top = acro instanceof PDFDict ? acro.lookup(PDFName.of('Fields')) : undefined
+  if (!(top instanceof PDFArray)) return 0
+  const context = doc.context
+  const unlink = (list: PDFArray, node: PDFDict): void => {
+    for (let i = list.size() - 1; i >= 0; i--) {
+      const entry = list.get(i)
+      if ((entry instanceof PDFRef ? context.lookup(entry) : entry) === node) list.remove(i)
+    }
+  }
+  let removed = 0
+  for (const field of walkFieldTree(doc)) {
+    if (field.widgets.length > 0 || !wanted.has(field.name)) continue
+    for (const key of TEXT_ENTRIES) {
+      const name = PDFName.of(key)
+      const holder = [field.dict, ...field.ancestors].find((dict) => dict.has(name))
+      holder?.delete(name)
+    }
+    // Out of the tree, and each node above that holds nothing else after it.
+    let node = field.dict
+    for (let level = 0; ; level++) {
+      const parent = field.ancestors[level]
+      const kids = parent?.lookup(PDFName.of('Kids'))
+      const list = parent ? kids : top
+      if (!(list instanceof PDFArray)) break
+      unlink(list, node)
+      if (!parent || list.size() > 0 || isWidget(parent)) break
+      node = parent
+    }
+    removed++
+  }
+  return removed
+}

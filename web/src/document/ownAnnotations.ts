@@ -9,6 +9,7 @@ import { PDFArray, PDFDict, PDFName, PDFRef } from './pdfLib'
 import type { PDFPage } from 'pdf-lib'
 import { loadPdfDocument } from './pdfLoader'
 import { decodeText } from './pdfValues'
+import { asideWorker } from './asideWorker'
 import { pageViewBox, type ViewBox } from './geometry'
 import {
   appearancePicture,
@@ -82,69 +83,21 @@ export async function readOwnAnnotations(bytes: Uint8Array): Promise<OwnAnnotati
   return out
 }
 
-interface Waiting {
-  resolve: (own: OwnAnnotations) => void
-  reject: (err: Error) => void
-  /** Reads on this thread instead (the worker could not start). */
-  here: () => void
-}
-
-const inNode = typeof process !== 'undefined' && !!process.versions?.node
-let helper: { worker: Worker; waiting: Map<number, Waiting> } | null = null
-let helperFailed = inNode || typeof Worker === 'undefined'
-let asked = 0
-
-function helperWorker(): typeof helper {
-  if (helper || helperFailed) return helper
-  try {
-    const worker = new Worker(new URL('./ownAnnotations.worker.ts', import.meta.url), {
-      type: 'module',
-    })
-    const waiting = new Map<number, Waiting>()
-    worker.onmessage = (event: MessageEvent<{ id: number; own?: unknown; error?: string }>) => {
-      const { id, own, error } = event.data
-      const w = waiting.get(id)
-      if (!w) return
-      waiting.delete(id)
-      if (error !== undefined) w.reject(new Error(error))
-      else w.resolve(new Map(own as [number, OwnAnnotation[]][]))
-    }
-    worker.onerror = (event) => {
-      event.preventDefault()
-      console.warn('The reader of own annotations could not start; reading on the page', event)
-      helperFailed = true
-      helper = null
-      worker.terminate()
-      for (const w of waiting.values()) w.here()
-      waiting.clear()
-    }
-    helper = { worker, waiting }
-  } catch (err) {
-    console.warn('The reader of own annotations could not start; reading on the page', err)
-    helperFailed = true
-  }
-  return helper
-}
+const reader = asideWorker<Uint8Array, OwnAnnotations>(
+  'reader of own annotations',
+  () => new Worker(new URL('./ownAnnotations.worker.ts', import.meta.url), { type: 'module' }),
+  readOwnAnnotations,
+)
 
 /**
  * Starts the worker, for an opening that may ask it to read: its script loads
  * while the file is parsed.
  */
 export function startOwnAnnotationsReader(): void {
-  helperWorker()
+  reader.start()
 }
 
 /** Reads the bytes' own annotations on the worker where there is one, else on this thread. */
 export function readOwnAnnotationsAside(bytes: Uint8Array): Promise<OwnAnnotations> {
-  const h = helperWorker()
-  if (!h) return readOwnAnnotations(bytes)
-  return new Promise((resolve, reject) => {
-    const id = ++asked
-    h.waiting.set(id, {
-      resolve,
-      reject,
-      here: () => readOwnAnnotations(bytes).then(resolve, reject),
-    })
-    h.worker.postMessage({ id, bytes })
-  })
+  return reader.run(bytes)
 }

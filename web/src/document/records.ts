@@ -96,6 +96,12 @@ export interface AnnotationRecord {
    * (else `fontFamily`, the nearest standard font, draws it).
    */
   pageFont?: string
+  /**
+   * A text box's distance from one baseline to the next, as a multiple of
+   * its font size (a box set over a paragraph keeps the paragraph's);
+   * without it, the usual line advance.
+   */
+  lineSpacing?: number
   measure?: MeasureRecord
   fillStyle?: 'solid' | 'outline'
   locked?: boolean

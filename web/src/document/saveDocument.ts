@@ -6,7 +6,7 @@
  * fields, picture files) is never doubled.
  */
 import { settledRotation } from './pageSizes'
-import { withoutCoveredText } from './coveredText'
+import { leaveCoversToWriter, withoutCoveredText } from './coveredText'
 import { isOutlineAsRead } from './outlineAsRead'
 import { completeOutline } from './outlineReading'
 import {
@@ -324,9 +324,13 @@ export async function savePDF(
   pages: readonly PageRecord[],
   annotationsByPage: AnnotationPages,
   outline?: readonly OutlineItem[],
+  { coversToWriter = false }: { coversToWriter?: boolean } = {},
 ): Promise<Uint8Array> {
-  const { doc, version } = await writtenDocument(bytes, pages, annotationsByPage, outline)
-  return saveWithKeywords(doc, version)
+  const { doc, version } = await writtenDocument(bytes, pages, annotationsByPage, outline, {
+    coveredText: !coversToWriter,
+  })
+  const saved = await saveWithKeywords(doc, version)
+  return coversToWriter ? leaveCoversToWriter(saved, pages, annotationsByPage) : saved
 }
 
 /**
@@ -335,22 +339,27 @@ export async function savePDF(
  * document before its one save, instead of saving and reading the bytes
  * again. With `records` false the annotation records themselves (their text
  * in Keywords and their picture files) are not written, only what is drawn
- * from them: for a copy that keeps no records. Fails as `savePDF` does, but
- * for the final save.
+ * from them: for a copy that keeps no records. With `coveredText` false the
+ * words under the editors' covers are left for the writer of the bytes
+ * (`savePDF` with `coversToWriter`). Fails as `savePDF` does, but for the
+ * final save, and when the words under the covers cannot be taken out.
  */
 export async function writtenDocument(
   bytes: Uint8Array,
   pages: readonly PageRecord[],
   annotationsByPage: AnnotationPages,
   outline?: readonly OutlineItem[],
-  { records: keepRecords = true }: { records?: boolean } = {},
+  {
+    records: keepRecords = true,
+    coveredText = true,
+  }: { records?: boolean; coveredText?: boolean } = {},
 ): Promise<WrittenDocument> {
   // Saving changes what the user changed: no Producer, Creator or creation
   // date of the writing library, the header's version kept; only the
   // modification date says that the file was saved.
   // The words the text editors replaced leave the file.
   const read = bytes
-  bytes = await withoutCoveredText(bytes, pages, annotationsByPage)
+  if (coveredText) bytes = await withoutCoveredText(bytes, pages, annotationsByPage)
   const source = await loadPdfDocument(bytes, { updateMetadata: false })
   const rebuild =
     pages.length !== source.getPageCount() || pages.some((p, i) => p.originalPageIndex !== i)

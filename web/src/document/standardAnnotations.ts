@@ -44,6 +44,7 @@ import {
   TEXT_BOX_PADDING,
   layoutRuns,
   lineBaselines,
+  lineSpacingOf,
   textRunsOf,
   textRunsOfAnnotations,
   underlineStrokes,
@@ -291,8 +292,13 @@ function normalisedRuns(record: AnnotationRecord): TextRun[] {
   return textRunsOf(record).map((run) => ({ ...run, text: normaliseDrawnText(run.text) }))
 }
 
-function underlineOps(lines: LaidOutLine[], left: number, top: number): string[] {
-  return underlineStrokes(lines).flatMap((s) => [
+function underlineOps(
+  lines: LaidOutLine[],
+  left: number,
+  top: number,
+  spacing = LINE_ADVANCE,
+): string[] {
+  return underlineStrokes(lines, spacing).flatMap((s) => [
     `${rgb(s.color)} RG`,
     `${num(s.thickness)} w`,
     `${num(left + s.x)} ${num(top - s.y)} m`,
@@ -337,6 +343,7 @@ function writeFreeText(
           : undefined
   const M = Math.max(D - 2 * p, 10)
   const widthOf = (font: PDFFont, text: string, size: number) => textWidth(font, text, size)
+  const spacing = lineSpacingOf(record)
 
   const own =
     uniform && !uniform.underline ? w.pageFont(record, page, plain.replace(/\n/g, '')) : null
@@ -352,7 +359,7 @@ function writeFreeText(
       'BT',
       `/F1 ${num(size)} Tf`,
       `${rgb(uniform.color)} rg`,
-      `${num(LINE_ADVANCE * size)} TL`,
+      `${num(spacing * size)} TL`,
       `${num(p)} ${num(E - p - size)} Td`,
       `${own.encode(lines[0]) ?? '<>'} Tj`,
     ]
@@ -369,7 +376,7 @@ function writeFreeText(
       'BT',
       `/F1 ${num(size)} Tf`,
       `${rgb(uniform.color)} rg`,
-      `${num(LINE_ADVANCE * size)} TL`,
+      `${num(spacing * size)} TL`,
       `${num(p)} ${num(E - p - size)} Td`,
       showText(names, mainFont, size, lines[0]),
     ]
@@ -377,13 +384,18 @@ function writeFreeText(
     content.push('ET')
     if (uniform.underline)
       content.push(
-        ...underlineOps(layoutRuns([{ ...uniform, text: plain }], w.fontFor, M, widthOf), p, E - p),
+        ...underlineOps(
+          layoutRuns([{ ...uniform, text: plain }], w.fontFor, M, widthOf),
+          p,
+          E - p,
+          spacing,
+        ),
       )
     content.push('Q')
     warnUndrawable(record, mainFont, plain)
   } else {
     const lines = layoutRuns(runs, (c) => w.fontFor(c), M, widthOf)
-    const baselines = lineBaselines(lines)
+    const baselines = lineBaselines(lines, spacing)
     const used: PDFFont[] = []
     for (const line of lines)
       for (const run of line.runs)
@@ -405,7 +417,7 @@ function writeFreeText(
         warnUndrawable(record, run.font, run.text)
       }
     })
-    content.push(...underlineOps(lines, p, E - p), 'Q')
+    content.push(...underlineOps(lines, p, E - p, spacing), 'Q')
   }
 
   const ap = w.appearance(content.join('\n'), [D, E], { fonts, alpha: alphaOf(record) }, matrix)

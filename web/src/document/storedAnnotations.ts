@@ -20,6 +20,7 @@ import { closePdfJs, openPdfJs, type PdfJsDocument } from '../pdfjs'
 import { pictureDataUrl } from './pictures'
 import { paperUnits, realUnits, measureKinds } from './measure'
 import type { PaperUnit, RealUnit, MeasureKind } from './records'
+import { keptLineSpacing } from './textLayout'
 
 export const ANNOTATIONS_MARKER = 'Vellumo_Annotations'
 export const PICTURE_FILE_PREFIX = 'vellumo_img_'
@@ -176,6 +177,8 @@ function validate(
   if (v.fontWeight === 'bold' || v.fontWeight === 'normal') record.fontWeight = v.fontWeight
   if (v.fontStyle === 'italic' || v.fontStyle === 'normal') record.fontStyle = v.fontStyle
   if (textIn(v.pageFont, 1, STORED_LIMITS.maxName)) record.pageFont = v.pageFont
+  const lineSpacing = keptLineSpacing(v.lineSpacing)
+  if (lineSpacing !== undefined) record.lineSpacing = lineSpacing
 
   const measure = checkMeasure(v.measure)
   if (type === 'measure') {

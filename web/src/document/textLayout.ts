@@ -15,14 +15,39 @@ export const TEXT_BOX_PADDING = 2
 /** How far below its baseline a line's letters may reach (g, y, p), in ems. */
 export const TEXT_DEPTH = 0.3
 
+/** Least and greatest line spacing a text box keeps, in multiples of its font size. */
+const LINE_SPACING_RANGE = [0.5, 5] as const
+
+/**
+ * A text box's line spacing, from one baseline to the next, as a multiple
+ * of its font size: its own (a box set over a paragraph keeps the
+ * paragraph's), else the usual line advance.
+ */
+export function lineSpacingOf(box: { lineSpacing?: number } | undefined): number {
+  const own = box?.lineSpacing
+  return typeof own === 'number' && Number.isFinite(own)
+    ? Math.min(LINE_SPACING_RANGE[1], Math.max(LINE_SPACING_RANGE[0], own))
+    : LINE_ADVANCE
+}
+
+/** A line spacing fit to keep on a record (within its range), or undefined. */
+export function keptLineSpacing(value: unknown): number | undefined {
+  return typeof value === 'number' &&
+    Number.isFinite(value) &&
+    value >= LINE_SPACING_RANGE[0] &&
+    value <= LINE_SPACING_RANGE[1]
+    ? value
+    : undefined
+}
+
 /**
  * The height a text box needs to show `lines` lines of `size` whole: the
- * first baseline one size below the inner margin, the next ones a line
- * advance apart, room for the last line's descenders and the margin below.
+ * first baseline one size below the inner margin, the next ones `spacing`
+ * sizes apart, room for the last line's descenders and the margin below.
  */
-export function textBoxHeight(lines: number, size: number): number {
+export function textBoxHeight(lines: number, size: number, spacing = LINE_ADVANCE): number {
   const n = Math.max(1, lines)
-  return 2 * TEXT_BOX_PADDING + size + (n - 1) * LINE_ADVANCE * size + TEXT_DEPTH * size
+  return 2 * TEXT_BOX_PADDING + size + (n - 1) * spacing * size + TEXT_DEPTH * size
 }
 
 export interface TextRun {
@@ -255,12 +280,12 @@ export function layoutRuns(
   return lines
 }
 
-/** Baselines below the top of the text area, one per line. */
-export function lineBaselines(lines: readonly LaidOutLine[]): number[] {
+/** Baselines below the top of the text area, one per line, `spacing` sizes apart. */
+export function lineBaselines(lines: readonly LaidOutLine[], spacing = LINE_ADVANCE): number[] {
   const baselines: number[] = []
   let y = 0
   lines.forEach((line, i) => {
-    y = i === 0 ? line.size : y + LINE_ADVANCE * line.size
+    y = i === 0 ? line.size : y + spacing * line.size
     baselines.push(y)
   })
   return baselines
@@ -277,8 +302,11 @@ export interface UnderlineStroke {
 }
 
 /** The underline strokes of laid-out lines. */
-export function underlineStrokes(lines: readonly LaidOutLine[]): UnderlineStroke[] {
-  const baselines = lineBaselines(lines)
+export function underlineStrokes(
+  lines: readonly LaidOutLine[],
+  spacing = LINE_ADVANCE,
+): UnderlineStroke[] {
+  const baselines = lineBaselines(lines, spacing)
   const strokes: UnderlineStroke[] = []
   lines.forEach((line, i) => {
     for (const run of line.runs)

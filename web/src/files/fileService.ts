@@ -12,6 +12,7 @@ import { toBytes, type DialogFile, type DialogFileToOpen } from '../ipc/commands
 import { i18n } from '../i18n'
 import { askYesNo, errorText } from '../shell/messages'
 import { getFileName } from './fileNames'
+import { writingCovered } from './coveredWrite'
 
 export const LAST_DIR_KEY = 'Vellumo_last_dir'
 
@@ -136,10 +137,13 @@ export async function savePDFFile(
   suggestedName: string,
   near?: string | null,
 ): Promise<string | null> {
-  const path = await commands.savePdfDialog(
-    getFileName(suggestedName) || 'document.pdf',
-    bytes,
-    folderOf(near) ?? lastFolder(),
+  const path = await writingCovered(bytes, (covers) =>
+    commands.savePdfDialog(
+      getFileName(suggestedName) || 'document.pdf',
+      bytes,
+      folderOf(near) ?? lastFolder(),
+      covers,
+    ),
   )
   if (path) rememberFolderOf(path)
   return path ?? null
@@ -192,10 +196,15 @@ async function savingToPath<T>(
   }
 }
 
-/** Writes the bytes to the path. Fails with the back end's cause. */
+/**
+ * Writes the bytes to the path (taking out the words under the covers they
+ * still hold, see `coveredWrite`). Fails with the back end's cause.
+ */
 export function saveToPath(bytes: Uint8Array, path: string): Promise<void> {
-  return savingToPath(path, (replaceReadOnly) =>
-    commands.writePdfFile(path, bytes, replaceReadOnly),
+  return writingCovered(bytes, (covers) =>
+    savingToPath(path, (replaceReadOnly) =>
+      commands.writePdfFile(path, bytes, replaceReadOnly, covers),
+    ),
   )
 }
 

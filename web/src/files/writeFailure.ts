@@ -14,6 +14,7 @@ const REASONS: Array<[RegExp, string]> = [
   [/(permission denied|operation not permitted)$/i, 'app.errors.writePermission'],
   [/(no space left on device|disk quota exceeded|file too large)$/i, 'app.errors.writeNoSpace'],
   [/no such file or directory$/i, 'app.errors.writeNoFolder'],
+  [/^could not take the replaced words out: /i, 'saving.coveredText.notSaved'],
 ]
 
 const PREFIXES = /^(?:(?:Failed to save file|Failed to write file|Error saving file):\s*)+/i

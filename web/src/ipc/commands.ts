@@ -87,13 +87,23 @@ export async function readDocumentRange(
   return toBytes(await invoke('read_document_range', { name, begin, end }))
 }
 
-/** With `replaceReadOnly`, a file marked read-only is replaced too (the user said so). */
+/**
+ * With `replaceReadOnly`, a file marked read-only is replaced too (the user
+ * said so). With `covers`, the characters under them are taken out of the
+ * pages first; when that fails nothing is written (see `isCoveredTextFailure`).
+ */
 export async function writePdfFile(
   path: string,
   data: Uint8Array,
   replaceReadOnly = false,
+  covers?: readonly PageCovers[],
 ): Promise<void> {
-  await invoke('write_pdf_file', replaceReadOnly ? { path, data, replaceReadOnly } : { path, data })
+  await invoke('write_pdf_file', {
+    path,
+    data,
+    ...(replaceReadOnly ? { replaceReadOnly } : {}),
+    ...(covers ? { covers } : {}),
+  })
 }
 
 /** Each page's rotation, or the turn of the pages listed in `provisional` (from 1). */
@@ -203,13 +213,22 @@ export function chooseFolderDialog(
   return invoke('choose_folder_dialog', { currentFolder, title })
 }
 
-/** Asks where to save and writes the file; answers the path, or null when cancelled. */
+/**
+ * Asks where to save and writes the file; answers the path, or null when
+ * cancelled. With `covers`, as `writePdfFile` (a failure comes before the dialog).
+ */
 export function savePdfDialog(
   defaultName: string,
   data: Uint8Array,
   currentFolder: string | null,
+  covers?: readonly PageCovers[],
 ): Promise<string | null> {
-  return invoke('save_pdf_dialog', { defaultName, data, currentFolder })
+  return invoke('save_pdf_dialog', {
+    defaultName,
+    data,
+    currentFolder,
+    ...(covers ? { covers } : {}),
+  })
 }
 
 export function saveFileDialog(args: {

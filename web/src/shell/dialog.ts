@@ -19,6 +19,11 @@ export interface AskOptions extends MessageOptions {
   defaultButton?: 'yes' | 'no'
 }
 
+export interface AskOrCancelOptions extends AskOptions {
+  /** The third button's text; it, and Escape, answer null. */
+  cancelLabel: string
+}
+
 export interface ConfirmOptions extends MessageOptions {
   okLabel?: string
   cancelLabel?: string
@@ -33,6 +38,15 @@ export function message(text: string, options: MessageOptions = {}): Promise<voi
 /** Answers true for yes. */
 export function ask(text: string, options: AskOptions = {}): Promise<boolean> {
   return invoke<boolean>('plugin:dialog|ask', { message: text, ...options })
+}
+
+/** Answers true for yes, false for no, null for Cancel (the button or Escape). */
+export async function askOrCancel(
+  text: string,
+  options: AskOrCancelOptions,
+): Promise<boolean | null> {
+  const answer = await invoke<boolean | null>('plugin:dialog|ask', { message: text, ...options })
+  return typeof answer === 'boolean' ? answer : null
 }
 
 /** Answers true for OK. */

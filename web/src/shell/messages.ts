@@ -7,7 +7,7 @@ import { reactive } from 'vue'
 import { i18n } from '../i18n'
 import { PRODUCT_NAME } from '../product'
 import { isAutomation } from '../ipc/bridge'
-import { ask, message, type DialogKind } from './dialog'
+import { ask, askOrCancel, message, type DialogKind } from './dialog'
 
 /** The texts of the boxes shown, in order: kept under automation only, for the window tests. */
 export const shownMessages: string[] = []
@@ -95,6 +95,24 @@ export async function askYesNo(text: string, options: AskYesNoOptions): Promise<
   } catch (err) {
     console.error('Could not ask:', err)
     return false
+  }
+}
+
+/**
+ * A native question with a third answer, Cancel (its button or Escape),
+ * which leaves everything as it was. A box that cannot be shown answers
+ * cancel.
+ */
+export async function askYesNoCancel(
+  text: string,
+  options: AskYesNoOptions & { cancelLabel: string },
+): Promise<'yes' | 'no' | 'cancel'> {
+  try {
+    const answer = await askOrCancel(text, { kind: 'warning', ...options })
+    return answer === null ? 'cancel' : answer ? 'yes' : 'no'
+  } catch (err) {
+    console.error('Could not ask:', err)
+    return 'cancel'
   }
 }
 

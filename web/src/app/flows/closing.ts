@@ -66,7 +66,8 @@ export function createClosing(ctx: FlowContext, saving: Saving) {
         await recoveryInLine()
         return true
       }
-      const bytes = doc.isXfa ? await filledXfaBytes(doc) : await writeRecords(doc)
+      const toFile = !(doc.shared && hubExtensions.saveToOffice)
+      const bytes = doc.isXfa ? await filledXfaBytes(doc) : await writeRecords(doc, toFile)
       if (doc.shared && hubExtensions.saveToOffice) {
         await hubExtensions.saveToOffice(doc, bytes)
       } else {

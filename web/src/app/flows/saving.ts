@@ -12,6 +12,7 @@ import {
 } from '../../document'
 import * as fileService from '../../files/fileService'
 import { writeFailureText } from '../../files/writeFailure'
+import { coversTakenOut } from '../../files/coveredWrite'
 import * as commands from '../../ipc/commands'
 import { askYesNo, errorText, showError, showSaved } from '../../shell/messages'
 import { annotationsByPage } from '../../store/app'
@@ -65,7 +66,7 @@ export function createSaving(ctx: FlowContext) {
       return bytes
     }
     try {
-      const encrypted = await commands.encryptPdf(bytes, {
+      const encrypted = await commands.encryptPdf(await coversTakenOut(bytes), {
         userPassword: password,
         ownerPassword: password,
         allowPrinting: true,
@@ -120,8 +121,11 @@ export function createSaving(ctx: FlowContext) {
     )
 
   // Waits for bytes still arriving; fails (writing nothing) when they could not be read.
-  const writeRecords = async (doc: DocumentRecord) =>
-    savePDF(await documentBytes(doc), doc.pages, annotationsByPage(doc), doc.outline)
+  // `toFile`: the command writing the file takes out the words under the covers.
+  const writeRecords = async (doc: DocumentRecord, toFile = false) =>
+    savePDF(await documentBytes(doc), doc.pages, annotationsByPage(doc), doc.outline, {
+      coversToWriter: toFile,
+    })
 
   async function saveXfa(doc: DocumentRecord, asNew: boolean): Promise<void> {
     const bytes = await protect(doc, await filledXfaBytes(doc))
@@ -181,7 +185,7 @@ export function createSaving(ctx: FlowContext) {
         showSaved(t('app.saved', { name: lastPart(doc.path!) || doc.name }))
         return
       }
-      const bytes = await writeRecords(doc)
+      const bytes = await writeRecords(doc, !(doc.shared && hubExtensions.saveSharedDocument))
       if (doc.shared && hubExtensions.saveSharedDocument) {
         await hubExtensions.saveSharedDocument(doc, bytes, reload)
         await recoveryInLine()
@@ -272,7 +276,7 @@ export function createSaving(ctx: FlowContext) {
     flushTextEditing()
     if (!(await checkRedactions(doc))) return
     try {
-      const bytes = await writeRecords(doc)
+      const bytes = await writeRecords(doc, true)
       // Saved under a new name, the document is an ordinary local one.
       if ((await saveBytes(doc, bytes, needsReload(doc), null)) && doc.shared)
         store.updateDocument(doc.id, { shared: undefined, isModified: false })

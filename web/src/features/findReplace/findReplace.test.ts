@@ -2,7 +2,14 @@
 // files and on made-up runs for the cases a file does not show plainly.
 import { afterAll, describe, expect, it } from 'vitest'
 import { ghostscriptPdf, removeTempFolders } from '../../testing/pdfTools'
-import { readTextRuns, type PageRuns, type PageTextRun } from '../text/pageText'
+import {
+  isColumnText,
+  readTextRuns,
+  shownPageRuns,
+  type PageRuns,
+  type PageTextRun,
+} from '../text/pageText'
+import { annotation } from '../../testing/records'
 import { pageBoxToDisplay } from '../../viewer/pageFrame'
 import { buildLineReplacements, findReplaceHits } from './findReplace'
 
@@ -43,6 +50,7 @@ describe('finding', () => {
         replaced: 'dog and dog',
         fontSize: 12,
         fontName: 'g_d0_f1',
+        columnRight: 110,
       },
     ])
   })
@@ -175,5 +183,32 @@ describe('setting a line again whole', () => {
     const pages = [page(0, ...other)]
     const [line] = buildLineReplacements(pages, findReplaceHits(pages, 'gadgetry', plain), 'gizmos')
     expect(line.original).toBe(' gadgetry')
+  })
+})
+
+describe('a column set down the page', () => {
+  it('is found and set again as its own column at its glyphs size, never as a line its length wide', () => {
+    const column = run('風の又三郎', {
+      vertical: true,
+      width: 9.6,
+      height: 48,
+      rect: { x: 508, y: 98, width: 9.6, height: 48 },
+    })
+    const pages = [page(0, column, run('風 beside'))]
+    const hits = findReplaceHits(pages, '風', plain)
+    const [line] = buildLineReplacements(pages, hits.slice(0, 1), '雨')
+    expect(line).toMatchObject({
+      rect: { x: 508, y: 98, width: 9.6, height: 48 },
+      replaced: '雨の又三郎',
+      fontSize: 9.6,
+      vertical: true,
+    })
+  })
+
+  it("reads the program's column box (one character a line) as one vertical run", () => {
+    const box = annotation('text', { content: '雨\nの\n又', x: 506, y: 96, width: 14, height: 40 })
+    const [shown] = shownPageRuns(page(0), [box]).runs
+    expect(shown).toMatchObject({ str: '雨の又', vertical: true, width: 14 })
+    expect(isColumnText('a line\nanother')).toBe(false)
   })
 })

@@ -20,6 +20,7 @@ import {
   pageToDisplay,
   type PageSize,
 } from '../../viewer/pageFrame'
+import { columnRight } from './lineFit'
 
 export type BlockedReason = 'spansLines' | 'notHorizontal'
 
@@ -55,6 +56,10 @@ export interface LineReplacement {
   replaced: string
   fontSize: number
   fontName: string
+  /** The right edge of the line's column, page view x (a line set upright on the page only). */
+  columnRight?: number
+  /** Set down the page, one glyph under the other: `rect` is the column, `fontSize` its glyphs'. */
+  vertical?: true
 }
 
 export interface FindOptions {
@@ -142,6 +147,8 @@ export function lineAround(
     const rb = shown(b)
     return (
       !a.hasEOL &&
+      !a.vertical &&
+      !b.vertical &&
       !a.annotationId &&
       !b.annotationId &&
       !!ra &&
@@ -209,6 +216,22 @@ export function buildLineReplacements(
     for (const [start, end] of [...at].sort((a, b) => b[0] - a[0]))
       replaced = replaced.slice(0, start) + replacement + replaced.slice(end)
     const members = line.runs.map((r) => page.runs[r])
+    if (members[0].vertical) {
+      // A column: set again down the page over its own rectangle, at its glyphs' size.
+      const run = members[0]
+      lines.push({
+        pageIndex: page.pageIndex,
+        rect: run.rect!,
+        baseline: run.rect!.y + run.width,
+        original: line.text,
+        replaced,
+        fontSize: run.width || 12,
+        fontName: run.fontName ?? '',
+        vertical: true,
+        ...(run.annotationId ? { annotationId: run.annotationId } : {}),
+      })
+      continue
+    }
     const size = pageSize(page)
     const turn = members[0].turn ?? 0
     // Measured where the line reads upright, the rectangle brought back.
@@ -222,18 +245,19 @@ export function buildLineReplacements(
       turn,
       size,
     )
+    const upright = {
+      x,
+      y,
+      width: Math.max(...rects.map((r) => r.x + r.width)) - x,
+      height: Math.max(...rects.map((r) => r.y + r.height)) - y,
+    }
+    const right = turn
+      ? undefined
+      : columnRight(page, new Set(line.runs), upright, first.height || 12)
     lines.push({
       pageIndex: page.pageIndex,
-      rect: displayBoxToPage(
-        {
-          x,
-          y,
-          width: Math.max(...rects.map((r) => r.x + r.width)) - x,
-          height: Math.max(...rects.map((r) => r.y + r.height)) - y,
-        },
-        turn,
-        size,
-      ),
+      rect: displayBoxToPage(upright, turn, size),
+      ...(right !== undefined ? { columnRight: right } : {}),
       baseline: origin.y,
       ...(turn ? { turn } : {}),
       original: line.text,

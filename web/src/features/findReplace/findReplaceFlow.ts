@@ -12,6 +12,9 @@ import type { LineReplacement } from './findReplace'
 import { coverProblem } from '../../document/coveredText'
 import { documentBytes } from '../../document/arriving'
 import type { PageCovers } from '../../ipc/commands'
+import { measureTextWidth } from '../paragraphs/paragraphEditing'
+import { fitReplacedLine } from './lineFit'
+import { LINE_ADVANCE } from '../../document/textLayout'
 
 /** What the viewer's `replaceTextRun` takes. */
 export interface TextRunReplacement {
@@ -61,6 +64,7 @@ export function createFindReplaceFlow(
     const history = store.getDocumentHistory(id)
     const depth = history.undoStack.length
     let changed = 0
+    let grew = 0
     const covers = new Map<number, PageCovers>()
     for (const line of lines) {
       // The viewer sets text on the document it shows.
@@ -78,10 +82,13 @@ export function createFindReplaceFlow(
           text: line.replaced,
           fontSize: line.fontSize,
           fontName: line.fontName,
+          ...(line.vertical ? downThePage(line) : {}),
         })
+        const earlier = new Set(page.annotations.map((a) => a.id))
         if (!done) break
         await done
         changed++
+        grew += keepInColumn(id, page.pageNumber, earlier, line)
         if (!line.annotationId) {
           const entry = covers.get(line.pageIndex) ?? { pageIndex: line.pageIndex, rects: [] }
           entry.rects.push([line.rect.x, line.rect.y, line.rect.width, line.rect.height])
@@ -104,8 +111,46 @@ export function createFindReplaceFlow(
     }
     const doc = store.doc(id)
     const problem = doc && (await coverProblem(() => documentBytes(doc), [...covers.values()]))
-    const done = t('findReplace.done', { count: changed }, changed)
+    let done = t('findReplace.done', { count: changed }, changed)
+    if (grew) done += `\n\n${t('findReplace.grew', { count: grew }, grew)}`
     showInfo(problem ? `${done}\n\n${t(problem)}` : done)
+  }
+
+  /**
+   * A column set again down the page: one character a line, each line as far
+   * below the one before as the column's glyphs were (their size), its first
+   * line's top at the column's.
+   */
+  function downThePage(
+    line: LineReplacement,
+  ): Pick<TextRunReplacement, 'text' | 'fontSize' | 'baseline'> {
+    const size = line.fontSize / LINE_ADVANCE
+    return { text: [...line.replaced].join('\n'), fontSize: size, baseline: line.rect.y + size }
+  }
+
+  /**
+   * The text box the viewer just set over a line (on the page numbered
+   * `pageNumber`, none of `earlier`) kept within the line's width or its
+   * column (`lineFit`); the lines it grew by.
+   */
+  function keepInColumn(
+    id: string,
+    pageNumber: number,
+    earlier: ReadonlySet<string>,
+    line: LineReplacement,
+  ): number {
+    if (line.annotationId) return 0
+    // A box the viewer left open for typing is written first: written later,
+    // it would grow again as typed text does.
+    ctx.flushTextEditing()
+    const page = store.doc(id)?.pages.find((p) => p.pageNumber === pageNumber)
+    const box = page?.annotations.find((a) => a.type === 'text' && !earlier.has(a.id))
+    if (!page || !box) return 0
+    // The page's width unturned: the frame the line's rectangle is in.
+    const width = page.rotation % 180 ? page.height : page.width
+    const fitted = fitReplacedLine(box, line, width, measureTextWidth)
+    if (fitted.box !== box) store.updateAnnotation(id, fitted.box)
+    return fitted.grew
   }
 
   function register(): () => void {

@@ -239,6 +239,8 @@ export function drawRedactionBoxes(
   const view = pageViewBox(page)
   const ops: string[] = []
   for (const mark of marks) {
+    // The mark of a field without a widget covers nothing on its page.
+    if (mark.fieldName) continue
     const [llx, lly, urx, ury] = recordBoxToPdf(view, mark.x, mark.y, mark.width, mark.height)
     const fill = colorComponents(mark.color).map(num).join(' ')
     const box = [llx, lly, urx - llx, ury - lly].map(num).join(' ')

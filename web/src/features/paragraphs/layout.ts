@@ -14,6 +14,8 @@ export interface LayoutItem {
   width: number
   height: number
   fontName: string
+  /** A text box the program set over page text, read as a run: its width is not the old line's. */
+  annotationId?: string
 }
 
 export interface LayoutLine {
@@ -23,6 +25,8 @@ export interface LayoutLine {
   baseline: number
   fontSize: number
   fontName: string
+  /** Whether a run of it is a text box the program set (its right edge then tells nothing). */
+  edited?: boolean
 }
 
 export interface TextParagraph {
@@ -47,10 +51,14 @@ const GAP_BREAK_FACTOR = 1.35
 const ALIGN_TOLERANCE = 0.35
 const SHORT_LINE_SHARE = 0.5
 const INDENT_EMS = 0.6
-/** Rows that share a gap wider than an em for it to count as a column gutter. */
+/** Rows that share a gap of at least GUTTER_EMS for it to count as a column gutter. */
 const GUTTER_ROWS = 3
+/** The least gutter, in ems: LaTeX's two columns stand one em apart at its text size. */
+const GUTTER_EMS = 0.75
 /** A justified paragraph ends at a line this many ems short of its aligned right edge. */
 const JUSTIFIED_SHORT_EMS = 2
+/** Room beyond the next line's first word (a space, and slack for its measure) that a broken line left. */
+const ROOM_EMS = 1
 
 const isBlank = (s: string) => s.trim() === ''
 
@@ -90,6 +98,7 @@ function makeLine(items: LayoutItem[]): LayoutLine {
     baseline: median(inked.map(baselineOf)),
     fontSize: median(inked.map(textItemSize)),
     fontName: inked[0]?.fontName ?? '',
+    ...(items.some((i) => i.annotationId) ? { edited: true } : {}),
   }
 }
 
@@ -111,11 +120,11 @@ function wideGaps(row: Row, least: number): Array<[number, number, number]> {
 
 /**
  * Where each row splits: at a gap wider than 2.5 × its size, and at a gap
- * wider than its size that at least two other rows share (a column gutter,
- * often narrower than 2.5 ems between justified columns).
+ * of three quarters of its size or more that at least two other rows share
+ * (a column gutter, often narrower than 2.5 ems between justified columns).
  */
 function splitPoints(rows: Row[]): Array<Set<number>> {
-  const gaps = rows.map((row) => wideGaps(row, Math.max(row.size, 1)))
+  const gaps = rows.map((row) => wideGaps(row, GUTTER_EMS * Math.max(row.size, 1)))
   const all = gaps.flatMap((list, r) => list.map(([, a, b]) => ({ r, a, b })))
   all.sort((x, y) => x.a - y.a)
   return rows.map((row, r) => {
@@ -174,30 +183,89 @@ export function detectTextLines(items: readonly LayoutItem[]): LayoutLine[] {
   return lines.sort((a, b) => b.baseline - a.baseline || a.left - b.left)
 }
 
+/** Whether two lines stand on one row (side by side, as in two columns). */
+function sameRow(a: LayoutLine, b: LayoutLine): boolean {
+  const size = Math.max(a.fontSize, b.fontSize, 1)
+  return Math.abs(a.baseline - b.baseline) <= SAME_LINE_TOLERANCE * size
+}
+
+/** How well a line fits under another: their overlap as a share of the wider. */
+function fitOf(above: LayoutLine, line: LayoutLine): number {
+  const overlap = Math.min(above.right, line.right) - Math.max(above.left, line.left)
+  const wider = Math.max(above.right - above.left, line.right - line.left)
+  return wider > 0 ? Math.max(0, overlap) / wider : 1
+}
+
+/**
+ * The page's lines by column, the leftmost column first. A line joins the
+ * column whose last line it overlaps by at least a quarter of the narrower
+ * and fits best, never one that holds a line beside it on its row: a title
+ * or an abstract wider than a column does not make two columns one.
+ */
 function groupColumns(lines: LayoutLine[]): LayoutLine[][] {
-  const columns: Array<{ left: number; right: number; lines: LayoutLine[] }> = []
+  const columns: LayoutLine[][] = []
   for (const line of lines) {
-    const column = columns.find((c) => horizontalOverlap(c, line) >= OVERLAP_SHARE)
-    if (column) {
-      column.left = Math.min(column.left, line.left)
-      column.right = Math.max(column.right, line.right)
-      column.lines.push(line)
-    } else columns.push({ left: line.left, right: line.right, lines: [line] })
+    let column: LayoutLine[] | undefined
+    let best = -1
+    for (const c of columns) {
+      const last = c[c.length - 1]
+      if (horizontalOverlap(last, line) < OVERLAP_SHARE) continue
+      if (c.some((l) => sameRow(l, line))) continue
+      const fit = fitOf(last, line)
+      if (fit > best) {
+        best = fit
+        column = c
+      }
+    }
+    if (column) column.push(line)
+    else columns.push([line])
   }
-  return columns.sort((a, b) => a.left - b.left).map((c) => c.lines)
+  const leftOf = (c: LayoutLine[]) => Math.min(...c.map((l) => l.left))
+  return columns.sort((a, b) => leftOf(a) - leftOf(b))
 }
 
 interface PageMeasures {
+  /** The usual baseline drop between the lines of a paragraph. */
   spacing: number
+  /** The column's most common left edge. */
   margin: number
+  /**
+   * The right edge of the block of the line being placed: where the longest
+   * line ends of the lines around it with no wider space between them than
+   * a paragraph break's.
+   */
+  right: number
 }
 
-function pageMeasures(lines: LayoutLine[]): PageMeasures {
-  const drops: number[] = []
+/** Baseline drops between consecutive lines of a column that overlap. */
+function drops(lines: LayoutLine[]): number[] {
+  const out: number[] = []
   for (let i = 1; i < lines.length; i++) {
     const drop = lines[i - 1].baseline - lines[i].baseline
-    if (drop > 0 && horizontalOverlap(lines[i - 1], lines[i]) >= OVERLAP_SHARE) drops.push(drop)
+    if (drop > 0 && horizontalOverlap(lines[i - 1], lines[i]) >= OVERLAP_SHARE) out.push(drop)
   }
+  return out
+}
+
+/** For each line of a column, the right edge of its block (lines apart by no more than a gap break). */
+function blockRights(lines: LayoutLine[], spacing: number): number[] {
+  const rights: number[] = new Array(lines.length).fill(0)
+  let start = 0
+  const close = (end: number) => {
+    const right = Math.max(...lines.slice(start, end).map((l) => l.right))
+    rights.fill(right, start, end)
+    start = end
+  }
+  for (let i = 1; i < lines.length; i++) {
+    const drop = lines[i - 1].baseline - lines[i].baseline
+    if (spacing > 0 && drop > GAP_BREAK_FACTOR * spacing) close(i)
+  }
+  close(lines.length)
+  return rights
+}
+
+/** The measures of a column; `spacing` is the page's (over all its columns). */
+function columnMeasures(lines: LayoutLine[], spacing: number): PageMeasures {
   const counts = new Map<number, number>()
   for (const line of lines) {
     const key = Math.floor(line.left + 0.5)
@@ -210,7 +278,7 @@ function pageMeasures(lines: LayoutLine[]): PageMeasures {
       margin = key
       best = n
     }
-  return { spacing: median(drops), margin }
+  return { spacing, margin, right: 0 }
 }
 
 const spread = (values: number[]) => Math.max(...values) - Math.min(...values)
@@ -245,7 +313,16 @@ function paragraphBreak(
   if (before.length >= 2 && spread(before) <= tolerance) {
     if (Math.max(...before) - prev.right > JUSTIFIED_SHORT_EMS * em) return 'justified'
   }
-  const lefts = paragraph.map((l) => l.left)
+  // A line that starts where the one before did, which had room left for
+  // this line's first word, was broken on purpose (a list, lines of verse).
+  if (!prev.edited && !line.edited && Math.abs(line.left - prev.left) <= tolerance) {
+    const text = line.text.trim()
+    const first = text.split(/\s+/)[0] ?? ''
+    const word = text.length ? ((line.right - line.left) * first.length) / text.length : 0
+    if (page.right - prev.right > word + ROOM_EMS * em) return 'room'
+  }
+  // The lines after the first: a first-line indent is the paragraph's own.
+  const lefts = (paragraph.length > 1 ? paragraph.slice(1) : paragraph).map((l) => l.left)
   const centre = (l: LayoutLine) => (l.left + l.right) / 2
   if (
     spread(lefts) <= tolerance &&
@@ -278,12 +355,15 @@ function makeParagraph(lines: LayoutLine[]): TextParagraph {
 export function detectParagraphs(items: readonly LayoutItem[]): TextParagraph[] {
   const lines = detectTextLines(items)
   if (lines.length === 0) return []
-  const page = pageMeasures(lines)
+  const columns = groupColumns(lines)
+  const spacing = median(columns.flatMap(drops))
   const out: TextParagraph[] = []
-  for (const column of groupColumns(lines)) {
+  for (const column of columns) {
+    const page = columnMeasures(column, spacing)
+    const rights = blockRights(column, spacing)
     let current = [column[0]]
-    for (const line of column.slice(1)) {
-      if (paragraphBreak(current, line, page)) {
+    for (const [i, line] of column.slice(1).entries()) {
+      if (paragraphBreak(current, line, { ...page, right: rights[i + 1] })) {
         out.push(makeParagraph(current))
         current = [line]
       } else current.push(line)

@@ -204,6 +204,26 @@ describe('paragraph editing', () => {
     expect(over.value).toBe(lines - 2)
   })
 
+  it("keeps the paragraph's own line spacing, and a line's box the usual one", async () => {
+    // Double spaced: 10 pt lines 20 apart.
+    items.set(0, [
+      ...['first line of it', 'second line here', 'third line ends'].map((s, i) => ({
+        ...run(s, 72, 700 - 20 * i),
+        width: 200,
+      })),
+      run('alone', 72, 400),
+    ])
+    const editing = setUp(doc([0]))
+    const single = await editing.editWholeParagraph(selection(1, 74, 800 - 404, 10, 8))
+    expect(single!.content).toBe('alone')
+    expect(single).not.toHaveProperty('lineSpacing')
+    const box = await editing.editWholeParagraph(selection(1, 100, 800 - 680))
+    expect(box!.lineSpacing).toBeCloseTo(2)
+    // Three lines 20 apart, and the descenders.
+    expect(box!.height).toBeCloseTo(2 + 10 + 2 * 20 + 3 + 2)
+    expect(editing.paragraphFit.value).toMatchObject({ leading: 20, maxHeight: 40 })
+  })
+
   it('grows a text box typed into to the lines it holds, at its largest size, and never shrinks one', () => {
     const editing = setUp(doc([0]))
     const box = {
@@ -340,6 +360,52 @@ describe('paragraph editing', () => {
     store.redo()
     expect(ids()).toHaveLength(3)
     expect(ids()).not.toContain('line')
+  })
+
+  it('takes a word set again earlier into the paragraph where the word was', async () => {
+    // One run a line, as pdfTeX's are; "natively" (14 letters in, 5 units a letter) set again.
+    items.set(0, [
+      run('The signifier of the office', 72, 700),
+      run('was advocated natively by Caisse', 72, 688),
+      run('and the staff.', 72, 676),
+    ])
+    const editing = setUp(doc([0]))
+    const now = new Date()
+    const mark = { pageNumber: 1, opacity: 1, strokeWidth: 0, createdAt: now, updatedAt: now }
+    store.addAnnotations('doc', [
+      {
+        ...mark,
+        id: 'cover',
+        type: 'rectangle',
+        x: 142,
+        y: 102,
+        width: 40,
+        height: 13,
+        color: '#FFFFFF',
+        fillStyle: 'solid',
+        locked: true,
+        content: '',
+        fontSize: 0,
+        fontFamily: '',
+      },
+      {
+        ...mark,
+        id: 'word',
+        type: 'text',
+        x: 140,
+        y: 100,
+        width: 62,
+        height: 17,
+        color: '#000000',
+        content: 'Quokkaberry',
+        fontSize: 10,
+        fontFamily: 'Times New Roman',
+      },
+    ])
+    const box = await editing.editWholeParagraph(selection(1, 100, 800 - 690))
+    expect(box!.content).toBe(
+      'The signifier of the office was advocated Quokkaberry by Caisse and the staff.',
+    )
   })
 
   it('changes the text of an earlier replacement instead of covering it again', async () => {

@@ -21,6 +21,8 @@ import {
   TEXT_BOX_PADDING,
   fontMeasure,
   measureTextFit,
+  keptLineSpacing,
+  lineSpacingOf,
   textBoxHeight,
   wrapWords,
 } from '../../document/textLayout'
@@ -42,11 +44,14 @@ import {
   runTurn,
   shownPageRuns,
   uprightRect,
+  type GlyphWidths,
   type PageTextRun,
 } from '../text/pageText'
 import { EDGE, matchRects } from '../redaction/redactionTargets'
-import { glyphsTouched, selectedText } from '../../viewer/text/textGeometry'
+import { glyphsTouched, isCoveringRectangle, selectedText } from '../../viewer/text/textGeometry'
 import { detectParagraphs, type TextParagraph } from './layout'
+import { withGlyphLetters } from './glyphNames'
+import { cutUnderCovers } from './coveredRuns'
 import {
   addPageFont,
   glyphsHold,
@@ -59,6 +64,12 @@ import { normaliseDrawnText } from '../../document/fonts'
 import { dominantColors, type AreaColors } from './colors'
 import { coverProblem } from '../../document/coveredText'
 import { documentBytes } from '../../document/arriving'
+
+/** A page's text runs as read for a paragraph, and its fonts' widths when known. */
+interface ReadItems {
+  items: TextItem[]
+  widths?: GlyphWidths
+}
 
 const SAMPLE_MAX_SCALE = 3
 const SAMPLE_MAX_PIXELS = 1600
@@ -97,6 +108,8 @@ export interface ReplacementRequest extends Box {
   pageFont?: { name: string; widthOf: WidthOf }
   /** The page rotation the text box reads upright on (0 when not given). */
   turn?: number
+  /** Baseline to baseline, in page units (a paragraph's own); else the usual line advance. */
+  leading?: number
 }
 
 /**
@@ -104,7 +117,7 @@ export interface ReplacementRequest extends Box {
  * (`left`, `baseline`) where the old text did, wide and tall enough for every
  * line of it (each measured with `widthOf`) and its descenders. `lines` is
  * the number of lines it wraps to when it is wrapped (a paragraph), else its
- * lines are its own.
+ * lines are its own; `spacing` its line spacing in sizes.
  */
 export function textBoxOver(
   left: number,
@@ -112,7 +125,7 @@ export function textBoxOver(
   size: number,
   text: string,
   widthOf: WidthOf,
-  least: { width: number; lines?: number },
+  least: { width: number; lines?: number; spacing?: number },
 ): Box {
   const own = text.split('\n')
   const lines = least.lines ?? own.length
@@ -121,7 +134,7 @@ export function textBoxOver(
     x: left - TEXT_BOX_PADDING,
     y: baseline - TEXT_BOX_PADDING - size,
     width: Math.max(least.width, widest) + 2 * TEXT_BOX_PADDING,
-    height: textBoxHeight(lines, size),
+    height: textBoxHeight(lines, size, least.spacing),
   }
 }
 
@@ -211,7 +224,11 @@ export function paragraphBox(p: TextParagraph, frame: PageFrame): Box {
   }
 }
 
-/** The one paragraph whose hit area holds the centre of `box` (unrotated frame), or null. */
+/**
+ * The paragraph under the centre of `box` (unrotated frame): the one with
+ * a line whose letters hold it, else the one whose hit area does; null when
+ * there is no such paragraph or more than one.
+ */
 export function paragraphAt(
   paragraphs: readonly TextParagraph[],
   box: Box,
@@ -219,6 +236,17 @@ export function paragraphAt(
 ): TextParagraph | null {
   const X = box.x + box.width / 2 + frame.offsetX
   const Y = frame.height + frame.offsetY - (box.y + box.height / 2)
+  // Paragraphs one line apart overlap in their hit areas; a line tells them apart.
+  const onLine = paragraphs.filter((p) =>
+    p.lines.some(
+      (l) =>
+        X >= l.left &&
+        X <= l.right &&
+        Y >= l.baseline - 0.3 * l.fontSize &&
+        Y <= l.baseline + 0.9 * l.fontSize,
+    ),
+  )
+  if (onLine.length === 1) return onLine[0]
   const hits = paragraphs.filter(
     (p) =>
       X >= p.left - 0.6 * p.fontSize &&
@@ -400,6 +428,11 @@ export function useParagraphEditing(host: ParagraphHost) {
       ...(face.italic ? { fontStyle: 'italic' as const } : {}),
     }
     if (request.pageFont) textBox.pageFont = request.pageFont.name
+    if (request.leading && request.leading > 0) {
+      // Kept as a multiple of the size, so that it follows a change of size.
+      const spacing = keptLineSpacing(request.leading / textBox.fontSize)
+      if (spacing !== undefined) textBox.lineSpacing = spacing
+    }
     if (place) {
       const standard = widthOfBox(textBox)
       const own = request.pageFont?.widthOf
@@ -591,12 +624,20 @@ export function useParagraphEditing(host: ParagraphHost) {
   function shownItems(
     index: number,
     frame: PageFrame,
+    read?: ReadItems,
   ): Array<TextItem & { annotationId?: string }> {
-    const items = host.textItems(index) ?? []
     const annotations = host
       .document()
       .pages.find((p) => p.originalPageIndex === index)?.annotations
+    let items = read?.items ?? host.textItems(index) ?? []
     if (!annotations?.length) return items
+    // Words set again earlier leave their runs where they were covered.
+    items = cutUnderCovers(
+      items,
+      frame,
+      annotations.filter(isCoveringRectangle),
+      read?.widths ? pageGlyphMeasure(read.widths) : undefined,
+    )
     const view = [
       frame.offsetX,
       frame.offsetY,
@@ -618,11 +659,11 @@ export function useParagraphEditing(host: ParagraphHost) {
   }
 
   /** The paragraph under a box of the unrotated page, and the program's text boxes in it; or null. */
-  function paragraphAround(index: number, box: Box, rotation = 0) {
+  function paragraphAround(index: number, box: Box, rotation = 0, read?: ReadItems) {
     const vp = host.viewport(index)
     if (!vp) return null
     const frame = frameOfViewport(vp, rotation, host.document().zoom)
-    const items = shownItems(index, frame)
+    const items = shownItems(index, frame, read)
     if (!items.length) return null
     const paragraph = paragraphAt(detectParagraphs(items), box, frame)
     if (!paragraph) return null
@@ -643,10 +684,34 @@ export function useParagraphEditing(host: ParagraphHost) {
     return paragraphAround(index, box, rotation)?.paragraph ?? null
   }
 
+  /**
+   * The page's text runs with the letters of glyphs the text layer could
+   * not read (ligatures of fonts that name their glyphs by code) put in (the
+   * runs as they are when the page's drawing does not tell), and the page
+   * fonts' widths that place their characters.
+   */
+  async function readTextItems(index: number): Promise<ReadItems | undefined> {
+    const items = host.textItems(index)
+    if (!items?.length) return undefined
+    try {
+      const pdf = await host.pdfDocument()
+      if (!pdf) return { items }
+      const page = await pdf.getPage(index + 1)
+      const [read, widths] = await Promise.all([
+        withGlyphLetters(page, items),
+        readGlyphWidths(page).catch(() => undefined),
+      ])
+      return { items: read, widths }
+    } catch {
+      return { items }
+    }
+  }
+
   /** Replaces the paragraph around a selection by one text box as wide as it. */
   async function editWholeParagraph(selection: TextSelection): Promise<AnnotationRecord | null> {
     const { info, box } = selectionBox(selection, false)
-    const found = paragraphAround(info.index, box, info.rotation)
+    const read = await readTextItems(info.index)
+    const found = paragraphAround(info.index, box, info.rotation, read)
     if (!found) {
       markProblem.value = 'viewer.noParagraphHere'
       return null
@@ -663,6 +728,7 @@ export function useParagraphEditing(host: ParagraphHost) {
         text: paragraph.text,
         fontSize: paragraph.fontSize,
         fontName: paragraph.fontName,
+        ...(paragraph.lines.length > 1 ? { leading: paragraph.leading } : {}),
       },
       (tb, widthOf) =>
         textBoxOver(
@@ -673,6 +739,7 @@ export function useParagraphEditing(host: ParagraphHost) {
           widthOf,
           {
             width,
+            spacing: lineSpacingOf(tb),
             lines: Math.max(
               paragraph.lines.length,
               wrapWords(tb.content, Math.max(width, 1), widthOf).length,
@@ -842,7 +909,7 @@ export function useParagraphEditing(host: ParagraphHost) {
       } else {
         const inner = Math.max(Math.abs(next.width) - 2 * TEXT_BOX_PADDING, 1)
         const lines = wrapWords(run.text, inner, widthOf).length
-        next.height = Math.max(next.height, textBoxHeight(lines, size))
+        next.height = Math.max(next.height, textBoxHeight(lines, size, lineSpacingOf(next)))
       }
       host.store.updateAnnotation(host.document().id, next)
       return
@@ -902,7 +969,8 @@ export function useParagraphEditing(host: ParagraphHost) {
     const room = right - box.x
     if (box.width <= room || room <= 2 * TEXT_BOX_PADDING) return box
     const lines = wrapWords(tb.content, room - 2 * TEXT_BOX_PADDING, widthOf).length
-    return { ...box, width: room, height: Math.max(box.height, textBoxHeight(lines, tb.fontSize)) }
+    const height = textBoxHeight(lines, tb.fontSize, lineSpacingOf(tb))
+    return { ...box, width: room, height: Math.max(box.height, height) }
   }
 
   /**
@@ -933,14 +1001,17 @@ export function useParagraphEditing(host: ParagraphHost) {
           widthOfBox(typed),
         ).length
         if (lines > 1)
-          grown.height = Math.max(Math.abs(typed.height), textBoxHeight(lines, typed.fontSize))
+          grown.height = Math.max(
+            Math.abs(typed.height),
+            textBoxHeight(lines, typed.fontSize, lineSpacingOf(typed)),
+          )
         return grown
       }
       return typed
     }
     const inner = Math.max(Math.abs(typed.width) - 2 * TEXT_BOX_PADDING, 1)
     const lines = wrapWords(text, inner, widthOfBox({ ...typed, fontSize: size })).length
-    const height = textBoxHeight(lines, size)
+    const height = textBoxHeight(lines, size, lineSpacingOf(typed))
     return height > Math.abs(typed.height) ? { ...typed, height } : typed
   }
 

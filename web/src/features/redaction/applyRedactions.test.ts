@@ -255,6 +255,68 @@ describe('what a kept page lists but never draws', () => {
   })
 })
 
+describe('applying the marks of fields without a widget', () => {
+  /**
+   * Two pages of words; a form with a top-level field without a widget (the
+   * word in its value, default and tooltip) and a group whose value (the
+   * word) its kid without a widget inherits, beside a kid with a widget on
+   * page 2 and a value of its own.
+   */
+  const formPdf = async () => {
+    const doc = await PDFDocument.load(wordsPdf(2))
+    const { context } = doc
+    const word = () => PDFString.of('Zanzibar')
+    const hidden = context.register(context.obj({ FT: 'Tx', T: PDFString.of('hidden') }))
+    const h = context.lookup(hidden, PDFDict)
+    h.set(PDFName.of('V'), word())
+    h.set(PDFName.of('DV'), word())
+    h.set(PDFName.of('TU'), word())
+    const group = context.register(context.obj({ FT: 'Tx', T: PDFString.of('group') }))
+    context.lookup(group, PDFDict).set(PDFName.of('V'), word())
+    const note = context.register(context.obj({ T: PDFString.of('note'), Parent: group }))
+    const shown = context.register(
+      context.obj({
+        Type: 'Annot',
+        Subtype: 'Widget',
+        T: PDFString.of('shown'),
+        V: PDFString.of('Public'),
+        Rect: [72, 500, 300, 520],
+        Parent: group,
+        P: doc.getPage(1).ref,
+      }),
+    )
+    context.lookup(group, PDFDict).set(PDFName.of('Kids'), context.obj([note, shown]))
+    doc.getPage(1).node.set(PDFName.of('Annots'), context.obj([shown]))
+    doc.catalog.set(PDFName.of('AcroForm'), context.obj({ Fields: [hidden, group] }))
+    return doc.save({ useObjectStreams: false })
+  }
+
+  it.each([
+    ['no page has a mark', new Map()],
+    ['page 1 is burnt', new Map([[1, [annotation('redaction', overSecret)]]])],
+  ])('removes them with their values wherever the tree holds them: %s', async (_, marks) => {
+    setPageBurner(popplerPageBurner([]))
+    const source = await formPdf()
+    expect(Buffer.from(source).toString('latin1')).toContain('Zanzibar')
+    const out = await applyRedactions(source, marks, ['hidden', 'group.note'])
+    const inflated = Buffer.from(qpdf(out, ['--qdf', '--object-streams=disable'])).toString(
+      'latin1',
+    )
+    expect(inflated).not.toContain('Zanzibar')
+    // The field with a widget stays, with its own value, and page 2 keeps its text.
+    const form = (await PDFDocument.load(out)).getForm()
+    expect(form.getFields().map((f) => f.getName())).toEqual(['group.shown'])
+    expect(form.getTextField('group.shown').getText()).toBe('Public')
+    expect(pdftotext(out, 2)).toContain('Secret 2')
+    expect(pdfinfoPages(out)).toHaveLength(2)
+  })
+
+  it('changes nothing without marks or fields', async () => {
+    const source = await formPdf()
+    expect(await applyRedactions(source, new Map(), [])).toBe(source)
+  })
+})
+
 describe('parting the marks from the other records', () => {
   it('counts the marks and leaves out pages without records of a side', async () => {
     const doc = await loadPDFDocument(wordsPdf(3), 'w.pdf')
@@ -262,9 +324,13 @@ describe('parting the marks from the other records', () => {
       annotation('redaction', { id: 'r1' }),
       annotation('text', { id: 't' }),
     ]
-    doc.pages[2].annotations = [annotation('redaction', { id: 'r3', pageNumber: 3 })]
+    doc.pages[2].annotations = [
+      annotation('redaction', { id: 'r3', pageNumber: 3 }),
+      annotation('redaction', { id: 'f', pageNumber: 3, fieldName: 'hidden', width: 0, height: 0 }),
+    ]
     const split = splitRedactionMarks(doc)
-    expect(split.count).toBe(2)
+    expect(split.count).toBe(3)
+    expect(split.fieldMarks.map((a) => a.id)).toEqual(['f'])
     expect([...split.redactions].map(([n, l]) => [n, l.map((a) => a.id)])).toEqual([
       [1, ['r1']],
       [3, ['r3']],

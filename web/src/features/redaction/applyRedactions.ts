@@ -24,6 +24,7 @@ import {
 import { attachEmbeddedFiles, removeAttachedFiles } from '../../document/embeddedFiles'
 import { signaturePictures } from '../../document/sharedAnnotations'
 import { registerCopiedFormFields } from '../../document/formFields'
+import { removeFieldsWithoutWidgets } from '../../document/fieldTree'
 import { pdfjsLib } from '../../pdfjs'
 import { canvasPixels, pictureDpi } from '../pages/flatten'
 
@@ -122,16 +123,36 @@ export function setPageBurner(next: PageBurnerFactory | null): void {
 export type MarksByPage = ReadonlyMap<number, readonly MarkBox[]>
 
 /**
- * The bytes of `bytes` rebuilt with every page that has marks burnt in; the
- * input bytes themselves when no page has one. Fails as a whole (with the
- * libraries' own error for bytes they cannot open) and changes nothing then.
+ * Whether a redaction mark stands for a form field without a widget (which
+ * lies on no page): it names the field and covers no area of its page.
  */
-export async function applyRedactions(bytes: Uint8Array, marks: MarksByPage): Promise<Uint8Array> {
+export const isFieldMark = (mark: Pick<AnnotationRecord, 'type' | 'fieldName'>): boolean =>
+  mark.type === 'redaction' && !!mark.fieldName
+
+/**
+ * The bytes of `bytes` rebuilt with every page that has marks burnt in and
+ * without the form fields named in `fields` that have no widget (with their
+ * values wherever the field tree holds them); the input bytes themselves when
+ * there is neither. Fails as a whole (with the libraries' own error for bytes
+ * they cannot open) and changes nothing then.
+ */
+export async function applyRedactions(
+  bytes: Uint8Array,
+  marks: MarksByPage,
+  fields: readonly string[] = [],
+): Promise<Uint8Array> {
   const burnt = new Map<number, readonly MarkBox[]>()
   for (const [pageNumber, list] of marks) if (list.length > 0) burnt.set(pageNumber, list)
-  if (burnt.size === 0) return bytes
+  if (burnt.size === 0 && fields.length === 0) return bytes
 
   const source = await loadPdfDocument(bytes, { updateMetadata: false })
+  if (burnt.size === 0) {
+    // No page changes: the document is written again without those fields
+    // (and without the earlier revisions that held them).
+    removeFieldsWithoutWidgets(source, fields)
+    dropUnreachableObjects(source)
+    return source.save({ updateFieldAppearances: false })
+  }
   const out = await createPdf({ updateMetadata: false })
   const count = source.getPageCount()
   for (const pageNumber of burnt.keys())
@@ -168,6 +189,8 @@ export async function applyRedactions(bytes: Uint8Array, marks: MarksByPage): Pr
   for (const page of out.getPages()) page.node.delete(PDFName.of('Thumb'))
   // Fields of the pages copied stay fillable in the new document's form.
   registerCopiedFormFields(out, [...copies.values()])
+  // A field without a widget comes along as a kid of a copied field's parent.
+  removeFieldsWithoutWidgets(out, fields)
   copyDocumentInfo(source, out)
   // Attached files other than the program's pictures stay behind: they may
   // hold what was redacted. The pages copied bring those of their own /AF and
@@ -219,23 +242,36 @@ function withoutUndrawnXObjects(page: PDFPage): void {
   page.node.set(PDFName.of('Resources'), own)
 }
 
-/** A document's annotations parted into redaction marks and the others, by page number. */
+/**
+ * A document's annotations parted into redaction marks over page areas, marks
+ * of fields without a widget, and the others, by page number.
+ */
 export interface RedactionSplit {
   redactions: Map<number, AnnotationRecord[]>
+  /** The marks standing for fields without a widget (on no page of their own). */
+  fieldMarks: AnnotationRecord[]
   others: Map<number, AnnotationRecord[]>
+  /** Every redaction mark, of areas and of fields. */
   count: number
 }
 
 export function splitRedactionMarks(doc: DocumentRecord): RedactionSplit {
   const redactions = new Map<number, AnnotationRecord[]>()
+  const fieldMarks: AnnotationRecord[] = []
   const others = new Map<number, AnnotationRecord[]>()
   let count = 0
   for (const page of doc.pages) {
-    const marks = page.annotations.filter((a) => a.type === 'redaction')
+    const marks = page.annotations.filter((a) => a.type === 'redaction' && !isFieldMark(a))
     const rest = page.annotations.filter((a) => a.type !== 'redaction')
+    fieldMarks.push(...page.annotations.filter(isFieldMark))
     if (marks.length) redactions.set(page.pageNumber, marks)
     if (rest.length) others.set(page.pageNumber, rest)
     count += marks.length
   }
-  return { redactions, others, count }
+  return { redactions, fieldMarks, others, count: count + fieldMarks.length }
 }
+
+/** The names of the fields the marks stand for, each once. */
+export const markedFields = (marks: readonly AnnotationRecord[]): string[] => [
+  ...new Set(marks.flatMap((m) => (m.fieldName ? [m.fieldName] : []))),
+]

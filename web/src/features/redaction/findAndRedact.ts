@@ -115,21 +115,31 @@ export function withRecordHits(
 
 /**
  * One redaction mark per rectangle of each hit, all with one timestamp; the
- * marks of a hit with several rectangles share a group.
+ * marks of a hit with several rectangles share a group. A hit in a field
+ * without a widget gets one mark naming the field, kept with the first page
+ * (a record needs one) and covering nothing there; applying it removes the
+ * field. Several hits in one field make one mark.
  */
 export function marksForHits(
-  hits: readonly Pick<ListedHit, 'pageNumber' | 'rects'>[],
+  hits: readonly Pick<ListedHit, 'pageNumber' | 'rects' | 'field'>[],
   now = new Date(),
   newId: () => string = () => crypto.randomUUID(),
 ): AnnotationRecord[] {
   const marks: AnnotationRecord[] = []
+  const fields = new Set<string>()
   for (const hit of hits) {
+    if (hit.field !== undefined) {
+      if (fields.has(hit.field)) continue
+      fields.add(hit.field)
+    }
     const groupId = hit.rects.length > 1 ? newId() : undefined
-    for (const r of hit.rects)
+    const rects = hit.field !== undefined ? [{ x: 0, y: 0, width: 0, height: 0 }] : hit.rects
+    for (const r of rects)
       marks.push({
         id: newId(),
         type: 'redaction',
-        pageNumber: hit.pageNumber,
+        pageNumber: hit.field !== undefined ? 1 : hit.pageNumber,
+        ...(hit.field !== undefined ? { fieldName: hit.field } : {}),
         x: r.x,
         y: r.y,
         width: r.width,

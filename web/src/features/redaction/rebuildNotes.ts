@@ -17,7 +17,7 @@ import {
 import { embeddedFilesRoot, nameTreeEntries } from '../../document/embeddedFiles'
 import { OWN_ANNOTATION_PREFIX } from '../../document/ownAnnotations'
 import { decodeText } from '../../document/pdfValues'
-import { burntAreas, type MarkBox, type ViewRect } from './applyRedactions'
+import { burntAreas, isFieldMark, type MarkBox, type ViewRect } from './applyRedactions'
 
 type Translate = (key: string, params?: Record<string, unknown>, plural?: number) => string
 
@@ -92,7 +92,7 @@ export async function rebuildNotes(doc: DocumentRecord, t: Translate): Promise<s
     // The marks' pages as the bytes hold them (the shown order may differ).
     const marks = new Map<number, MarkBox[]>()
     for (const page of doc.pages) {
-      const list = page.annotations.filter((a) => a.type === 'redaction')
+      const list = page.annotations.filter((a) => a.type === 'redaction' && !isFieldMark(a))
       if (list.length && page.originalPageIndex >= 0) marks.set(page.originalPageIndex, list)
     }
     facts = await rebuildFacts(await documentBytes(doc), marks)

@@ -1,7 +1,7 @@
 // Redaction without review on a real file, burnt by poppler: every hit's page
 // becomes a picture, the others keep their text, the title loses the word.
 import { afterAll, afterEach, describe, expect, it } from 'vitest'
-import { PDFDocument } from 'pdf-lib'
+import { PDFDocument, PDFName, PDFString } from 'pdf-lib'
 import {
   infoOf,
   pdftotext,
@@ -21,6 +21,32 @@ afterAll(removeTempFolders)
 afterEach(() => setPageBurner(null))
 
 describe('redacting without review', () => {
+  it('removes a field without a widget that is the only hit; the pages stay as they are', async () => {
+    setPageBurner(async () => {
+      throw new Error('no page holds a hit')
+    })
+    const doc = await PDFDocument.load(wordsPdf(2))
+    const field = doc.context.register(
+      doc.context.obj({ FT: 'Tx', T: PDFString.of('hidden'), V: PDFString.of('Zanzibar ledger') }),
+    )
+    doc.catalog.set(PDFName.of('AcroForm'), doc.context.obj({ Fields: [field] }))
+    const out = await redactDocument(await doc.save(), {
+      kinds: [],
+      terms: ['Zanzibar'],
+      wholeWords: true,
+    })
+    expect(out.found).toBe(1)
+    expect(
+      Buffer.from(qpdf(out.bytes, ['--qdf', '--object-streams=disable'])).toString('latin1'),
+    ).not.toContain('Zanzibar')
+    expect(pdftotext(out.bytes, 2).split(/\s+/).filter(Boolean)).toEqual([
+      'Secret',
+      '2',
+      'Public',
+      '2',
+    ])
+  })
+
   it('burns the pages with hits and scrubs the title; nothing found gives the bytes back', async () => {
     setPageBurner(popplerPageBurner())
     const doc = await PDFDocument.load(wordsPdf(3))

@@ -26,7 +26,12 @@ export async function redactDocument(
   const { hits, pagesWithoutText } = await findRedactionTargets(bytes, request, progress)
   if (hits.length === 0) return { bytes, found: 0, pagesWithoutText }
   const marks = new Map<number, MarkBox[]>()
+  const fields = new Set<string>()
   for (const hit of hits) {
+    if (hit.field !== undefined) {
+      fields.add(hit.field)
+      continue
+    }
     const list = marks.get(hit.pageIndex + 1) ?? []
     list.push(...hit.rects)
     marks.set(hit.pageIndex + 1, list)
@@ -40,7 +45,7 @@ export async function redactDocument(
     scrubRecords(others, marks, words),
     scrubOutline(await completeOutline(doc.outline), words),
   )
-  const rebuilt = await loadPdfDocument(await applyRedactions(saved, marks), {
+  const rebuilt = await loadPdfDocument(await applyRedactions(saved, marks, [...fields]), {
     updateMetadata: false,
   })
   scrubInfo(rebuilt, words)

@@ -6,7 +6,7 @@ import { afterAll, afterEach, beforeEach, describe, expect, it, onTestFinished, 
 type Question = { message: string; title: string; yesLabel: string; noLabel: string }
 const questions: Question[] = []
 const messages: string[] = []
-let answer = true
+let answer: boolean | null = true
 vi.mock('../../ipc', async (original) => ({
   ...(await original<typeof import('../../ipc')>()),
   invoke: vi.fn(async (name: string, args: Record<string, unknown> = {}) => {
@@ -107,8 +107,11 @@ describe('before saving', () => {
     ['saved without applying', 'save', false, true, true],
     ['applied first', 'save', true, true, false],
     ['printed without applying', 'print', false, true, true],
+    // Cancel (Escape): nothing is written, the mark stays.
+    ['saving cancelled', 'save', null, false, true],
+    ['printing cancelled', 'print', null, false, true],
   ] as const)('with a mark, %s', async (_, purpose, apply, goesOn, textKept) => {
-    const { doc } = await marked()
+    const { doc, ids } = await marked()
     answer = apply
     expect(await hubExtensions.checkRedactionsBeforeSave!(doc(), purpose)).toBe(goesOn)
     const [ending, without] =
@@ -123,10 +126,12 @@ describe('before saving', () => {
         noLabel: without,
         // Enter applies; the other answer writes the words under the mark.
         defaultButton: 'yes',
+        cancelLabel: 'Cancel',
         message: `This document has 1 unapplied redaction mark. Until applied, it only covers content visually — the data underneath remains in the file and can be extracted.\n\nApply it permanently now ${ending}`,
       },
     ])
     expect(words(doc().data, 2).includes('Secret')).toBe(textKept)
+    expect(ids()[1].includes('r')).toBe(apply !== true)
   })
 
   it('applying rewrites the crash-recovery copy at once: its bytes and state no longer hold the words', async () => {

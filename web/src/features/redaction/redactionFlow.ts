@@ -14,9 +14,16 @@ import {
 } from '../../document'
 import { hubExtensions } from '../../app/extensions'
 import { registerActions } from '../../app/actions'
-import { askYesNo, errorText, showError, showInfo, xfaGuard } from '../../shell/messages'
+import {
+  askYesNo,
+  askYesNoCancel,
+  errorText,
+  showError,
+  showInfo,
+  xfaGuard,
+} from '../../shell/messages'
 import type { ToolContext } from '../context'
-import { applyRedactions, splitRedactionMarks } from './applyRedactions'
+import { applyRedactions, markedFields, splitRedactionMarks } from './applyRedactions'
 import {
   NAMED_INFO,
   outlineTitlesHolding,
@@ -81,7 +88,7 @@ export function createRedactionFlow(ctx: ToolContext) {
     if (store.activeDocument?.id === doc.id) ctx.flushTextEditing()
     const id = doc.id
     const before = store.snapshotDocument(id)
-    const { redactions, others } = splitRedactionMarks(doc)
+    const { redactions, fieldMarks, others } = splitRedactionMarks(doc)
     try {
       let saved = await savePDF(data, doc.pages, others, doc.outline)
       // The words under the marks go from the program's own texts too.
@@ -122,7 +129,7 @@ export function createRedactionFlow(ctx: ToolContext) {
       }
       // The saved bytes hold the pages in the order shown, so the marks' page
       // numbers are page numbers of these bytes.
-      let applied = await applyRedactions(saved, redactions)
+      let applied = await applyRedactions(saved, redactions, markedFields(fieldMarks))
       if (infoToScrub) {
         const rebuilt = await loadPdfDocument(applied, { updateMetadata: false })
         scrubInfo(rebuilt, words)
@@ -177,7 +184,8 @@ export function createRedactionFlow(ctx: ToolContext) {
   /**
    * Before a document is written (saved, flattened, printed): with marks not
    * applied, offers to apply them. True when writing may go on: no marks, the
-   * user declined (the marks then only cover the content), or applying worked.
+   * user declined (the marks then only cover the content), or applying worked;
+   * false when the user cancelled (nothing is written, the marks stay).
    */
   async function offerToApplyBeforeSave(
     doc: DocumentRecord,
@@ -187,7 +195,7 @@ export function createRedactionFlow(ctx: ToolContext) {
     if (count === 0) return true
     const print = purpose === 'print'
     const notes = print ? '' : await rebuildNotes(doc, t)
-    const apply = await askYesNo(
+    const answer = await askYesNoCancel(
       t(print ? 'app.redact.unappliedPrint' : 'app.redact.unapplied', { count }, count) + notes,
       {
         title: t('app.redact.confirmTitle'),
@@ -196,16 +204,20 @@ export function createRedactionFlow(ctx: ToolContext) {
         noLabel: t(print ? 'app.redact.printWithout' : 'app.redact.saveWithout'),
         // Enter applies: the other answer writes the words under the marks.
         defaultButton: 'yes',
+        // Escape writes nothing and keeps the marks.
+        cancelLabel: t('common.cancel'),
       },
     )
-    return apply ? applyAllRedactions(doc) : true
+    if (answer === 'cancel') return false
+    return answer === 'yes' ? applyAllRedactions(doc) : true
   }
 
   /** Removes every redaction mark of the active document in one undo step. */
   function removeAllRedactionMarks(): void {
     const doc = store.activeDocument
     if (!doc) return
-    const ids = [...splitRedactionMarks(doc).redactions.values()].flat().map((a) => a.id)
+    const { redactions, fieldMarks } = splitRedactionMarks(doc)
+    const ids = [...[...redactions.values()].flat(), ...fieldMarks].map((a) => a.id)
     if (ids.length === 0) return
     if (store.deleteAnnotations(doc.id, ids, true, 'history.removeRedactionMarks'))
       showInfo(t('history.redactionMarksRemoved', { count: ids.length }))

@@ -280,7 +280,7 @@ describe('finding targets in a LibreOffice document', () => {
     ])
   })
 
-  it('finds a word in a field without a widget, listed on no page and marking nothing', async () => {
+  it('finds a word in a field without a widget, listed on no page, marked by one mark naming the field', async () => {
     const doc = await PDFDocument.create()
     doc.addPage([612, 792])
     const field = doc.context.register(
@@ -294,11 +294,22 @@ describe('finding targets in a LibreOffice document', () => {
       wholeWords: true,
     })
     expect(targets.hits).toEqual([
-      { pageIndex: -1, kind: 'term', text: 'Zanzibar', rects: [], where: 'noWidget' },
+      {
+        pageIndex: -1,
+        kind: 'term',
+        text: 'Zanzibar',
+        rects: [],
+        where: 'noWidget',
+        field: 'hidden',
+      },
     ])
     const listed = listTargets(targets, [{ pageNumber: 1, originalPageIndex: 0 }])
     expect(listed.hits.map((h) => [h.pageNumber, h.where])).toEqual([[0, 'noWidget']])
-    expect(marksForHits(listed.hits)).toEqual([])
+    // Two hits in one field make one mark; it covers nothing on the page it is kept with.
+    const marks = marksForHits([...listed.hits, ...listed.hits])
+    expect(marks.map((m) => [m.pageNumber, m.fieldName, m.x, m.y, m.width, m.height])).toEqual([
+      [1, 'hidden', 0, 0, 0, 0],
+    ])
   })
 
   it('finds words only replacement texts hold: of marked content, of the structure tree, over no text', async () => {

@@ -17,12 +17,8 @@ import {
   type ReadProgress,
   type ViewRect,
 } from '../text/pageText'
-import type { PDFDocument } from 'pdf-lib'
-import { loadPdfDocument } from '../../document'
-import { PDFArray, PDFName } from '../../document/pdfLib'
-import { inheritedEntry, walkFieldTree } from '../../document/fieldTree'
-import { decodeText } from '../../document/pdfValues'
-import { markedContentOf, structureTexts, type StructureText } from '../../document/markedContent'
+import type { StructureText } from '../../document/markedContent'
+import { readForRedactionAside, type MarkedPage, type UnplacedField } from './redactionReading'
 
 /**
  * Where a hit lies outside the page's visible text: in a replacement text
@@ -39,6 +35,8 @@ export interface RedactionHit {
   text: string
   /** Set for a hit outside the page's visible text. */
   where?: HiddenPlace
+  /** The full name of the field without a widget the hit lies in. */
+  field?: string
   /** One rectangle per run the match touches, in page view space. */
   rects: ViewRect[]
 }
@@ -215,16 +213,15 @@ type RawItemLike = { str?: string; transform?: number[]; width?: number; height?
  * or the whole page when it draws none there.
  */
 export function actualTextHits(
-  doc: PDFDocument,
+  marked: MarkedPage,
   pageIndex: number,
   structure: readonly StructureText[],
   items: () => Promise<MarkedItem[]>,
   view: readonly number[],
   request: MatchRequest,
 ): Promise<RedactionHit[]> {
-  const marked = markedContentOf(doc, pageIndex)
   const found: Array<{ kind: string; text: string; order?: number; mcids?: number[] }> = []
-  for (const m of marked)
+  for (const m of marked.actual)
     if (m.actualText)
       for (const hit of findMatches(m.actualText, request))
         found.push({ kind: hit.kind, text: hit.text, order: m.order })
@@ -259,7 +256,7 @@ export function actualTextHits(
       }
     }
     // Counted otherwise than the content's operators, the order says nothing.
-    const ordered = count === marked.length
+    const ordered = count === marked.count
     const whole = [{ x: 0, y: 0, width: view[2] - view[0], height: view[3] - view[1] }]
     return found.map((f) => {
       const runs =
@@ -283,43 +280,6 @@ export function actualTextHits(
   })
 }
 
-/** Reaches far beyond any page a person would draw on. */
-const NO_EDGE = 1e5
-
-/**
- * A copy of the document whose pages have no edges, for reading the text
- * drawn outside them too (pdf.js leaves out what lies outside a page's box),
- * and each page's own box as pdf.js reads it (its crop box within its media
- * box). The bytes themselves when no copy can be written.
- */
-async function withoutEdges(
-  doc: PDFDocument,
-  bytes: Uint8Array,
-): Promise<{ read: Uint8Array; views?: number[][] }> {
-  try {
-    const views = doc.getPages().map((page) => {
-      const m = page.getMediaBox()
-      const c = page.getCropBox()
-      const x1 = Math.max(m.x, c.x)
-      const y1 = Math.max(m.y, c.y)
-      const x2 = Math.min(m.x + m.width, c.x + c.width)
-      const y2 = Math.min(m.y + m.height, c.y + c.height)
-      return x2 > x1 && y2 > y1 ? [x1, y1, x2, y2] : [m.x, m.y, m.x + m.width, m.y + m.height]
-    })
-    const copy = await loadPdfDocument(bytes, { updateMetadata: false })
-    for (const page of copy.getPages()) {
-      page.node.set(
-        PDFName.of('MediaBox'),
-        copy.context.obj([-NO_EDGE, -NO_EDGE, NO_EDGE, NO_EDGE]),
-      )
-      page.node.delete(PDFName.of('CropBox'))
-    }
-    return { read: await copy.save({ updateFieldAppearances: false }), views }
-  } catch {
-    return { read: bytes }
-  }
-}
-
 /** Whether a box in page view space lies wholly outside the page. */
 function outside(r: ViewRect, view: readonly number[]): boolean {
   const w = view[2] - view[0]
@@ -340,10 +300,9 @@ export async function findRedactionTargets(
 ): Promise<RedactionTargets> {
   const hits: RedactionHit[] = []
   const pagesWithoutText: number[] = []
-  // The replacement texts are read from the file's objects; bytes pdf-lib cannot read have none found.
-  const doc = await loadPdfDocument(bytes, { updateMetadata: false }).catch(() => undefined)
-  const structure = doc ? structureTexts(doc) : []
-  const { read, views } = doc ? await withoutEdges(doc, bytes) : { read: bytes, views: undefined }
+  // The file's objects (replacement texts, fields without a widget) and the
+  // copy without edges are read off the window's thread.
+  const { read, views, structure, marked, fields } = await readForRedactionAside(bytes)
   await eachPageText(
     read,
     async (pageIndex, items, readView, page) => {
@@ -351,10 +310,10 @@ export async function findRedactionTargets(
       const inAnnotations = async () => {
         const annotations = (await page.getAnnotations().catch(() => [])) as AnnotationText[]
         hits.push(...annotationHits(annotations, pageIndex, view, request, typed))
-        if (doc && pageIndex < doc.getPageCount())
+        if (marked[pageIndex])
           hits.push(
             ...(await actualTextHits(
-              doc,
+              marked[pageIndex],
               pageIndex,
               structure,
               async () =>
@@ -396,29 +355,31 @@ export async function findRedactionTargets(
     },
     progress,
   )
-  if (doc) hits.push(...fieldsWithoutWidgetsHits(doc, request))
+  hits.push(...fieldsWithoutWidgetsHits(fields, request))
   return { hits, pagesWithoutText }
 }
 
 /** The hits in the values, defaults and tooltips of the fields that have no widget. */
-export function fieldsWithoutWidgetsHits(doc: PDFDocument, request: MatchRequest): RedactionHit[] {
+export function fieldsWithoutWidgetsHits(
+  fields: readonly UnplacedField[],
+  request: MatchRequest,
+): RedactionHit[] {
   const hits: RedactionHit[] = []
-  for (const field of walkFieldTree(doc)) {
-    if (field.widgets.length > 0) continue
-    const texts: string[] = []
-    for (const key of ['V', 'DV', 'TU']) {
-      const value = inheritedEntry(field, key)
-      if (value instanceof PDFArray)
-        for (let i = 0; i < value.size(); i++) texts.push(decodeText(value.lookup(i)) ?? '')
-      else texts.push(decodeText(value) ?? '')
-    }
+  for (const field of fields) {
     const seen = new Set<string>()
-    for (const text of texts)
+    for (const text of field.texts)
       for (const m of findMatches(text, request)) {
         const key = `${m.kind}\u0000${m.text.toLowerCase()}`
         if (seen.has(key)) continue
         seen.add(key)
-        hits.push({ pageIndex: -1, kind: m.kind, text: m.text, rects: [], where: 'noWidget' })
+        hits.push({
+          pageIndex: -1,
+          kind: m.kind,
+          text: m.text,
+          rects: [],
+          where: 'noWidget',
+          field: field.name,
+        })
       }
   }
   return hits

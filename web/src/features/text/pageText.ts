@@ -43,6 +43,12 @@ export interface PageTextRun {
   turn?: 90 | 180 | 270
   /** Only from `shownPageRuns`: the text box of the program's that shows this text. */
   annotationId?: string
+  /**
+   * Set down the page, one glyph under the other (a vertical font, or a box
+   * of the program's holding one character a line): `width` is then the
+   * glyphs' size and `height` the column's length.
+   */
+  vertical?: boolean
 }
 
 /** A box in page view space (points from the view box's top-left corner, y downward). */
@@ -102,6 +108,8 @@ export interface RawItem {
   height?: number
   hasEOL?: boolean
   fontName?: string
+  /** 'ttb' for a run set down the page (a vertical font: width is its size, height its length). */
+  dir?: string
 }
 
 /**
@@ -143,6 +151,7 @@ function runsOf(items: RawItem[], defaultHeight: (t: number[]) => number): PageT
       height: item.height || defaultHeight(transform),
       hasEOL: !!item.hasEOL,
       ...(item.fontName !== undefined ? { fontName: item.fontName } : {}),
+      ...(item.dir === 'ttb' ? { vertical: true } : {}),
     })
   }
   return runs
@@ -406,6 +415,26 @@ export function turnedRunRect(run: PageTextRun, view: number[]): ViewRect | null
   return { x, y, width: Math.max(...xs) - x, height: Math.max(...ys) - y }
 }
 
+/**
+ * The column of a run set down the page, in page view space: pdf.js gives
+ * the text position of its first glyph as its origin (the middle of the
+ * column's top: a vertical glyph hangs from it, centred), its size as its
+ * width and its length as its height. Null when it is not upright or is empty.
+ */
+export function verticalRunRect(run: PageTextRun, view: number[]): ViewRect | null {
+  const [a, b, c, , e, f] = run.transform
+  if (!(a > 0) || Math.abs(b) >= 0.01 * a || Math.abs(c) >= 0.01 * a || run.str === '') return null
+  const size = run.width || a
+  const [x, y] = toView(view, e - size / 2, f)
+  return { x, y, width: size, height: Math.max(run.height, size) }
+}
+
+/** Whether a text of several lines holds one character a line (a column set as lines). */
+export function isColumnText(text: string): boolean {
+  const lines = text.split('\n')
+  return lines.length > 1 && lines.every((l) => [...l].length === 1)
+}
+
 /** Every page's runs with their fonts and rectangles, pages without text included. */
 export async function readTextRuns(
   bytes: Uint8Array,
@@ -417,6 +446,10 @@ export async function readTextRuns(
     (index, items, view) => {
       const runs = runsOf(items, (t) => Math.hypot(t[2], t[3]) || 12)
       for (const run of runs) {
+        if (run.vertical) {
+          run.rect = verticalRunRect(run, view)
+          continue
+        }
         run.rect = turnedRunRect(run, view)
         const turn = runTurn(run)
         if (run.rect && turn) run.turn = turn
@@ -460,8 +493,11 @@ export function shownPageRuns(page: PageRuns, annotations: readonly AnnotationRe
     const y = Math.min(a.y, a.y + a.height)
     const width = Math.abs(a.width)
     const upright = !((((a.turn ?? 0) % 360) + 360) % 180)
+    // A column set one character a line reads as one vertical run.
+    const column = isColumnText(text)
     runs.push({
-      str: text,
+      str: column ? text.replaceAll('\n', '') : text,
+      ...(column ? { vertical: true } : {}),
       transform: [
         size,
         0,
@@ -470,8 +506,8 @@ export function shownPageRuns(page: PageRuns, annotations: readonly AnnotationRe
         page.view[0] + x + TEXT_BOX_PADDING,
         page.view[3] - (y + TEXT_BOX_PADDING + size),
       ],
-      width: Math.max(0, width - 2 * TEXT_BOX_PADDING),
-      height: size,
+      width: column ? size : Math.max(0, width - 2 * TEXT_BOX_PADDING),
+      height: column ? Math.abs(a.height) : size,
       hasEOL: true,
       fontName: '',
       rect: upright ? { x, y, width, height: Math.abs(a.height) } : null,

@@ -1,5 +1,6 @@
 /**
- * The question before a save replaces a file its owner marked read-only.
+ * The question before a save replaces a file its owner marked read-only, and the
+ * one when the words a person replaced could not be taken out of the file.
  */
 const savingTexts = {
   saving: {
@@ -9,6 +10,15 @@ const savingTexts = {
       title: 'Αρχείο μόνο για ανάγνωση',
       replace: 'Αντικατάσταση',
       keep: 'Διατήρηση του αρχείου',
+    },
+    coveredText: {
+      title: 'Οι αντικατεστημένες λέξεις είναι ακόμη στο αρχείο',
+      question:
+        'Οι λέξεις που αντικαταστήσατε δεν μπόρεσαν να αφαιρεθούν από το αρχείο. Αν αποθηκευτεί τώρα, μένουν αναγνώσιμες κάτω από τα καλύμματά τους στην αντιγραφή, την αναζήτηση και τους αναγνώστες οθόνης. Αποθήκευση παρ’ όλα αυτά ή να μείνει το έγγραφο ως έχει, χωρίς αποθήκευση;',
+      saveAnyway: 'Αποθήκευση παρ’ όλα αυτά',
+      keep: 'Χωρίς αποθήκευση',
+      notSaved:
+        'Οι λέξεις που αντικαταστήσατε δεν μπόρεσαν να αφαιρεθούν από το αρχείο, οπότε δεν γράφτηκε τίποτα. Το έγγραφο μένει ως έχει.',
     },
   },
 }

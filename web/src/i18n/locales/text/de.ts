@@ -81,6 +81,7 @@ const textTexts = {
       'Beim Speichern werden die alten Wörter unter den neuen aus den Seiten entfernt; Kopieren und Suchen finden nur noch den neuen Text. Um Wörter zu verbergen, ohne sie zu ersetzen, verwenden Sie „Suchen und schwärzen“.',
     replace: '{count} ersetzen',
     done: '{count} Zeile geändert. Prüfen Sie sie vor dem Speichern. | {count} Zeilen geändert. Prüfen Sie sie vor dem Speichern.',
+    grew: 'Eine Zeile passte nicht und bricht in ihrer Spalte um: Der Text wurde {count} Zeile länger. | Zeilen, die nicht passten, brechen in ihren Spalten um: Der Text wurde {count} Zeilen länger.',
   },
   accessibility: {
     title: 'Barrierefreiheit prüfen',

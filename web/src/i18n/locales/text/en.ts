@@ -81,6 +81,7 @@ const textTexts = {
       'When you save, the old words are taken out of the pages beneath the new ones, so copying and search find only the new text. To hide words without replacing them, use Find and Redact.',
     replace: 'Replace {count}',
     done: '{count} line changed. Check it before you save. | {count} lines changed. Check them before you save.',
+    grew: 'One line did not fit and wraps within its column: the text grew by {count} line. | Lines that did not fit wrap within their columns: the text grew by {count} lines.',
   },
   accessibility: {
     title: 'Accessibility Check',

@@ -81,6 +81,7 @@ const textTexts = {
       'Al guardar, las palabras antiguas se quitan de las páginas debajo de las nuevas, de modo que copiar y buscar solo encuentran el texto nuevo. Para ocultar palabras sin sustituirlas, use Buscar y censurar.',
     replace: 'Reemplazar {count}',
     done: '{count} línea cambiada. Revísela antes de guardar. | {count} líneas cambiadas. Revíselas antes de guardar.',
+    grew: 'Una línea no cabía y se ajusta dentro de su columna: el texto creció {count} línea. | Las líneas que no cabían se ajustan dentro de sus columnas: el texto creció {count} líneas.',
   },
   accessibility: {
     title: 'Comprobación de accesibilidad',

@@ -81,6 +81,7 @@ const textTexts = {
       'À l’enregistrement, les anciens mots sont retirés des pages sous les nouveaux : la copie et la recherche ne trouvent plus que le nouveau texte. Pour masquer des mots sans les remplacer, utilisez Rechercher et caviarder.',
     replace: 'Remplacer {count}',
     done: '{count} ligne modifiée. Vérifiez-la avant d’enregistrer. | {count} lignes modifiées. Vérifiez-les avant d’enregistrer.',
+    grew: 'Une ligne ne tenait pas et passe à la ligne dans sa colonne : le texte a grandi de {count} ligne. | Les lignes qui ne tenaient pas passent à la ligne dans leurs colonnes : le texte a grandi de {count} lignes.',
   },
   accessibility: {
     title: 'Vérification de l’accessibilité',

@@ -81,6 +81,7 @@ const textTexts = {
       'Al salvataggio, le vecchie parole vengono tolte dalle pagine sotto le nuove, così copia e ricerca trovano solo il nuovo testo. Per nascondere parole senza sostituirle, usa Trova e oscura.',
     replace: 'Sostituisci {count}',
     done: '{count} riga modificata. Controllala prima di salvare. | {count} righe modificate. Controllale prima di salvare.',
+    grew: 'Una riga non entrava e va a capo nella sua colonna: il testo è cresciuto di {count} riga. | Le righe che non entravano vanno a capo nelle loro colonne: il testo è cresciuto di {count} righe.',
   },
   accessibility: {
     title: 'Verifica accessibilità',

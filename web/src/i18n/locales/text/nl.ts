@@ -81,6 +81,7 @@ const textTexts = {
       "Bij het opslaan worden de oude woorden onder de nieuwe uit de pagina's gehaald, zodat kopiëren en zoeken alleen de nieuwe tekst vinden. Gebruik Zoeken en zwartlakken om woorden te verbergen zonder ze te vervangen.",
     replace: '{count} vervangen',
     done: '{count} regel gewijzigd. Controleer hem voordat u opslaat. | {count} regels gewijzigd. Controleer ze voordat u opslaat.',
+    grew: 'Een regel paste niet en loopt door binnen zijn kolom: de tekst werd {count} regel langer. | Regels die niet pasten lopen door binnen hun kolommen: de tekst werd {count} regels langer.',
   },
   accessibility: {
     title: 'Toegankelijkheidscontrole',

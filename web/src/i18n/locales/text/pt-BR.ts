@@ -81,6 +81,7 @@ const textTexts = {
       'Ao salvar, as palavras antigas são retiradas das páginas por baixo das novas, e copiar e buscar encontram só o novo texto. Para ocultar palavras sem substituí-las, use Localizar e ocultar.',
     replace: 'Substituir {count}',
     done: '{count} linha alterada. Confira-a antes de salvar. | {count} linhas alteradas. Confira-as antes de salvar.',
+    grew: 'Uma linha não coube e quebra dentro da sua coluna: o texto cresceu {count} linha. | As linhas que não couberam quebram dentro das suas colunas: o texto cresceu {count} linhas.',
   },
   accessibility: {
     title: 'Verificação de acessibilidade',
