@@ -1,7 +1,8 @@
 /**
  * How the store `app` is put together from its action groups: each group is
  * written with `defineActions`, whose `this` is the whole store, exactly as
- * in actions written inside `defineStore`.
+ * in actions written inside `defineStore`. Each action states its return
+ * type: the store's own type is made of the groups' types.
  */
 import type { AppStore } from '../app'
 
