@@ -10,7 +10,8 @@ double-click, and nothing for a double-click beside the text. At 288 %
 stepping through the search hits brings each word itself into view. The
 menu entry reached with F10 and Down, and each control Tab reaches in a
 dialog, shows a solid focus ring, in the light and the dark theme. Choosing
-a tool moves no page, and the next document opens with the default tool;
+a tool moves the page only by the height of its settings row (the page view
+starts below it), and the next document opens with the default tool;
 ten tabs fit their strip; a zoom step never shows a blank page."""
 import subprocess
 import time
@@ -297,7 +298,11 @@ def test_the_focused_menu_entry_and_dialog_control_are_marked_in_both_themes(app
 PAGE_TOP = "return document.querySelector(\".pdf-page-wrapper[data-page='1']\").getBoundingClientRect().top"
 
 
-def test_a_tool_moves_no_page_and_the_next_document_opens_with_the_default_tool(app_env, tmp_path):
+SETTINGS_HEIGHT = "return document.querySelector('[data-testid=tool-settings]')?.getBoundingClientRect().height ?? 0"
+
+
+def test_a_tool_moves_the_page_by_its_settings_only_and_the_next_document_opens_with_the_default_tool(
+        app_env, tmp_path):
     a = make_pdf(tmp_path / "first.pdf", [(612, 792, "First")])
     b = make_pdf(tmp_path / "second.pdf", [(612, 792, "Second")])
     app = start(app_env, str(a))
@@ -310,10 +315,11 @@ def test_a_tool_moves_no_page_and_the_next_document_opens_with_the_default_tool(
             person.press(f"[data-tool={tool}]")
             app.wait_for("return window.__vellumo.currentTool() === arguments[0]", 5, tool)
             time.sleep(0.5)
-            assert app.execute(PAGE_TOP) == top, tool
-            if tool == "rectangle":
-                # Its settings show, over the top of the page view.
-                assert app.execute("return !!document.querySelector('[data-testid=tool-settings]')")
+            # A tool with settings shows them in a row of their own, which the
+            # page view starts below; one without leaves the page where it was.
+            row = app.execute(SETTINGS_HEIGHT)
+            assert (row > 0) == (tool == "rectangle"), tool
+            assert app.execute(PAGE_TOP) == top + row, tool
         keys(app, "ctrl+o")
         type_path_and_accept(app_env, wait_for_window(app_env, "Open", 30), b)
         open_through_prompts(app, 2)

@@ -7,7 +7,9 @@ Ctrl+S give back a file whose every page holds its own rectangle again
 thumbnail before any save (its pixels compared), on a turned page too, the
 page's earlier rectangle kept as it was; and after a killed run is restored
 from its recovery copy (the original bytes with the session's records), the
-session's rectangle shows on the thumbnail from the first."""
+session's rectangle shows on the thumbnail from the first; a rectangle drawn
+and saved stays on the thumbnail after the save, after the tab is closed and
+the file opened again, and in a new run (at scale 1 and 2)."""
 import base64
 import json
 import os
@@ -17,9 +19,9 @@ import time
 
 import pytest
 
-from conftest import app_pid, start, wait_until, xdotool
+from conftest import BINARY, app_pid, start, wait_until, xdotool
 from test_main_road import make_pdf, open_through_prompts, wait_for_picture
-from person import Person, pointer_offset, window_of
+from person import Person, pointer_offset, press_key, save_with_keys, window_of
 
 PAGES = 5
 
@@ -364,3 +366,56 @@ def test_a_restored_sessions_rectangle_shows_on_its_thumbnail(app_env, tmp_path)
     finally:
         second.close()
 
+
+@pytest.mark.parametrize("scale", ["1", "2"])
+def test_a_saved_rectangle_shows_on_its_thumbnail_after_the_save_and_on_reopening(app_env, tmp_path, scale):
+    app_env = dict(app_env, GDK_SCALE=scale)
+    pdf = make_pdf(tmp_path / "plain.pdf", [(612, 792, f"Page {n}") for n in range(1, PAGES + 1)])
+    inside = (75 / 612, 75 / 792, 185 / 612, 185 / 792)
+
+    def marked(app, before):
+        """The thumbnail once it shows the rectangle, and still so a while later."""
+        shown = wait_until(lambda: (lambda t: t if changed_rows(before, t, inside, by=20) > 0.9 else None)(
+            thumbnail(app)), 20)
+        time.sleep(1.5)
+        now = thumbnail(app)
+        assert changed_rows(before, now, inside, by=20) > 0.9, changed_rows(before, now, inside, by=20)
+        # The rest of the page as the file holds it.
+        assert changed_rows(blurred(before), blurred(now), (0.55, 0.55, 0.95, 0.95), by=40) == 0
+        return shown
+
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        app.wait_for("return document.querySelectorAll('.page-thumbnail img').length >= 2", 30)
+        before = thumbnail(app)
+        person = Person(app)
+        person.choose_tool("toolRectangle")
+        app.wait_for("return !!document.querySelector('.tool-layer')", 5)
+        person.drag_page((60, 60), (200, 200))
+        app.wait_for(PAGE1_RECTANGLES_JS, 5, 1)
+        marked(app, before)
+        save_with_keys(app, pdf)
+        app.wait_for("return !document.querySelector('[data-testid=modified-dot]')", 30)
+        # After the save.
+        marked(app, before)
+        # Closed and opened again from the saved file.
+        press_key(app, "ctrl+w")
+        app.wait_for("return !!document.querySelector('[data-testid=welcome-screen]')", 20)
+        subprocess.run([str(BINARY), str(pdf)], env=app_env, timeout=30, check=True)
+        open_through_prompts(app)
+        wait_for_picture(app)
+        app.wait_for(PAGE1_RECTANGLES_JS, 30, 1)
+        marked(app, before)
+    finally:
+        app.close()
+    # A new run opening the saved file.
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        app.wait_for(PAGE1_RECTANGLES_JS, 30, 1)
+        marked(app, before)
+    finally:
+        app.close()

@@ -1115,6 +1115,14 @@ void Shell::build() {
     if (options_.automation) InputLag::install(view_);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "context-menu", G_CALLBACK(on_context_menu), this);
+    // The page draws its own tooltips, inside the window and gone when a dialog
+    // opens (web/src/components/tooltip): the view's own stay off, whenever it
+    // would turn them on for a title under the pointer.
+    g_signal_connect(view_, "notify::has-tooltip", G_CALLBACK(+[](GObject* view, GParamSpec*, gpointer) {
+                         if (gtk_widget_get_has_tooltip(GTK_WIDGET(view)))
+                             gtk_widget_set_has_tooltip(GTK_WIDGET(view), FALSE);
+                     }),
+                     nullptr);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
     // The view asks to be closed (the automation session ends, say): close the window with it.
     g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) {

@@ -121,15 +121,35 @@ struct ConnectionThread {
     // Dropped by the host before its greeting (past its deadline, or to make room):
     // its end is not reported.
     std::atomic<bool> dropped{false};
-    // Dropped to make room once its Hello had gone: the thread tells the client that
+    // Dropped to make room once its Hello had begun: the thread tells the client that
     // the host is busy (it looks at this between reads of the greeting) and ends.
     std::atomic<bool> tell_busy{false};
-    // The Hello has been written: from then on a drop to make room is told.
-    std::atomic<bool> hello_sent{false};
+    // The thread has begun its Hello (under `mutex`): from then on a drop to make
+    // room is told.
+    bool hello_begun = false;
 
     void shut_down() {
         std::lock_guard lock(mutex);
         if (socket >= 0) ::shutdown(socket, SHUT_RDWR);
+    }
+    // The host drops the connection before its greeting. A drop to make room
+    // (`tell`) of a connection whose Hello has begun is told by its thread; any
+    // other is cut at once. Decided under `mutex` against begin_hello(): a client
+    // that can have read the Hello is never cut without a word.
+    void drop(bool tell) {
+        std::lock_guard lock(mutex);
+        dropped.store(true);
+        if (tell && hello_begun)
+            tell_busy.store(true);
+        else if (socket >= 0)
+            ::shutdown(socket, SHUT_RDWR);
+    }
+    // The thread, before it writes its Hello: false when the host has cut it already.
+    bool begin_hello() {
+        std::lock_guard lock(mutex);
+        if (dropped.load()) return false;
+        hello_begun = true;
+        return true;
     }
     void close_socket() {
         std::lock_guard lock(mutex);
@@ -340,13 +360,7 @@ private:
 };
 
 void ConnectionSlot::drop_locked(HostState& host, std::list<PendingConnection>::iterator it, bool shut, bool room) {
-    if (shut) {
-        it->thread->dropped.store(true);
-        if (room && it->thread->hello_sent.load())
-            it->thread->tell_busy.store(true);
-        else
-            it->thread->shut_down();
-    }
+    if (shut) it->thread->drop(room);
     it->slot->pending_.reset();
     auto count = host.pending_by_address.find(it->address);
     if (count != host.pending_by_address.end() && --count->second == 0) host.pending_by_address.erase(count);
@@ -596,6 +610,17 @@ std::optional<Greeting> read_greeting(LockedStream& stream, FrameBuffer& buffer,
     }
 }
 
+// How long the host waits, after its last word on a connection, for the client
+// to read it and close.
+constexpr std::chrono::seconds kLastWordLinger{2};
+
+// Ends a connection after the host's last frame (a refusal, the answer to a
+// pairing): see TlsStream::close_gracefully. Every answer that ends a connection
+// goes through here, so the client reads it rather than a reset.
+void end_after_last_word(LockedStream& stream) {
+    stream.close_gracefully(kLastWordLinger);
+}
+
 // Tells a client whose pending connection the host dropped to make room that the
 // host is busy; a client that does not read its answer in 1 s is not waited for.
 void tell_busy(int fd, LockedStream& stream) {
@@ -628,24 +653,29 @@ void serve_connection(int fd, const std::shared_ptr<HostState>& host, Connection
         std::lock_guard lock(host->pairing_mutex);
         pairing_open = host->pairing && window_open(*host->pairing, Clock::now());
     }
+    if (!self.begin_hello()) return;  // cut before its Hello
     write_hello_frame(
         stream, Hello{kProtocolVersion, host->options.server_name, host->engine->current_office_name(), pairing_open});
-    self.hello_sent.store(true);
     FrameBuffer buffer;
     const std::optional<Greeting> greeting = read_greeting(stream, buffer, self);
     if (!greeting || !slot.greeted()) {
         tell_busy(fd, stream);
+        end_after_last_word(stream);
         return;
     }
     std::uint64_t news_seen = host->engine->news_counter();
     std::optional<SignedInSession> session;
     if (const auto* pair = std::get_if<greeting::Pair>(&*greeting)) {
         handle_pairing(*host, *pair, stream);
+        end_after_last_word(stream);
         return;
     }
     session = handle_sign_in(host, std::get<greeting::Authenticate>(*greeting), stream, peer_address,
                              slot.address().empty() ? std::nullopt : std::optional<std::string>(slot.address()));
-    if (!session) return;
+    if (!session) {
+        end_after_last_word(stream);
+        return;
+    }
     try {
         stream.set_read_timeout(kSessionPoll);
     } catch (const std::system_error& e) {

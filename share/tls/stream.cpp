@@ -328,6 +328,26 @@ void TlsStream::close_notify() {
     SSL_shutdown(ssl_);
 }
 
+void TlsStream::close_gracefully(std::chrono::milliseconds linger) {
+    ERR_clear_error();
+    SSL_shutdown(ssl_);  // a peer that has gone already is no matter
+    ERR_clear_error();
+    if (::shutdown(fd_, SHUT_WR) != 0) return;
+    const auto deadline = Clock::now() + linger;
+    std::uint8_t scratch[4096];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return;
+        pollfd p{fd_, POLLIN, 0};
+        const int r = ::poll(&p, 1, static_cast<int>(left));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return;
+        const ssize_t got = ::recv(fd_, scratch, sizeof scratch, MSG_DONTWAIT);
+        if (got == 0) return;  // the peer has closed
+        if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return;
+    }
+}
+
 std::string TlsStream::protocol_version() const {
     return SSL_get_version(ssl_);
 }
@@ -357,6 +377,11 @@ void LockedStream::flush() {
 void LockedStream::set_read_timeout(std::chrono::milliseconds timeout) {
     std::lock_guard lock(mutex_);
     stream_->set_read_timeout(timeout);
+}
+
+void LockedStream::close_gracefully(std::chrono::milliseconds linger) {
+    std::lock_guard lock(mutex_);
+    stream_->close_gracefully(linger);
 }
 
 }  // namespace vellumo::share

@@ -112,6 +112,11 @@ public:
     void set_read_timeout(std::chrono::milliseconds timeout);
     // Sends the closing alert.
     void close_notify();
+    // Ends the connection after this side's last word: the closing alert, the end of
+    // sending, then the peer's bytes read and dropped until it closes, for `linger`
+    // at most. Closing with the peer's bytes unread would reset the connection, and a
+    // reset can discard the last word before the peer has read it.
+    void close_gracefully(std::chrono::milliseconds linger);
     // "TLSv1.3", "TLSv1.2".
     std::string protocol_version() const;
     int fd() const { return fd_; }
@@ -135,6 +140,7 @@ public:
     void write_all(std::span<const std::uint8_t> bytes) override;
     void flush() override;
     void set_read_timeout(std::chrono::milliseconds timeout);
+    void close_gracefully(std::chrono::milliseconds linger);
 
 private:
     std::mutex mutex_;

@@ -359,6 +359,21 @@ TEST_F(Hosting, ADroppedPendingConnectionIsToldTheHostIsBusyAndTheClientTriesOnc
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->said.key, "share.err.hostBusy");
     EXPECT_EQ(refused->reason, "the host is busy with other connections \u2014 try again in a moment");
+    std::uint8_t byte = 0;
+    EXPECT_EQ(waiting->read_some(std::span(&byte, 1)), 0u) << "then the host closes in order";
+    // A refused sign-in, from a client that sends more after its greeting (bytes the
+    // host never reads): the refusal, then the host's closing alert, not a reset.
+    auto refused_sign_in = TlsStream::connect("127.0.0.1", server_->port(), TlsConfig::client(std::nullopt));
+    refused_sign_in->set_read_timeout(5s);
+    read_hello_frame(*refused_sign_in);
+    write_greeting_frame(*refused_sign_in, greeting::Authenticate{"no such token", "alice", kPassword});
+    const std::string more(4096, 'x');
+    refused_sign_in->write_all(std::span(reinterpret_cast<const std::uint8_t*>(more.data()), more.size()));
+    const Welcome answer = read_welcome_frame(*refused_sign_in);
+    ASSERT_TRUE(std::holds_alternative<welcome::Refused>(answer));
+    EXPECT_EQ(std::get<welcome::Refused>(answer).said.key, "share.signIn.notPaired");
+    EXPECT_EQ(refused_sign_in->read_some(std::span(&byte, 1)), 0u);
+    refused_sign_in.reset();
     newcomer.reset();
     waiting.reset();
     server_.reset();

@@ -24,6 +24,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace vellumo::share {
 namespace {
@@ -360,6 +361,37 @@ TEST(PinnedTls, OurClientAndHost) {
     } catch (const std::system_error& e) {
         EXPECT_NE(std::string(e.what()).find("unexpected end of file"), std::string::npos) << e.what();
     }
+}
+
+// A side that ends the connection with its last word still on its way, and with
+// bytes from the peer it never read, closes gracefully: a plain close would reset
+// the connection and throw away what the peer had not received yet.
+TEST(PinnedTls, ALastWordReachesAPeerWhoseBytesWereNeverRead) {
+    Scratch s;
+    const HostIdentity id = load_or_create_identity(s.dir() / "office");
+    Listener listener;
+    const TlsConfig server = TlsConfig::server(id);
+    const std::string word(8 << 20, 'w');  // more than the sockets hold at once
+    std::thread host([&] {
+        auto h = TlsStream::accept(listener.accept(), server);
+        h->write_all(std::span(reinterpret_cast<const std::uint8_t*>(word.data()), word.size()));
+        h->close_gracefully(10s);
+    });
+    auto c = TlsStream::connect("127.0.0.1", listener.port(), TlsConfig::client(id.fingerprint));
+    const std::string unread = "never read by the other side";
+    c->write_all(std::span(reinterpret_cast<const std::uint8_t*>(unread.data()), unread.size()));
+    std::this_thread::sleep_for(300ms);  // the host's word fills the sockets meanwhile
+    c->set_read_timeout(20s);
+    std::size_t got = 0;
+    std::vector<std::uint8_t> chunk(65536);
+    try {
+        while (const std::size_t n = c->read_some(chunk)) got += n;
+    } catch (const std::system_error& e) {
+        ADD_FAILURE() << e.what() << " after " << got << " bytes";
+    }
+    EXPECT_EQ(got, word.size()) << "then the closing alert";
+    c.reset();
+    host.join();
 }
 
 TEST(PinnedTls, HandshakeAndReadTimeOuts) {

@@ -7,6 +7,7 @@ import { applyStoredUiScale } from './appearance/uiScale'
 import { registerOpening } from './features/opening/register'
 import { registerSanitizeNotice } from './features/sanitize/register'
 import { registerTextSearch } from './features/text/register'
+import { installTooltips } from './components/tooltip/tooltips'
 import './styles/index.css'
 
 // Before anything is drawn, so the chrome never appears at the wrong size.
@@ -16,6 +17,9 @@ applyStoredUiScale()
 registerOpening()
 registerSanitizeNotice()
 registerTextSearch()
+
+// The window's tooltips, placed inside it and gone when a dialog opens.
+installTooltips()
 
 const app = createApp(App)
 app.use(createPinia())

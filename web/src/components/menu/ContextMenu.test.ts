@@ -98,3 +98,36 @@ describe('the context menu frame', () => {
     expect(w.emitted('close')).toHaveLength(2)
   })
 })
+
+describe('a submenu without room on its side', () => {
+  it.each([
+    // The owner's box, the submenu's width as laid out first (on the right), and the side it takes.
+    ['opens on the left when the right has no room', 500, 260, 'left'],
+    ['stays on the right when it fits there', 100, 260, null],
+  ] as const)('%s', async (_, ownerLeft, width, side) => {
+    const rect = (left: number, w: number) =>
+      ({ left, top: 40, right: left + w, bottom: 100, width: w, height: 60 }) as DOMRect
+    const original = HTMLElement.prototype.getBoundingClientRect
+    const shownWidth = window.innerWidth
+    HTMLElement.prototype.getBoundingClientRect = function (this: HTMLElement) {
+      if (this.classList.contains('context-submenu')) return rect(ownerLeft + 180, width)
+      if (this.classList.contains('has-submenu')) return rect(ownerLeft, 180)
+      return original.call(this)
+    }
+    try {
+      Object.defineProperty(window, 'innerWidth', { configurable: true, value: 800 })
+      const { w, open } = menu()
+      await nextTick()
+      open.value = true
+      await nextTick()
+      await nextTick()
+      await nextTick()
+      const style = w.find('.context-submenu').attributes('style') ?? ''
+      if (side === 'left') expect(style).toContain('right: 100%')
+      else expect(style).not.toContain('right: 100%')
+    } finally {
+      HTMLElement.prototype.getBoundingClientRect = original
+      Object.defineProperty(window, 'innerWidth', { configurable: true, value: shownWidth })
+    }
+  })
+})
