@@ -182,12 +182,13 @@ def merge_from_press(s, person, folder, out):
     chooser = wait_for_window(s.env, "Open")
     # The chooser opens in the folder of the last file chosen (see remember_folder): every file in it at once.
     xdotool(s.env, "windowfocus", "--sync", chooser)
-    time.sleep(0.5)
+    # The chooser lists the folder a moment after it shows (untimed: the person's own time).
+    time.sleep(2.5)
     xdotool(s.env, "key", "ctrl+a")
     time.sleep(0.3)
     xdotool(s.env, "key", "Return")
     files = len(list(folder.glob("*.pdf")))
-    until(s, f"return document.querySelectorAll('[data-testid=merge-file]').length === {files}", 120)
+    until(s, f"return document.querySelectorAll('[data-testid=merge-file]').length === {files}", 300)
     t0 = time.perf_counter()
     person.press("[data-testid=merge-run]")
     t1 = until(s, PAGE_ONE)
@@ -255,7 +256,8 @@ def main():
         try:
             s.wait_for("return !!(window.__vellumo && document.querySelector('#root').children.length)", 60)
             person = Person(s, env)
-            merged = tmp / "merged.pdf"
+            # Saved beside the parts (and gone after each run): the next chooser opens there again.
+            merged = folder / "merged.pdf"
             remember_folder(s, person, parts[0])
 
             def merge():

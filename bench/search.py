@@ -9,7 +9,8 @@ runs with the load average. The web process's resident memory after opening
 and at its peak while searching. Documents: a book of about 350 pages set by
 LibreOffice (real text and pictures, bench/viewer.py's); Ghostscript's pages
 of thirty lines each, the word on every 37th page, 1,000 and 10,000 pages, and
-50,000 with --fifty (one run each).
+50,000 with --fifty (one run each); 40 pages of some 2.9 MB of text each (two
+runs, the peer's pdftotext with -raw as the back end reads).
 
 Prints figures; judges nothing.
 
@@ -29,7 +30,7 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "e2e"))
 from person import Person, open_through_prompts, wait_for_picture  # noqa: E402
-from text_pages import long_document  # noqa: E402
+from text_pages import long_document, megatext_document  # noqa: E402
 from webdriver import Session  # noqa: E402
 from xvfb import bench_display  # noqa: E402
 from viewer import web_process_rss  # noqa: E402
@@ -56,20 +57,20 @@ requestAnimationFrame(tick);
 """
 
 
-def peer(pdf, word=WORD):
+def peer(pdf, word=WORD, mode=""):
     t = time.perf_counter()
-    out = subprocess.run(f"pdftotext '{pdf}' - | grep -o -i {word} | wc -l", shell=True, capture_output=True,
+    out = subprocess.run(f"pdftotext {mode} '{pdf}' - | grep -o -i {word} | wc -l", shell=True, capture_output=True,
                          text=True, check=True).stdout
     return time.perf_counter() - t, int(out)
 
 
-def parallel_peer(pdf, word=WORD, ranges=6):
+def parallel_peer(pdf, word=WORD, ranges=6, mode=""):
     """The same count by `ranges` pdftotext over consecutive ranges of pages at once."""
     info = subprocess.run(["pdfinfo", str(pdf)], capture_output=True, text=True, check=True).stdout
     pages = int(next(l.split()[-1] for l in info.splitlines() if l.startswith("Pages:")))
     step = -(-pages // ranges)
     t = time.perf_counter()
-    runs = [subprocess.Popen(f"pdftotext -f {a} -l {min(pages, a + step - 1)} '{pdf}' - | grep -o -i {word} | wc -l",
+    runs = [subprocess.Popen(f"pdftotext {mode} -f {a} -l {min(pages, a + step - 1)} '{pdf}' - | grep -o -i {word} | wc -l",
                              shell=True, stdout=subprocess.PIPE, text=True)
             for a in range(1, pages + 1, step)]
     count = sum(int(r.communicate()[0]) for r in runs)
@@ -123,18 +124,19 @@ def fresh_ours(pdf, expected, timeout, word=WORD):
         shutil.rmtree(home, ignore_errors=True)
 
 
-def compare(label, pdf, runs, timeout=900, word=WORD):
-    expected = peer(pdf, word)[1]
+def compare(label, pdf, runs, timeout=900, word=WORD, mode=""):
+    """`mode`: pdftotext's, for the peer (the back end reads with -raw)."""
+    expected = peer(pdf, word, mode)[1]
     mine, first, theirs, parallel, loads, opened, peaks = [], [], [], [], [], [], []
     for run in range(runs):
         loads.append(os.getloadavg()[0])
         steps = ["ours", "theirs"] if run % 2 == 0 else ["theirs", "ours"]
         for step in steps:
             if step == "theirs":
-                t, count = peer(pdf, word)
+                t, count = peer(pdf, word, mode)
                 assert count == expected
                 theirs.append(t)
-                t, count = parallel_peer(pdf, word)
+                t, count = parallel_peer(pdf, word, mode=mode)
                 assert count == expected, (count, expected)
                 parallel.append(t)
             else:
@@ -147,7 +149,7 @@ def compare(label, pdf, runs, timeout=900, word=WORD):
     shown = [f for f in first if f is not None]
     print(f"{label}: {expected} hits of \"{word}\", {runs} runs, load {statistics.median(loads):.1f}")
     print(f"  ours, Enter to the count shown {m:.2f} s (first hit shown {statistics.median(shown):.2f} s); "
-          f"pdftotext | grep {p:.2f} s (ratio {m / p:.2f}); the same over 6 ranges at once {q:.2f} s "
+          f"pdftotext{' ' + mode if mode else ''} | grep {p:.2f} s (ratio {m / p:.2f}); the same over 6 ranges at once {q:.2f} s "
           f"(ratio {m / q:.2f})")
     print(f"  web process after opening {statistics.median(opened):.0f} MiB, peak while searching "
           f"{statistics.median(peaks):.0f} MiB")
@@ -166,6 +168,11 @@ def main():
             compare("book, about 350 pages", book(tmp / "book.pdf"), runs, word="people")
             compare("1,000 pages", long_document(tmp / "thousand.pdf", 1000), runs)
             compare("10,000 pages", long_document(tmp / "ten-thousand.pdf", 10_000), runs)
+            # Pages of megabytes of text: searched in the back end, not sent whole.
+            # The peer reads in content order too (-raw): pdftotext's layout
+            # reading of these pages takes minutes.
+            compare("40 pages of 2.9 MB of text each", megatext_document(tmp / "megatext.pdf", 40, 750),
+                    min(runs, 2), word="zebra", mode="-raw")
         if "--fifty" in sys.argv or "--fifty-only" in sys.argv:
             compare("50,000 pages", long_document(tmp / "fifty-thousand.pdf", 50_000), 1)
     finally:

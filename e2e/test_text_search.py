@@ -12,8 +12,9 @@ import pytest
 
 from conftest import start, wait_until
 from person import Person, annotations, answer, open_through_prompts, save_with_keys, wait_for_picture
-from text_pages import (MONO, PRODUCERS, VOLUNTEERS, annotation_words, changes_outside, inside, long_document, own_boxes,
-                        content_words, picture, placed, same_line, under, word_boxes)
+from text_pages import (MONO, PRODUCERS, VOLUNTEERS, annotation_words, changes_outside, inside, long_document,
+                        megatext_document, own_boxes, content_words, picture, placed, same_line, under, word_boxes)
+from webdriver import web_process_rss
 
 COUNTER = "return document.querySelector('.search-group .counter')?.textContent.trim()"
 MARKS = "return document.querySelectorAll('.annotation-layer .annotation.redaction').length"
@@ -370,6 +371,69 @@ def test_a_long_document_shows_its_first_hit_while_the_search_still_reads(app_en
         person.type("ledger is")
         app.wait_for(f"return document.querySelector('.search-group .counter')?.textContent.trim() === '1/{expected}'"
                      " && !document.querySelector('[data-testid=search-progress]')", 10)
+    finally:
+        app.close()
+
+
+def test_pages_of_megabytes_of_text_are_counted_without_the_web_process_holding_them(app_env, tmp_path):
+    # 40 pages of some 2.9 MB of text each (115 MB in all, from an 8 KB file),
+    # three hits on each.
+    pdf = megatext_document(tmp_path / "mega.pdf", 40, 750)
+    page_one = subprocess.run(["pdftotext", "-raw", "-f", "1", "-l", "1", str(pdf), "-"], capture_output=True,
+                              check=True).stdout
+    assert len(page_one) > 2_500_000
+    assert page_one.lower().count(b"zebra") == 3
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app, timeout=120)
+        wait_for_picture(app, timeout=120)
+        person = Person(app, app_env)
+        person.press(".pdf-viewer-container")
+        person.keys("ctrl+f")
+        app.wait_for("return document.activeElement === document.querySelector('.search-input')", 10)
+        # What the web process holds with the document open, the pages near the
+        # view drawn with their text layers (37,503 runs a page, some 200 MiB
+        # each, a few seconds after the first is shown) and the search field
+        # taking the keys, once it has come to rest.
+        app.wait_for("const drawn = [...document.querySelectorAll('.pdf-page-wrapper')]"
+                     ".filter((w) => w.querySelector('canvas'));"
+                     "return drawn.length >= 2 && drawn.every((w) => w.querySelector('.text-layer-item'))", 120)
+        settled = []
+        deadline = time.time() + 120
+        while time.time() < deadline:
+            settled.append(web_process_rss(app.driver.pid))
+            if len(settled) >= 10 and max(settled[-10:]) - min(settled[-10:]) < 10:
+                break
+            time.sleep(0.5)
+        before = settled[-1]
+        # The query, Enter: the count comes right, page after page of
+        # megabytes counted where the text is read.
+        started = time.time()
+        person.type("zebra")
+        person.keys("Return")
+        most = before
+        deadline = time.time() + 300
+        state = None
+        while time.time() < deadline:
+            most = max(most, web_process_rss(app.driver.pid))
+            state = app.execute(STATE)
+            if state == ["1/120", None]:
+                break
+            time.sleep(0.1)
+        assert state == ["1/120", None], state
+        after = web_process_rss(app.driver.pid)
+        print(f"counted in {time.time() - started:.1f} s; web process: {before:.0f} MiB before the search, "
+              f"{most:.0f} MiB at most while it ran, {after:.0f} MiB after it")
+        # The pages' 115 MB of text (230 MiB as the page's strings) never come
+        # whole: at most six capped answers (4 MiB of text each) are in the page
+        # at once and 32 MiB of the file's text is kept. Measured: the count
+        # adds 1-50 MiB to the web process; placing the first hit (pdf.js reads
+        # page 1's 37,503 runs once more), which may come before the count is
+        # complete, some 190 MiB more (236 MiB in all, the most seen). The same
+        # search with the answers uncapped added 700 MiB: the limit lies between.
+        assert most - before < 320, (before, most)
+        app.wait_for("return !!document.querySelector('.pdf-page-wrapper[data-page=\"1\"] .search-highlight.current')",
+                     60)
     finally:
         app.close()
 

@@ -274,3 +274,33 @@ def long_document(path, count):
     subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
                     f"-sOutputFile={path}", str(ps)], check=True)
     return path
+
+
+def megatext_document(path, pages, draws):
+    """`pages` pages, each drawing a form of fifty 14-point lines (invisible text, as
+    a scan's recognised layer is) `draws` times, and three visible lines saying
+    "zebra": some 4 KB of text a draw, from a file of a few KB. Written object by
+    object (no producer repeats a form so); qpdf rebuilds its cross-reference table."""
+    import zlib
+    filler = "(quiet filler words quiet filler words quiet filler words quiet filler words ) '\n"
+    forms = {"X": "BT 3 Tr /F 14 Tf 15 TL 10 770 Td\n" + filler * 50 + "ET",
+             "Z": "BT /F 24 Tf 30 TL 72 500 Td (The zebra one) ' (A zebra two) ' (Zebra three) ' ET"}
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
+               b"<< /Type /Pages /Kids [%s] /Count %d >>" % (b" ".join(b"%d 0 R" % (7 + p) for p in range(pages)), pages),
+               b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"]
+
+    def stream(head, text):
+        data = zlib.compress(text.encode(), 9)
+        return b"<< %s /Length %d /Filter /FlateDecode >>\nstream\n%s\nendstream" % (head, len(data), data)
+    for name in ("X", "Z"):
+        objects.append(stream(b"/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /Font << /F 3 0 R >> >>",
+                              forms[name]))
+    objects.append(stream(b"", "/X Do\n" * draws + "/Z Do\n"))
+    objects += [b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /X 4 0 R /Z 5 0 R >> >>"
+                b" /Contents 6 0 R >>"] * pages
+    raw = b"%PDF-1.7\n" + b"".join(b"%d 0 obj\n%s\nendobj\n" % (i + 1, o) for i, o in enumerate(objects))
+    raw += b"trailer\n<< /Root 1 0 R /Size %d >>\n%%%%EOF\n" % (len(objects) + 1)
+    source = path.with_suffix(".raw.pdf")
+    source.write_bytes(raw)
+    subprocess.run(["qpdf", str(source), str(path)], capture_output=True)
+    return path

@@ -143,8 +143,14 @@ std::string channel_script(const std::string& token) {
     }
     (via === "message" ? sent : fetched)(name, contentType, body, via === "whole", via === "parts")
       // A buffer the extension filled cannot be handed over (the engine pins a
-      // buffer whose bytes native code has touched): it is copied, once.
-      .then((r) => port.postMessage(r, r.via === "mapped" ? [] : [r.body]))
+      // buffer whose bytes native code has touched): its one copy is made
+      // here, a buffer of the engine's own that is then handed over, not
+      // cloned by the post (which would copy it twice: into the message and
+      // out of it).
+      .then((r) => {
+        if (r.via === "mapped") r.body = r.body.slice(0);
+        port.postMessage(r, [r.body]);
+      })
       .catch((err) => port.postMessage({ failed: err instanceof Error ? err.message : String(err) }))
       .finally(() => port.close());
   }, true);

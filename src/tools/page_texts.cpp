@@ -230,6 +230,45 @@ std::vector<std::string> read_page_texts(const std::string& id, std::size_t firs
     return pages;
 }
 
+PageTextAnswer capped_page_texts(std::vector<std::string> pages, std::size_t first,
+                                 const std::optional<TextQuery>& query) {
+    PageTextAnswer answer;
+    answer.texts.reserve(pages.size());
+    std::size_t sent = 0;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        std::string& text = pages[i];
+        std::size_t keep = std::min({text.size(), kPageTextCap, kAnswerTextCap - sent});
+        if (keep == text.size()) {
+            sent += keep;
+            answer.texts.push_back(std::move(text));
+            continue;
+        }
+        // Cut at a character's start.
+        while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
+        sent += keep;
+        CutPageText cut{first + i, text.size(), std::nullopt, {}};
+        if (query) {
+            std::size_t count = 0;
+            query->each(text, [&](std::size_t start, std::size_t end) {
+                ++count;
+                const std::string_view hit(text.data() + start, end - start);
+                const auto same =
+                    std::find_if(cut.hits.begin(), cut.hits.end(), [&](const auto& h) { return h.first == hit; });
+                if (same != cut.hits.end())
+                    ++same->second;
+                else if (cut.hits.size() < kCutHitTexts)
+                    cut.hits.emplace_back(std::string(hit), 1);
+            });
+            cut.count = count;
+        }
+        text.resize(keep);
+        text.shrink_to_fit();
+        answer.texts.push_back(std::move(text));
+        answer.cut.push_back(std::move(cut));
+    }
+    return answer;
+}
+
 bool close_page_texts(const std::string& id) {
     std::shared_ptr<Opened> closed;
     std::lock_guard lock(open_mutex);
@@ -256,10 +295,24 @@ void register_page_text_commands(app::CommandTable& table) {
         auto id = a.text("id");
         const auto first = a.whole("first");
         const auto last = a.whole("last");
+        const auto asked = a.optional_text("query");
+        auto query = asked ? TextQuery::of(*asked) : std::nullopt;
         auto work = read_work_id(a);
-        return [id = std::move(id), first, last, work = std::move(work)] {
+        return [id = std::move(id), first, last, query = std::move(query), work = std::move(work)] {
             WorkScope scope(work);
-            return Reply::json(read_page_texts(id, first, last));
+            const auto answer = capped_page_texts(read_page_texts(id, first, last), first, query);
+            auto cut = app::Json::array();
+            for (const auto& c : answer.cut) {
+                app::Json page{{"page", c.page}, {"length", c.length}};
+                if (c.count) {
+                    page["count"] = *c.count;
+                    auto hits = app::Json::array();
+                    for (const auto& [text, n] : c.hits) hits.push_back({{"text", text}, {"count", n}});
+                    page["hits"] = std::move(hits);
+                }
+                cut.push_back(std::move(page));
+            }
+            return Reply::json({{"texts", answer.texts}, {"cut", std::move(cut)}});
         };
     });
     table.add("close_page_texts", RunMode::AtOnce,

@@ -1,8 +1,10 @@
 #include "tools/page_texts.hpp"
 
 #include "app/reply.hpp"
+#include "command_harness.hpp"
 #include "pdf/errors.hpp"
 #include "pdf/fixtures.hpp"
+#include "tools/commands.hpp"
 #include "tools/fake_program.hpp"
 #include "tools/temp_env.hpp"
 
@@ -333,4 +335,140 @@ TEST(PageTexts, ARangeThatOutgrowsItsShareIsReadAgainWithinTheLargerLimit) {
                                                     std::to_string(kPageTextMemory / 1024)}));
         close_page_texts(opened.id);
     }
+}
+
+// The query is found as the page's own search finds it: letter case and
+// compatibility forms ignored, any white space for a run of it, overlapping
+// occurrences each.
+TEST(PageTexts, TheQueryIsFoundAsThePageFindsIt) {
+    struct Case {
+        const char* query;
+        std::string text;
+        std::vector<std::string> hits;
+    };
+    const std::vector<Case> cases = {
+        {"Ledger", "the LEDGER and the ledger", {"LEDGER", "ledger"}},
+        {"quarterly  ledger", "quarterly\n  ledger, quarterlyledger", {"quarterly\n  ledger"}},
+        {"aa", "aaaa", {"aa", "aa", "aa"}},
+        // The ligature fi and full-width letters read as their plain letters.
+        {"office",
+         "of\xEF\xAC\x81"
+         "ce and \xEF\xBD\x8F\xEF\xBD\x86\xEF\xBD\x86ice",
+         {"of\xEF\xAC\x81"
+          "ce",
+          "\xEF\xBD\x8F\xEF\xBD\x86\xEF\xBD\x86ice"}},
+        {"CAF\xC3\x89", "caf\xC3\xA9 au lait", {"caf\xC3\xA9"}},
+        {"fi", "\xEF\xAC\x81", {"\xEF\xAC\x81"}},
+        {"needle", "no such word", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        const auto query = TextQuery::of(c.query);
+        ASSERT_TRUE(query);
+        std::vector<std::string> hits;
+        query->each(c.text, [&](std::size_t a, std::size_t b) { hits.push_back(c.text.substr(a, b - a)); });
+        EXPECT_EQ(hits, c.hits);
+    }
+    EXPECT_FALSE(TextQuery::of(" \t\n"));
+}
+
+// A page longer than the cap is sent cut and searched here, and the pages past
+// the answer's cap are sent empty: the count over the answer is the count in
+// the full texts, and what is sent stays within the caps.
+// Pages of 100 draws of 50 lines of 14-point text (Poppler reads at most
+// 50,000 characters of a page in letters narrower than 3 points): some 400 KB
+// of text a page, "needle" on every fifth line.
+Bytes long_pages(int pages) {
+    std::string lines = "BT /F 14 Tf 15 TL 10 770 Td ";
+    for (int i = 0; i < 50; ++i)
+        lines += i % 5 ? "(quiet filler words quiet filler words quiet filler words quiet filler words ) '\n"
+                       : "(needle filler words quiet filler words quiet filler words quiet filler words ) '\n";
+    lines += "ET";
+    std::vector<std::string> objs{"<< /Type /Catalog /Pages 2 0 R >>"};
+    std::string kids;
+    for (int p = 0; p < pages; ++p) kids += std::to_string(6 + p) + " 0 R ";
+    objs.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+    objs.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    objs.push_back(fixtures::stream(
+        "/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /Font << /F 3 0 R >> >>", lines));
+    std::string draws;
+    for (int i = 0; i < 100; ++i) draws += "/X Do\n";
+    objs.push_back(fixtures::stream("", draws));
+    for (int p = 0; p < pages; ++p)
+        objs.push_back(
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /X 4 0 R >> >> "
+            "/Contents 5 0 R >>");
+    return fixtures::make_pdf(objs);
+}
+
+TEST(PageTexts, AnAnswerIsCappedAndItsCutPagesAreCountedInTheirFullText) {
+    fixtures::PrivateTmp tmp;
+    const Bytes doc = long_pages(30);
+    const auto whole = whole_document_texts(tmp.scratch, doc);
+    ASSERT_EQ(whole.size(), 30u);
+    ASSERT_GT(whole[0].size(), kPageTextCap);
+    ASSERT_GT(30 * kPageTextCap, kAnswerTextCap);
+    const auto needles_in = [](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = 0; (at = text.find("needle", at)) != std::string::npos; ++at) ++n;
+        return n;
+    };
+    std::size_t expected = 0;
+    for (const auto& page : whole) expected += needles_in(page);
+    const auto opened = open_page_texts(doc);
+    auto range = read_page_texts(opened.id, 1, 30);
+    close_page_texts(opened.id);
+    const auto answer = capped_page_texts(range, 1, TextQuery::of("NEEDLE"));
+    ASSERT_EQ(answer.texts.size(), 30u);
+    std::size_t sent = 0;
+    for (std::size_t i = 0; i < 30; ++i) {
+        EXPECT_LE(answer.texts[i].size(), kPageTextCap);
+        EXPECT_TRUE(range[i].starts_with(answer.texts[i]));
+        sent += answer.texts[i].size();
+    }
+    EXPECT_LE(sent, kAnswerTextCap);
+    // Every page here is longer than the cap: each is cut, and past the
+    // answer's cap sent empty.
+    EXPECT_TRUE(answer.texts.back().empty());
+    ASSERT_EQ(answer.cut.size(), 30u);
+    std::size_t counted = 0;
+    for (const auto& cut : answer.cut) {
+        EXPECT_EQ(cut.length, range[cut.page - 1].size());
+        ASSERT_TRUE(cut.count);
+        counted += *cut.count;
+        ASSERT_EQ(cut.hits.size(), 1u);
+        EXPECT_EQ(cut.hits[0], std::make_pair(std::string("needle"), *cut.count));
+    }
+    EXPECT_EQ(counted, expected);
+    // The same through the command the page calls.
+    vellumo::testing::CommandHarness h;
+    register_tools_commands(h.table);
+    const auto opened_by_page = h.call("open_page_texts", {{"document", app::Json(doc)}});
+    ASSERT_FALSE(opened_by_page.is_error()) << opened_by_page.value;
+    const auto id = opened_by_page.value.value("id", "");
+    const auto reply = h.call("read_page_texts", {{"id", id}, {"first", 1}, {"last", 30}, {"query", " Needle "}});
+    ASSERT_FALSE(reply.is_error()) << reply.value;
+    EXPECT_EQ(reply.value["texts"].size(), 30u);
+    ASSERT_EQ(reply.value["cut"].size(), 30u);
+    std::size_t by_command = 0;
+    for (const auto& cut : reply.value["cut"]) {
+        by_command += cut["count"].get<std::size_t>();
+        EXPECT_EQ(cut["hits"][0]["text"], "needle");
+    }
+    EXPECT_EQ(by_command, expected);
+    const auto plain = h.call("read_page_texts", {{"id", id}, {"first", 2}, {"last", 2}});
+    EXPECT_FALSE(plain.value["cut"][0].contains("count")) << plain.value;
+    h.call("close_page_texts", {{"id", id}});
+    // A short page is sent whole; a long one of two-byte letters is cut at a letter's start.
+    std::string accents;
+    while (accents.size() <= kPageTextCap) accents += "caf\xC3\xA9 ";
+    const auto two = capped_page_texts({"short page\n", accents}, 4, TextQuery::of("Caf\xC3\x89"));
+    EXPECT_EQ(two.texts[0], "short page\n");
+    ASSERT_EQ(two.cut.size(), 1u);
+    EXPECT_EQ(two.cut[0].page, 5u);
+    EXPECT_EQ(*two.cut[0].count, accents.size() / 6);
+    EXPECT_EQ(two.texts[1], accents.substr(0, two.texts[1].size()));
+    EXPECT_NE(static_cast<unsigned char>(accents[two.texts[1].size()]) & 0xC0, 0x80);
+    // Without a query a cut page is only marked.
+    EXPECT_FALSE(capped_page_texts({accents}, 1, std::nullopt).cut[0].count);
 }

@@ -25,6 +25,7 @@ import {
   restorePictures,
 } from './storedAnnotations'
 import { ownAnnotationsOfBytes } from './standardAnnotations'
+import { parsedOnce } from './parsedRecords'
 import { reconcileWithFile } from './sharedAnnotations'
 import type { OwnAnnotations } from './ownAnnotations'
 import { startOwnAnnotationsReader } from './ownAnnotations'
@@ -163,6 +164,9 @@ async function readKeywords(doc: PdfJsDocument): Promise<string | undefined> {
   return storedAnnotationsIn(text) ?? undefined
 }
 
+/** The kind of read of parsedRecords.ts that holds the Info dictionary's annotation records. */
+const STORED_RECORDS_READ = 'stored records'
+
 /**
  * Reads PDF bytes into a new document record. `data` is the array passed in
  * (not a copy). Fails when pdf.js cannot open the bytes or read a page; any
@@ -191,6 +195,7 @@ export async function loadPDFDocument(
     () => ownAnnotationsOfBytes(bytes),
     () => readOutlineByLevels(bytes, () => Promise.resolve(bytes)),
     options,
+    (read) => parsedOnce(bytes, STORED_RECORDS_READ, read).then((kept) => structuredClone(kept)),
   )
 }
 
@@ -270,6 +275,9 @@ async function recordOf(
   hasRecords?: () => Promise<OwnAnnotations> | void,
   outlineByLevels?: () => Promise<OutlineItem[] | null>,
   options: OpeningOptions = {},
+  storedOf: (
+    read: () => Promise<Map<number, AnnotationRecord[]>>,
+  ) => Promise<Map<number, AnnotationRecord[]>> = (read) => read(),
 ): Promise<DocumentRecord> {
   let opened: PdfJsDocument | null = doc
   // The back end reads the outline beside pdf.js's reading of the pages.
@@ -283,12 +291,20 @@ async function recordOf(
     let stored = new Map<number, AnnotationRecord[]>()
     let changedElsewhere = 0
     try {
-      const keywords = await timedDiagnosticStep('open/metadata', () => readKeywords(doc))
-      const prefix = `${ANNOTATIONS_MARKER}:`
-      if (keywords?.startsWith(prefix))
-        stored = parseStoredAnnotations(keywords.slice(prefix.length))
+      // The records are parsed once per bytes (parsedRecords.ts); each
+      // opening has its own copy, which it changes.
+      let own: Promise<OwnAnnotations> | void | undefined
+      stored = await storedOf(async () => {
+        const keywords = await timedDiagnosticStep('open/metadata', () => readKeywords(doc))
+        const prefix = `${ANNOTATIONS_MARKER}:`
+        if (!keywords?.startsWith(prefix)) return new Map<number, AnnotationRecord[]>()
+        // The file's own annotations are read on their worker while the
+        // records are parsed here.
+        own = hasRecords?.()
+        return parseStoredAnnotations(keywords.slice(prefix.length))
+      })
       if (stored.size > 0) {
-        const own = hasRecords?.()
+        own ??= hasRecords?.()
         // Only annotation records refer to pictures attached to the file.
         const pictures = await timedDiagnosticStep('open/attachments', () => picturesOf(doc))
         restorePictures(stored.values(), pictures)

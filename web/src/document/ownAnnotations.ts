@@ -36,6 +36,11 @@ export function ownAnnotsArray(page: PDFPage): PDFArray | undefined {
   return annots instanceof PDFArray ? annots : undefined
 }
 
+/** An object's reference as pdf.js names it: "12R", or "12R1" for generation 1. */
+export function refName(ref: PDFRef): string {
+  return `${ref.objectNumber}R${ref.generationNumber ? ref.generationNumber : ''}`
+}
+
 /** Reads the bytes' own annotations on this thread. */
 export async function readOwnAnnotations(bytes: Uint8Array): Promise<OwnAnnotations> {
   // Only read, so the document can stand on the bytes themselves (on the
@@ -59,7 +64,7 @@ export async function readOwnAnnotations(bytes: Uint8Array): Promise<OwnAnnotati
         const name = decodeText(entry.lookup(PDFName.of('NM')))
         if (!name?.startsWith(OWN_ANNOTATION_PREFIX)) continue
         const own: OwnAnnotation = {
-          ref: `${ref.objectNumber}R${ref.generationNumber ? ref.generationNumber : ''}`,
+          ref: refName(ref),
           id: name.slice(OWN_ANNOTATION_PREFIX.length),
         }
         const seal = sealOf(entry)

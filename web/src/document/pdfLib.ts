@@ -88,6 +88,9 @@ export let pushGraphicsState = placeholder<Lib['pushGraphicsState']>('pushGraphi
 export let rgb = placeholder<Lib['rgb']>('rgb')
 export let utf16Decode = placeholder<Lib['utf16Decode']>('utf16Decode')
 
+/** pako's deflate (pdf-lib's own dependency), loaded with the library. */
+export let deflate = placeholder<typeof import('pako').deflate>('deflate')
+
 let loading: Promise<void> | undefined
 
 /** Loads pdf-lib (once) and fills in the bindings above. */
@@ -127,6 +130,7 @@ export function loadPdfLib(): Promise<void> {
       pushGraphicsState = lib.pushGraphicsState
       rgb = lib.rgb
       utf16Decode = lib.utf16Decode
+      deflate = lib.deflate
     },
     (err: unknown) => {
       // A failed load (a chunk that did not arrive) is tried again next time.

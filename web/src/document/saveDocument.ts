@@ -63,7 +63,7 @@ import {
   serializeStoredAnnotations,
   type AnnotationPages,
 } from './storedAnnotations'
-import { writeStandardAnnotations } from './standardAnnotations'
+import { ownAnnotationsIfRead, writeStandardAnnotations } from './standardAnnotations'
 
 /** Replaces the catalog's outline with the given entries (every entry written open). */
 export function writeOutline(doc: PDFDocument, outline: readonly OutlineItem[]): void {
@@ -466,6 +466,12 @@ export async function writtenDocument(
     console.error('Failed to attach image:', err)
   }
 
+  // The own annotations the opening read from these very bytes tell which
+  // ones another program changed: they are not read again.
+  const known =
+    !rebuild && bytes === read
+      ? await ownAnnotationsIfRead(read)?.catch(() => undefined)
+      : undefined
   let drawn = new Set<string>()
   try {
     drawn = await writeStandardAnnotations(
@@ -473,6 +479,7 @@ export async function writtenDocument(
       records,
       pages,
       pages.map((_, i) => i),
+      known,
     )
   } catch (err) {
     console.warn('Could not write standard annotations:', err)

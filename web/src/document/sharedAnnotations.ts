@@ -21,9 +21,9 @@ import {
   PDFRef,
   PDFString,
   decodePDFRawStream,
+  deflate,
 } from './pdfLib'
 import type { PDFDocument, PDFObject } from 'pdf-lib'
-import { deflate } from 'pako'
 import { OWN_ANNOTATION_PREFIX } from './ownAnnotations'
 import { crc32 } from './crc32'
 import { pdfRectToRecordBox, type ViewBox } from './geometry'

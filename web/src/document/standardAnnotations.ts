@@ -35,10 +35,12 @@ import {
   OWN_ANNOTATION_PREFIX,
   ownAnnotsArray,
   readOwnAnnotationsAside,
+  refName,
   type OwnAnnotations,
 } from './ownAnnotations'
 import { quarterTurnOrZero } from './pageSizes'
 import { keptAsChangedElsewhere, sealAnnotation } from './sharedAnnotations'
+import { parsedIfRead, parsedOnce } from './parsedRecords'
 import {
   LINE_ADVANCE,
   TEXT_BOX_PADDING,
@@ -89,25 +91,34 @@ export interface RemovedOwnAnnotation {
  * Removes every annotation named "vellumo-…" from every page but those that
  * another program changed beyond what their records hold
  * (`keptAsChangedElsewhere`). Answers the removed ones by page index and
- * record id.
+ * record id. `known` is the file's own annotations as read already from the
+ * bytes `doc` was parsed from (pages and objects as they were): an annotation
+ * found there is judged by what that read found, not read again.
  */
 export function removeOwnStandardAnnotations(
   doc: PDFDocument,
+  known?: OwnAnnotations,
 ): Map<number, Map<string, RemovedOwnAnnotation>> {
   const removed = new Map<number, Map<string, RemovedOwnAnnotation>>()
   doc.getPages().forEach((page, index) => {
     const annots = ownAnnotsArray(page)
     if (!annots) return
     let view: ViewBox | undefined
+    const read = known && new Map((known.get(index) ?? []).map((own) => [own.ref, own]))
     for (let i = annots.size() - 1; i >= 0; i--) {
       try {
         const entry = annots.lookup(i)
         if (!(entry instanceof PDFDict)) continue
         const name = decodeText(entry.lookup(PDFName.of('NM')))
         if (!name?.startsWith(OWN_ANNOTATION_PREFIX)) continue
-        view ??= pageViewBox(page)
-        if (keptAsChangedElsewhere(entry, view)) continue
         const ref = annots.get(i)
+        const own = ref instanceof PDFRef ? read?.get(refName(ref)) : undefined
+        if (own && own.id === name.slice(OWN_ANNOTATION_PREFIX.length)) {
+          if (own.changed && !own.fields) continue
+        } else {
+          view ??= pageViewBox(page)
+          if (keptAsChangedElsewhere(entry, view)) continue
+        }
         annots.remove(i)
         if (!(ref instanceof PDFRef)) continue
         const popup = entry.get(PDFName.of('Popup'))
@@ -831,15 +842,18 @@ function skipped(record: AnnotationRecord): boolean {
  * the object of its earlier one on the same page, so that replies (/IRT) and
  * popups (/Parent) that point at it stay attached. Answers the ids of the
  * records written. Raises only when the fonts cannot be prepared; one
- * record's failure is logged and the others follow.
+ * record's failure is logged and the others follow. `known`: the own
+ * annotations read already from the bytes `doc` was parsed from, unchanged
+ * (see `removeOwnStandardAnnotations`).
  */
 export async function writeStandardAnnotations(
   doc: PDFDocument,
   annotations: AnnotationPages,
   pages: readonly PageRecord[],
   pageIndexes: readonly number[],
+  known?: OwnAnnotations,
 ): Promise<Set<string>> {
-  const earlier = removeOwnStandardAnnotations(doc)
+  const earlier = removeOwnStandardAnnotations(doc, known)
   const drawn = new Set<string>()
   const entries = annotationPageEntries(annotations)
   if (entries.length === 0) return drawn
@@ -914,22 +928,22 @@ export async function ownAnnotationIdsOf(
   return out
 }
 
-const ownAnnotationsRead = new WeakMap<Uint8Array, Promise<OwnAnnotations>>()
-
 /**
- * The own annotations of the bytes, read once per byte array: the viewer and
- * the page thumbnails ask for the same bytes, and an opening starts the read
- * early, to compare the records with the file. A read that fails is tried again.
+ * The own annotations of the bytes, read once per document bytes (see
+ * parsedRecords.ts): the opening starts the read early, to compare the
+ * records with the file, and the viewer, the page thumbnails and the save ask
+ * for the same bytes. A read that fails is tried again.
  */
 export function ownAnnotationsOfBytes(bytes: Uint8Array): Promise<OwnAnnotations> {
-  let read = ownAnnotationsRead.get(bytes)
-  if (!read) {
-    read = readOwnAnnotationsAside(bytes)
-    read.catch(() => ownAnnotationsRead.delete(bytes))
-    ownAnnotationsRead.set(bytes, read)
-  }
-  return read
+  return parsedOnce(bytes, OWN_ANNOTATIONS_READ, () => readOwnAnnotationsAside(bytes))
 }
+
+/** The own annotations of the bytes when they were read already (or are being read), else nothing. */
+export function ownAnnotationsIfRead(bytes: Uint8Array): Promise<OwnAnnotations> | undefined {
+  return parsedIfRead<OwnAnnotations>(bytes, OWN_ANNOTATIONS_READ)
+}
+
+const OWN_ANNOTATIONS_READ = 'own annotations'
 
 /**
  * A one-page document holding only the records' standard annotations, on a

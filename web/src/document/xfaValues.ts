@@ -4,7 +4,6 @@
  * fields hold: each field's data element found by its full name
  * ("form1[0].who[0]" is form1/who in the data). Stateless.
  */
-import { deflate } from 'pako'
 import {
   PDFArray,
   PDFDict,
@@ -14,6 +13,7 @@ import {
   PDFRef,
   PDFString,
   decodePDFRawStream,
+  deflate,
 } from './pdfLib'
 import type { PDFDocument } from 'pdf-lib'
 

@@ -869,14 +869,33 @@ export function openPageTexts(document: DocumentArg): Promise<{ id: string; page
   return invoke('open_page_texts', { document })
 }
 
-/** The texts of pages `first` to `last` (1-based, inclusive) of an opened document. */
+/** A page whose text `read_page_texts` sent cut, searched in the back end in full. */
+export interface CutPageText {
+  /** 1-based. */
+  page: number
+  /** Bytes of its full text. */
+  length: number
+  /** With a query: the hits in its full text, and their texts (each once, with its count). */
+  count?: number
+  hits?: Array<{ text: string; count: number }>
+}
+
+/**
+ * The texts of pages `first` to `last` (1-based, inclusive) of an opened
+ * document, each within a cap (a few hundred KB, the answer's texts together
+ * a few MB): a page longer is sent cut and listed in `cut`, with, when
+ * `query` is given, the count of its hits in its full text.
+ */
 export function readPageTexts(
   id: string,
   first: number,
   last: number,
-  workId?: string,
-): Promise<string[]> {
-  return invoke('read_page_texts', workId ? { id, first, last, workId } : { id, first, last })
+  options: { workId?: string; query?: string } = {},
+): Promise<{ texts: string[]; cut: CutPageText[] }> {
+  const args: Record<string, unknown> = { id, first, last }
+  if (options.workId) args.workId = options.workId
+  if (options.query !== undefined) args.query = options.query
+  return invoke('read_page_texts', args)
 }
 
 export function closePageTexts(id: string): Promise<boolean> {

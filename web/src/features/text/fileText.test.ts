@@ -13,6 +13,7 @@ import type { SearchResult } from '../../store/types'
 import { ghostscriptPdf, removeTempFolders, run, tempFolder } from '../../testing/pdfTools'
 import { readsFileText, withPlacedPage } from './fileText'
 import {
+  type CutPage,
   DocumentText,
   fileRange,
   type FileTextOpener,
@@ -146,7 +147,7 @@ function twoRoutes(words: string[], fileWords = words) {
       inFlight--
       if (first > 0 && gate) await gate
       if (failAt >= 0 && first >= failAt) throw new Error('pdftotext failed')
-      return fileWords.slice(first, last + 1)
+      return { texts: fileWords.slice(first, last + 1) }
     },
     close: async () => {},
   })
@@ -267,6 +268,53 @@ describe('searching the file’s text', () => {
   })
 })
 
+describe('pages the back end sends cut', () => {
+  it('count the hits the back end found in their full text, are not kept, and are read again for the next query', async () => {
+    // Pages 5 and 20 are long: sent cut to their first words, the rest of
+    // them holding "secret" 1,000 times and "nothing" 7 times.
+    const full = words(40).map((w, i) =>
+      i === 5 || i === 20 ? `${w} ${'secret and '.repeat(1000)} ${'nothing '.repeat(7)}` : w,
+    )
+    const count = (text: string, query: string) => text.toLowerCase().split(query).length - 1
+    const asked: string[] = []
+    const reads: number[] = []
+    const fileText: FileTextOpener = async () => ({
+      total: 40,
+      parallel: 3,
+      read: async (first, last, query) => {
+        asked.push(query)
+        const cut = new Map<number, CutPage>()
+        for (let i = first; i <= last; i++) {
+          reads.push(i)
+          if (i === 5 || i === 20)
+            cut.set(i, { count: count(full[i], query), hits: [[query, count(full[i], query)]] })
+        }
+        const texts = full
+          .slice(first, last + 1)
+          .map((t, k) => (cut.has(first + k) ? t.slice(0, 9) : t))
+        return { texts, cut }
+      },
+      close: async () => {},
+    })
+    const text = new DocumentText(new Uint8Array(1), {
+      open: () => Promise.reject(new Error('no pdf.js')),
+    })
+    const hits = await text.search('secret', { fileText })
+    expect(hits).toHaveLength(4 + 2 * 1000)
+    expect(hits.filter((h) => h.originalPageIndex === 20)).toHaveLength(1000)
+    expect(hits.every((h) => h.unplaced && h.text === 'secret')).toBe(true)
+    // Only the pages sent whole are kept.
+    expect(text.keptPages).toBe(38)
+    expect(asked).toEqual(asked.map(() => 'secret'))
+    reads.length = 0
+    const again = await text.search('nothing', { fileText })
+    // Of the ranges (16 pages each), the one holding only kept pages is not read.
+    expect(reads.sort((a, b) => a - b)).toEqual(Array.from({ length: 32 }, (_, i) => i))
+    expect(asked.at(-1)).toBe('nothing')
+    expect(again).toHaveLength(36 + 2 * 7)
+  })
+})
+
 describe('a Ghostscript document through the real pdftotext', () => {
   it('finds what pdf.js finds, page by page, and places to pdf.js’s hits', async () => {
     const body = Array.from(
@@ -283,8 +331,8 @@ describe('a Ghostscript document through the real pdftotext', () => {
     const pdftotext: FileTextOpener = async () => ({
       total: 24,
       parallel: 2,
-      read: async (first, last) =>
-        run('pdftotext', [
+      read: async (first, last) => ({
+        texts: run('pdftotext', [
           '-q',
           '-raw',
           '-enc',
@@ -298,6 +346,7 @@ describe('a Ghostscript document through the real pdftotext', () => {
         ])
           .split('\f')
           .slice(0, last - first + 1),
+      }),
       close: async () => {},
     })
     for (const query of ['secret', 'office', 'nothing and', 'page 1']) {

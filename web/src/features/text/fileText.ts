@@ -19,7 +19,7 @@ import {
   openPageTexts,
   readPageTexts,
 } from '../../ipc/commands'
-import type { FileTextOpener } from './searchIndex'
+import type { CutPage, FileTextOpener } from './searchIndex'
 
 /**
  * Whether the document's text is the file's: not changed in this session (no
@@ -61,12 +61,22 @@ export function backEndFileText(pages: number): FileTextOpener {
     return {
       total,
       parallel: PARALLEL,
-      read: async (first, last) => {
+      read: async (first, last, query) => {
         if (closed) throw new Error('closed')
         const work = newWorkId()
         works.add(work)
         try {
-          return await readPageTexts(id, first + 1, last + 1, work)
+          const { texts, cut } = await readPageTexts(id, first + 1, last + 1, {
+            workId: work,
+            query,
+          })
+          const pages = new Map<number, CutPage>()
+          for (const c of cut)
+            pages.set(c.page - 1, {
+              count: c.count ?? 0,
+              hits: (c.hits ?? []).map((h) => [h.text, h.count] as [string, number]),
+            })
+          return { texts, cut: pages }
         } finally {
           works.delete(work)
         }

@@ -14,6 +14,7 @@ import {
   pageTextOf,
   keepDocumentTexts,
   keptDocumentText,
+  PLACED_PAST_BUDGET,
   REOPEN_EVERY,
   SearchCancelled,
   searchPDF,
@@ -228,6 +229,15 @@ describe('kept page text', () => {
     expect(text.keptPages).toBeLessThan(100)
     expect((await text.search('secret')).length).toBe(20)
     expect(fake.reads.length).toBe(200 - text.keptPages)
+    // Pages stepped to are kept past the budget, the last PLACED_PAST_BUDGET of them.
+    const full = text.keptPages
+    const stepped = Array.from({ length: 20 }, (_, k) => 95 - 5 * k)
+    for (const index of stepped) expect(await text.place(index, 'secret')).toHaveLength(1)
+    expect(text.keptPages).toBe(full + PLACED_PAST_BUDGET)
+    const reads = fake.reads.length
+    await text.place(stepped.at(-1)!, 'secret')
+    await text.place(stepped[0], 'secret')
+    expect(fake.reads.length).toBe(reads + 1)
   })
 
   it('is dropped when the document’s bytes change and when the document is closed', () => {

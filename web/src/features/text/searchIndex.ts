@@ -10,6 +10,11 @@
  * (an edit, a save that rewrote them) or when the document is closed; it
  * stays within `KEPT_BUDGET` bytes, past which pages are searched but not
  * kept, so a 50,000-page document does not grow the window without end.
+ * Pages read from the file's text (cheap to read again, in ranges) are kept
+ * within the smaller `FILE_KEPT_BUDGET`; a page the back end sent cut (its
+ * text longer than a person reads, megabytes) is never kept: its hits are
+ * those the back end counted in its full text for the query, so what the
+ * window holds while searching grows with the hits, not the pages read.
  *
  * A search reads the pages in order (from page 1, or from a given page to the
  * last and then from the first), a few at a time on the workers, and reports
@@ -61,11 +66,25 @@ export interface SearchProgress {
   fileText?: FileTextOpener
 }
 
+/** A page the back end sent cut: its hits of the query, counted in its full text. */
+export interface CutPage {
+  count: number
+  /** The hits' texts, each with how many hits have it (they may count fewer than `count`). */
+  hits: Array<[string, number]>
+}
+
 /** The texts of pages as the file holds them, read in ranges (the back end). */
 export interface FileTextReader {
   total: number
-  /** The texts of pages `first` to `last` (0-based, inclusive). */
-  read: (first: number, last: number) => Promise<string[]>
+  /**
+   * The texts of pages `first` to `last` (0-based, inclusive); the pages in
+   * `cut` (0-based) were sent cut, and their hits of `query` come with them.
+   */
+  read: (
+    first: number,
+    last: number,
+    query: string,
+  ) => Promise<{ texts: string[]; cut?: ReadonlyMap<number, CutPage> }>
   /** Ranges read at once. */
   parallel: number
   close: () => Promise<void>
@@ -93,6 +112,10 @@ export function fileRange(total: number, parallel: number): number {
 
 /** Bytes of kept text and boxes per document, at most. */
 export const KEPT_BUDGET = 128 * 1024 * 1024
+/** Of which pages read from the file's text, at most. */
+export const FILE_KEPT_BUDGET = 32 * 1024 * 1024
+/** Pages stepped to and placed kept past the budget, at most. */
+export const PLACED_PAST_BUDGET = 8
 /** Pages asked of the worker at once. */
 const IN_FLIGHT = 8
 /**
@@ -195,6 +218,16 @@ export function hitBox(
   }
   if (first === -1) return null
   return { x: left, y: boxes[4 * first + 1], width: right - left, height: boxes[4 * first + 3] }
+}
+
+/** The hits the back end counted on a page it sent cut, unplaced. */
+function cutPageHits(cut: CutPage, index: number, query: string): SearchResult[] {
+  const out: SearchResult[] = []
+  const hit = (text: string) =>
+    out.push({ pageNumber: index + 1, originalPageIndex: index, text, unplaced: true })
+  for (const [text, n] of cut.hits) for (let k = 0; k < n && out.length < cut.count; k++) hit(text)
+  while (out.length < cut.count) hit(query.trim())
+  return out
 }
 
 /** The hits of a query on one kept page (0-based index of the bytes). */
@@ -325,6 +358,9 @@ export class DocumentText {
   total = -1
   private readonly pages: Array<PageText | undefined> = []
   private kept = 0
+  private keptFromFile = 0
+  /** Pages placed past the budget, the oldest first. */
+  private readonly placedPastBudget: number[] = []
   private readonly budget: number
   private readonly open: ReaderOpener
 
@@ -347,15 +383,26 @@ export class DocumentText {
   private keep(index: number, page: PageText): void {
     const size = sizeOf(page)
     if (this.kept + size > this.budget) return
+    if (page.fromFile) {
+      if (this.keptFromFile + size > Math.min(this.budget, FILE_KEPT_BUDGET)) return
+      this.keptFromFile += size
+    }
     this.pages[index] = page
     this.kept += size
   }
 
+  /** Page `index` kept no more. */
+  private unkeep(index: number): void {
+    const page = this.pages[index]
+    if (!page) return
+    this.kept -= sizeOf(page)
+    if (page.fromFile) this.keptFromFile -= sizeOf(page)
+    this.pages[index] = undefined
+  }
+
   private dropFileTexts(): void {
     this.pages.forEach((page, index) => {
-      if (!page?.fromFile) return
-      this.kept -= sizeOf(page)
-      this.pages[index] = undefined
+      if (page?.fromFile) this.unkeep(index)
     })
   }
 
@@ -379,11 +426,15 @@ export class DocumentText {
       } finally {
         await reader.close()
       }
-      const before = this.pages[index]
-      if (before) this.kept -= sizeOf(before)
-      // Kept past the budget too: only the few pages stepped to.
+      this.unkeep(index)
+      // Kept past the budget too, but only the last few pages stepped to so.
       this.pages[index] = page
       this.kept += sizeOf(page)
+      if (this.kept > this.budget) {
+        this.placedPastBudget.push(index)
+        while (this.placedPastBudget.length > PLACED_PAST_BUDGET)
+          this.unkeep(this.placedPastBudget.shift()!)
+      }
       // Running searches count the page so after the caller has shown it.
       setTimeout(() => {
         for (const tell of this.running) tell(index)
@@ -452,8 +503,8 @@ export class DocumentText {
         reported = found
         progress.onUpdate(flat(), done, total)
       }
-      const searchPage = (index: number, page: PageText) => {
-        const hits = pageHits(page, index, find)
+      const searchPage = (index: number, page: PageText | SearchResult[]) => {
+        const hits = Array.isArray(page) ? page : pageHits(page, index, find)
         byPage[index] = hits.length ? hits : undefined
         found += hits.length
         searched[index] = 1
@@ -473,7 +524,15 @@ export class DocumentText {
       report(true)
       if (file) {
         try {
-          await this.searchFileText(file, from, total, searchPage, () => report(false), stopped)
+          await this.searchFileText(
+            file,
+            query,
+            from,
+            total,
+            searchPage,
+            () => report(false),
+            stopped,
+          )
         } catch (err) {
           if (err instanceof SearchCancelled) throw err
           // A range the file's reading failed on: pdf.js reads what is left.
@@ -554,13 +613,15 @@ export class DocumentText {
    * Reads the pages from the file's text in ranges, `file.parallel` at once,
    * in search order (from `from` to the last page, then from the first), and
    * searches each range's pages as it comes in order; a page kept already is
-   * searched in its kept form.
+   * searched in its kept form, a page sent cut counts the hits the back end
+   * found in it.
    */
   private async searchFileText(
     file: FileTextReader,
+    query: string,
     from: number,
     total: number,
-    searchPage: (index: number, page: PageText) => void,
+    searchPage: (index: number, page: PageText | SearchResult[]) => void,
     report: () => void,
     stopped: () => void,
   ): Promise<void> {
@@ -573,12 +634,15 @@ export class DocumentText {
     }
     add(from, total - 1)
     if (from > 0) add(0, from - 1)
-    const pending: Array<Promise<string[]>> = []
+    // A range whose pages are all kept is not read again (null).
+    const pending: Array<ReturnType<FileTextReader['read']> | Promise<null>> = []
     let next = 0
     const issue = () => {
       while (next < ranges.length && pending.length < file.parallel) {
         const [a, b] = ranges[next++]
-        const texts = file.read(a, b)
+        let kept = true
+        for (let index = a; kept && index <= b; index++) kept = !!this.pages[index]
+        const texts = kept ? Promise.resolve(null) : file.read(a, b, query)
         texts.catch(() => {}) // a range given up on by a stopped search
         pending.push(texts)
       }
@@ -586,13 +650,22 @@ export class DocumentText {
     issue()
     for (const [a, b] of ranges) {
       stopped()
-      const texts = await pending.shift()!
+      const read = await pending.shift()!
       stopped()
       issue()
-      if (texts.length !== b - a + 1) throw new Error('the file gave another count of pages')
+      const { texts, cut } = read ?? { texts: null, cut: undefined }
+      if (texts && texts.length !== b - a + 1)
+        throw new Error('the file gave another count of pages')
       for (let index = a; index <= b; index++) {
         let page = this.pages[index]
+        const cutPage = page ? undefined : cut?.get(index)
+        if (cutPage) {
+          searchPage(index, cutPageHits(cutPage, index, query))
+          continue
+        }
         if (!page) {
+          // (A range not read was all kept when it was asked for.)
+          if (!texts) throw new Error('a page kept is no longer kept')
           page = fileTextOf(texts[index - a])
           this.keep(index, page)
         }
