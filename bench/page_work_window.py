@@ -53,38 +53,6 @@ def pages_of(path):
                               text=True).stdout)
 
 
-def compare(s, title, script, args, check, peer, runs, short):
-    """Runs `script` in the window (it answers its stages: read, open, work,
-    write, those it has, and all, in seconds; or error) and `peer()` (its seconds) alternately, which
-    goes first changing every run; `check(result)` looks at what ours wrote
-    after each run. Prints the medians, ours stage by stage, with the load.
-    Without `short` one run more is made first and left out on both sides: it
-    warms what the rest reuse. Answers (ours, peer) in seconds, the runs kept."""
-    ours, theirs, stages, loads = [], [], [], []
-    for run in range(runs + (0 if short else 1)):
-        loads.append(os.getloadavg()[0])
-        for side in ((0, 1) if run % 2 == 0 else (1, 0)):
-            if side == 0:
-                r = s.execute_async(script, *args)
-                if "error" in r:
-                    raise SystemExit(f"{title}: {r['error']}")
-                check(r)
-                ours.append(r["all"])
-                stages.append(r)
-            else:
-                theirs.append(peer())
-    if not short:
-        ours, theirs, stages, loads = ours[1:], theirs[1:], stages[1:], loads[1:]
-    a, b = statistics.median(ours), statistics.median(theirs)
-    mid = sorted(stages, key=lambda r: r["all"])[len(stages) // 2]
-    parts = ", ".join(f"{k} {mid[k] * 1000:.0f}" for k in ("read", "open", "work", "write") if k in mid)
-    print(f"{title}, in the window, median of {len(ours)} alternating: ours {a * 1000:.0f} ms ({parts}; "
-          f"range {min(ours) * 1000:.0f}-{max(ours) * 1000:.0f}); peer {b * 1000:.0f} ms "
-          f"(range {min(theirs) * 1000:.0f}-{max(theirs) * 1000:.0f}); ratio {a / b:.2f}x; load average "
-          f"{min(loads):.1f}-{max(loads):.1f}", flush=True)
-    return ours, theirs
-
-
 def changed(path, before, timeout=600):
     """The moment (perf_counter) `path` is seen changed from `before` (its
     mtime_ns, or None when it did not exist), polled every 10 ms. A save

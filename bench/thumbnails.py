@@ -99,21 +99,25 @@ const [done] = arguments;
   const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
   const el = list();
   const seen = new Set();
+  let steps = 0, waits = 0, frames = 0;
   const t0 = performance.now();
   for (;;) {
     let entries = inView();
+    steps++;
     for (let i = 0; !drawn(entries); i++) {
       if (i > 6000) return done('stuck at ' + el.scrollTop);
       await frame();
+      waits++;
       entries = inView();
     }
     for (const e of entries) seen.add(e.dataset.pageNumber);
     if (el.scrollTop + el.clientHeight >= el.scrollHeight - 1) break;
     el.scrollTop += el.clientHeight;
     await frame();
+    frames++;
   }
   await frame(); await frame();
-  done({seconds: (performance.now() - t0) / 1000, pages: seen.size});
+  done({seconds: (performance.now() - t0) / 1000, pages: seen.size, steps, waits: waits, frames: frames + waits});
 })().catch((e) => done(String(e)));
 """
 
@@ -136,7 +140,8 @@ def ours(env, pdf):
         if not isinstance(scrolled, dict):
             raise SystemExit(f"could not scroll the sidebar: {scrolled}")
         return {"first": (b["t2"] - b["t0"]) / 1000, "page": (b["tp"] - b["t0"]) / 1000,
-                "screen": b["screen"], "scroll": scrolled["seconds"], "pages": scrolled["pages"]}
+                "screen": b["screen"], "scroll": scrolled["seconds"], "pages": scrolled["pages"],
+                "steps": scrolled["steps"], "waits": scrolled["waits"], "frames": scrolled["frames"]}
     finally:
         s.close()
 
@@ -177,6 +182,10 @@ def main():
               f"{1000 * p_first:.0f} ms; ratio {o_first / p_first:.2f}x")
         print(f"full scroll (every page's thumbnail): ours {o_scroll:.2f} s, pdftoppm -scale-to 150 of every page "
               f"{p_all:.2f} s; ratio {o_scroll / p_all:.2f}x", flush=True)
+        last = mine[-1]
+        print(f"full scroll, last run: {last['steps']} views of {screen} entries, {last['frames']} frames "
+              f"({last['waits']} of them waiting for pictures), {1000 * last['scroll'] / max(1, last['frames']):.1f} ms a frame: "
+              f"the scroll cannot be quicker than one frame a view", flush=True)
     finally:
         xvfb.terminate()
         shutil.rmtree(tmp, ignore_errors=True)

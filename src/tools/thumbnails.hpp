@@ -13,6 +13,13 @@
 // supervisor with a time and memory limit, under the request's work name, so
 // cancel_external_work ends it.
 //
+// After each drawing, the source's own thread draws the pages after the last
+// one asked (kThumbnailAhead of them, kThumbnailAheadRun pages a pdftoppm run,
+// at the width last asked) and keeps their pictures until they are asked for:
+// a sidebar scrolled page after page is answered without a program's start.
+// A picture is kept until it is answered or falls outside the pages asked
+// around; the thread and its program end with the source.
+//
 // ThumbnailSources holds at most kThumbnailSourceCount sources under random
 // names (the least recently used goes first). A name no longer held answers
 // CommandError "Those thumbnails are no longer open" with the value
@@ -42,6 +49,8 @@ inline constexpr std::size_t kThumbnailMinWidth = 8;
 inline constexpr std::size_t kThumbnailMaxWidth = 2048;
 inline constexpr std::size_t kThumbnailMaxPages = 256;
 inline constexpr std::chrono::seconds kThumbnailTimeout{60};
+inline constexpr std::size_t kThumbnailAhead = 96;
+inline constexpr std::size_t kThumbnailAheadRun = 16;
 
 // How many pdftoppm may draw at once: half the cores, 1 to 4.
 std::size_t thumbnail_programs();

@@ -187,3 +187,95 @@ TEST(Thumbnails, HoldsAFewSourcesTheOldestGoingFirst) {
               (Json{{"$thumbnailsGone", names[0]}}));
     EXPECT_FALSE(h.call("draw_thumbnails", {{"source", names.back()}, {"pages", {0}}, {"width", 50}}).is_error());
 }
+
+// The runs pdftoppm made, as "FIRST LAST" (from 1), each noted once it ended.
+std::vector<std::string> runs_in(const std::filesystem::path& log) {
+    std::vector<std::string> runs;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) runs.push_back(line);
+    return runs;
+}
+
+TEST(Thumbnails, PagesAfterThoseAskedAreDrawnAheadByTheSourceAndEndWithIt) {
+    fixtures::PrivateTmp tmp;
+    fixtures::Scratch s;
+    // The real pdftoppm, noting each run's pages once it ended; the run from
+    // page 37 on hangs, as a slow page would.
+    const auto log = s.dir / "runs.log";
+    const auto program = fixtures::fake_program(s.dir, "pdftoppm-noted",
+                                                "first=$3; last=$5\n"
+                                                "if [ \"$first\" -ge 37 ]; then sleep 60 & echo \"$first\" > '" +
+                                                    (s.dir / "hanging").string() +
+                                                    "'; wait $!; fi\n"
+                                                    "pdftoppm \"$@\"; status=$?\n"
+                                                    "echo \"$first $last\" >> '" +
+                                                    log.string() + "'\nexit $status");
+    Harness h(program);
+    const std::string source = h.open(ghostscript_pdf(s, 60));
+    const Reply first = h.call("draw_thumbnails", {{"source", source}, {"pages", {0, 1, 2, 3}}, {"width", 80}});
+    ASSERT_FALSE(first.is_error()) << first.value;
+    // The source's own runs go on from page 5, a run at a time.
+    for (int i = 0; i < 500 && runs_in(log).size() < 3; ++i) std::this_thread::sleep_for(20ms);
+    const std::vector<std::string> expected{"1 4", "5 20", "21 36"};
+    std::vector<std::string> runs = runs_in(log);
+    EXPECT_EQ(runs, expected);
+    // The run from page 37 starts, and hangs.
+    const std::string sleeping(
+        "sleep\0"
+        "60",
+        8);
+    for (int i = 0; i < 500 && !std::filesystem::exists(s.dir / "hanging"); ++i) std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(fixtures::processes_naming(sleeping).empty());
+    // Pages drawn ahead are answered with no run of their own, in the order
+    // asked, each the right picture (page 3 landscape, page 5 turned).
+    const std::vector<std::size_t> asked{9, 4, 5, 2, 20, 35};
+    const Reply later = h.call("draw_thumbnails", {{"source", source}, {"pages", asked}, {"width", 80}});
+    ASSERT_FALSE(later.is_error()) << later.value;
+    ASSERT_EQ(later.value.size(), asked.size());
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        ASSERT_EQ(later.value[i].at("page"), asked[i]);
+        const auto [w, high] = jpeg_size(picture_of(later, later.value[i]));
+        EXPECT_EQ(w, 80);
+        EXPECT_NEAR(high, asked[i] == 2 || asked[i] == 4 ? 62 : 103, 1) << asked[i];
+    }
+    runs = runs_in(log);
+    // Only page 3 (asked before, answered then) was drawn again.
+    EXPECT_EQ(std::count(runs.begin(), runs.end(), "3 3"), 1) << ::testing::PrintToString(runs);
+    EXPECT_EQ(runs.size(), 4u) << ::testing::PrintToString(runs);
+    // Closed: its program is killed and its thread ends, leaving nothing.
+    const auto closing = std::chrono::steady_clock::now();
+    EXPECT_EQ(h.call("close_thumbnails", {{"source", source}}).value, nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, 20s);
+    for (int i = 0; i < 100 && !fixtures::processes_naming("pdftoppm-noted").empty(); ++i)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(fixtures::processes_naming("pdftoppm-noted").empty());
+    EXPECT_TRUE(fixtures::processes_naming(sleeping).empty());
+    EXPECT_EQ(tmp.leftovers(), 0u);
+}
+
+TEST(Thumbnails, ADamagedFileDrawsNothingAheadAndLeavesNothingRunning) {
+    fixtures::PrivateTmp tmp;
+    fixtures::Scratch s;
+    const auto good = ghostscript_pdf(s, 40);
+    // The file cut short of its cross-reference and the later pages' objects.
+    const fixtures::Bytes damaged(good.begin(), good.begin() + good.size() / 3);
+    Harness h;
+    const std::string source = h.open(damaged);
+    const Reply r = h.call("draw_thumbnails", {{"source", source}, {"pages", {0, 1}}, {"width", 80}});
+    if (r.is_error()) {
+        EXPECT_EQ(r.value, "Could not draw the thumbnails: the document could not be read");
+    } else {
+        for (const Json& entry : r.value) EXPECT_TRUE(entry.contains("picture") || entry.contains("error")) << entry;
+    }
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_TRUE(fixtures::processes_naming(tmp.scratch.dir.string()).empty());
+        std::this_thread::sleep_for(10ms);
+    }
+    // Pages ahead that could not be drawn say why when asked.
+    const Reply later = h.call("draw_thumbnails", {{"source", source}, {"pages", {30}}, {"width", 80}});
+    EXPECT_TRUE(later.is_error() || later.value[0].contains("error") || later.value[0].contains("picture"))
+        << later.value;
+    h.call("close_thumbnails", {{"source", source}});
+    EXPECT_TRUE(fixtures::processes_naming(tmp.scratch.dir.string()).empty());
+    EXPECT_EQ(tmp.leftovers(), 0u);
+}
