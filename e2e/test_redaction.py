@@ -417,6 +417,38 @@ def mark_every_hit(app, env, word, hits=3):
     return person
 
 
+def test_find_and_redact_keeps_its_buttons_where_they_were_before_typing(app_env, tmp_path):
+    """The dialog keeps its size while terms are typed and hits listed: Search and
+    Mark, pressed where they stood when it opened, do what they say."""
+    pdf = named_pdf(tmp_path / "named.pdf")
+    app = start(app_env, str(pdf))
+    try:
+        open_through_prompts(app)
+        wait_for_picture(app)
+        person = Person(app, app_env)
+        person.menu("tools", "findAndRedact")
+        app.wait_for("return !!document.querySelector('[data-testid=redact-search]')", 10)
+        time.sleep(0.5)  # opened and placed
+        # Where each button stands now (Mark is not yet pressable).
+        where = ("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
+                 "return [r.left + r.width / 2, r.top + r.height / 2]")
+        search_at = app.execute(where, "[data-testid=redact-search-button]")
+        mark_at = app.execute(where, "[data-testid=redact-mark]")
+        for kind in ("email", "phone", "ssn", "card", "iban"):
+            person.press(f"[data-testid=redact-kind-{kind}]")
+        person.press("[data-testid=redact-terms]")
+        person.type(NAME)
+        person.keys("Return")
+        person.type("and a second line long enough to wrap in the box, found nowhere in the file")
+        person.press_at(*search_at)
+        app.wait_for("return document.querySelectorAll('[data-testid=redact-hits] .hit').length === 4", 30)
+        person.press_at(*mark_at)
+        answer(app_env, "Vellumo", "Return")  # "4 items marked for redaction…"
+        wait_until(lambda: app.execute(MARKS) >= 3, 10)
+    finally:
+        app.close()
+
+
 def printed_file(app_env, cups_printer):
     window = wait_for_window(app_env, "Print")
     xdotool(app_env, "windowfocus", "--sync", window)

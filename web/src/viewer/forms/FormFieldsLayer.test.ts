@@ -86,3 +86,56 @@ describe('the fields layer', () => {
     expect([...select.options].map((o) => o.text.trim())).toEqual(['One', 'Two', 'Three'])
   })
 })
+
+describe('each kind of field', () => {
+  it('is the control of its kind, carries its name and holder, and gives back what is typed or chosen', async () => {
+    const base = { ...field('x', 0), formatScript: undefined }
+    const fields: FormFieldRecord[] = [
+      { ...base, id: 't', name: 'line', maxLength: 5 },
+      { ...base, id: 'm', name: 'notes', type: 'multiline' },
+      { ...base, id: 'c', name: 'agree', type: 'checkbox' },
+      { ...base, id: 'r', name: 'pick', type: 'radio', radioGroup: 'g' },
+    ]
+    const values = { t: 'abc', m: 'one\ntwo', c: true, r: false }
+    const w = mount(FormFieldsLayer, {
+      props: {
+        fields,
+        values,
+        prefilled: new Set<string>(),
+        zoom: 1,
+        frozen: (f: FormFieldRecord) => f.id === 'm',
+        holder: (f: FormFieldRecord) => (f.id === 'c' ? 'Ana' : null),
+      },
+      global: { plugins: [createInterfaceI18n('en')] },
+    })
+    const line = w.get<HTMLInputElement>('input.form-field-text')
+    expect([line.element.type, line.element.value, line.element.maxLength]).toEqual([
+      'text',
+      'abc',
+      5,
+    ])
+    const notes = w.get<HTMLTextAreaElement>('textarea.form-field-multiline')
+    expect([notes.element.value, notes.element.readOnly]).toEqual(['one\ntwo', true])
+    expect(line.element.readOnly).toBe(false)
+    expect(notes.attributes('aria-label')).toBe('notes')
+    const agree = w.get('label.form-field-checkbox')
+    expect([agree.attributes('data-held-by'), agree.attributes('data-field-name')]).toEqual([
+      'Ana',
+      'agree',
+    ])
+    expect(agree.attributes('title')).toContain('Ana')
+    expect(agree.get<HTMLInputElement>('input[type=checkbox]').element.checked).toBe(true)
+    expect(w.get('label.form-field-radio').attributes('data-held-by')).toBeUndefined()
+    expect(w.get<HTMLInputElement>('label.form-field-radio input').element.name).toBe('g')
+
+    await line.setValue('abcd')
+    await w.get('label.form-field-checkbox input').setValue(false)
+    await w.get('label.form-field-radio input').setValue(true)
+    const changes = (w.emitted('change') ?? []).map(([f, v]) => [(f as FormFieldRecord).id, v])
+    expect(changes).toEqual([
+      ['t', 'abcd'],
+      ['c', false],
+      ['r', true],
+    ])
+  })
+})

@@ -112,6 +112,31 @@ describe('connecting to an office', () => {
   })
 })
 
+describe('forgetting a paired office', () => {
+  it('asks first and forgets only on yes', async () => {
+    const { askYesNo } = await import('../../../shell/messages')
+    share.status = status({
+      known_hosts: [{ office: 'Annex', server: 'srv', fingerprint: 'aa11', address: null }],
+    }) as never
+    const forget = vi.spyOn(share, 'forgetHost').mockResolvedValue(undefined as never)
+    const wrapper = open()
+    await flushPromises()
+    const button = body().querySelector<HTMLButtonElement>(
+      'button[aria-label="Forget this office"]',
+    )!
+    expect(button.title).toBe('Forget this office')
+    vi.mocked(askYesNo).mockResolvedValueOnce(false)
+    button.click()
+    await flushPromises()
+    expect(forget).not.toHaveBeenCalled()
+    vi.mocked(askYesNo).mockResolvedValueOnce(true)
+    button.click()
+    await flushPromises()
+    expect(forget).toHaveBeenCalledWith('aa11')
+    wrapper.unmount()
+  })
+})
+
 describe('hosting an office', () => {
   it('opens on the host tab while hosting, and renaming to the same name sends nothing', async () => {
     share.status = status({
