@@ -297,15 +297,25 @@ def type_path_and_accept(env, window, path, select_name=False, attempts=3):
     in a save dialog) and accepts it. An open chooser still shown a few seconds
     after Return (keys lost while a busy machine was still putting it up) is
     given the path again."""
+    def shown():
+        return window in xdotool(env, "search", "--onlyvisible", "--name", ".", check=False).split()
+
     for attempt in range(1 if select_name else attempts):
-        xdotool(env, "windowfocus", "--sync", window, check=False)
-        if select_name:
-            xdotool(env, "key", "--window", window, "ctrl+a")
-        else:
-            xdotool(env, "key", "--window", window, "ctrl+l")
-            time.sleep(0.3)
-            # Whatever an earlier attempt left in the location field goes.
-            xdotool(env, "key", "--window", window, "ctrl+a")
+        try:
+            xdotool(env, "windowfocus", "--sync", window, check=False)
+            if select_name:
+                xdotool(env, "key", "--window", window, "ctrl+a")
+            else:
+                xdotool(env, "key", "--window", window, "ctrl+l")
+                time.sleep(0.3)
+                # Whatever an earlier attempt left in the location field goes.
+                xdotool(env, "key", "--window", window, "ctrl+a")
+        except RuntimeError:
+            # The chooser went away while it was being given the path again:
+            # the earlier Return was taken, late.
+            if attempt > 0 and not shown():
+                return
+            raise
         time.sleep(0.3)
         xdotool(env, "type", "--delay", "10", str(path))
         time.sleep(0.3)
@@ -314,8 +324,7 @@ def type_path_and_accept(env, window, path, select_name=False, attempts=3):
             return
         deadline = time.time() + 8
         while time.time() < deadline:
-            shown = xdotool(env, "search", "--onlyvisible", "--name", ".", check=False).split()
-            if window not in shown:
+            if not shown():
                 return
             time.sleep(0.2)
     raise TimeoutError(f"the chooser did not take {path}")
