@@ -200,14 +200,8 @@ TEST(PageTexts, ReadersOfTheSameDocumentShareOneCopy) {
 
 namespace {
 
-// `pages` pages, each drawing a form of 40 lines of text 100 times: some 50 KB
-// of text a page (as much as pdftotext keeps) from a few kilobytes, each line
-// naming "needle" once.
-Bytes wordy_pages(int pages) {
-    std::string lines = "BT /F 1 Tf 12 TL 36 780 Td ";
-    for (int i = 0; i < 40; ++i)
-        lines += "(needle and a hundred characters of filler text to make the page long, long, long. ) '\n";
-    lines += "ET";
+// `pages` pages, each drawing one form of the text block `lines` 100 times.
+Bytes pages_drawing_form(int pages, const std::string& lines) {
     std::vector<std::string> objs{"<< /Type /Catalog /Pages 2 0 R >>"};
     std::string kids;
     for (int p = 0; p < pages; ++p) kids += std::to_string(6 + p) + " 0 R ";
@@ -223,6 +217,17 @@ Bytes wordy_pages(int pages) {
             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /X 4 0 R >> >> "
             "/Contents 5 0 R >>");
     return fixtures::make_pdf(objs);
+}
+
+// `pages` pages, each drawing a form of 40 lines of text 100 times: some 50 KB
+// of text a page (as much as pdftotext keeps) from a few kilobytes, each line
+// naming "needle" once.
+Bytes wordy_pages(int pages) {
+    std::string lines = "BT /F 1 Tf 12 TL 36 780 Td ";
+    for (int i = 0; i < 40; ++i)
+        lines += "(needle and a hundred characters of filler text to make the page long, long, long. ) '\n";
+    lines += "ET";
+    return pages_drawing_form(pages, lines);
 }
 
 // The pdfinfo and pdftotext runs reading from `folder`, with their memory limits.
@@ -384,21 +389,7 @@ Bytes long_pages(int pages) {
         lines += i % 5 ? "(quiet filler words quiet filler words quiet filler words quiet filler words ) '\n"
                        : "(needle filler words quiet filler words quiet filler words quiet filler words ) '\n";
     lines += "ET";
-    std::vector<std::string> objs{"<< /Type /Catalog /Pages 2 0 R >>"};
-    std::string kids;
-    for (int p = 0; p < pages; ++p) kids += std::to_string(6 + p) + " 0 R ";
-    objs.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
-    objs.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-    objs.push_back(fixtures::stream(
-        "/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /Font << /F 3 0 R >> >>", lines));
-    std::string draws;
-    for (int i = 0; i < 100; ++i) draws += "/X Do\n";
-    objs.push_back(fixtures::stream("", draws));
-    for (int p = 0; p < pages; ++p)
-        objs.push_back(
-            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /X 4 0 R >> >> "
-            "/Contents 5 0 R >>");
-    return fixtures::make_pdf(objs);
+    return pages_drawing_form(pages, lines);
 }
 
 TEST(PageTexts, AnAnswerIsCappedAndItsCutPagesAreCountedInTheirFullText) {
